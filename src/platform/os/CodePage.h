@@ -1,0 +1,25 @@
+#pragma once
+// Conversion between 8-bit text in a code page and 16-bit wide text. The engine's 8-bit
+// text is Windows-1252 (the ANSI code page it was written for): every 8-bit byte has a wide
+// form, and a wide character with no byte in the code page becomes '?'.
+
+#include <cstddef>
+
+namespace os {
+
+constexpr unsigned CP_ACP = 0;
+constexpr unsigned CP_THREAD_ACP = 3;
+constexpr unsigned CP_WINDOWS_1252 = 1252;
+
+// Converts the NUL-terminated 'src' into 'dest' (room for 'destBytes' bytes, terminator
+// included). Returns the bytes written with the terminator, or 0 when the code page is not
+// known or the text does not fit; 'dest' then holds the part that fitted, terminated.
+size_t ConvertWideToCodePage(unsigned codePage, const char16_t* src, char* dest, size_t destBytes);
+
+// One Windows-1252 byte as a wide character.
+char16_t Windows1252ToWide(unsigned char byte);
+
+// The mirror image; 'destChars' counts wide characters.
+size_t ConvertCodePageToWide(unsigned codePage, const char* src, char16_t* dest, size_t destChars);
+
+} // namespace os

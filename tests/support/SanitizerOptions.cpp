@@ -1,0 +1,6 @@
+// Sanitizer settings every test executable runs with, also when started by hand.
+// Tests ask for impossible allocations on purpose: the allocator must answer null, not abort.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
