@@ -121,7 +121,11 @@ TEST(Units, Conversions)
 {
     EXPECT_EQ(MetresToFeet(1.0f), 3.28084f);
     EXPECT_EQ(kFeetToMetres, 0.3048f);
-    EXPECT_EQ(kGravity, 32.152233f);
+    EXPECT_EQ(kGravityMagnitude, 32.152233f);
+    const Vec3 g = GetGravity();
+    EXPECT_EQ(g.x, 0.0f);
+    EXPECT_EQ(g.y, 0.0f);
+    EXPECT_EQ(g.z, -32.152233f);
 }
 
 } // namespace
