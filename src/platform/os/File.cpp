@@ -259,3 +259,24 @@ bool DeleteFile(const char* path)
 }
 
 } // namespace os
+
+namespace os {
+
+bool CreateDirectory(const char* path)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    const std::string posix = ToPosixPath(path);
+    if (mkdir(posix.c_str(), 0777) != 0) {
+        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::string folder, name;
+    SplitPosixPath(posix, folder, name);
+    ForgetFolderListing(folder);
+    return true;
+}
+
+} // namespace os
