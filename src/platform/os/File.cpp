@@ -90,6 +90,20 @@ FileObject* OpenForReplacing(const std::string& path)
     return nullptr;
 }
 
+FileObject* OpenForCreating(const std::string& path)
+{
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        Fail(errno);
+        return nullptr;
+    }
+    std::string folder;
+    std::string name;
+    SplitPosixPath(path, folder, name);
+    ForgetFolderListing(folder);
+    return new FileObject{descriptor, false, path, {}};
+}
+
 bool ValidHandle(FileHandle file)
 {
     if (file && file->descriptor >= 0)
@@ -107,7 +121,11 @@ FileHandle OpenFile(const char* path, FileMode mode)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return kInvalidFile;
     }
-    return mode == FileMode::Read ? OpenForReading(posix) : OpenForReplacing(posix);
+    switch (mode) {
+    case FileMode::Read: return OpenForReading(posix);
+    case FileMode::Create: return OpenForCreating(posix);
+    default: return OpenForReplacing(posix);
+    }
 }
 
 bool ReadFile(FileHandle file, void* destination, size_t count, size_t* got)

@@ -19,6 +19,7 @@ constexpr FileHandle kInvalidFile = nullptr;
 enum class FileMode {
     Read,     // an existing file, from its start
     Replace,  // a new, empty file that takes the path's place on a kept close
+    Create,   // created or emptied in place at once: for logs, never for saved data
 };
 
 // Seek methods, with the engine's values.
