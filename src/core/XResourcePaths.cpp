@@ -3,6 +3,7 @@
 #include "core/XFileSystem.h"
 #include "core/XFindFile.h"
 #include "platform/os/File.h"
+#include "platform/steam/SteamServices.h"
 
 #include <cctype>
 #include <cstdio>
@@ -239,6 +240,11 @@ int ProbeLanguage(const XResourcePathState& state, bool steamAvailable, int stea
             return language;
     }
     return 0;
+}
+
+int ProbeLanguage(const XResourcePathState& state)
+{
+    return ProbeLanguage(state, steam::IsUserLoggedOn(), LanguageFromSteamName(steam::GetCurrentGameLanguage()));
 }
 
 bool CreateResourceFolder(const XResourcePathState& state, XPath& out, int kind, const char* name, int subFolder)

@@ -77,6 +77,8 @@ bool IsContainedName(const char* name);
 // The language to use: English without Steam; else the one Steam reports when its HUD string
 // table exists; else the first language whose table exists; else English.
 int ProbeLanguage(const XResourcePathState& state, bool steamAvailable, int steamLanguage);
+// The same, asking the Steam client.
+int ProbeLanguage(const XResourcePathState& state);
 
 // Creates the kind's folder (one level, failures ignored), then resolves the full path.
 bool CreateResourceFolder(const XResourcePathState& state, XPath& out, int kind, const char* name, int subFolder);

@@ -126,6 +126,7 @@ TEST_F(ResourceTreeTest, ProbeLanguage)
     EXPECT_EQ(ProbeLanguage(state, true, 7), 0);   // Italian missing: the first that exists
     std::filesystem::remove(root.Posix("media/PC/dialog/Hud_English.bin"));
     EXPECT_EQ(ProbeLanguage(state, true, 7), 3);
+    EXPECT_EQ(ProbeLanguage(state), 0);  // this machine has no Steam client
 }
 
 TEST_F(ResourceTreeTest, CreateResourceFolderCreatesOneLevel)
