@@ -78,7 +78,7 @@ void NetworkMessage::Reset()
 
 void NetworkMessage::AddCodec(CVarCodecBase* codec)
 {
-    m_codecs.push_back(codec);
+    m_codecs.Add(codec);
 }
 
 namespace {
@@ -86,7 +86,7 @@ namespace {
 // The cursor over the codecs shared by both directions: byte index plus bit offset in one
 // number, and the payload length as the format counts it (a started byte counts whole).
 template <class Step>
-bool RunCodecs(const std::vector<CVarCodecBase*>& codecs, int capacity, int& outLength, Step step)
+bool RunCodecs(const TArray<CVarCodecBase*>& codecs, int capacity, int& outLength, Step step)
 {
     uint32_t bitPos = 0;
     for (CVarCodecBase* codec : codecs) {

@@ -10,11 +10,11 @@
 // Decoding never reads outside the bytes it is given: a header whose length is under 8 or runs
 // past them, or a field that would read past the message's own length, makes Deserialize fail.
 
+#include "core/TArray.h"
 #include "net/CVarCodec.h"
 #include "net/IRefCount.h"
 
 #include <cstdint>
-#include <vector>
 
 enum NETWORK_MSG_TYPE : uint8_t {
     NETWORK_MSG_TYPE_NONE = 0,
@@ -101,7 +101,7 @@ public:
     bool IsReliable() const { return (m_flags & kMessageFlagReliable) != 0; }
     int32_t GetSequence() const { return m_sequence; }
     void SetSequence(int32_t sequence) { m_sequence = sequence; }
-    int GetCodecCount() const { return static_cast<int>(m_codecs.size()); }
+    int GetCodecCount() const { return m_codecs.GetCount(); }
 
     // Reads the type byte of an encoded message header.
     static uint8_t PeekType(const uint8_t* buffer) { return buffer[0]; }
@@ -118,5 +118,5 @@ private:
     uint16_t m_length = 0;
     uint8_t m_flags = 0;
     int32_t m_sequence = 0;
-    std::vector<CVarCodecBase*> m_codecs;
+    TArray<CVarCodecBase*> m_codecs;
 };

@@ -22,9 +22,9 @@ NetworkMessage* XMessageManager::AcquireMessage(int type)
     std::lock_guard<std::mutex> lock(m_lock);
     auto& list = m_freeLists[type];
     NetworkMessage* message;
-    if (!list.empty()) {
-        message = list.front();
-        list.pop_front();
+    if (auto* head = list.GetHead()) {
+        message = head->value;
+        list.RemoveNode(head);
     } else {
         message = CreateNetworkMessage(type);
         if (!message)
@@ -50,7 +50,7 @@ bool XMessageManager::ReleaseMessage(NetworkMessage* message)
         return false;
     if (message->DropRef() == 0) {
         message->Reset();
-        m_freeLists[type].push_back(message);
+        m_freeLists[type].AddTail(message);
     }
     return true;
 }
@@ -60,5 +60,5 @@ int XMessageManager::GetFreeCount(int type) const
     if (type < 0 || type >= kNetworkMessageTypeCount)
         return 0;
     std::lock_guard<std::mutex> lock(m_lock);
-    return static_cast<int>(m_freeLists[type].size());
+    return m_freeLists[type].GetCount();
 }

@@ -5,9 +5,9 @@
 // message and puts it back on its list. Both may be called from any thread: one lock guards
 // the lists. A message released more often than it was acquired is refused, never listed twice.
 
+#include "core/TList.h"
 #include "net/NetworkMessage.h"
 
-#include <deque>
 #include <mutex>
 
 class XMessageManager {
@@ -35,5 +35,5 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::deque<NetworkMessage*> m_freeLists[kNetworkMessageTypeCount];
+    TList<NetworkMessage*> m_freeLists[kNetworkMessageTypeCount];
 };

@@ -5,7 +5,6 @@
 #include "net/XMessageManager.h"
 #include "net/XNetworkTiming.h"
 
-#include <algorithm>
 #include <climits>
 
 XNetworkSystemClock& XNetworkTransport::GetSystemClock()
@@ -23,15 +22,17 @@ XNetworkTransport& XNetworkTransport::GetInstance()
 
 XNetworkTransport::XNetworkTransport(std::unique_ptr<net::IUdpSocket> socket, const INetworkClock& clock,
                                      XMessageManager& pool, Config config)
-    : m_socket(std::move(socket)), m_clock(clock), m_pool(pool), m_config(config)
+    : m_socket(socket.release()), m_clock(clock), m_pool(pool), m_config(config)
 {
 }
 
 XNetworkTransport::~XNetworkTransport()
 {
     Close();
-    for (auto& [id, record] : m_connections)
-        ReleaseRecord(record);
+    for (ConnectionRecord* record : m_connections) {
+        ReleaseRecord(*record);
+        delete record;
+    }
     for (NetworkPacket* packet : m_outgoing)
         delete packet;
 }
@@ -40,8 +41,9 @@ XNetworkTransport::~XNetworkTransport()
 
 bool XNetworkTransport::Open()
 {
-    m_addresses[kBroadcastAddressId] =
-        AddressEntry{net::SocketAddressIn::Make(net::kBroadcastAddress, m_config.port), true, 0.0};
+    if (!FindAddress(kBroadcastAddressId))
+        m_addresses.Add(AddressEntry{kBroadcastAddressId,
+                                     net::SocketAddressIn::Make(net::kBroadcastAddress, m_config.port), true, 0.0});
     if (!m_socket->Create(false))
         return false;
     return Bind();
@@ -52,7 +54,7 @@ bool XNetworkTransport::Close()
     m_socket->Close();
     for (NetworkPacket* packet : m_packetPool)
         delete packet;
-    m_packetPool.clear();
+    m_packetPool.RemoveAll();
     return true;
 }
 
@@ -64,11 +66,11 @@ bool XNetworkTransport::Bind()
 NetworkPacket* XNetworkTransport::AcquirePacket()
 {
     NetworkPacket* packet;
-    if (m_packetPool.empty()) {
+    if (m_packetPool.IsEmpty()) {
         packet = new NetworkPacket;
     } else {
-        packet = m_packetPool.back();
-        m_packetPool.pop_back();
+        packet = m_packetPool[m_packetPool.GetCount() - 1];
+        m_packetPool.RemoveAt(m_packetPool.GetCount() - 1);
         packet->Reset();
     }
     return packet;
@@ -76,7 +78,7 @@ NetworkPacket* XNetworkTransport::AcquirePacket()
 
 void XNetworkTransport::ReleasePacket(NetworkPacket* packet)
 {
-    m_packetPool.push_back(packet);
+    m_packetPool.Add(packet);
 }
 
 bool XNetworkTransport::Update()
@@ -112,15 +114,34 @@ bool XNetworkTransport::Update()
 
 // ---- addresses
 
+XNetworkTransport::AddressEntry* XNetworkTransport::FindAddress(int addressId)
+{
+    for (AddressEntry& entry : m_addresses)
+        if (entry.id == addressId)
+            return &entry;
+    return nullptr;
+}
+
+const XNetworkTransport::AddressEntry* XNetworkTransport::FindAddress(int addressId) const
+{
+    return const_cast<XNetworkTransport*>(this)->FindAddress(addressId);
+}
+
 int XNetworkTransport::EnterAddress(const net::SocketAddressIn& address, bool kept)
 {
     // Ids are never 0, 1 or 2 and never one in use; the counter wraps rather than overflows.
     int id = m_lastAddressId;
     do {
         id = id >= INT_MAX ? 3 : id + 1;
-    } while (m_addresses.count(id));
+    } while (FindAddress(id));
     m_lastAddressId = id;
-    m_addresses[id] = AddressEntry{address, kept, m_clock.GetRealTimeMs()};
+    m_addresses.Add(AddressEntry{id, address, kept, m_clock.GetRealTimeMs()});
+    // Keep id order: only an id given after the counter wrapped lands out of place.
+    for (int i = m_addresses.GetCount() - 1; i > 0 && m_addresses[i - 1].id > id; --i) {
+        const AddressEntry moved = m_addresses[i - 1];
+        m_addresses[i - 1] = m_addresses[i];
+        m_addresses[i] = moved;
+    }
     return id;
 }
 
@@ -128,7 +149,7 @@ int XNetworkTransport::RegisterAddress(uint32_t hostAddress, uint16_t port)
 {
     const net::SocketAddressIn address = net::SocketAddressIn::Make(hostAddress, port);
     if (const int existing = FindAddressId(address); existing > kBroadcastAddressId) {
-        m_addresses[existing].kept = true;
+        FindAddress(existing)->kept = true;
         return existing;
     }
     return EnterAddress(address, true);
@@ -136,34 +157,37 @@ int XNetworkTransport::RegisterAddress(uint32_t hostAddress, uint16_t port)
 
 bool XNetworkTransport::RemoveAddress(int addressId)
 {
-    return m_addresses.erase(addressId) != 0;
+    for (int i = 0; i < m_addresses.GetCount(); ++i)
+        if (m_addresses[i].id == addressId)
+            return m_addresses.RemoveAt(i);
+    return false;
 }
 
 bool XNetworkTransport::GetAddress(int addressId, net::SocketAddressIn& out) const
 {
-    auto it = m_addresses.find(addressId);
-    if (it == m_addresses.end())
+    const AddressEntry* entry = FindAddress(addressId);
+    if (!entry)
         return false;
-    out = it->second.address;
+    out = entry->address;
     return true;
 }
 
 int XNetworkTransport::FindAddressId(const net::SocketAddressIn& address) const
 {
-    for (const auto& [id, entry] : m_addresses)
+    for (const AddressEntry& entry : m_addresses)
         if (entry.address == address)
-            return id;
+            return entry.id;
     return 0;
 }
 
 int XNetworkTransport::GetConnectionIds(int* ids, int capacity) const
 {
     int count = 0;
-    for (const auto& [id, entry] : m_addresses) {
+    for (const AddressEntry& entry : m_addresses) {
         if (count >= capacity)
             break;
-        if (id > 2)
-            ids[count++] = id;
+        if (entry.id > 2)
+            ids[count++] = entry.id;
     }
     return count;
 }
@@ -171,21 +195,20 @@ int XNetworkTransport::GetConnectionIds(int* ids, int capacity) const
 int XNetworkTransport::SenderIdFor(const net::SocketAddressIn& source)
 {
     if (const int id = FindAddressId(source)) {
-        m_addresses[id].lastSeenMs = m_clock.GetRealTimeMs();
+        FindAddress(id)->lastSeenMs = m_clock.GetRealTimeMs();
         return id;
     }
-    const XNetworkTiming& timing = XNetworkTiming::Get();
     int unkept = 0;
-    auto oldest = m_addresses.end();
-    for (auto it = m_addresses.begin(); it != m_addresses.end(); ++it) {
-        if (it->second.kept)
+    int oldest = -1;
+    for (int i = 0; i < m_addresses.GetCount(); ++i) {
+        if (m_addresses[i].kept)
             continue;
         ++unkept;
-        if (oldest == m_addresses.end() || it->second.lastSeenMs < oldest->second.lastSeenMs)
-            oldest = it;
+        if (oldest < 0 || m_addresses[i].lastSeenMs < m_addresses[oldest].lastSeenMs)
+            oldest = i;
     }
-    if (unkept >= timing.unconfirmedAddressLimit && oldest != m_addresses.end())
-        m_addresses.erase(oldest);
+    if (unkept >= XNetworkTiming::Get().unconfirmedAddressLimit && oldest >= 0)
+        m_addresses.RemoveAt(oldest);
     return EnterAddress(source, false);
 }
 
@@ -193,39 +216,36 @@ void XNetworkTransport::ExpireAddresses()
 {
     const double now = m_clock.GetRealTimeMs();
     const double lifetime = XNetworkTiming::Get().unconfirmedAddressLifetimeMs;
-    for (auto it = m_addresses.begin(); it != m_addresses.end();) {
-        if (!it->second.kept && now - it->second.lastSeenMs > lifetime)
-            it = m_addresses.erase(it);
-        else
-            ++it;
-    }
+    for (int i = m_addresses.GetCount() - 1; i >= 0; --i)
+        if (!m_addresses[i].kept && now - m_addresses[i].lastSeenMs > lifetime)
+            m_addresses.RemoveAt(i);
 }
 
 // ---- sending
 
 bool XNetworkTransport::SendPacket(int addressId, NetworkPacket* packet)
 {
-    auto it = m_addresses.find(addressId);
-    if (it == m_addresses.end()) {
+    const AddressEntry* entry = FindAddress(addressId);
+    if (!entry) {
         NetworkPrint("Warning: XNetworkTransport, network address is not registered...\n");
         return false;
     }
-    return m_socket->Send(packet->GetBuffer(), packet->GetLength(), it->second.address);
+    return m_socket->Send(packet->GetBuffer(), packet->GetLength(), entry->address);
 }
 
 bool XNetworkTransport::QueuePacket(int addressId, NetworkPacket* packet)
 {
-    auto it = m_addresses.find(addressId);
-    if (it == m_addresses.end())
+    const AddressEntry* entry = FindAddress(addressId);
+    if (!entry)
         return false;
-    packet->m_address = it->second.address;
-    m_outgoing.push_back(packet);
+    packet->m_address = entry->address;
+    m_outgoing.Add(packet);
     return true;
 }
 
 bool XNetworkTransport::QueueMessage(int addressId, NetworkMessage* message, uint8_t flags)
 {
-    if (!message || !m_addresses.count(addressId))
+    if (!message || !FindAddress(addressId))
         return false;
     if (addressId == kBroadcastAddressId) {
         NetworkPacket* packet = AcquirePacket();
@@ -238,17 +258,17 @@ bool XNetworkTransport::QueueMessage(int addressId, NetworkMessage* message, uin
         }
         return QueuePacket(addressId, packet);
     }
-    auto it = m_connections.find(addressId);
-    if (it == m_connections.end())
+    ConnectionRecord* found = FindRecord(addressId);
+    if (!found)
         return false;
-    ConnectionRecord& record = it->second;
+    ConnectionRecord& record = *found;
     message->SetFlags(flags);
     // Sequences count in unsigned arithmetic so they wrap instead of overflowing.
     uint32_t& counter = (flags & kMessageFlagReliable) ? record.nextReliableSequence : record.nextUnreliableSequence;
     const uint32_t sequence = counter++;
     message->SetSequence(static_cast<int32_t>(sequence));
     message->AddRef();
-    record.lists[kOutgoingList].push_back(Entry{sequence, 0.0f, 0, message});
+    record.lists[kOutgoingList].AddTail(Entry{sequence, 0.0f, 0, message});
     return true;
 }
 
@@ -256,41 +276,43 @@ void XNetworkTransport::FlushOutgoing()
 {
     const float now = m_clock.GetGameTime();
     const XNetworkTiming& timing = XNetworkTiming::Get();
-    for (auto& [id, record] : m_connections) {
-        std::list<Entry>& outgoing = record.lists[kOutgoingList];
-        if (outgoing.empty())
+    for (ConnectionRecord* record : m_connections) {
+        TList<Entry>& outgoing = record->lists[kOutgoingList];
+        if (outgoing.IsEmpty())
             continue;
         NetworkPacket* packet = AcquirePacket();
         packet->SetMarker();
-        for (auto it = outgoing.begin(); it != outgoing.end();) {
-            NetworkMessage* message = it->message;
+        for (TList<Entry>::Node* node = outgoing.GetHead(); node;) {
+            Entry& entry = node->value;
+            TList<Entry>::Node* next = node->next;
+            NetworkMessage* message = entry.message;
             const bool reliable = message->IsReliable();
-            if (reliable && it->nextSendTime > now) {
-                ++it;
+            if (reliable && entry.nextSendTime > now) {
+                node = next;
                 continue;
             }
-            if (reliable && it->sendCount >= timing.reliableSendLimit) {
-                record.failed = true;
-                ++it;
+            if (reliable && entry.sendCount >= timing.reliableSendLimit) {
+                record->failed = true;
+                node = next;
                 continue;
             }
-            message->SetSequence(static_cast<int32_t>(it->sequence));
+            message->SetSequence(static_cast<int32_t>(entry.sequence));
             int length = 0;
             if (!message->Serialize(m_scratch, length) ||
                 !NetworkPacket_Write::WriteMessageBuffer(*packet, m_scratch, length))
                 break;  // the packet is full: this entry and the rest wait for the next flush
             if (reliable) {
-                it->nextSendTime = now + timing.resendIntervalSeconds;
-                if (it->sendCount > 0)
+                entry.nextSendTime = now + timing.resendIntervalSeconds;
+                if (entry.sendCount > 0)
                     ++m_statistics.resends;
-                ++it->sendCount;
-                ++it;
+                ++entry.sendCount;
             } else {
                 m_pool.ReleaseMessage(message);
-                it = outgoing.erase(it);
+                outgoing.RemoveNode(node);
             }
+            node = next;
         }
-        if (!QueuePacket(id, packet))
+        if (!QueuePacket(record->addressId, packet))
             ReleasePacket(packet);
     }
 }
@@ -304,23 +326,17 @@ void XNetworkTransport::SendQueued()
         m_statistics.bytesSent += packet->GetLength();
         ReleasePacket(packet);
     }
-    m_outgoing.clear();
+    m_outgoing.Clear();
 }
 
 // ---- receiving
 
-XNetworkTransport::ConnectionRecord* XNetworkTransport::FindRecordBySource(const net::SocketAddressIn& source,
-                                                                          int& addressId)
+XNetworkTransport::ConnectionRecord* XNetworkTransport::FindRecordBySource(const net::SocketAddressIn& source)
 {
-    for (const auto& [id, entry] : m_addresses) {
-        if (entry.address != source)
-            continue;
-        auto it = m_connections.find(id);
-        if (it != m_connections.end()) {
-            addressId = id;
-            return &it->second;
-        }
-    }
+    for (const AddressEntry& entry : m_addresses)
+        if (entry.address == source)
+            if (ConnectionRecord* record = FindRecord(entry.id))
+                return record;
     return nullptr;
 }
 
@@ -329,8 +345,7 @@ void XNetworkTransport::ProcessDatagram(const uint8_t* data, int length, const n
     if (length < kPacketHeaderSize || length > kPacketBufferSize || data[0] != kPacketMarker)
         return;
     const int count = data[kPacketCountOffset];
-    int recordId = 0;
-    ConnectionRecord* record = FindRecordBySource(source, recordId);
+    ConnectionRecord* record = FindRecordBySource(source);
     if (!record && count != 1)
         return;
     int handled = 0;
@@ -351,16 +366,16 @@ void XNetworkTransport::ProcessDatagram(const uint8_t* data, int length, const n
             continue;
         }
         ++handled;
-        const int senderId = record ? recordId : SenderIdFor(source);
         if (record) {
-            m_addresses[recordId].lastSeenMs = m_clock.GetRealTimeMs();
-            HandleWithConnection(*record, senderId, message);
+            FindAddress(record->addressId)->lastSeenMs = m_clock.GetRealTimeMs();
+            HandleWithConnection(*record, message);
             // A listener may have destroyed the connection while handling the message.
-            record = FindRecordBySource(source, recordId);
+            record = FindRecordBySource(source);
             if (!record)
                 break;
         } else {
-            HandleWithoutConnection(message, senderId);
+            OfferToListeners(message, SenderIdFor(source));
+            m_pool.ReleaseMessage(message);
         }
     }
     ++m_statistics.packetsReceived;
@@ -371,17 +386,11 @@ void XNetworkTransport::ProcessDatagram(const uint8_t* data, int length, const n
 bool XNetworkTransport::OfferToListeners(NetworkMessage* message, int senderId)
 {
     // A copy: a listener may add listeners while it handles the message.
-    const std::vector<INetworkTransportListener*> listeners = m_listeners;
+    const TArray<INetworkTransportListener*> listeners = m_listeners;
     for (INetworkTransportListener* listener : listeners)
         if (listener->OnMessage(message, senderId))
             return true;
     return false;
-}
-
-void XNetworkTransport::HandleWithoutConnection(NetworkMessage* message, int senderId)
-{
-    OfferToListeners(message, senderId);
-    m_pool.ReleaseMessage(message);
 }
 
 void XNetworkTransport::Acknowledge(int senderId, const NetworkMessage& message)
@@ -395,14 +404,13 @@ void XNetworkTransport::Acknowledge(int senderId, const NetworkMessage& message)
     m_pool.ReleaseMessage(ack);
 }
 
-void XNetworkTransport::Deliver(ConnectionRecord& record, int senderId, NetworkMessage* message)
+void XNetworkTransport::Deliver(ConnectionRecord& record, NetworkMessage* message)
 {
     if (message->GetType() >= NETWORK_MSG_TYPE_BROWSE) {
-        record.lists[kReceivedList].push_back(
-            Entry{static_cast<uint32_t>(message->GetSequence()), 0.0f, 0, message});
+        record.lists[kReceivedList].AddTail(Entry{static_cast<uint32_t>(message->GetSequence()), 0.0f, 0, message});
         return;
     }
-    OfferToListeners(message, senderId);
+    OfferToListeners(message, record.addressId);
     m_pool.ReleaseMessage(message);
 }
 
@@ -416,10 +424,11 @@ ReliableArrival ClassifyReliableArrival(uint32_t sequence, uint32_t expected, un
     return distance >= 0x80000000u ? ReliableArrival::Behind : ReliableArrival::BeyondWindow;
 }
 
-void XNetworkTransport::HandleWithConnection(ConnectionRecord& record, int senderId, NetworkMessage* message)
+void XNetworkTransport::HandleWithConnection(ConnectionRecord& record, NetworkMessage* message)
 {
+    const int senderId = record.addressId;
     if (!message->IsReliable()) {
-        Deliver(record, senderId, message);
+        Deliver(record, message);
         return;
     }
     const unsigned window = XNetworkTiming::Get().reliableWindow;
@@ -435,8 +444,8 @@ void XNetworkTransport::HandleWithConnection(ConnectionRecord& record, int sende
         return;
     case ReliableArrival::Ahead: {
         Acknowledge(senderId, *message);
-        if (record.heldAhead.size() < window)
-            record.heldAhead.resize(window, nullptr);
+        if (record.heldAhead.GetCount() < static_cast<int>(window))
+            record.heldAhead.SetSize(static_cast<int>(window));
         NetworkMessage*& slot = record.heldAhead[sequence - record.expectedReliableSequence - 1];
         if (slot)
             m_pool.ReleaseMessage(message);  // a second copy of one already held
@@ -451,70 +460,89 @@ void XNetworkTransport::HandleWithConnection(ConnectionRecord& record, int sende
     // heldAhead[k] holds sequence expected + 1 + k. Taking the expected one shifts the window
     // by one; every held message that then stands first is delivered in turn.
     ++record.expectedReliableSequence;
-    Deliver(record, senderId, message);
-    while (!record.heldAhead.empty()) {
-        NetworkMessage* next = record.heldAhead.front();
-        record.heldAhead.erase(record.heldAhead.begin());
-        record.heldAhead.push_back(nullptr);
+    Deliver(record, message);
+    while (!record.heldAhead.IsEmpty()) {
+        NetworkMessage* next = record.heldAhead[0];
+        record.heldAhead.RemoveAt(0);
+        record.heldAhead.Add(nullptr);
         if (!next)
             break;
         ++record.expectedReliableSequence;
-        Deliver(record, senderId, next);
+        Deliver(record, next);
     }
 }
 
 // ---- connections
 
+XNetworkTransport::ConnectionRecord* XNetworkTransport::FindRecord(int addressId) const
+{
+    for (ConnectionRecord* record : m_connections)
+        if (record->addressId == addressId)
+            return record;
+    return nullptr;
+}
+
 bool XNetworkTransport::CreateConnection(int addressId)
 {
-    if (m_connections.count(addressId))
+    if (FindRecord(addressId))
         return false;
-    m_connections[addressId];
-    auto it = m_addresses.find(addressId);
-    if (it != m_addresses.end())
-        it->second.kept = true;
+    auto* record = new ConnectionRecord;
+    record->addressId = addressId;
+    int at = m_connections.GetCount();
+    while (at > 0 && m_connections[at - 1]->addressId > addressId)
+        --at;
+    m_connections.Add(nullptr);
+    for (int i = m_connections.GetCount() - 1; i > at; --i)
+        m_connections[i] = m_connections[i - 1];
+    m_connections[at] = record;
+    if (AddressEntry* entry = FindAddress(addressId))
+        entry->kept = true;
     return true;
 }
 
 void XNetworkTransport::ReleaseRecord(ConnectionRecord& record)
 {
-    for (std::list<Entry>& list : record.lists) {
+    for (TList<Entry>& list : record.lists) {
         for (Entry& entry : list)
             m_pool.ReleaseMessage(entry.message);
-        list.clear();
+        list.RemoveAll();
     }
     for (NetworkMessage* held : record.heldAhead)
         if (held)
             m_pool.ReleaseMessage(held);
-    record.heldAhead.clear();
+    record.heldAhead.RemoveAll();
 }
 
 bool XNetworkTransport::DestroyConnection(int addressId)
 {
-    auto it = m_connections.find(addressId);
-    if (it == m_connections.end())
-        return false;
-    ReleaseRecord(it->second);
-    m_connections.erase(it);
-    return true;
+    for (int i = 0; i < m_connections.GetCount(); ++i) {
+        ConnectionRecord* record = m_connections[i];
+        if (record->addressId != addressId)
+            continue;
+        m_connections.RemoveAt(i);
+        ReleaseRecord(*record);
+        delete record;
+        return true;
+    }
+    return false;
 }
 
 bool XNetworkTransport::HasConnectionFailed(int addressId) const
 {
-    auto it = m_connections.find(addressId);
-    return it != m_connections.end() && it->second.failed;
+    const ConnectionRecord* record = FindRecord(addressId);
+    return record && record->failed;
 }
 
 NetworkMessage* XNetworkTransport::PopMessage(int addressId, bool allowReliable)
 {
-    auto it = m_connections.find(addressId);
-    if (it == m_connections.end())
+    ConnectionRecord* record = FindRecord(addressId);
+    if (!record)
         return nullptr;
-    std::list<Entry>& received = it->second.lists[kReceivedList];
-    for (auto entry = received.begin(); entry != received.end(); ++entry) {
-        if (!entry->message->IsReliable() || allowReliable) {
-            NetworkMessage* message = entry->message;
-            received.erase(entry);
+    TList<Entry>& received = record->lists[kReceivedList];
+    for (TList<Entry>::Node* node = received.GetHead(); node; node = node->next) {
+        if (!node->value.message->IsReliable() || allowReliable) {
+            NetworkMessage* message = node->value.message;
+            received.RemoveNode(node);
             return message;
         }
     }
@@ -523,14 +551,14 @@ NetworkMessage* XNetworkTransport::PopMessage(int addressId, bool allowReliable)
 
 bool XNetworkTransport::AcknowledgeMessage(int addressId, int listIndex, uint8_t flags, int32_t sequence)
 {
-    auto it = m_connections.find(addressId);
-    if (it == m_connections.end() || listIndex < 0 || listIndex >= kListCount)
+    ConnectionRecord* record = FindRecord(addressId);
+    if (!record || listIndex < 0 || listIndex >= kListCount)
         return false;
-    std::list<Entry>& list = it->second.lists[listIndex];
-    for (auto entry = list.begin(); entry != list.end(); ++entry) {
-        if (entry->message->GetFlags() == flags && entry->sequence == static_cast<uint32_t>(sequence)) {
-            m_pool.ReleaseMessage(entry->message);
-            list.erase(entry);
+    TList<Entry>& list = record->lists[listIndex];
+    for (TList<Entry>::Node* node = list.GetHead(); node; node = node->next) {
+        if (node->value.message->GetFlags() == flags && node->value.sequence == static_cast<uint32_t>(sequence)) {
+            m_pool.ReleaseMessage(node->value.message);
+            list.RemoveNode(node);
             return true;
         }
     }
@@ -539,20 +567,20 @@ bool XNetworkTransport::AcknowledgeMessage(int addressId, int listIndex, uint8_t
 
 int XNetworkTransport::GetListLength(int addressId, int listIndex) const
 {
-    auto it = m_connections.find(addressId);
-    if (it == m_connections.end() || listIndex < 0 || listIndex >= kListCount)
+    const ConnectionRecord* record = FindRecord(addressId);
+    if (!record || listIndex < 0 || listIndex >= kListCount)
         return 0;
-    return static_cast<int>(it->second.lists[listIndex].size());
+    return record->lists[listIndex].GetCount();
 }
 
 void XNetworkTransport::DumpMessages(int addressId, int listIndex) const
 {
-    auto it = m_connections.find(addressId);
-    if (addressId == 0 || it == m_connections.end() || listIndex < 0 || listIndex >= kListCount)
+    const ConnectionRecord* record = FindRecord(addressId);
+    if (addressId == 0 || !record || listIndex < 0 || listIndex >= kListCount)
         return;
-    const std::list<Entry>& list = it->second.lists[listIndex];
+    const TList<Entry>& list = record->lists[listIndex];
     const char* const rule = "---------------------------------------------------->\n";
-    if (!list.empty())
+    if (!list.IsEmpty())
         NetworkPrint("%s", rule);
     int index = 0;
     for (const Entry& entry : list) {
@@ -561,12 +589,12 @@ void XNetworkTransport::DumpMessages(int addressId, int listIndex) const
         NetworkPrint("Flags: %d Seq: %d Len: %d\n", entry.message->GetFlags(), static_cast<int32_t>(entry.sequence),
                      entry.message->GetLength());
     }
-    if (!list.empty())
+    if (!list.IsEmpty())
         NetworkPrint("%s", rule);
 }
 
 void XNetworkTransport::AddListener(INetworkTransportListener* listener)
 {
-    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back(listener);
+    if (listener)
+        m_listeners.AddUnique(listener);
 }

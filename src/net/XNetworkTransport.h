@@ -14,17 +14,16 @@
 // connection is kept only for a while and only up to a limit, so junk sources cannot grow the
 // registry. Malformed datagrams and messages are dropped; nothing from the wire is trusted.
 
+#include "core/TArray.h"
+#include "core/TAutoPtr.h"
+#include "core/TList.h"
 #include "net/INetworkClock.h"
 #include "net/NetworkMessage.h"
 #include "net/NetworkPacket.h"
 #include "platform/net/UdpSocket.h"
 
 #include <cstdint>
-#include <list>
-#include <map>
 #include <memory>
-#include <utility>
-#include <vector>
 
 class XMessageManager;
 
@@ -56,7 +55,11 @@ struct XNetworkStatistics {
     int messagesReceived = 0;
     int bytesReceived = 0;
     int resends = 0;
-    std::vector<std::pair<float, float>> roundTrips;  // {round trip, peer clock} per connection
+    struct RoundTrip {
+        float roundTrip;  // seconds
+        float peerClock;  // seconds
+    };
+    TArray<RoundTrip> roundTrips;  // one per connection, rebuilt by the connection manager
     XNetworkStopwatch updateTimer;
 };
 
@@ -109,7 +112,7 @@ public:
     // connections
     virtual bool CreateConnection(int addressId);
     virtual bool DestroyConnection(int addressId);
-    bool HasConnection(int addressId) const { return m_connections.count(addressId) != 0; }
+    bool HasConnection(int addressId) const { return FindRecord(addressId) != nullptr; }
     // True once a reliable message to this peer went unacknowledged past the send limit.
     bool HasConnectionFailed(int addressId) const;
     // The first received message that is unreliable, or reliable while 'allowReliable'; the
@@ -137,46 +140,50 @@ private:
         NetworkMessage* message;
     };
     struct ConnectionRecord {
-        std::list<Entry> lists[kListCount];
+        int addressId = 0;
+        TList<Entry> lists[kListCount];
         int reserved = 0;
         uint32_t nextUnreliableSequence = 0;
         uint32_t expectedReliableSequence = 0;
         uint32_t nextReliableSequence = 0;
-        // Reliable messages taken ahead of the expected one, by their distance from it.
-        std::vector<NetworkMessage*> heldAhead;
+        // Reliable messages taken ahead of the expected one: slot k holds expected + 1 + k.
+        TArray<NetworkMessage*> heldAhead;
         bool failed = false;
     };
     struct AddressEntry {
+        int id;
         net::SocketAddressIn address;
-        bool kept;            // entered by the program, or has a connection record
+        bool kept;  // entered by the program, or has a connection record
         double lastSeenMs;
     };
 
     NetworkPacket* AcquirePacket();
     void ReleasePacket(NetworkPacket* packet);
+    ConnectionRecord* FindRecord(int addressId) const;
+    AddressEntry* FindAddress(int addressId);
+    const AddressEntry* FindAddress(int addressId) const;
     int EnterAddress(const net::SocketAddressIn& address, bool kept);
     int SenderIdFor(const net::SocketAddressIn& source);
     void ExpireAddresses();
-    ConnectionRecord* FindRecordBySource(const net::SocketAddressIn& source, int& addressId);
-    void HandleWithoutConnection(NetworkMessage* message, int senderId);
-    void HandleWithConnection(ConnectionRecord& record, int senderId, NetworkMessage* message);
-    void Deliver(ConnectionRecord& record, int senderId, NetworkMessage* message);
+    ConnectionRecord* FindRecordBySource(const net::SocketAddressIn& source);
+    void HandleWithConnection(ConnectionRecord& record, NetworkMessage* message);
+    void Deliver(ConnectionRecord& record, NetworkMessage* message);
     void Acknowledge(int senderId, const NetworkMessage& message);
     bool OfferToListeners(NetworkMessage* message, int senderId);
     void FlushOutgoing();
     void SendQueued();
     void ReleaseRecord(ConnectionRecord& record);
 
-    std::unique_ptr<net::IUdpSocket> m_socket;
+    TAutoPtr<net::IUdpSocket> m_socket;
     const INetworkClock& m_clock;
     XMessageManager& m_pool;
     Config m_config;
-    std::vector<NetworkPacket*> m_packetPool;
-    std::map<int, ConnectionRecord> m_connections;
-    std::vector<NetworkPacket*> m_outgoing;
-    std::map<int, AddressEntry> m_addresses;
+    TArray<NetworkPacket*> m_packetPool;
+    TArray<ConnectionRecord*> m_connections;  // owned, in address-id order
+    TArray<NetworkPacket*> m_outgoing;
+    TArray<AddressEntry> m_addresses;  // in id order
     int m_lastAddressId = 2;  // the first peer gets 3
     XNetworkStatistics m_statistics;
-    std::vector<INetworkTransportListener*> m_listeners;
+    TArray<INetworkTransportListener*> m_listeners;
     uint8_t m_scratch[kMaxMessageSize];
 };

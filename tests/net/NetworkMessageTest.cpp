@@ -1,6 +1,7 @@
 // The wire protocol: golden bytes of every message type, round trips, the header, the pool's
 // factory, and decoding that stays inside the message's bytes.
 
+#include "MessageBytes.h"
 #include "net/NetworkMessages.h"
 #include "net/PackedVariables.h"
 #include "support/RecordingNetworkLog.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 Bytes Hex(const char* text)
 {
     Bytes bytes;
@@ -29,14 +28,6 @@ Bytes Hex(const char* text)
         p += 2;
     }
     return bytes;
-}
-
-Bytes Encode(NetworkMessage& message)
-{
-    uint8_t buffer[kMaxMessageSize];
-    int length = 0;
-    EXPECT_TRUE(message.Serialize(buffer, length));
-    return Bytes(buffer, buffer + length);
 }
 
 template <class T>
@@ -223,7 +214,7 @@ TEST(NetworkMessage, GoldenBytesOfEveryType)
         Bytes expected = {static_cast<uint8_t>(c.type), static_cast<uint8_t>(length),
                           static_cast<uint8_t>(length >> 8), 1, 1, 2, 3, 4};
         expected.insert(expected.end(), payload.begin(), payload.end());
-        EXPECT_EQ(Encode(*message), expected) << "type " << c.type;
+        EXPECT_EQ(Encoded(*message), expected) << "type " << c.type;
         EXPECT_EQ(message->GetLength(), length) << "type " << c.type;
     }
 }
@@ -237,7 +228,7 @@ TEST(NetworkMessage, FixedPayloadLengthsOfTheTable)
     };
     for (auto [type, payload] : lengths) {
         std::unique_ptr<NetworkMessage> message(CreateNetworkMessage(type));
-        EXPECT_EQ(Encode(*message).size(), size_t(8 + payload)) << type;
+        EXPECT_EQ(Encoded(*message).size(), size_t(8 + payload)) << type;
     }
 }
 
@@ -290,7 +281,7 @@ TEST(NetworkMessage, EveryTypeRoundTripsAndDecodesWhatItEncoded)
         FillWithPattern(*original, static_cast<uint8_t>(type));
         original->SetFlags(1);
         original->SetSequence(-7);
-        const Bytes first = Encode(*original);
+        const Bytes first = Encoded(*original);
 
         std::unique_ptr<NetworkMessage> copy(CreateNetworkMessage(type));
         ASSERT_TRUE(copy->Deserialize(first.data(), static_cast<int>(first.size()))) << type;
@@ -299,7 +290,7 @@ TEST(NetworkMessage, EveryTypeRoundTripsAndDecodesWhatItEncoded)
         int consumed = static_cast<int>(first.size()) - 8;
         ASSERT_TRUE(copy->DecodeFields(first.data() + 8, consumed));
         EXPECT_EQ(consumed, static_cast<int>(first.size()) - 8) << "type " << type;
-        EXPECT_EQ(Encode(*copy), first) << "type " << type;
+        EXPECT_EQ(Encoded(*copy), first) << "type " << type;
     }
 }
 
@@ -311,7 +302,7 @@ TEST(NetworkMessage, FieldsInsideTheirRangesComeBackExactly)
         score.m_firstScores[i] = -2048 + i * 400;
         score.m_secondScores[i] = 2048 - i * 333;
     }
-    const Bytes bytes = Encode(score);
+    const Bytes bytes = Encoded(score);
     NetworkMessage_GAME_SCORE back;
     ASSERT_TRUE(back.Deserialize(bytes.data(), static_cast<int>(bytes.size())));
     for (int i = 0; i < kScoreEntryCount; ++i) {
@@ -322,7 +313,7 @@ TEST(NetworkMessage, FieldsInsideTheirRangesComeBackExactly)
 
     NetworkMessage_GAME_PLAYER_STATS stats;
     stats.m_value = 3000.0f;  // out of range: only the low bits of the magnitude survive
-    const Bytes statBytes = Encode(stats);
+    const Bytes statBytes = Encoded(stats);
     NetworkMessage_GAME_PLAYER_STATS statsBack;
     ASSERT_TRUE(statsBack.Deserialize(statBytes.data(), static_cast<int>(statBytes.size())));
     EXPECT_FLOAT_EQ(statsBack.m_value, 378.56f);
@@ -334,7 +325,7 @@ TEST(NetworkMessage, ResetClearsHeaderFieldsAndScoreArrays)
     score.SetFlags(1);
     score.SetSequence(9);
     score.m_firstScores[3] = 5;
-    Encode(score);
+    Encoded(score);
     score.Reset();
     EXPECT_EQ(score.GetFlags(), 0);
     EXPECT_EQ(score.GetSequence(), 0);
@@ -355,7 +346,7 @@ TEST(NetworkMessage, MalformedInputIsRefusedInsideItsBytes)
 {
     NetworkMessage_GAMEOBJECTSTATE state;
     state.m_stateLength = 4;
-    const Bytes good = Encode(state);
+    const Bytes good = Encoded(state);
     struct Case {
         const char* what;
         std::function<void(Bytes&, int&)> spoil;

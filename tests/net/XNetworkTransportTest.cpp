@@ -1,6 +1,7 @@
 // The transport: packets, the registry, the reliable channel under loss, duplication and
 // reordering, and datagrams from the wire that must change nothing.
 
+#include "MessageBytes.h"
 #include "TransportPeers.h"
 #include "net/XNetworkTiming.h"
 #include "support/RecordingNetworkLog.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 // A datagram of the protocol around already encoded messages.
 Bytes Datagram(const std::vector<Bytes>& messages, int countOverride = -1)
 {
@@ -28,14 +27,6 @@ Bytes Datagram(const std::vector<Bytes>& messages, int countOverride = -1)
     d[2] = static_cast<uint8_t>(d.size() >> 8);
     d[kPacketCountOffset] = static_cast<uint8_t>(countOverride >= 0 ? countOverride : int(messages.size()));
     return d;
-}
-
-Bytes Encoded(NetworkMessage& m)
-{
-    uint8_t buffer[kMaxMessageSize];
-    int length = 0;
-    EXPECT_TRUE(m.Serialize(buffer, length));
-    return Bytes(buffer, buffer + length);
 }
 
 Bytes Respawn(int waypoint, uint8_t flags = 0, int32_t sequence = 0)
