@@ -598,3 +598,10 @@ void XNetworkTransport::AddListener(INetworkTransportListener* listener)
     if (listener)
         m_listeners.AddUnique(listener);
 }
+
+void XNetworkTransport::RemoveListener(INetworkTransportListener* listener)
+{
+    int index;
+    if (m_listeners.Find(listener, &index))
+        m_listeners.RemoveAt(index);
+}

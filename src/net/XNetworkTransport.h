@@ -124,6 +124,7 @@ public:
 
     virtual XNetworkStatistics& GetStatistics() { return m_statistics; }
     virtual void AddListener(INetworkTransportListener* listener);
+    void RemoveListener(INetworkTransportListener* listener);
 
     // The datagram step of Update for one received datagram; public so fuzzing and tests can
     // feed datagrams without a socket.
