@@ -2,6 +2,7 @@
 // Encoded messages as byte vectors, for comparing wire bytes in tests.
 
 #include "net/NetworkMessage.h"
+#include "net/NetworkPacket.h"
 
 #include <gtest/gtest.h>
 
@@ -15,4 +16,17 @@ inline Bytes Encoded(NetworkMessage& message)
     int length = 0;
     EXPECT_TRUE(message.Serialize(buffer, length));
     return Bytes(buffer, buffer + length);
+}
+
+// A datagram of the protocol around already encoded messages; the count byte may be forced.
+inline Bytes Datagram(const std::vector<Bytes>& messages, int countOverride = -1)
+{
+    Bytes d(kPacketHeaderSize, 0);
+    d[0] = kPacketMarker;
+    for (const Bytes& m : messages)
+        d.insert(d.end(), m.begin(), m.end());
+    d[1] = static_cast<uint8_t>(d.size());
+    d[2] = static_cast<uint8_t>(d.size() >> 8);
+    d[kPacketCountOffset] = static_cast<uint8_t>(countOverride >= 0 ? countOverride : int(messages.size()));
+    return d;
 }

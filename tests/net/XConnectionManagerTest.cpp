@@ -1,6 +1,7 @@
 // Connections and the connection manager: the join handshake, heartbeats, clock probes,
 // held-back reliable traffic of a new peer, and connections that close or are lost.
 
+#include "MessageBytes.h"
 #include "net/XConnectionManager.h"
 #include "net/XMessageManager.h"
 #include "net/XNetworkTiming.h"
@@ -128,13 +129,7 @@ TEST_F(Session, RepeatedJoinsFromOneAddressMakeOneConnectionAnsweredOncePerSecon
     NetworkMessage_JOIN join;
     join.m_request = 1;
     join.SetPlayerName("Visitor");
-    uint8_t bytes[kMaxMessageSize];
-    int length = 0;
-    join.Serialize(bytes, length);
-    std::vector<uint8_t> datagram(kPacketHeaderSize, 0);
-    datagram[0] = kPacketMarker;
-    datagram[kPacketCountOffset] = 1;
-    datagram.insert(datagram.end(), bytes, bytes + length);
+    const Bytes datagram = Datagram({Encoded(join)});
     const net::SocketAddressIn from = net::SocketAddressIn::Make(kClientAddress, kNetworkPort);
     const net::SocketAddressIn to = net::SocketAddressIn::Make(kHostAddress, kNetworkPort);
     const int sentBefore = network.SentCount();
@@ -166,15 +161,8 @@ TEST_F(Session, ARefusedOrUnansweredJoinRepeatsEverySecondThenCloses)
     NetworkMessage_JOIN_RESPONSE refusal;
     refusal.m_value = 1;
     refusal.m_status = 2;
-    uint8_t bytes[kMaxMessageSize];
-    int length = 0;
-    refusal.Serialize(bytes, length);
-    std::vector<uint8_t> datagram(kPacketHeaderSize, 0);
-    datagram[0] = kPacketMarker;
-    datagram[kPacketCountOffset] = 1;
-    datagram.insert(datagram.end(), bytes, bytes + length);
     network.Inject(net::SocketAddressIn::Make(kHostAddress, kNetworkPort),
-                   net::SocketAddressIn::Make(kClientAddress, kNetworkPort), datagram);
+                   net::SocketAddressIn::Make(kClientAddress, kNetworkPort), Datagram({Encoded(refusal)}));
     int frames = 0;
     while (client.manager.GetConnection(handle) && frames < 200) {
         Frame();

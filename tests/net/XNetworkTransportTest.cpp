@@ -16,19 +16,6 @@
 
 namespace {
 
-// A datagram of the protocol around already encoded messages.
-Bytes Datagram(const std::vector<Bytes>& messages, int countOverride = -1)
-{
-    Bytes d(kPacketHeaderSize, 0);
-    d[0] = kPacketMarker;
-    for (const Bytes& m : messages)
-        d.insert(d.end(), m.begin(), m.end());
-    d[1] = static_cast<uint8_t>(d.size());
-    d[2] = static_cast<uint8_t>(d.size() >> 8);
-    d[kPacketCountOffset] = static_cast<uint8_t>(countOverride >= 0 ? countOverride : int(messages.size()));
-    return d;
-}
-
 Bytes Respawn(int waypoint, uint8_t flags = 0, int32_t sequence = 0)
 {
     NetworkMessage_GAME_RESPAWN m;
