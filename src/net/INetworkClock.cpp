@@ -1,9 +1,15 @@
 #include "net/INetworkClock.h"
 
-#include <chrono>
+#include "core/XEngineClocks.h"
+#include "platform/os/PerformanceCounter.h"
+
+float XNetworkSystemClock::GetGameTime() const
+{
+    return g_pEngineClocks ? g_pEngineClocks->m_fGameTime : 0.0f;
+}
 
 double XNetworkSystemClock::GetRealTimeMs() const
 {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<double>(os::QueryPerformanceCounter()) * 1000.0 /
+           static_cast<double>(os::QueryPerformanceFrequency());
 }

@@ -10,17 +10,12 @@ public:
     virtual double GetRealTimeMs() const = 0;
 };
 
-// Game time from a float the engine keeps current (null reads 0), real time from the
-// system's monotonic clock.
+// The engine's game clock (0 while no engine clocks are installed) and the performance
+// counter.
 class XNetworkSystemClock final : public INetworkClock {
 public:
-    explicit XNetworkSystemClock(const float* gameTime = nullptr) : m_gameTime(gameTime) {}
-    void SetGameTimeSource(const float* gameTime) { m_gameTime = gameTime; }
-    float GetGameTime() const override { return m_gameTime ? *m_gameTime : 0.0f; }
+    float GetGameTime() const override;
     double GetRealTimeMs() const override;
-
-private:
-    const float* m_gameTime;
 };
 
 // A millisecond stopwatch on a clock's real time: Start, then Sample, then read the span

@@ -66,7 +66,8 @@ NetworkMessage_GAMEOBJECTSTATE::NetworkMessage_GAMEOBJECTSTATE() : NetworkMessag
 
 NetworkMessage_GAME_FIRE::NetworkMessage_GAME_FIRE() : NetworkMessage(NETWORK_MSG_TYPE_GAME_FIRE)
 {
-    AddCodec(new CVarCodecBlob(m_aim, sizeof(m_aim)));
+    static_assert(sizeof(Vec3) == 12, "the aim point is three floats");
+    AddCodec(new CVarCodecBlob(&m_aim, sizeof(m_aim)));
     AddCodec(new CVarCodecBool(&m_hand));
     AddCodec(new CVarCodecUnsignedLong(&m_barrel, 0, 15));
     AddCodec(new CVarCodecBlob(&m_typeId, 4));
@@ -98,7 +99,7 @@ NetworkMessage_GAME_DEPLOY_HOLOGRAM::NetworkMessage_GAME_DEPLOY_HOLOGRAM()
 {
     AddCodec(new CVarCodecBlob(&m_requestHandle, 4));
     AddCodec(new CVarCodecBlob(&m_kind, 4));
-    AddCodec(new CVarCodecBlob(m_placement, sizeof(m_placement)));
+    AddCodec(new CVarCodecBlob(&m_placement, sizeof(m_placement)));
 }
 
 NetworkMessage_GAME_DEPLOY_HOLOGRAM_ACK::NetworkMessage_GAME_DEPLOY_HOLOGRAM_ACK()

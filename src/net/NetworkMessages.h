@@ -4,6 +4,8 @@
 // the protocol and must not change. Byte fields are copied as they stand in memory
 // (little-endian numbers). Members are public: senders fill them, receivers read them.
 
+#include "core/XPlacement.h"
+#include "core/XVector.h"
 #include "net/NetworkMessage.h"
 
 #include <cstdint>
@@ -133,7 +135,7 @@ public:
 class NetworkMessage_GAME_FIRE : public NetworkMessage {
 public:
     NetworkMessage_GAME_FIRE();
-    float m_aim[3] = {};  // x, y, z
+    Vec3 m_aim;
     bool m_hand = false;
     uint32_t m_barrel = 0;
     int32_t m_typeId = 0;
@@ -162,15 +164,20 @@ public:
     int32_t m_waypoint = 0;
 };
 
-// The placement travels as the 96 bytes of the placement value, matrix first.
-constexpr uint32_t kPlacementWireSize = 96;
+// The placement travels in a 96-byte field: the 88 bytes of the placement value (matrix,
+// scale, rotation), then 8 bytes that are sent as zero and not read.
+struct XPlacementWire {
+    XPlacement placement;
+    uint8_t unused[8] = {};
+};
+static_assert(sizeof(XPlacementWire) == 96, "the placement field is 96 bytes on the wire");
 
 class NetworkMessage_GAME_DEPLOY_HOLOGRAM : public NetworkMessage {
 public:
     NetworkMessage_GAME_DEPLOY_HOLOGRAM();
     uint32_t m_requestHandle = 0;
     int32_t m_kind = 0;
-    uint8_t m_placement[kPlacementWireSize] = {};
+    XPlacementWire m_placement;
 };
 
 class NetworkMessage_GAME_DEPLOY_HOLOGRAM_ACK : public NetworkMessage {

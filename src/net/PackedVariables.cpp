@@ -17,10 +17,11 @@ CFloatPacked::CFloatPacked(float minimum, float maximum, int decimals) : Network
 
 CPlacementPacked::CPlacementPacked() : NetworkMessage(NETWORK_MSG_TYPE_NONE)
 {
+    float (&m)[4][4] = m_placement.matrix.m;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            AddCodec(new CVarCodecFloat(&m_matrix[row][column], -1.0f, 1.0f, 3));
+            AddCodec(new CVarCodecFloat(&m[row][column], -1.0f, 1.0f, 3));
     for (int column = 0; column < 3; ++column)
-        AddCodec(new CVarCodecFloat(&m_matrix[3][column], -32000.0f, 32000.0f, 2));
-    AddCodec(new CVarCodecFloat(&m_matrix[3][3], -1.0f, 1.0f, 1));
+        AddCodec(new CVarCodecFloat(&m[3][column], -32000.0f, 32000.0f, 2));
+    AddCodec(new CVarCodecFloat(&m[3][3], -1.0f, 1.0f, 1));
 }

@@ -3,6 +3,7 @@
 // Each holds one variable's value and its codec; the replication code runs EncodeFields and
 // DecodeFields over them to write and read the variable inside an object's state blob.
 
+#include "core/XPlacement.h"
 #include "net/NetworkMessage.h"
 
 class CBoolPacked : public NetworkMessage {
@@ -32,5 +33,5 @@ public:
 class CPlacementPacked : public NetworkMessage {
 public:
     CPlacementPacked();
-    float m_matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    XPlacement m_placement;
 };

@@ -1,5 +1,6 @@
 #include "net/XMessageManager.h"
 
+#include "core/XScopedLock.h"
 #include "net/NetworkMessages.h"
 
 XMessageManager& XMessageManager::GetInstance()
@@ -19,7 +20,7 @@ NetworkMessage* XMessageManager::AcquireMessage(int type)
 {
     if (type < 1 || type >= kNetworkMessageTypeCount)
         return nullptr;
-    std::lock_guard<std::mutex> lock(m_lock);
+    XScopedLock lock(m_lock);
     auto& list = m_freeLists[type];
     NetworkMessage* message;
     if (auto* head = list.GetHead()) {
@@ -43,7 +44,7 @@ bool XMessageManager::ReleaseMessage(NetworkMessage* message)
         delete message;
         return true;
     }
-    std::lock_guard<std::mutex> lock(m_lock);
+    XScopedLock lock(m_lock);
     // A count already at 0 means the message is on its free list (or was never acquired):
     // listing it again would hand one message to two owners.
     if (message->GetRefCount() <= 0)
@@ -59,6 +60,6 @@ int XMessageManager::GetFreeCount(int type) const
 {
     if (type < 0 || type >= kNetworkMessageTypeCount)
         return 0;
-    std::lock_guard<std::mutex> lock(m_lock);
+    XScopedLock lock(m_lock);
     return m_freeLists[type].GetCount();
 }

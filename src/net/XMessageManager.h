@@ -7,8 +7,7 @@
 
 #include "core/TList.h"
 #include "net/NetworkMessage.h"
-
-#include <mutex>
+#include "platform/os/CriticalSection.h"
 
 class XMessageManager {
 public:
@@ -34,6 +33,6 @@ public:
     int GetFreeCount(int type) const;
 
 private:
-    mutable std::mutex m_lock;
+    mutable os::CriticalSection m_lock;
     TList<NetworkMessage*> m_freeLists[kNetworkMessageTypeCount];
 };

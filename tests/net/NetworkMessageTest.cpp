@@ -42,7 +42,6 @@ struct GoldenCase {
     const char* payload;
 };
 
-const float kAim[3] = {1.0f, 2.0f, -3.0f};
 // Entry 0 set, the other nine entries zero: 73 bytes in all.
 const std::string kScorePayload = "11000000 C86001" + std::string(66 * 2, '0');
 
@@ -116,7 +115,7 @@ const GoldenCase kGolden[] = {
     {24,
      [](NetworkMessage& m) {
          auto& f = As<NetworkMessage_GAME_FIRE>(m);
-         std::memcpy(f.m_aim, kAim, sizeof(kAim));
+         f.m_aim = Vec3(1.0f, 2.0f, -3.0f);
          f.m_hand = true;
          f.m_barrel = 9;
          f.m_typeId = 155;
@@ -154,12 +153,14 @@ const GoldenCase kGolden[] = {
          auto& d = As<NetworkMessage_GAME_DEPLOY_HOLOGRAM>(m);
          d.m_requestHandle = 0xCAFE;
          d.m_kind = 2;
-         d.m_placement[0] = 0x11;
-         d.m_placement[95] = 0x22;
+         d.m_placement.placement.matrix.m[0][0] = 2.0f;
+         d.m_placement.placement.rotation.z = -1.0f;
      },
-     "FECA0000 02000000 11000000000000000000000000000000 00000000000000000000000000000000"
-     "00000000000000000000000000000000 00000000000000000000000000000000"
-     "00000000000000000000000000000000 00000000000000000000000000000022"},
+     "FECA0000 02000000"
+     "00000040 00000000 00000000 00000000 00000000 0000803F 00000000 00000000"  // matrix rows 0, 1
+     "00000000 00000000 0000803F 00000000 00000000 00000000 00000000 0000803F"  // rows 2, 3
+     "0000803F 0000803F 0000803F 00000000 00000000 000080BF"                    // scale, rotation
+     "00000000 00000000"},
     {34,
      [](NetworkMessage& m) {
          As<NetworkMessage_GAME_DEPLOY_HOLOGRAM_ACK>(m).m_requestHandle = 0xCAFE;
@@ -387,25 +388,25 @@ TEST(NetworkMessage, TypeNamesForTheLog)
 TEST(PackedVariables, WidthsAndRoundTrips)
 {
     CPlacementPacked placement;
-    placement.m_matrix[0][0] = 0.5f;
-    placement.m_matrix[1][2] = -0.25f;
-    placement.m_matrix[3][0] = -31999.5f;
-    placement.m_matrix[3][2] = 123.25f;
+    placement.m_placement.matrix.m[0][0] = 0.5f;
+    placement.m_placement.matrix.m[1][2] = -0.25f;
+    placement.m_placement.matrix.m[3][0] = -31999.5f;
+    placement.m_placement.matrix.m[3][2] = 123.25f;
     uint8_t payload[32] = {};
     int length = sizeof(payload);
     ASSERT_TRUE(placement.EncodeFields(payload, length));
     EXPECT_EQ(length, 22);  // 173 bits
     CPlacementPacked back;
-    std::memset(back.m_matrix, 0, sizeof(back.m_matrix));
+    back.m_placement.matrix = Mat4(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     int consumed = length;
     ASSERT_TRUE(back.DecodeFields(payload, consumed));
     EXPECT_EQ(consumed, 22);
-    EXPECT_FLOAT_EQ(back.m_matrix[0][0], 0.5f);
-    EXPECT_FLOAT_EQ(back.m_matrix[1][2], -0.25f);
-    EXPECT_FLOAT_EQ(back.m_matrix[3][0], -31999.5f);
-    EXPECT_FLOAT_EQ(back.m_matrix[3][2], 123.25f);
-    EXPECT_FLOAT_EQ(back.m_matrix[3][3], 1.0f);
-    EXPECT_EQ(back.m_matrix[0][3], 0.0f);  // the fourth column does not travel
+    EXPECT_FLOAT_EQ(back.m_placement.matrix.m[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(back.m_placement.matrix.m[1][2], -0.25f);
+    EXPECT_FLOAT_EQ(back.m_placement.matrix.m[3][0], -31999.5f);
+    EXPECT_FLOAT_EQ(back.m_placement.matrix.m[3][2], 123.25f);
+    EXPECT_FLOAT_EQ(back.m_placement.matrix.m[3][3], 1.0f);
+    EXPECT_EQ(back.m_placement.matrix.m[0][3], 0.0f);  // the fourth column does not travel
 
     struct Case {
         std::unique_ptr<NetworkMessage> carrier;
