@@ -10,23 +10,41 @@ uint64_t LowBits(uint64_t value, unsigned width)
     return width >= 64 ? value : value & ((uint64_t(1) << width) - 1);
 }
 
-void WriteBits(uint8_t* buffer, uint32_t bitOffset, unsigned width, uint64_t bits)
+// Fields of up to 57 bits: with 8 bytes of room one little-endian word is read or written,
+// otherwise the bytes the field touches one by one, never beyond them. 'bits' holds no bit
+// above 'width', so the bytes keep their bits outside the field.
+void WriteBits(uint8_t* buffer, uint32_t bitOffset, unsigned width, uint64_t bits, uint32_t capacity)
 {
-    for (unsigned i = 0; i < width; ++i) {
-        const uint32_t pos = bitOffset + i;
-        if ((bits >> i) & 1)
-            buffer[pos >> 3] |= static_cast<uint8_t>(1u << (pos & 7));
+    uint8_t* out = buffer + (bitOffset >> 3);
+    const unsigned shift = bitOffset & 7;
+    if ((bitOffset >> 3) + 8 <= capacity && shift + width <= 64) {
+        uint64_t word;
+        std::memcpy(&word, out, 8);
+        word |= bits << shift;
+        std::memcpy(out, &word, 8);
+        return;
     }
+    *out++ |= static_cast<uint8_t>(bits << shift);
+    int remaining = static_cast<int>(width) - static_cast<int>(8 - shift);
+    bits >>= 8 - shift;
+    for (; remaining > 0; remaining -= 8, bits >>= 8)
+        *out++ |= static_cast<uint8_t>(bits);
 }
 
-uint64_t ReadBits(const uint8_t* buffer, uint32_t bitOffset, unsigned width)
+uint64_t ReadBits(const uint8_t* buffer, uint32_t bitOffset, unsigned width, uint32_t capacity)
 {
-    uint64_t bits = 0;
-    for (unsigned i = 0; i < width; ++i) {
-        const uint32_t pos = bitOffset + i;
-        bits |= uint64_t((buffer[pos >> 3] >> (pos & 7)) & 1) << i;
+    const uint8_t* in = buffer + (bitOffset >> 3);
+    const unsigned shift = bitOffset & 7;
+    if ((bitOffset >> 3) + 8 <= capacity && shift + width <= 64) {
+        uint64_t word;
+        std::memcpy(&word, in, 8);
+        return LowBits(word >> shift, width);
     }
-    return bits;
+    const unsigned byteCount = (shift + width + 7) >> 3;
+    unsigned __int128 gathered = 0;
+    for (unsigned i = 0; i < byteCount; ++i)
+        gathered |= static_cast<unsigned __int128>(in[i]) << (8 * i);
+    return LowBits(static_cast<uint64_t>(gathered >> shift), width);
 }
 
 // The first whole byte at or after the cursor, where byte fields begin.
@@ -64,7 +82,7 @@ int CVarCodecBase::EncodeBits(uint8_t* buffer, uint32_t bitOffset, uint32_t capa
 {
     if (uint64_t(bitOffset) + m_bitWidth > uint64_t(capacity) * 8)
         return kCodecFailed;
-    WriteBits(buffer, bitOffset, m_bitWidth, LowBits(bits, m_bitWidth));
+    WriteBits(buffer, bitOffset, m_bitWidth, LowBits(bits, m_bitWidth), capacity);
     return static_cast<int>(m_bitWidth);
 }
 
@@ -72,7 +90,7 @@ bool CVarCodecBase::DecodeBits(const uint8_t* buffer, uint32_t bitOffset, uint32
 {
     if (uint64_t(bitOffset) + m_bitWidth > uint64_t(capacity) * 8)
         return false;
-    bits = ReadBits(buffer, bitOffset, m_bitWidth);
+    bits = ReadBits(buffer, bitOffset, m_bitWidth, capacity);
     return true;
 }
 
