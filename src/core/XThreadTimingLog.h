@@ -31,5 +31,4 @@ private:
     os::FileHandle m_file = os::kInvalidFile;
     XPerfTimer m_timer;
     os::CriticalSection m_lock;
-    char m_line[256] = {};
 };
