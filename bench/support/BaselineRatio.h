@@ -1,7 +1,8 @@
 #pragma once
 // A benchmark main that prints, after the usual table, the ratio of each engine benchmark to
 // its baseline. Benchmarks are named "<concern>/engine" and "<concern>/baseline"; a ratio
-// below 1 means the engine's form is faster.
+// below 1 means the engine's form is faster. With repetitions, the fastest run of each side
+// counts.
 
 #include <benchmark/benchmark.h>
 
@@ -17,13 +18,21 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
+            // The name as given, without the suffixes of repetitions or time kinds.
+            const std::string name = run.run_name.function_name;
             const size_t slash = name.rfind('/');
-            if (slash == std::string::npos || run.iterations == 0)
+            if (slash == std::string::npos || run.iterations == 0 || run.run_type != Run::RT_Iteration)
                 continue;
             const std::string concern = name.substr(0, slash);
             const std::string side = name.substr(slash + 1);
-            (side == "engine" ? m_engine : m_baseline)[concern] = run.GetAdjustedRealTime();
+            if (side != "engine" && side != "baseline")
+                continue;
+            // With repetitions, the fastest of each side: the run least disturbed by the machine.
+            auto& times = side == "engine" ? m_engine : m_baseline;
+            const double time = run.GetAdjustedRealTime();
+            auto found = times.find(concern);
+            if (found == times.end() || time < found->second)
+                times[concern] = time;
         }
     }
     void Finalize() override
