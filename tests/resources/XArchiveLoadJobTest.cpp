@@ -200,6 +200,10 @@ TEST_F(ArchiveLoader, OpenReadsTheDirectory)
     EXPECT_EQ(archive.FindGroupByName("global"), GroupOffset(bytes, 1));
     EXPECT_EQ(archive.FindGroupByName("other"), 0u);
     EXPECT_EQ(archive.LoadGroup("other"), 0);
+    XResourceBuffer never;
+    XResourceArchive unarmed;
+    ASSERT_TRUE(unarmed.OpenStream(TAutoPtr<XFile>(new FailingStream(bytes, SIZE_MAX)), &never));
+    EXPECT_EQ(unarmed.LoadGroup("Global"), -1) << "an arena never initialised could not take a byte";
 
     // A directory longer than the file is refused.
     PutU32(bytes, 4, 1000);

@@ -236,6 +236,10 @@ TEST_F(ResourceArchive, LooseModeHasNoArchive)
     EXPECT_FALSE(mgr.IsArchiveMode());
     EXPECT_TRUE(mgr.LoadGroupFromArchive("Global", XResourceMgr::ARCHIVE_MAIN));
     EXPECT_EQ(mgr.GetArchive(XResourceMgr::ARCHIVE_MAIN), nullptr);
+    // Without arenas a content archive could never stream: it is not mounted.
+    builder.Add("Global", "a", RESOURCE_RAW, TestBytes(10, 1));
+    EXPECT_FALSE(mgr.MountContentArchive("1", builder.Write("data1.qdv").c_str()));
+    EXPECT_FALSE(mgr.LoadGroupFromArchive("Global", XResourceMgr::ARCHIVE_CONTENT, "1"));
 }
 
 // --- damaged archives and limits: each request ends, with false, and creates only whole entries ---
