@@ -1,7 +1,8 @@
 // A group of about 200 MiB unpacked (entries from 16 KiB to 4 MiB) streamed from a packed
 // archive through the loader and decompression threads into the resource manager's raw
-// handler, against inflating the same packed entries in one thread in a plain loop: the limit
-// of a pipeline with one decompression thread. The archive is built once, in the temporary
+// handler, against inflating the same packed entries in one thread in a plain loop with the
+// same compressor the decompression thread uses: the limit of a pipeline with one
+// decompression thread, so the ratio is what reading, handing over and creating cost on top. The archive is built once, in the temporary
 // folder, and read warm from the page cache. Compare the wall-clock times: the engine's
 // CPU column is the game thread's alone.
 
@@ -9,12 +10,12 @@
 #include "core/HashNameNoCase.h"
 #include "core/XFile.h"
 #include "resources/XArchiveEntry.h"
+#include "resources/XCompressorPC.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceMgr.h"
 #include "support/BaselineRatio.h"
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,11 +133,12 @@ void StreamEngine(benchmark::State& state)
 void StreamBaseline(benchmark::State& state)
 {
     const Archive& archive = GetArchive();
+    XCompressorPC compressor;
     std::vector<uint8_t> destination(4 << 20);
     for (auto _ : state) {
         for (const EntrySpan& entry : archive.entries) {
-            uLongf length = entry.unpacked;
-            if (uncompress(destination.data(), &length, archive.bytes.data() + entry.offset, entry.packed) != Z_OK ||
+            uint32_t length = entry.unpacked;
+            if (!compressor.Uncompress(destination.data(), length, archive.bytes.data() + entry.offset, entry.packed) ||
                 length != entry.unpacked)
                 state.SkipWithError("an entry did not inflate");
         }
@@ -147,8 +149,8 @@ void StreamBaseline(benchmark::State& state)
 
 } // namespace
 
-// Each side several times, the fastest counting: the machine's other work only slows a run.
-BENCHMARK(StreamEngine)->Name("stream_group/engine")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
-BENCHMARK(StreamBaseline)->Name("stream_group/baseline")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+// Each side several times, the median counting: the machine's other work disturbs single runs.
+BENCHMARK(StreamEngine)->Name("stream_group/engine")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(7);
+BENCHMARK(StreamBaseline)->Name("stream_group/baseline")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(7);
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

@@ -1,14 +1,16 @@
 #pragma once
 // A benchmark main that prints, after the usual table, the ratio of each engine benchmark to
 // its baseline. Benchmarks are named "<concern>/engine" and "<concern>/baseline"; a ratio
-// below 1 means the engine's form is faster. With repetitions, the fastest run of each side
+// below 1 means the engine's form is faster. With repetitions, the median run of each side
 // counts.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -27,27 +29,33 @@ public:
             const std::string side = name.substr(slash + 1);
             if (side != "engine" && side != "baseline")
                 continue;
-            // With repetitions, the fastest of each side: the run least disturbed by the machine.
-            auto& times = side == "engine" ? m_engine : m_baseline;
-            const double time = run.GetAdjustedRealTime();
-            auto found = times.find(concern);
-            if (found == times.end() || time < found->second)
-                times[concern] = time;
+            (side == "engine" ? m_engine : m_baseline)[concern].push_back(run.GetAdjustedRealTime());
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const auto& [concern, engineTime] : m_engine) {
+        for (auto& [concern, engineTimes] : m_engine) {
             auto baseline = m_baseline.find(concern);
-            if (baseline != m_baseline.end() && baseline->second > 0)
-                std::printf("ratio %-32s %.2f\n", concern.c_str(), engineTime / baseline->second);
+            if (baseline == m_baseline.end())
+                continue;
+            const double baselineTime = Median(baseline->second);
+            if (baselineTime > 0)
+                std::printf("ratio %-32s %.2f\n", concern.c_str(), Median(engineTimes) / baselineTime);
         }
     }
 
 private:
-    std::map<std::string, double> m_engine;
-    std::map<std::string, double> m_baseline;
+    // With repetitions, the median run of each side: what one disturbed run does not move.
+    static double Median(std::vector<double>& times)
+    {
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> m_engine;
+    std::map<std::string, std::vector<double>> m_baseline;
 };
 
 inline int RunWithBaselineRatios(int argc, char** argv)
