@@ -1,6 +1,7 @@
 #include "core/THashMap.h"
 
 #include "core/XString.h"
+#include "support/ExceptionKind.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,13 @@ const BucketCase kBucketCounts[] = {
     {9987066, 13316089},  // the last prime of the table
     {15000000, 20000000}, // past the table the wanted count itself
 };
+
+TEST(THashMap, NodeHoldsKeyValueLinkAndHash)
+{
+    // 16 bytes with 4-byte pointers; the link is a native pointer here.
+    constexpr size_t kWord = sizeof(void*);
+    EXPECT_EQ(sizeof(UIntMap::Node), (4 + 4 + kWord + 4 + kWord - 1) / kWord * kWord);
+}
 
 TEST(THashMap, ComputeBucketCount)
 {
@@ -223,12 +231,7 @@ TEST(THashMap, TooManyBucketsThrowOutOfMemory)
     UIntMap map;
     map.SetAt(1, 1);
     for (uint32_t count : {1u << 30, 0xFFFFFFFFu}) {
-        try {
-            map.Rehash(count);
-            FAIL() << "no exception for " << count;
-        } catch (QDV_EXCEPTION_TYPE kind) {
-            EXPECT_EQ(kind, QDV_EXCEPTION_OUT_OF_MEMORY);
-        }
+        EXPECT_EQ(ExceptionKindOf([&] { map.Rehash(count); }), QDV_EXCEPTION_OUT_OF_MEMORY) << count;
         int value = 0;
         EXPECT_TRUE(map.Lookup(1, value));  // the table is untouched
         EXPECT_EQ(map.GetBucketCount(), 17u);
@@ -238,7 +241,7 @@ TEST(THashMap, TooManyBucketsThrowOutOfMemory)
     tiny.SetLoadFactors(1e-9f, 0.0f, 2.25f, false);
     for (uint32_t key = 0; key < 38; ++key)
         tiny.SetAt(key, 0);
-    EXPECT_THROW(tiny.SetAt(38, 0), QDV_EXCEPTION_TYPE);
+    EXPECT_EQ(ExceptionKindOf([&] { tiny.SetAt(38, 0); }), QDV_EXCEPTION_OUT_OF_MEMORY);
     EXPECT_EQ(tiny.GetBucketCount(), 17u);
 }
 
