@@ -18,6 +18,16 @@
 template <class Array>
 concept FixedTraitArray = requires { Array::kCount; };
 
+// The bare field an array attribute describes inside a plain record: T[N] or TArray<T>.
+template <class Array>
+struct TArrayField {
+    using Type = TArray<typename Array::ElementType>;
+};
+template <FixedTraitArray Array>
+struct TArrayField<Array> {
+    using Type = typename Array::ElementType[Array::kCount];
+};
+
 template <class Array>
 class TArrayTraitAttributes : public TTraitAttributesBase<Array> {
 public:
@@ -30,9 +40,9 @@ public:
     {
     }
     // A bare array field of a plain record.
-    template <class Record, class Field>
-        requires std::same_as<Field, TArray<Element>> || std::same_as<Field, Element[Array::kCount]>
-    TArrayTraitAttributes(const char* key, Field Record::* field, const Default& defaultValue)
+    template <class Record>
+    TArrayTraitAttributes(const char* key, typename TArrayField<Array>::Type Record::* field,
+                          const Default& defaultValue)
         : TTraitAttributesBase<Array>(key, MemberOffset(field)), m_default(defaultValue)
     {
     }
@@ -170,41 +180,77 @@ public:
 template <class P, class Owner>
 TListTraitAttributes(const char*, XTraitList<P> Owner::*) -> TListTraitAttributes<XTraitList<P>>;
 
-// The array kinds that add nothing but their presentation (TDefaultTraitAttributes.h).
-template <class Array, class Presentation, class Owner, class Default, class... Range>
-TPresentedTraitAttributes(const char*, Array Owner::*, Default, Range...)
-    -> TPresentedTraitAttributes<TArrayTraitAttributes<Array>, Presentation>;
-
-struct XStringCBPresentation;
-struct XStringCmdPresentation;
-struct XArrayRangePresentation;
-struct XColorDWordPresentation;
-struct XEnumFloatPresentation;
-struct XArrayEnumPresentation;
-struct XNamedBonesPresentation;
-struct XUIMusicNamesPresentation;
-struct XAmmoTypeModifierPresentation;
+// The array kinds that add nothing but the way they are presented (TTraitKind,
+// TDefaultTraitAttributes.h).
+template <class Array>
+class TArrayStringCBTraitAttributes : public TTraitKind<TArrayTraitAttributes<Array>> {
+public:
+    using TTraitKind<TArrayTraitAttributes<Array>>::TTraitKind;
+};
+template <class Array, class Owner, class... Arguments>
+TArrayStringCBTraitAttributes(const char*, Array Owner::*, Arguments...) -> TArrayStringCBTraitAttributes<Array>;
 
 template <class Array>
-using TArrayStringCBTraitAttributes = TPresentedTraitAttributes<TArrayTraitAttributes<Array>, XStringCBPresentation>;
+class TArrayStringCmdTraitAttributes : public TTraitKind<TArrayTraitAttributes<Array>> {
+public:
+    using TTraitKind<TArrayTraitAttributes<Array>>::TTraitKind;
+};
+template <class Array, class Owner, class... Arguments>
+TArrayStringCmdTraitAttributes(const char*, Array Owner::*, Arguments...) -> TArrayStringCmdTraitAttributes<Array>;
+
 template <class Array>
-using TArrayStringCmdTraitAttributes =
-    TPresentedTraitAttributes<TArrayTraitAttributes<Array>, XStringCmdPresentation>;
+class TArrayRangeTraitAttributes : public TTraitKind<TArrayTraitAttributes<Array>> {
+public:
+    using TTraitKind<TArrayTraitAttributes<Array>>::TTraitKind;
+};
+template <class Array, class Owner, class... Arguments>
+TArrayRangeTraitAttributes(const char*, Array Owner::*, Arguments...) -> TArrayRangeTraitAttributes<Array>;
+
 template <class Array>
-using TArrayRangeTraitAttributes = TPresentedTraitAttributes<TArrayTraitAttributes<Array>, XArrayRangePresentation>;
-template <class Array>
-using TArrayColorDWordTraitAttributes =
-    TPresentedTraitAttributes<TArrayTraitAttributes<Array>, XColorDWordPresentation>;
+class TArrayColorDWordTraitAttributes : public TTraitKind<TArrayTraitAttributes<Array>> {
+public:
+    using TTraitKind<TArrayTraitAttributes<Array>>::TTraitKind;
+};
+template <class Array, class Owner, class... Arguments>
+TArrayColorDWordTraitAttributes(const char*, Array Owner::*, Arguments...) -> TArrayColorDWordTraitAttributes<Array>;
+
 // Floats indexed by an enumeration.
 template <class Array>
-using TArrayEnumFloatTraitAttributes =
-    TPresentedTraitAttributes<TArrayTraitAttributes<Array>, XEnumFloatPresentation>;
+class TArrayEnumFloatTraitAttributes : public TTraitKind<TArrayTraitAttributes<Array>> {
+public:
+    using TTraitKind<TArrayTraitAttributes<Array>>::TTraitKind;
+};
+template <class Array, class Owner, class... Arguments>
+TArrayEnumFloatTraitAttributes(const char*, Array Owner::*, Arguments...) -> TArrayEnumFloatTraitAttributes<Array>;
+
 template <class Array>
-using XArrayEnumTraitAttributes = TPresentedTraitAttributes<TArrayTraitAttributes<Array>, XArrayEnumPresentation>;
+class XArrayEnumTraitAttributes : public TTraitKind<TArrayTraitAttributes<Array>> {
+public:
+    using TTraitKind<TArrayTraitAttributes<Array>>::TTraitKind;
+};
+template <class Array, class Owner, class... Arguments>
+XArrayEnumTraitAttributes(const char*, Array Owner::*, Arguments...) -> XArrayEnumTraitAttributes<Array>;
+
 template <class Array>
-using XNamedBonesTraitAttrib = TPresentedTraitAttributes<TArrayTraitAttributes<Array>, XNamedBonesPresentation>;
+class XNamedBonesTraitAttrib : public TTraitKind<TArrayTraitAttributes<Array>> {
+public:
+    using TTraitKind<TArrayTraitAttributes<Array>>::TTraitKind;
+};
+template <class Array, class Owner, class... Arguments>
+XNamedBonesTraitAttrib(const char*, Array Owner::*, Arguments...) -> XNamedBonesTraitAttrib<Array>;
+
 template <class Array>
-using XUIMusicNamesTraitAttrib = TPresentedTraitAttributes<TArrayTraitAttributes<Array>, XUIMusicNamesPresentation>;
+class XUIMusicNamesTraitAttrib : public TTraitKind<TArrayTraitAttributes<Array>> {
+public:
+    using TTraitKind<TArrayTraitAttributes<Array>>::TTraitKind;
+};
+template <class Array, class Owner, class... Arguments>
+XUIMusicNamesTraitAttrib(const char*, Array Owner::*, Arguments...) -> XUIMusicNamesTraitAttrib<Array>;
+
 template <class Array>
-using TAmmoTypeModifierTraitAttrib =
-    TPresentedTraitAttributes<TArrayTraitAttributes<Array>, XAmmoTypeModifierPresentation>;
+class TAmmoTypeModifierTraitAttrib : public TTraitKind<TArrayTraitAttributes<Array>> {
+public:
+    using TTraitKind<TArrayTraitAttributes<Array>>::TTraitKind;
+};
+template <class Array, class Owner, class... Arguments>
+TAmmoTypeModifierTraitAttrib(const char*, Array Owner::*, Arguments...) -> TAmmoTypeModifierTraitAttrib<Array>;

@@ -28,8 +28,8 @@ struct TBinaryForm;
 
 // Integers, floats, enumerations and packed colours: their bytes as they stand in memory.
 template <class T>
-concept StoredAsInMemory = std::is_arithmetic_v<T> && !std::is_same_v<T, bool> || std::is_enum_v<T> ||
-                           std::is_same_v<T, XColorDWord>;
+concept StoredAsInMemory =
+    (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T> || std::is_same_v<T, XColorDWord>;
 
 template <StoredAsInMemory T>
 struct TBinaryForm<T> {

@@ -107,34 +107,43 @@ private:
     Default m_default;
 };
 
-// The kinds that add nothing to their base kind: each is its own class, told apart by the
-// presentation it names (a range, a colour, a command string, a list of names). Range kinds
-// accept a minimum and a maximum after the default and drop them: values outside the range
-// load, parse, copy and save unchanged.
-template <class Base, class Presentation>
-class TPresentedTraitAttributes : public Base {
+// The kinds that add nothing to their base kind: each is its own class, named for how its
+// member is presented (a range, a colour, a command string, a list of names). Their records are
+// built as their base kind's; range kinds also accept a minimum and a maximum after the default
+// and drop them, so values outside the range load, parse, copy and save unchanged.
+template <class Base>
+class TTraitKind : public Base {
 public:
     template <class MemberPointer, class... Range>
-    TPresentedTraitAttributes(const char* key, MemberPointer member, const typename Base::Default& defaultValue,
-                              Range...)
+    TTraitKind(const char* key, MemberPointer member, const typename Base::Default& defaultValue, Range...)
         : Base(key, member, defaultValue)
     {
     }
 };
-template <class Trait, class Presentation, class Owner, class Default, class... Range>
-TPresentedTraitAttributes(const char*, Trait Owner::*, Default, Range...)
-    -> TPresentedTraitAttributes<TDefaultTraitAttributes<Trait>, Presentation>;
-
-struct XRangePresentation;
-struct XColorPresentation;
-struct XBoolPresentation;
-struct XCommandPresentation;
 
 template <class Trait>
-using TRangeTraitAttributes = TPresentedTraitAttributes<TDefaultTraitAttributes<Trait>, XRangePresentation>;
+class TRangeTraitAttributes : public TTraitKind<TDefaultTraitAttributes<Trait>> {
+public:
+    using TTraitKind<TDefaultTraitAttributes<Trait>>::TTraitKind;
+};
+template <class Trait, class Owner, class... Arguments>
+TRangeTraitAttributes(const char*, Trait Owner::*, Arguments...) -> TRangeTraitAttributes<Trait>;
+
 template <class Trait>
-using TColorTraitAttributes = TPresentedTraitAttributes<TDefaultTraitAttributes<Trait>, XColorPresentation>;
-using XboolTraitAttribute = TPresentedTraitAttributes<TDefaultTraitAttributes<XTraitbool>, XBoolPresentation>;
+class TColorTraitAttributes : public TTraitKind<TDefaultTraitAttributes<Trait>> {
+public:
+    using TTraitKind<TDefaultTraitAttributes<Trait>>::TTraitKind;
+};
+template <class Trait, class Owner, class... Arguments>
+TColorTraitAttributes(const char*, Trait Owner::*, Arguments...) -> TColorTraitAttributes<Trait>;
+
+class XboolTraitAttribute : public TTraitKind<TDefaultTraitAttributes<XTraitbool>> {
+public:
+    using TTraitKind<TDefaultTraitAttributes<XTraitbool>>::TTraitKind;
+};
+
 // A string that holds a command.
-using XStringCmdTraitAttribute =
-    TPresentedTraitAttributes<TDefaultTraitAttributes<XTraitString>, XCommandPresentation>;
+class XStringCmdTraitAttribute : public TTraitKind<TDefaultTraitAttributes<XTraitString>> {
+public:
+    using TTraitKind<TDefaultTraitAttributes<XTraitString>>::TTraitKind;
+};
