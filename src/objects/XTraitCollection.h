@@ -1,7 +1,8 @@
 #pragma once
 // Traits over containers and owned objects.
-// - XTraitList<P>: a list of owned objects derived from XFileObjectTyped. Its binary form is a
-//   32-bit count and one complete object record per element, head to tail. Reading appends
+// - XTraitList<P>: a list of owned objects derived from XFileObjectTyped (P provides the
+//   record reader P::CreateFromStream and the writer Save). Its binary form is a 32-bit count
+//   and one complete object record per element, head to tail. Reading appends
 //   what it reads after the elements already there (a count of 0 changes nothing); an element
 //   that fails to load propagates its exception, and the elements read before it stay.
 // - XTraitArray<T>: a growable array of plain values or records: a 32-bit count, then the

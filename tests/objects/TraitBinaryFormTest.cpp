@@ -6,6 +6,7 @@
 
 #include "TraitTestSupport.h"
 #include "support/ExceptionKind.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,17 @@ TEST(TraitBinaryForm, ACountLargerThanTheStreamFailsTheReadBeforeAllocating)
         ASSERT_EQ(points.Get().GetCount(), 1);
         EXPECT_EQ(points.Get()[0], Vec3(7, 7, 7));
     }
+}
+
+TEST(TraitBinaryForm, CountsFromADiskFileAreBoundedByItsSizeToo)
+{
+    TempFolder tree;
+    tree.WriteFile("points.bin", Bytes().U32(4).Floats(1, 2, 3, 4, 5, 6).U32(1000000).Floats(7, 8, 9));
+    XFile file;
+    ASSERT_TRUE(file.Open(tree.EnginePath("points.bin").c_str(), true));
+    XTraitArray<Vec3> points;
+    EXPECT_EQ(ExceptionKindOf([&] { points.Read(file); }), QDV_EXCEPTION_FILE_ERROR);
+    EXPECT_EQ(points.Get().GetCount(), 0);
 }
 
 }  // namespace
