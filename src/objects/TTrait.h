@@ -47,13 +47,23 @@ struct TTraitValueAlignment {
     static constexpr size_t value = alignof(T);
 };
 
+// The type of the default an attribute record carries for a value: strings take a text (null
+// for the empty string), every other value type itself.
+template <class T>
+struct TTraitDefault {
+    using Type = T;
+};
+template <>
+struct TTraitDefault<XString> {
+    using Type = const char*;
+};
+
 // A trait that holds one value of type T.
 template <class T>
 class TTrait : public ITrait {
 public:
     using ValueType = T;
-    // The type of the default an attribute record carries for this kind.
-    using DefaultType = T;
+    using DefaultType = typename TTraitDefault<T>::Type;
 
     TTrait() : m_value() {}
 
@@ -118,7 +128,6 @@ public:
 // An engine string member; its defaults are texts (null for the empty string).
 class XTraitString : public TTraitPrimitive<XString, TTextTraits<XString>> {
 public:
-    using DefaultType = const char*;
     using TTraitPrimitive<XString, TTextTraits<XString>>::operator=;
 
     XTraitString& operator=(const char* text)

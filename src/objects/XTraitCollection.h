@@ -46,7 +46,7 @@ template <class T>
 class XTraitArray : public XTraitCollection<TArray<T>> {
 public:
     using ElementType = T;
-    using DefaultType = typename TTrait<T>::DefaultType;
+    using DefaultType = typename TTraitDefault<T>::Type;
 
     void Read(XFile& stream) override { TBinaryForm<TArray<T>>::Read(stream, this->m_value); }
     void Write(XFileBuffer& buffer) const override { TBinaryForm<TArray<T>>::Write(buffer, this->m_value); }

@@ -21,7 +21,7 @@ public:
     static_assert(N > 0, "a fixed array has elements");
     using ElementType = T;
     // The type of one element's default in an attribute record.
-    using DefaultType = typename TTrait<T>::DefaultType;
+    using DefaultType = typename TTraitDefault<T>::Type;
     static constexpr int kCount = N;
 
     XTraitArrayFixed() : m_values() {}
