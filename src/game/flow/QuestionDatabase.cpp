@@ -13,20 +13,15 @@
 namespace {
 
 // IDs per DELETE: far below SQLite's limits on statement length, whatever the list's size.
-constexpr size_t kIdsPerDelete = 256;
+constexpr int kIdsPerDelete = 256;
 
-std::vector<XString>& ExcludedIds()
+TArray<XString>& ExcludedIds()
 {
-    static std::vector<XString> ids;
+    static TArray<XString> ids;
     return ids;
 }
 
-// Owns a result for the length of a block.
-struct ResultHolder {
-    SQLResult* result;
-    ~ResultHolder() { delete result; }
-    SQLResult* operator->() const { return result; }
-};
+using ResultHolder = TAutoPtr<SQLResult>;
 
 // The seen time: the calendar time's low 32 bits in seconds as exactly ten digits, so that
 // text order is time order.
@@ -54,12 +49,12 @@ bool IsSideTable(const XString& name)
 QuestionDatabase::QuestionDatabase(QuestionRandom random) : m_random(random)
 {
     SQLiteDatabase* database = new SQLiteDatabase(":memory:");
+    m_database.Reset(database);
     database->ForbidOtherFiles();
-    m_database = database;
     m_database->Execute("PRAGMA temp_store = MEMORY");
 }
 
-QuestionDatabase::~QuestionDatabase() { delete m_database; }
+QuestionDatabase::~QuestionDatabase() = default;
 
 bool QuestionDatabase::AddSource(const char* script, const char* sourceId)
 {
@@ -71,7 +66,7 @@ bool QuestionDatabase::AddSource(const char* script, const char* sourceId)
         update += QuoteSQLString(sourceId);
         update += " WHERE ( SourceID IS NULL )";
         m_database->Execute(update.GetText());
-        if (!ExcludedIds().empty())
+        if (!ExcludedIds().IsEmpty())
             DeleteIds(table.GetText(), ExcludedIds());
     }
     return true;
@@ -89,35 +84,35 @@ bool QuestionDatabase::RemoveSource(const char* sourceId)
     return true;
 }
 
-std::vector<XString> QuestionDatabase::ListTables()
+TArray<XString> QuestionDatabase::ListTables()
 {
-    ResultHolder result{m_database->Query("SELECT name FROM sqlite_master WHERE type == 'table' ORDER BY name")};
-    std::vector<XString> names;
+    ResultHolder result(m_database->Query("SELECT name FROM sqlite_master WHERE type == 'table' ORDER BY name"));
+    TArray<XString> names;
     for (int row = 0; row < result->GetRowCount(); ++row)
-        names.push_back(result->GetValue(row, 0));
+        names.Add(result->GetValue(row, 0));
     return names;
 }
 
-std::vector<XString> QuestionDatabase::ListQuestionTables()
+TArray<XString> QuestionDatabase::ListQuestionTables()
 {
-    std::vector<XString> names = ListTables();
-    std::vector<XString> questionTables;
-    for (XString& name : names) {
+    TArray<XString> questionTables;
+    for (const XString& name : ListTables()) {
         if (!IsSideTable(name))
-            questionTables.push_back(std::move(name));
+            questionTables.Add(name);
     }
     return questionTables;
 }
 
-void QuestionDatabase::SetExcludedIds(const std::vector<XString>& ids) { ExcludedIds() = ids; }
+void QuestionDatabase::SetExcludedIds(const TArray<XString>& ids) { ExcludedIds() = ids; }
 
-void QuestionDatabase::DeleteIds(const char* table, const std::vector<XString>& ids)
+void QuestionDatabase::DeleteIds(const char* table, const TArray<XString>& ids)
 {
-    for (size_t first = 0; first < ids.size(); first += kIdsPerDelete) {
+    const int count = ids.GetCount();
+    for (int first = 0; first < count; first += kIdsPerDelete) {
         XString remove("DELETE FROM ");
         remove += QuoteSQLIdentifier(table);
         remove += " WHERE ID IN (";
-        for (size_t i = first; i < ids.size() && i < first + kIdsPerDelete; ++i) {
+        for (int i = first; i < count && i < first + kIdsPerDelete; ++i) {
             remove += i == first ? " " : ", ";
             remove += QuoteSQLString(ids[i].GetText());
         }
@@ -172,14 +167,14 @@ int QuestionDatabase::ForgetOldest(const char* table, int n)
     query += " AS t";
     query += " ON ps.ID == t.ID";
     query += " ORDER BY ps.Time";
-    ResultHolder seen{m_database->Query(query.GetText())};
+    ResultHolder seen(m_database->Query(query.GetText()));
     const long long rows = seen->GetRowCount();
     const long long wanted = static_cast<long long>(n) * (rows / (3LL * n) + 1);
     const int count = static_cast<int>(wanted < rows ? wanted : rows);
-    std::vector<XString> oldest;
-    oldest.reserve(count);
+    TArray<XString> oldest;
+    oldest.Reserve(count);
     for (int row = 0; row < count; ++row)
-        oldest.push_back(seen->GetValue(row, 0));
+        oldest.Add(seen->GetValue(row, 0));
     DeleteIds("PuzzlesSeen", oldest);
     return count;
 }
@@ -238,7 +233,7 @@ SQLResult* QuestionDatabase::DrawRow(const char* tableName, const SQLRow* sameSe
     count += unseen;
     long long unseenCount;
     {
-        ResultHolder counted{m_database->Query(count.GetText())};
+        ResultHolder counted(m_database->Query(count.GetText()));
         unseenCount = std::strtoll(counted->GetValue(0, 0).GetText(), nullptr, 10);
     }
 
@@ -266,14 +261,14 @@ bool QuestionDatabase::DrawQuestion(const char* table, QuestionRecord& record, c
     const QuestionTable* known = FindQuestionTable(table);
     if (!known || known->IsSequentials())
         return false;
-    ResultHolder drawn{DrawRow(table, sameSetupAs)};
-    return drawn.result && drawn->GetRowCount() > 0 && ReadQuestion(*known, drawn->GetRow(0), m_random, record);
+    ResultHolder drawn(DrawRow(table, sameSetupAs));
+    return drawn && drawn->GetRowCount() > 0 && ReadQuestion(*known, drawn->GetRow(0), m_random, record);
 }
 
 bool QuestionDatabase::DrawSequentials(SequentialsRecord& record, const SQLRow* sameSetupAs)
 {
-    ResultHolder drawn{DrawRow("Sequentials", sameSetupAs)};
-    return drawn.result && drawn->GetRowCount() > 0 && ReadSequentials(drawn->GetRow(0), m_random, record);
+    ResultHolder drawn(DrawRow("Sequentials", sameSetupAs));
+    return drawn && drawn->GetRowCount() > 0 && ReadSequentials(drawn->GetRow(0), m_random, record);
 }
 
 bool QuestionDatabase::LoadScript(const char* scriptPath, bool readDatabaseFromDisk, bool dvd)

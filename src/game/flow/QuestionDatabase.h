@@ -6,12 +6,13 @@
 // extensions. SQL failures pass to the caller as SQLException; a failed operation leaves
 // what it had changed, and the database stays usable. Game thread only.
 
+#include "core/TArray.h"
+#include "core/TAutoPtr.h"
 #include "core/XString.h"
 #include "game/flow/QuestionRecord.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class SQLDatabase;
 class SQLResult;
@@ -34,9 +35,9 @@ public:
     bool AddSource(const char* script, const char* sourceId);
     bool RemoveSource(const char* sourceId);
     // Every table of the database, by name.
-    std::vector<XString> ListTables();
+    TArray<XString> ListTables();
     // The IDs that AddSource deletes from every source, for every question database.
-    static void SetExcludedIds(const std::vector<XString>& ids);
+    static void SetExcludedIds(const TArray<XString>& ids);
 
     // seen history
     void MarkSeen(const char* id);
@@ -74,11 +75,11 @@ public:
 private:
     // The puzzle table of that name when the database has it, else null.
     const QuestionTable* FindTable(const char* table);
-    std::vector<XString> ListQuestionTables();
+    TArray<XString> ListQuestionTables();
     void MarkSeenAt(const char* id, const char* time);
     // Deletes the rows of 'table' whose ID is one of 'ids', a bounded number per statement.
-    void DeleteIds(const char* table, const std::vector<XString>& ids);
+    void DeleteIds(const char* table, const TArray<XString>& ids);
 
-    SQLDatabase* m_database;
+    TAutoPtr<SQLDatabase> m_database;
     QuestionRandom m_random;
 };

@@ -7,9 +7,8 @@
 // Every value pasted into SQL text goes through QuoteSQLString; every name pasted as a table
 // or column goes through QuoteSQLIdentifier.
 
+#include "core/TArray.h"
 #include "core/XString.h"
-
-#include <vector>
 
 // Type codes of a result column.
 enum SQL_COLUMN_TYPE : int {
@@ -25,9 +24,9 @@ class SQLResult;
 // One row of a result, copied out of it; it still needs its result for the column names.
 class SQLRow {
 public:
-    SQLRow(const SQLResult* result, std::vector<XString> values) : m_result(result), m_values(std::move(values)) {}
+    SQLRow(const SQLResult* result, TArray<XString>&& values) : m_result(result), m_values(std::move(values)) {}
 
-    int GetValueCount() const { return static_cast<int>(m_values.size()); }
+    int GetValueCount() const { return m_values.GetCount(); }
     const XString& GetValue(int column) const;
     // The value of the first column named exactly 'name' (case-sensitive), or empty text
     // when no column has that name.
@@ -35,7 +34,7 @@ public:
 
 private:
     const SQLResult* m_result;
-    std::vector<XString> m_values;
+    TArray<XString> m_values;
 };
 
 class SQLResult {

@@ -1,5 +1,6 @@
 #include "game/flow/SQLiteDatabase.h"
 
+#include "core/TAutoPtr.h"
 #include "game/flow/SQLException.h"
 #include "game/flow/SQLiteResult.h"
 
@@ -14,18 +15,6 @@ namespace {
 struct StatementGuard {
     sqlite3_stmt* statement = nullptr;
     ~StatementGuard() { sqlite3_finalize(statement); }
-};
-
-// Deletes a partly built result unless released.
-struct ResultGuard {
-    SQLiteResult* result = nullptr;
-    ~ResultGuard() { delete result; }
-    SQLiteResult* Release()
-    {
-        SQLiteResult* released = result;
-        result = nullptr;
-        return released;
-    }
 };
 
 [[noreturn]] void ThrowWithStatement(const char* error, const char* separator, const char* sql)
@@ -82,7 +71,7 @@ SQLResult* SQLiteDatabase::Query(const char* sql)
     if (!sql)
         sql = "";
     StatementGuard guard;
-    ResultGuard result;
+    TAutoPtr<SQLiteResult> result;   // a partly built result goes with a throw
     const size_t length = std::strlen(sql);
     int step = SQLITE_ERROR;
     if (length <= static_cast<size_t>(INT32_MAX)
@@ -90,14 +79,14 @@ SQLResult* SQLiteDatabase::Query(const char* sql)
         // Text without a statement (blank, only a comment) answers nothing rather than failing.
         step = guard.statement ? sqlite3_step(guard.statement) : SQLITE_DONE;
         if (step == SQLITE_ROW || step == SQLITE_DONE) {
-            result.result = new SQLiteResult(guard.statement);
+            result.Reset(new SQLiteResult(guard.statement));
             while (step == SQLITE_ROW) {
-                result.result->ReadRow(guard.statement);
+                result->ReadRow(guard.statement);
                 step = sqlite3_step(guard.statement);
             }
         }
     }
     if (step != SQLITE_DONE)
         ThrowWithStatement(sqlite3_errmsg(m_db), "\nQuery was:\n", sql);
-    return result.Release();
+    return result.Detach();
 }

@@ -21,19 +21,19 @@ SQLiteResult::SQLiteResult(sqlite3_stmt* statement)
 {
     const int columns = sqlite3_column_count(statement);
     const bool hasRow = sqlite3_data_count(statement) > 0;
-    m_columnNames.resize(columns);
-    m_columnTypes.resize(columns, SQL_COLUMN_UNKNOWN);
+    m_columnNames.SetSize(columns);
+    m_columnTypes.SetSize(columns);
     for (int column = 0; column < columns; ++column) {
         m_columnNames[column] = sqlite3_column_name(statement, column);
-        if (hasRow)
-            m_columnTypes[column] = TypeCodeOf(sqlite3_column_type(statement, column));
+        m_columnTypes[column] = hasRow ? TypeCodeOf(sqlite3_column_type(statement, column)) : SQL_COLUMN_UNKNOWN;
     }
 }
 
 void SQLiteResult::ReadRow(sqlite3_stmt* statement)
 {
     const int columns = GetColumnCount();
-    Row row(columns);
+    Row& row = *m_rows.AddNew();
+    row.SetSize(columns);
     for (int column = 0; column < columns; ++column) {
         const int type = sqlite3_column_type(statement, column);
         if (type == SQLITE_NULL) {
@@ -44,7 +44,6 @@ void SQLiteResult::ReadRow(sqlite3_stmt* statement)
         if (m_columnTypes[column] == SQL_COLUMN_UNKNOWN)
             m_columnTypes[column] = TypeCodeOf(type);
     }
-    m_rows.push_back(std::move(row));
 }
 
 const SQLiteResult::Cell* SQLiteResult::FindCell(int row, int column) const
@@ -82,11 +81,11 @@ bool SQLiteResult::IsNull(int row, int column) const
 
 SQLRow SQLiteResult::GetRow(int row) const
 {
-    std::vector<XString> values;
+    TArray<XString> values;
     if (row >= 0 && row < GetRowCount()) {
-        values.reserve(m_rows[row].size());
+        values.Reserve(m_rows[row].GetCount());
         for (const Cell& cell : m_rows[row])
-            values.push_back(cell.text);
+            values.Add(cell.text);
     }
     return SQLRow(this, std::move(values));
 }

@@ -2,9 +2,8 @@
 // SQLResult filled from an SQLite statement: every cell copied as text with its null flag, the
 // column names and the type codes (a column's code is that of the first row not null in it).
 
+#include "core/TArray.h"
 #include "game/flow/SQLDatabase.h"
-
-#include <vector>
 
 struct sqlite3_stmt;
 
@@ -16,8 +15,8 @@ public:
     // Appends the statement's current row.
     void ReadRow(sqlite3_stmt* statement);
 
-    int GetColumnCount() const override { return static_cast<int>(m_columnNames.size()); }
-    int GetRowCount() const override { return static_cast<int>(m_rows.size()); }
+    int GetColumnCount() const override { return m_columnNames.GetCount(); }
+    int GetRowCount() const override { return m_rows.GetCount(); }
     XString GetColumnName(int column) const override;
     int GetColumnType(int column) const override;
     XString GetValue(int row, int column) const override;
@@ -29,11 +28,11 @@ private:
         XString text;
         bool isNull = false;
     };
-    using Row = std::vector<Cell>;
+    using Row = TArray<Cell>;
 
     const Cell* FindCell(int row, int column) const;
 
-    std::vector<XString> m_columnNames;
-    std::vector<int> m_columnTypes;
-    std::vector<Row> m_rows;
+    TArray<XString> m_columnNames;
+    TArray<int> m_columnTypes;
+    TArray<Row> m_rows;
 };
