@@ -1,0 +1,9 @@
+#pragma once
+// Units of the world: lengths are in feet, so gravity, 9.8 metres per second squared, is
+// 32.152233 feet per second squared, pointing down the Z axis.
+
+#include "core/XVector.h"
+
+constexpr float kGravityMagnitude = 32.152233f;
+
+inline Vec3 GetGravity() { return {0.0f, 0.0f, -kGravityMagnitude}; }
