@@ -8,6 +8,7 @@
 
 #include "core/TArray.h"
 #include "core/TAutoPtr.h"
+#include "core/XRandom.h"
 #include "core/XString.h"
 #include "game/flow/QuestionRecord.h"
 
@@ -20,7 +21,9 @@ class SQLRow;
 
 class QuestionDatabase {
 public:
-    explicit QuestionDatabase(QuestionRandom random);
+    // Shuffles and draws take their numbers from 'random', the engine's shared generator unless
+    // told otherwise.
+    explicit QuestionDatabase(QuestionRandom random = &NextRandom);
     ~QuestionDatabase();
     QuestionDatabase(const QuestionDatabase&) = delete;
     QuestionDatabase& operator=(const QuestionDatabase&) = delete;
