@@ -115,6 +115,12 @@ public:
     {
         if (index < 0)
             return;
+        if (index == m_count && m_count < m_capacity) {
+            // Appending into room already there: the same element as construct-then-assign.
+            new (m_data + m_count) T(value);
+            ++m_count;
+            return;
+        }
         if (index >= m_count) {
             // Copy first: 'value' may live in this array and move when it grows.
             T copy(value);

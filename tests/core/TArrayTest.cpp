@@ -1,6 +1,7 @@
 #include "core/TArray.h"
 
 #include "core/XString.h"
+#include "support/ExceptionKind.h"
 
 #include <gtest/gtest.h>
 
@@ -230,12 +231,7 @@ TEST(TArray, ImpossibleSizeThrowsOutOfMemory)
 {
     TArray<double> array;
     array.Add(1.0);
-    try {
-        array.Reserve(INT32_MAX);
-        FAIL() << "no exception";
-    } catch (QDV_EXCEPTION_TYPE kind) {
-        EXPECT_EQ(kind, QDV_EXCEPTION_OUT_OF_MEMORY);
-    }
+    EXPECT_EQ(ExceptionKindOf([&] { array.Reserve(INT32_MAX); }), QDV_EXCEPTION_OUT_OF_MEMORY);
     EXPECT_EQ(array.GetCount(), 1);
     EXPECT_EQ(array[0], 1.0);
 }

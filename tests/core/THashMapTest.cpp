@@ -1,6 +1,7 @@
 #include "core/THashMap.h"
 
 #include "core/XString.h"
+#include "support/ExceptionKind.h"
 
 #include <gtest/gtest.h>
 
@@ -223,12 +224,7 @@ TEST(THashMap, TooManyBucketsThrowOutOfMemory)
     UIntMap map;
     map.SetAt(1, 1);
     for (uint32_t count : {1u << 30, 0xFFFFFFFFu}) {
-        try {
-            map.Rehash(count);
-            FAIL() << "no exception for " << count;
-        } catch (QDV_EXCEPTION_TYPE kind) {
-            EXPECT_EQ(kind, QDV_EXCEPTION_OUT_OF_MEMORY);
-        }
+        EXPECT_EQ(ExceptionKindOf([&] { map.Rehash(count); }), QDV_EXCEPTION_OUT_OF_MEMORY) << count;
         int value = 0;
         EXPECT_TRUE(map.Lookup(1, value));  // the table is untouched
         EXPECT_EQ(map.GetBucketCount(), 17u);
@@ -238,7 +234,7 @@ TEST(THashMap, TooManyBucketsThrowOutOfMemory)
     tiny.SetLoadFactors(1e-9f, 0.0f, 2.25f, false);
     for (uint32_t key = 0; key < 38; ++key)
         tiny.SetAt(key, 0);
-    EXPECT_THROW(tiny.SetAt(38, 0), QDV_EXCEPTION_TYPE);
+    EXPECT_EQ(ExceptionKindOf([&] { tiny.SetAt(38, 0); }), QDV_EXCEPTION_OUT_OF_MEMORY);
     EXPECT_EQ(tiny.GetBucketCount(), 17u);
 }
 

@@ -1,0 +1,261 @@
+#include "platform/os/File.h"
+
+#include "platform/os/LastError.h"
+#include "platform/os/PathResolver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace os {
+
+struct FileObject {
+    int descriptor = -1;
+    bool replacing = false;
+    std::string path;       // the POSIX path; for a replacing file the one it will take
+    std::string temporary;  // replacing files only
+};
+
+namespace {
+
+std::atomic<unsigned> g_temporaryCounter{0};
+
+bool Fail(int errnoValue)
+{
+    SetLastErrorFromErrno(errnoValue);
+    return false;
+}
+
+bool IsReadOnly(const struct stat& info)
+{
+    return (info.st_mode & S_IWUSR) == 0;
+}
+
+FileObject* OpenForReading(const std::string& path)
+{
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        Fail(errno);
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return new FileObject{descriptor, false, path, {}};
+}
+
+FileObject* OpenForReplacing(const std::string& path)
+{
+    std::string folder;
+    std::string name;
+    SplitPosixPath(path, folder, name);
+    if (name.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return nullptr;
+    }
+    struct stat existing;
+    const bool exists = stat(path.c_str(), &existing) == 0;
+    if (exists && (S_ISDIR(existing.st_mode) || IsReadOnly(existing))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof(suffix), ".~%ld-%u", static_cast<long>(getpid()),
+                      g_temporaryCounter.fetch_add(1));
+        const std::string temporary = path + suffix;
+        const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            if (errno == ENOENT)
+                SetLastError(ERROR_PATH_NOT_FOUND);  // the folder is missing
+            else
+                SetLastErrorFromErrno(errno);
+            return nullptr;
+        }
+        if (exists)
+            fchmod(descriptor, existing.st_mode & 07777);
+        return new FileObject{descriptor, true, path, temporary};
+    }
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return nullptr;
+}
+
+bool ValidHandle(FileHandle file)
+{
+    if (file && file->descriptor >= 0)
+        return true;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+}
+
+} // namespace
+
+FileHandle OpenFile(const char* path, FileMode mode)
+{
+    const std::string posix = ToPosixPath(path);
+    if (posix.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return kInvalidFile;
+    }
+    return mode == FileMode::Read ? OpenForReading(posix) : OpenForReplacing(posix);
+}
+
+bool ReadFile(FileHandle file, void* destination, size_t count, size_t* got)
+{
+    size_t done = 0;
+    if (got)
+        *got = 0;
+    if (!ValidHandle(file))
+        return false;
+    auto* out = static_cast<char*>(destination);
+    while (done < count) {
+        const ssize_t n = read(file->descriptor, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (got)
+                *got = done;
+            return Fail(errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    if (got)
+        *got = done;
+    return true;
+}
+
+bool WriteFile(FileHandle file, const void* source, size_t count)
+{
+    if (!ValidHandle(file))
+        return false;
+    const auto* in = static_cast<const char*>(source);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = write(file->descriptor, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SetFilePointer(FileHandle file, int64_t distance, int method, int64_t* newPosition)
+{
+    if (!ValidHandle(file))
+        return false;
+    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (method < FILE_BEGIN || method > FILE_END) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const off_t position = lseek(file->descriptor, static_cast<off_t>(distance), kWhence[method]);
+    if (position < 0) {
+        if (errno == EINVAL)
+            SetLastError(ERROR_NEGATIVE_SEEK);
+        else
+            SetLastErrorFromErrno(errno);
+        return false;
+    }
+    if (newPosition)
+        *newPosition = position;
+    return true;
+}
+
+bool GetFileSize(FileHandle file, int64_t* size)
+{
+    if (!ValidHandle(file))
+        return false;
+    struct stat info;
+    if (fstat(file->descriptor, &info) != 0)
+        return Fail(errno);
+    *size = info.st_size;
+    return true;
+}
+
+bool CloseFile(FileHandle file, bool keep)
+{
+    if (!ValidHandle(file))
+        return false;
+    bool ok = close(file->descriptor) == 0;
+    if (!ok)
+        SetLastErrorFromErrno(errno);
+    if (file->replacing) {
+        if (ok && keep && rename(file->temporary.c_str(), file->path.c_str()) != 0)
+            ok = Fail(errno);
+        if (!ok || !keep)
+            unlink(file->temporary.c_str());
+        std::string folder;
+        std::string name;
+        SplitPosixPath(file->path, folder, name);
+        ForgetFolderListing(folder);
+    }
+    delete file;
+    return ok;
+}
+
+uint32_t GetFileAttributes(const char* path)
+{
+    struct stat info;
+    if (stat(ToPosixPath(path).c_str(), &info) != 0) {
+        SetLastErrorFromErrno(errno);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    uint32_t attributes = 0;
+    if (S_ISDIR(info.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (IsReadOnly(info))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool SetFileAttributes(const char* path, uint32_t attributes)
+{
+    const std::string posix = ToPosixPath(path);
+    struct stat info;
+    if (stat(posix.c_str(), &info) != 0)
+        return Fail(errno);
+    mode_t mode = info.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    if (chmod(posix.c_str(), mode) != 0)
+        return Fail(errno);
+    return true;
+}
+
+bool DeleteFile(const char* path)
+{
+    const std::string posix = ToPosixPath(path);
+    struct stat info;
+    if (lstat(posix.c_str(), &info) != 0)
+        return Fail(errno);
+    if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && IsReadOnly(info))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (unlink(posix.c_str()) != 0)
+        return Fail(errno);
+    std::string folder;
+    std::string name;
+    SplitPosixPath(posix, folder, name);
+    ForgetFolderListing(folder);
+    return true;
+}
+
+} // namespace os

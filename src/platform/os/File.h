@@ -1,0 +1,57 @@
+#pragma once
+// Files, in place of the system's file handles. Paths are engine paths (see PathResolver).
+// A file opened for reading must exist and be a regular file. A file opened to be replaced is
+// written to a temporary next to it and renamed over the path when it is closed with 'keep',
+// so a reader never sees a half-written file and a failed save leaves the old one whole; the
+// existing file's permissions carry over. POSIX has no share modes: nothing stops another
+// process from opening the same file. Every call that fails sets the thread's last error
+// (LastError.h) and returns false or null. A handle belongs to one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace os {
+
+struct FileObject;
+using FileHandle = FileObject*;
+constexpr FileHandle kInvalidFile = nullptr;
+
+enum class FileMode {
+    Read,     // an existing file, from its start
+    Replace,  // a new, empty file that takes the path's place on a kept close
+};
+
+// Seek methods, with the engine's values.
+constexpr int FILE_BEGIN = 0;
+constexpr int FILE_CURRENT = 1;
+constexpr int FILE_END = 2;
+
+// File attributes, with the engine's values. Read-only is the absence of the owner's write
+// permission.
+constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+FileHandle OpenFile(const char* path, FileMode mode);
+// Reads until 'count' bytes are in or the file ends; '*got' says how many arrived.
+bool ReadFile(FileHandle file, void* destination, size_t count, size_t* got);
+// Writes all 'count' bytes or fails.
+bool WriteFile(FileHandle file, const void* source, size_t count);
+// Moves the position by a signed distance from the start, the current position or the end;
+// a position before the start fails with ERROR_NEGATIVE_SEEK.
+bool SetFilePointer(FileHandle file, int64_t distance, int method, int64_t* newPosition);
+bool GetFileSize(FileHandle file, int64_t* size);
+// Closes the handle. A replacing file takes the path's place when 'keep' is set and is
+// discarded otherwise; false when that rename fails (the old file is then untouched).
+bool CloseFile(FileHandle file, bool keep);
+
+// INVALID_FILE_ATTRIBUTES when nothing is at the path.
+uint32_t GetFileAttributes(const char* path);
+// Only the read-only attribute can change: set, it clears every write permission; clear, it
+// gives the owner write permission.
+bool SetFileAttributes(const char* path, uint32_t attributes);
+// Deletes a file; fails with ERROR_ACCESS_DENIED for a folder or a read-only file.
+bool DeleteFile(const char* path);
+
+} // namespace os
