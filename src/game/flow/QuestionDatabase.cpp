@@ -1,10 +1,12 @@
 #include "game/flow/QuestionDatabase.h"
 
+#include "core/XFile.h"
 #include "core/XMemory.h"
 #include "game/flow/QuestionIds.h"
 #include "game/flow/SQLException.h"
 #include "game/flow/SQLiteDatabase.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,9 @@ namespace {
 
 // IDs per DELETE: far below SQLite's limits on statement length, whatever the list's size.
 constexpr int kIdsPerDelete = 256;
+// Random rows a draw tries before it counts the unseen ones: with half the table seen, the
+// chance that all of them are seen is 1 in 256.
+constexpr int kDrawProbes = 8;
 
 TArray<XString>& ExcludedIds()
 {
@@ -68,6 +73,14 @@ bool QuestionDatabase::AddSource(const char* script, const char* sourceId)
         m_database->Execute(update.GetText());
         if (!ExcludedIds().IsEmpty())
             DeleteIds(table.GetText(), ExcludedIds());
+        const QuestionTable* known = FindQuestionTable(table.GetText());
+        if (known && !known->IsSequentials()) {
+            XString reject("DELETE FROM ");
+            reject += QuoteSQLIdentifier(known->name);
+            reject += " AS t WHERE NOT";
+            reject += known->GetUsableCondition();
+            m_database->Execute(reject.GetText());
+        }
     }
     return true;
 }
@@ -206,30 +219,62 @@ const QuestionTable* QuestionDatabase::FindTable(const char* table)
     return nullptr;
 }
 
-SQLResult* QuestionDatabase::DrawRow(const char* tableName, const SQLRow* sameSetupAs)
+XString QuestionDatabase::SelectRows(const QuestionTable& table) const
 {
-    const QuestionTable* table = FindTable(tableName);
-    if (!table)
-        return nullptr;
-    XString from(" FROM ");
-    from += QuoteSQLIdentifier(table->name);
-    from += " AS t";
-    from += table->GetJoins();
-    from += " LEFT JOIN PuzzlesSeen AS ps ON ps.ID == t.ID";
-    XString conditions = table->GetUsableCondition();
-    if (sameSetupAs) {
-        if (!conditions.IsEmpty())
-            conditions += " AND";
-        conditions += table->GetSameSetupCondition(*sameSetupAs);
+    XString select("SELECT");
+    select += table.GetColumnList();
+    select += " FROM ";
+    select += QuoteSQLIdentifier(table.name);
+    select += " AS t";
+    select += table.GetJoins();
+    return select;
+}
+
+SQLResult* QuestionDatabase::ProbeUnseenRow(const QuestionTable& table)
+{
+    const XString name = QuoteSQLIdentifier(table.name);
+    XString count("SELECT COUNT(*) FROM ");
+    count += name;
+    long long rows;
+    {
+        ResultHolder counted(m_database->Query(count.GetText()));
+        rows = std::strtoll(counted->GetValue(0, 0).GetText(), nullptr, 10);
     }
+    if (rows <= 0 || rows > UINT32_MAX)
+        return nullptr;
+    for (int probe = 0; probe < kDrawProbes; ++probe) {
+        XString query;
+        query.Format("SELECT t.ID, ps.ID IS NULL FROM ( SELECT ID FROM %s ORDER BY ID LIMIT 1 OFFSET %u ) AS t"
+                     " LEFT JOIN PuzzlesSeen AS ps ON ps.ID == t.ID",
+                     name.GetText(), m_random() % static_cast<uint32_t>(rows));
+        ResultHolder probed(m_database->Query(query.GetText()));
+        if (probed->GetRowCount() == 0 || probed->GetValue(0, 1) == "0")
+            continue;
+        XString select = SelectRows(table);
+        select += " WHERE t.ID == ";
+        select += QuoteSQLString(probed->GetValue(0, 0).GetText());
+        select += " LIMIT 1";
+        return m_database->Query(select.GetText());
+    }
+    return nullptr;
+}
+
+SQLResult* QuestionDatabase::ScanForRow(const QuestionTable& table, const SQLRow* sameSetupAs)
+{
+    const XString seenJoin(" LEFT JOIN PuzzlesSeen AS ps ON ps.ID == t.ID");
+    const XString sameSetup = sameSetupAs ? table.GetSameSetupCondition(*sameSetupAs) : XString();
     XString unseen(" WHERE ps.ID IS NULL");
-    if (!conditions.IsEmpty()) {
+    if (!sameSetup.IsEmpty()) {
         unseen += " AND";
-        unseen += conditions;
+        unseen += sameSetup;
     }
 
-    XString count("SELECT COUNT(*)");
-    count += from;
+    XString count("SELECT COUNT(*) FROM ");
+    count += QuoteSQLIdentifier(table.name);
+    count += " AS t";
+    if (sameSetupAs)   // the condition reads the setup row
+        count += table.GetJoins();
+    count += seenJoin;
     count += unseen;
     long long unseenCount;
     {
@@ -237,23 +282,33 @@ SQLResult* QuestionDatabase::DrawRow(const char* tableName, const SQLRow* sameSe
         unseenCount = std::strtoll(counted->GetValue(0, 0).GetText(), nullptr, 10);
     }
 
-    XString select("SELECT");
-    select += table->GetColumnList();
-    select += from;
-    if (unseenCount > 0) {
-        const uint32_t pick = m_random() % static_cast<uint32_t>(unseenCount);
+    XString select = SelectRows(table);
+    select += seenJoin;
+    if (unseenCount > 0 && unseenCount <= UINT32_MAX) {
         XString offset;
-        offset.Format(" ORDER BY t.ID LIMIT 1 OFFSET %u", pick);
+        offset.Format(" ORDER BY t.ID LIMIT 1 OFFSET %u", m_random() % static_cast<uint32_t>(unseenCount));
         select += unseen;
         select += offset;
     } else {
-        if (!conditions.IsEmpty()) {
+        if (!sameSetup.IsEmpty()) {
             select += " WHERE";
-            select += conditions;
+            select += sameSetup;
         }
         select += " ORDER BY ps.Time, t.ID LIMIT 1";
     }
     return m_database->Query(select.GetText());
+}
+
+SQLResult* QuestionDatabase::DrawRow(const char* tableName, const SQLRow* sameSetupAs)
+{
+    const QuestionTable* table = FindTable(tableName);
+    if (!table)
+        return nullptr;
+    if (!sameSetupAs) {
+        if (SQLResult* probed = ProbeUnseenRow(*table))
+            return probed;
+    }
+    return ScanForRow(*table, sameSetupAs);
 }
 
 bool QuestionDatabase::DrawQuestion(const char* table, QuestionRecord& record, const SQLRow* sameSetupAs)
@@ -273,10 +328,21 @@ bool QuestionDatabase::DrawSequentials(SequentialsRecord& record, const SQLRow* 
 
 bool QuestionDatabase::LoadScript(const char* scriptPath, bool readDatabaseFromDisk, bool dvd)
 {
-    (void)scriptPath;
-    (void)readDatabaseFromDisk;
-    (void)dvd;
-    AddSource("", "0");
+    // Zero-filled and one byte longer than the file, so the script ends in a terminator.
+    TArray<char> script;
+    script.SetSize(1);
+    if (readDatabaseFromDisk || !dvd) {
+        XFile file;
+        if (!file.Open(scriptPath, true))
+            ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        const int64_t size = file.GetSize();
+        if (size >= INT32_MAX)
+            ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        script.SetSize(static_cast<int>(size) + 1);
+        file.Read(script.GetData(), static_cast<size_t>(size));
+        file.Close();
+    }
+    AddSource(script.GetData(), "0");
     m_database->Execute("CREATE TABLE PuzzlesSeen ( ID TEXT PRIMARY KEY, Time TEXT )");
     return true;
 }

@@ -34,7 +34,8 @@ public:
     // script file that cannot be read throws the engine exception of kind 1.
     bool LoadScript(const char* scriptPath, bool readDatabaseFromDisk, bool dvd);
     // Runs 'script'; the rows it added to the puzzle tables carry 'sourceId', and the
-    // excluded IDs are deleted from every puzzle table.
+    // excluded IDs are deleted from every puzzle table, as are the rows of fewer than three
+    // wrong choices, which no puzzle could show.
     bool AddSource(const char* script, const char* sourceId);
     bool RemoveSource(const char* sourceId);
     // Every table of the database, by name.
@@ -57,8 +58,8 @@ public:
     // drawing
     // The next question of a puzzle table: a random one among those never seen, else the one
     // seen longest ago; with 'sameSetupAs' (a row of an earlier draw of that table), only
-    // among the rows that share its setup. Rows a reader would refuse are never drawn. The
-    // result has one row, read with the table's column list, or none when nothing is left;
+    // among the rows that share its setup. The result has one row, read with the table's
+    // column list, or none when the table is empty or nothing shares the setup;
     // the caller deletes it. Null for a name that is not a puzzle table of the database.
     SQLResult* DrawRow(const char* table, const SQLRow* sameSetupAs = nullptr);
     // The same, read into a record. False when nothing could be drawn.
@@ -80,6 +81,12 @@ private:
     const QuestionTable* FindTable(const char* table);
     TArray<XString> ListQuestionTables();
     void MarkSeenAt(const char* id, const char* time);
+    // An unseen row found by drawing random rows of the whole table, or null after a few
+    // seen ones; cheap while most of the table is unseen.
+    SQLResult* ProbeUnseenRow(const QuestionTable& table);
+    // The row drawn from the whole candidate set: a random unseen one, else the oldest seen.
+    SQLResult* ScanForRow(const QuestionTable& table, const SQLRow* sameSetupAs);
+    XString SelectRows(const QuestionTable& table) const;
     // Deletes the rows of 'table' whose ID is one of 'ids', a bounded number per statement.
     void DeleteIds(const char* table, const TArray<XString>& ids);
 

@@ -1,6 +1,6 @@
 #include "game/flow/QuestionRecord.h"
 
-#include "game/flow/QuestionTestSupport.h"
+#include "game/flow/FlowTestSupport.h"
 #include "game/flow/SQLiteDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "game/flow/FlowTestSupport.h"
 #include "game/flow/SQLException.h"
 #include "game/flow/SQLiteDatabase.h"
 
@@ -14,17 +15,7 @@ std::unique_ptr<SQLResult> RunQuery(SQLDatabase& db, const char* sql)
     return std::unique_ptr<SQLResult>(db.Query(sql));
 }
 
-// The message of the SQLException that 'action' throws, or "<no exception>".
-template <class Action>
-std::string MessageOf(Action action)
-{
-    try {
-        action();
-    } catch (const SQLException& e) {
-        return e.GetMessage().GetText();
-    }
-    return "<no exception>";
-}
+using questiontest::MessageOf;
 
 class SQLiteDatabaseTest : public ::testing::Test {
 protected:

@@ -1,6 +1,9 @@
 #pragma once
-// Helpers of the question database tests: a random source that answers a scripted sequence,
-// the sample script's path, and seen-history buffers built record by record.
+// Helpers of the SQL layer and question database tests: the message of a thrown SQL failure,
+// a random source that answers a scripted sequence, the sample script's path, and seen-history
+// buffers built record by record.
+
+#include "game/flow/SQLException.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,6 +12,18 @@
 #include <vector>
 
 namespace questiontest {
+
+// The message of the SQLException that 'action' throws, or "<no exception>".
+template <class Action>
+std::string MessageOf(Action action)
+{
+    try {
+        action();
+    } catch (const SQLException& e) {
+        return e.GetMessage().GetText();
+    }
+    return "<no exception>";
+}
 
 // Answers the values given to Script() in order, then zeros; counts what was drawn.
 struct ScriptedRandom {
