@@ -1,0 +1,8 @@
+# Runs one libFuzzer target for a bounded number of inputs over a copy of its seed folder.
+# -D FUZZER=<program> SEEDS=<folder> WORK=<scratch folder> RUNS=<count>
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${SEEDS}/ DESTINATION ${WORK})
+execute_process(COMMAND ${FUZZER} -runs=${RUNS} -timeout=25 -max_len=4096 ${WORK} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${FUZZER} failed (${result})")
+endif()
