@@ -71,6 +71,7 @@ void ReadBaseline(benchmark::State& state, size_t piece)
 }
 
 const bool kRegistered = [] {
+    TestFile();  // written before any timing starts
     benchmark::RegisterBenchmark("file_read_64k/engine", ReadEngine, kStdioBuffer);
     benchmark::RegisterBenchmark("file_read_64k/baseline", ReadBaseline, kStdioBuffer);
     benchmark::RegisterBenchmark("file_read_16b/engine", ReadEngine, size_t{16});

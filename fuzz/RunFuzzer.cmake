@@ -1,4 +1,5 @@
-# Runs one libFuzzer target for a bounded number of inputs over a copy of its seed folder.
+# Runs one libFuzzer target for a bounded number of inputs over a copy of its seed folder, so
+# that new inputs never land in the source tree.
 # -D FUZZER=<program> SEEDS=<folder> WORK=<scratch folder> RUNS=<count>
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SEEDS}/ DESTINATION ${WORK})

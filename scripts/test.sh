@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug preset (ASan + UBSan) and runs every test through ctest.
+# Installs what is missing, builds the debug preset (ASan + UBSan) and runs every test through
+# ctest. The libFuzzer targets (clang) run first, each over its seed corpus for a bounded number
+# of inputs; the unit and integration tests run last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+jobs="$(nproc)"
+
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz
+
 cmake --preset debug
-cmake --build --preset debug -j "$(nproc)"
+cmake --build --preset debug -j "$jobs"
 ctest --preset debug

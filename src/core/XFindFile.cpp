@@ -38,3 +38,8 @@ bool XFindFile::IsDots() const
 {
     return std::strcmp(m_data.fileName, ".") == 0 || std::strcmp(m_data.fileName, "..") == 0;
 }
+
+bool XFindFile::IsLink() const
+{
+    return (m_data.attributes & os::FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}

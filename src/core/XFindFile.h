@@ -22,6 +22,8 @@ public:
     const char* GetFileName() const { return m_data.fileName; }
     bool IsDirectory() const;
     bool IsReadOnly() const;
+    // A symbolic link (to a file or a folder).
+    bool IsLink() const;
     // True for "." and "..".
     bool IsDots() const;
     const os::FindData& GetFindData() const { return m_data; }

@@ -223,8 +223,10 @@ Vec2 Vec2TransformCoord(const Vec2& v, const Mat4& m)
 
 void Vec3TransformCoordArray(Vec3* out, const Vec3* in, int count, const Mat4& m)
 {
+    // A local copy: the stores to 'out' cannot then alias the matrix, so it stays in registers.
+    const Mat4 matrix = m;
     for (int i = 0; i < count; ++i)
-        out[i] = Vec3TransformCoord(in[i], m);
+        out[i] = Vec3TransformCoord(in[i], matrix);
 }
 
 Vec3 Vec3Project(const Vec3& v, const XViewport& viewport, const Mat4& projection, const Mat4& view, const Mat4& world)

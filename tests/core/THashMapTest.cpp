@@ -28,6 +28,13 @@ const BucketCase kBucketCounts[] = {
     {15000000, 20000000}, // past the table the wanted count itself
 };
 
+TEST(THashMap, NodeHoldsKeyValueLinkAndHash)
+{
+    // 16 bytes with 4-byte pointers; the link is a native pointer here.
+    constexpr size_t kWord = sizeof(void*);
+    EXPECT_EQ(sizeof(UIntMap::Node), (4 + 4 + kWord + 4 + kWord - 1) / kWord * kWord);
+}
+
 TEST(THashMap, ComputeBucketCount)
 {
     UIntMap map;

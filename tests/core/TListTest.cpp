@@ -29,6 +29,15 @@ TEST(TList, NodeIsTwoLinksAndTheValue)
 {
     // Three 4-byte words with 4-byte pointers; three pointer words here.
     EXPECT_EQ(sizeof(TList<int>::Node), 3 * sizeof(void*));
+    // A block's link to the previous block takes one pointer, more only for aligned nodes.
+    EXPECT_EQ(XPlex::HeaderBytes(alignof(TList<int>::Node)), sizeof(void*));
+    struct alignas(16) Aligned {
+        float v[4];
+    };
+    EXPECT_EQ(XPlex::HeaderBytes(alignof(TList<Aligned>::Node)), 16u);
+    TList<Aligned> aligned;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(&aligned.AddTail(Aligned{})->value) % 16, 0u);
 }
 
 TEST(TList, NodesComeFromBlocksOfTenAndAllGoBackTogether)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(XPlacement, StartsAsTheIdentity)
@@ -39,14 +41,9 @@ TEST(XPlacement, TextRoundTrip)
     p.rotation = Vec3(kPi / 2, kPi / 4, -kPi);
     p.scale = Vec3(1, 0.5f, 2);
     p.UpdateMatrix();
-    char text[kMathTextSize];
-    EXPECT_STREQ(FormatPlacementText(text, sizeof text, p), "(1.5 -2 300) (90 45 -180) (1 0.5 2)");
-
-    XPlacement back;
-    ParsePlacementText(text, back);
-    EXPECT_TRUE(Vec3Near(back.rotation, p.rotation, 1e-6f));
-    EXPECT_EQ(back.scale, p.scale);
-    EXPECT_TRUE(Mat4Near(back.matrix, p.matrix));
+    std::string text;
+    EXPECT_TRUE(PlacementSurvivesText(p, &text));
+    EXPECT_EQ(text, "(1.5 -2 300) (90 45 -180) (1 0.5 2)");
 }
 
 TEST(XPlacement, ParseReadsGroupByGroup)

@@ -1,13 +1,16 @@
 #pragma once
 // Near-equality checks for the math value types, reporting every component on failure.
 
+#include "core/XMathText.h"
 #include "core/XMatrix.h"
+#include "core/XPlacement.h"
 #include "core/XQuaternion.h"
 #include "core/XVector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 inline testing::AssertionResult Vec3Near(const Vec3& actual, const Vec3& expected, float tolerance = 1e-5f)
 {
@@ -42,4 +45,21 @@ inline testing::AssertionResult Mat4Near(const Mat4& actual, const Mat4& expecte
         }
     }
     return testing::AssertionSuccess();
+}
+
+// Writes the placement as text and reads it into a fresh placement: rotation, scale and
+// matrix must come back. The text is handed out for checks of its own.
+inline testing::AssertionResult PlacementSurvivesText(const XPlacement& p, std::string* text = nullptr)
+{
+    char buffer[kMathTextSize];
+    FormatPlacementText(buffer, sizeof buffer, p);
+    if (text)
+        *text = buffer;
+    XPlacement back;
+    ParsePlacementText(buffer, back);
+    if (testing::AssertionResult r = Vec3Near(back.rotation, p.rotation, 1e-6f); !r)
+        return r << " (rotation, from " << buffer << ")";
+    if (testing::AssertionResult r = Vec3Near(back.scale, p.scale, 0.0f); !r)
+        return r << " (scale, from " << buffer << ")";
+    return Mat4Near(back.matrix, p.matrix) << " (from " << buffer << ")";
 }

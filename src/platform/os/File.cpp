@@ -90,6 +90,20 @@ FileObject* OpenForReplacing(const std::string& path)
     return nullptr;
 }
 
+FileObject* OpenForCreating(const std::string& path)
+{
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        Fail(errno);
+        return nullptr;
+    }
+    std::string folder;
+    std::string name;
+    SplitPosixPath(path, folder, name);
+    ForgetFolderListing(folder);
+    return new FileObject{descriptor, false, path, {}};
+}
+
 bool ValidHandle(FileHandle file)
 {
     if (file && file->descriptor >= 0)
@@ -107,7 +121,11 @@ FileHandle OpenFile(const char* path, FileMode mode)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return kInvalidFile;
     }
-    return mode == FileMode::Read ? OpenForReading(posix) : OpenForReplacing(posix);
+    switch (mode) {
+    case FileMode::Read: return OpenForReading(posix);
+    case FileMode::Create: return OpenForCreating(posix);
+    default: return OpenForReplacing(posix);
+    }
 }
 
 bool ReadFile(FileHandle file, void* destination, size_t count, size_t* got)
@@ -253,6 +271,27 @@ bool DeleteFile(const char* path)
         return Fail(errno);
     std::string folder;
     std::string name;
+    SplitPosixPath(posix, folder, name);
+    ForgetFolderListing(folder);
+    return true;
+}
+
+} // namespace os
+
+namespace os {
+
+bool CreateDirectory(const char* path)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    const std::string posix = ToPosixPath(path);
+    if (mkdir(posix.c_str(), 0777) != 0) {
+        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::string folder, name;
     SplitPosixPath(posix, folder, name);
     ForgetFolderListing(folder);
     return true;

@@ -19,6 +19,7 @@ constexpr FileHandle kInvalidFile = nullptr;
 enum class FileMode {
     Read,     // an existing file, from its start
     Replace,  // a new, empty file that takes the path's place on a kept close
+    Create,   // created or emptied in place at once: for logs, never for saved data
 };
 
 // Seek methods, with the engine's values.
@@ -31,6 +32,7 @@ constexpr int FILE_END = 2;
 constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // a symbolic link
 constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 FileHandle OpenFile(const char* path, FileMode mode);
@@ -53,5 +55,12 @@ uint32_t GetFileAttributes(const char* path);
 bool SetFileAttributes(const char* path, uint32_t attributes);
 // Deletes a file; fails with ERROR_ACCESS_DENIED for a folder or a read-only file.
 bool DeleteFile(const char* path);
+
+} // namespace os
+
+namespace os {
+
+// Creates one folder level; false when it exists already or its parent is missing.
+bool CreateDirectory(const char* path);
 
 } // namespace os

@@ -72,6 +72,9 @@ bool Describe(const std::string& path, const char* name, FindData& data)
         data.attributes |= FILE_ATTRIBUTE_DIRECTORY;
     if ((info.st_mode & S_IWUSR) == 0)
         data.attributes |= FILE_ATTRIBUTE_READONLY;
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        data.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     if (!data.attributes)
         data.attributes = FILE_ATTRIBUTE_NORMAL;
     data.lastWriteTime = info.st_mtim.tv_sec;

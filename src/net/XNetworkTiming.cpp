@@ -1,0 +1,7 @@
+#include "net/XNetworkTiming.h"
+
+const XNetworkTiming& XNetworkTiming::Get()
+{
+    static const XNetworkTiming timing;
+    return timing;
+}

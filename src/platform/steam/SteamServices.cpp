@@ -1,0 +1,15 @@
+#include "platform/steam/SteamServices.h"
+
+namespace steam {
+
+bool IsUserLoggedOn()
+{
+    return false;
+}
+
+const char* GetCurrentGameLanguage()
+{
+    return "english";
+}
+
+} // namespace steam

@@ -1,0 +1,76 @@
+// The POSIX UDP socket on loopback: non-blocking receive, source addresses, oversized datagrams.
+
+#include "platform/net/UdpSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kPort = 10100;  // apart from the transport tests' port
+const uint32_t kFirst = net::MakeIPv4(127, 0, 0, 1);
+const uint32_t kSecond = net::MakeIPv4(127, 0, 0, 2);
+
+// Datagrams on loopback arrive at once in practice; the wait is bounded all the same.
+net::ReceiveStatus ReceiveWithin(net::IUdpSocket& socket, uint8_t* buffer, int& length, net::SocketAddressIn& from)
+{
+    const int capacity = length;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        length = capacity;
+        const net::ReceiveStatus status = socket.Receive(buffer, length, from);
+        if (status != net::ReceiveStatus::Empty)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return net::ReceiveStatus::Empty;
+}
+
+TEST(UdpSocketPosix, ExchangesDatagramsOnLoopback)
+{
+    auto first = net::CreateUdpSocket();
+    auto second = net::CreateUdpSocket();
+    ASSERT_TRUE(first->Create(false));
+    ASSERT_TRUE(second->Create(false));
+    if (!first->Bind(kFirst, kPort) || !second->Bind(kSecond, kPort))
+        GTEST_SKIP() << "loopback port " << kPort << " not free (errno " << first->GetLastError() << ")";
+
+    uint8_t buffer[1400];
+    int length = sizeof(buffer);
+    net::SocketAddressIn from;
+    EXPECT_EQ(second->Receive(buffer, length, from), net::ReceiveStatus::Empty);  // never blocks
+
+    const uint8_t hello[] = {17, 1, 2, 3};
+    ASSERT_TRUE(first->Send(hello, sizeof(hello), net::SocketAddressIn::Make(kSecond, kPort)));
+    length = sizeof(buffer);
+    ASSERT_EQ(ReceiveWithin(*second, buffer, length, from), net::ReceiveStatus::Datagram);
+    EXPECT_EQ(length, 4);
+    EXPECT_EQ(buffer[3], 3);
+    EXPECT_EQ(from, net::SocketAddressIn::Make(kFirst, kPort));
+
+    const std::vector<uint8_t> big(1500, 0x55);
+    ASSERT_TRUE(first->Send(big.data(), int(big.size()), net::SocketAddressIn::Make(kSecond, kPort)));
+    length = sizeof(buffer);
+    EXPECT_EQ(ReceiveWithin(*second, buffer, length, from), net::ReceiveStatus::Oversized);
+
+    // Without the broadcast option a broadcast send fails and is only reported.
+    EXPECT_FALSE(first->Send(hello, sizeof(hello), net::SocketAddressIn::Make(net::kBroadcastAddress, kPort)));
+    first->Close();
+    EXPECT_FALSE(first->IsOpen());
+}
+
+TEST(UdpSocketPosix, ABoundAddressCannotBeBoundTwice)
+{
+    auto first = net::CreateUdpSocket();
+    auto second = net::CreateUdpSocket();
+    ASSERT_TRUE(first->Create(false));
+    ASSERT_TRUE(second->Create(true));
+    if (!first->Bind(kFirst, kPort + 1))
+        GTEST_SKIP() << "loopback port not free";
+    EXPECT_FALSE(second->Bind(kFirst, kPort + 1));
+    EXPECT_NE(second->GetLastError(), 0);
+}
+
+} // namespace
