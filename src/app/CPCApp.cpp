@@ -85,6 +85,8 @@ void CPCApp::SetCommandLine(int argc, const char* const* argv)
 bool CPCApp::InitInstance()
 {
     app::InstallRequestSignals();
+    if (const char* traceLog = Environment("QDV_TRACE_LOG"))
+        SetTraceLogFile(traceLog);
     if (!m_InstanceLock.Acquire("KelsuGameWindow"))
         return false;
 

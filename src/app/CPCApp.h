@@ -9,6 +9,7 @@
 // QDV_FRAME_COUNT=n, QDV_FIXED_FRAME_STEP=seconds) and, when not set there, from the section
 // "Run" of the settings store ("Headless", "FrameCount", "FixedFrameStep"): a headless
 // display, a number of frames after which the program closes itself, and a fixed frame step.
+// QDV_TRACE_LOG=path turns the trace log on.
 
 #include "app/CCommandLineInfoEx.h"
 #include "platform/app/Application.h"
