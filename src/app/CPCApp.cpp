@@ -14,6 +14,7 @@
 #include "platform/app/SdlMessageSink.h"
 #include "render/XGraphicsWin32.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 const char* const kLoadErrorsText = "There were errors encountered during loading. Please fix them before continuing.";
@@ -102,6 +103,8 @@ bool CPCApp::InitInstance()
     if (!m_pDisplay->IsHeadless())
         os::SetMessageSink(&g_sdlMessageSink);
     TraceMessage("display: %s", m_pDisplay->IsHeadless() ? "headless" : "SDL");
+    if (m_pDisplay->IsHeadless() && m_RunOptions.frameCount == 0)
+        std::fprintf(stderr, "qdv: running without a display; Ctrl+C or SIGTERM stops it\n");
 
     XGraphicsWin32* graphics = CreateGraphics();
     XGraphicsWin32::SetRenderWindowHooks(RenderWindowInputHook, OnRenderWindowClose);
