@@ -102,7 +102,11 @@ TEST(XRuntimeType, NumberingAgainGivesTheSameIntervals)
 
 class XRuntimeTypeCreation : public testing::Test {
 protected:
-    void SetUp() override { RegisterObjectModelTypes(); }
+    void SetUp() override
+    {
+        XRuntimeType::UnregisterAll();
+        RegisterObjectModelTypes();
+    }
     RecordingMessageSink m_sink;
 };
 
@@ -145,7 +149,7 @@ TEST_F(XRuntimeTypeCreation, CreatesTheRegisteredClassOfAnId)
 TEST_F(XRuntimeTypeCreation, AnInvalidAbstractOrUnbuiltIdFailsWithTheMessageAndAFileError)
 {
     // Abstract ids, ids out of range, roots without class, and a class not registered yet.
-    for (int id : {60, 37, 0, 38, 95, 223, 234, -1, 1000000, 15}) {
+    for (int id : {60, 37, 0, 38, 95, 223, 234, -1, 1000000, 16}) {
         const size_t shown = m_sink.Boxes().size();
         EXPECT_EQ(ExceptionKindOf([&] { CreateObjectByTypeIdChecked(id, "Scene.bin"); }), QDV_EXCEPTION_FILE_ERROR) << id;
         ASSERT_EQ(m_sink.Boxes().size(), shown + 1) << id;
