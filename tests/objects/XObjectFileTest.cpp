@@ -176,6 +176,20 @@ TEST_F(XObjectFile, EveryTruncationOfAFileFailsWithAFileErrorAndLeavesNoObject)
     EXPECT_TRUE(m_sink.Boxes().empty());
 }
 
+TEST_F(XObjectFile, EveryCorruptedByteEitherLoadsOrFailsWithAFileError)
+{
+    const std::string file = RoomFile();
+    for (size_t at = 0; at < file.size(); ++at) {
+        for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+            std::string bytes = file;
+            bytes[at] = static_cast<char>(bytes[at] ^ flip);
+            const int kind = ExceptionKindOf([&] { TAutoPtr<XFileObjectTyped> object(Load(bytes)); });
+            EXPECT_TRUE(kind == -1 || kind == QDV_EXCEPTION_FILE_ERROR) << at;
+            EXPECT_EQ(XTestPlaced::s_live, 0) << at;
+        }
+    }
+}
+
 TEST_F(XObjectFile, CountsAndLengthsBeyondTheBytesLeftFailBeforeAllocating)
 {
     const std::string cases[] = {
