@@ -12,6 +12,7 @@
 #include "render/XGraphicsWin32.h"
 #include "render/XMeshTable.h"
 #include "render/fx/XParticleMgr.h"
+#include "resources/XResourceMgr.h"
 
 #include <thread>
 
@@ -31,7 +32,13 @@ bool CGameThread::InitInstance()
 {
     g_pApp->CreateEngine();
     g_pEngine->SetFixedFrameStep(m_fFixedFrameStep);
-    g_pEngine->InitWithWindow(XGraphicsWindow{m_hViewWnd, g_pApp->m_nClientWidth, g_pApp->m_nClientHeight});
+    bool loaded = false;
+    try {
+        g_pEngine->InitWithWindow(XGraphicsWindow{m_hViewWnd, g_pApp->m_nClientWidth, g_pApp->m_nClientHeight});
+        loaded = true;
+    } catch (QDV_EXCEPTION_TYPE kind) {
+        XEngine::ReportException(kind, nullptr);
+    }
 
     app::Rect client;
     app::GetClientRect(m_hViewWnd, client);
@@ -43,9 +50,9 @@ bool CGameThread::InitInstance()
                           app::SWP_SHOWWINDOW | app::SWP_NOZORDER);
     }
 
-    bool loaded = false;
     try {
-        loaded = g_pEngine->Load();
+        if (loaded)
+            loaded = g_pEngine->Load();
     } catch (QDV_EXCEPTION_TYPE kind) {
         // A failed load is told to the user and the program closes (CPCApp::OnEngineReady)
         // rather than leaving a window that never runs a frame.
@@ -132,8 +139,9 @@ int CGameThread::ExitInstance()
 void ShutdownEngineServices()
 {
     DeleteManager(g_pTextBatch, "XFontSystem");
-    // The resource manager's shutdown goes here once it is part of the program; it deletes the
-    // particle manager and the mesh table.
+    XResourceMgr::GetInstance().Shutdown();
+    TraceMessage("shut down XResourceMgr");
+    // The particle manager and the mesh table go with the resources.
     DeleteManager(g_pParticleMgr, "XParticleMgr");
     DeleteManager(g_pMeshTable, "XMeshTable");
     DeleteManager(g_pGraphics, "XGraphicsWin32");

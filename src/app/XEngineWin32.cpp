@@ -27,6 +27,7 @@
 #include "render/XGraphicsWin32.h"
 #include "render/XMeshTable.h"
 #include "render/fx/XParticleMgr.h"
+#include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
 #include "script/XScriptGlobalState.h"
@@ -89,8 +90,11 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     m_PathState.m_strRootPath = ".";
     if (m_bResourceThreadTracking)
         XThreadTimingLog::GetInstance().Open();
-    // The resource manager starts here (in archive mode it opens the data archive and loads
-    // the group "Startup") once it is part of the program.
+    XResourceMgr& resources = XResourceMgr::GetInstance();
+    resources.SetPathState(&m_PathState);
+    resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
+    if (resources.Start(IsArchiveMode()))
+        TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))
         TraceMessage("create graphics device");
     PublishManager(g_pMeshTable, new XMeshTable(), "XMeshTable");
@@ -108,13 +112,18 @@ bool XEngineWin32::Load()
     m_nLoadingImage = 0;
     LoadNextLoadingImage();
 
+    XResourceMgr& resources = XResourceMgr::GetInstance();
     if (IsArchiveMode()) {
         CreatePhysics();
-        // The global groups "Global_Tex" and "Global" load from the data archive here, and
-        // the mesh levels of detail are linked, once the resource manager is part of the program.
+        m_GlobalGroup.Begin("Global");
+        resources.LoadGroupFromArchive("Global_Tex", XResourceMgr::ARCHIVE_MAIN);
+        resources.LoadGroupFromArchive("Global", XResourceMgr::ARCHIVE_MAIN);
+        resources.LinkMeshLods();
+        m_GlobalGroup.End();
     } else {
-        // Loose files: the resource group list root\media\PC\resources.txt is read here once the
-        // resource manager is part of the program.
+        XPath list;
+        if (list.Set(m_PathState.m_strRootPath.GetText()) && list.Append("\\media\\PC\\resources.txt"))
+            resources.ReadResourceList(list);
     }
 
     CreateCoreManagers();
@@ -123,7 +132,7 @@ bool XEngineWin32::Load()
     m_nLoadingImage = 1;
     LoadNextLoadingImage();
     // The interface resources (archive mode) and the global resources of resources.txt load
-    // here once the resource manager is part of the program.
+    // here once the resource manager has those steps.
 
     // Still to come with their subsystems, in this order: the scene's string tables "Dialogs"
     // and "Hud", the scene file, the script bundles of "HudScreens" and "Interface", the fonts.

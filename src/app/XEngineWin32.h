@@ -5,6 +5,7 @@
 
 #include "app/XEngineGame.h"
 #include "render/XGraphics.h"
+#include "resources/XResourceGroup.h"
 
 #include <atomic>
 
@@ -35,6 +36,7 @@ public:
     bool m_bMinimized = false;
     XString m_strLanguageName{"English"};
     XString m_strPreviousAreaName;
+    XResourceGroup m_GlobalGroup;
     int m_nLoadingImage = 0;
     int m_nLoadingScreenTicks = 0;
     int m_nLoadingScreenDraws = 0;
