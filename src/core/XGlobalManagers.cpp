@@ -1,0 +1,3 @@
+#include "core/XGlobalManagers.h"
+
+XMeshTable* g_pMeshTable = nullptr;
