@@ -14,6 +14,8 @@ void XMeshTable::AddMeshObject(XMeshObject* mesh)
 
 void XMeshTable::RemoveMeshObject(XMeshObject* mesh)
 {
+    if (!mesh)
+        return;
     XMeshObject* named = nullptr;
     if (m_byName.Lookup(mesh->GetName(), named) && named == mesh)
         m_byName.RemoveKey(mesh->GetName());
