@@ -107,6 +107,7 @@ bool XFile::Open(const char* path, bool forRead, bool reportErrors)
     m_end = m_buffer + kBufferSize;
     m_cursor = forRead ? m_end : m_buffer;
     m_writeFailed = false;
+    m_name = path;
     return true;
 }
 
@@ -193,6 +194,18 @@ int64_t XFile::Seek(int64_t offset, int method)
     if (!os::SetFilePointer(m_handle, offset, method, &position))
         ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
     return position;
+}
+
+int64_t XFile::Remaining()
+{
+    if (!IsOpenFile() || !m_reading)
+        return 0;
+    // The file position stands after the bytes read ahead into the buffer.
+    int64_t position = 0;
+    if (!os::SetFilePointer(m_handle, 0, os::FILE_CURRENT, &position))
+        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    const int64_t left = GetSize() - position + (m_end - m_cursor);
+    return left > 0 ? left : 0;
 }
 
 void XFile::Read(void* destination, size_t count)

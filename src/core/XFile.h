@@ -47,6 +47,9 @@ public:
     virtual int64_t Seek(int64_t offset, int method);
     virtual void Read(void* destination, size_t count);
     virtual void Write(const void* source, size_t count);
+    // What a reader has left before the end, without moving or refilling anything; 0 for a
+    // stream being written. Readers bound counts from a file by it.
+    virtual int64_t Remaining();
 
     // Reads what it can; returns the number of bytes that were not there.
     size_t ReadBuffered(void* destination, size_t count);
@@ -90,6 +93,10 @@ public:
     void ReadWideString(XWString& text);
 
     os::FileHandle GetHandle() const { return m_handle; }
+    // The path the stream was opened with, or the name a memory stream was given; it names the
+    // file in load errors.
+    const char* GetFileName() const { return m_name.GetText(); }
+    void SetFileName(const char* name) { m_name = name; }
 
 protected:
     bool IsOpenFile() const { return m_handle != os::kInvalidFile; }
@@ -109,6 +116,7 @@ private:
     void RequireOpen(bool forReading) const;
 
     bool m_writeFailed = false;  // a failed write: closing discards the new file
+    XString m_name;
 };
 
 // 4-byte integers and packed colours.

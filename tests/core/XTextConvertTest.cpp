@@ -59,4 +59,45 @@ TEST(TextConvert, UnknownCodePageFails)
     EXPECT_STREQ(narrow, "");
 }
 
+TEST(TextConvert, Utf8DecodesToWideWithReplacementForMalformedSequences)
+{
+    struct Case { const char* utf8; std::u16string wide; };
+    const Case kCases[] = {
+        {"", u""},
+        {"plain", u"plain"},
+        {"caf\xC3\xA9", u"caf\u00E9"},
+        {"\xE2\x82\xAC 5", u"\u20AC 5"},
+        {"\xF0\x9F\x8E\xAC", u"\U0001F3AC"},                   // a surrogate pair
+        {"a\x80" "b", u"a\uFFFDb"},                             // stray continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                         // overlong lead
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},               // overlong three-byte form
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},               // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},     // past U+10FFFF
+        {"\xE2\x82" "x", u"\uFFFDx"},                          // cut sequence, one mark
+        {"end\xE2\x82", u"end\uFFFD"},                         // cut by the terminator
+        {"\xFF", u"\uFFFD"},
+    };
+    for (const Case& c : kCases) {
+        const XWString wide = MultiByteToWideString(c.utf8, CP_UTF8);
+        EXPECT_EQ(std::u16string(wide.GetText()), c.wide) << c.utf8;
+    }
+}
+
+TEST(TextConvert, Utf8IntoABufferNeedsRoomForTheWholePair)
+{
+    char16_t wide[3];
+    EXPECT_EQ(MultiByteToWide(wide, "\xF0\x9F\x8E\xAC", 3, CP_UTF8), wide);
+    EXPECT_EQ(wide[0], 0xD83C);
+    EXPECT_EQ(wide[1], 0xDFAC);
+    EXPECT_EQ(MultiByteToWide(wide, "a\xF0\x9F\x8E\xAC", 3, CP_UTF8), nullptr);
+    EXPECT_EQ(wide[1], 0);
+}
+
+TEST(TextConvert, WideStringFromWindows1252AndUnknownCodePages)
+{
+    EXPECT_EQ(std::u16string(MultiByteToWideString("\x80x", CP_THREAD_ACP).GetText()), u"\u20ACx");
+    EXPECT_TRUE(MultiByteToWideString("abc", 437).IsEmpty());
+    EXPECT_TRUE(MultiByteToWideString(nullptr, CP_UTF8).IsEmpty());
+}
+
 } // namespace

@@ -70,8 +70,83 @@ size_t ConvertWideToCodePage(unsigned codePage, const char16_t* src, char* dest,
     return ConvertAll(src, dest, destBytes, WideToByte);
 }
 
+namespace {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Decodes one character at 'text' and advances past it. A malformed sequence gives U+FFFD and
+// is skipped up to the first byte that cannot continue it (the maximal subpart), so a stray
+// lead byte never swallows the terminator or the character after it.
+char32_t DecodeUtf8(const unsigned char*& text)
+{
+    const unsigned char lead = *text++;
+    if (lead < 0x80)
+        return lead;
+    int more;
+    unsigned char low = 0x80, high = 0xBF;   // the range of the first continuation byte
+    char32_t value;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        value = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;          // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F;         // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        value = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;         // nothing past U+10FFFF
+    } else {
+        return kReplacementCharacter;
+    }
+    for (int i = 0; i < more; ++i) {
+        const unsigned char next = *text;
+        if (next < low || next > high)
+            return kReplacementCharacter;
+        value = (value << 6) | (next & 0x3F);
+        ++text;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return value;
+}
+
+size_t ConvertUtf8ToWide(const char* src, char16_t* dest, size_t destChars)
+{
+    if (!src || !dest || destChars == 0)
+        return 0;
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(src);
+    size_t written = 0;
+    while (*text) {
+        const char32_t value = DecodeUtf8(text);
+        const size_t units = value > 0xFFFF ? 2 : 1;
+        if (written + units >= destChars) {
+            dest[written] = 0;
+            return 0;
+        }
+        if (units == 2) {
+            dest[written++] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+            dest[written++] = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+        } else {
+            dest[written++] = static_cast<char16_t>(value);
+        }
+    }
+    dest[written] = 0;
+    return written + 1;
+}
+
+} // namespace
+
 size_t ConvertCodePageToWide(unsigned codePage, const char* src, char16_t* dest, size_t destChars)
 {
+    if (codePage == CP_UTF8)
+        return ConvertUtf8ToWide(src, dest, destChars);
     if (!IsWindows1252(codePage)) {
         if (dest && destChars)
             dest[0] = 0;

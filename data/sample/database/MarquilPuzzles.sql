@@ -1,0 +1,123 @@
+-- Puzzle questions of the sample game.
+--
+-- Every puzzle table carries ID, SetupID, CustomSetupText and SourceID; the tables that show a
+-- courtesy line add StudioCourtesy and CustomCourtesy. Choice0 is the right answer and at
+-- least three of the other choices are filled in; empty texts are '' rather than NULL.
+-- SourceID is left NULL: the game tags each row with the source that added it.
+--
+-- Genres is a bit mask: 2 musical, 4 science fiction, 16 comedy, 128 horror, 1024 action,
+-- 4096 drama, 65536 family, 131072 adventure.
+
+CREATE TABLE Setup ( ID TEXT PRIMARY KEY, SetupText TEXT );
+CREATE TABLE Courtesy ( ID TEXT PRIMARY KEY, CourtesyText TEXT );
+INSERT INTO Setup VALUES ( 'SET_ANAGRAM', 'Unscramble the title.' );
+INSERT INTO Setup VALUES ( 'SET_CHILD', 'A child drew this film. Which one is it?' );
+INSERT INTO Setup VALUES ( 'SET_CREDITS', 'These credits roll at the end of which film?' );
+INSERT INTO Setup VALUES ( 'SET_DISTORT', 'Look through the distortion and name the film.' );
+INSERT INTO Setup VALUES ( 'SET_FINALCUT', 'Watch the clip closely, then answer.' );
+INSERT INTO Setup VALUES ( 'SET_INVIS', 'Someone has been painted out of these scenes. Name the film.' );
+INSERT INTO Setup VALUES ( 'SET_CLIP', 'Which film is this clip from?' );
+INSERT INTO Setup VALUES ( 'SET_NOWPLAY', 'Which film is on the marquee?' );
+INSERT INTO Setup VALUES ( 'SET_PICTO', 'Read the pictogram and name the film.' );
+INSERT INTO Setup VALUES ( 'SET_PROPS', 'Which film does this prop belong to?' );
+INSERT INTO Setup VALUES ( 'SET_QUOTE', 'Finish the line.' );
+INSERT INTO Setup VALUES ( 'SET_STAR', 'Who is this rising star?' );
+INSERT INTO Setup VALUES ( 'SET_SEQ', 'Put these films in the order they came out.' );
+INSERT INTO Setup VALUES ( 'SET_SKETCH', 'Name the film from the sketch.' );
+INSERT INTO Setup VALUES ( 'SET_SOUND', 'Name the film from what you hear.' );
+INSERT INTO Setup VALUES ( 'SET_TRAILER', 'Which star do these clues describe?' );
+INSERT INTO Setup VALUES ( 'SET_TRIVIA', 'Movie trivia' );
+INSERT INTO Setup VALUES ( 'SET_VISUAL', 'These four pictures point to one film. Which?' );
+INSERT INTO Setup VALUES ( 'SET_MISSING', 'Something is missing from this scene. What is it?' );
+INSERT INTO Courtesy VALUES ( 'CRT_LANTERN', 'Footage courtesy of Lantern Hill Pictures' );
+INSERT INTO Courtesy VALUES ( 'CRT_NORTHGATE', 'Courtesy of the Northgate Film Archive' );
+
+CREATE TABLE Anagrams ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, Anagram0 TEXT, Anagram1 TEXT, Anagram2 TEXT, Anagram3 TEXT, FirstYear INTEGER, LastYear INTEGER, Genres INTEGER );
+INSERT INTO Anagrams VALUES ( 'ANA_001', 'SET_ANAGRAM', '', NULL, 'Jaws', 'Alien', 'Rocky', 'Psycho', 'Vertigo', 'Gandhi', 'Tootsie', 'Amadeus', 'SWAJ', 'WSJA', 'JWSA', 'AJWS', 1975, 1975, 131200 );
+INSERT INTO Anagrams VALUES ( 'ANA_002', 'SET_ANAGRAM', '', NULL, 'Casablanca', 'Notorious', 'Rebecca', 'Laura', '', '', '', '', 'ACABLANCAS', 'SALACANCAB', 'BALANCASCA', 'CASANCABLA', 1942, 1942, 4096 );
+INSERT INTO Anagrams VALUES ( 'ANA_003', '', 'Unscramble the title. Two words!', NULL, 'Toy Story', 'Cars', 'Up', 'Brave', 'Coco', '', '', '', 'STORY TOY', 'TOYS TORY', 'ROSY TOTY', 'STY ROTOY', 1995, 1995, 65552 );
+CREATE TABLE ChildsPlay ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, MovieTitle TEXT, FirstYear INTEGER, LastYear INTEGER, Genres INTEGER );
+INSERT INTO ChildsPlay VALUES ( 'CHP_001', 'SET_CHILD', '', NULL, 'E.T. the Extra-Terrestrial', 'Gremlins', 'The Goonies', 'Poltergeist', 'Explorers', '', '', '', 'E.T. the Extra-Terrestrial', 1982, 1982, 65540 );
+INSERT INTO ChildsPlay VALUES ( 'CHP_002', 'SET_CHILD', '', NULL, 'The Wizard of Oz', 'Mary Poppins', 'Pinocchio', 'Bambi', 'Dumbo', 'Fantasia', '', '', 'The Wizard of Oz', 1939, 1939, 65538 );
+INSERT INTO ChildsPlay VALUES ( 'CHP_003', 'SET_CHILD', '', NULL, 'Jurassic Park', 'King Kong', 'Godzilla', 'Twister', '', '', '', '', 'Jurassic Park', 1993, 1993, 131076 );
+CREATE TABLE CreditRoll ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, Name0 TEXT, Role0 TEXT, Name1 TEXT, Role1 TEXT, Name2 TEXT, Role2 TEXT, Name3 TEXT, Role3 TEXT, Name4 TEXT, Role4 TEXT, Name5 TEXT, Role5 TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO CreditRoll VALUES ( 'CRD_001', 'SET_CREDITS', '', NULL, 'Finding Nemo', 'Shark Tale', 'Monsters, Inc.', 'Ice Age', 'Shrek', '', '', '', 'Albert Brooks', 'Marlin', 'Ellen DeGeneres', 'Dory', 'Alexander Gould', 'Nemo', 'Willem Dafoe', 'Gill', 'Geoffrey Rush', 'Nigel', 'Andrew Stanton', 'Crush', 2003, 65552 );
+INSERT INTO CreditRoll VALUES ( 'CRD_002', 'SET_CREDITS', '', NULL, 'Rocky', 'Raging Bull', 'The Champ', 'Creed', '', '', '', '', 'Sylvester Stallone', 'Rocky Balboa', 'Talia Shire', 'Adrian', 'Burt Young', 'Paulie', 'Carl Weathers', 'Apollo Creed', 'Burgess Meredith', 'Mickey', '', '', 1976, 4096 );
+INSERT INTO CreditRoll VALUES ( 'CRD_003', 'SET_CREDITS', '', NULL, 'Back to the Future', 'Big', 'Peggy Sue Got Married', 'Weird Science', 'Time After Time', '', '', '', 'Michael J. Fox', 'Marty McFly', 'Christopher Lloyd', 'Emmett Brown', 'Lea Thompson', 'Lorraine Baines', 'Crispin Glover', 'George McFly', 'Thomas F. Wilson', 'Biff Tannen', '', '', 1985, 131092 );
+CREATE TABLE DistortedReality ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, MovieTitle TEXT, FirstYear INTEGER, LastYear INTEGER, Genres INTEGER );
+INSERT INTO DistortedReality VALUES ( 'DST_001', 'SET_DISTORT', '', NULL, 'CRT_LANTERN', '', 'Psycho', 'The Birds', 'Rear Window', 'Marnie', 'Frenzy', '', '', '', 'Psycho', 1960, 1960, 128 );
+INSERT INTO DistortedReality VALUES ( 'DST_002', 'SET_DISTORT', '', NULL, '', 'Still from the director''s own collection', 'Lawrence of Arabia', 'Doctor Zhivago', 'Ben-Hur', 'Spartacus', '', '', '', '', 'Lawrence of Arabia', 1962, 1962, 135168 );
+INSERT INTO DistortedReality VALUES ( 'DST_003', 'SET_DISTORT', '', NULL, 'CRT_NORTHGATE', '', 'Singin'' in the Rain', 'An American in Paris', 'Top Hat', 'Swing Time', 'Oklahoma!', '', '', '', 'Singin'' in the Rain', 1952, 1952, 18 );
+CREATE TABLE FinalCutA ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Question TEXT, MovieTitle TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO FinalCutA VALUES ( 'FCA_ROCKY_01', 'SET_FINALCUT', '', NULL, 'CRT_LANTERN', '', 'Raw eggs', 'Orange juice', 'Cold coffee', 'Milk', 'Protein powder', 'Tea', '', 'What does Rocky drink before his morning run?', 'Rocky', 1976, 4096 );
+INSERT INTO FinalCutA VALUES ( 'FCA_ROCKY_02', 'SET_FINALCUT', '', NULL, 'CRT_LANTERN', '', 'The museum steps', 'A bridge', 'A rooftop', 'The docks', '', '', '', 'Where does the run end?', 'Rocky', 1976, 4096 );
+INSERT INTO FinalCutA VALUES ( 'FCA_JAWS_01', 'SET_FINALCUT', '', NULL, 'CRT_NORTHGATE', '', 'A bigger boat', 'A helicopter', 'More bait', 'A harpoon', 'A new radio', '', '', 'What does Brody say they are going to need?', 'Jaws', 1975, 131200 );
+CREATE TABLE Invisibles ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, MovieTitle TEXT, FirstYear INTEGER, LastYear INTEGER, Genres INTEGER );
+INSERT INTO Invisibles VALUES ( 'INV_001', 'SET_INVIS', '', NULL, 'CRT_LANTERN', '', 'Ghostbusters', 'Beetlejuice', 'Gremlins', 'Scrooged', 'Spaceballs', '', '', '', 'Ghostbusters', 1984, 1984, 20 );
+INSERT INTO Invisibles VALUES ( 'INV_002', 'SET_INVIS', '', NULL, 'CRT_NORTHGATE', '', 'The Sound of Music', 'My Fair Lady', 'West Side Story', 'Oliver!', '', '', '', '', 'The Sound of Music', 1965, 1965, 65538 );
+INSERT INTO Invisibles VALUES ( 'INV_003', 'SET_INVIS', '', NULL, 'CRT_LANTERN', '', 'Gladiator', 'Troy', 'Braveheart', 'Spartacus', 'Ben-Hur', '', '', '', 'Gladiator', 2000, 2000, 5120 );
+CREATE TABLE MovieClipA ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO MovieClipA VALUES ( 'MCA_001', 'SET_CLIP', '', NULL, 'CRT_LANTERN', '', 'Raiders of the Lost Ark', 'Romancing the Stone', 'The Mummy', 'King Solomon''s Mines', 'Sahara', '', '', '', 1981, 132096 );
+INSERT INTO MovieClipA VALUES ( 'MCA_002', 'SET_CLIP', '', NULL, 'CRT_NORTHGATE', '', '2001: A Space Odyssey', 'Solaris', 'Silent Running', 'Forbidden Planet', '', '', '', '', 1968, 4 );
+INSERT INTO MovieClipA VALUES ( 'MCA_003', 'SET_CLIP', '', NULL, 'CRT_LANTERN', '', 'Vertigo', 'North by Northwest', 'Dial M for Murder', 'Rope', 'Notorious', 'Spellbound', '', '', 1958, 4096 );
+CREATE TABLE MovieClipB ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, Question TEXT, MovieTitle TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO MovieClipB VALUES ( 'MCB_ROCKY_01', 'SET_FINALCUT', '', NULL, 'CRT_LANTERN', '', 'Philadelphia', 'New York', 'Boston', 'Chicago', 'Detroit', '', '', '', 'In which city does Rocky train?', 'Rocky', 1976, 4096 );
+INSERT INTO MovieClipB VALUES ( 'MCB_ROCKY_02', 'SET_FINALCUT', '', NULL, 'CRT_LANTERN', '', 'Apollo Creed', 'Clubber Lang', 'Ivan Drago', 'Spider Rico', '', '', '', '', 'Who is the champion?', 'Rocky', 1976, 4096 );
+INSERT INTO MovieClipB VALUES ( 'MCB_ROCKY_03', 'SET_FINALCUT', '', NULL, 'CRT_LANTERN', '', 'A pet shop', 'A butcher''s', 'A gym', 'A bar', 'A bakery', '', '', '', 'Where does Adrian work?', 'Rocky', 1976, 4096 );
+INSERT INTO MovieClipB VALUES ( 'MCB_JAWS_01', 'SET_FINALCUT', '', NULL, 'CRT_NORTHGATE', '', 'Amity Island', 'Nantucket', 'Cape Cod', 'Martha''s Island', '', '', '', '', 'Where does the story take place?', 'Jaws', 1975, 131200 );
+CREATE TABLE NowPlaying ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, MovieTitle TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO NowPlaying VALUES ( 'NOW_001', 'SET_NOWPLAY', '', NULL, 'CRT_LANTERN', '', 'Star Wars', 'Close Encounters of the Third Kind', 'Logan''s Run', 'Battlestar Galactica', 'Flash Gordon', '', '', '', 'Star Wars', 1977, 131076 );
+INSERT INTO NowPlaying VALUES ( 'NOW_002', 'SET_NOWPLAY', '', NULL, 'CRT_NORTHGATE', '', 'Titanic', 'The Poseidon Adventure', 'Pearl Harbor', 'A Night to Remember', '', '', '', '', 'Titanic', 1997, 4096 );
+INSERT INTO NowPlaying VALUES ( 'NOW_003', 'SET_NOWPLAY', '', NULL, 'CRT_LANTERN', '', 'The Matrix', 'Dark City', 'Johnny Mnemonic', 'eXistenZ', 'The Thirteenth Floor', '', '', '', 'The Matrix', 1999, 1028 );
+CREATE TABLE Pictogram ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, FirstYear INTEGER, LastYear INTEGER, Genres INTEGER );
+INSERT INTO Pictogram VALUES ( 'PIC_001', 'SET_PICTO', '', NULL, 'Rain Man', 'Cloud Atlas', 'Snow White', 'Purple Rain', 'Stormy Weather', '', '', '', 1988, 1988, 4096 );
+INSERT INTO Pictogram VALUES ( 'PIC_002', 'SET_PICTO', '', NULL, 'Top Gun', 'Top Hat', 'Hot Shots!', 'Iron Eagle', '', '', '', '', 1986, 1986, 1024 );
+INSERT INTO Pictogram VALUES ( 'PIC_003', 'SET_PICTO', '', NULL, 'The Lion King', 'King Kong', 'The King and I', 'Lionheart', 'The Jungle Book', '', '', '', 1994, 1994, 65538 );
+CREATE TABLE Props ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, MovieTitle TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO Props VALUES ( 'PRP_JAWS_1', 'SET_PROPS', '', NULL, 'CRT_NORTHGATE', '', 'Jaws', 'Orca', 'Piranha', 'The Deep', 'Moby Dick', '', '', '', 'Jaws', 1975, 131200 );
+INSERT INTO Props VALUES ( 'PRP_JAWS_2', 'SET_PROPS', '', NULL, 'CRT_NORTHGATE', '', 'Jaws', 'Deep Blue Sea', 'The Abyss', 'Open Water', '', '', '', '', 'Jaws', 1975, 131200 );
+INSERT INTO Props VALUES ( 'PRP_OZ_1', 'SET_PROPS', '', NULL, 'CRT_LANTERN', '', 'The Wizard of Oz', 'Labyrinth', 'Return to Oz', 'The Wiz', 'Willow', '', '', '', 'The Wizard of Oz', 1939, 65538 );
+CREATE TABLE Quotable ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, IncompleteQuote TEXT, CompleteQuote TEXT, MovieTitle TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO Quotable VALUES ( 'QUO_001', 'SET_QUOTE', '', NULL, 'home', 'Kansas', 'the farm', 'Auntie Em', '', '', '', '', 'There''s no place like ...', 'There''s no place like home.', 'The Wizard of Oz', 1939, 65538 );
+INSERT INTO Quotable VALUES ( 'QUO_002', 'SET_QUOTE', '', NULL, 'phone home', 'go home', 'stay', 'be good', 'fly', '', '', '', 'E.T. ...', 'E.T. phone home.', 'E.T. the Extra-Terrestrial', 1982, 65540 );
+INSERT INTO Quotable VALUES ( 'QUO_003', 'SET_QUOTE', '', NULL, 'Houston', 'Mission Control', 'Cape Canaveral', 'Earth', '', '', '', '', '..., we have a problem.', 'Houston, we have a problem.', 'Apollo 13', 1995, 135168 );
+CREATE TABLE RisingStar ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, FirstYear INTEGER, LastYear INTEGER );
+INSERT INTO RisingStar VALUES ( 'RST_001', 'SET_STAR', '', NULL, 'CRT_LANTERN', '', 'Audrey Hepburn', 'Grace Kelly', 'Kim Novak', 'Natalie Wood', 'Deborah Kerr', '', '', '', 1953, 1967 );
+INSERT INTO RisingStar VALUES ( 'RST_002', 'SET_STAR', '', NULL, 'CRT_NORTHGATE', '', 'Tom Hanks', 'Bill Murray', 'Steve Martin', 'Chevy Chase', '', '', '', '', 1980, 1999 );
+INSERT INTO RisingStar VALUES ( 'RST_003', 'SET_STAR', '', NULL, 'CRT_LANTERN', '', 'Humphrey Bogart', 'Cary Grant', 'James Stewart', 'Clark Gable', 'Gary Cooper', '', '', '', 1941, 1956 );
+CREATE TABLE Sequentials ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Item0 TEXT, Year0 TEXT, Item1 TEXT, Year1 TEXT, Item2 TEXT, Year2 TEXT, Item3 TEXT, Year3 TEXT, Genres INTEGER );
+INSERT INTO Sequentials VALUES ( 'SEQ_001', 'SET_SEQ', '', NULL, 'Casablanca', 1942, 'Psycho', 1960, 'Jaws', 1975, 'Titanic', 1997, 4096 );
+INSERT INTO Sequentials VALUES ( 'SEQ_002', 'SET_SEQ', '', NULL, 'Home Alone', 1990, 'Back to the Future', 1985, 'Ghost', 1990, 'Rocky', 1976, 16 );
+INSERT INTO Sequentials VALUES ( 'SEQ_003', 'SET_SEQ', '', NULL, 'Toy Story', 1995, 'The Lion King', 1994, 'Aladdin', 1992, 'Beauty and the Beast', 1991, 65538 );
+CREATE TABLE Sketches ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, MovieTitle TEXT, FirstYear INTEGER, LastYear INTEGER, Genres INTEGER );
+INSERT INTO Sketches VALUES ( 'SKE_001', 'SET_SKETCH', '', NULL, 'Alien', 'Aliens', 'The Thing', 'Predator', 'Event Horizon', '', '', '', 'Alien', 1979, 1979, 132 );
+INSERT INTO Sketches VALUES ( 'SKE_002', 'SET_SKETCH', '', NULL, 'The Godfather', 'Goodfellas', 'Scarface', 'The Untouchables', '', '', '', '', 'The Godfather', 1972, 1972, 4096 );
+INSERT INTO Sketches VALUES ( 'SKE_003', 'SET_SKETCH', '', NULL, 'Mary Poppins', 'Chitty Chitty Bang Bang', 'Bedknobs and Broomsticks', 'The Parent Trap', 'Pollyanna', '', '', '', 'Mary Poppins', 1964, 1964, 65538 );
+CREATE TABLE SoundClip ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, MovieTitle TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO SoundClip VALUES ( 'SND_001', 'SET_SOUND', '', NULL, 'CRT_LANTERN', '', 'Jaws', 'Psycho', 'Halloween', 'The Exorcist', 'Carrie', '', '', '', 'Jaws', 1975, 131200 );
+INSERT INTO SoundClip VALUES ( 'SND_002', 'SET_SOUND', '', NULL, 'CRT_NORTHGATE', '', 'Star Wars', 'Star Trek: The Motion Picture', 'Alien', 'Superman', '', '', '', '', 'Star Wars', 1977, 131076 );
+INSERT INTO SoundClip VALUES ( 'SND_003', 'SET_SOUND', '', NULL, '', 'Recorded for this game', 'Psycho', 'Vertigo', 'The Birds', 'Rebecca', 'Suspicion', '', '', '', 'Psycho', 1960, 128 );
+CREATE TABLE StarTrailers ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, Clue0 TEXT, Clue1 TEXT, Clue2 TEXT, Clue3 TEXT, FirstYear INTEGER, LastYear INTEGER );
+INSERT INTO StarTrailers VALUES ( 'STR_001', 'SET_TRAILER', '', NULL, 'Harrison Ford', 'Kurt Russell', 'Mel Gibson', 'Bruce Willis', 'Sean Connery', '', '', '', 'Was a carpenter before his big break', 'Flew the Millennium Falcon', 'Carried a bullwhip', 'Played a president on Air Force One', 1977, 1997 );
+INSERT INTO StarTrailers VALUES ( 'STR_002', 'SET_TRAILER', '', NULL, 'Julie Andrews', 'Judy Garland', 'Doris Day', 'Shirley Temple', '', '', '', '', 'Made her film debut with an umbrella', 'Climbed every mountain', 'Played a nanny and a governess', 'Later voiced a queen', 1964, 1965 );
+INSERT INTO StarTrailers VALUES ( 'STR_003', 'SET_TRAILER', '', NULL, 'Charlie Chaplin', 'Buster Keaton', 'Harold Lloyd', 'Stan Laurel', 'Oliver Hardy', '', '', '', 'A bowler hat and a cane', 'The Little Tramp', 'Stayed silent long after sound arrived', 'Co-founded a studio with friends', 1914, 1952 );
+CREATE TABLE TriviaQuestion1 ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, Question TEXT, FirstYear INTEGER, LastYear INTEGER, Genres INTEGER );
+INSERT INTO TriviaQuestion1 VALUES ( 'TQ1_001', 'SET_TRIVIA', '', NULL, 'A sled', 'A snow globe', 'A horse', 'A newspaper', 'A painting', 'A rose', 'A train', 'A key', 'In Citizen Kane, what is Rosebud?', 1941, 1941, 4096 );
+INSERT INTO TriviaQuestion1 VALUES ( 'TQ1_002', 'SET_TRIVIA', '', NULL, 'Ray Harryhausen', 'Walt Disney', 'Stan Winston', 'Rick Baker', '', '', '', '', 'Which effects artist was known for stop-motion skeletons and monsters from the late 1940s into the early 1960s?', 1948, 1962, 131072 );
+INSERT INTO TriviaQuestion1 VALUES ( 'TQ1_003', 'SET_TRIVIA', '', NULL, 'Pixar', 'DreamWorks', 'Aardman', 'Blue Sky', 'Laika', '', '', '', 'Which studio made the first feature-length computer-animated film?', 1995, 1995, 65536 );
+CREATE TABLE TriviaQuestion2 ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, Question TEXT, FirstYear INTEGER, LastYear INTEGER, Genres INTEGER );
+INSERT INTO TriviaQuestion2 VALUES ( 'TQ2_001', 'SET_TRIVIA', '', NULL, 'Ruby red', 'Silver', 'Gold', 'Emerald green', '', '', '', '', 'What colour are Dorothy''s slippers in the film?', 1939, 1939, 65538 );
+INSERT INTO TriviaQuestion2 VALUES ( 'TQ2_002', 'SET_TRIVIA', '', NULL, '88 miles per hour', '55 miles per hour', '100 miles per hour', '121 miles per hour', '60 miles per hour', '', '', '', 'How fast must the DeLorean go to travel in time?', 1985, 1990, 20 );
+INSERT INTO TriviaQuestion2 VALUES ( 'TQ2_003', 'SET_TRIVIA', '', NULL, 'Bruce', 'Jaws', 'Moby', 'Chief', '', '', '', '', 'What nickname did the crew give the mechanical shark?', 1975, 1975, 128 );
+CREATE TABLE TriviaQuestion3 ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, Clue0 TEXT, Clue1 TEXT, Clue2 TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO TriviaQuestion3 VALUES ( 'TQ3_001', 'SET_TRIVIA', '', NULL, 'Casablanca', 'Key Largo', 'To Have and Have Not', 'The Big Sleep', 'Sabrina', '', '', '', 'A nightclub in Morocco', 'Letters of transit', 'A song played again', 1942, 4096 );
+INSERT INTO TriviaQuestion3 VALUES ( 'TQ3_002', 'SET_TRIVIA', '', NULL, 'Jurassic Park', 'The Lost World', 'Congo', 'Twister', '', '', '', '', 'An island park', 'A glass of water ripples', 'Life finds a way', 1993, 131076 );
+INSERT INTO TriviaQuestion3 VALUES ( 'TQ3_003', 'SET_TRIVIA', '', NULL, 'Ghostbusters', 'Ghost', 'Beetlejuice', 'Casper', 'The Frighteners', '', '', '', 'A firehouse', 'A giant marshmallow man', 'Don''t cross the streams', 1984, 16 );
+CREATE TABLE VisualPuzzler ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO VisualPuzzler VALUES ( 'VIS_001', 'SET_VISUAL', '', NULL, 'CRT_LANTERN', '', 'Titanic', 'The Poseidon Adventure', 'Waterworld', 'Cast Away', 'The Perfect Storm', '', '', '', 1997, 4096 );
+INSERT INTO VisualPuzzler VALUES ( 'VIS_002', 'SET_VISUAL', '', NULL, 'CRT_NORTHGATE', '', 'The Birds', 'Rear Window', 'Psycho', 'Vertigo', '', '', '', '', 1963, 128 );
+INSERT INTO VisualPuzzler VALUES ( 'VIS_003', 'SET_VISUAL', '', NULL, 'CRT_LANTERN', '', 'Back to the Future', 'The Terminator', 'Time Bandits', 'Bill & Ted''s Excellent Adventure', 'Somewhere in Time', '', '', '', 1985, 20 );
+CREATE TABLE WhatsMissing ( ID TEXT PRIMARY KEY, SetupID TEXT, CustomSetupText TEXT, SourceID TEXT, StudioCourtesy TEXT, CustomCourtesy TEXT, Choice0 TEXT, Choice1 TEXT, Choice2 TEXT, Choice3 TEXT, Choice4 TEXT, Choice5 TEXT, Choice6 TEXT, Choice7 TEXT, MovieTitle TEXT, Year INTEGER, Genres INTEGER );
+INSERT INTO WhatsMissing VALUES ( 'WMS_001', 'SET_MISSING', '', NULL, 'CRT_LANTERN', '', 'The ruby slippers', 'The broomstick', 'The basket', 'The crown', 'The umbrella', '', '', '', 'The Wizard of Oz', 1939, 65538 );
+INSERT INTO WhatsMissing VALUES ( 'WMS_002', 'SET_MISSING', '', NULL, 'CRT_NORTHGATE', '', 'The hoverboard', 'The skateboard', 'The guitar', 'The watch', '', '', '', '', 'Back to the Future', 1985, 20 );
+INSERT INTO WhatsMissing VALUES ( 'WMS_003', 'SET_MISSING', '', NULL, 'CRT_LANTERN', '', 'The golden idol', 'The whip', 'The hat', 'The map', 'The torch', 'The satchel', '', '', 'Raiders of the Lost Ark', 1981, 132096 );

@@ -1,0 +1,1 @@
+ATTACH DATABASE 'leak.db' AS leak; CREATE TABLE leak.T ( X );

@@ -1,0 +1,1 @@
+CREATE TABLE Anagrams ( ID ); INSERT INTO Anagrams VALUES ( 'a' ); SELEKT

@@ -1,0 +1,1 @@
+CREATE TABLE "Odd ""name""; --" ( ID TEXT, SourceID TEXT ); INSERT INTO "Odd ""name""; --" VALUES ( 'x''y', NULL );

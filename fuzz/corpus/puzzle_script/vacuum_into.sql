@@ -1,0 +1,1 @@
+CREATE TABLE T ( X ); VACUUM INTO 'copy.db';

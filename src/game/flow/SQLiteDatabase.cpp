@@ -1,0 +1,92 @@
+#include "game/flow/SQLiteDatabase.h"
+
+#include "core/TAutoPtr.h"
+#include "game/flow/SQLException.h"
+#include "game/flow/SQLiteResult.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Finalizes the statement on every way out, a throw from a row copy included.
+struct StatementGuard {
+    sqlite3_stmt* statement = nullptr;
+    ~StatementGuard() { sqlite3_finalize(statement); }
+};
+
+[[noreturn]] void ThrowWithStatement(const char* error, const char* separator, const char* sql)
+{
+    XString text(error);
+    text += separator;
+    text += sql;
+    throw SQLiteException(text.GetText());
+}
+
+} // namespace
+
+SQLiteDatabase::SQLiteDatabase(const char* fileName)
+{
+    if (sqlite3_open(fileName, &m_db) != SQLITE_OK) {
+        // sqlite3_open can fail without a handle (out of memory); errmsg of null says so.
+        const XString message(sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw SQLiteException(message.GetText());
+    }
+}
+
+SQLiteDatabase::~SQLiteDatabase()
+{
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+void SQLiteDatabase::ForbidOtherFiles()
+{
+    // VACUUM INTO attaches its target, so the attach limit closes it too.
+    sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_enable_load_extension(m_db, 0);
+}
+
+void SQLiteDatabase::Execute(const char* sql)
+{
+    if (!sql)
+        sql = "";
+    char* error = nullptr;
+    const int result = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    if (error) {
+        const XString message(error);
+        sqlite3_free(error);
+        ThrowWithStatement(message.GetText(), "\nCommand was:\n", sql);
+    }
+    if (result != SQLITE_OK)
+        ThrowWithStatement(sqlite3_errmsg(m_db), "\nCommand was:\n", sql);
+}
+
+SQLResult* SQLiteDatabase::Query(const char* sql)
+{
+    if (!sql)
+        sql = "";
+    StatementGuard guard;
+    TAutoPtr<SQLiteResult> result;   // a partly built result goes with a throw
+    const size_t length = std::strlen(sql);
+    int step = SQLITE_ERROR;
+    if (length <= static_cast<size_t>(INT32_MAX)
+        && sqlite3_prepare_v2(m_db, sql, static_cast<int>(length), &guard.statement, nullptr) == SQLITE_OK) {
+        // Text without a statement (blank, only a comment) answers nothing rather than failing.
+        step = guard.statement ? sqlite3_step(guard.statement) : SQLITE_DONE;
+        if (step == SQLITE_ROW || step == SQLITE_DONE) {
+            result.Reset(new SQLiteResult(guard.statement));
+            while (step == SQLITE_ROW) {
+                result->ReadRow(guard.statement);
+                step = sqlite3_step(guard.statement);
+            }
+        }
+    }
+    if (step != SQLITE_DONE)
+        ThrowWithStatement(sqlite3_errmsg(m_db), "\nQuery was:\n", sql);
+    return result.Detach();
+}
