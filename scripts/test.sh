@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the debug preset (ASan + UBSan) and runs every test through
 # ctest. The libFuzzer targets (clang) run first, each over its seed corpus for a bounded number
-# of inputs; the unit and integration tests run last.
+# of inputs; then the tests of the resource streaming threads under ThreadSanitizer; the unit and
+# integration tests run last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,10 @@ jobs="$(nproc)"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz
+
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs" --target resources_tests
+ctest --preset tsan
 
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"

@@ -1,13 +1,16 @@
 #pragma once
 // A benchmark main that prints, after the usual table, the ratio of each engine benchmark to
 // its baseline. Benchmarks are named "<concern>/engine" and "<concern>/baseline"; a ratio
-// below 1 means the engine's form is faster.
+// below 1 means the engine's form is faster. With repetitions, the median run of each side
+// counts.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -17,28 +20,42 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
+            // The name as given, without the suffixes of repetitions or time kinds.
+            const std::string name = run.run_name.function_name;
             const size_t slash = name.rfind('/');
-            if (slash == std::string::npos || run.iterations == 0)
+            if (slash == std::string::npos || run.iterations == 0 || run.run_type != Run::RT_Iteration)
                 continue;
             const std::string concern = name.substr(0, slash);
             const std::string side = name.substr(slash + 1);
-            (side == "engine" ? m_engine : m_baseline)[concern] = run.GetAdjustedRealTime();
+            if (side != "engine" && side != "baseline")
+                continue;
+            (side == "engine" ? m_engine : m_baseline)[concern].push_back(run.GetAdjustedRealTime());
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const auto& [concern, engineTime] : m_engine) {
+        for (auto& [concern, engineTimes] : m_engine) {
             auto baseline = m_baseline.find(concern);
-            if (baseline != m_baseline.end() && baseline->second > 0)
-                std::printf("ratio %-32s %.2f\n", concern.c_str(), engineTime / baseline->second);
+            if (baseline == m_baseline.end())
+                continue;
+            const double baselineTime = Median(baseline->second);
+            if (baselineTime > 0)
+                std::printf("ratio %-32s %.2f\n", concern.c_str(), Median(engineTimes) / baselineTime);
         }
     }
 
 private:
-    std::map<std::string, double> m_engine;
-    std::map<std::string, double> m_baseline;
+    // With repetitions, the median run of each side: what one disturbed run does not move.
+    static double Median(std::vector<double>& times)
+    {
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> m_engine;
+    std::map<std::string, std::vector<double>> m_baseline;
 };
 
 inline int RunWithBaselineRatios(int argc, char** argv)

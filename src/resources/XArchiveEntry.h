@@ -22,6 +22,8 @@ struct XArchiveEntry {
     uint8_t unused[3];
 };
 
+static_assert(sizeof(XArchiveEntry) == XArchiveEntry::kStoredSize, "the table is read into these records field by field");
+
 struct XArchiveGroupRecord {
     static constexpr uint32_t kStoredSize = 8;
 

@@ -47,10 +47,13 @@ bool XDecompressJob::RunOnce(uint32_t waitMs)
     } else {
         uint32_t used = 0;
         for (int32_t k = 0; k < block->count; ++k) {
+            // Once the group's last entry is committed the game thread may free the entry
+            // table: nothing of an entry is read after its commit.
             const XArchiveEntry& entry = block->entry[k];
             const uint32_t available = static_cast<uint32_t>(block->size) - used;
+            const uint32_t packed = entry.packedSize <= available ? entry.packedSize : available;
             Inflate(*block, entry, block->address + used, available);
-            used += entry.packedSize <= available ? entry.packedSize : available;
+            used += packed;
         }
     }
     m_input.Free(block);

@@ -5,6 +5,7 @@
 #include "core/XMemory.h"
 #include "core/XTrace.h"
 #include "resources/XArchiveLoadJob.h"
+#include "resources/XResourceBuffer.h"
 
 #include <cstring>
 
@@ -201,8 +202,14 @@ int32_t XResourceArchive::LoadGroupByHash(uint32_t groupHash, const uint32_t* se
             expected += held ? 1 : 0;
         }
     }
-    if (expected == 0 || !m_arena)
+    if (expected == 0)
         return 0;
+    if (!m_arena || !m_arena->IsInitialized()) {
+        // Nothing could ever be read into it: the request would never end.
+        TraceMessage("Archive group 0x%08x: the archive has no arena to stream into", groupHash);
+        ClearGroup();
+        return -1;
+    }
     m_job.Reset(new XArchiveLoadJob(*m_file, m_entries.GetData(), m_entries.GetCount(), dataStart, *m_arena, groupHash,
                                     selection, selectionCount, expected, m_jobDone));
     XArchiveLoadJob* job = m_job.Get();

@@ -314,6 +314,10 @@ bool XResourceMgr::MountContentArchive(const char* name, const char* path)
 {
     if (!name || m_contentArchives.Find(name))
         return true;
+    if (!m_archiveMode || !m_inputArena.IsInitialized()) {
+        TraceMessage("Content archive %s: archives are read only in archive mode", name);
+        return false;
+    }
     TAutoPtr<XResourceArchive> archive(new XResourceArchive);
     try {
         archive->Open(path, &m_inputArena);

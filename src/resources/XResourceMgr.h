@@ -115,7 +115,7 @@ public:
     bool LoadNamedFromArchive(const TArray<XString>& names, int kind, int reader, const char* archiveName,
                               const char* groupName);
     // Opens the content archive at 'path' under 'name' unless one is mounted there already;
-    // false (logged) when it cannot be opened.
+    // false (logged) when it cannot be opened or the manager is not in archive mode.
     bool MountContentArchive(const char* name, const char* path);
     // Until every pending group has arrived; false when an entry of one of them failed.
     bool PumpPendingGroups();

@@ -25,6 +25,7 @@ struct XRtgCacheRecord {
     uint32_t checksum;
     uint32_t extra;
 };
+static_assert(sizeof(XRtgCacheRecord) == 16, "the same 16 bytes in memory and in the file");
 
 class XRtgCache {
 public:

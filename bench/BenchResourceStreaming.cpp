@@ -1,0 +1,156 @@
+// A group of about 200 MiB unpacked (entries from 16 KiB to 4 MiB) streamed from a packed
+// archive through the loader and decompression threads into the resource manager's raw
+// handler, against inflating the same packed entries in one thread in a plain loop with the
+// same compressor the decompression thread uses: the limit of a pipeline with one
+// decompression thread, so the ratio is what reading, handing over and creating cost on top. The archive is built once, in the temporary
+// folder, and read warm from the page cache. Compare the wall-clock times: the engine's
+// CPU column is the game thread's alone.
+
+#include "archivepacker/ArchivePacker.h"
+#include "core/HashNameNoCase.h"
+#include "core/XFile.h"
+#include "resources/XArchiveEntry.h"
+#include "resources/XCompressorPC.h"
+#include "resources/XResourceKind.h"
+#include "resources/XResourceMgr.h"
+#include "support/BaselineRatio.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kGroup[] = "Area_bench";
+
+struct EntrySpan {
+    size_t offset;
+    uint32_t packed;
+    uint32_t unpacked;
+};
+
+struct Archive {
+    std::string path;
+    std::vector<uint8_t> bytes;
+    std::vector<EntrySpan> entries;
+    uint64_t unpackedTotal = 0;
+};
+
+// Image-like bytes that deflate about 3:1: rows of 256 bytes, each the row above with a
+// few bytes changed.
+std::vector<uint8_t> EntryBytes(size_t size, uint32_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    uint32_t state = seed * 2654435761u + 7;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = i < 256 ? static_cast<uint8_t>(next()) : (next() % 6 == 0 ? static_cast<uint8_t>(next()) : bytes[i - 256]);
+    return bytes;
+}
+
+const Archive& GetArchive()
+{
+    static const Archive archive = [] {
+        Archive built;
+        packer::ArchivePacker packer;
+        struct Mix {
+            int count;
+            size_t size;
+        };
+        const Mix kMix[] = {{10, 4 << 20}, {40, 2 << 20}, {200, 256 << 10}, {2000, 16 << 10}};
+        uint32_t seed = 0;
+        for (const Mix& mix : kMix) {
+            for (int i = 0; i < mix.count; ++i, ++seed) {
+                packer.AddEntry(kGroup, "entry" + std::to_string(seed), RESOURCE_RAW, EntryBytes(mix.size, seed));
+                built.unpackedTotal += mix.size;
+            }
+        }
+        std::string error;
+        if (!packer.Build(built.bytes, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        const char* base = std::getenv("TMPDIR");
+        built.path = std::string(base && *base ? base : "/tmp") + "/qdv-bench-" + std::to_string(getpid()) + ".qdv";
+        std::FILE* out = std::fopen(built.path.c_str(), "wb");
+        if (!out || std::fwrite(built.bytes.data(), 1, built.bytes.size(), out) != built.bytes.size() || std::fclose(out)) {
+            std::fprintf(stderr, "cannot write %s\n", built.path.c_str());
+            std::exit(1);
+        }
+        std::atexit([] { std::remove(GetArchive().path.c_str()); });
+        // The entry table of the one group.
+        uint32_t groupOffset;
+        std::memcpy(&groupOffset, built.bytes.data() + archive::kHeaderSize + 4, 4);
+        uint32_t count;
+        std::memcpy(&count, built.bytes.data() + groupOffset, 4);
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint8_t* record = built.bytes.data() + groupOffset + 4 + k * XArchiveEntry::kStoredSize;
+            EntrySpan span;
+            uint32_t fileOffset;
+            std::memcpy(&span.unpacked, record + 4, 4);
+            std::memcpy(&span.packed, record + 8, 4);
+            std::memcpy(&fileOffset, record + 12, 4);
+            span.offset = fileOffset;
+            built.entries.push_back(span);
+        }
+        return built;
+    }();
+    return archive;
+}
+
+void StreamEngine(benchmark::State& state)
+{
+    const Archive& archive = GetArchive();
+    XResourceMgr manager;
+    if (!manager.Start(true, archive.path.c_str())) {
+        state.SkipWithError("the manager did not start");
+        return;
+    }
+    for (auto _ : state) {
+        const uint32_t group = manager.CreateGroup(kGroup);
+        manager.SetCurrentGroup(group);
+        if (!manager.LoadGroupFromArchive(kGroup, XResourceMgr::ARCHIVE_MAIN))
+            state.SkipWithError("the group did not load");
+        manager.SetCurrentGroup(0);
+        state.PauseTiming();
+        if (manager.GetResourceCount() != static_cast<int>(archive.entries.size()))
+            state.SkipWithError("entries are missing");
+        manager.ReleaseGroup(group, true);
+        state.ResumeTiming();
+    }
+    manager.Shutdown();
+    state.counters["unpacked_MiB"] = static_cast<double>(archive.unpackedTotal) / (1 << 20);
+}
+
+void StreamBaseline(benchmark::State& state)
+{
+    const Archive& archive = GetArchive();
+    XCompressorPC compressor;
+    std::vector<uint8_t> destination(4 << 20);
+    for (auto _ : state) {
+        for (const EntrySpan& entry : archive.entries) {
+            uint32_t length = entry.unpacked;
+            if (!compressor.Uncompress(destination.data(), length, archive.bytes.data() + entry.offset, entry.packed) ||
+                length != entry.unpacked)
+                state.SkipWithError("an entry did not inflate");
+        }
+        benchmark::DoNotOptimize(destination.data());
+    }
+    state.counters["unpacked_MiB"] = static_cast<double>(archive.unpackedTotal) / (1 << 20);
+}
+
+} // namespace
+
+// Each side several times, the median counting: the machine's other work disturbs single runs.
+BENCHMARK(StreamEngine)->Name("stream_group/engine")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(7);
+BENCHMARK(StreamBaseline)->Name("stream_group/baseline")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(7);
+
+QDV_BENCHMARK_MAIN_WITH_RATIOS()

@@ -1,0 +1,219 @@
+// The archive pipeline without the manager: a request's loader thread fills an input arena
+// large enough to take the whole group, and the test then looks at the blocks it handed
+// over, or drives the decompression job over them one block at a time.
+
+#include "core/HashNameNoCase.h"
+#include "core/XFileBuffer.h"
+#include "core/XMemory.h"
+#include "platform/os/Thread.h"
+#include "resources/ArchiveBuilder.h"
+#include "resources/XArchiveEntry.h"
+#include "resources/XDecompressJob.h"
+#include "resources/XResourceArchive.h"
+#include "resources/XResourceBuffer.h"
+#include "resources/XResourceKind.h"
+#include "support/ExceptionKind.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+// A memory stream whose reads fail from a given position on, like a disk that goes away.
+class FailingStream : public XFileBuffer {
+public:
+    FailingStream(const std::vector<uint8_t>& bytes, size_t failFrom) : m_bytes(bytes), m_failFrom(failFrom)
+    {
+        OpenMemory(m_bytes.data(), m_bytes.size());
+    }
+    void Read(void* destination, size_t count) override
+    {
+        if (GetPosition() + count > m_failFrom)
+            ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        XFileBuffer::Read(destination, count);
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_failFrom;
+};
+
+class ArchiveLoader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(input.Init(24 * kMiB));
+        ASSERT_TRUE(output.Init(24 * kMiB));
+    }
+    void Open(const std::vector<uint8_t>& bytes, size_t failFrom = SIZE_MAX)
+    {
+        ASSERT_TRUE(archive.OpenStream(TAutoPtr<XFile>(new FailingStream(bytes, failFrom)), &input));
+    }
+    void WaitForLoader()
+    {
+        while (archive.IsLoading())
+            os::Sleep(1);
+    }
+    // The ready blocks of an arena, lowest offset first, each freed once looked at.
+    struct Seen {
+        uint32_t size;
+        uint32_t hash;  // the entry's, 0 for a notice without one
+        int32_t count;
+        int32_t missing;
+        std::vector<uint8_t> bytes;
+    };
+    static std::vector<Seen> Drain(XResourceBuffer& arena)
+    {
+        std::vector<Seen> seen;
+        while (XResourceBlock* block = arena.FetchReady()) {
+            seen.push_back({static_cast<uint32_t>(block->size), block->entry ? block->entry->nameHash : 0, block->count,
+                            block->missing, std::vector<uint8_t>(block->address, block->address + block->size)});
+            arena.Free(block);
+        }
+        return seen;
+    }
+
+    XResourceBuffer input;
+    XResourceBuffer output;
+    XResourceArchive archive;
+    ArchiveBuilder builder;
+};
+
+TEST_F(ArchiveLoader, CutsTheGroupIntoBatchesAndOneBlockAnEntry)
+{
+    // Noise packs to about its own size: one batch of 4 + 4 + 2 MiB (the entry that passes
+    // 9 MiB ends it), then one of 1 MiB and the small entry.
+    const size_t kSizes[] = {4 * kMiB, 4 * kMiB, 2 * kMiB, 1 * kMiB, 100};
+    for (size_t size : kSizes)
+        builder.Add("G", "e" + std::to_string(size), RESOURCE_RAW, NoiseBytes(size, static_cast<uint32_t>(size)));
+    const std::vector<uint8_t> bytes = builder.Build();
+    Open(bytes);
+    ASSERT_EQ(archive.LoadGroup("g"), 5);
+    WaitForLoader();
+    const std::vector<Seen> blocks = Drain(input);
+    ASSERT_EQ(blocks.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+        const XArchiveEntry& entry = archive.GetEntries()[k];
+        EXPECT_EQ(blocks[k].hash, entry.nameHash) << k;
+        EXPECT_EQ(blocks[k].size, entry.packedSize) << k;
+        EXPECT_EQ(blocks[k].count, 1) << k;
+        const uint8_t* stored = bytes.data() + entry.fileOffset;
+        EXPECT_TRUE(std::equal(blocks[k].bytes.begin(), blocks[k].bytes.end(), stored)) << k;
+    }
+    EXPECT_EQ(input.GetLinkedCount(), 0);
+}
+
+TEST_F(ArchiveLoader, ReadsASelectionFromSectorBoundaries)
+{
+    for (int i = 0; i < 6; ++i)
+        builder.Add("G", "s" + std::to_string(i), RESOURCE_RAW, TestBytes(3000 + 700 * i, i));
+    const std::vector<uint8_t> bytes = builder.Build();
+    Open(bytes);
+    const uint32_t selection[] = {HashNameNoCase("s4"), HashNameNoCase("nothing"), HashNameNoCase("s1"), HashNameNoCase("s4")};
+    ASSERT_EQ(archive.LoadGroup("G", selection, 4), 3) << "the hash the group lacks is not waited for";
+    WaitForLoader();
+    const std::vector<Seen> blocks = Drain(input);
+    ASSERT_EQ(blocks.size(), 3u);
+    for (const Seen& block : blocks) {
+        const XArchiveEntry* entry = nullptr;
+        for (int k = 0; k < archive.GetEntryCount(); ++k) {
+            if (archive.GetEntries()[k].nameHash == block.hash)
+                entry = &archive.GetEntries()[k];
+        }
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(block.size, entry->packedSize);
+        EXPECT_TRUE(std::equal(block.bytes.begin(), block.bytes.end(), bytes.data() + entry->fileOffset));
+    }
+}
+
+TEST_F(ArchiveLoader, AReadErrorEndsTheRequestWithANotice)
+{
+    for (int i = 0; i < 8; ++i)
+        builder.Add("G", "r" + std::to_string(i), RESOURCE_RAW, NoiseBytes(3 * kMiB, i));
+    const std::vector<uint8_t> bytes = builder.Build();
+    // The disk goes away in the middle of entry 4, which lies in the second batch.
+    Open(bytes, EntryData(bytes, 0, 4) + 1000);
+    ASSERT_EQ(archive.LoadGroup("G"), 8);
+    WaitForLoader();
+    const std::vector<Seen> blocks = Drain(input);
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(blocks[0].hash, HashNameNoCase("r0"));
+    EXPECT_EQ(blocks[2].missing, 0);
+    EXPECT_EQ(blocks[3].hash, 0u) << "a notice names no entry";
+    EXPECT_EQ(blocks[3].missing, 5) << "the three delivered entries and the five lost add up to the request";
+    EXPECT_EQ(input.GetLinkedCount(), 0) << "the block of the failed batch was given back";
+}
+
+TEST_F(ArchiveLoader, DecompressionInflatesEntriesAndPassesNoticesOn)
+{
+    builder.Add("G", "good", RESOURCE_RAW, TestBytes(100000, 1));
+    builder.Add("G", "bad", RESOURCE_RAW, TestBytes(50000, 2));
+    builder.Add("G", "cut", RESOURCE_RAW, TestBytes(50000, 3));
+    std::vector<uint8_t> bytes = builder.Build();
+    bytes[EntryData(bytes, 0, 1) + 10] ^= 0x40;
+    // The third entry is cut off by the end of the disk.
+    Open(bytes, EntryData(bytes, 0, 2) + 10);
+    ASSERT_EQ(archive.LoadGroup("G"), 3);
+    WaitForLoader();
+
+    XDecompressJob job(output, input);
+    int handled = 0;
+    while (job.RunOnce(0))
+        ++handled;
+    EXPECT_EQ(handled, 1) << "the loader failed inside the only batch: one notice for all three";
+    std::vector<Seen> out = Drain(output);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].missing, 3);
+
+    // Again without the cut: one good entry, one that does not inflate.
+    XResourceArchive whole;
+    ASSERT_TRUE(whole.OpenStream(TAutoPtr<XFile>(new FailingStream(bytes, SIZE_MAX)), &input));
+    ASSERT_EQ(whole.LoadGroup("G"), 3);
+    while (whole.IsLoading())
+        os::Sleep(1);
+    while (job.RunOnce(0)) {
+    }
+    out = Drain(output);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].hash, HashNameNoCase("good"));
+    EXPECT_EQ(out[0].count, 100000);
+    EXPECT_EQ(out[0].bytes, TestBytes(100000, 1));
+    EXPECT_EQ(out[1].hash, HashNameNoCase("bad"));
+    EXPECT_EQ(out[1].missing, 1);
+    EXPECT_EQ(out[1].count, 0);
+    EXPECT_EQ(out[2].count, 50000);
+    EXPECT_EQ(input.GetLinkedCount(), 0);
+}
+
+TEST_F(ArchiveLoader, OpenReadsTheDirectory)
+{
+    builder.Add("Startup", "a", RESOURCE_RAW, TestBytes(10, 1));
+    builder.Add("Global", "b", RESOURCE_RAW, TestBytes(10, 2));
+    builder.packer.SetFlags(7);
+    std::vector<uint8_t> bytes = builder.Build();
+    Open(bytes);
+    EXPECT_EQ(archive.GetVersion(), 2u);
+    EXPECT_EQ(archive.GetFlags(), 7);
+    ASSERT_EQ(archive.GetGroupCount(), 2);
+    EXPECT_EQ(archive.GetGroup(1).nameHash, HashNameNoCase("GLOBAL"));
+    EXPECT_EQ(archive.FindGroupByName("global"), GroupOffset(bytes, 1));
+    EXPECT_EQ(archive.FindGroupByName("other"), 0u);
+    EXPECT_EQ(archive.LoadGroup("other"), 0);
+    XResourceBuffer never;
+    XResourceArchive unarmed;
+    ASSERT_TRUE(unarmed.OpenStream(TAutoPtr<XFile>(new FailingStream(bytes, SIZE_MAX)), &never));
+    EXPECT_EQ(unarmed.LoadGroup("Global"), -1) << "an arena never initialised could not take a byte";
+
+    // A directory longer than the file is refused.
+    PutU32(bytes, 4, 1000);
+    XResourceArchive damaged;
+    EXPECT_EQ(ExceptionKindOf([&] { damaged.OpenStream(TAutoPtr<XFile>(new FailingStream(bytes, SIZE_MAX)), &input); }),
+              QDV_EXCEPTION_FILE_ERROR);
+    EXPECT_FALSE(damaged.IsOpen());
+    const std::vector<uint8_t> tooShort(bytes.begin(), bytes.begin() + 6);
+    EXPECT_EQ(ExceptionKindOf([&] { damaged.OpenStream(TAutoPtr<XFile>(new FailingStream(tooShort, SIZE_MAX)), &input); }),
+              QDV_EXCEPTION_FILE_ERROR);
+}
+
+} // namespace
