@@ -154,23 +154,15 @@ public:
     }
     void RemoveFromEnd(int count)
     {
-        if (m_data == EmptyRecord() || count <= 0)
+        if (!KeepsTextAfterRemoving(count))
             return;
-        if (count >= m_data->length) {
-            Clear();
-            return;
-        }
         m_data->length -= count;
         m_data->text[m_data->length] = 0;
     }
     void RemoveFromStart(int count)
     {
-        if (m_data == EmptyRecord() || count <= 0)
+        if (!KeepsTextAfterRemoving(count))
             return;
-        if (count >= m_data->length) {
-            Clear();
-            return;
-        }
         m_data->length -= count;
         std::memmove(m_data->text, m_data->text + count, (m_data->length + 1) * sizeof(T));
     }
@@ -238,6 +230,18 @@ public:
     static constexpr int kMaxLength = INT32_MAX - 1;
 
 private:
+    // False when removing 'count' characters leaves nothing to trim: nothing to remove, or
+    // everything removed (the string is then emptied).
+    bool KeepsTextAfterRemoving(int count)
+    {
+        if (m_data == EmptyRecord() || count <= 0)
+            return false;
+        if (count >= m_data->length) {
+            Clear();
+            return false;
+        }
+        return true;
+    }
     static XStringData* EmptyRecord()
     {
         static T emptyText[1] = {0};
