@@ -444,7 +444,7 @@ GfxResult GfxDeviceNull::Clear(uint32_t flags, uint32_t color, float z, uint32_t
         static_cast<NullSurface*>(m_renderTarget)->Fill(color);
     if ((flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) && m_depthTarget) {
         // D24S8: depth in the high 24 bits, stencil in the low 8.
-        const uint32_t depth = static_cast<uint32_t>(std::clamp(z, 0.0f, 1.0f) * 16777215.0f + 0.5f);
+        const uint32_t depth = static_cast<uint32_t>(std::clamp(static_cast<double>(z), 0.0, 1.0) * 16777215.0 + 0.5);
         static_cast<NullSurface*>(m_depthTarget)->Fill(depth << 8 | (stencil & 0xFF));
     }
     return GFX_OK;

@@ -68,22 +68,37 @@ void DecodeColours(const uint8_t* block, bool allowTransparent, uint32_t pixels[
 
 void EncodeColours(const uint32_t pixels[16], bool punchThrough, uint8_t* block)
 {
-    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
-    bool anyTransparent = false;
+    // The ends are the two colours farthest apart, so blocks of one or two colours are exact.
+    int hi[3] = {0, 0, 0}, lo[3] = {0, 0, 0};
+    bool anyTransparent = false, anyOpaque = false;
+    int bestDistance = -1;
+    auto channels = [](uint32_t p, int c[3]) {
+        c[0] = static_cast<int>(p >> 16 & 255);
+        c[1] = static_cast<int>(p >> 8 & 255);
+        c[2] = static_cast<int>(p & 255);
+    };
     for (int i = 0; i < 16; ++i) {
         if (punchThrough && (pixels[i] >> 24) < 128) {
             anyTransparent = true;
             continue;
         }
-        const int c[3] = {static_cast<int>(pixels[i] >> 16 & 255), static_cast<int>(pixels[i] >> 8 & 255),
-                          static_cast<int>(pixels[i] & 255)};
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], c[k]);
-            hi[k] = std::max(hi[k], c[k]);
+        anyOpaque = true;
+        for (int j = i; j < 16; ++j) {
+            if (punchThrough && (pixels[j] >> 24) < 128)
+                continue;
+            int a[3], b[3];
+            channels(pixels[i], a);
+            channels(pixels[j], b);
+            const int distance = (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+            if (distance > bestDistance) {
+                bestDistance = distance;
+                std::copy(a, a + 3, hi);
+                std::copy(b, b + 3, lo);
+            }
         }
     }
-    if (lo[0] > hi[0])  // every pixel transparent
-        lo[0] = lo[1] = lo[2] = hi[0] = hi[1] = hi[2] = 0;
+    if (!anyOpaque)
+        hi[0] = hi[1] = hi[2] = lo[0] = lo[1] = lo[2] = 0;
     uint16_t c0 = Pack565(hi[0], hi[1], hi[2]), c1 = Pack565(lo[0], lo[1], lo[2]);
     const bool threeColour = anyTransparent;
     // Four-colour mode needs c0 > c1, three-colour mode c0 <= c1.

@@ -1,0 +1,169 @@
+#include "render/XGraphicsWin32.h"
+
+#include "core/XFile.h"
+#include "core/XMessageBox.h"
+#include "core/XPath.h"
+
+#include <cstring>
+
+XGraphicsWin32::XGraphicsWin32(GfxBackend backend)
+    : m_backend(backend)
+{
+}
+
+XGraphicsWin32::~XGraphicsWin32() = default;
+
+bool XGraphicsWin32::Create(const XGraphicsWindow& window)
+{
+    // The system object answers the desktop questions too, so it comes first: a backend that
+    // cannot start is the "initialize" failure.
+    m_pSystem = GfxSystem::Create(m_backend);
+    if (!m_pSystem) {
+        MessageBox(MESSAGE_BOX_ERROR, kGraphicsTextInitialize);
+        return false;
+    }
+    GfxDisplayMode desktop;
+    if (!m_pSystem->GetDisplayMode(desktop) || desktop.bitsPerPixel < 32) {
+        MessageBox(MESSAGE_BOX_ERROR, kGraphicsText32Bit);
+        return false;
+    }
+    // The render window (class "QDVEngine") is registered and created by the application
+    // layer's render surface; until that lands the device presents to the parent window.
+
+    GfxCaps caps;
+    m_pSystem->GetDeviceCaps(0, GFX_DEVTYPE_HAL, caps);
+    m_bPureDevice = caps.vertexShaderVersion >= GfxVertexShaderVersion(1, 1);
+
+    SetScreenSize(window.width, window.height);
+    SetAspectRatio(16.0f / 9.0f);
+    m_hRenderWindow = window.parentWindow;
+
+    GfxPresentParameters parameters;
+    parameters.backBufferFormat = GFX_FMT_A8R8G8B8;
+    parameters.swapEffect = GFX_SWAPEFFECT_DISCARD;
+    parameters.deviceWindow = m_hRenderWindow;
+    parameters.windowed = true;
+    parameters.enableAutoDepthStencil = true;
+    parameters.autoDepthStencilFormat = GFX_FMT_D24S8;
+    parameters.flags = GFX_PRESENTFLAG_DISCARD_DEPTHSTENCIL;
+    parameters.presentationInterval = GFX_PRESENT_INTERVAL_DEFAULT;
+
+    uint32_t adapter = 0;
+    GfxDeviceType type = GFX_DEVTYPE_HAL;
+    for (uint32_t i = 0; i < m_pSystem->GetAdapterCount(); ++i)
+        if (m_pSystem->GetAdapterDescription(i).find("PerfHUD") != std::string::npos) {
+            adapter = i;
+            type = GFX_DEVTYPE_REF;
+            break;
+        }
+    uint32_t flags = GFX_CREATE_HARDWARE_VERTEXPROCESSING | GFX_CREATE_MULTITHREADED;
+    if (m_bPureDevice)
+        flags |= GFX_CREATE_PUREDEVICE;
+    GfxDevice* device = nullptr;
+    if (GfxFailed(m_pSystem->CreateDevice(adapter, type, flags, parameters, &device))) {
+        MessageBox(MESSAGE_BOX_ERROR, kGraphicsTextCreateDevice);
+        return false;
+    }
+    GfxRelease(g_pGfxDevice);
+    g_pGfxDevice = device;
+
+    SetViewport(window.width, window.height, 0, 0);
+    device->Clear(GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0, 1.0f, 0);
+    device->Present();
+    device->Clear(GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0, 1.0f, 0);
+    device->Present();
+    ResetDeviceStates();
+    // There is no screen saver setting to switch off on this platform.
+    return XGraphics::Create(window);
+}
+
+void XGraphicsWin32::ShowCursor(bool show)
+{
+    // Mouse capture belongs to the application layer's render window; the wish is kept for it.
+    m_bCursorShown = show;
+}
+
+bool XGraphicsWin32::GetDisplayMode(int& width, int& height)
+{
+    GfxDisplayMode mode;
+    if (!m_pSystem || !m_pSystem->GetDisplayMode(mode))
+        return false;
+    width = static_cast<int>(mode.width);
+    height = static_cast<int>(mode.height);
+    return true;
+}
+
+bool XGraphicsWin32::SetDisplayMode(int width, int height)
+{
+    if (!m_pSystem || width <= 0 || height <= 0)
+        return false;
+    if (!m_pSystem->ChangeDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), true))
+        return false;
+    m_bDisplayModeChanged = m_pSystem->ChangeDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), false);
+    return m_bDisplayModeChanged;
+}
+
+bool XGraphicsWin32::RestoreDisplayMode() { return SetDisplayMode(m_nSavedDisplayWidth, m_nSavedDisplayHeight); }
+
+void XGraphicsWin32::LoadConfig()
+{
+    XPath path;
+    if (!path.Set(m_strUserFolder.GetText()) || !path.AppendFolder("kelsu.cfg"))
+        return;
+    XFile file;
+    if (!file.Open(path, true, false))
+        return;
+    const int64_t size = file.GetSize();
+    if (size != 8 && size != 9)
+        return;
+    uint8_t bytes[9] = {};
+    file.Read(bytes, static_cast<size_t>(size));
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, bytes, 4);
+    std::memcpy(&height, bytes + 4, 4);
+    // A zero or negative size would make a window nobody can use: keep the defaults.
+    if (width > 0 && height > 0) {
+        m_nConfiguredWidth = width;
+        m_nConfiguredHeight = height;
+    }
+    bool fullScreen = true;
+    if (size == 9) {
+        fullScreen = bytes[8] != 0;
+        m_bConfiguredFullScreen = fullScreen;
+    }
+    if (!fullScreen)
+        return;
+    if (!m_pSystem)
+        m_pSystem = GfxSystem::Create(m_backend);
+    if (!GetDisplayMode(m_nSavedDisplayWidth, m_nSavedDisplayHeight))
+        return;
+    if (m_nConfiguredWidth != m_nSavedDisplayWidth && m_nConfiguredHeight != m_nSavedDisplayHeight)
+        SetDisplayMode(m_nConfiguredWidth, m_nConfiguredHeight);
+}
+
+void XGraphicsWin32::BeginLoadingScreen()
+{
+    m_loadingThreadId = std::this_thread::get_id();
+    m_bLoadingScreenActive = true;
+}
+
+void XGraphicsWin32::ShowLoadingScreen()
+{
+    // The interface manager's "Loading_Screen" HUD screen is asked for here once the
+    // interface framework exists.
+    BeginLoadingScreen();
+}
+
+void XGraphicsWin32::EndLoadingScreen()
+{
+    if (IsLoadingScreenActive())
+        m_bLoadingScreenActive = false;
+}
+
+void XGraphicsWin32::OnRenderWindowClose()
+{
+    // Stopping the engine's world, run and loaded flags belongs to the engine lifecycle, which
+    // hooks this once it exists.
+    if (IsDisplayModeChanged())
+        RestoreDisplayMode();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// XGraphicsWin32 starts the graphics device up and keeps what belongs to the player's machine:
+// the desktop's display mode (switched for full-screen play and restored when the render
+// window closes), the video settings file "kelsu.cfg" and the loading-screen flag. Start-up
+// failures are shown in a stop box and make Create return false. LoadConfig runs on the
+// application thread before the game thread starts; everything else on the game thread.
+
+#include "core/XString.h"
+#include "render/XGraphics.h"
+
+#include <thread>
+
+class XGraphicsWin32 : public XGraphics {
+public:
+    // The video settings' defaults, kept when the file is missing or unusable.
+    static constexpr int kDefaultClientWidth = 1280;
+    static constexpr int kDefaultClientHeight = 720;
+
+    explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null);
+    ~XGraphicsWin32() override;
+
+    bool Create(const XGraphicsWindow& window) override;
+    bool IsLoadingScreenActive() override { return m_bLoadingScreenActive; }
+    void ShowCursor(bool show) override;
+    bool GetDisplayMode(int& width, int& height) override;
+    bool SetDisplayMode(int width, int height) override;
+    bool IsDisplayModeChanged() override { return m_bDisplayModeChanged; }
+    bool RestoreDisplayMode() override;
+    // Reads "kelsu.cfg" from the per-user folder.
+    void LoadConfig() override;
+
+    // The folder "kelsu.cfg" lives in: the user's documents folder plus "Kelsu".
+    void SetUserFolder(const char* folder) { m_strUserFolder = folder; }
+    const XString& GetUserFolder() const { return m_strUserFolder; }
+    // What LoadConfig found, for the application's main-window size and full-screen flag.
+    int GetConfiguredWidth() const { return m_nConfiguredWidth; }
+    int GetConfiguredHeight() const { return m_nConfiguredHeight; }
+    bool IsConfiguredFullScreen() const { return m_bConfiguredFullScreen; }
+
+    // loading screen
+    void BeginLoadingScreen();
+    void ShowLoadingScreen();
+    void EndLoadingScreen();
+    std::thread::id GetLoadingThreadId() const { return m_loadingThreadId; }
+
+    // The render window's close message: restores what start-up changed.
+    void OnRenderWindowClose();
+
+    bool IsPureDevice() const { return m_bPureDevice; }
+    bool IsCursorShown() const { return m_bCursorShown; }
+
+private:
+    GfxBackend m_backend;
+    std::thread::id m_loadingThreadId;
+    bool m_bLoadingScreenActive = false;
+    void* m_hRenderWindow = nullptr;
+    bool m_bPureDevice = false;
+    bool m_bScreenSaverWasActive = false;
+    bool m_bDisplayModeChanged = false;
+    int m_nSavedDisplayWidth = 0;
+    int m_nSavedDisplayHeight = 0;
+    bool m_bCursorShown = true;
+
+    XString m_strUserFolder;
+    int m_nConfiguredWidth = kDefaultClientWidth;
+    int m_nConfiguredHeight = kDefaultClientHeight;
+    bool m_bConfiguredFullScreen = true;
+};
+
+// The start-up texts.
+constexpr const char* kGraphicsText32Bit = "The display must be in 32-bit True Color mode.";
+constexpr const char* kGraphicsTextRegisterClass = "Failed to register XGraphics window class.";
+constexpr const char* kGraphicsTextInitialize = "Failed to initialize D3D. Please upgrade to a newer version of DirectX.";
+constexpr const char* kGraphicsTextCreateWindow = "Failed to create XGraphics window.";
+constexpr const char* kGraphicsTextCreateDevice = "Failed to create the Direct3D device.";
