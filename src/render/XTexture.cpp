@@ -1,12 +1,11 @@
 #include "render/XTexture.h"
 
-#include "core/XFile.h"
 #include "core/XFileSystem.h"
-#include "core/XMemory.h"
 #include "core/XPath.h"
 #include "core/XResourcePaths.h"
 #include "platform/gfx/GfxPixelFormat.h"
 #include "platform/gfx/GfxTextureLoader.h"
+#include "render/XFileBlock.h"
 #include "render/XGraphics.h"
 
 #include <algorithm>
@@ -28,40 +27,6 @@ bool ResolveDesignPath(const char* name, int pathKind, XPath& out)
     const XResourcePathState& paths = s_pResourcePaths ? *s_pResourcePaths : kDefaultPaths;
     return GetResourcePath(paths, out, pathKind, name, RESOURCE_SUBFOLDER_DESIGN);
 }
-
-// A whole file in a 16-byte-aligned block of the engine's heap, freed by the destructor.
-class XFileBlock {
-public:
-    XFileBlock() = default;
-    XFileBlock(const XFileBlock&) = delete;
-    XFileBlock& operator=(const XFileBlock&) = delete;
-    ~XFileBlock() { EngineFree(m_pData); }
-
-    bool Read(const char* path)
-    {
-        XFile file;
-        if (!file.Open(path, true, false))
-            return false;
-        try {
-            const int64_t size = file.GetSize();
-            if (size <= 0)
-                return false;
-            m_pData = EngineAlloc(static_cast<size_t>(size));
-            m_nSize = static_cast<size_t>(size);
-            file.Read(m_pData, m_nSize);
-        } catch (...) {
-            // A file that shrinks while it is read is an unreadable image, not a crash.
-            return false;
-        }
-        return true;
-    }
-    const void* GetData() const { return m_pData; }
-    size_t GetSize() const { return m_nSize; }
-
-private:
-    void* m_pData = nullptr;
-    size_t m_nSize = 0;
-};
 
 // Where the frame number of 'name' goes and the first number, or -1 without a marker.
 int FindFrameMarker(const char* name, int& start)
@@ -133,8 +98,6 @@ bool XTexture::Load(const char* name, int pathKind)
 
 bool XTexture::LoadFile(const char* path, int)
 {
-    if (!path || !FileExists(path))
-        return false;
     XFileBlock block;
     if (!block.Read(path))
         return false;
@@ -221,7 +184,7 @@ void XTextureCubeMap::SetCubeTexture(GfxCubeTexture* cube)
 bool XTextureCubeMap::Load(const char* name, int pathKind)
 {
     XPath path;
-    if (!name || !ResolveDesignPath(name, pathKind, path) || !FileExists(path))
+    if (!name || !ResolveDesignPath(name, pathKind, path))
         return false;
     XFileBlock block;
     if (!block.Read(path))
@@ -326,7 +289,7 @@ XRESULT LoadTextureUnfiltered(GfxTexture** texture, const char* path, bool syste
 {
     *texture = nullptr;
     XFileBlock block;
-    if (!path || !block.Read(path))
+    if (!block.Read(path))
         return GFX_E_INVALIDCALL;
     GfxImageInfo info;
     GfxResult result = GfxReadImageInfo(block.GetData(), block.GetSize(), info);

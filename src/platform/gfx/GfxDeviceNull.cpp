@@ -13,17 +13,6 @@ GfxNullSettings& GetGfxNullSettings()
 
 namespace {
 
-uint32_t FullChainLength(uint32_t width, uint32_t height)
-{
-    uint32_t levels = 1;
-    while (width > 1 || height > 1) {
-        width = std::max(width / 2, 1u);
-        height = std::max(height / 2, 1u);
-        ++levels;
-    }
-    return levels;
-}
-
 class NullSurface final : public GfxSurface {
 public:
     NullSurface(const GfxSurfaceDesc& desc, uint32_t padding)
@@ -332,7 +321,7 @@ GfxResult GfxDeviceNull::CreateTexture(uint32_t width, uint32_t height, uint32_t
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    const uint32_t full = FullChainLength(width, height);
+    const uint32_t full = GfxFullChainLength(width, height);
     levels = levels == 0 ? full : std::min(levels, full);
     *out = new NullTexture(width, height, levels, usage, format, pool, GetGfxNullSettings().rowPadding);
     return GFX_OK;
@@ -347,7 +336,7 @@ GfxResult GfxDeviceNull::CreateCubeTexture(uint32_t edge, uint32_t levels, uint3
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    const uint32_t full = FullChainLength(edge, edge);
+    const uint32_t full = GfxFullChainLength(edge, edge);
     levels = levels == 0 ? full : std::min(levels, full);
     *out = new NullCubeTexture(edge, levels, usage, format, pool, GetGfxNullSettings().rowPadding);
     return GFX_OK;

@@ -9,17 +9,6 @@ namespace {
 uint32_t Load32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-uint32_t FullChainLength(uint32_t width, uint32_t height)
-{
-    uint32_t levels = 1;
-    while (width > 1 || height > 1) {
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-        ++levels;
-    }
-    return levels;
-}
-
 // ---- DDS
 
 constexpr uint32_t kDdsMagic = 0x20534444;  // "DDS "
@@ -99,7 +88,7 @@ GfxResult ReadDds(const uint8_t* data, size_t size, GfxImageInfo& info, GfxImage
         return GFX_E_INVALIDDATA;
     const uint32_t mipCount = Load32(data + 28);
     info.mipLevels = (flags & DDSD_MIPMAPCOUNT) && mipCount > 0 ? mipCount : 1;
-    if (info.mipLevels > FullChainLength(info.width, info.height))
+    if (info.mipLevels > GfxFullChainLength(info.width, info.height))
         return GFX_E_INVALIDDATA;
     info.resourceType = GFX_RTYPE_TEXTURE;
     if (caps2 & DDSCAPS2_CUBEMAP) {

@@ -69,6 +69,17 @@ bool GfxFormatHasAlpha(GfxFormat format)
     }
 }
 
+uint32_t GfxFullChainLength(uint32_t width, uint32_t height)
+{
+    uint32_t levels = 1;
+    while (width > 1 || height > 1) {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        ++levels;
+    }
+    return levels;
+}
+
 bool GfxCanConvertPixels(GfxFormat format)
 {
     switch (format) {

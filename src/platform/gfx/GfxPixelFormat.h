@@ -17,6 +17,8 @@ size_t GfxRowBytes(GfxFormat format, uint32_t width);
 uint32_t GfxRowCount(GfxFormat format, uint32_t height);
 size_t GfxSurfaceBytes(GfxFormat format, uint32_t width, uint32_t height);
 bool GfxFormatHasAlpha(GfxFormat format);
+// Levels of a whole mip chain down to 1 x 1.
+uint32_t GfxFullChainLength(uint32_t width, uint32_t height);
 
 // Pixel conversion for the uncompressed colour formats (A8R8G8B8, X8R8G8B8, R8G8B8, R5G6B5,
 // X1R5G5B5, A1R5G5B5, A4R4G4B4, A8, L8, A8L8, A8B8G8R8). False for any other format.

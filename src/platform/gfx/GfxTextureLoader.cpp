@@ -147,20 +147,9 @@ GfxFormat ChooseFormat(GfxFormat requested, GfxFormat fileFormat)
     return fileFormat == GFX_FMT_R8G8B8 ? GFX_FMT_X8R8G8B8 : fileFormat;
 }
 
-uint32_t ChainLength(uint32_t width, uint32_t height)
-{
-    uint32_t levels = 1;
-    while (width > 1 || height > 1) {
-        width = std::max(width / 2, 1u);
-        height = std::max(height / 2, 1u);
-        ++levels;
-    }
-    return levels;
-}
-
 uint32_t ChooseLevels(uint32_t requested, uint32_t width, uint32_t height)
 {
-    const uint32_t full = ChainLength(width, height);
+    const uint32_t full = GfxFullChainLength(width, height);
     return requested == 0 || requested == GFX_X_DEFAULT ? full : std::min(requested, full);
 }
 
