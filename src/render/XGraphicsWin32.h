@@ -55,7 +55,6 @@ private:
     bool m_bLoadingScreenActive = false;
     void* m_hRenderWindow = nullptr;
     bool m_bPureDevice = false;
-    bool m_bScreenSaverWasActive = false;
     bool m_bDisplayModeChanged = false;
     int m_nSavedDisplayWidth = 0;
     int m_nSavedDisplayHeight = 0;
