@@ -195,6 +195,18 @@ int64_t XFile::Seek(int64_t offset, int method)
     return position;
 }
 
+int64_t XFile::Remaining()
+{
+    if (!IsOpenFile() || !m_reading)
+        return 0;
+    // The file position stands after the bytes read ahead into the buffer.
+    int64_t position = 0;
+    if (!os::SetFilePointer(m_handle, 0, os::FILE_CURRENT, &position))
+        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    const int64_t left = GetSize() - position + (m_end - m_cursor);
+    return left > 0 ? left : 0;
+}
+
 void XFile::Read(void* destination, size_t count)
 {
     if (ReadBuffered(destination, count) != 0)

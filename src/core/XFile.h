@@ -47,6 +47,9 @@ public:
     virtual int64_t Seek(int64_t offset, int method);
     virtual void Read(void* destination, size_t count);
     virtual void Write(const void* source, size_t count);
+    // What a reader has left before the end, without moving or refilling anything; 0 for a
+    // stream being written. Readers bound counts from a file by it.
+    virtual int64_t Remaining();
 
     // Reads what it can; returns the number of bytes that were not there.
     size_t ReadBuffered(void* destination, size_t count);

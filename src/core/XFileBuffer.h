@@ -23,6 +23,7 @@ public:
     int64_t Seek(int64_t offset, int method) override;
     void Read(void* destination, size_t count) override;
     void Write(const void* source, size_t count) override;
+    int64_t Remaining() override { return m_reading ? m_end - m_cursor : 0; }
 
     // A uint32 length, then that many bytes handed out in place, without a copy.
     const void* ReadBlockInPlace(uint32_t* length = nullptr);

@@ -1,8 +1,7 @@
 #include "core/XKeyValueScanner.h"
 
-#include <charconv>
-#include <climits>
-#include <cstdlib>
+#include "core/XNumberText.h"
+
 #include <cstring>
 
 namespace {
@@ -41,30 +40,6 @@ int ReadValueText(const char*& cursor, const char* end, char (&text)[kMaxKeyValu
         text[length++] = *cursor++;
     text[length] = 0;
     return length;
-}
-
-// atoi and atof without the locale and without undefined overflow.
-int ParseInt(const char* text)
-{
-    char* stop = nullptr;
-    const long value = std::strtol(text, &stop, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
-float ParseFloat(const char* text)
-{
-    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    float value = 0.0f;
-    std::from_chars(text, text + std::strlen(text), value);
-    return negative ? -value : value;
 }
 
 template <class Store>
@@ -125,12 +100,12 @@ bool MatchKeyEquals(const char*& cursor, const char* end, const char* key)
 
 bool ReadIntValue(const char*& cursor, const char* end, const char* key, int& value)
 {
-    return ReadValue(cursor, end, key, [&](const char* text) { value = ParseInt(text); });
+    return ReadValue(cursor, end, key, [&](const char* text) { value = TextToInt(text); });
 }
 
 bool ReadFloatValue(const char*& cursor, const char* end, const char* key, float& value)
 {
-    return ReadValue(cursor, end, key, [&](const char* text) { value = ParseFloat(text); });
+    return ReadValue(cursor, end, key, [&](const char* text) { value = TextToFloat(text); });
 }
 
 bool ReadStringValue(const char*& cursor, const char* end, const char* key, XString& value)

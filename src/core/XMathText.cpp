@@ -1,24 +1,34 @@
 #include "core/XMathText.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "core/XNumberText.h"
+
 #include <cstring>
+
+namespace {
+
+const char* FormatFloats(char* buffer, size_t size, const float* values, int count)
+{
+    XTextWriter(buffer, size).AppendGs(values, count);
+    return buffer;
+}
+
+}  // namespace
 
 const char* FormatVec2Text(char* buffer, size_t size, const Vec2& v)
 {
-    std::snprintf(buffer, size, "%g %g", v.x, v.y);
-    return buffer;
+    const float values[2] = {v.x, v.y};
+    return FormatFloats(buffer, size, values, 2);
 }
 
 const char* FormatVec3Text(char* buffer, size_t size, const Vec3& v)
 {
-    std::snprintf(buffer, size, "%g %g %g", v.x, v.y, v.z);
-    return buffer;
+    const float values[3] = {v.x, v.y, v.z};
+    return FormatFloats(buffer, size, values, 3);
 }
 
 const char* FormatAngleText(char* buffer, size_t size, float radians)
 {
-    std::snprintf(buffer, size, "%g", radians * kRadiansToDegrees);
+    XTextWriter(buffer, size).AppendG(radians * kRadiansToDegrees);
     return buffer;
 }
 
@@ -29,13 +39,19 @@ const char* FormatAngleVectorText(char* buffer, size_t size, const Vec3& radians
 
 const char* FormatColorFloatText(char* buffer, size_t size, const XColorFloat& c)
 {
-    std::snprintf(buffer, size, "%g %g %g %g", c.r, c.g, c.b, c.a);
-    return buffer;
+    const float values[4] = {c.r, c.g, c.b, c.a};
+    return FormatFloats(buffer, size, values, 4);
 }
 
 const char* FormatColorDWordText(char* buffer, size_t size, XColorDWord c)
 {
-    std::snprintf(buffer, size, "%u %u %u %u", c.Red(), c.Green(), c.Blue(), c.Alpha());
+    XTextWriter out(buffer, size);
+    const uint8_t channels[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            out.AppendChar(' ');
+        out.AppendUInt(channels[i]);
+    }
     return buffer;
 }
 
@@ -44,36 +60,40 @@ const char* FormatPlacementText(char* buffer, size_t size, const XPlacement& p)
     char position[kMathTextSize];
     char rotation[kMathTextSize];
     char scale[kMathTextSize];
-    std::snprintf(buffer, size, "(%s) (%s) (%s)", FormatVec3Text(position, sizeof position, p.GetPosition()),
-                  FormatAngleVectorText(rotation, sizeof rotation, p.rotation),
-                  FormatVec3Text(scale, sizeof scale, p.scale));
+    XTextWriter out(buffer, size);
+    out.AppendChar('(');
+    out.Append(FormatVec3Text(position, sizeof position, p.GetPosition()));
+    out.Append(") (");
+    out.Append(FormatAngleVectorText(rotation, sizeof rotation, p.rotation));
+    out.Append(") (");
+    out.Append(FormatVec3Text(scale, sizeof scale, p.scale));
+    out.AppendChar(')');
     return buffer;
 }
 
 void ParseVec2Text(const char* text, Vec2& v)
 {
-    if (text)
-        std::sscanf(text, "%g %g", &v.x, &v.y);
+    float values[2] = {v.x, v.y};
+    ScanFloats(text, values, 2);
+    v = Vec2(values[0], values[1]);
 }
 
 void ParseVec3Text(const char* text, Vec3& v)
 {
-    if (text)
-        std::sscanf(text, "%g %g %g", &v.x, &v.y, &v.z);
+    float values[3] = {v.x, v.y, v.z};
+    ScanFloats(text, values, 3);
+    v = Vec3(values[0], values[1], values[2]);
 }
 
 float ParseAngleText(const char* text)
 {
-    const float degrees = text ? static_cast<float>(std::atof(text)) : 0.0f;
-    return degrees * kDegreesToRadians;
+    return TextToFloat(text) * kDegreesToRadians;
 }
 
 void ParseAngleVectorText(const char* text, Vec3& radians)
 {
-    if (!text)
-        return;
-    Vec3 degrees = radians;
-    const int read = std::sscanf(text, "%g %g %g", &degrees.x, &degrees.y, &degrees.z);
+    float degrees[3] = {radians.x, radians.y, radians.z};
+    const int read = ScanFloats(text, degrees, 3);
     // Components that were not read keep their radians rather than being scaled again.
     for (int i = 0; i < read; ++i)
         radians[i] = degrees[i] * kDegreesToRadians;
@@ -81,19 +101,18 @@ void ParseAngleVectorText(const char* text, Vec3& radians)
 
 void ParseColorFloatText(const char* text, XColorFloat& c)
 {
-    if (text)
-        std::sscanf(text, "%g %g %g %g", &c.r, &c.g, &c.b, &c.a);
+    float values[4] = {c.r, c.g, c.b, c.a};
+    ScanFloats(text, values, 4);
+    c = XColorFloat(values[0], values[1], values[2], values[3]);
 }
 
 void ParseColorDWordText(const char* text, XColorDWord& c)
 {
-    if (!text)
-        return;
     // Missing numbers leave the channel's old byte.
-    unsigned red = c.Red(), green = c.Green(), blue = c.Blue(), alpha = c.Alpha();
-    std::sscanf(text, "%u %u %u %u", &red, &green, &blue, &alpha);
-    c = XColorDWord::FromBytes(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue),
-                               static_cast<uint8_t>(alpha));
+    uint32_t channels[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
+    ScanUInts(text, channels, 4);
+    c = XColorDWord::FromBytes(static_cast<uint8_t>(channels[0]), static_cast<uint8_t>(channels[1]),
+                               static_cast<uint8_t>(channels[2]), static_cast<uint8_t>(channels[3]));
 }
 
 void ParsePlacementText(const char* text, XPlacement& p)
@@ -116,11 +135,10 @@ void ParsePlacementText(const char* text, XPlacement& p)
 
 void ParseMat4Text(const char* text, Mat4& m)
 {
-    if (!text)
-        return;
-    float* f[16];
+    float values[16];
     for (int i = 0; i < 16; ++i)
-        f[i] = &m.m[i / 4][i % 4];
-    std::sscanf(text, "%g %g %g %g %g %g %g %g %g %g %g %g %g %g %g %g", f[0], f[1], f[2], f[3], f[4], f[5], f[6],
-                f[7], f[8], f[9], f[10], f[11], f[12], f[13], f[14], f[15]);
+        values[i] = m.m[i / 4][i % 4];
+    ScanFloats(text, values, 16);
+    for (int i = 0; i < 16; ++i)
+        m.m[i / 4][i % 4] = values[i];
 }

@@ -242,3 +242,22 @@ TEST(XFileBuffer, WritingPastACallersBlockMovesToAnOwnedOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(XFileBuffer, RemainingIsWhatAReaderHasLeft)
+{
+    char block[10] = {};
+    XFileBuffer in;
+    in.OpenMemory(block, sizeof block);
+    XFile& stream = in;
+    EXPECT_EQ(stream.Remaining(), 10);
+    char got[4];
+    stream.Read(got, 4);
+    EXPECT_EQ(stream.Remaining(), 6);
+    XFileBuffer out;
+    out.Write("abc", 3);
+    EXPECT_EQ(static_cast<XFile&>(out).Remaining(), 0);
+}
+
+} // namespace

@@ -290,3 +290,32 @@ TEST_F(XFileTest, ClosedOrWrongWayStreamsThrow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XFileTest, RemainingCountsWhatIsLeftWithoutMovingTheStream)
+{
+    const std::string bytes = Pattern(10000);
+    tree.WriteFile("left.bin", bytes);
+    XFile file;
+    ASSERT_TRUE(file.Open(Path("left.bin").c_str(), true));
+    EXPECT_EQ(file.Remaining(), 10000);
+    std::string got(10000, '\0');
+    size_t at = 0;
+    for (size_t step : {size_t(3), size_t(4093), size_t(5000), size_t(904)}) {
+        file.Read(&got[at], step);
+        at += step;
+        EXPECT_EQ(file.Remaining(), static_cast<int64_t>(10000 - at)) << at;
+        const int64_t position = OsPosition(file);
+        file.Remaining();
+        EXPECT_EQ(OsPosition(file), position);   // nothing given back, nothing refilled
+    }
+    EXPECT_EQ(got, bytes);
+
+    XFile writer;
+    ASSERT_TRUE(writer.Open(Path("out.bin").c_str(), false));
+    writer.Write("abc", 3);
+    EXPECT_EQ(writer.Remaining(), 0);
+}
+
+} // namespace
