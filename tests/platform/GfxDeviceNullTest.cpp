@@ -158,3 +158,30 @@ TEST_F(GfxDeviceNullTest, DeclarationsNeedTheirEndMarker)
     std::vector<GfxVertexElement> endless(80, elements[0]);
     EXPECT_EQ(m_device->CreateVertexDeclaration(endless.data(), &declaration), GFX_E_INVALIDCALL);
 }
+
+TEST_F(GfxDeviceNullTest, ClearsGoToTheBoundRenderTarget)
+{
+    GfxSurface* target = nullptr;
+    GfxSurface* depth = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(16, 8, GFX_FMT_R32F, &target), GFX_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(16, 8, GFX_FMT_D24S8, &depth), GFX_OK);
+    GfxSurface* backBuffer = nullptr;
+    m_device->GetRenderTarget(0, &backBuffer);
+    m_device->SetRenderTarget(0, target);
+    m_device->SetDepthStencilSurface(depth);
+    GfxViewport viewport;
+    m_device->GetViewport(viewport);
+    EXPECT_EQ(viewport.width, 16u);  // a new target resets the viewport to its size
+    m_device->Clear(GFX_CLEAR_TARGET, 0x3F800000u, 1.0f, 0);
+    GfxLockedRect rect;
+    ASSERT_EQ(target->LockRect(rect, nullptr, 0), GFX_OK);
+    float value;
+    std::memcpy(&value, static_cast<uint8_t*>(rect.bits) + 7 * rect.pitch + 15 * 4, 4);
+    EXPECT_EQ(value, 1.0f);
+    target->UnlockRect();
+    m_device->SetRenderTarget(0, backBuffer);
+    EXPECT_EQ(m_device->SetRenderTarget(0, nullptr), GFX_E_INVALIDCALL);
+    EXPECT_EQ(target->Release(), 0u);  // the device let go of it
+    backBuffer->Release();
+    depth->Release();
+}
