@@ -107,22 +107,6 @@ bool BuildPath(const XResourcePathState& state, XPath& out, int kind, const char
     return out.AppendWithExtension(name, extension);
 }
 
-void LowerAscii(XString& text)
-{
-    XString lowered;
-    char chunk[256];
-    int n = 0;
-    for (const char* c = text.GetText(); *c; ++c) {
-        chunk[n++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-        if (n == static_cast<int>(sizeof(chunk))) {
-            lowered.AppendBuffer(chunk, n);
-            n = 0;
-        }
-    }
-    lowered.AppendBuffer(chunk, n);
-    text = std::move(lowered);
-}
-
 // The folder part of a pattern: everything before its last component ("." when there is none).
 bool MaskFolder(const char* mask, XPath& folder)
 {

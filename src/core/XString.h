@@ -260,3 +260,6 @@ using XWString = XStringT<char16_t>;
 
 template <>
 void XStringT<char>::FormatV(const char* format, va_list args);
+
+// Lower-cases the ASCII letters of the text; other bytes stay.
+void LowerAscii(XString& text);

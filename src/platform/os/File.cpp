@@ -276,6 +276,25 @@ bool DeleteFile(const char* path)
     return true;
 }
 
+bool MoveFile(const char* from, const char* to)
+{
+    const std::string source = ToPosixPath(from);
+    const std::string target = ToPosixPath(to);
+    if (source.empty() || target.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    if (rename(source.c_str(), target.c_str()) != 0)
+        return Fail(errno);
+    for (const std::string* path : {&source, &target}) {
+        std::string folder;
+        std::string name;
+        SplitPosixPath(*path, folder, name);
+        ForgetFolderListing(folder);
+    }
+    return true;
+}
+
 } // namespace os
 
 namespace os {

@@ -55,6 +55,8 @@ uint32_t GetFileAttributes(const char* path);
 bool SetFileAttributes(const char* path, uint32_t attributes);
 // Deletes a file; fails with ERROR_ACCESS_DENIED for a folder or a read-only file.
 bool DeleteFile(const char* path);
+// Gives a file a new path, replacing a file already there.
+bool MoveFile(const char* from, const char* to);
 
 } // namespace os
 

@@ -1,0 +1,173 @@
+#include "resources/XArchiveLoadJob.h"
+
+#include "core/XFile.h"
+#include "core/XMemory.h"
+#include "core/XTrace.h"
+#include "resources/XArchiveEntry.h"
+#include "resources/XResourceBuffer.h"
+
+XArchiveLoadJob::XArchiveLoadJob(XFile& file, const XArchiveEntry* entries, int count, uint64_t dataStart,
+                                 XResourceBuffer& arena, uint32_t groupHash, const uint32_t* selection,
+                                 int selectionCount, int32_t expected, os::Event& done)
+    : m_file(file), m_entries(entries), m_count(count), m_dataStart(dataStart), m_arena(arena),
+      m_groupHash(groupHash), m_hasSelection(selection != nullptr), m_remaining(expected), m_done(done)
+{
+    for (int i = 0; selection && i < selectionCount; ++i)
+        m_selection.Add(selection[i]);
+}
+
+void XArchiveLoadJob::Cancel()
+{
+    m_cancelled = true;
+    m_space.Set();
+}
+
+void XArchiveLoadJob::Run()
+{
+    m_arena.AddSpaceWaiter(&m_space);
+    bool going = true;
+    try {
+        if (m_hasSelection) {
+            for (int i = 0; going && i < m_selection.GetCount() && m_remaining > 0; ++i) {
+                const int index = FindEntry(m_selection[i]);
+                if (index >= 0)
+                    going = ReadSelected(index);
+            }
+        } else {
+            m_file.Seek(static_cast<int64_t>(m_dataStart), os::FILE_BEGIN);
+            for (int first = 0; going && first < m_count;) {
+                uint64_t sum = 0;
+                int n = 0;
+                while (first + n < m_count && n < kMaxBatchEntries) {
+                    const uint32_t packed = m_entries[first + n].packedSize;
+                    if (n > 0 && sum + packed > m_arena.GetCapacity())
+                        break;
+                    sum += packed;
+                    ++n;
+                    if (sum >= kBatchBytes)
+                        break;
+                }
+                going = ReadBatch(first, n);
+                first += n;
+            }
+        }
+    } catch (QDV_EXCEPTION_TYPE kind) {
+        TraceMessage("Archive group 0x%08x: read failed (exception %d); %d entries will not arrive", m_groupHash,
+                     static_cast<int>(kind), m_remaining);
+    } catch (...) {
+        TraceMessage("Archive group 0x%08x: the loader failed; %d entries will not arrive", m_groupHash, m_remaining);
+    }
+    if (m_inFlight) {
+        m_arena.Free(m_inFlight);
+        m_inFlight = nullptr;
+    }
+    if (m_remaining > 0 && !m_cancelled)
+        SendNotice(m_remaining);
+    m_arena.RemoveSpaceWaiter(&m_space);
+    m_done.Set();
+}
+
+int XArchiveLoadJob::FindEntry(uint32_t hash) const
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (m_entries[i].nameHash == hash)
+            return i;
+    }
+    return -1;
+}
+
+void XArchiveLoadJob::Label(XResourceBlock* block, int index)
+{
+    block->groupHash = m_groupHash;
+    block->count = 1;
+    block->entry = &m_entries[index];
+    block->missing = 0;
+}
+
+void XArchiveLoadJob::SendNotice(int32_t missing)
+{
+    XResourceBlock* block = m_arena.AllocateWaiting(0, m_space, m_cancelled);
+    if (!block)
+        return;
+    block->groupHash = m_groupHash;
+    block->count = 0;
+    block->entry = nullptr;
+    block->missing = missing;
+    m_arena.Commit(block);
+    m_remaining -= missing;
+}
+
+bool XArchiveLoadJob::ReadBatch(int first, int n)
+{
+    uint64_t sum = 0;
+    for (int k = 0; k < n; ++k)
+        sum += m_entries[first + k].packedSize;
+    if (sum > m_arena.GetCapacity()) {
+        // Only a batch of one entry can be this large: the batch rule stops before the arena
+        // would overflow.
+        TraceMessage("Archive group 0x%08x: entry 0x%08x is %llu bytes packed, more than the %u-byte input arena",
+                     m_groupHash, m_entries[first].nameHash, static_cast<unsigned long long>(sum), m_arena.GetCapacity());
+        m_skip += sum;
+        SendNotice(n);
+        return !m_cancelled;
+    }
+    if (m_skip > 0) {
+        m_file.Seek(static_cast<int64_t>(m_skip), os::FILE_CURRENT);
+        m_skip = 0;
+    }
+    XResourceBlock* block = m_arena.AllocateWaiting(static_cast<uint32_t>(sum), m_space, m_cancelled);
+    if (!block)
+        return false;
+    m_inFlight = block;
+    m_file.Read(block->address, static_cast<size_t>(sum));
+    if (n == 1) {
+        Label(block, first);
+        m_inFlight = nullptr;
+        m_arena.Commit(block);
+        --m_remaining;
+        return true;
+    }
+    uint32_t sizes[kMaxBatchEntries];
+    XResourceBlock* pieces[kMaxBatchEntries];
+    for (int k = 0; k < n; ++k)
+        sizes[k] = m_entries[first + k].packedSize;
+    // Too few free slots: the decompression thread frees input blocks as it goes.
+    while (!m_arena.SplitBlock(block, n, sizes, pieces)) {
+        if (m_cancelled)
+            return false;
+        m_space.Wait();
+    }
+    m_inFlight = nullptr;
+    for (int k = 0; k < n; ++k)
+        Label(pieces[k], first + k);
+    for (int k = 0; k < n; ++k) {
+        m_arena.Commit(pieces[k]);
+        --m_remaining;
+    }
+    return true;
+}
+
+bool XArchiveLoadJob::ReadSelected(int index)
+{
+    const XArchiveEntry& entry = m_entries[index];
+    const uint32_t pad = entry.fileOffset & kSectorMask;
+    const uint64_t size = static_cast<uint64_t>(entry.packedSize) + pad;
+    if (size > m_arena.GetCapacity()) {
+        TraceMessage("Archive group 0x%08x: entry 0x%08x is %u bytes packed, more than the %u-byte input arena",
+                     m_groupHash, entry.nameHash, entry.packedSize, m_arena.GetCapacity());
+        SendNotice(1);
+        return !m_cancelled;
+    }
+    XResourceBlock* block = m_arena.AllocateWaiting(static_cast<uint32_t>(size), m_space, m_cancelled);
+    if (!block)
+        return false;
+    m_inFlight = block;
+    m_file.Seek(static_cast<int64_t>(entry.fileOffset - pad), os::FILE_BEGIN);
+    m_file.Read(block->address, static_cast<size_t>(size));
+    m_arena.DropFront(block, pad);
+    Label(block, index);
+    m_inFlight = nullptr;
+    m_arena.Commit(block);
+    --m_remaining;
+    return true;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// XResourceBuffer, a fixed-size memory arena that hands blocks from producer threads to one
+// consumer. A producer allocates a block (first fit: the lowest gap large enough), fills it
+// and commits it; the consumer fetches the ready block with the lowest offset and frees it.
+// Blocks come from a pool of 512 slots, linked in offset order; they never overlap.
+//
+// Threads: every operation but Init, Dump and destruction takes the arena's lock, and every
+// change to a block's place (offset, size, links) happens under it; the bytes of a block are
+// written by its producer between Allocate and Commit and read by its consumer between
+// FetchReady and Free, outside the lock. Waiters register an auto-reset event: Commit signals
+// every ready waiter, Free every space waiter, always under the lock. A waiter's event is
+// signalled once when it registers, so its first wait returns at once and it looks again.
+// Allocate answers null when no gap or no slot is free; the producer then waits for space.
+
+#include "core/TList.h"
+#include "platform/os/CriticalSection.h"
+#include "platform/os/Event.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+struct XArchiveEntry;
+
+struct XResourceBlock {
+    static constexpr int32_t kReady = 0;
+    static constexpr int32_t kBusy = 1;  // being filled, or taken by the consumer
+
+    uint32_t offset;
+    int32_t size;
+    uint8_t* address;
+    // set by the producer
+    uint32_t groupHash;
+    int32_t count;  // entries in an input block; the unpacked length in an output block
+    const XArchiveEntry* entry;
+    // Entries of the group that will not arrive; a block with missing > 0 is a failure notice
+    // and carries no data to use.
+    int32_t missing;
+    // the arena's
+    int32_t state;
+    XResourceBlock* next;
+    XResourceBlock* prev;
+    uint8_t inUse;
+};
+
+class XResourceBuffer {
+public:
+    static constexpr int kPoolSize = 512;
+
+    XResourceBuffer() = default;
+    XResourceBuffer(const XResourceBuffer&) = delete;
+    XResourceBuffer& operator=(const XResourceBuffer&) = delete;
+    virtual ~XResourceBuffer();
+
+    // Allocates the memory (out of memory throws kind 0) and the pool; once per arena.
+    bool Init(uint32_t size);
+    bool IsInitialized() const { return m_memory != nullptr; }
+    uint32_t GetCapacity() const { return m_capacity; }
+
+    // producers
+    XResourceBlock* Allocate(uint32_t size);
+    // Allocate, waiting on 'space' (registered as a space waiter) while nothing fits; null
+    // once 'stop' is set (whoever sets it signals 'space').
+    XResourceBlock* AllocateWaiting(uint32_t size, os::Event& space, const std::atomic<bool>& stop);
+    // Cuts the block into n pieces laid end to end, piece k 'sizes[k]' bytes (the sizes must
+    // add up to at most the block's size), and lists them in 'pieces' when given (the block
+    // itself first). The pieces after the first take n - 1 free slots; null, with nothing
+    // changed, when there are not that many. n = 1 changes nothing.
+    XResourceBlock* SplitBlock(XResourceBlock* block, int n, const uint32_t* sizes, XResourceBlock** pieces = nullptr);
+    // Moves the block's start forward by 'count' bytes (at most its size).
+    void DropFront(XResourceBlock* block, uint32_t count);
+    bool Commit(XResourceBlock* block);
+
+    // the consumer
+    XResourceBlock* FetchReady();
+    bool Free(XResourceBlock* block);
+
+    // waiters
+    void AddReadyWaiter(os::Event* event);
+    void RemoveReadyWaiter(os::Event* event);
+    void AddSpaceWaiter(os::Event* event);
+    void RemoveSpaceWaiter(os::Event* event);
+
+    // diagnostics
+    // One line a pool slot, then the head, tail and linked count.
+    void Dump(std::FILE* out = stdout) const;
+    void LockedDump(std::FILE* out = stdout);
+    // True when the linked blocks are in offset order, inside the memory, without overlap,
+    // all in use, and as many as the count says.
+    bool CheckInvariants();
+    int GetLinkedCount();
+
+private:
+    XResourceBlock* TakeSlot();
+    void ReleaseSlot(XResourceBlock* block);
+    void LinkBefore(XResourceBlock* block, XResourceBlock* before);
+    void LinkAfter(XResourceBlock* block, XResourceBlock* after);
+    static void AddWaiter(TList<os::Event*>& waiters, os::Event* event);
+    static void RemoveWaiter(TList<os::Event*>& waiters, os::Event* event);
+    static void SignalAll(TList<os::Event*>& waiters);
+
+    uint8_t* m_memory = nullptr;
+    uint32_t m_capacity = 0;
+    XResourceBlock* m_pool = nullptr;
+    XResourceBlock* m_head = nullptr;
+    XResourceBlock* m_tail = nullptr;
+    int32_t m_linkedCount = 0;
+    int32_t m_poolSize = kPoolSize;
+    os::CriticalSection m_lock;
+    TList<os::Event*> m_readyWaiters;
+    TList<os::Event*> m_spaceWaiters;
+};

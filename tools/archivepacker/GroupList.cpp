@@ -1,0 +1,115 @@
+#include "archivepacker/GroupList.h"
+
+#include "core/XFile.h"
+#include "core/XMemory.h"
+#include "core/XResourcePaths.h"
+
+#include <sstream>
+#include <vector>
+
+namespace packer {
+
+namespace {
+
+const char* const kKindNames[] = {"texture", "cube_texture", "skybox_texture", "mesh",
+                                  "particle", "font", "raw", "interface_texture"};
+
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    XFile file;
+    if (!file.Open(path.c_str(), true, false))
+        return false;
+    try {
+        bytes.resize(static_cast<size_t>(file.GetSize()));
+        file.Read(bytes.data(), bytes.size());
+    } catch (QDV_EXCEPTION_TYPE) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int KindFromText(const std::string& text)
+{
+    for (int kind = 0; kind < 8; ++kind) {
+        if (text == kKindNames[kind] || text == std::to_string(kind))
+            return kind;
+    }
+    return -1;
+}
+
+bool ReadGroupList(const std::string& text, const std::string& folder, ArchivePacker& packer, std::string* error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    std::string group;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        auto fail = [&](const std::string& reason) {
+            if (error)
+                *error = "line " + std::to_string(number) + ": " + reason;
+            return false;
+        };
+        line = Trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[') {
+            if (line.back() != ']' || line.size() < 3)
+                return fail("a group header is written [name]");
+            group = line.substr(1, line.size() - 2);
+            continue;
+        }
+        if (group.empty())
+            return fail("an entry before the first group header");
+        const size_t split = line.find_first_of(" \t");
+        if (split == std::string::npos)
+            return fail("an entry names a kind and a file");
+        const int kind = KindFromText(line.substr(0, split));
+        if (kind < 0)
+            return fail("unknown kind " + line.substr(0, split));
+        std::string file = Trim(line.substr(split));
+        std::string name;
+        const size_t equals = file.find('=');
+        if (equals != std::string::npos) {
+            name = Trim(file.substr(equals + 1));
+            file = Trim(file.substr(0, equals));
+        }
+        for (char& c : file) {
+            if (c == '/')
+                c = '\\';
+        }
+        if (file.empty() || !IsContainedName(file.c_str()))
+            return fail("the file " + file + " is not inside the folder");
+        if (name.empty())
+            name = file;
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(folder + "\\" + file, bytes))
+            return fail("cannot read " + file);
+        std::string reason;
+        if (!packer.AddEntry(group, name, kind, std::move(bytes), &reason))
+            return fail(reason);
+    }
+    return true;
+}
+
+bool ReadGroupListFile(const std::string& listPath, const std::string& folder, ArchivePacker& packer,
+                       std::string* error)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(listPath, bytes)) {
+        if (error)
+            *error = "cannot read the group list " + listPath;
+        return false;
+    }
+    return ReadGroupList(std::string(bytes.begin(), bytes.end()), folder, packer, error);
+}
+
+} // namespace packer
