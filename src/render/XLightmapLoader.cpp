@@ -7,6 +7,9 @@
 #include "core/XMemory.h"
 #include "core/XPath.h"
 #include "core/XResourcePaths.h"
+#include "render/XTextureResources.h"
+#include "resources/XResourceKind.h"
+#include "resources/XResourceMgr.h"
 
 namespace {
 
@@ -60,4 +63,11 @@ bool XLightmapLoader::Load(const char* areaName, const XResourcePathState& paths
         XEngine::ReportException(kind, path);
         return false;
     }
+}
+
+bool XLightmapLoader::Load(const char* areaName, XResourceMgr& manager)
+{
+    return Load(areaName, PathStateOf(manager), [&manager](uint32_t hash, XFileBuffer& bytes) {
+        manager.AddResourceFromMemory(bytes, RESOURCE_TEXTURE, hash);
+    });
 }

@@ -14,6 +14,7 @@
 
 class XFile;
 class XFileBuffer;
+class XResourceMgr;
 struct XResourcePathState;
 
 constexpr uint32_t kLightmapRecordLimit = 0x1000000;
@@ -29,7 +30,10 @@ public:
     XLightmapLoader() = default;
     virtual ~XLightmapLoader() = default;
 
-    // 'paths' locates the bundle; 'sink' takes the textures. The engine's sink records them
-    // with the resource manager as textures.
+    // Records every texture with the manager under its hash (reference count 0, listed in the
+    // current group); a hash already recorded keeps its texture. The manager's path state
+    // locates the bundle.
+    bool Load(const char* areaName, XResourceMgr& manager);
+    // 'paths' locates the bundle; 'sink' takes the records.
     bool Load(const char* areaName, const XResourcePathState& paths, const XLightmapSink& sink);
 };

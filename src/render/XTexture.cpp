@@ -7,6 +7,8 @@
 #include "platform/gfx/GfxTextureLoader.h"
 #include "render/XFileBlock.h"
 #include "render/XGraphics.h"
+#include "render/XTextureResources.h"
+#include "resources/XResourceMgr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,17 +17,13 @@
 
 namespace {
 
-const XResourcePathState* s_pResourcePaths = nullptr;
-
 // The numbered frames run from the marker's start up to 999, the largest number that fits
 // the marker's three characters.
 constexpr int kLastFrameNumber = 999;
 
 bool ResolveDesignPath(const char* name, int pathKind, XPath& out)
 {
-    static const XResourcePathState kDefaultPaths;
-    const XResourcePathState& paths = s_pResourcePaths ? *s_pResourcePaths : kDefaultPaths;
-    return GetResourcePath(paths, out, pathKind, name, RESOURCE_SUBFOLDER_DESIGN);
+    return GetResourcePath(PathStateOf(XResourceMgr::GetInstance()), out, pathKind, name, RESOURCE_SUBFOLDER_DESIGN);
 }
 
 // Where the frame number of 'name' goes and the first number, or -1 without a marker.
@@ -52,9 +50,6 @@ bool NumberedName(const char* name, int position, int number, XPath& out)
 }
 
 } // namespace
-
-void XTextureBase::SetResourcePaths(const XResourcePathState* paths) { s_pResourcePaths = paths; }
-const XResourcePathState* XTextureBase::GetResourcePaths() { return s_pResourcePaths; }
 
 GfxBaseTexture* XTextureBase::GetD3DTexture(int) const { return nullptr; }
 

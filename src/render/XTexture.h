@@ -6,7 +6,7 @@
 // Loads return false on a missing file or an unreadable image and report nothing; the
 // resource manager decides. Game thread only.
 //
-// Names resolve through the engine's resource paths, sub-folder "design".
+// Names resolve through the resource manager's path state (the engine's), sub-folder "design".
 
 #include "core/TArray.h"
 #include "core/XResult.h"
@@ -26,10 +26,6 @@ public:
 
     bool HasAlpha() const { return m_bHasAlpha; }
     void SetHasAlpha(bool hasAlpha) { m_bHasAlpha = hasAlpha; }
-
-    // The resource-path state names resolve through; owned by the engine.
-    static void SetResourcePaths(const XResourcePathState* paths);
-    static const XResourcePathState* GetResourcePaths();
 
 protected:
     bool m_bHasAlpha = false;

@@ -5,6 +5,7 @@
 #include "platform/gfx/GfxTextureLoader.h"
 #include "render/XFileBlock.h"
 #include "render/XGraphics.h"
+#include "resources/XResourceMgr.h"
 
 namespace {
 
@@ -77,6 +78,12 @@ bool CopyFace(GfxCubeTexture* cube, int face, XTextureSkyBox& sky)
 }
 
 } // namespace
+
+const XResourcePathState& PathStateOf(const XResourceMgr& manager)
+{
+    static const XResourcePathState kDefaultPaths;
+    return manager.GetPathState() ? *manager.GetPathState() : kDefaultPaths;
+}
 
 XTexture* CreateTextureResource(const void* data, size_t size) { return MakeTexture(data, size, kTexture, false); }
 

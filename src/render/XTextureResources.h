@@ -13,7 +13,11 @@
 
 #include <cstddef>
 
+class XResourceMgr;
 struct XResourcePathState;
+
+// The manager's path state, or the defaults (root ".") while it has none.
+const XResourcePathState& PathStateOf(const XResourceMgr& manager);
 
 XTexture* CreateTextureResource(const void* data, size_t size);
 XTexture* LoadTextureResource(const XResourcePathState& paths, const char* name, int pathKind);

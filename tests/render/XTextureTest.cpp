@@ -1,6 +1,7 @@
 #include "render/XTexture.h"
 
 #include "core/XResourcePaths.h"
+#include "resources/XResourceMgr.h"
 #include "support/ImageFileBuilder.h"
 #include "support/NullGraphics.h"
 #include "support/TempFolder.h"
@@ -20,9 +21,9 @@ protected:
     {
         ASSERT_TRUE(m_null.Created());
         m_paths.m_strRootPath = m_folder.Path().c_str();
-        XTextureBase::SetResourcePaths(&m_paths);
+        XResourceMgr::GetInstance().SetPathState(&m_paths);
     }
-    void TearDown() override { XTextureBase::SetResourcePaths(nullptr); }
+    void TearDown() override { XResourceMgr::GetInstance().SetPathState(nullptr); }
 
     // Writes 'bytes' where the textures folder resolves 'name'.
     void WriteTexture(const char* name, const std::string& bytes, int pathKind = RESOURCE_PATH_TEXTURES)
