@@ -17,7 +17,9 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
 {
     // The system object answers the desktop questions too, so it comes first: a backend that
     // cannot start is the "initialize" failure.
-    m_pSystem = GfxSystem::Create(m_backend);
+    // LoadConfig may have made it already, to read the desktop.
+    if (!m_pSystem)
+        m_pSystem = GfxSystem::Create(m_backend);
     if (!m_pSystem) {
         MessageBox(MESSAGE_BOX_ERROR, kGraphicsTextInitialize);
         return false;

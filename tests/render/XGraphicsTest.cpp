@@ -366,3 +366,13 @@ TEST(XGraphicsWin32, LoadingScreenFlag)
     graphics.ShowLoadingScreen();
     EXPECT_TRUE(graphics.IsLoadingScreenActive());
 }
+
+TEST_F(KelsuConfigTest, ConfigReadBeforeStartUpSharesTheBackend)
+{
+    XGraphicsWin32 graphics;
+    Load(graphics, 1024, 768, 0);
+    ASSERT_TRUE(graphics.Create({nullptr, 1024, 768}));
+    EXPECT_TRUE(graphics.IsDisplayModeChanged());
+    graphics.OnRenderWindowClose();
+    EXPECT_EQ(GetGfxNullSettings().desktopWidth, 1280u);
+}
