@@ -101,10 +101,16 @@ XTexture* CreateInterfaceTextureResource(const void* data, size_t size)
 
 XTexture* LoadInterfaceTextureResource(const XResourcePathState& paths, const char* name, int pathKind)
 {
-    XFileBlock bytes;
-    return ReadResourceFile(paths, name, pathKind, bytes)
-               ? MakeTexture(bytes.GetData(), bytes.GetSize(), kInterfaceFromFile, true)
+    XPath path;
+    return name && GetResourcePath(paths, path, pathKind, name, RESOURCE_SUBFOLDER_MEDIA_PC)
+               ? LoadInterfaceTextureFile(path)
                : nullptr;
+}
+
+XTexture* LoadInterfaceTextureFile(const char* path)
+{
+    XFileBlock bytes;
+    return bytes.Read(path) ? MakeTexture(bytes.GetData(), bytes.GetSize(), kInterfaceFromFile, true) : nullptr;
 }
 
 XTextureCubeMap* CreateCubeTextureResource(const void* data, size_t size) { return MakeCube(data, size); }

@@ -24,6 +24,8 @@ XTexture* LoadTextureResource(const XResourcePathState& paths, const char* name,
 
 XTexture* CreateInterfaceTextureResource(const void* data, size_t size);
 XTexture* LoadInterfaceTextureResource(const XResourcePathState& paths, const char* name, int pathKind);
+// The same from a file named by its path (the loading screen's images).
+XTexture* LoadInterfaceTextureFile(const char* path);
 
 XTextureCubeMap* CreateCubeTextureResource(const void* data, size_t size);
 XTextureCubeMap* LoadCubeTextureResource(const XResourcePathState& paths, const char* name, int pathKind);
