@@ -107,6 +107,7 @@ bool XFile::Open(const char* path, bool forRead, bool reportErrors)
     m_end = m_buffer + kBufferSize;
     m_cursor = forRead ? m_end : m_buffer;
     m_writeFailed = false;
+    m_name = path;
     return true;
 }
 

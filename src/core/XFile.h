@@ -93,6 +93,10 @@ public:
     void ReadWideString(XWString& text);
 
     os::FileHandle GetHandle() const { return m_handle; }
+    // The path the stream was opened with, or the name a memory stream was given; it names the
+    // file in load errors.
+    const char* GetFileName() const { return m_name.GetText(); }
+    void SetFileName(const char* name) { m_name = name; }
 
 protected:
     bool IsOpenFile() const { return m_handle != os::kInvalidFile; }
@@ -112,6 +116,7 @@ private:
     void RequireOpen(bool forReading) const;
 
     bool m_writeFailed = false;  // a failed write: closing discards the new file
+    XString m_name;
 };
 
 // 4-byte integers and packed colours.

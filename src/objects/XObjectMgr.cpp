@@ -1,0 +1,159 @@
+#include "objects/XObjectMgr.h"
+
+#include "objects/TArrayTraitAttributes.h"
+#include "objects/TTraitTable.h"
+
+#include <utility>
+
+namespace {
+
+// Calls 'visit' on every child in list order; the next node is taken before the child runs,
+// so that a child may destroy itself.
+template <class Visit>
+bool ForEachChild(const XObjectMgr::ChildList& children, Visit visit)
+{
+    for (auto* node = children.GetHead(); node;) {
+        auto* next = node->next;
+        if (visit(node->value.Get()))
+            return true;
+        node = next;
+    }
+    return false;
+}
+
+}  // namespace
+
+XObjectMgr::XObjectMgr()
+{
+    SetTraitDefaults();
+}
+
+XObjectMgr::~XObjectMgr()
+{
+    ClearChildren();
+}
+
+const XTraitAttributeLink& XObjectMgr::ClassTraits()
+{
+    using C = XObjectMgr;
+    static const TTraitTable traits{XSceneObject::ClassTraits(),
+        TListTraitAttributes{"Objects", &C::m_children},
+    };
+    return traits.Link();
+}
+
+void XObjectMgr::PostLoad()
+{
+    XSceneObject::PostLoad();
+    for (const TAutoPtr<XSceneObject>& child : m_children.Get())
+        child->SetParentMgr(this);
+}
+
+void XObjectMgr::Activate()
+{
+    XSceneObject::Reset();
+    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+        ActivateObject(child);
+        return false;
+    });
+}
+
+void XObjectMgr::Deactivate()
+{
+    XSceneObject::Deactivate();
+    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+        child->Deactivate();
+        return false;
+    });
+    if (m_subMgr)
+        m_subMgr->Deactivate();
+}
+
+void XObjectMgr::Update()
+{
+    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+        child->DoUpdate();
+        return false;
+    });
+}
+
+void XObjectMgr::PostUpdate()
+{
+    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+        child->DoPostUpdate();
+        return false;
+    });
+}
+
+void XObjectMgr::SetupPrimitives()
+{
+    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+        if (child->IsVisible())
+            child->SetupPrimitives();
+        return false;
+    });
+    if (m_subMgr)
+        m_subMgr->SetupPrimitives();
+}
+
+void XObjectMgr::RenderHudObjs()
+{
+    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+        child->DoRenderHudObj();
+        return false;
+    });
+}
+
+bool XObjectMgr::ForEachObject(XObjectCallback callback, void* userData, uint32_t flags, int typeId)
+{
+    if (XSceneObject::ForEachObject(callback, userData, flags, typeId))
+        return true;
+    if (ForEachChild(m_children.Get(), [&](XSceneObject* child) {
+            return child->ForEachObject(callback, userData, flags, typeId);
+        }))
+        return true;
+    return (flags & WALK_SUB_MANAGERS) && m_subMgr && m_subMgr->ForEachObject(callback, userData, flags, typeId);
+}
+
+void XObjectMgr::DestroyChild(XSceneObject* child)
+{
+    ChildList& children = m_children.Get();
+    for (auto* node = children.GetHead(); node; node = node->next) {
+        if (node->value.Get() == child) {
+            child->Deactivate();
+            children.RemoveNode(node);
+            return;
+        }
+    }
+}
+
+void XObjectMgr::AddChild(XSceneObject* object)
+{
+    TAutoPtr<XSceneObject> owned(object);
+    if (!object)
+        return;
+    object->SetParentMgr(this);
+    m_children.Get().AddTail(std::move(owned));
+}
+
+void XObjectMgr::ClearChildren()
+{
+    ChildList& children = m_children.Get();
+    while (auto* node = children.GetHead()) {
+        node->value->Deactivate();
+        children.RemoveNode(node);
+    }
+    if (m_subMgr) {
+        m_subMgr->Deactivate();
+        m_subMgr.Reset();
+    }
+}
+
+XObjectMgr* XObjectMgr::GetSubMgr()
+{
+    if (!m_subMgr) {
+        m_subMgr.Reset(new XObjectMgr);
+        m_subMgr->SetParentMgr(this);
+    }
+    return m_subMgr.Get();
+}

@@ -1,0 +1,234 @@
+#pragma once
+// XSceneObject, the base of every named object that lives in the scene, a HUD screen or a
+// menu. It gives objects a name and a place in a tree of managers (its parent owns it), a
+// visible flag, the once-per-update protocol, a stack of at most five behaviour states with
+// their enter, update and exit messages, dispatch through event-handler tables
+// (XEventHandlerTable.h), a heap of delayed events, timed callbacks, a script, lookups by name
+// and path, and the walk with a callback that managers and the scene build on.
+//
+// An object runs once per engine update (the update counter and the game time come from
+// g_pEngineClocks). Only objects with behaviour run the event pass and accept delayed events;
+// events meant for a state that is no longer current are dropped. Queued events live in blocks
+// of one pool that all scene objects share; the first object built creates it and the last one
+// destroyed frees it. The object owns its timed callbacks and queued events.
+//
+// Its record body is the name (an engine string) followed by the members of its attribute
+// chain; this class declares no members itself: subclasses publish its three flags under their
+// keys ("Visibility.Visible At Start", "AI.Has Behavior", "Render.Ignore Occluders").
+// Game thread only.
+
+#include "core/TArray.h"
+#include "core/TAutoPtr.h"
+#include "core/TList.h"
+#include "core/XMatrix.h"
+#include "core/XString.h"
+#include "core/XVector.h"
+#include "objects/XEventHandlerTable.h"
+#include "objects/XFileObjectTyped.h"
+#include "objects/XTimerCallback.h"
+#include "objects/TTrait.h"
+#include "script/XScript.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class XObjectMgr;
+class XMeshObject;
+class XRenderItem;
+
+// Walk flags that scene objects and managers read; the scene defines the others and passes
+// them on.
+enum XWalkFlags : uint32_t {
+    WALK_SUB_MANAGERS = 0x200,   // managers also walk their sub-manager
+    WALK_VISIBLE_ONLY = 0x400,   // invisible objects are not visited
+};
+// The walk over the world scene that broadcasts reach: the party and the global camera, the
+// current region, visible objects only.
+constexpr uint32_t kBroadcastWalkFlags = 0x443;
+
+// A walk's callback; answering true ends the walk.
+using XObjectCallback = bool (*)(XSceneObject* object, void* userData);
+
+class XSceneObject : public XFileObjectTyped {
+    QDV_DECLARE_TYPE(XSceneObject, TypeId::XSceneObject)
+
+public:
+    static constexpr int kMaxStateDepth = 5;
+    static constexpr size_t kPathNameSize = 256;
+    static constexpr int kEventsPerPoolBlock = 10000;
+
+    XSceneObject();
+    ~XSceneObject() override;
+    XSceneObject(const XSceneObject&) = delete;
+    XSceneObject& operator=(const XSceneObject&) = delete;
+
+    // identity and the record body
+    const char* GetName() const override { return m_name.GetText(); }
+    void SetName(const char* name) override { m_name.Assign(name); }
+    void Load(XFile& stream) override;
+    void Save(XFileBuffer& buffer) const override;
+    // OnAllTraitsChanged, then Reset.
+    void PostLoad() override;
+
+    // the tree
+    virtual const XEventHandlerTable* GetEventHandlerTable() const { return ClassEventTable(); }
+    static const XEventHandlerTable* ClassEventTable();
+    virtual XObjectMgr* GetParentMgr() const { return m_parent; }
+    void SetParentMgr(XObjectMgr* parent) { m_parent = parent; }
+    // Asks the parent to destroy this object; nothing without a parent.
+    virtual void DeleteSelf();
+    // The next DoUpdate destroys the object.
+    void MarkForDelete() { m_deletePending = true; }
+    bool IsDeletePending() const { return m_deletePending; }
+
+    // lifecycle
+    // SetTraitDefaults, OnTraitChanged (null), Reset.
+    virtual void RestoreDefaults();
+    virtual void CopyLinksFrom(const XSceneObject& /*source*/) {}
+    virtual void Activate() { Reset(); }
+    // Closes the script and deletes every timed callback.
+    virtual void Deactivate();
+    virtual void ResolveLinks() {}
+    virtual bool WantsStateUpdates() const { return true; }
+    // Activate, then ResolveLinks.
+    static void ActivateObject(XSceneObject* object);
+
+    // the update protocol
+    virtual void Update() {}
+    virtual void PostUpdate() {}
+    virtual void UpdateAttachments() {}
+    virtual bool ShouldUpdate() const { return m_visible; }
+    // Whether DoUpdate runs the event pass; objects with behaviour do.
+    virtual bool RunsEventPass() const { return m_hasBehavior; }
+    // Once per engine update: destroys a deleted object, else Update when ShouldUpdate, then the
+    // event pass when RunsEventPass.
+    virtual void DoUpdate();
+    virtual void DoPostUpdate();
+    // PreEventUpdate, the script, one due timed callback, the due delayed events, then
+    // MESSAGE_STATE_UPDATE to the current state.
+    void UpdateEvents();
+    virtual void PreEventUpdate() {}
+
+    // drawing
+    virtual void SetupPrimitives() {}
+    // Draws a queued item; the materials that draw items come with the rendering core.
+    virtual void Render(XRenderItem* /*item*/, int /*pass*/) {}
+    virtual void RenderHudObj() {}
+    virtual void DoRenderHudObj();
+    virtual bool IsOrthographic() const { return false; }
+
+    // visibility
+    virtual bool SetVisible(bool visible);
+    virtual bool IsVisible() const { return m_visible; }
+    bool HasBehavior() const { return m_hasBehavior; }
+    void SetHasBehavior(bool hasBehavior) { m_hasBehavior = hasBehavior; }
+    bool IgnoresOccluders() const { return m_ignoreOccluders; }
+    // False as soon as one of the ancestors is invisible.
+    bool AreParentsVisible() const;
+
+    // names and lookups
+    // The names of the ancestors and of this object joined with "/", outermost first; cut to
+    // fit 'size' bytes with the terminator.
+    virtual char* GetPathName(char* buffer, size_t size = kPathNameSize) const;
+    virtual XMeshObject* GetMeshObject() const { return nullptr; }
+    virtual bool HasMeshObject() const { return GetMeshObject() != nullptr; }
+    // Visits this object when it is of kind 'typeId' (and visible, with WALK_VISIBLE_ONLY);
+    // managers then walk their children. True when a callback ended the walk.
+    virtual bool ForEachObject(XObjectCallback callback, void* userData, uint32_t flags, int typeId);
+    // The first object of kind 'typeId' reached by the walk whose name equals 'name' without
+    // regard to case; null when none.
+    XSceneObject* FindObject(const char* name, uint32_t flags, int typeId);
+    // The nearest ancestor of kind 'typeId'.
+    XObjectMgr* FindParentOfType(int typeId) const;
+
+    // state and resets
+    virtual void Reset(bool keepVisibility = false);
+    virtual void OnTeleport() {}
+    virtual XObjectMgr* GetHudLogicMgr() const { return nullptr; }
+    virtual void OnStateChanged() {}
+    virtual bool IsCombatant() const { return false; }
+    virtual void SetPosition(const Vec3& /*position*/, bool /*flag*/) {}
+    virtual void SetTransform(const Mat4& /*transform*/, bool /*flag*/) {}
+    virtual Vec3 GetPosition() const { return Vec3(); }
+
+    // the state stack
+    // The top state; STATE_NO_STATE for an empty stack.
+    int GetCurrentState() const { return m_stateDepth > 0 ? m_stateStack[m_stateDepth - 1] : STATE_NO_STATE; }
+    int GetPreviousState() const { return m_previousState; }
+    int GetStateDepth() const { return m_stateDepth; }
+    // Replaces the top state (exit, enter). With 'onlyIfDifferent' and the state already
+    // current, does nothing and answers true; otherwise answers false.
+    bool SetState(int state, bool onlyIfDifferent);
+    // Pushes over the current state (pop-on, enter); false, and nothing sent, on a full stack.
+    bool PushState(int state);
+    // Drops the top state (exit, popped-to the one below); false when nothing could be popped.
+    bool PopState();
+    // Drops states (exit each) until 'state' is current or the stack is empty.
+    bool PopToState(int state);
+    bool PopStateThrough(int state);
+    // Empties the stack (exit each) and pushes 'state'.
+    bool ResetToState(int state);
+    // MESSAGE_STATE_EXIT / MESSAGE_STATE_POP_ON to the current state; false without one.
+    bool SendStateExit();
+    bool SendStatePopOn();
+
+    // events
+    // Dispatches through the class's handler tables now; true when a handler took it.
+    bool HandleEvent(XSceneEvent& event);
+    // HandleEvent, then the event's result field.
+    int32_t SendEvent(XSceneEvent& event);
+    int32_t SendEventNow(int32_t message, XSceneObject* sender, void* argument = nullptr, bool value = false);
+    // Queues an event for STATE_ANY_STATE on this object; its serial, or 0 when refused.
+    int32_t PostDelayedEvent(int32_t message, XSceneObject* sender, void* argument, bool value,
+                             XSceneObject* object, float delay);
+    int32_t RaiseEventOnSelf(int32_t message, void* argument, bool value, XSceneObject* object, float delay);
+    // Copies the event into the heap, due at game time + its delay; 0 without behaviour.
+    int32_t QueueDelayedEvent(const XSceneEvent& event);
+    void ClearDelayedEvents();
+    int GetDelayedEventCount() const { return m_delayedEvents.GetCount(); }
+
+    // timed callbacks; the object owns each one from the call on
+    void AddTimedCallback(XTimerCallback* callback);
+    void ClearTimedCallbacks();
+    void RemoveIGCTimers();
+    int GetTimedCallbackCount() const { return m_timedCallbacks.GetCount(); }
+
+    XScript& GetScript() { return m_script; }
+
+    // script functions
+    // MoveToObjectOffset: 'object' goes to 'destination' plus the offset, then is teleported.
+    static void MoveToObjectOffset(XSceneObject* object, const XSceneObject* destination, const Vec3& offset);
+    // PostEvent: only MESSAGE_ATTACHMENT_ENABLE and MESSAGE_ATTACHMENT_DISABLE are accepted;
+    // the event is sent now with the object as its sender and 'argument' (may be null).
+    static void PostEvent(XSceneObject* object, const char* messageName, XString* argument);
+
+protected:
+    XString m_name;
+    int32_t m_stateDepth = 0;
+    int32_t m_stateStack[kMaxStateDepth] = {};
+    int32_t m_previousState = STATE_NO_STATE;
+    int32_t m_lastUpdate = -1;
+    int32_t m_lastPostUpdate = -1;
+    TArray<XSceneEvent*> m_delayedEvents;   // a min-heap on due time
+    TList<TAutoPtr<XTimerCallback>> m_timedCallbacks;
+    XScript m_script;
+    XTraitbool m_visible;
+    XTraitbool m_hasBehavior;
+    XTraitbool m_ignoreOccluders;
+    bool m_deletePending = false;
+    XObjectMgr* m_parent = nullptr;
+
+private:
+    bool DispatchEvent(const XEventHandlerTable* table, XSceneEvent& event);
+    // A state message to 'state', sent at once.
+    void SendStateMessage(int32_t message, int32_t state, void* argument = nullptr);
+    // The message to the current state; false without one.
+    bool SendToCurrentState(int32_t message);
+    void DropTopState();
+};
+
+// Queue a copy of the event on every visible object that the world scene's broadcast walk
+// reaches; objects without behaviour refuse it, and message 0 is never broadcast.
+void BroadcastEvent(XSceneObject& world, int32_t message, XSceneObject* sender, void* argument, bool value,
+                    XSceneObject* object, float delay);
+void BroadcastEventRecord(XSceneObject& world, const XSceneEvent& event);
