@@ -136,9 +136,9 @@ void XGraphics::SetScreenSize(int width, int height)
     m_nScreenWidth = width;
     m_nScreenHeight = height;
     ComputeTitleSafeRect();
-    m_fScreenScaleX = static_cast<float>(width) / static_cast<float>(kDesignWidth);
-    m_fScreenScaleY = static_cast<float>(height) / static_cast<float>(kDesignHeight);
-    m_bNativeResolution = m_fScreenScaleX == 1.0f && m_fScreenScaleY == 1.0f;
+    screenScaleX = static_cast<float>(width) / static_cast<float>(kDesignWidth);
+    screenScaleY = static_cast<float>(height) / static_cast<float>(kDesignHeight);
+    isNativeResolution = screenScaleX == 1.0f && screenScaleY == 1.0f;
 }
 
 void XGraphics::ComputeTitleSafeRect()

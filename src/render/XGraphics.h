@@ -131,9 +131,9 @@ public:
     const XTitleSafeRect& GetTitleSafeRect() const { return m_titleSafeRect; }
     float GetAspectRatio() const { return m_fAspectRatio; }
     void SetAspectRatio(float ratio) { m_fAspectRatio = ratio; }
-    bool IsNativeResolution() const { return m_bNativeResolution; }
-    float GetScreenScaleX() const { return m_fScreenScaleX; }
-    float GetScreenScaleY() const { return m_fScreenScaleY; }
+    bool IsNativeResolution() const { return isNativeResolution; }
+    float GetScreenScaleX() const { return screenScaleX; }
+    float GetScreenScaleY() const { return screenScaleY; }
     int GetSplitScreenKind() const { return m_nSplitScreenKind; }
     bool IsSplitScreenQuarter() const { return m_bSplitScreenQuarter; }
     // Sets the screen size and everything derived from it: title-safe rectangle and scales.
@@ -182,7 +182,14 @@ public:
     int GetRenderStateBlock() const { return m_nRenderStateBlock; }
     int GetLoggedChangeCount() const { return m_nLoggedChanges; }
 
-    float m_fGlowDepthLimit = 0.0f;  // written by the glow pass, read by the glow effect
+    // the screen, read by the shell's input and the camera
+    int m_nScreenWidth = 0;
+    int m_nScreenHeight = 0;
+    float m_fAspectRatio = 16.0f / 9.0f;
+    bool isNativeResolution = false;  // both scale factors exactly 1
+    float screenScaleX = 1.0f;        // width / 1280
+    float screenScaleY = 1.0f;        // height / 720
+    float glowDepthLimit = 0.0f;      // written by the glow pass, read by the glow effect
 
 protected:
     void LogChange(int32_t packedIndex, uint32_t oldValue);
@@ -192,14 +199,8 @@ protected:
     GfxBaseTexture* m_textureCache[kTextureStageCount] = {};
     XVertexBufferBase* m_streamCache[kStreamCount] = {};
     XTitleSafeRect m_titleSafeRect;
-    int m_nScreenWidth = 0;
-    int m_nScreenHeight = 0;
     GfxViewport m_viewport;
     Mat4 m_screenMatrix;
-    float m_fAspectRatio = 16.0f / 9.0f;
-    bool m_bNativeResolution = false;
-    float m_fScreenScaleX = 1.0f;
-    float m_fScreenScaleY = 1.0f;
     int m_nRenderStateBlock = 0;
     bool m_bRecording = false;
     int m_nLoggedChanges = 0;

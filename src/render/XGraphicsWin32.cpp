@@ -34,7 +34,7 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
 
     GfxCaps caps;
     m_pSystem->GetDeviceCaps(0, GFX_DEVTYPE_HAL, caps);
-    m_bPureDevice = caps.vertexShaderVersion >= GfxVertexShaderVersion(1, 1);
+    pureDevice = caps.vertexShaderVersion >= GfxVertexShaderVersion(1, 1);
 
     SetScreenSize(window.width, window.height);
     SetAspectRatio(16.0f / 9.0f);
@@ -59,7 +59,7 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
             break;
         }
     uint32_t flags = GFX_CREATE_HARDWARE_VERTEXPROCESSING | GFX_CREATE_MULTITHREADED;
-    if (m_bPureDevice)
+    if (pureDevice)
         flags |= GFX_CREATE_PUREDEVICE;
     GfxDevice* device = nullptr;
     if (GfxFailed(m_pSystem->CreateDevice(adapter, type, flags, parameters, &device))) {
@@ -101,11 +101,11 @@ bool XGraphicsWin32::SetDisplayMode(int width, int height)
         return false;
     if (!m_pSystem->ChangeDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), true))
         return false;
-    m_bDisplayModeChanged = m_pSystem->ChangeDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), false);
-    return m_bDisplayModeChanged;
+    displayModeChanged = m_pSystem->ChangeDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), false);
+    return displayModeChanged;
 }
 
-bool XGraphicsWin32::RestoreDisplayMode() { return SetDisplayMode(m_nSavedDisplayWidth, m_nSavedDisplayHeight); }
+bool XGraphicsWin32::RestoreDisplayMode() { return SetDisplayMode(savedDisplayWidth, savedDisplayHeight); }
 
 void XGraphicsWin32::LoadConfig()
 {
@@ -137,16 +137,16 @@ void XGraphicsWin32::LoadConfig()
         return;
     if (!m_pSystem)
         m_pSystem = GfxSystem::Create(m_backend);
-    if (!GetDisplayMode(m_nSavedDisplayWidth, m_nSavedDisplayHeight))
+    if (!GetDisplayMode(savedDisplayWidth, savedDisplayHeight))
         return;
-    if (m_nConfiguredWidth != m_nSavedDisplayWidth && m_nConfiguredHeight != m_nSavedDisplayHeight)
+    if (m_nConfiguredWidth != savedDisplayWidth && m_nConfiguredHeight != savedDisplayHeight)
         SetDisplayMode(m_nConfiguredWidth, m_nConfiguredHeight);
 }
 
 void XGraphicsWin32::BeginLoadingScreen()
 {
-    m_loadingThreadId = std::this_thread::get_id();
-    m_bLoadingScreenActive = true;
+    loadingThreadId = std::this_thread::get_id();
+    loadingScreenActive = true;
 }
 
 void XGraphicsWin32::ShowLoadingScreen()
@@ -159,7 +159,7 @@ void XGraphicsWin32::ShowLoadingScreen()
 void XGraphicsWin32::EndLoadingScreen()
 {
     if (IsLoadingScreenActive())
-        m_bLoadingScreenActive = false;
+        loadingScreenActive = false;
 }
 
 void XGraphicsWin32::OnRenderWindowClose()

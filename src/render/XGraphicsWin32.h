@@ -20,11 +20,11 @@ public:
     ~XGraphicsWin32() override;
 
     bool Create(const XGraphicsWindow& window) override;
-    bool IsLoadingScreenActive() override { return m_bLoadingScreenActive; }
+    bool IsLoadingScreenActive() override { return loadingScreenActive; }
     void ShowCursor(bool show) override;
     bool GetDisplayMode(int& width, int& height) override;
     bool SetDisplayMode(int width, int height) override;
-    bool IsDisplayModeChanged() override { return m_bDisplayModeChanged; }
+    bool IsDisplayModeChanged() override { return displayModeChanged; }
     bool RestoreDisplayMode() override;
     // Reads "kelsu.cfg" from the per-user folder.
     void LoadConfig() override;
@@ -41,23 +41,23 @@ public:
     void BeginLoadingScreen();
     void ShowLoadingScreen();
     void EndLoadingScreen();
-    std::thread::id GetLoadingThreadId() const { return m_loadingThreadId; }
+    std::thread::id GetLoadingThreadId() const { return loadingThreadId; }
 
     // The render window's close message: restores what start-up changed.
     void OnRenderWindowClose();
 
-    bool IsPureDevice() const { return m_bPureDevice; }
+    bool IsPureDevice() const { return pureDevice; }
     bool IsCursorShown() const { return m_bCursorShown; }
 
 private:
     GfxBackend m_backend;
-    std::thread::id m_loadingThreadId;
-    bool m_bLoadingScreenActive = false;
+    std::thread::id loadingThreadId;
+    bool loadingScreenActive = false;
     void* m_hRenderWindow = nullptr;
-    bool m_bPureDevice = false;
-    bool m_bDisplayModeChanged = false;
-    int m_nSavedDisplayWidth = 0;
-    int m_nSavedDisplayHeight = 0;
+    bool pureDevice = false;
+    bool displayModeChanged = false;
+    int savedDisplayWidth = 0;
+    int savedDisplayHeight = 0;
     bool m_bCursorShown = true;
 
     XString m_strUserFolder;

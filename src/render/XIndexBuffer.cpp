@@ -10,7 +10,7 @@ XIndexBuffer::XIndexBuffer(int count, bool create)
     if (create && g_pGfxDevice && m_nSize > 0 &&
         GfxSucceeded(g_pGfxDevice->CreateIndexBuffer(static_cast<uint32_t>(m_nSize), GFX_USAGE_WRITEONLY,
                                                      GFX_FMT_INDEX16, GFX_POOL_MANAGED, &m_pBuffer)))
-        m_bOwnsD3DBuffer = true;
+        ownsD3DBuffer = true;
 }
 
 XIndexBuffer::~XIndexBuffer() { Detach(); }
@@ -18,10 +18,10 @@ XIndexBuffer::~XIndexBuffer() { Detach(); }
 void XIndexBuffer::Detach()
 {
     Unlock();
-    if (m_bOwnsD3DBuffer)
+    if (ownsD3DBuffer)
         GfxRelease(m_pBuffer);
     m_pBuffer = nullptr;
-    m_bOwnsD3DBuffer = false;
+    ownsD3DBuffer = false;
 }
 
 void XIndexBuffer::Attach(GfxIndexBuffer* buffer)
@@ -33,19 +33,19 @@ void XIndexBuffer::Attach(GfxIndexBuffer* buffer)
 uint16_t* XIndexBuffer::Lock()
 {
     void* data = nullptr;
-    if (!m_pBuffer || m_bLocked || GfxFailed(m_pBuffer->Lock(0, 0, &data, GFX_LOCK_NOSYSLOCK)))
+    if (!m_pBuffer || locked || GfxFailed(m_pBuffer->Lock(0, 0, &data, GFX_LOCK_NOSYSLOCK)))
         return nullptr;
-    m_bLocked = true;
+    locked = true;
     return static_cast<uint16_t*>(data);
 }
 
 void XIndexBuffer::Unlock()
 {
-    if (!m_bLocked)
+    if (!locked)
         return;
     if (m_pBuffer)
         m_pBuffer->Unlock();
-    m_bLocked = false;
+    locked = false;
 }
 
 XIndexBufferImmediateMode::XIndexBufferImmediateMode(int count)
@@ -59,6 +59,6 @@ XIndexBufferImmediateMode::~XIndexBufferImmediateMode() { EngineFree(m_pMemory);
 
 uint16_t* XIndexBufferImmediateMode::Lock()
 {
-    m_bLocked = m_pMemory != nullptr;
+    locked = m_pMemory != nullptr;
     return m_pMemory;
 }

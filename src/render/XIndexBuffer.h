@@ -20,13 +20,13 @@ public:
     GfxIndexBuffer* GetD3DBuffer() const { return m_pBuffer; }
     int GetCount() const { return m_nCount; }
     int GetSize() const { return m_nSize; }
-    bool IsLocked() const { return m_bLocked; }
+    bool IsLocked() const { return locked; }
 
 protected:
     GfxIndexBuffer* m_pBuffer = nullptr;
     int m_nCount = 0;
     int m_nSize = 0;
-    bool m_bLocked = false;
+    bool locked = false;
 };
 
 class XIndexBuffer : public XIndexBufferBase {
@@ -41,7 +41,7 @@ public:
 private:
     void Detach();
 
-    bool m_bOwnsD3DBuffer = false;
+    bool ownsD3DBuffer = false;
 };
 
 class XIndexBufferImmediateMode : public XIndexBufferBase {
@@ -50,7 +50,7 @@ public:
     ~XIndexBufferImmediateMode() override;
 
     uint16_t* Lock() override;
-    void Unlock() override { m_bLocked = false; }
+    void Unlock() override { locked = false; }
 
     uint16_t* GetMemory() const { return m_pMemory; }
 

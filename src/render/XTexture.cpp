@@ -60,7 +60,7 @@ XTexture::~XTexture() { GfxRelease(m_pTexture); }
 XTexture::XTexture(XTexture&& other) noexcept
     : m_pTexture(other.m_pTexture)
 {
-    m_bHasAlpha = other.m_bHasAlpha;
+    hasAlpha = other.hasAlpha;
     other.m_pTexture = nullptr;
 }
 
@@ -69,7 +69,7 @@ XTexture& XTexture::operator=(XTexture&& other) noexcept
     if (this != &other) {
         GfxRelease(m_pTexture);
         m_pTexture = other.m_pTexture;
-        m_bHasAlpha = other.m_bHasAlpha;
+        hasAlpha = other.hasAlpha;
         other.m_pTexture = nullptr;
     }
     return *this;
@@ -109,7 +109,7 @@ void XTexture::DetectAlphaFormat()
     GfxSurfaceDesc desc;
     if (m_pTexture && GfxSucceeded(m_pTexture->GetLevelDesc(0, desc)) &&
         (desc.format == GFX_FMT_DXT3 || desc.format == GFX_FMT_DXT5))
-        m_bHasAlpha = true;
+        hasAlpha = true;
 }
 
 void XTexture::GenerateMipLevels()
@@ -232,7 +232,7 @@ bool XTextureAnim::Load(const char* name, int pathKind)
             !m_frames[i].LoadFile(path, pathKind))
             return false;
         if (m_frames[i].HasAlpha())
-            m_bHasAlpha = true;
+            hasAlpha = true;
     }
     return true;
 }

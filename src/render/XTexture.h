@@ -24,11 +24,11 @@ public:
     virtual bool Load(const char* name, int pathKind) = 0;
     virtual GfxBaseTexture* GetD3DTexture(int index) const;
 
-    bool HasAlpha() const { return m_bHasAlpha; }
-    void SetHasAlpha(bool hasAlpha) { m_bHasAlpha = hasAlpha; }
+    bool HasAlpha() const { return hasAlpha; }
+    void SetHasAlpha(bool alpha) { hasAlpha = alpha; }
 
 protected:
-    bool m_bHasAlpha = false;
+    bool hasAlpha = false;
 };
 
 class XTexture : public XTextureBase {

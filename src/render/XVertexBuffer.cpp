@@ -5,11 +5,11 @@
 
 void XVertexBufferBase::UnlockDeviceBuffer()
 {
-    if (!m_bLocked)
+    if (!locked)
         return;
     if (m_pBuffer)
         m_pBuffer->Unlock();
-    m_bLocked = false;
+    locked = false;
 }
 
 XVertexBuffer::XVertexBuffer(int stride, int count, bool create)
@@ -20,7 +20,7 @@ XVertexBuffer::XVertexBuffer(int stride, int count, bool create)
     if (create && g_pGfxDevice && m_nSize > 0 &&
         GfxSucceeded(g_pGfxDevice->CreateVertexBuffer(static_cast<uint32_t>(m_nSize), GFX_USAGE_WRITEONLY, 0,
                                                       GFX_POOL_MANAGED, &m_pBuffer)))
-        m_bOwnsD3DBuffer = true;
+        ownsD3DBuffer = true;
 }
 
 XVertexBuffer::~XVertexBuffer() { Detach(); }
@@ -28,10 +28,10 @@ XVertexBuffer::~XVertexBuffer() { Detach(); }
 void XVertexBuffer::Detach()
 {
     UnlockDeviceBuffer();
-    if (m_bOwnsD3DBuffer)
+    if (ownsD3DBuffer)
         GfxRelease(m_pBuffer);
     m_pBuffer = nullptr;
-    m_bOwnsD3DBuffer = false;
+    ownsD3DBuffer = false;
 }
 
 void XVertexBuffer::Attach(GfxVertexBuffer* buffer)
@@ -43,9 +43,9 @@ void XVertexBuffer::Attach(GfxVertexBuffer* buffer)
 void* XVertexBuffer::Lock()
 {
     void* data = nullptr;
-    if (!m_pBuffer || m_bLocked || GfxFailed(m_pBuffer->Lock(0, 0, &data, 0)))
+    if (!m_pBuffer || locked || GfxFailed(m_pBuffer->Lock(0, 0, &data, 0)))
         return nullptr;
-    m_bLocked = true;
+    locked = true;
     return data;
 }
 
@@ -68,10 +68,10 @@ XVertexBufferDynamic::~XVertexBufferDynamic()
 void* XVertexBufferDynamic::Lock()
 {
     void* data = nullptr;
-    if (!m_pBuffer || m_bLocked || GfxFailed(m_pBuffer->Lock(0, 0, &data, GFX_LOCK_DISCARD)))
+    if (!m_pBuffer || locked || GfxFailed(m_pBuffer->Lock(0, 0, &data, GFX_LOCK_DISCARD)))
         return nullptr;
-    m_nWriteOffset += m_nSize;
-    m_bLocked = true;
+    writeOffset += m_nSize;
+    locked = true;
     return data;
 }
 
@@ -80,23 +80,23 @@ void XVertexBufferDynamic::Unlock() { UnlockDeviceBuffer(); }
 void* XVertexBufferDynamic::LockAppend(int bytes, int& offset, int alignment)
 {
     offset = 0;
-    if (alignment > 0 && m_nWriteOffset % alignment != 0)
-        m_nWriteOffset = (m_nWriteOffset + alignment) & -alignment;
-    if (!m_pBuffer || bytes > m_nSize || bytes < 0 || m_bLocked)
+    if (alignment > 0 && writeOffset % alignment != 0)
+        writeOffset = (writeOffset + alignment) & -alignment;
+    if (!m_pBuffer || bytes > m_nSize || bytes < 0 || locked)
         return nullptr;
     uint32_t flags = GFX_LOCK_NOOVERWRITE;
     // A range that would end exactly at the buffer's end wraps too.
-    if (m_bNeedsDiscard || bytes + m_nWriteOffset >= m_nSize) {
-        m_nWriteOffset = 0;
-        m_bNeedsDiscard = false;
+    if (needsDiscard || bytes + writeOffset >= m_nSize) {
+        writeOffset = 0;
+        needsDiscard = false;
         flags = GFX_LOCK_DISCARD;
     }
     void* data = nullptr;
-    if (GfxFailed(m_pBuffer->Lock(static_cast<uint32_t>(m_nWriteOffset), static_cast<uint32_t>(bytes), &data, flags)))
+    if (GfxFailed(m_pBuffer->Lock(static_cast<uint32_t>(writeOffset), static_cast<uint32_t>(bytes), &data, flags)))
         return nullptr;
-    m_bLocked = true;
-    offset = m_nWriteOffset;
-    m_nWriteOffset += bytes;
+    locked = true;
+    offset = writeOffset;
+    writeOffset += bytes;
     return data;
 }
 
@@ -112,6 +112,6 @@ XVertexBufferImmediateMode::~XVertexBufferImmediateMode() { EngineFree(m_pMemory
 
 void* XVertexBufferImmediateMode::Lock()
 {
-    m_bLocked = m_pMemory != nullptr;
+    locked = m_pMemory != nullptr;
     return m_pMemory;
 }

@@ -24,7 +24,7 @@ public:
 
     GfxVertexBuffer* GetD3DBuffer() const { return m_pBuffer; }
     int GetSize() const { return m_nSize; }
-    bool IsLocked() const { return m_bLocked; }
+    bool IsLocked() const { return locked; }
 
 protected:
     // Unlocks the device buffer when this object locked it.
@@ -32,7 +32,7 @@ protected:
 
     GfxVertexBuffer* m_pBuffer = nullptr;
     int m_nSize = 0;
-    bool m_bLocked = false;
+    bool locked = false;
 };
 
 class XVertexBuffer : public XVertexBufferBase {
@@ -55,7 +55,7 @@ private:
 
     int m_nCount = 0;
     int m_nStride = 0;
-    bool m_bOwnsD3DBuffer = false;
+    bool ownsD3DBuffer = false;
 };
 
 class XVertexBufferDynamic : public XVertexBufferBase {
@@ -70,11 +70,11 @@ public:
     // receives where the range starts (0 when the lock fails).
     void* LockAppend(int bytes, int& offset, int alignment);
 
-    int GetWriteOffset() const { return m_nWriteOffset; }
+    int GetWriteOffset() const { return writeOffset; }
 
 private:
-    int m_nWriteOffset = 0;
-    bool m_bNeedsDiscard = true;
+    int writeOffset = 0;
+    bool needsDiscard = true;
 };
 
 class XVertexBufferImmediateMode : public XVertexBufferBase {
@@ -84,7 +84,7 @@ public:
 
     int GetStride() const override { return m_nStride; }
     void* Lock() override;
-    void Unlock() override { m_bLocked = false; }
+    void Unlock() override { locked = false; }
 
     void* GetMemory() const { return m_pMemory; }
     int GetCount() const { return m_nCount; }
