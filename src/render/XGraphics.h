@@ -108,7 +108,7 @@ public:
     // the device operations, in the order callers rely on
     virtual ~XGraphics();
     virtual bool Create(const XGraphicsWindow& window);
-    virtual bool IsLoadingScreenActive() { return false; }
+    virtual bool IsLoadingScreenActive() const { return false; }
     // Clears colour, depth (1.0) and stencil (0), then begins the scene.
     virtual void BeginScene(const XColorFloat& colour);
     virtual void EndScene();
@@ -117,7 +117,7 @@ public:
     virtual void ShowCursor(bool) {}
     virtual bool GetDisplayMode(int&, int&) { return false; }
     virtual bool SetDisplayMode(int, int) { return false; }
-    virtual bool IsDisplayModeChanged() { return false; }
+    virtual bool IsDisplayModeChanged() const { return false; }
     virtual bool RestoreDisplayMode() { return false; }
     virtual void LoadConfig() {}
 

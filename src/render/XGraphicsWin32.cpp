@@ -1,6 +1,7 @@
 #include "render/XGraphicsWin32.h"
 
 #include "core/XFile.h"
+#include "core/XMemory.h"
 #include "core/XMessageBox.h"
 #include "core/XPath.h"
 
@@ -119,28 +120,32 @@ void XGraphicsWin32::LoadConfig()
     if (size != 8 && size != 9)
         return;
     uint8_t bytes[9] = {};
-    file.Read(bytes, static_cast<size_t>(size));
+    try {
+        file.Read(bytes, static_cast<size_t>(size));
+    } catch (QDV_EXCEPTION_TYPE) {
+        return;  // a file that cannot be read leaves the defaults
+    }
     int32_t width = 0, height = 0;
     std::memcpy(&width, bytes, 4);
     std::memcpy(&height, bytes + 4, 4);
-    // A zero or negative size would make a window nobody can use: keep the defaults.
-    if (width > 0 && height > 0) {
-        m_nConfiguredWidth = width;
-        m_nConfiguredHeight = height;
-    }
+    // A zero or negative size would make a window nobody can use: the file is ignored.
+    if (width <= 0 || height <= 0)
+        return;
+    m_bHasConfig = true;
+    m_nConfigWidth = width;
+    m_nConfigHeight = height;
     bool fullScreen = true;
-    if (size == 9) {
+    if (size == 9)
         fullScreen = bytes[8] != 0;
-        m_bConfiguredFullScreen = fullScreen;
-    }
+    m_bConfigFullScreen = fullScreen;
     if (!fullScreen)
         return;
     if (!m_pSystem)
         m_pSystem = GfxSystem::Create(m_backend);
     if (!GetDisplayMode(savedDisplayWidth, savedDisplayHeight))
         return;
-    if (m_nConfiguredWidth != savedDisplayWidth && m_nConfiguredHeight != savedDisplayHeight)
-        SetDisplayMode(m_nConfiguredWidth, m_nConfiguredHeight);
+    if (width != savedDisplayWidth && height != savedDisplayHeight)
+        SetDisplayMode(width, height);
 }
 
 void XGraphicsWin32::BeginLoadingScreen()

@@ -12,30 +12,29 @@
 
 class XGraphicsWin32 : public XGraphics {
 public:
-    // The video settings' defaults, kept when the file is missing or unusable.
-    static constexpr int kDefaultClientWidth = 1280;
-    static constexpr int kDefaultClientHeight = 720;
-
     explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null);
     ~XGraphicsWin32() override;
 
     bool Create(const XGraphicsWindow& window) override;
-    bool IsLoadingScreenActive() override { return loadingScreenActive; }
+    bool IsLoadingScreenActive() const override { return loadingScreenActive; }
     void ShowCursor(bool show) override;
     bool GetDisplayMode(int& width, int& height) override;
     bool SetDisplayMode(int width, int height) override;
-    bool IsDisplayModeChanged() override { return displayModeChanged; }
+    bool IsDisplayModeChanged() const override { return displayModeChanged; }
     bool RestoreDisplayMode() override;
-    // Reads "kelsu.cfg" from the per-user folder.
+    // Reads "kelsu.cfg" from the per-user folder. A file of another size than 8 or 9 bytes, or
+    // with a size that is not positive, is ignored.
     void LoadConfig() override;
 
     // The folder "kelsu.cfg" lives in: the user's documents folder plus "Kelsu".
     void SetUserFolder(const char* folder) { m_strUserFolder = folder; }
     const XString& GetUserFolder() const { return m_strUserFolder; }
-    // What LoadConfig found, for the application's main-window size and full-screen flag.
-    int GetConfiguredWidth() const { return m_nConfiguredWidth; }
-    int GetConfiguredHeight() const { return m_nConfiguredHeight; }
-    bool IsConfiguredFullScreen() const { return m_bConfiguredFullScreen; }
+    // What LoadConfig found, for the application's main-window size and full-screen flag;
+    // without a usable file the application keeps its defaults.
+    bool HasConfig() const { return m_bHasConfig; }
+    int GetConfigWidth() const { return m_nConfigWidth; }
+    int GetConfigHeight() const { return m_nConfigHeight; }
+    bool GetConfigFullScreen() const { return m_bConfigFullScreen; }
 
     // loading screen
     void BeginLoadingScreen();
@@ -61,9 +60,10 @@ private:
     bool m_bCursorShown = true;
 
     XString m_strUserFolder;
-    int m_nConfiguredWidth = kDefaultClientWidth;
-    int m_nConfiguredHeight = kDefaultClientHeight;
-    bool m_bConfiguredFullScreen = true;
+    bool m_bHasConfig = false;
+    int m_nConfigWidth = 0;
+    int m_nConfigHeight = 0;
+    bool m_bConfigFullScreen = true;
 };
 
 // The start-up texts.

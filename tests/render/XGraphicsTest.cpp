@@ -313,18 +313,19 @@ TEST_F(KelsuConfigTest, SizesOfEightAndNineBytesAreRead)
         {"8 bytes keeps full screen", 1024, 768, 0, 0, 1024, 768, true, true},
         {"9 bytes with zero runs windowed", 1024, 768, 1, 0, 1024, 768, false, false},
         {"9 bytes with one", 1024, 768, 1, 1, 1024, 768, true, true},
-        {"10 bytes is ignored", 1024, 768, 2, 0, 1280, 720, true, false},
+        {"10 bytes is ignored", 1024, 768, 2, 0, 0, 0, true, false},
         {"only the height differs", 1280, 720, 0, 0, 1280, 720, true, false},
-        {"zero width keeps the default", 0, 768, 0, 0, 1280, 720, true, false},
-        {"negative size keeps the default", -5, -5, 1, 0, 1280, 720, false, false},
+        {"zero width is ignored", 0, 768, 0, 0, 0, 0, true, false},
+        {"negative size is ignored", -5, -5, 1, 0, 0, 0, true, false},
     };
     for (const Case& c : cases) {
         GetGfxNullSettings() = m_saved;
         XGraphicsWin32 graphics;
         Load(graphics, c.width, c.height, c.extra, c.fullScreenByte);
-        EXPECT_EQ(graphics.GetConfiguredWidth(), c.wantWidth) << c.name;
-        EXPECT_EQ(graphics.GetConfiguredHeight(), c.wantHeight) << c.name;
-        EXPECT_EQ(graphics.IsConfiguredFullScreen(), c.wantFullScreen) << c.name;
+        EXPECT_EQ(graphics.HasConfig(), c.wantWidth != 0) << c.name;
+        EXPECT_EQ(graphics.GetConfigWidth(), c.wantWidth) << c.name;
+        EXPECT_EQ(graphics.GetConfigHeight(), c.wantHeight) << c.name;
+        EXPECT_EQ(graphics.GetConfigFullScreen(), c.wantFullScreen) << c.name;
         EXPECT_EQ(graphics.IsDisplayModeChanged(), c.wantSwitch) << c.name;
         EXPECT_EQ(GetGfxNullSettings().desktopWidth, c.wantSwitch ? 1024u : 1280u) << c.name;
         // Closing the render window puts the desktop back.
@@ -348,9 +349,8 @@ TEST_F(KelsuConfigTest, MissingFileKeepsTheDefaults)
     XGraphicsWin32 graphics;
     graphics.SetUserFolder(m_folder.EnginePath("nowhere").c_str());
     graphics.LoadConfig();
-    EXPECT_EQ(graphics.GetConfiguredWidth(), 1280);
-    EXPECT_EQ(graphics.GetConfiguredHeight(), 720);
-    EXPECT_TRUE(graphics.IsConfiguredFullScreen());
+    EXPECT_FALSE(graphics.HasConfig());
+    EXPECT_TRUE(graphics.GetConfigFullScreen());
 }
 
 TEST(XGraphicsWin32, LoadingScreenFlag)
