@@ -1,9 +1,19 @@
-// The program's entry point. The engine cannot start a game yet: it says so and exits cleanly.
+// The program's entry point. The statics come in the order the program relies on: the engine
+// lock (made on first use), the crash handler, then the application object, which is destroyed
+// first at exit.
 
-#include <cstdio>
+#include "app/CPCApp.h"
+#include "app/KelsuCrashHandler.h"
 
-int main(int, char**)
+namespace {
+
+KelsuCrashHandler g_crashHandler;
+CPCApp g_theApp;
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    std::printf("qdv: the engine has nothing to load yet (no game data or engine loop is built); exiting.\n");
-    return 0;
+    g_theApp.SetCommandLine(argc, argv);
+    return g_theApp.Run();
 }

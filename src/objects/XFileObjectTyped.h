@@ -14,7 +14,7 @@
 // - LoadFromStream loads an existing object: the id is read and ignored; an object that fails
 //   keeps what it read before the failure.
 //
-// Every class with an id of its own declares it with QDV_DECLARE_TYPE (XRuntimeType.h), which
+// Every class with an id of its own declares it with QDV_DECLARE_TYPE (below), which
 // also gives the class a reader of its own kind, Class::CreateFromStream, as list members use.
 
 #include "objects/XFileObject.h"

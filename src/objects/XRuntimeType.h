@@ -4,7 +4,8 @@
 // The tree is fixed when the program is built; the table is numbered on first use, before any
 // object can be created: every record reached from record 0 gets the pre-order interval
 // [first, last) of its subtree, so "is of kind" is a range test (DynamicCast,
-// XFileObjectTyped.h). The other roots keep [0, 0) and nothing is ever of their kind.
+// XFileObjectTyped.h). The other roots keep [0, 0): nothing is ever of their kind, and their
+// own objects, numbered 0 like the first root, test as of the first root's kind only.
 //
 // Create functions are registered at start-up by the library that builds the class (each
 // library has one Register...Types function that the engine calls); an id whose class is not

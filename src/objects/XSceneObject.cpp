@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -70,6 +70,15 @@ bool MatchName(XSceneObject* object, void* userData)
         return false;
     search->found = object;
     return true;
+}
+
+// Appends what fits of 'text' after the first 'used' characters; the buffer stays terminated.
+size_t AppendCut(char* buffer, size_t size, size_t used, const char* text)
+{
+    while (*text && used + 1 < size)
+        buffer[used++] = *text++;
+    buffer[used] = 0;
+    return used;
 }
 
 bool QueueCopy(XSceneObject* object, void* userData)
@@ -240,13 +249,12 @@ char* XSceneObject::GetPathName(char* buffer, size_t size) const
 {
     if (!buffer || size == 0)
         return buffer;
-    if (!m_parent) {
-        std::snprintf(buffer, size, "%s", m_name.GetText());
-        return buffer;
+    size_t used = 0;
+    if (m_parent) {
+        m_parent->GetPathName(buffer, size);
+        used = AppendCut(buffer, size, std::strlen(buffer), "/");
     }
-    char parentPath[kPathNameSize];
-    m_parent->GetPathName(parentPath, sizeof(parentPath));
-    std::snprintf(buffer, size, "%s/%s", parentPath, m_name.GetText());
+    AppendCut(buffer, size, used, m_name.GetText());
     return buffer;
 }
 

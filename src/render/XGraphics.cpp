@@ -8,9 +8,6 @@
 #include <cassert>
 #include <cmath>
 
-XGraphics* g_pGraphics = nullptr;
-GfxDevice* g_pGfxDevice = nullptr;
-
 const XRenderStateEntry g_renderStateTable[XRS_COUNT] = {
     {GFX_RS_ALPHABLENDENABLE, 0},
     {GFX_RS_ALPHATESTENABLE, 0},
@@ -111,11 +108,11 @@ bool XGraphics::Create(const XGraphicsWindow&)
 
 void XGraphics::BeginScene(const XColorFloat& colour)
 {
+    m_clearColour = ColourByte(colour.a) << 24 | ColourByte(colour.r) << 16 | ColourByte(colour.g) << 8 |
+                    ColourByte(colour.b);
     if (!g_pGfxDevice)
         return;
-    const uint32_t argb = ColourByte(colour.a) << 24 | ColourByte(colour.r) << 16 | ColourByte(colour.g) << 8 |
-                          ColourByte(colour.b);
-    g_pGfxDevice->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, argb, 1.0f, 0);
+    g_pGfxDevice->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, m_clearColour, 1.0f, 0);
     g_pGfxDevice->BeginScene();
 }
 

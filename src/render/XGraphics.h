@@ -9,7 +9,9 @@
 // exists, reached through g_pGraphics; everything runs on the game thread.
 
 #include "core/XColor.h"
+#include "core/XGlobalManagers.h"
 #include "core/XMatrix.h"
+#include "platform/app/WindowHandle.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>
@@ -79,10 +81,14 @@ struct XRenderStateEntry {
 extern const XRenderStateEntry g_renderStateTable[XRS_COUNT];
 extern const GfxTextureStageState g_textureStageMap[XTSS_COUNT];
 
+constexpr int kDesignWidth = 1280;
+constexpr int kDesignHeight = 720;
+
+// Where the device draws: the window it lies over and the size of its client area.
 struct XGraphicsWindow {
-    void* parentWindow = nullptr;
-    int width = 0;
-    int height = 0;
+    app::WindowHandle parent;
+    int width = kDesignWidth;
+    int height = kDesignHeight;
 };
 
 struct XTitleSafeRect {
@@ -95,8 +101,6 @@ struct XTitleSafeRect {
 
 class XGraphics {
 public:
-    static constexpr int kDesignWidth = 1280;
-    static constexpr int kDesignHeight = 720;
     static constexpr int kTextureStageCount = 8;
     static constexpr int kStreamCount = 16;
     static constexpr int kChangeLogSize = 2048;
@@ -135,6 +139,8 @@ public:
     float GetScreenScaleX() const { return screenScaleX; }
     float GetScreenScaleY() const { return screenScaleY; }
     int GetSplitScreenKind() const { return m_nSplitScreenKind; }
+    // The clear colour of the scene begun last, as 0xAARRGGBB.
+    uint32_t GetClearColour() const { return m_clearColour; }
     bool IsSplitScreenQuarter() const { return m_bSplitScreenQuarter; }
     // Sets the screen size and everything derived from it: title-safe rectangle and scales.
     void SetScreenSize(int width, int height);
@@ -206,6 +212,7 @@ protected:
     int m_nLoggedChanges = 0;
     int m_nSplitScreenKind = 0;
     bool m_bSplitScreenQuarter = false;
+    uint32_t m_clearColour = 0xFF000000u;
 
 private:
     struct LoggedChange {
@@ -222,7 +229,3 @@ private:
     bool m_stageStateLogged[kTextureStageCount][XTSS_COUNT] = {};
     LoggedChange m_changeLog[kChangeLogSize] = {};
 };
-
-// The graphics object and the device every renderer uses.
-extern XGraphics* g_pGraphics;
-extern GfxDevice* g_pGfxDevice;

@@ -4,8 +4,38 @@
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
 #include "core/XPath.h"
+#include "game/flow/XSteamWorksMgr.h"
+#include "platform/app/Display.h"
+#include "platform/app/Window.h"
 
 #include <cstring>
+
+namespace {
+
+RenderWindowInputHookFn g_inputHook = nullptr;
+RenderWindowCloseHookFn g_closeHook = nullptr;
+
+} // namespace
+
+class XGraphicsWin32::RenderWindow final : public app::Window {
+public:
+    explicit RenderWindow(XGraphicsWin32& owner) : m_owner(owner) {}
+
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        intptr_t result = 0;
+        if (g_inputHook && g_inputHook(GetSafeHandle(), message, wParam, lParam, result))
+            return result;
+        if (message == app::WM_CLOSE) {
+            m_owner.OnRenderWindowClose();
+            app::PostQuitMessage(0);
+        }
+        return DefWindowProc(message, wParam, lParam);
+    }
+
+private:
+    XGraphicsWin32& m_owner;
+};
 
 XGraphicsWin32::XGraphicsWin32(GfxBackend backend)
     : m_backend(backend)
@@ -13,6 +43,17 @@ XGraphicsWin32::XGraphicsWin32(GfxBackend backend)
 }
 
 XGraphicsWin32::~XGraphicsWin32() = default;
+
+void XGraphicsWin32::SetRenderWindowHooks(RenderWindowInputHookFn input, RenderWindowCloseHookFn close)
+{
+    g_inputHook = input;
+    g_closeHook = close;
+}
+
+app::WindowHandle XGraphicsWin32::GetRenderWindow() const
+{
+    return m_pRenderWindow ? m_pRenderWindow->GetSafeHandle() : app::WindowHandle();
+}
 
 bool XGraphicsWin32::Create(const XGraphicsWindow& window)
 {
@@ -30,8 +71,7 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
         MessageBox(MESSAGE_BOX_ERROR, kGraphicsText32Bit);
         return false;
     }
-    // The render window (class "QDVEngine") is registered and created by the application
-    // layer's render surface; until that lands the device presents to the parent window.
+    // The window layer needs no class registration: the class name travels with the window.
 
     GfxCaps caps;
     m_pSystem->GetDeviceCaps(0, GFX_DEVTYPE_HAL, caps);
@@ -39,12 +79,23 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
 
     SetScreenSize(window.width, window.height);
     SetAspectRatio(16.0f / 9.0f);
-    m_hRenderWindow = window.parentWindow;
+
+    m_pRenderWindow = std::make_unique<RenderWindow>(*this);
+    app::WindowCreate create;
+    create.className = "QDVEngine";
+    create.style = app::WS_POPUP;
+    create.rect = app::Rect{0, 0, window.width, window.height};
+    create.parent = app::GetParent(window.parent) ? app::GetParent(window.parent) : window.parent;
+    if (!m_pRenderWindow->Create(create)) {
+        m_pRenderWindow.reset();
+        MessageBox(MESSAGE_BOX_ERROR, kGraphicsTextCreateWindow);
+        return false;
+    }
 
     GfxPresentParameters parameters;
     parameters.backBufferFormat = GFX_FMT_A8R8G8B8;
     parameters.swapEffect = GFX_SWAPEFFECT_DISCARD;
-    parameters.deviceWindow = m_hRenderWindow;
+    parameters.deviceWindow = GetRenderWindow().Value();
     parameters.windowed = true;
     parameters.enableAutoDepthStencil = true;
     parameters.autoDepthStencilFormat = GFX_FMT_D24S8;
@@ -80,10 +131,17 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
     return XGraphics::Create(window);
 }
 
+void XGraphicsWin32::Present()
+{
+    XGraphics::Present();
+    // The null device draws nothing: the window shows the frame's clear colour.
+    app::PresentWindow(GetRenderWindow(), GetClearColour());
+}
+
 void XGraphicsWin32::ShowCursor(bool show)
 {
-    // Mouse capture belongs to the application layer's render window; the wish is kept for it.
     m_bCursorShown = show;
+    app::GetDisplay().ShowCursor(show);
 }
 
 bool XGraphicsWin32::GetDisplayMode(int& width, int& height)
@@ -111,7 +169,9 @@ bool XGraphicsWin32::RestoreDisplayMode() { return SetDisplayMode(savedDisplayWi
 void XGraphicsWin32::LoadConfig()
 {
     XPath path;
-    if (!path.Set(m_strUserFolder.GetText()) || !path.AppendFolder("kelsu.cfg"))
+    const bool folderKnown = m_strUserFolder.IsEmpty() ? XSteamWorksMgr::GetUserFolder(path)
+                                                       : path.Set(m_strUserFolder.GetText());
+    if (!folderKnown || !path.AppendFolder("kelsu.cfg"))
         return;
     XFile file;
     if (!file.Open(path, true, false))
@@ -150,7 +210,7 @@ void XGraphicsWin32::LoadConfig()
 
 void XGraphicsWin32::BeginLoadingScreen()
 {
-    loadingThreadId = std::this_thread::get_id();
+    loadingThreadId = app::GetCurrentThreadId();
     loadingScreenActive = true;
 }
 
@@ -169,8 +229,9 @@ void XGraphicsWin32::EndLoadingScreen()
 
 void XGraphicsWin32::OnRenderWindowClose()
 {
-    // Stopping the engine's world, run and loaded flags belongs to the engine lifecycle, which
-    // hooks this once it exists.
+    if (g_closeHook)
+        g_closeHook();  // the engine stops its world, run and loaded flags
+    app::GetDisplay().ClipCursor(nullptr);
     if (IsDisplayModeChanged())
         RestoreDisplayMode();
 }

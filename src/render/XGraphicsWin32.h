@@ -1,22 +1,37 @@
 #pragma once
 // XGraphicsWin32 starts the graphics device up and keeps what belongs to the player's machine:
-// the desktop's display mode (switched for full-screen play and restored when the render
-// window closes), the video settings file "kelsu.cfg" and the loading-screen flag. Start-up
-// failures are shown in a stop box and make Create return false. LoadConfig runs on the
-// application thread before the game thread starts; everything else on the game thread.
+// the render window (class "QDVEngine") that lies over the view and takes its input, the
+// desktop's display mode (switched for full-screen play and restored when the render window
+// closes), the video settings file "kelsu.cfg" and the loading-screen flag. The render
+// window's procedure first offers every message to the input hook the shell installs; its
+// WM_CLOSE calls the close hook (the engine stops), releases the cursor clip, restores the
+// display mode and ends the game thread's message loop. Start-up failures are shown in a stop
+// box and make Create return false. LoadConfig runs on the application thread before the
+// game thread starts; everything else on the game thread.
 
 #include "core/XString.h"
+#include "platform/app/ThreadMessages.h"
 #include "render/XGraphics.h"
 
-#include <thread>
+#include <cstdint>
+#include <memory>
 
-class XGraphicsWin32 : public XGraphics {
+// Answers true when it handled the message; 'result' is then the window's answer.
+using RenderWindowInputHookFn = bool (*)(app::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                         intptr_t lParam, intptr_t& result);
+using RenderWindowCloseHookFn = void (*)();
+
+class XGraphicsWin32 final : public XGraphics {
 public:
     explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null);
     ~XGraphicsWin32() override;
 
+    static void SetRenderWindowHooks(RenderWindowInputHookFn input, RenderWindowCloseHookFn close);
+
     bool Create(const XGraphicsWindow& window) override;
     bool IsLoadingScreenActive() const override { return loadingScreenActive; }
+    // Presents the device's frame and shows it in the render window.
+    void Present() override;
     void ShowCursor(bool show) override;
     bool GetDisplayMode(int& width, int& height) override;
     bool SetDisplayMode(int width, int height) override;
@@ -26,7 +41,8 @@ public:
     // with a size that is not positive, is ignored.
     void LoadConfig() override;
 
-    // The folder "kelsu.cfg" lives in: the user's documents folder plus "Kelsu".
+    // The folder "kelsu.cfg" lives in; the Steam services' user folder (the documents folder
+    // plus "Kelsu") unless set.
     void SetUserFolder(const char* folder) { m_strUserFolder = folder; }
     const XString& GetUserFolder() const { return m_strUserFolder; }
     // What LoadConfig found, for the application's main-window size and full-screen flag;
@@ -40,19 +56,24 @@ public:
     void BeginLoadingScreen();
     void ShowLoadingScreen();
     void EndLoadingScreen();
-    std::thread::id GetLoadingThreadId() const { return loadingThreadId; }
 
-    // The render window's close message: restores what start-up changed.
+    app::WindowHandle GetRenderWindow() const;
+    // The render window's close message: stops the engine and restores what start-up changed.
     void OnRenderWindowClose();
 
     bool IsPureDevice() const { return pureDevice; }
     bool IsCursorShown() const { return m_bCursorShown; }
 
 private:
-    GfxBackend m_backend;
-    std::thread::id loadingThreadId;
+public:
+    app::ThreadId loadingThreadId = 0;
     bool loadingScreenActive = false;
-    void* m_hRenderWindow = nullptr;
+
+private:
+    class RenderWindow;
+
+    GfxBackend m_backend;
+    std::unique_ptr<RenderWindow> m_pRenderWindow;
     bool pureDevice = false;
     bool displayModeChanged = false;
     int savedDisplayWidth = 0;

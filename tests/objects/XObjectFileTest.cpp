@@ -5,6 +5,7 @@
 
 #include "objects/XContainer.h"
 #include "objects/XFileObjectMgr.h"
+#include "objects/XObjectFileHeader.h"
 #include "objects/XPlacedObjectGroup.h"
 
 #include "support/ExceptionKind.h"
@@ -175,6 +176,20 @@ TEST_F(XObjectFile, EveryTruncationOfAFileFailsWithAFileErrorAndLeavesNoObject)
     EXPECT_TRUE(m_sink.Boxes().empty());
 }
 
+TEST_F(XObjectFile, EveryCorruptedByteEitherLoadsOrFailsWithAFileError)
+{
+    const std::string file = RoomFile();
+    for (size_t at = 0; at < file.size(); ++at) {
+        for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+            std::string bytes = file;
+            bytes[at] = static_cast<char>(bytes[at] ^ flip);
+            const int kind = ExceptionKindOf([&] { TAutoPtr<XFileObjectTyped> object(Load(bytes)); });
+            EXPECT_TRUE(kind == -1 || kind == QDV_EXCEPTION_FILE_ERROR) << at;
+            EXPECT_EQ(XTestPlaced::s_live, 0) << at;
+        }
+    }
+}
+
 TEST_F(XObjectFile, CountsAndLengthsBeyondTheBytesLeftFailBeforeAllocating)
 {
     const std::string cases[] = {
@@ -247,6 +262,29 @@ TEST_F(XObjectFile, RunsOfRecordsReadAndWriteInOrder)
     TAutoPtr<XFileObjectTyped> kept(partial[0]);
     EXPECT_TRUE(kept);
     EXPECT_EQ(partial[1], nullptr);
+}
+
+TEST_F(XObjectFile, VersionedFilesCarryTheVersionWordBeforeTheirRecord)
+{
+    XObjectMgr region;
+    region.SetName("Swamp");
+    const std::string file = Written([&](XFileBuffer& out) {
+        WriteObjectFileHeader(out);
+        region.Save(out);
+    });
+    EXPECT_EQ(file, Bytes().I32(519).I32(TypeId::XObjectMgr).Str("Swamp").U32(0).str());
+
+    XObjectMgr loaded;
+    int32_t version = 0;
+    ReadFrom(file, [&](XFile& in) {
+        ASSERT_TRUE(ReadObjectFileHeader(in, &version));
+        XFileObjectTyped::LoadFromStream(loaded, in);
+    });
+    EXPECT_STREQ(loaded.GetName(), "Swamp");
+    ReadFrom(Bytes().I32(518), [&](XFile& in) { EXPECT_FALSE(ReadObjectFileHeader(in, &version)); });
+    EXPECT_EQ(version, 518);
+    EXPECT_EQ(ExceptionKindOf([&] { ReadFrom(Bytes().U16(519), [](XFile& in) { ReadObjectFileHeader(in); }); }),
+              QDV_EXCEPTION_FILE_ERROR);
 }
 
 }  // namespace

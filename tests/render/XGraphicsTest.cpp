@@ -120,7 +120,7 @@ TEST(XGraphics, StartUpFailuresAreShown)
         c.configure(GetGfxNullSettings());
         {
             XGraphicsWin32 graphics;
-            EXPECT_FALSE(graphics.Create({nullptr, 1280, 720})) << c.name;
+            EXPECT_FALSE(graphics.Create({{}, 1280, 720})) << c.name;
             EXPECT_EQ(g_pGfxDevice, nullptr) << c.name;
         }
         GetGfxNullSettings() = saved;
@@ -360,7 +360,7 @@ TEST(XGraphicsWin32, LoadingScreenFlag)
     EXPECT_FALSE(graphics.IsLoadingScreenActive());
     graphics.BeginLoadingScreen();
     EXPECT_TRUE(graphics.IsLoadingScreenActive());
-    EXPECT_EQ(graphics.GetLoadingThreadId(), std::this_thread::get_id());
+    EXPECT_EQ(graphics.loadingThreadId, app::GetCurrentThreadId());
     graphics.EndLoadingScreen();
     EXPECT_FALSE(graphics.IsLoadingScreenActive());
     graphics.ShowLoadingScreen();
@@ -371,7 +371,7 @@ TEST_F(KelsuConfigTest, ConfigReadBeforeStartUpSharesTheBackend)
 {
     XGraphicsWin32 graphics;
     Load(graphics, 1024, 768, 0);
-    ASSERT_TRUE(graphics.Create({nullptr, 1024, 768}));
+    ASSERT_TRUE(graphics.Create({{}, 1024, 768}));
     EXPECT_TRUE(graphics.IsDisplayModeChanged());
     graphics.OnRenderWindowClose();
     EXPECT_EQ(GetGfxNullSettings().desktopWidth, 1280u);

@@ -14,7 +14,7 @@ public:
     {
         m_graphics = std::make_unique<XGraphicsWin32>(GfxBackend::Null);
         g_pGraphics = m_graphics.get();
-        m_created = m_graphics->Create({nullptr, width, height});
+        m_created = m_graphics->Create({{}, width, height});
     }
     ~NullGraphics()
     {

@@ -124,7 +124,7 @@ struct GfxPresentParameters {
     GfxFormat backBufferFormat = GFX_FMT_UNKNOWN;
     uint32_t backBufferCount = 0;
     uint32_t swapEffect = 0;
-    void* deviceWindow = nullptr;  // the platform window's handle
+    uint64_t deviceWindow = 0;  // the platform window handle's value
     bool windowed = false;
     bool enableAutoDepthStencil = false;
     GfxFormat autoDepthStencilFormat = GFX_FMT_UNKNOWN;

@@ -12,4 +12,8 @@ const char* GetCurrentGameLanguage()
     return "english";
 }
 
+void RunCallbacks()
+{
+}
+
 } // namespace steam

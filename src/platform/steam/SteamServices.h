@@ -9,5 +9,7 @@ namespace steam {
 bool IsUserLoggedOn();
 // The game language the client reports ("english", "german", ...).
 const char* GetCurrentGameLanguage();
+// Hands the client's queued callbacks to their handlers; nothing without a client.
+void RunCallbacks();
 
 } // namespace steam

@@ -1,0 +1,148 @@
+#include "app/CGameThread.h"
+
+#include "app/CPCApp.h"
+#include "app/XEngineLock.h"
+#include "app/XEngineWin32.h"
+#include "app/XManagerLifecycle.h"
+#include "core/XGlobalManagers.h"
+#include "core/XMemory.h"
+#include "platform/app/Display.h"
+#include "platform/app/Window.h"
+#include "render/XFontSystem.h"
+#include "render/XGraphicsWin32.h"
+#include "render/XMeshTable.h"
+#include "render/fx/XParticleMgr.h"
+#include "resources/XResourceMgr.h"
+
+#include <thread>
+
+namespace {
+
+// How long an idle game thread waits for a message before it looks again.
+constexpr uint32_t kIdleWaitMs = 10;
+
+XGraphicsWin32* Graphics()
+{
+    return static_cast<XGraphicsWin32*>(g_pGraphics);
+}
+
+} // namespace
+
+bool CGameThread::InitInstance()
+{
+    g_pApp->CreateEngine();
+    g_pEngine->SetFixedFrameStep(m_fFixedFrameStep);
+    bool loaded = false;
+    try {
+        g_pEngine->InitWithWindow(XGraphicsWindow{m_hViewWnd, g_pApp->m_nClientWidth, g_pApp->m_nClientHeight});
+        loaded = true;
+    } catch (QDV_EXCEPTION_TYPE kind) {
+        XEngine::ReportException(kind, nullptr);
+    }
+
+    app::Rect client;
+    app::GetClientRect(m_hViewWnd, client);
+    const app::Point origin = app::ClientToScreen(m_hViewWnd, app::Point{0, 0});
+    if (Graphics()) {
+        const int width = g_pApp->m_bFullScreen ? client.Width() : g_pApp->m_nClientWidth;
+        const int height = g_pApp->m_bFullScreen ? client.Height() : g_pApp->m_nClientHeight;
+        app::SetWindowPos(Graphics()->GetRenderWindow(), origin.x, origin.y, width, height,
+                          app::SWP_SHOWWINDOW | app::SWP_NOZORDER);
+    }
+
+    try {
+        if (loaded)
+            loaded = g_pEngine->Load();
+    } catch (QDV_EXCEPTION_TYPE kind) {
+        // A failed load is told to the user and the program closes (CPCApp::OnEngineReady)
+        // rather than leaving a window that never runs a frame.
+        XEngine::ReportException(kind, nullptr);
+        loaded = false;
+    }
+    if (loaded) {
+        app::PostThreadMessage(g_pApp->GetThreadId(), kMessageEngineReady, 0, 0);
+        return true;
+    }
+    SetExitCode(-1);
+    app::PostThreadMessage(g_pApp->GetThreadId(), kMessageEngineReady, 1, 0);
+    return false;
+}
+
+bool CGameThread::OnIdle(long)
+{
+    if (m_bFrameLimitReached) {
+        app::WaitMessage(kIdleWaitMs);
+        return true;
+    }
+    os::CriticalSection& lock = GetEngineLock();
+    if (!lock.TryEnter()) {
+        // The application thread holds the engine for a moment: give it the processor.
+        app::WaitMessage(1);
+        return true;
+    }
+    const bool running = g_pEngine && g_pEngine->m_bRunning;
+    if (g_pEngine)
+        g_pEngine->Tick();
+    const int frames = g_pEngine ? g_pEngine->GetClocks().m_nTickCount : 0;
+    lock.Leave();
+
+    if (!running) {
+        app::WaitMessage(kIdleWaitMs);
+        return true;
+    }
+    if (m_nFrameLimit > 0 && frames >= m_nFrameLimit) {
+        m_bFrameLimitReached = true;
+        g_pApp->RequestClose();
+        return true;
+    }
+    PaceFrame();
+    return true;
+}
+
+void CGameThread::PaceFrame()
+{
+    if (!g_pEngine || !g_pEngine->m_bVSync)
+        return;
+    const int rate = app::GetDisplay().GetRefreshRate();
+    const auto period = std::chrono::nanoseconds(1000000000LL / (rate > 0 ? rate : 60));
+    const auto now = std::chrono::steady_clock::now();
+    if (m_NextFrame < now - period)
+        m_NextFrame = now;  // after a stall, pace from now rather than catch up
+    m_NextFrame += period;
+    if (m_NextFrame > now)
+        std::this_thread::sleep_until(m_NextFrame);
+}
+
+void CGameThread::OnThreadMessage(const app::Message& message)
+{
+    if (message.message != app::WM_CLOSE)
+        return;
+    const app::WindowHandle renderWindow = Graphics() ? Graphics()->GetRenderWindow() : app::WindowHandle();
+    if (app::IsWindow(renderWindow))
+        app::SendMessage(renderWindow, app::WM_CLOSE, 0, 0);
+    else
+        app::PostQuitMessage(0);
+}
+
+int CGameThread::ExitInstance()
+{
+    XEngineWin32* engine = g_pEngine;
+    if (engine) {
+        g_pEngine = nullptr;
+        delete engine;
+        TraceMessage("delete XEngineWin32");
+    }
+    ShutdownEngineServices();
+    return WorkerThread::ExitInstance();
+}
+
+void ShutdownEngineServices()
+{
+    DeleteManager(g_pTextBatch, "XFontSystem");
+    XResourceMgr::GetInstance().Shutdown();
+    TraceMessage("shut down XResourceMgr");
+    // The particle manager and the mesh table go with the resources.
+    DeleteManager(g_pParticleMgr, "XParticleMgr");
+    DeleteManager(g_pMeshTable, "XMeshTable");
+    DeleteManager(g_pGraphics, "XGraphicsWin32");
+}

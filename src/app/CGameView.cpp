@@ -1,0 +1,68 @@
+#include "app/CGameView.h"
+
+#include "app/CPCApp.h"
+#include "core/XGlobalManagers.h"
+
+namespace {
+
+constexpr uint32_t kWaitSliceMs = 250;
+
+} // namespace
+
+CGameView::CGameView() = default;
+
+CGameView::~CGameView()
+{
+    StopGameThread();
+}
+
+bool CGameView::StartGameThread()
+{
+    auto thread = std::make_unique<CGameThread>();
+    thread->m_hViewWnd = GetSafeHandle();
+    if (g_pApp) {
+        thread->m_nFrameLimit = g_pApp->GetRunOptions().frameCount;
+        thread->m_fFixedFrameStep = g_pApp->GetRunOptions().fixedFrameStep;
+    }
+    if (!thread->CreateThread(true))
+        return false;
+    m_pGameThread = std::move(thread);
+    return true;
+}
+
+void CGameView::ResumeGameThread()
+{
+    if (m_pGameThread)
+        m_pGameThread->ResumeThread();
+}
+
+void CGameView::StopGameThread()
+{
+    if (!m_pGameThread)
+        return;
+    // The look-inversion flags of the local player go back into the settings here once the
+    // player exists.
+    // A posted request rather than a send: a thread still loading (or not yet resumed) takes
+    // it when it reaches its loop, and this thread keeps handling its own messages meanwhile.
+    m_pGameThread->ResumeThread();
+    if (!m_pGameThread->HasEnded())
+        app::PostThreadMessage(m_pGameThread->GetThreadId(), app::WM_CLOSE, 0, 0);
+    while (!m_pGameThread->WaitForExit(kWaitSliceMs)) {
+        if (g_pApp)
+            g_pApp->PumpPendingMessages();
+    }
+    m_pGameThread.reset();
+}
+
+intptr_t CGameView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case app::WM_CREATE:
+        return StartGameThread() ? 0 : -1;
+    case app::WM_DESTROY:
+        StopGameThread();
+        return 0;
+    default:
+        return DefWindowProc(message, wParam, lParam);
+    }
+}

@@ -1,0 +1,372 @@
+#include "app/CPCApp.h"
+
+#include "app/CMainFrame.h"
+#include "app/KelsuCrashHandler.h"
+#include "app/RenderWindowInputHook.h"
+#include "app/XEngineLock.h"
+#include "app/XEngineWin32.h"
+#include "app/XManagerLifecycle.h"
+#include "app/XToolsBatchFile.h"
+#include "core/XGlobalManagers.h"
+#include "core/XMessageBox.h"
+#include "core/XNumberText.h"
+#include "platform/app/ProcessSignals.h"
+#include "platform/app/SdlMessageSink.h"
+#include "render/XGraphicsWin32.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+const char* const kLoadErrorsText = "There were errors encountered during loading. Please fix them before continuing.";
+
+int g_nClientWidth = 1280;
+int g_nClientHeight = 720;
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+constexpr const char* kRunSection = "Run";
+
+app::SdlMessageSink g_sdlMessageSink;
+
+// The render window's close turns the engine off.
+void OnRenderWindowClose()
+{
+    if (g_pEngine) {
+        g_pEngine->m_bWorldRunning = false;
+        g_pEngine->m_bRunning = false;
+        g_pEngine->m_bLoaded = false;
+    }
+}
+
+const char* Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+XGraphicsWin32* CreateGraphics()
+{
+    auto* graphics = new XGraphicsWin32();
+    PublishManager(g_pGraphics, static_cast<XGraphics*>(graphics), "XGraphicsWin32");
+    graphics->LoadConfig();
+    return graphics;
+}
+
+} // namespace
+
+CPCApp::CPCApp()
+    : m_ShellSettings{
+          {"FrameRate", false, true},      {"Crosshair", false, true},   {"OutputViewLeft", true, false},
+          {"PropertiesRight", false, false}, {"IsolateSel", true, true}, {"Lighting", true, true},
+          {"LightVolumes", false, true},   {"Specular", true, true},     {"SafeArea", false, true},
+          {"ScriptMsgs", false, true},     {"ShowRTGStats", false, false}, {"LookInvertX", false, true},
+          {"LookInvertY", false, true},
+      }
+{
+    g_pApp = this;
+}
+
+CPCApp::~CPCApp()
+{
+    m_pFrame.reset();
+    if (m_pDisplay && !m_pDisplay->IsHeadless())
+        os::SetMessageSink(nullptr);
+    app::SetDisplay(nullptr);
+    m_pDisplay.reset();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+void CPCApp::SetCommandLine(int argc, const char* const* argv)
+{
+    m_CommandLine.Parse(argc, argv);
+}
+
+bool CPCApp::InitInstance()
+{
+    app::InstallRequestSignals();
+    if (const char* traceLog = Environment("QDV_TRACE_LOG"))
+        SetTraceLogFile(traceLog);
+    if (!m_InstanceLock.Acquire("KelsuGameWindow"))
+        return false;
+
+    m_strViewClass = "QdvGameView";
+    m_Settings.Open("QDV", "Kelsu");
+    ReadShellSettings();
+    m_nClientWidth = g_nClientWidth;
+    m_nClientHeight = g_nClientHeight;
+
+    ReadRunOptions();
+    m_pDisplay = app::Display::Open(m_RunOptions.headless ? app::DisplayKind::Headless : app::DisplayKind::Automatic);
+    app::SetDisplay(m_pDisplay.get());
+    if (!m_pDisplay->IsHeadless())
+        os::SetMessageSink(&g_sdlMessageSink);
+    TraceMessage("display: %s", m_pDisplay->IsHeadless() ? "headless" : "SDL");
+    if (m_pDisplay->IsHeadless() && m_RunOptions.frameCount == 0)
+        std::fprintf(stderr, "qdv: running without a display; Ctrl+C or SIGTERM stops it\n");
+
+    XGraphicsWin32* graphics = CreateGraphics();
+    XGraphicsWin32::SetRenderWindowHooks(RenderWindowInputHook, OnRenderWindowClose);
+    if (graphics->HasConfig()) {
+        g_nClientWidth = graphics->GetConfigWidth();
+        g_nClientHeight = graphics->GetConfigHeight();
+        m_bFullScreen = graphics->GetConfigFullScreen();
+    }
+    if (!CreateMainFrame())
+        return false;
+    app::SetWindowText(m_pFrame->GetSafeHandle(), "Kelsu");
+    m_pFrame->GetView().ResumeGameThread();
+    // The command line opens nothing; the game cursor is the display's own.
+    m_bInitialized = true;
+    return true;
+}
+
+bool CPCApp::CreateMainFrame()
+{
+    app::Display& display = app::GetDisplay();
+    const int screenWidth = display.GetSystemMetric(app::SM_CXSCREEN);
+    const int screenHeight = display.GetSystemMetric(app::SM_CYSCREEN);
+    if (m_bFullScreen) {
+        m_nClientWidth = screenWidth;
+        m_nClientHeight = screenHeight;
+    }
+    m_pFrame = std::make_unique<CMainFrame>();
+    SetMainWnd(m_pFrame.get());
+    if (!m_pFrame->CreateFrame(m_bFullScreen)) {
+        SetMainWnd(nullptr);
+        m_pFrame.reset();
+        return false;
+    }
+
+    app::WindowPlacement placement;
+    placement.showCmd = app::SW_SHOWNORMAL;
+    if (m_bFullScreen) {
+        g_nClientWidth = screenWidth;
+        g_nClientHeight = screenHeight;
+        int left = 0, top = 0;
+        GetTaskbarOffset(left, top);
+        placement.normalPosition = app::Rect{-left, -top, -left + screenWidth, -top + screenHeight};
+    } else {
+        m_nClientWidth = g_nClientWidth;
+        m_nClientHeight = g_nClientHeight;
+        const int frame = display.GetSystemMetric(app::SM_CXDLGFRAME);
+        const int width = m_nClientWidth + 2 * frame;
+        const int height = m_nClientHeight + frame + display.GetSystemMetric(app::SM_CYCAPTION);
+        placement.normalPosition = app::Rect{100, 100, 100 + width, 100 + height};
+    }
+    app::SetWindowPlacement(m_pFrame->GetSafeHandle(), placement);
+    app::ShowWindow(m_pFrame->GetSafeHandle(), app::SW_SHOWNORMAL);
+    return true;
+}
+
+int CPCApp::ExitInstance()
+{
+    if (m_bInitialized)
+        WriteShellSettings();
+    m_pFrame.reset();
+    SetMainWnd(nullptr);
+    m_InstanceLock.Release();
+    return Application::ExitInstance();
+}
+
+void CPCApp::ReadRunOptions()
+{
+    const char* headless = Environment("QDV_HEADLESS");
+    m_RunOptions.headless = headless ? TextToInt(headless) == 1 : m_Settings.GetInt(kRunSection, "Headless", 0) == 1;
+    const char* frames = Environment("QDV_FRAME_COUNT");
+    m_RunOptions.frameCount = frames ? TextToInt(frames) : m_Settings.GetInt(kRunSection, "FrameCount", 0);
+    if (m_RunOptions.frameCount < 0)
+        m_RunOptions.frameCount = 0;
+    const char* step = Environment("QDV_FIXED_FRAME_STEP");
+    const std::string stored = m_Settings.GetString(kRunSection, "FixedFrameStep", "0");
+    m_RunOptions.fixedFrameStep = TextToFloat(step ? step : stored.c_str());
+    if (!(m_RunOptions.fixedFrameStep > 0.0f && m_RunOptions.fixedFrameStep <= 1.0f))
+        m_RunOptions.fixedFrameStep = 0.0f;
+}
+
+void CPCApp::ReadShellSettings()
+{
+    m_nGameWindow = m_Settings.GetInt(kSection, "GameWindow", 0);
+    m_nMouseMult = m_Settings.GetInt(kSection, "MouseMult", 1);
+    for (XShellSetting& setting : m_ShellSettings)
+        setting.value = m_Settings.GetInt(kSection, setting.name, setting.value ? 1 : 0) != 0;
+}
+
+void CPCApp::WriteShellSettings()
+{
+    m_Settings.WriteInt(kSection, "MouseMult", m_nMouseMult);
+    m_Settings.WriteString(kSection, "TimeScale", "1");
+    static const char* const kWrittenOrder[] = {"IsolateSel", "FrameRate", "Crosshair", "Lighting", "LightVolumes",
+                                                "Specular",   "SafeArea",  "ScriptMsgs", "LookInvertX", "LookInvertY"};
+    for (const char* name : kWrittenOrder)
+        m_Settings.WriteInt(kSection, name, GetShellSetting(name) ? 1 : 0);
+    WriteAreaValue();
+}
+
+void CPCApp::WriteAreaValue()
+{
+    XString name;
+    name.Format("%s-%s", "Area", m_strGameName.GetText());
+    m_Settings.WriteString(kSection, name.GetText(), m_strAreaName.GetText());
+}
+
+bool CPCApp::GetShellSetting(const char* name) const
+{
+    for (const XShellSetting& setting : m_ShellSettings) {
+        if (XString(setting.name).CompareNoCase(name) == 0)
+            return setting.value;
+    }
+    return false;
+}
+
+void CPCApp::SetShellSetting(const char* name, bool value)
+{
+    for (XShellSetting& setting : m_ShellSettings) {
+        if (XString(setting.name).CompareNoCase(name) == 0)
+            setting.value = value;
+    }
+}
+
+bool CPCApp::OnThreadMessage(const app::Message& message)
+{
+    switch (message.message) {
+    case kMessageEngineReady:
+        OnEngineReady(message.wParam != 0);
+        return true;
+    case kMessageSendToMainFrame:
+        if (m_pFrame)
+            app::SendMessage(m_pFrame->GetSafeHandle(), static_cast<uint32_t>(message.wParam),
+                             static_cast<uintptr_t>(message.lParam), 0);
+        return true;
+    case kMessageNothing:
+    case kMessageMainFrameCheck:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPCApp::OnEngineReady(bool loadFailed)
+{
+    if (loadFailed) {
+        m_bLoadFailed = true;
+        MessageBox(MESSAGE_BOX_ERROR, kLoadErrorsText);
+        RequestClose();
+        return;
+    }
+    // The engine belongs to the game thread: everything here touches it under the lock.
+    XEngineLockScope lock;
+    if (!g_pEngine)
+        return;
+    if (m_strAreaName.GetLength() == 0)
+        m_strAreaName = g_pEngine->m_strAreaName;
+    else
+        g_pEngine->SetAreaName(m_strAreaName.GetText());
+    // Still to come with their subsystems: the scene's current area name, the interface's
+    // message screen and front end (with the logo), the local player's look inversion.
+    g_pEngine->m_bRunning = true;
+    TraceMessage("engine running");
+}
+
+void CPCApp::OnLoopRound()
+{
+    KelsuCrashHandler::OnApplicationThread();
+}
+
+void CPCApp::CreateEngine()
+{
+    auto* engine = new XEngineWin32();
+    PublishManager(g_pEngine, engine, "XEngineWin32");
+    engine->GetPathState().m_strRootPath = m_strProjectPath;
+    engine->ReadEngineSettings();
+}
+
+void CPCApp::RequestClose()
+{
+    app::GetDisplay().ClipCursor(nullptr);
+    if (m_pFrame)
+        app::PostMessage(m_pFrame->GetSafeHandle(), app::WM_CLOSE, 0, 0);
+}
+
+void CPCApp::GetClipRect(app::Rect& out) const
+{
+    if (m_bFullScreen) {
+        out = app::Rect{0, 0, g_pGraphics ? g_pGraphics->m_nScreenWidth : 0,
+                        g_pGraphics ? g_pGraphics->m_nScreenHeight : 0};
+        return;
+    }
+    app::WindowPlacement placement;
+    if (!m_pFrame || !app::GetWindowPlacement(m_pFrame->GetSafeHandle(), placement)) {
+        out = app::Rect{};
+        return;
+    }
+    int left = 0, top = 0;
+    GetTaskbarOffset(left, top);
+    out = placement.normalPosition;
+    out.left += left;
+    out.right += left;
+    out.top += top + app::GetDisplay().GetSystemMetric(app::SM_CYCAPTION);
+    out.bottom += top;
+}
+
+void CPCApp::GetTaskbarOffset(int& left, int& top) const
+{
+    // The screen origin belongs to the program's window on this platform: there is no taskbar
+    // docked at the left or top to step around.
+    left = 0;
+    top = 0;
+}
+
+void CPCApp::PumpPendingMessages()
+{
+    app::Message message;
+    while (app::PeekMessage(message, false)) {
+        if (!PumpMessage())
+            break;
+    }
+    PumpDisplayAndRequests();
+    OnIdle(0);
+}
+
+bool CPCApp::OpenDocumentFile(const char* path)
+{
+    XString file(path ? path : "");
+    const int length = file.GetLength();
+    if (length < 4 || XString(file.GetText() + length - 4).CompareNoCase(".prj") != 0)
+        return false;
+    XString current = m_strProjectPath;
+    current += m_strGameName;
+    current += ".prj";
+    if (file.CompareNoCase(current.GetText()) == 0)
+        return false;
+    m_strProjectFile = file;
+    WriteAreaValue();
+
+    // The whole engine is made again, as at start-up, on a new game thread: the old thread
+    // tears everything down (engine, text batch, resources, graphics device) before the new
+    // one creates, starts and loads an engine and reports it ready. Deleting and re-creating
+    // only part of it here would leave managers pointing at what was deleted.
+    if (!m_pFrame)
+        return false;
+    CGameView& view = m_pFrame->GetView();
+    view.StopGameThread();
+    XGraphicsWin32* graphics = CreateGraphics();
+    (void)graphics;
+    if (!view.StartGameThread()) {
+        MessageBox(MESSAGE_BOX_ERROR, kLoadErrorsText);
+        RequestClose();
+        return false;
+    }
+    view.ResumeGameThread();
+
+    XToolsBatchValues values;
+    values.gameName = m_strGameName;
+    values.projectPath = m_strProjectPath;
+    values.serverPath = m_strServerPath;
+    values.gameId = m_strGameId;
+    values.serverResources = m_bServerResources;
+    WriteToolsBatchFile(values);
+    app::SetWindowText(m_pFrame->GetSafeHandle(), "Kelsu");
+    return true;
+}

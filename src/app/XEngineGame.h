@@ -1,0 +1,73 @@
+#pragma once
+// XEngineGame, the engine layer that creates the program's managers (in two steps, in a fixed
+// order), runs the frame clock and the slow-motion effect, unloads levels, keeps the profiles
+// found on disk and reads the engine settings file. Game thread only.
+
+#include "app/XEngine.h"
+#include "core/TAutoPtr.h"
+#include "core/TList.h"
+#include "core/XTimer.h"
+#include "game/flow/XProfileSavedGamePC.h"
+
+enum TIME_SCALE_EFFECT_STATE : int {
+    TIME_SCALE_RAMP_IN = 0,
+    TIME_SCALE_HOLD = 1,
+    TIME_SCALE_RAMP_OUT = 2,
+};
+
+class XEngineGame : public XEngine {
+public:
+    XEngineGame();
+    ~XEngineGame() override;
+
+    void CreateCoreManagers() override;
+    void CreateGameManagers() override;
+    bool StepTime() override;
+    void UnloadLevel() override;
+    void CreatePhysics() override;
+    bool IsProfileNameFree(const XWString& name, const XProfileSavedGamePC* profile) const override;
+
+    // The frame clock with a counter value of the caller's: StepTime reads the performance
+    // counter (or, with a fixed step, adds exactly that step) and comes here.
+    bool AdvanceFrameClock(int64_t counterNow);
+    // Reads the counter into now and last; delta and total become 0.
+    void RestartFrameClock();
+    // Every frame then lasts exactly this many seconds (0: measured), for tests and recordings.
+    void SetFixedFrameStep(float seconds) { m_fFixedFrameStep = seconds; }
+
+    // slow motion
+    void StartTimeScaleEffect(float scale, float hold, float rampIn, float rampOut, const char* startCue,
+                              const char* endCue);
+    void UpdateTimeScale();
+    void ResetTimeScale();
+
+    // engine settings: "qdv.0" in the working folder, else "qdv.ini"
+    void ReadEngineSettings();
+    // The same from text in memory.
+    void ParseEngineSettings(const char* text, size_t length);
+
+    bool IsArchiveMode() const { return m_PathState.m_bArchiveMode; }
+
+    TList<TAutoPtr<XProfileSavedGamePC>> m_Profiles;
+
+    XTimer m_EffectTimer;
+    int m_nEffectState = TIME_SCALE_RAMP_IN;
+    float m_fEffectScale = 0.0f;
+    float m_fEffectHold = 0.0f;
+    float m_fEffectRampIn = 0.0f;
+    float m_fEffectRampOut = 0.0f;
+    XString m_strEffectStartCue;
+    XString m_strEffectEndCue;
+
+    bool m_bCompileEffects = false;
+    bool m_bReadLocalizedTextFromDisk = false;
+    bool m_bReadDatabaseFromDisk = false;
+    bool m_bResourceThreadTracking = false;
+    int m_nDisplayMode = 0;
+    XString m_strBuild;
+    XString m_strLaunchApp;
+    int m_nCameraPassMode = 0;
+
+private:
+    float m_fFixedFrameStep = 0.0f;
+};

@@ -1,0 +1,261 @@
+#include "app/XEngineWin32.h"
+
+#include "app/CMainFrame.h"
+#include "app/RenderWindowInputHook.h"
+#include "app/XManagerLifecycle.h"
+#include "audio/XGameSound.h"
+#include "camera/XCameraMgr.h"
+#include "core/XFindFile.h"
+#include "core/XGlobalManagers.h"
+#include "core/XRandom.h"
+#include "core/XTextConvert.h"
+#include "core/XThreadTimingLog.h"
+#include "core/XVarStore.h"
+#include "game/actors/XAmmunitionMgr.h"
+#include "game/enemies/XAI.h"
+#include "game/flow/Win32UserDataSystem.h"
+#include "game/flow/XGameMgrWin32.h"
+#include "game/flow/XSteamWorksMgr.h"
+#include "game/items/XInventory.h"
+#include "hud/XInterfaceMgr.h"
+#include "input/XControlMgrWin32.h"
+#include "movie/XBinkMovieMgrWin32.h"
+#include "net/XNetworkManagerWin32.h"
+#include "platform/app/Display.h"
+#include "platform/app/Window.h"
+#include "render/XDecalMgr.h"
+#include "render/XGraphicsWin32.h"
+#include "render/XMeshTable.h"
+#include "render/fx/XParticleMgr.h"
+#include "resources/XResourceMgr.h"
+#include "scene/XSceneLightList.h"
+#include "scene/XSceneWin32.h"
+#include "script/XScriptGlobalState.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+const char* const kLoadingImages[] = {"pub_logo1.tga", "pub_logo2.tga"};
+
+XGraphicsWin32* Graphics()
+{
+    return static_cast<XGraphicsWin32*>(g_pGraphics);
+}
+
+} // namespace
+
+XEngineWin32::XEngineWin32()
+{
+    m_strAreaName = "Area";
+}
+
+XEngineWin32::~XEngineWin32()
+{
+    // Not yet here: the RTG cache is saved when it changed, and the dialog line lists of the
+    // scene are emptied (they come with the resource and scene subsystems).
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->m_pMessageScreen = nullptr;
+    DeleteManager(g_pScene, "XSceneWin32");
+    DeleteManager(g_pGameSound, "XGameSound");
+    if (g_pGlobalLuaState) {
+        CloseGlobalLuaState();
+        TraceMessage("delete global Lua state");
+    }
+    DeleteManager(g_pInventory, "XInventory");
+    DeleteManager(g_pVarStore, "XVarStore");
+    DeleteManager(g_pSceneLightList, "XSceneLightList");
+    DeleteManager(g_pControlMgr, "XControlMgrWin32");
+    DeleteManager(g_pCameraMgr, "XCameraMgr");
+    DeleteManager(g_pInterfaceMgr, "XInterfaceMgr");
+    DeleteManager(g_pGameMgr, "XGameMgrWin32");
+    DeleteManager(g_pAmmunitionMgr, "XAmmunitionMgr");
+    DeleteManager(g_pMovieMgr, "XBinkMovieMgrWin32");
+    // Managers nothing else deletes when no level was ever unloaded: without this they would
+    // outlive the engine that made them.
+    DeleteManager(g_pAI, "XAI");
+    DeleteManager(g_pDecalMgr, "XDecalMgr");
+    DeleteManager(g_pUserDataSystem, "Win32UserDataSystem");
+    DeleteManager(g_pNetworkMgr, "XNetworkManagerWin32");
+    DeleteManager(g_pSteamWorksMgr, "XSteamWorksMgr");
+    TraceMessage("engine ended after %d frames, game time %.6f", m_Clocks.m_nTickCount,
+                 static_cast<double>(m_Clocks.m_fGameTime));
+}
+
+void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
+{
+    PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
+    g_pSteamWorksMgr->Init();
+    m_PathState.m_strRootPath = ".";
+    if (m_bResourceThreadTracking)
+        XThreadTimingLog::GetInstance().Open();
+    XResourceMgr& resources = XResourceMgr::GetInstance();
+    resources.SetPathState(&m_PathState);
+    resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
+    if (resources.Start(IsArchiveMode()))
+        TraceMessage("start XResourceMgr");
+    if (g_pGraphics && g_pGraphics->Create(window))
+        TraceMessage("create graphics device");
+    PublishManager(g_pMeshTable, new XMeshTable(), "XMeshTable");
+    PublishManager(g_pParticleMgr, new XParticleMgr(), "XParticleMgr");
+}
+
+bool XEngineWin32::Load()
+{
+    m_PathState.m_nLanguage = ProbeLanguage(m_PathState, g_pSteamWorksMgr && g_pSteamWorksMgr->IsAvailable(),
+                                            g_pSteamWorksMgr ? g_pSteamWorksMgr->GetGameLanguage() : 0);
+    m_strLanguageName = GetLanguageName();
+
+    if (Graphics())
+        Graphics()->BeginLoadingScreen();
+    m_nLoadingImage = 0;
+    LoadNextLoadingImage();
+
+    XResourceMgr& resources = XResourceMgr::GetInstance();
+    if (IsArchiveMode()) {
+        CreatePhysics();
+        m_GlobalGroup.Begin("Global");
+        resources.LoadGroupFromArchive("Global_Tex", XResourceMgr::ARCHIVE_MAIN);
+        resources.LoadGroupFromArchive("Global", XResourceMgr::ARCHIVE_MAIN);
+        resources.LinkMeshLods();
+        m_GlobalGroup.End();
+    } else {
+        XPath list;
+        if (list.Set(m_PathState.m_strRootPath.GetText()) && list.Append("\\media\\PC\\resources.txt"))
+            resources.ReadResourceList(list);
+    }
+
+    CreateCoreManagers();
+    CreateGameManagers();
+
+    m_nLoadingImage = 1;
+    LoadNextLoadingImage();
+    // The interface resources (archive mode) and the global resources of resources.txt load
+    // here once the resource manager has those steps.
+
+    // Still to come with their subsystems, in this order: the scene's string tables "Dialogs"
+    // and "Hud", the scene file, the script bundles of "HudScreens" and "Interface", the fonts.
+    if (Graphics())
+        Graphics()->ShowLoadingScreen();
+
+    const uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+    std::srand(seed);
+    SeedSharedRandomGenerators(seed);
+
+    PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
+    g_pMovieMgr->Initialize();
+    // The item store "Inventory.bin" loads here (a failure throws the file error), then the
+    // game manager sets up its holograms, the scene starts and the interface manager finds
+    // its message screen, once those subsystems exist.
+    PublishManager(g_pUserDataSystem, new Win32UserDataSystem(), "Win32UserDataSystem");
+    PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
+
+    if (Graphics()) {
+        Graphics()->EndLoadingScreen();
+        Graphics()->ShowCursor(true);
+    }
+    m_bLoaded = true;
+    TraceMessage("engine loaded");
+    return true;
+}
+
+void XEngineWin32::Tick()
+{
+    if (!m_bRunning)
+        return;
+    if (m_Clocks.m_nTickCount == 0)
+        TraceMessage("first frame");
+    const bool advance = StepTime();
+    if (g_pNetworkMgr)
+        g_pNetworkMgr->Update(m_Clocks.m_fFrameStep);
+    if (g_pSteamWorksMgr)
+        g_pSteamWorksMgr->RunCallbacks();
+
+    const app::WindowHandle frame = g_pMainFrame ? g_pMainFrame->GetSafeHandle() : app::WindowHandle();
+    app::PostMessage(frame, app::WM_SETCURSOR, 0, 0);
+    app::WindowPlacement placement;
+    m_bMinimized = app::GetWindowPlacement(frame, placement)
+        && (placement.showCmd == app::SW_MINIMIZE || placement.showCmd == app::SW_SHOWMINIMIZED);
+    if (m_bMinimized)
+        app::GetDisplay().ClipCursor(nullptr);
+    const int gameMode = g_pGameMgr ? g_pGameMgr->m_nGameMode : 0;
+    if (gameMode != 1 && gameMode != 2 && g_pMovieMgr) {
+        // Modes 1 and 2 skip the intro, open the pause menu or pause the game, and every mode
+        // pauses the music, once the interface, script and sound subsystems exist.
+        if (m_bMinimized && g_pMovieMgr->IsOpen() && !g_pMovieMgr->IsPaused())
+            g_pMovieMgr->SetPaused(true);
+        else if (!m_bMinimized && g_pMovieMgr->IsPaused())
+            g_pMovieMgr->SetPaused(false);
+    }
+
+    if (g_pControlMgr)
+        g_pControlMgr->Update();
+    UpdateMouseLook();
+    (void)advance;
+    // The interface frame (menus) or the world path (message box, camera and world update
+    // when the world advances; view set-up and world render always) and the sound update run
+    // here once the scene, camera, HUD and sound subsystems exist.
+    ++m_Clocks.m_nTickCount;
+}
+
+void XEngineWin32::LoadingScreenTick()
+{
+    const int previous = m_nLoadingScreenTicks++;
+    if (previous % 5 != 0 || !g_pGraphics)
+        return;
+    ++m_nLoadingScreenDraws;
+    g_pGraphics->BeginScene(XColorFloat(0.0f, 0.0f, 0.0f, 1.0f));
+    // The loading image is drawn as a screen quad here once textures exist; without one the
+    // screen shows the clear colour.
+    g_pGraphics->EndScene();
+    g_pGraphics->Present();
+}
+
+void XEngineWin32::LoadNextLoadingImage()
+{
+    // The image becomes a texture once the device can make textures.
+}
+
+const char* XEngineWin32::GetLoadingImageName() const
+{
+    return m_nLoadingImage >= 0 && m_nLoadingImage < 2 ? kLoadingImages[m_nLoadingImage] : "";
+}
+
+void XEngineWin32::LoadProfiles()
+{
+    XPath folder;
+    if (!folder.Set(m_PathState.m_strRootPath.GetText()) || !folder.Append("\\design\\profiles\\"))
+        return;
+    XPath mask = folder;
+    if (!mask.Append("*.*"))
+        return;
+    XFindFile find;
+    for (bool found = find.FindFirst(mask); found; found = find.FindNext()) {
+        if (find.IsDirectory())
+            continue;
+        XString name(find.GetFileName());
+        const int keep = name.GetLength() > 4 ? name.GetLength() - 4 : 0;
+        XString stem(name.GetText(), keep);
+        m_Profiles.AddTail(TAutoPtr<XProfileSavedGamePC>(
+            new XProfileSavedGamePC(MultiByteToWideString(stem.GetText(), CP_THREAD_ACP), XString(folder.GetText()))));
+    }
+}
+
+void XEngineWin32::SetAreaName(const char* name)
+{
+    m_strPreviousAreaName = m_strAreaName;
+    m_strAreaName = name ? name : "";
+}
+
+void UserDataWaitCallback()
+{
+    if (g_pControlMgr)
+        g_pControlMgr->Update();
+    if (!g_pGraphics)
+        return;
+    g_pGraphics->BeginScene(XColorFloat(128.0f / 255.0f, 128.0f / 255.0f, 1.0f, 1.0f));
+    // The interface draws here once the HUD subsystem exists.
+    g_pGraphics->EndScene();
+    g_pGraphics->Present();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// XEngineWin32, the engine the program runs: its start with the render window, its load, the
+// frame it ticks and its teardown, all on the game thread. The run flags are also written by
+// the application thread (under the engine lock) and by the render window's close.
+
+#include "app/XEngineGame.h"
+#include "render/XGraphics.h"
+#include "resources/XResourceGroup.h"
+
+#include <atomic>
+
+class XEngineWin32 final : public XEngineGame {
+public:
+    XEngineWin32();
+    // Tears the managers down in order (see the source).
+    ~XEngineWin32() override;
+
+    // Steam, the timing log, the resource manager, the graphics device, the mesh table and
+    // the particle manager, in that order.
+    void InitWithWindow(const XGraphicsWindow& window);
+    // Everything the game needs before its first frame. Failures throw the engine exception.
+    bool Load();
+    // One frame; nothing unless running. Called with the engine lock held.
+    void Tick();
+    // Draws the loading screen on every fifth call.
+    void LoadingScreenTick();
+    void LoadNextLoadingImage();
+    void LoadProfiles() override;
+    void SetAreaName(const char* name);
+
+    const char* GetLoadingImageName() const;
+
+    std::atomic<bool> m_bWorldRunning{false};
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bLoaded{false};
+    bool m_bMinimized = false;
+    XString m_strLanguageName{"English"};
+    XString m_strPreviousAreaName;
+    XResourceGroup m_GlobalGroup;
+    int m_nLoadingImage = 0;
+    int m_nLoadingScreenTicks = 0;
+    int m_nLoadingScreenDraws = 0;
+};
+
+// The user-data system pumps it while a synchronous save or load waits.
+void UserDataWaitCallback();

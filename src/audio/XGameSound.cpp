@@ -1,0 +1,5 @@
+#include "audio/XGameSound.h"
+
+XGameSound::XGameSound() = default;
+
+XGameSound::~XGameSound() = default;

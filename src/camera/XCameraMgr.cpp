@@ -1,0 +1,5 @@
+#include "camera/XCameraMgr.h"
+
+XCameraMgr::XCameraMgr() = default;
+
+XCameraMgr::~XCameraMgr() = default;

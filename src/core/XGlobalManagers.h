@@ -1,0 +1,63 @@
+#pragma once
+// Every global manager pointer of the program, in one place. Each is set when its object is
+// created (in the order the engine creates them) and cleared when it is deleted; code on the
+// game thread reaches the managers through them. g_pApp and g_pMainFrame belong to the
+// application thread. The classes are only declared here, so any subsystem may include this.
+
+class CPCApp;
+class CMainFrame;
+class XGraphics;
+class GfxDevice;
+class XEngineWin32;
+class XSteamWorksMgr;
+class XMeshTable;
+class XParticleMgr;
+class XCameraMgr;
+class XFontSystem;
+class XInterfaceMgr;
+class XPhysXSystem;
+class XSceneWin32;
+class XControlMgrWin32;
+class XGameMgrWin32;
+class XParty;
+class XSceneLightList;
+class XAI;
+class XAmmunitionMgr;
+class XDecalMgr;
+class XGameSound;
+class XInventory;
+class XVarStore;
+class XDistributedObjectManager;
+class XBinkMovieMgrWin32;
+class Win32UserDataSystem;
+class XNetworkManagerWin32;
+class XHudObjectMgrBase;
+
+extern CPCApp* g_pApp;
+extern CMainFrame* g_pMainFrame;
+extern XGraphics* g_pGraphics;
+extern GfxDevice* g_pGfxDevice;  // the device every renderer uses, made by the graphics object
+extern XEngineWin32* g_pEngine;
+extern XSteamWorksMgr* g_pSteamWorksMgr;
+extern XMeshTable* g_pMeshTable;
+extern XParticleMgr* g_pParticleMgr;
+extern XCameraMgr* g_pCameraMgr;
+extern XFontSystem* g_pTextBatch;
+extern XInterfaceMgr* g_pInterfaceMgr;
+extern XPhysXSystem* g_pPhysics;
+extern XSceneWin32* g_pScene;
+extern XControlMgrWin32* g_pControlMgr;
+extern XGameMgrWin32* g_pGameMgr;
+extern XParty* g_pParty;
+extern XSceneLightList* g_pSceneLightList;
+extern XAI* g_pAI;
+extern XAmmunitionMgr* g_pAmmunitionMgr;
+extern XDecalMgr* g_pDecalMgr;
+extern XGameSound* g_pGameSound;
+extern XInventory* g_pInventory;
+extern XVarStore* g_pVarStore;
+extern XDistributedObjectManager* g_pDistributedObjectMgr;
+extern XBinkMovieMgrWin32* g_pMovieMgr;
+extern Win32UserDataSystem* g_pUserDataSystem;
+extern XNetworkManagerWin32* g_pNetworkMgr;
+extern XHudObjectMgrBase* g_pMainHud;

@@ -1,0 +1,5 @@
+#include "game/actors/XAmmunitionMgr.h"
+
+XAmmunitionMgr::XAmmunitionMgr() = default;
+
+XAmmunitionMgr::~XAmmunitionMgr() = default;

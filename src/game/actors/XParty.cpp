@@ -1,0 +1,5 @@
+#include "game/actors/XParty.h"
+
+XParty::XParty() = default;
+
+XParty::~XParty() = default;

@@ -1,0 +1,5 @@
+#include "game/enemies/XAI.h"
+
+XAI::XAI() = default;
+
+XAI::~XAI() = default;

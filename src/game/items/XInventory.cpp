@@ -1,0 +1,5 @@
+#include "game/items/XInventory.h"
+
+XInventory::XInventory() = default;
+
+XInventory::~XInventory() = default;

@@ -1,0 +1,5 @@
+#include "hud/XInterfaceMgr.h"
+
+XInterfaceMgr::XInterfaceMgr() = default;
+
+XInterfaceMgr::~XInterfaceMgr() = default;

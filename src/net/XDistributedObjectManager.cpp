@@ -1,0 +1,5 @@
+#include "net/XDistributedObjectManager.h"
+
+XDistributedObjectManager::XDistributedObjectManager() = default;
+
+XDistributedObjectManager::~XDistributedObjectManager() = default;

@@ -1,0 +1,5 @@
+#include "physics/XPhysXSystem.h"
+
+XPhysXSystem::XPhysXSystem() = default;
+
+XPhysXSystem::~XPhysXSystem() = default;

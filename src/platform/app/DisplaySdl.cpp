@@ -1,0 +1,389 @@
+#include "platform/app/DisplaySdl.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace app {
+namespace {
+
+uint32_t VirtualKeyOf(SDL_Keycode key)
+{
+    if (key >= 'a' && key <= 'z')
+        return static_cast<uint32_t>(key - 'a' + 'A');
+    if (key >= '0' && key <= '9')
+        return static_cast<uint32_t>(key);
+    switch (key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    default: break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return VK_F1 + static_cast<uint32_t>(key - SDLK_F1);
+    if (key >= 32 && key < 127)
+        return static_cast<uint32_t>(key);
+    return 0;
+}
+
+int ButtonIndex(uint8_t button)
+{
+    switch (button) {
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return 0;
+    }
+}
+
+class DisplaySdl final : public Display {
+public:
+    DisplaySdl() : m_thread(std::this_thread::get_id())
+    {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            m_screenWidth = mode.w;
+            m_screenHeight = mode.h;
+            if (mode.refresh_rate > 0)
+                m_refreshRate = mode.refresh_rate;
+        }
+    }
+
+    ~DisplaySdl() override
+    {
+        for (auto& [id, window] : m_windows)
+            SDL_DestroyWindow(window.sdl);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool IsHeadless() const override { return false; }
+
+    int GetSystemMetric(int index) const override
+    {
+        switch (index) {
+        case SM_CXSCREEN: return m_screenWidth;
+        case SM_CYSCREEN: return m_screenHeight;
+        default: return 0;  // the window manager draws the frames; the client is the window
+        }
+    }
+
+    int GetRefreshRate() const override { return m_refreshRate; }
+
+    NativeWindowId CreateNativeWindow(const char* title, const Rect& client, bool fullScreen) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const NativeWindowId id = m_nextWindow++;
+        m_windows[id] = Native{nullptr, title ? title : "", client, fullScreen};
+        Run([this, id] {
+            Native& native = m_windows[id];
+            const Uint32 flags = SDL_WINDOW_HIDDEN | (native.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            native.sdl = SDL_CreateWindow(native.title.c_str(), native.client.left, native.client.top,
+                                          native.client.Width() > 0 ? native.client.Width() : 1,
+                                          native.client.Height() > 0 ? native.client.Height() : 1, flags);
+        });
+        return id;
+    }
+
+    void DestroyNativeWindow(NativeWindowId id) override
+    {
+        Run([this, id] {
+            if (auto it = m_windows.find(id); it != m_windows.end()) {
+                if (it->second.sdl)
+                    SDL_DestroyWindow(it->second.sdl);
+                m_windows.erase(it);
+            }
+        });
+    }
+
+    void SetTitle(NativeWindowId id, const char* title) override
+    {
+        std::string text = title ? title : "";
+        Run([this, id, text] {
+            if (SDL_Window* window = Find(id))
+                SDL_SetWindowTitle(window, text.c_str());
+        });
+    }
+
+    void Place(NativeWindowId id, const Rect& client) override
+    {
+        Run([this, id, client] {
+            SDL_Window* window = Find(id);
+            if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+                return;
+            SDL_SetWindowPosition(window, client.left, client.top);
+            if (client.Width() > 0 && client.Height() > 0)
+                SDL_SetWindowSize(window, client.Width(), client.Height());
+        });
+    }
+
+    void Show(NativeWindowId id, int showCmd) override
+    {
+        Run([this, id, showCmd] {
+            SDL_Window* window = Find(id);
+            if (!window)
+                return;
+            switch (showCmd) {
+            case SW_HIDE: SDL_HideWindow(window); break;
+            case SW_MINIMIZE:
+            case SW_SHOWMINIMIZED:
+                if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED))
+                    SDL_MinimizeWindow(window);
+                break;
+            case SW_RESTORE:
+                SDL_ShowWindow(window);
+                SDL_RestoreWindow(window);
+                break;
+            default: SDL_ShowWindow(window); break;
+            }
+        });
+    }
+
+    void Raise(NativeWindowId id) override
+    {
+        Run([this, id] {
+            if (SDL_Window* window = Find(id)) {
+                if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)
+                    SDL_RestoreWindow(window);
+                SDL_RaiseWindow(window);
+            }
+        });
+    }
+
+    void Present(NativeWindowId id, uint32_t colour) override
+    {
+        Run([this, id, colour] {
+            SDL_Window* window = Find(id);
+            SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+            if (!surface)
+                return;
+            SDL_FillRect(surface, nullptr,
+                         SDL_MapRGB(surface->format, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
+            SDL_UpdateWindowSurface(window);
+        });
+    }
+
+    void ShowCursor(bool show) override
+    {
+        Run([show] { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); });
+    }
+
+    void ClipCursor(const Rect* screen) override
+    {
+        const bool grab = screen != nullptr;
+        Run([this, grab] {
+            for (auto& [id, native] : m_windows) {
+                if (native.sdl)
+                    SDL_SetWindowGrab(native.sdl, grab ? SDL_TRUE : SDL_FALSE);
+            }
+        });
+    }
+
+    Point GetCursorPos() const override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_cursor;
+    }
+
+    void SetCursorPos(Point screen) override
+    {
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_cursor = screen;
+        }
+        Run([screen] { SDL_WarpMouseGlobal(screen.x, screen.y); });
+    }
+
+    bool IsKeyDown(uint32_t virtualKey) const override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_keysDown.count(virtualKey) != 0;
+    }
+
+    bool IsKeyToggled(uint32_t virtualKey) const override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return virtualKey == VK_CAPITAL && m_capsLock;
+    }
+
+    void PumpEvents(const std::function<void(const NativeEvent&)>& sink) override
+    {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            work.swap(m_work);
+        }
+        for (const auto& step : work) {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            step();
+        }
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            Translate(event, sink);
+        int x = 0, y = 0;
+        const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+        (void)buttons;
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_cursor = Point{x, y};
+        m_capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
+    }
+
+private:
+    struct Native {
+        SDL_Window* sdl = nullptr;
+        std::string title;
+        Rect client;
+        bool fullScreen = false;
+    };
+
+    // On the display's thread the work runs at once; from another it waits for the next pump.
+    void Run(std::function<void()> step)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (std::this_thread::get_id() == m_thread)
+            step();
+        else
+            m_work.push_back(std::move(step));
+    }
+
+    SDL_Window* Find(NativeWindowId id)
+    {
+        auto it = m_windows.find(id);
+        return it == m_windows.end() ? nullptr : it->second.sdl;
+    }
+
+    NativeWindowId IdOf(Uint32 sdlWindowId)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        for (auto& [id, native] : m_windows) {
+            if (native.sdl && SDL_GetWindowID(native.sdl) == sdlWindowId)
+                return id;
+        }
+        return 0;
+    }
+
+    uint32_t Modifiers(Uint32 mouseButtons)
+    {
+        const SDL_Keymod keys = SDL_GetModState();
+        uint32_t modifiers = 0;
+        if (mouseButtons & SDL_BUTTON_LMASK)
+            modifiers |= MK_LBUTTON;
+        if (mouseButtons & SDL_BUTTON_RMASK)
+            modifiers |= MK_RBUTTON;
+        if (mouseButtons & SDL_BUTTON_MMASK)
+            modifiers |= MK_MBUTTON;
+        if (keys & KMOD_SHIFT)
+            modifiers |= MK_SHIFT;
+        if (keys & KMOD_CTRL)
+            modifiers |= MK_CONTROL;
+        return modifiers;
+    }
+
+    void Translate(const SDL_Event& event, const std::function<void(const NativeEvent&)>& sink)
+    {
+        NativeEvent out;
+        switch (event.type) {
+        case SDL_WINDOWEVENT:
+            out.window = IdOf(event.window.windowID);
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: out.kind = NativeEvent::Close; break;
+            case SDL_WINDOWEVENT_MINIMIZED: out.kind = NativeEvent::Minimized; break;
+            case SDL_WINDOWEVENT_RESTORED: out.kind = NativeEvent::Restored; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = NativeEvent::FocusGained; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = NativeEvent::FocusLost; break;
+            case SDL_WINDOWEVENT_MOVED:
+                out.kind = NativeEvent::Moved;
+                out.x = event.window.data1;
+                out.y = event.window.data2;
+                break;
+            default: return;
+            }
+            break;
+        case SDL_QUIT:
+            // The last window's close already came as a window event; a quit request from the
+            // system (a session ending) closes every window.
+            for (auto& [id, native] : m_windows)
+                sink(NativeEvent{NativeEvent::Close, id});
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            out.window = IdOf(event.key.windowID);
+            out.kind = event.type == SDL_KEYDOWN ? NativeEvent::KeyDown : NativeEvent::KeyUp;
+            out.key = VirtualKeyOf(event.key.keysym.sym);
+            if (out.key == 0)
+                return;
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (event.type == SDL_KEYDOWN)
+                m_keysDown.insert(out.key);
+            else
+                m_keysDown.erase(out.key);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            out.window = IdOf(event.motion.windowID);
+            out.kind = NativeEvent::MouseMove;
+            out.x = event.motion.x;
+            out.y = event.motion.y;
+            out.modifiers = Modifiers(event.motion.state);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            out.window = IdOf(event.button.windowID);
+            out.kind = event.type == SDL_MOUSEBUTTONUP ? NativeEvent::ButtonUp
+                : event.button.clicks == 2             ? NativeEvent::ButtonDoubleClick
+                                                       : NativeEvent::ButtonDown;
+            out.x = event.button.x;
+            out.y = event.button.y;
+            out.button = ButtonIndex(event.button.button);
+            out.modifiers = Modifiers(SDL_GetMouseState(nullptr, nullptr));
+            break;
+        default: return;
+        }
+        if (out.window)
+            sink(out);
+    }
+
+    const std::thread::id m_thread;
+    mutable std::recursive_mutex m_mutex;
+    std::map<NativeWindowId, Native> m_windows;
+    NativeWindowId m_nextWindow = 1;
+    std::vector<std::function<void()>> m_work;
+    int m_screenWidth = 1280;
+    int m_screenHeight = 720;
+    int m_refreshRate = 60;
+    Point m_cursor;
+    std::set<uint32_t> m_keysDown;
+    bool m_capsLock = false;
+};
+
+} // namespace
+
+std::unique_ptr<Display> OpenSdlDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    return std::make_unique<DisplaySdl>();
+}
+
+} // namespace app

@@ -1,0 +1,5 @@
+#include "render/XDecalMgr.h"
+
+XDecalMgr::XDecalMgr() = default;
+
+XDecalMgr::~XDecalMgr() = default;

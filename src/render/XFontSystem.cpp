@@ -1,0 +1,5 @@
+#include "render/XFontSystem.h"
+
+XFontSystem::XFontSystem() = default;
+
+XFontSystem::~XFontSystem() = default;

@@ -1,0 +1,5 @@
+#include "render/XMeshTable.h"
+
+XMeshTable::XMeshTable() = default;
+
+XMeshTable::~XMeshTable() = default;

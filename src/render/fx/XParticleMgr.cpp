@@ -1,0 +1,5 @@
+#include "render/fx/XParticleMgr.h"
+
+XParticleMgr::XParticleMgr() = default;
+
+XParticleMgr::~XParticleMgr() = default;

@@ -1,0 +1,5 @@
+#include "scene/XSceneLightList.h"
+
+XSceneLightList::XSceneLightList() = default;
+
+XSceneLightList::~XSceneLightList() = default;

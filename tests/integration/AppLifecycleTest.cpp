@@ -1,0 +1,166 @@
+// The whole program in this process, headless: start, load on the game thread, a fixed number
+// of frames with a fixed step, and a clean shutdown, checked through the trace log.
+
+#include "app/CPCApp.h"
+#include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
+#include "support/RecordingMessageSink.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
+
+#include "platform/app/InstanceLock.h"
+#include "platform/app/ProcessSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HeadlessRun {
+    TempFolder folder;
+    ScopedEnvironment environment;
+    RecordingMessageSink boxes;
+    std::vector<std::string> trace;
+    int exitCode = -1;
+
+    explicit HeadlessRun(int frames, const char* step = "0.05")
+    {
+        environment.Set("XDG_CONFIG_HOME", folder.Posix("config"));
+        environment.Set("XDG_DOCUMENTS_DIR", folder.Posix("documents"));
+        environment.Set("XDG_RUNTIME_DIR", folder.Posix("runtime"));
+        environment.Set("QDV_HEADLESS", "1");
+        environment.Set("QDV_FRAME_COUNT", std::to_string(frames));
+        environment.Set("QDV_FIXED_FRAME_STEP", step);
+    }
+
+    void Run()
+    {
+        const std::string log = folder.Posix("trace.txt");
+        SetTraceLogFile(log.c_str());
+        {
+            CPCApp application;
+            exitCode = application.Run();
+        }
+        SetTraceLogFile(nullptr);
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            trace.push_back(line);
+    }
+
+    // The trace lines that create or delete a manager, in order.
+    std::vector<std::string> Lines(const std::string& prefix) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : trace) {
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line.substr(prefix.size()));
+        }
+        return lines;
+    }
+
+    size_t IndexOf(const std::string& line) const
+    {
+        return static_cast<size_t>(std::find(trace.begin(), trace.end(), line) - trace.begin());
+    }
+};
+
+TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
+{
+    HeadlessRun run(12);
+    run.Run();
+    EXPECT_EQ(run.exitCode, 0);
+
+    const std::vector<std::string> created = run.Lines("create ");
+    const std::vector<std::string> expectedCreated = {
+        "XGraphicsWin32", "XEngineWin32", "XSteamWorksMgr", "graphics device", "XMeshTable", "XParticleMgr",
+        // first creation step
+        "XCameraMgr", "XFontSystem", "XInterfaceMgr", "XPhysXSystem", "XSceneWin32", "XControlMgrWin32",
+        "XGameMgrWin32",
+        // second creation step
+        "XSceneLightList", "XAI", "XAmmunitionMgr", "XDecalMgr", "XGameSound", "global Lua state", "XInventory",
+        "XVarStore", "XDistributedObjectManager",
+        // the rest of the load
+        "XBinkMovieMgrWin32", "Win32UserDataSystem", "XNetworkManagerWin32",
+    };
+    EXPECT_EQ(created, expectedCreated);
+
+    const std::vector<std::string> deleted = run.Lines("delete ");
+    const std::vector<std::string> expectedDeleted = {
+        "XSceneWin32", "XGameSound", "global Lua state", "XInventory", "XVarStore", "XSceneLightList",
+        "XControlMgrWin32", "XCameraMgr", "XInterfaceMgr", "XGameMgrWin32", "XAmmunitionMgr", "XBinkMovieMgrWin32",
+        "XAI", "XDecalMgr", "Win32UserDataSystem", "XNetworkManagerWin32", "XSteamWorksMgr",
+        "XDistributedObjectManager", "XPhysXSystem", "XEngineWin32",
+        // the services the engine does not own
+        "XFontSystem", "XParticleMgr", "XMeshTable", "XGraphicsWin32",
+    };
+    EXPECT_EQ(deleted, expectedDeleted);
+
+    // No frame before loading ended and the application switched the engine on.
+    const size_t loaded = run.IndexOf("engine loaded");
+    const size_t running = run.IndexOf("engine running");
+    const size_t first = run.IndexOf("first frame");
+    ASSERT_LT(first, run.trace.size());
+    EXPECT_LT(loaded, running);
+    EXPECT_LT(running, first);
+
+    // Exactly the frames asked for, each of exactly the fixed step.
+    EXPECT_NE(run.IndexOf("engine ended after 12 frames, game time 0.600000"), run.trace.size());
+    EXPECT_TRUE(run.boxes.Boxes().empty());
+    EXPECT_EQ(g_pEngine, nullptr);
+    EXPECT_EQ(g_pGraphics, nullptr);
+}
+
+TEST(AppLifecycle, ShellSettingsAreWrittenBackAtExit)
+{
+    HeadlessRun run(1);
+    run.Run();
+    const std::string ini = run.folder.ReadFile("config/QDV/Kelsu.ini");
+    EXPECT_NE(ini.find("TimeScale=1\n"), std::string::npos);
+    EXPECT_NE(ini.find("MouseMult=1\n"), std::string::npos);
+    EXPECT_NE(ini.find("Area-=Area\n"), std::string::npos);
+    for (const char* unwritten : {"OutputViewLeft", "PropertiesRight", "ShowRTGStats", "GameWindow"})
+        EXPECT_EQ(ini.find(unwritten), std::string::npos) << unwritten;
+    // The written booleans come in their order, after MouseMult and TimeScale.
+    EXPECT_LT(ini.find("MouseMult"), ini.find("TimeScale"));
+    EXPECT_LT(ini.find("IsolateSel"), ini.find("FrameRate"));
+    EXPECT_LT(ini.find("LookInvertY"), ini.find("Area-"));
+}
+
+TEST(AppLifecycle, AStopRequestEndsARunWithoutFrameLimit)
+{
+    HeadlessRun run(0);
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::raise(SIGTERM);
+    });
+    run.Run();
+    stopper.join();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.IndexOf("delete XGraphicsWin32"), run.trace.size());
+}
+
+TEST(AppLifecycle, ASecondStartGivesUpAndAsksTheFirstToComeForward)
+{
+    TempFolder folder;
+    ScopedEnvironment environment;
+    environment.Set("XDG_RUNTIME_DIR", folder.Posix("runtime"));
+    app::InstanceLock first;
+    ASSERT_TRUE(first.Acquire("KelsuGameWindow"));
+    app::TakeRaiseRequest();
+
+    HeadlessRun run(5);
+    run.environment.Set("XDG_RUNTIME_DIR", folder.Posix("runtime"));
+    run.Run();
+    EXPECT_EQ(run.Lines("create ").size(), 0u);  // nothing was made
+    EXPECT_TRUE(app::TakeRaiseRequest());
+}
+
+} // namespace
