@@ -126,3 +126,18 @@ TEST(XTextureResources, LooseFilesResolveThroughTheResourcePaths)
     EXPECT_EQ(LoadTextureResource(paths, "absent.dds", RESOURCE_PATH_TEXTURES), nullptr);
     EXPECT_EQ(LoadTextureResource(paths, "..\\stone.dds", RESOURCE_PATH_TEXTURES), nullptr);
 }
+
+TEST(XTextureResources, LoadingImagesLoadFromTheirPath)
+{
+    NullGraphics null;
+    TempFolder folder;
+    folder.WriteFile("pub_logo1.tga", imagefile::Tga(300, 20, 24, std::vector<uint32_t>(6000, 0xFF336699), true));
+    std::unique_ptr<XTexture> logo(LoadInterfaceTextureFile(folder.EnginePath("pub_logo1.tga").c_str()));
+    ASSERT_NE(logo, nullptr);
+    const GfxSurfaceDesc desc = Level0(logo->GetTexture());
+    EXPECT_EQ(desc.width, 300u);
+    EXPECT_EQ(desc.height, 20u);
+    EXPECT_EQ(desc.format, GFX_FMT_A8R8G8B8);
+    EXPECT_EQ(logo->GetTexture()->GetLevelCount(), 1u);
+    EXPECT_EQ(LoadInterfaceTextureFile(folder.EnginePath("pub_logo2.tga").c_str()), nullptr);
+}
