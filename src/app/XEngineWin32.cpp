@@ -25,6 +25,7 @@
 #include "platform/app/Window.h"
 #include "render/XDecalMgr.h"
 #include "render/XGraphicsWin32.h"
+#include "render/XResourceHandlerTexture.h"
 #include "render/XTextureResources.h"
 #include "render/XMeshTable.h"
 #include "render/fx/XParticleMgr.h"
@@ -94,6 +95,8 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     XResourceMgr& resources = XResourceMgr::GetInstance();
     resources.SetPathState(&m_PathState);
     resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
+    // The texture kinds' handlers, so the groups the start loads already make textures.
+    InstallTextureHandlers(resources);
     if (resources.Start(IsArchiveMode()))
         TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))

@@ -1,5 +1,6 @@
 #include "render/XGraphicsWin32.h"
 
+#include "app/XEngineWin32.h"
 #include "core/XFile.h"
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
@@ -78,6 +79,10 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
     pureDevice = caps.vertexShaderVersion >= GfxVertexShaderVersion(1, 1);
 
     SetScreenSize(window.width, window.height);
+    // The engine records the wide screen and sets the published device's ratio; this object's
+    // own ratio is set too, for a device made before it is published.
+    if (g_pEngine)
+        g_pEngine->SetWideScreen(true);
     SetAspectRatio(16.0f / 9.0f);
 
     m_pRenderWindow = std::make_unique<RenderWindow>(*this);
