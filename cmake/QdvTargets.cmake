@@ -29,3 +29,15 @@ function(qdv_benchmark name source)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# qdv_library_part(<library> [ALIAS <name>])
+# Adds every .cpp of the calling folder to <library>: subsystems that reach into each other
+# both ways share one library. ALIAS gives the folder's own name to that library for its users.
+function(qdv_library_part library)
+    cmake_parse_arguments(ARG "" "ALIAS" "" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    target_sources(${library} PRIVATE ${sources})
+    if(ARG_ALIAS)
+        add_library(${ARG_ALIAS} ALIAS ${library})
+    endif()
+endfunction()

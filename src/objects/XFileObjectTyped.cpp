@@ -50,13 +50,30 @@ XFileObjectTyped* XFileObjectTyped::CreateFromStream(XFile& stream, int kindId)
     return object.Detach();
 }
 
-void XFileObjectTyped::LoadFromStream(XFileObjectTyped& object, XFile& stream)
+namespace {
+
+void LoadRecordInPlace(XFileObjectTyped& object, XFile& stream, bool ownIdOnly)
 {
     XRecordNestingScope nesting;
-    int32_t ignoredTypeId = 0;
-    stream.ReadPod(ignoredTypeId);
+    int32_t typeId = 0;
+    stream.ReadPod(typeId);
+    // The body would be read with another class's reader.
+    if (ownIdOnly && typeId != object.GetTypeId())
+        ReportInvalidObjectType(typeId, stream.GetFileName());
     object.Load(stream);
     object.PostLoad();
+}
+
+}  // namespace
+
+void XFileObjectTyped::LoadFromStream(XFileObjectTyped& object, XFile& stream)
+{
+    LoadRecordInPlace(object, stream, false);
+}
+
+void XFileObjectTyped::LoadOwnFromStream(XFileObjectTyped& object, XFile& stream)
+{
+    LoadRecordInPlace(object, stream, true);
 }
 
 void XFileObjectTyped::CreateArrayFromStream(XFile& stream, XFileObjectTyped** objects, int count)

@@ -12,7 +12,9 @@
 //   a kind: an object of another kind fails the same way as an invalid id. Records nest (a
 //   manager's record holds its children's); nesting deeper than kMaxRecordNesting fails too.
 // - LoadFromStream loads an existing object: the id is read and ignored; an object that fails
-//   keeps what it read before the failure.
+//   keeps what it read before the failure. LoadOwnFromStream does the same for a record that
+//   must be the object's own (an object member of another object): a record of another id
+//   fails as an invalid id does, before its body is read.
 //
 // Every class with an id of its own declares it with QDV_DECLARE_TYPE (below), which
 // also gives the class a reader of its own kind, Class::CreateFromStream, as list members use.
@@ -45,6 +47,7 @@ public:
     // object records
     static XFileObjectTyped* CreateFromStream(XFile& stream, int kindId = kTypeId);
     static void LoadFromStream(XFileObjectTyped& object, XFile& stream);
+    static void LoadOwnFromStream(XFileObjectTyped& object, XFile& stream);
     // 'count' records into 'objects', in order. On failure the objects already read stay in
     // the array, the failed one and the rest are null, and the exception goes on.
     static void CreateArrayFromStream(XFile& stream, XFileObjectTyped** objects, int count);

@@ -1,7 +1,14 @@
 #include "objects/XObjectMgr.h"
 
+#include "core/XGlobalManagers.h"
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TTraitTable.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshTable.h"
+#include "render/fx/XParticle.h"
+#include "render/fx/XParticleEmitter.h"
+#include "scene/XParticleEffector.h"
+#include "scene/XPlacedObjectMesh.h"
 
 #include <utility>
 
@@ -156,4 +163,68 @@ XObjectMgr* XObjectMgr::GetSubMgr()
         m_subMgr->SetParentMgr(this);
     }
     return m_subMgr.Get();
+}
+
+XParticleEmitter* XObjectMgr::CreateEmitter(const char* effectName, const XPlacement& placement, int index,
+                                            int boneTraversal)
+{
+    if (!XParticle::LoadByName(effectName, GetName()))
+        return nullptr;
+    auto* emitter = new XParticleEmitter;
+    emitter->ResetToPlacement(placement);
+    emitter->SetName(effectName);
+    emitter->SetParticleName(effectName);
+    emitter->SetBoneTraversal(boneTraversal);
+    emitter->SetUpgradeLevel(index);
+    AddChild(emitter);
+    return emitter;
+}
+
+XParticleEmitter* XObjectMgr::SpawnEmitter(const char* effectName, const XPlacement& placement, int index,
+                                           int boneTraversal)
+{
+    XParticleEmitter* emitter = CreateEmitter(effectName, placement, index, boneTraversal);
+    if (!emitter)
+        return nullptr;
+    ActivateObject(emitter);
+    if (!emitter->GetDefinition()) {
+        DestroyChild(emitter);
+        return nullptr;
+    }
+    return emitter;
+}
+
+XParticleEmitter* XObjectMgr::SpawnEmitterDefault(const char* effectName, const XPlacement& placement, int index)
+{
+    return SpawnEmitter(effectName, placement, index, 0);
+}
+
+XParticleEffector* XObjectMgr::CreateEffector(const XPlacement& placement, const char* name, float value)
+{
+    auto* effector = new XParticleEffector;
+    effector->ResetToPlacement(placement);
+    effector->SetParticleName(name);
+    effector->SetGravity(value);
+    AddChild(effector);
+    return effector;
+}
+
+XSceneObject* XObjectMgr::SpawnObject(const char* name, const XPlacement& placement, int index)
+{
+    if (!name || !*name)
+        return nullptr;
+    XFileObjectTyped* found = g_pMeshTable ? g_pMeshTable->FindMeshObjectOrParticle(name, GetName()) : nullptr;
+    XMeshObject* meshObject = XCast<XMeshObject>(found);
+    if (!meshObject)
+        return SpawnEmitterDefault(name, placement, index);
+    TAutoPtr<XFileObjectTyped> created(CreateObjectByTypeId(TypeId::XPlacedObjectMesh));
+    XPlacedObjectMesh* mesh = XCast<XPlacedObjectMesh>(created.Get());
+    if (!mesh)
+        return nullptr;
+    created.Detach();
+    AddChild(mesh);
+    mesh->SetName(meshObject->GetName());
+    mesh->InitSpawned(meshObject, &placement, true);
+    ActivateObject(mesh);
+    return mesh;
 }

@@ -9,10 +9,18 @@
 // manager's record has loaded) or by AddChild, and destroyed with the manager. A child may
 // destroy itself (DeleteSelf) during its own update: the walks fetch the next child first.
 // In a file, the children are an int32 count and that many object records, nested.
+//
+// Spawning adds children at run time, by name: an emitter of a particle definition, an
+// effector, or whatever the mesh table knows by that name (a placed mesh of a mesh object,
+// else an emitter). A name that names nothing spawns nothing and answers null.
 // Game thread only.
 
 #include "objects/XSceneObject.h"
 #include "objects/XTraitCollection.h"
+
+class XParticleEffector;
+class XParticleEmitter;
+struct XPlacement;
 
 class XObjectMgr : public XSceneObject {
     QDV_DECLARE_TYPE(XObjectMgr, TypeId::XObjectMgr)
@@ -56,6 +64,22 @@ public:
     XObjectMgr* GetSubMgr();
     // The sub-manager when it exists.
     XObjectMgr* PeekSubMgr() const { return m_subMgr.Get(); }
+
+    // spawning
+    // A new emitter of the definition 'effectName' at the placement, named after it, added as
+    // a child and not activated; null when the definition cannot be loaded. 'index' is its
+    // upgrade level.
+    XParticleEmitter* CreateEmitter(const char* effectName, const XPlacement& placement, int index, int boneTraversal);
+    // CreateEmitter, then activated; an emitter left without its definition is destroyed again.
+    XParticleEmitter* SpawnEmitter(const char* effectName, const XPlacement& placement, int index, int boneTraversal);
+    XParticleEmitter* SpawnEmitterDefault(const char* effectName, const XPlacement& placement, int index);
+    // A new effector at the placement for the particles 'name', with gravity 'value', added
+    // as a child.
+    XParticleEffector* CreateEffector(const XPlacement& placement, const char* name, float value);
+    // A placed mesh of the mesh object 'name', set up from it and activated, or else an
+    // emitter of the definition 'name' (SpawnEmitterDefault); null for an empty name or one
+    // that names neither.
+    XSceneObject* SpawnObject(const char* name, const XPlacement& placement, int index);
 
 protected:
     XTraitList<XSceneObject> m_children;

@@ -1,7 +1,8 @@
 #pragma once
 // Traits over containers and owned objects.
 // - XTraitList<P>: a list of owned objects derived from XFileObjectTyped (P provides the
-//   record reader P::CreateFromStream and the writer Save). Its binary form is a 32-bit count
+//   record reader P::CreateFromStream, which refuses records of other kinds, and the writer
+//   Save). Its binary form is a 32-bit count
 //   and one complete object record per element, head to tail. Reading appends
 //   what it reads after the elements already there (a count of 0 changes nothing); an element
 //   that fails to load propagates its exception, and the elements read before it stay.
@@ -16,6 +17,9 @@
 #include "core/TList.h"
 #include "objects/TTrait.h"
 
+#include <type_traits>
+#include <utility>
+
 template <class C>
 class XTraitCollection : public TTrait<C> {
 };
@@ -27,12 +31,16 @@ public:
 
     void Read(XFile& stream) override
     {
+        // The reader must be the element's own, which refuses records of other kinds; one
+        // inherited from a base would let a base object pass for a P.
+        static_assert(std::is_same_v<decltype(P::CreateFromStream(std::declval<XFile&>())), P*>,
+                      "list elements declare their own type (QDV_DECLARE_TYPE)");
         uint32_t count = 0;
         TBinaryForm<uint32_t>::Read(stream, count);
         // Every record begins with its 4-byte type id.
         CheckStreamCount(stream, count, 4);
         for (uint32_t i = 0; i < count; ++i)
-            this->m_value.AddTail(TAutoPtr<P>(static_cast<P*>(P::CreateFromStream(stream))));
+            this->m_value.AddTail(TAutoPtr<P>(P::CreateFromStream(stream)));
     }
     void Write(XFileBuffer& buffer) const override
     {

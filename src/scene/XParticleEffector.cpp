@@ -1,0 +1,27 @@
+#include "scene/XParticleEffector.h"
+
+#include "objects/TDefaultTraitAttributes.h"
+#include "objects/TTraitTable.h"
+
+#include <cstring>
+
+XParticleEffector::XParticleEffector()
+{
+    SetTraitDefaults();
+}
+
+const XTraitAttributeLink& XParticleEffector::ClassTraits()
+{
+    using C = XParticleEffector;
+    static const TTraitTable traits{XPlacedObject::ClassTraits(),
+        TDefaultTraitAttributes{"Effector.Gravity", &C::m_gravity, 0.0f},
+        TDefaultTraitAttributes{"Effector.Particle", &C::m_particleName, nullptr},
+    };
+    return traits.Link();
+}
+
+bool XParticleEffector::AppliesTo(const char* particleName) const
+{
+    const char* own = GetParticleName();
+    return !*own || (particleName && std::strcmp(own, particleName) == 0);
+}

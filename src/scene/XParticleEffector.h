@@ -1,0 +1,28 @@
+#pragma once
+// XParticleEffector, a placed object that pulls on the particles of the emitters it applies
+// to: those of the definition named by "Effector.Particle", or every one when that is empty,
+// with the strength "Effector.Gravity". Game thread only.
+
+#include "scene/XPlacedObject.h"
+
+class XParticleEffector : public XPlacedObject {
+    QDV_DECLARE_TYPE(XParticleEffector, TypeId::XParticleEffector)
+
+public:
+    XParticleEffector();
+
+    static const XTraitAttributeLink& ClassTraits();
+    const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+
+    // True when the particle name is empty here or equals the given one byte for byte.
+    bool AppliesTo(const char* particleName) const;
+
+    float GetGravity() const { return m_gravity; }
+    void SetGravity(float gravity) { m_gravity = gravity; }
+    const char* GetParticleName() const { return m_particleName.Get().GetText(); }
+    void SetParticleName(const char* name) { m_particleName = name; }
+
+private:
+    XTraitFloat m_gravity;
+    XTraitString m_particleName;
+};

@@ -1,0 +1,26 @@
+#include "scene/XPlacedObjectMesh.h"
+
+#include "objects/TDefaultTraitAttributes.h"
+#include "objects/TTraitTable.h"
+#include "render/XMeshObject.h"
+
+XPlacedObjectMesh::XPlacedObjectMesh()
+{
+    SetTraitDefaults();
+}
+
+const XTraitAttributeLink& XPlacedObjectMesh::ClassTraits()
+{
+    using C = XPlacedObjectMesh;
+    static const TTraitTable traits{XPlacedObject::ClassTraits(),
+        TDefaultTraitAttributes{"Model.Name", &C::m_modelName, nullptr},
+    };
+    return traits.Link();
+}
+
+void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool)
+{
+    SetPlacementOrDefault(placement);
+    if (const XMeshObject* mesh = XCast<XMeshObject>(definition))
+        m_modelName = mesh->GetName();
+}
