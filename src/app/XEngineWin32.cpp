@@ -25,6 +25,8 @@
 #include "platform/app/Window.h"
 #include "render/XDecalMgr.h"
 #include "render/XGraphicsWin32.h"
+#include "render/XResourceHandlerTexture.h"
+#include "render/XTextureResources.h"
 #include "render/XMeshTable.h"
 #include "render/fx/XParticleMgr.h"
 #include "resources/XResourceMgr.h"
@@ -93,6 +95,8 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     XResourceMgr& resources = XResourceMgr::GetInstance();
     resources.SetPathState(&m_PathState);
     resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
+    // The texture kinds' handlers, so the groups the start loads already make textures.
+    InstallTextureHandlers(resources);
     if (resources.Start(IsArchiveMode()))
         TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))
@@ -205,16 +209,31 @@ void XEngineWin32::LoadingScreenTick()
     if (previous % 5 != 0 || !g_pGraphics)
         return;
     ++m_nLoadingScreenDraws;
-    g_pGraphics->BeginScene(XColorFloat(0.0f, 0.0f, 0.0f, 1.0f));
-    // The loading image is drawn as a screen quad here once textures exist; without one the
-    // screen shows the clear colour.
-    g_pGraphics->EndScene();
-    g_pGraphics->Present();
+    XGraphics& graphics = *g_pGraphics;
+    graphics.BeginScene(XColorFloat(0.0f, 0.0f, 0.0f, 1.0f));
+    graphics.SetRenderStateBlock(0);
+    graphics.SetBlendMode(0, false);
+    graphics.SetRenderState(XRS_ZENABLE, 0);
+    graphics.SetRenderState(XRS_FOGENABLE, 0);
+    for (int stage = 0; stage < 2; ++stage)
+        graphics.SetSamplerState(stage, GFX_SAMP_MIPFILTER - 1, GFX_TEXF_NONE);
+    // The loading texture is drawn here as a white screen quad over the back buffer once the
+    // screen-space drawing exists; until then the screen shows the clear colour.
+    graphics.SetRenderStateBlock(0);
+    graphics.SetRenderState(XRS_ZENABLE, 1);
+    for (int stage = 0; stage < 2; ++stage)
+        graphics.SetSamplerState(stage, GFX_SAMP_MIPFILTER - 1, GFX_TEXF_LINEAR);
+    graphics.ClearBindings();
+    graphics.EndScene();
+    graphics.Present();
+    if (g_pGfxDevice)
+        g_pGfxDevice->SetTexture(0, nullptr);
 }
 
 void XEngineWin32::LoadNextLoadingImage()
 {
-    // The image becomes a texture once the device can make textures.
+    // The image keeps its own size, one level, 32 bits; a missing file leaves no texture.
+    m_pLoadingTexture.Reset(LoadInterfaceTextureFile(GetLoadingImageName()));
 }
 
 const char* XEngineWin32::GetLoadingImageName() const

@@ -4,7 +4,9 @@
 // the application thread (under the engine lock) and by the render window's close.
 
 #include "app/XEngineGame.h"
+#include "core/TAutoPtr.h"
 #include "render/XGraphics.h"
+#include "render/XTexture.h"
 #include "resources/XResourceGroup.h"
 
 #include <atomic>
@@ -38,6 +40,7 @@ public:
     XString m_strPreviousAreaName;
     XResourceGroup m_GlobalGroup;
     int m_nLoadingImage = 0;
+    TAutoPtr<XTexture> m_pLoadingTexture;  // null when the image could not be made
     int m_nLoadingScreenTicks = 0;
     int m_nLoadingScreenDraws = 0;
 };

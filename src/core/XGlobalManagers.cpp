@@ -3,6 +3,7 @@
 CPCApp* g_pApp = nullptr;
 CMainFrame* g_pMainFrame = nullptr;
 XGraphics* g_pGraphics = nullptr;
+GfxDevice* g_pGfxDevice = nullptr;
 XEngineWin32* g_pEngine = nullptr;
 XSteamWorksMgr* g_pSteamWorksMgr = nullptr;
 XMeshTable* g_pMeshTable = nullptr;

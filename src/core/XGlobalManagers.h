@@ -7,6 +7,7 @@
 class CPCApp;
 class CMainFrame;
 class XGraphics;
+class GfxDevice;
 class XEngineWin32;
 class XSteamWorksMgr;
 class XMeshTable;
@@ -35,6 +36,7 @@ class XHudObjectMgrBase;
 extern CPCApp* g_pApp;
 extern CMainFrame* g_pMainFrame;
 extern XGraphics* g_pGraphics;
+extern GfxDevice* g_pGfxDevice;  // the device every renderer uses, made by the graphics object
 extern XEngineWin32* g_pEngine;
 extern XSteamWorksMgr* g_pSteamWorksMgr;
 extern XMeshTable* g_pMeshTable;

@@ -1,12 +1,16 @@
 #pragma once
-// XGraphicsWin32, the device over the window layer. It reads the video settings file
-// "kelsu.cfg" of the user folder (int32 width, int32 height, an optional full-screen byte),
-// owns the render window that lies over the view and takes its input, and shows its frames
-// through the display. The render window's procedure first offers every message to the input
-// hook the shell installs; its WM_CLOSE calls the close hook (the engine stops), releases the
-// cursor clip and ends the game thread's message loop. The loading-screen flag records the
-// thread that shows the loading screen.
+// XGraphicsWin32 starts the graphics device up and keeps what belongs to the player's machine:
+// the render window (class "QDVEngine") that lies over the view and takes its input, the
+// desktop's display mode (switched for full-screen play and restored when the render window
+// closes), the video settings file "kelsu.cfg" and the loading-screen flag. The render
+// window's procedure first offers every message to the input hook the shell installs; its
+// WM_CLOSE calls the close hook (the engine stops), releases the cursor clip, restores the
+// display mode and ends the game thread's message loop. Start-up failures are shown in a stop
+// box and make Create return false. LoadConfig runs on the application thread before the
+// game thread starts; everything else on the game thread.
 
+#include "core/XString.h"
+#include "platform/app/ThreadMessages.h"
 #include "render/XGraphics.h"
 
 #include <cstdint>
@@ -19,41 +23,73 @@ using RenderWindowCloseHookFn = void (*)();
 
 class XGraphicsWin32 final : public XGraphics {
 public:
-    XGraphicsWin32();
+    explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null);
     ~XGraphicsWin32() override;
 
     static void SetRenderWindowHooks(RenderWindowInputHookFn input, RenderWindowCloseHookFn close);
 
-    // Creates the render window (hidden, owned by the window's parent) on the calling thread.
     bool Create(const XGraphicsWindow& window) override;
     bool IsLoadingScreenActive() const override { return loadingScreenActive; }
+    // Presents the device's frame and shows it in the render window.
     void Present() override;
     void ShowCursor(bool show) override;
-    // Reads "kelsu.cfg"; a missing file, or one of another size than 8 or 9 bytes, or a size
-    // that is not positive, leaves the defaults.
+    bool GetDisplayMode(int& width, int& height) override;
+    bool SetDisplayMode(int width, int height) override;
+    bool IsDisplayModeChanged() const override { return displayModeChanged; }
+    bool RestoreDisplayMode() override;
+    // Reads "kelsu.cfg" from the per-user folder. A file of another size than 8 or 9 bytes, or
+    // with a size that is not positive, is ignored.
     void LoadConfig() override;
 
-    void BeginLoadingScreen();
-    void ShowLoadingScreen();
-    void EndLoadingScreen();
-
-    app::WindowHandle GetRenderWindow() const;
-
-    // What LoadConfig found.
+    // The folder "kelsu.cfg" lives in; the Steam services' user folder (the documents folder
+    // plus "Kelsu") unless set.
+    void SetUserFolder(const char* folder) { m_strUserFolder = folder; }
+    const XString& GetUserFolder() const { return m_strUserFolder; }
+    // What LoadConfig found, for the application's main-window size and full-screen flag;
+    // without a usable file the application keeps its defaults.
     bool HasConfig() const { return m_bHasConfig; }
     int GetConfigWidth() const { return m_nConfigWidth; }
     int GetConfigHeight() const { return m_nConfigHeight; }
     bool GetConfigFullScreen() const { return m_bConfigFullScreen; }
 
-    uint32_t loadingThreadId = 0;
+    // loading screen
+    void BeginLoadingScreen();
+    void ShowLoadingScreen();
+    void EndLoadingScreen();
+
+    app::WindowHandle GetRenderWindow() const;
+    // The render window's close message: stops the engine and restores what start-up changed.
+    void OnRenderWindowClose();
+
+    bool IsPureDevice() const { return pureDevice; }
+    bool IsCursorShown() const { return m_bCursorShown; }
+
+private:
+public:
+    app::ThreadId loadingThreadId = 0;
     bool loadingScreenActive = false;
 
 private:
     class RenderWindow;
 
+    GfxBackend m_backend;
     std::unique_ptr<RenderWindow> m_pRenderWindow;
+    bool pureDevice = false;
+    bool displayModeChanged = false;
+    int savedDisplayWidth = 0;
+    int savedDisplayHeight = 0;
+    bool m_bCursorShown = true;
+
+    XString m_strUserFolder;
     bool m_bHasConfig = false;
     int m_nConfigWidth = 0;
     int m_nConfigHeight = 0;
     bool m_bConfigFullScreen = true;
 };
+
+// The start-up texts.
+constexpr const char* kGraphicsText32Bit = "The display must be in 32-bit True Color mode.";
+constexpr const char* kGraphicsTextRegisterClass = "Failed to register XGraphics window class.";
+constexpr const char* kGraphicsTextInitialize = "Failed to initialize D3D. Please upgrade to a newer version of DirectX.";
+constexpr const char* kGraphicsTextCreateWindow = "Failed to create XGraphics window.";
+constexpr const char* kGraphicsTextCreateDevice = "Failed to create the Direct3D device.";

@@ -1,0 +1,700 @@
+#include "platform/gfx/GfxDeviceNull.h"
+
+#include "platform/gfx/GfxPixelFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+GfxNullSettings& GetGfxNullSettings()
+{
+    static GfxNullSettings settings;
+    return settings;
+}
+
+namespace {
+
+class NullSurface final : public GfxSurface {
+public:
+    NullSurface(const GfxSurfaceDesc& desc, uint32_t padding)
+        : m_desc(desc)
+    {
+        m_pitch = GfxRowBytes(desc.format, desc.width) + (GfxIsCompressed(desc.format) ? 0 : padding);
+        m_bytes.assign(m_pitch * GfxRowCount(desc.format, desc.height), 0);
+    }
+
+    GfxSurfaceDesc GetDesc() const override { return m_desc; }
+
+    GfxResult LockRect(GfxLockedRect& out, const GfxRect* rect, uint32_t) override
+    {
+        out = {};
+        if (m_locked)
+            return GFX_E_INVALIDCALL;
+        size_t offset = 0;
+        if (rect) {
+            if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<int32_t>(m_desc.width) ||
+                rect->bottom > static_cast<int32_t>(m_desc.height) || rect->left >= rect->right ||
+                rect->top >= rect->bottom)
+                return GFX_E_INVALIDCALL;
+            const bool blocks = GfxIsCompressed(m_desc.format);
+            const uint32_t x = blocks ? rect->left / 4 : rect->left, y = blocks ? rect->top / 4 : rect->top;
+            offset = y * m_pitch + x * GfxFormatUnitBytes(m_desc.format);
+        }
+        m_locked = true;
+        out.pitch = static_cast<int32_t>(m_pitch);
+        out.bits = m_bytes.data() + offset;
+        return GFX_OK;
+    }
+
+    GfxResult UnlockRect() override
+    {
+        if (!m_locked)
+            return GFX_E_INVALIDCALL;
+        m_locked = false;
+        return GFX_OK;
+    }
+
+    // Fills every pixel with one value, as a clear does.
+    void Fill(uint32_t value)
+    {
+        const uint32_t unit = GfxFormatUnitBytes(m_desc.format);
+        for (uint32_t y = 0; y < m_desc.height; ++y)
+            for (uint32_t x = 0; x < m_desc.width; ++x)
+                std::memcpy(m_bytes.data() + y * m_pitch + x * unit, &value, std::min(unit, 4u));
+    }
+
+private:
+    GfxSurfaceDesc m_desc;
+    size_t m_pitch = 0;
+    std::vector<uint8_t> m_bytes;
+    bool m_locked = false;
+};
+
+// The levels of a texture, or of one cube face.
+class LevelChain {
+public:
+    void Build(uint32_t width, uint32_t height, uint32_t levels, GfxSurfaceDesc desc, uint32_t padding)
+    {
+        for (uint32_t level = 0; level < levels; ++level) {
+            desc.width = width;
+            desc.height = height;
+            m_levels.push_back(new NullSurface(desc, padding));
+            width = std::max(width / 2, 1u);
+            height = std::max(height / 2, 1u);
+        }
+    }
+    ~LevelChain()
+    {
+        for (NullSurface* surface : m_levels)
+            surface->Release();
+    }
+    uint32_t Count() const { return static_cast<uint32_t>(m_levels.size()); }
+    NullSurface* At(uint32_t level) const { return level < m_levels.size() ? m_levels[level] : nullptr; }
+
+    GfxResult GetDesc(uint32_t level, GfxSurfaceDesc& out) const
+    {
+        if (!At(level))
+            return GFX_E_INVALIDCALL;
+        out = At(level)->GetDesc();
+        return GFX_OK;
+    }
+    GfxResult GetSurface(uint32_t level, GfxSurface** out) const
+    {
+        *out = At(level);
+        if (!*out)
+            return GFX_E_INVALIDCALL;
+        (*out)->AddRef();
+        return GFX_OK;
+    }
+    GfxResult Lock(uint32_t level, GfxLockedRect& out, const GfxRect* rect, uint32_t flags) const
+    {
+        out = {};
+        return At(level) ? At(level)->LockRect(out, rect, flags) : GFX_E_INVALIDCALL;
+    }
+    GfxResult Unlock(uint32_t level) const { return At(level) ? At(level)->UnlockRect() : GFX_E_INVALIDCALL; }
+
+private:
+    std::vector<NullSurface*> m_levels;
+};
+
+GfxSurfaceDesc LevelDesc(GfxFormat format, GfxResourceType type, uint32_t usage, GfxPool pool)
+{
+    GfxSurfaceDesc desc;
+    desc.format = format;
+    desc.type = type;
+    desc.usage = usage;
+    desc.pool = pool;
+    return desc;
+}
+
+class NullTexture final : public GfxTexture {
+public:
+    NullTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GfxFormat format, GfxPool pool,
+                uint32_t padding)
+    {
+        m_chain.Build(width, height, levels, LevelDesc(format, GFX_RTYPE_SURFACE, usage, pool), padding);
+    }
+    GfxResourceType GetType() const override { return GFX_RTYPE_TEXTURE; }
+    uint32_t GetLevelCount() const override { return m_chain.Count(); }
+    GfxResult GetLevelDesc(uint32_t level, GfxSurfaceDesc& out) const override { return m_chain.GetDesc(level, out); }
+    GfxResult GetSurfaceLevel(uint32_t level, GfxSurface** out) override { return m_chain.GetSurface(level, out); }
+    GfxResult LockRect(uint32_t level, GfxLockedRect& out, const GfxRect* rect, uint32_t flags) override
+    {
+        return m_chain.Lock(level, out, rect, flags);
+    }
+    GfxResult UnlockRect(uint32_t level) override { return m_chain.Unlock(level); }
+
+private:
+    LevelChain m_chain;
+};
+
+class NullCubeTexture final : public GfxCubeTexture {
+public:
+    NullCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format, GfxPool pool, uint32_t padding)
+    {
+        for (LevelChain& face : m_faces)
+            face.Build(edge, edge, levels, LevelDesc(format, GFX_RTYPE_SURFACE, usage, pool), padding);
+    }
+    GfxResourceType GetType() const override { return GFX_RTYPE_CUBETEXTURE; }
+    uint32_t GetLevelCount() const override { return m_faces[0].Count(); }
+    GfxResult GetLevelDesc(uint32_t level, GfxSurfaceDesc& out) const override { return m_faces[0].GetDesc(level, out); }
+    GfxResult GetCubeMapSurface(GfxCubeFace face, uint32_t level, GfxSurface** out) override
+    {
+        *out = nullptr;
+        return face < kGfxCubeFaceCount ? m_faces[face].GetSurface(level, out) : GFX_E_INVALIDCALL;
+    }
+    GfxResult LockRect(GfxCubeFace face, uint32_t level, GfxLockedRect& out, const GfxRect* rect,
+                       uint32_t flags) override
+    {
+        out = {};
+        return face < kGfxCubeFaceCount ? m_faces[face].Lock(level, out, rect, flags) : GFX_E_INVALIDCALL;
+    }
+    GfxResult UnlockRect(GfxCubeFace face, uint32_t level) override
+    {
+        return face < kGfxCubeFaceCount ? m_faces[face].Unlock(level) : GFX_E_INVALIDCALL;
+    }
+
+private:
+    LevelChain m_faces[kGfxCubeFaceCount];
+};
+
+// Vertex and index buffers share their memory and lock rules.
+template <class Interface>
+class NullBuffer final : public Interface {
+public:
+    explicit NullBuffer(const GfxBufferDesc& desc)
+        : m_desc(desc)
+        , m_bytes(desc.size, 0)
+    {
+    }
+    GfxBufferDesc GetDesc() const override { return m_desc; }
+    GfxResult Lock(uint32_t offset, uint32_t size, void** out, uint32_t) override
+    {
+        *out = nullptr;
+        if (m_locked)
+            return GFX_E_INVALIDCALL;
+        if (offset == 0 && size == 0)
+            size = m_desc.size;
+        if (offset > m_desc.size || size > m_desc.size - offset)
+            return GFX_E_INVALIDCALL;
+        m_locked = true;
+        *out = m_bytes.data() + offset;
+        return GFX_OK;
+    }
+    GfxResult Unlock() override
+    {
+        if (!m_locked)
+            return GFX_E_INVALIDCALL;
+        m_locked = false;
+        return GFX_OK;
+    }
+
+private:
+    GfxBufferDesc m_desc;
+    std::vector<uint8_t> m_bytes;
+    bool m_locked = false;
+};
+
+class NullDeclaration final : public GfxVertexDeclaration {
+public:
+    explicit NullDeclaration(std::vector<GfxVertexElement> elements)
+        : m_elements(std::move(elements))
+    {
+    }
+    const GfxVertexElement* GetElements(uint32_t& count) const override
+    {
+        count = static_cast<uint32_t>(m_elements.size());
+        return m_elements.data();
+    }
+
+private:
+    std::vector<GfxVertexElement> m_elements;
+};
+
+template <class T>
+void Rebind(T*& slot, T* value)
+{
+    if (value)
+        value->AddRef();
+    if (slot)
+        slot->Release();
+    slot = value;
+}
+
+const char* const kCallNames[] = {
+    "CreateTexture", "CreateCubeTexture", "CreateVertexBuffer", "CreateIndexBuffer", "CreateVertexDeclaration",
+    "CreateRenderTarget", "CreateDepthStencilSurface", "Clear", "BeginScene", "EndScene", "Present",
+    "SetViewport", "SetRenderState", "SetTextureStageState", "SetSamplerState", "SetTexture", "SetStreamSource",
+    "SetIndices", "SetFVF", "SetVertexDeclaration", "SetRenderTarget", "SetDepthStencilSurface", "DrawPrimitive",
+    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP",
+};
+static_assert(std::size(kCallNames) == static_cast<size_t>(GfxNullCall::Count));
+
+} // namespace
+
+GfxDeviceNull::GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t behaviourFlags)
+    : m_parameters(parameters)
+    , m_behaviourFlags(behaviourFlags)
+{
+    const GfxNullSettings& settings = GetGfxNullSettings();
+    const uint32_t width = parameters.backBufferWidth ? parameters.backBufferWidth : settings.windowWidth;
+    const uint32_t height = parameters.backBufferHeight ? parameters.backBufferHeight : settings.windowHeight;
+    const GfxFormat format = parameters.backBufferFormat ? parameters.backBufferFormat : GFX_FMT_X8R8G8B8;
+    GfxSurfaceDesc desc = LevelDesc(format, GFX_RTYPE_SURFACE, GFX_USAGE_RENDERTARGET, GFX_POOL_DEFAULT);
+    desc.width = width;
+    desc.height = height;
+    m_backBuffer = new NullSurface(desc, 0);
+    if (parameters.enableAutoDepthStencil) {
+        desc.format = parameters.autoDepthStencilFormat;
+        desc.usage = GFX_USAGE_DEPTHSTENCIL;
+        m_depthBuffer = new NullSurface(desc, 0);
+    }
+    Rebind(m_renderTarget, m_backBuffer);
+    Rebind(m_depthTarget, m_depthBuffer);
+    m_viewport = {0, 0, width, height, 0.0f, 1.0f};
+}
+
+GfxDeviceNull::~GfxDeviceNull()
+{
+    for (GfxBaseTexture*& texture : m_textures)
+        GfxRelease(texture);
+    for (GfxNullStream& stream : m_streams)
+        GfxRelease(stream.buffer);
+    GfxRelease(m_indices);
+    GfxRelease(m_declaration);
+    GfxRelease(m_renderTarget);
+    GfxRelease(m_depthTarget);
+    GfxRelease(m_backBuffer);
+    GfxRelease(m_depthBuffer);
+}
+
+void GfxDeviceNull::Count(GfxNullCall call, const char* name, std::initializer_list<uint64_t> arguments)
+{
+    ++m_calls[static_cast<size_t>(call)];
+    if (!m_logging)
+        return;
+    std::string line = name;
+    for (uint64_t argument : arguments)
+        line += " " + std::to_string(argument);
+    m_log.push_back(std::move(line));
+}
+
+uint32_t GfxDeviceNull::DrawCount() const
+{
+    return CallCount(GfxNullCall::DrawPrimitive) + CallCount(GfxNullCall::DrawIndexedPrimitive) +
+           CallCount(GfxNullCall::DrawPrimitiveUP) + CallCount(GfxNullCall::DrawIndexedPrimitiveUP);
+}
+
+void GfxDeviceNull::ResetCounts()
+{
+    m_calls.fill(0);
+    m_primitives = 0;
+}
+
+bool GfxDeviceNull::CheckCreate() const { return !GetGfxNullSettings().failResourceCreate; }
+
+GfxResult GfxDeviceNull::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                       GfxFormat format, GfxPool pool, GfxTexture** out)
+{
+    Count(GfxNullCall::CreateTexture, kCallNames[0], {width, height, levels, usage, format, pool});
+    *out = nullptr;
+    if (width == 0 || height == 0 || GfxFormatUnitBytes(format) == 0)
+        return GFX_E_INVALIDCALL;
+    if (!CheckCreate())
+        return GFX_E_OUTOFVIDEOMEMORY;
+    const uint32_t full = GfxFullChainLength(width, height);
+    levels = levels == 0 ? full : std::min(levels, full);
+    *out = new NullTexture(width, height, levels, usage, format, pool, GetGfxNullSettings().rowPadding);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format,
+                                           GfxPool pool, GfxCubeTexture** out)
+{
+    Count(GfxNullCall::CreateCubeTexture, kCallNames[1], {edge, levels, usage, format, pool});
+    *out = nullptr;
+    if (edge == 0 || GfxFormatUnitBytes(format) == 0)
+        return GFX_E_INVALIDCALL;
+    if (!CheckCreate())
+        return GFX_E_OUTOFVIDEOMEMORY;
+    const uint32_t full = GfxFullChainLength(edge, edge);
+    levels = levels == 0 ? full : std::min(levels, full);
+    *out = new NullCubeTexture(edge, levels, usage, format, pool, GetGfxNullSettings().rowPadding);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, GfxPool pool,
+                                            GfxVertexBuffer** out)
+{
+    Count(GfxNullCall::CreateVertexBuffer, kCallNames[2], {length, usage, fvf, pool});
+    *out = nullptr;
+    if (length == 0)
+        return GFX_E_INVALIDCALL;
+    if (!CheckCreate())
+        return GFX_E_OUTOFVIDEOMEMORY;
+    GfxBufferDesc desc;
+    desc.usage = usage;
+    desc.pool = pool;
+    desc.size = length;
+    desc.fvf = fvf;
+    *out = new NullBuffer<GfxVertexBuffer>(desc);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::CreateIndexBuffer(uint32_t length, uint32_t usage, GfxFormat format, GfxPool pool,
+                                           GfxIndexBuffer** out)
+{
+    Count(GfxNullCall::CreateIndexBuffer, kCallNames[3], {length, usage, format, pool});
+    *out = nullptr;
+    if (length == 0 || (format != GFX_FMT_INDEX16 && format != GFX_FMT_INDEX32))
+        return GFX_E_INVALIDCALL;
+    if (!CheckCreate())
+        return GFX_E_OUTOFVIDEOMEMORY;
+    GfxBufferDesc desc;
+    desc.format = format;
+    desc.usage = usage;
+    desc.pool = pool;
+    desc.size = length;
+    *out = new NullBuffer<GfxIndexBuffer>(desc);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out)
+{
+    Count(GfxNullCall::CreateVertexDeclaration, kCallNames[4]);
+    *out = nullptr;
+    if (!elements)
+        return GFX_E_INVALIDCALL;
+    if (!CheckCreate())
+        return GFX_E_OUTOFMEMORY;
+    std::vector<GfxVertexElement> copy;
+    // A declaration without its end marker within 65 elements is refused, not overrun.
+    for (int i = 0; i <= 64; ++i) {
+        copy.push_back(elements[i]);
+        if (elements[i].stream == 0xFF) {
+            *out = new NullDeclaration(std::move(copy));
+            return GFX_OK;
+        }
+    }
+    return GFX_E_INVALIDCALL;
+}
+
+GfxResult GfxDeviceNull::CreateSurface(uint32_t width, uint32_t height, GfxFormat format, uint32_t usage,
+                                       GfxSurface** out)
+{
+    *out = nullptr;
+    if (width == 0 || height == 0 || GfxFormatUnitBytes(format) == 0)
+        return GFX_E_INVALIDCALL;
+    if (!CheckCreate())
+        return GFX_E_OUTOFVIDEOMEMORY;
+    GfxSurfaceDesc desc = LevelDesc(format, GFX_RTYPE_SURFACE, usage, GFX_POOL_DEFAULT);
+    desc.width = width;
+    desc.height = height;
+    *out = new NullSurface(desc, 0);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::CreateRenderTarget(uint32_t width, uint32_t height, GfxFormat format, GfxSurface** out)
+{
+    Count(GfxNullCall::CreateRenderTarget, kCallNames[5], {width, height, format});
+    return CreateSurface(width, height, format, GFX_USAGE_RENDERTARGET, out);
+}
+
+GfxResult GfxDeviceNull::CreateDepthStencilSurface(uint32_t width, uint32_t height, GfxFormat format,
+                                                   GfxSurface** out)
+{
+    Count(GfxNullCall::CreateDepthStencilSurface, kCallNames[6], {width, height, format});
+    return CreateSurface(width, height, format, GFX_USAGE_DEPTHSTENCIL, out);
+}
+
+GfxResult GfxDeviceNull::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
+{
+    Count(GfxNullCall::Clear, kCallNames[7], {flags, color, stencil});
+    if ((flags & GFX_CLEAR_TARGET) && m_renderTarget)
+        static_cast<NullSurface*>(m_renderTarget)->Fill(color);
+    if ((flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) && m_depthTarget) {
+        // D24S8: depth in the high 24 bits, stencil in the low 8.
+        const uint32_t depth = static_cast<uint32_t>(std::clamp(static_cast<double>(z), 0.0, 1.0) * 16777215.0 + 0.5);
+        static_cast<NullSurface*>(m_depthTarget)->Fill(depth << 8 | (stencil & 0xFF));
+    }
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::BeginScene()
+{
+    Count(GfxNullCall::BeginScene, kCallNames[8]);
+    if (m_inScene)
+        return GFX_E_INVALIDCALL;
+    m_inScene = true;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::EndScene()
+{
+    Count(GfxNullCall::EndScene, kCallNames[9]);
+    if (!m_inScene)
+        return GFX_E_INVALIDCALL;
+    m_inScene = false;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::Present()
+{
+    Count(GfxNullCall::Present, kCallNames[10]);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetViewport(const GfxViewport& viewport)
+{
+    Count(GfxNullCall::SetViewport, kCallNames[11], {viewport.x, viewport.y, viewport.width, viewport.height});
+    m_viewport = viewport;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::GetViewport(GfxViewport& out) const
+{
+    out = m_viewport;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetRenderState(GfxRenderState state, uint32_t value)
+{
+    Count(GfxNullCall::SetRenderState, kCallNames[12], {state, value});
+    if (state >= kGfxRenderStateLimit)
+        return GFX_E_INVALIDCALL;
+    m_renderStates[state] = value;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value)
+{
+    Count(GfxNullCall::SetTextureStageState, kCallNames[13], {stage, state, value});
+    if (stage >= kGfxTextureStageCount || state >= kGfxTextureStageStateLimit)
+        return GFX_E_INVALIDCALL;
+    m_stageStates[stage][state] = value;
+    return GFX_OK;
+}
+
+uint32_t GfxDeviceNull::GetTextureStageStateValue(uint32_t stage, GfxTextureStageState state) const
+{
+    return stage < kGfxTextureStageCount && state < kGfxTextureStageStateLimit ? m_stageStates[stage][state] : 0;
+}
+
+GfxResult GfxDeviceNull::SetSamplerState(uint32_t sampler, GfxSamplerState state, uint32_t value)
+{
+    Count(GfxNullCall::SetSamplerState, kCallNames[14], {sampler, state, value});
+    if (sampler >= kGfxSamplerCount || state >= kGfxSamplerStateLimit)
+        return GFX_E_INVALIDCALL;
+    m_samplerStates[sampler][state] = value;
+    return GFX_OK;
+}
+
+uint32_t GfxDeviceNull::GetSamplerStateValue(uint32_t sampler, GfxSamplerState state) const
+{
+    return sampler < kGfxSamplerCount && state < kGfxSamplerStateLimit ? m_samplerStates[sampler][state] : 0;
+}
+
+GfxResult GfxDeviceNull::SetTexture(uint32_t stage, GfxBaseTexture* texture)
+{
+    Count(GfxNullCall::SetTexture, kCallNames[15], {stage, texture != nullptr});
+    if (stage >= kGfxSamplerCount)
+        return GFX_E_INVALIDCALL;
+    Rebind(m_textures[stage], texture);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride)
+{
+    Count(GfxNullCall::SetStreamSource, kCallNames[16], {stream, buffer != nullptr, offset, stride});
+    if (stream >= kGfxStreamCount)
+        return GFX_E_INVALIDCALL;
+    Rebind(m_streams[stream].buffer, buffer);
+    m_streams[stream].offset = offset;
+    m_streams[stream].stride = stride;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetIndices(GfxIndexBuffer* buffer)
+{
+    Count(GfxNullCall::SetIndices, kCallNames[17], {buffer != nullptr});
+    Rebind(m_indices, buffer);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetFVF(uint32_t fvf)
+{
+    Count(GfxNullCall::SetFVF, kCallNames[18], {fvf});
+    m_fvf = fvf;
+    GfxRelease(m_declaration);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetVertexDeclaration(GfxVertexDeclaration* declaration)
+{
+    Count(GfxNullCall::SetVertexDeclaration, kCallNames[19], {declaration != nullptr});
+    Rebind(m_declaration, declaration);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::GetRenderTarget(uint32_t index, GfxSurface** out)
+{
+    *out = index == 0 ? m_renderTarget : nullptr;
+    if (!*out)
+        return GFX_E_NOTAVAILABLE;
+    (*out)->AddRef();
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetRenderTarget(uint32_t index, GfxSurface* surface)
+{
+    Count(GfxNullCall::SetRenderTarget, kCallNames[20], {index, surface != nullptr});
+    // Only target 0 exists here, and it is never left empty.
+    if (index != 0 || !surface)
+        return GFX_E_INVALIDCALL;
+    Rebind(m_renderTarget, surface);
+    const GfxSurfaceDesc desc = surface->GetDesc();
+    m_viewport = {0, 0, desc.width, desc.height, 0.0f, 1.0f};
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::GetDepthStencilSurface(GfxSurface** out)
+{
+    *out = m_depthTarget;
+    if (!*out)
+        return GFX_E_NOTAVAILABLE;
+    (*out)->AddRef();
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetDepthStencilSurface(GfxSurface* surface)
+{
+    Count(GfxNullCall::SetDepthStencilSurface, kCallNames[21], {surface != nullptr});
+    Rebind(m_depthTarget, surface);
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::DrawPrimitive(GfxPrimitiveType type, uint32_t firstVertex, uint32_t primitiveCount)
+{
+    Count(GfxNullCall::DrawPrimitive, kCallNames[22], {type, firstVertex, primitiveCount});
+    if (!m_inScene)
+        return GFX_E_INVALIDCALL;
+    m_primitives += primitiveCount;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                              uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
+{
+    Count(GfxNullCall::DrawIndexedPrimitive, kCallNames[23],
+          {type, static_cast<uint64_t>(static_cast<int64_t>(baseVertex)), minIndex, vertexCount, startIndex,
+           primitiveCount});
+    if (!m_inScene || !m_indices)
+        return GFX_E_INVALIDCALL;
+    m_primitives += primitiveCount;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                         uint32_t stride)
+{
+    Count(GfxNullCall::DrawPrimitiveUP, kCallNames[24], {type, primitiveCount, stride});
+    if (!m_inScene || !vertices)
+        return GFX_E_INVALIDCALL;
+    m_primitives += primitiveCount;
+    GfxRelease(m_streams[0].buffer);
+    m_streams[0] = {};
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                                uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
+                                                const void* vertices, uint32_t stride)
+{
+    Count(GfxNullCall::DrawIndexedPrimitiveUP, kCallNames[25],
+          {type, minIndex, vertexCount, primitiveCount, indexFormat, stride});
+    if (!m_inScene || !vertices || !indices)
+        return GFX_E_INVALIDCALL;
+    m_primitives += primitiveCount;
+    GfxRelease(m_streams[0].buffer);
+    m_streams[0] = {};
+    GfxRelease(m_indices);
+    return GFX_OK;
+}
+
+namespace {
+
+class GfxSystemNull final : public GfxSystem {
+public:
+    uint32_t GetAdapterCount() const override { return static_cast<uint32_t>(GetGfxNullSettings().adapters.size()); }
+    std::string GetAdapterDescription(uint32_t adapter) const override
+    {
+        const auto& adapters = GetGfxNullSettings().adapters;
+        return adapter < adapters.size() ? adapters[adapter] : std::string();
+    }
+    GfxResult GetDeviceCaps(uint32_t adapter, GfxDeviceType, GfxCaps& out) const override
+    {
+        out = {};
+        if (adapter >= GetAdapterCount())
+            return GFX_E_INVALIDCALL;
+        out.vertexShaderVersion = GetGfxNullSettings().vertexShaderVersion;
+        out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
+        out.maxTextureWidth = out.maxTextureHeight = 4096;
+        return GFX_OK;
+    }
+    GfxResult CreateDevice(uint32_t adapter, GfxDeviceType, uint32_t behaviourFlags,
+                           const GfxPresentParameters& parameters, GfxDevice** out) override
+    {
+        *out = nullptr;
+        if (adapter >= GetAdapterCount())
+            return GFX_E_INVALIDCALL;
+        if (GetGfxNullSettings().failDeviceCreate)
+            return GFX_E_NOTAVAILABLE;
+        *out = new GfxDeviceNull(parameters, behaviourFlags);
+        return GFX_OK;
+    }
+    bool GetDisplayMode(GfxDisplayMode& out) const override
+    {
+        const GfxNullSettings& settings = GetGfxNullSettings();
+        out = {settings.desktopWidth, settings.desktopHeight, settings.desktopBitsPerPixel, 60};
+        return true;
+    }
+    bool ChangeDisplayMode(uint32_t width, uint32_t height, bool testOnly) override
+    {
+        GfxNullSettings& settings = GetGfxNullSettings();
+        if (!settings.acceptDisplayModes || width == 0 || height == 0)
+            return false;
+        if (!testOnly) {
+            settings.desktopWidth = width;
+            settings.desktopHeight = height;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+GfxSystem* CreateGfxSystemNull()
+{
+    if (GetGfxNullSettings().failSystemCreate)
+        return nullptr;
+    return new GfxSystemNull;
+}

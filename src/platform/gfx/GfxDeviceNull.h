@@ -1,0 +1,168 @@
+#pragma once
+// The headless backend. Every resource keeps its real contents in CPU memory; the device keeps
+// every state it is given, fills its back buffer and depth surface on Clear, and counts each
+// call that reaches it (and, when asked, logs it), so tests can see what the renderer did.
+// Nothing is drawn. GfxNullSettings makes the backend fail the way a real machine can.
+
+#include "platform/gfx/GfxDevice.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct GfxNullSettings {
+    bool failSystemCreate = false;
+    bool failDeviceCreate = false;
+    bool failResourceCreate = false;   // every Create... call fails with GFX_E_OUTOFVIDEOMEMORY
+    uint32_t desktopBitsPerPixel = 32;
+    uint32_t desktopWidth = 1280;
+    uint32_t desktopHeight = 1024;
+    bool acceptDisplayModes = true;     // what a display-mode test answers
+    uint32_t vertexShaderVersion = GfxVertexShaderVersion(3, 0);
+    std::vector<std::string> adapters{"Null adapter"};
+    // Extra bytes at the end of every row of uncompressed surfaces, so callers that assume
+    // tightly packed rows show up in tests.
+    uint32_t rowPadding = 0;
+    uint32_t windowWidth = 1280;        // the client size a zero back-buffer size takes
+    uint32_t windowHeight = 720;
+};
+
+// The backend's settings; tests change them and put them back.
+GfxNullSettings& GetGfxNullSettings();
+
+enum class GfxNullCall {
+    CreateTexture,
+    CreateCubeTexture,
+    CreateVertexBuffer,
+    CreateIndexBuffer,
+    CreateVertexDeclaration,
+    CreateRenderTarget,
+    CreateDepthStencilSurface,
+    Clear,
+    BeginScene,
+    EndScene,
+    Present,
+    SetViewport,
+    SetRenderState,
+    SetTextureStageState,
+    SetSamplerState,
+    SetTexture,
+    SetStreamSource,
+    SetIndices,
+    SetFVF,
+    SetVertexDeclaration,
+    SetRenderTarget,
+    SetDepthStencilSurface,
+    DrawPrimitive,
+    DrawIndexedPrimitive,
+    DrawPrimitiveUP,
+    DrawIndexedPrimitiveUP,
+    Count,
+};
+
+struct GfxNullStream {
+    GfxVertexBuffer* buffer = nullptr;
+    uint32_t offset = 0;
+    uint32_t stride = 0;
+};
+
+class GfxDeviceNull : public GfxDevice {
+public:
+    explicit GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t behaviourFlags);
+
+    GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GfxFormat format,
+                            GfxPool pool, GfxTexture** out) override;
+    GfxResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format, GfxPool pool,
+                                GfxCubeTexture** out) override;
+    GfxResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, GfxPool pool,
+                                 GfxVertexBuffer** out) override;
+    GfxResult CreateIndexBuffer(uint32_t length, uint32_t usage, GfxFormat format, GfxPool pool,
+                                GfxIndexBuffer** out) override;
+    GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) override;
+    GfxResult CreateRenderTarget(uint32_t width, uint32_t height, GfxFormat format, GfxSurface** out) override;
+    GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, GfxFormat format,
+                                        GfxSurface** out) override;
+
+    GfxResult Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override;
+    GfxResult BeginScene() override;
+    GfxResult EndScene() override;
+    GfxResult Present() override;
+    GfxResult SetViewport(const GfxViewport& viewport) override;
+    GfxResult GetViewport(GfxViewport& out) const override;
+
+    GfxResult SetRenderState(GfxRenderState state, uint32_t value) override;
+    GfxResult SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value) override;
+    GfxResult SetSamplerState(uint32_t sampler, GfxSamplerState state, uint32_t value) override;
+    GfxResult SetTexture(uint32_t stage, GfxBaseTexture* texture) override;
+    GfxResult SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+    GfxResult SetIndices(GfxIndexBuffer* buffer) override;
+    GfxResult SetFVF(uint32_t fvf) override;
+    GfxResult SetVertexDeclaration(GfxVertexDeclaration* declaration) override;
+    GfxResult GetRenderTarget(uint32_t index, GfxSurface** out) override;
+    GfxResult SetRenderTarget(uint32_t index, GfxSurface* surface) override;
+    GfxResult GetDepthStencilSurface(GfxSurface** out) override;
+    GfxResult SetDepthStencilSurface(GfxSurface* surface) override;
+
+    GfxResult DrawPrimitive(GfxPrimitiveType type, uint32_t firstVertex, uint32_t primitiveCount) override;
+    GfxResult DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                   uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) override;
+    GfxResult DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                              uint32_t stride) override;
+    GfxResult DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                     uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
+                                     const void* vertices, uint32_t stride) override;
+
+    // what tests read
+    uint32_t CallCount(GfxNullCall call) const { return m_calls[static_cast<size_t>(call)]; }
+    uint32_t DrawCount() const;
+    uint32_t PrimitiveCount() const { return m_primitives; }
+    void ResetCounts();
+    // While on, every counted call appends a line such as "SetRenderState 27 1".
+    void EnableLog(bool enable) { m_logging = enable; }
+    const std::vector<std::string>& GetLog() const { return m_log; }
+    void ClearLog() { m_log.clear(); }
+
+    uint32_t GetRenderStateValue(GfxRenderState state) const { return m_renderStates[state % kGfxRenderStateLimit]; }
+    uint32_t GetTextureStageStateValue(uint32_t stage, GfxTextureStageState state) const;
+    uint32_t GetSamplerStateValue(uint32_t sampler, GfxSamplerState state) const;
+    GfxBaseTexture* GetBoundTexture(uint32_t stage) const { return stage < kGfxSamplerCount ? m_textures[stage] : nullptr; }
+    GfxNullStream GetBoundStream(uint32_t stream) const { return stream < kGfxStreamCount ? m_streams[stream] : GfxNullStream{}; }
+    GfxIndexBuffer* GetBoundIndices() const { return m_indices; }
+    uint32_t GetFVF() const { return m_fvf; }
+    GfxVertexDeclaration* GetBoundDeclaration() const { return m_declaration; }
+    bool IsInScene() const { return m_inScene; }
+    uint32_t GetBehaviourFlags() const { return m_behaviourFlags; }
+    const GfxPresentParameters& GetPresentParameters() const { return m_parameters; }
+
+protected:
+    ~GfxDeviceNull() override;
+
+private:
+    void Count(GfxNullCall call, const char* name, std::initializer_list<uint64_t> arguments = {});
+    GfxResult CreateSurface(uint32_t width, uint32_t height, GfxFormat format, uint32_t usage, GfxSurface** out);
+    bool CheckCreate() const;
+
+    GfxPresentParameters m_parameters;
+    uint32_t m_behaviourFlags = 0;
+    std::array<uint32_t, static_cast<size_t>(GfxNullCall::Count)> m_calls{};
+    uint32_t m_primitives = 0;
+    bool m_logging = false;
+    std::vector<std::string> m_log;
+
+    std::array<uint32_t, kGfxRenderStateLimit> m_renderStates{};
+    std::array<std::array<uint32_t, kGfxTextureStageStateLimit>, kGfxTextureStageCount> m_stageStates{};
+    std::array<std::array<uint32_t, kGfxSamplerStateLimit>, kGfxSamplerCount> m_samplerStates{};
+    // Bound objects hold a reference, as a real device does.
+    std::array<GfxBaseTexture*, kGfxSamplerCount> m_textures{};
+    std::array<GfxNullStream, kGfxStreamCount> m_streams{};
+    GfxIndexBuffer* m_indices = nullptr;
+    GfxVertexDeclaration* m_declaration = nullptr;
+    uint32_t m_fvf = 0;
+    GfxViewport m_viewport;
+    GfxSurface* m_backBuffer = nullptr;
+    GfxSurface* m_depthBuffer = nullptr;
+    GfxSurface* m_renderTarget = nullptr;
+    GfxSurface* m_depthTarget = nullptr;
+    bool m_inScene = false;
+};

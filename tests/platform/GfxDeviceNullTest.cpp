@@ -1,0 +1,187 @@
+#include "platform/gfx/GfxDeviceNull.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// A device on the null backend; the backend's settings are put back afterwards.
+class GfxDeviceNullTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = GetGfxNullSettings();
+        m_system = GfxSystem::Create(GfxBackend::Null);
+        ASSERT_NE(m_system, nullptr);
+        GfxPresentParameters parameters;
+        parameters.backBufferFormat = GFX_FMT_A8R8G8B8;
+        parameters.enableAutoDepthStencil = true;
+        parameters.autoDepthStencilFormat = GFX_FMT_D24S8;
+        GfxDevice* device = nullptr;
+        ASSERT_EQ(m_system->CreateDevice(0, GFX_DEVTYPE_HAL, 0, parameters, &device), GFX_OK);
+        m_device = static_cast<GfxDeviceNull*>(device);
+    }
+    void TearDown() override
+    {
+        GfxRelease(m_device);
+        delete m_system;
+        GetGfxNullSettings() = m_saved;
+    }
+
+    GfxNullSettings m_saved;
+    GfxSystem* m_system = nullptr;
+    GfxDeviceNull* m_device = nullptr;
+};
+
+} // namespace
+
+TEST_F(GfxDeviceNullTest, TexturesKeepTheirContentsPerLevel)
+{
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(8, 2, 0, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 4u);  // 8x2, 4x1, 2x1, 1x1
+    GfxSurfaceDesc desc;
+    ASSERT_EQ(texture->GetLevelDesc(3, desc), GFX_OK);
+    EXPECT_EQ(desc.width, 1u);
+    EXPECT_EQ(desc.height, 1u);
+    GfxLockedRect rect;
+    ASSERT_EQ(texture->LockRect(1, rect, nullptr, 0), GFX_OK);
+    GfxLockedRect again;
+    EXPECT_EQ(texture->LockRect(1, again, nullptr, 0), GFX_E_INVALIDCALL);
+    EXPECT_EQ(again.bits, nullptr);
+    std::memset(rect.bits, 0xAB, 16);
+    EXPECT_EQ(texture->UnlockRect(1), GFX_OK);
+    EXPECT_EQ(texture->UnlockRect(1), GFX_E_INVALIDCALL);
+    GfxSurface* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(1, &surface), GFX_OK);
+    ASSERT_EQ(surface->LockRect(rect, nullptr, GFX_LOCK_READONLY), GFX_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(rect.bits)[15], 0xAB);
+    surface->UnlockRect();
+    surface->Release();
+    texture->Release();
+}
+
+TEST_F(GfxDeviceNullTest, CompressedSurfacesLockWholeBlocks)
+{
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(10, 6, 1, 0, GFX_FMT_DXT5, GFX_POOL_MANAGED, &texture), GFX_OK);
+    GfxLockedRect rect;
+    ASSERT_EQ(texture->LockRect(0, rect, nullptr, 0), GFX_OK);
+    EXPECT_EQ(rect.pitch, 3 * 16);
+    texture->UnlockRect(0);
+    texture->Release();
+}
+
+TEST_F(GfxDeviceNullTest, BuffersLockRangesAndRefuseOverruns)
+{
+    GfxVertexBuffer* buffer = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(100, GFX_USAGE_WRITEONLY, 0, GFX_POOL_MANAGED, &buffer), GFX_OK);
+    void* data = nullptr;
+    EXPECT_EQ(buffer->Lock(90, 11, &data, 0), GFX_E_INVALIDCALL);
+    EXPECT_EQ(data, nullptr);
+    ASSERT_EQ(buffer->Lock(90, 10, &data, GFX_LOCK_NOOVERWRITE), GFX_OK);
+    EXPECT_EQ(buffer->Unlock(), GFX_OK);
+    buffer->Release();
+    GfxIndexBuffer* indices = nullptr;
+    EXPECT_EQ(m_device->CreateIndexBuffer(8, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &indices), GFX_E_INVALIDCALL);
+}
+
+TEST_F(GfxDeviceNullTest, CountsAndLogsCallsAndClearsItsTargets)
+{
+    m_device->EnableLog(true);
+    m_device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    m_device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFF336699, 1.0f, 0);
+    EXPECT_EQ(m_device->CallCount(GfxNullCall::SetRenderState), 1u);
+    EXPECT_EQ(m_device->GetRenderStateValue(GFX_RS_ALPHABLENDENABLE), 1u);
+    ASSERT_EQ(m_device->GetLog().size(), 2u);
+    EXPECT_EQ(m_device->GetLog()[0], "SetRenderState 27 1");
+
+    GfxSurface* target = nullptr;
+    ASSERT_EQ(m_device->GetRenderTarget(0, &target), GFX_OK);
+    GfxLockedRect rect;
+    ASSERT_EQ(target->LockRect(rect, nullptr, 0), GFX_OK);
+    uint32_t pixel;
+    std::memcpy(&pixel, rect.bits, 4);
+    EXPECT_EQ(pixel, 0xFF336699u);
+    target->UnlockRect();
+    target->Release();
+    GfxSurface* depth = nullptr;
+    ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), GFX_OK);
+    ASSERT_EQ(depth->LockRect(rect, nullptr, 0), GFX_OK);
+    std::memcpy(&pixel, rect.bits, 4);
+    EXPECT_EQ(pixel, 0xFFFFFF00u);
+    depth->UnlockRect();
+    depth->Release();
+}
+
+TEST_F(GfxDeviceNullTest, UserMemoryDrawsUnbindStreamZero)
+{
+    GfxVertexBuffer* buffer = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(64, 0, 0, GFX_POOL_MANAGED, &buffer), GFX_OK);
+    m_device->SetStreamSource(0, buffer, 0, 16);
+    EXPECT_EQ(m_device->GetBoundStream(0).buffer, buffer);
+    const float vertices[12] = {};
+    EXPECT_EQ(m_device->DrawPrimitiveUP(GFX_PT_TRIANGLELIST, 1, vertices, 16), GFX_E_INVALIDCALL);  // no scene
+    m_device->BeginScene();
+    EXPECT_EQ(m_device->DrawPrimitiveUP(GFX_PT_TRIANGLELIST, 1, vertices, 16), GFX_OK);
+    m_device->EndScene();
+    EXPECT_EQ(m_device->GetBoundStream(0).buffer, nullptr);
+    EXPECT_EQ(m_device->DrawCount(), 2u);
+    EXPECT_EQ(m_device->PrimitiveCount(), 1u);
+    buffer->Release();
+}
+
+TEST_F(GfxDeviceNullTest, FailsCreationWhenTold)
+{
+    GetGfxNullSettings().failResourceCreate = true;
+    GfxTexture* texture = nullptr;
+    EXPECT_EQ(m_device->CreateTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture),
+              GFX_E_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(texture, nullptr);
+    GetGfxNullSettings().failDeviceCreate = true;
+    GfxDevice* device = nullptr;
+    EXPECT_FALSE(GfxSucceeded(m_system->CreateDevice(0, GFX_DEVTYPE_HAL, 0, {}, &device)));
+    GetGfxNullSettings().failSystemCreate = true;
+    EXPECT_EQ(GfxSystem::Create(GfxBackend::Null), nullptr);
+}
+
+TEST_F(GfxDeviceNullTest, DeclarationsNeedTheirEndMarker)
+{
+    const GfxVertexElement elements[] = {{0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0}, kGfxDeclEnd};
+    GfxVertexDeclaration* declaration = nullptr;
+    ASSERT_EQ(m_device->CreateVertexDeclaration(elements, &declaration), GFX_OK);
+    uint32_t count = 0;
+    declaration->GetElements(count);
+    EXPECT_EQ(count, 2u);
+    declaration->Release();
+    std::vector<GfxVertexElement> endless(80, elements[0]);
+    EXPECT_EQ(m_device->CreateVertexDeclaration(endless.data(), &declaration), GFX_E_INVALIDCALL);
+}
+
+TEST_F(GfxDeviceNullTest, ClearsGoToTheBoundRenderTarget)
+{
+    GfxSurface* target = nullptr;
+    GfxSurface* depth = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(16, 8, GFX_FMT_R32F, &target), GFX_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(16, 8, GFX_FMT_D24S8, &depth), GFX_OK);
+    GfxSurface* backBuffer = nullptr;
+    m_device->GetRenderTarget(0, &backBuffer);
+    m_device->SetRenderTarget(0, target);
+    m_device->SetDepthStencilSurface(depth);
+    GfxViewport viewport;
+    m_device->GetViewport(viewport);
+    EXPECT_EQ(viewport.width, 16u);  // a new target resets the viewport to its size
+    m_device->Clear(GFX_CLEAR_TARGET, 0x3F800000u, 1.0f, 0);
+    GfxLockedRect rect;
+    ASSERT_EQ(target->LockRect(rect, nullptr, 0), GFX_OK);
+    float value;
+    std::memcpy(&value, static_cast<uint8_t*>(rect.bits) + 7 * rect.pitch + 15 * 4, 4);
+    EXPECT_EQ(value, 1.0f);
+    target->UnlockRect();
+    m_device->SetRenderTarget(0, backBuffer);
+    EXPECT_EQ(m_device->SetRenderTarget(0, nullptr), GFX_E_INVALIDCALL);
+    EXPECT_EQ(target->Release(), 0u);  // the device let go of it
+    backBuffer->Release();
+    depth->Release();
+}
