@@ -3,7 +3,8 @@
 // resources/XArchiveEntry.h): "data.qdv" or a numbered content archive. Entries are given by
 // group, in order; each keeps the name by which the game will ask for it (its hash is the
 // entry's key; a sky box is asked for as its name + ".sky", which the packer appends), its
-// kind and its bytes, which are packed with the engine's compressor. Groups are written in
+// kind and its bytes, which are packed with the engine's compressor: by libdeflate at its
+// highest level and by zlib at level 9, keeping the smaller stream. Groups are written in
 // the order they first appear. Entries are compressed on several threads; the file is
 // replaced whole when it is written.
 
