@@ -34,7 +34,7 @@ struct Packed {
 
 // Packs every entry with both codecs, keeping the smaller stream (libdeflate's on a tie: it
 // reads faster), spreading the entries over the machine's threads.
-std::vector<Packed> PackAll(const std::vector<const Entry*>& entries)
+std::vector<Packed> PackAll(const std::vector<const Entry*>& entries, bool zlibOnly)
 {
     std::vector<Packed> packed(entries.size());
     std::atomic<size_t> next{0};
@@ -48,6 +48,8 @@ std::vector<Packed> PackAll(const std::vector<const Entry*>& entries)
                 continue;
             const uint32_t bound = XCompressorPC::CompressBound(static_cast<uint32_t>(source.size()));
             for (XCompressorPC& compressor : compressors) {
+                if (zlibOnly && compressor.GetCodec() != XCompressorPC::CODEC_ZLIB)
+                    continue;
                 uint32_t length = bound;
                 candidate.resize(bound);
                 if (!compressor.Compress(candidate.data(), length, source.data(), static_cast<uint32_t>(source.size())))
@@ -101,7 +103,7 @@ bool ArchivePacker::Build(std::vector<uint8_t>& archive, std::string* error) con
         for (const Entry& entry : group.entries)
             entries.push_back(&entry);
     }
-    const std::vector<Packed> packed = PackAll(entries);
+    const std::vector<Packed> packed = PackAll(entries, m_zlibOnly);
 
     uint64_t size = archive::kHeaderSize + XArchiveGroupRecord::kStoredSize * m_groups.size();
     size_t index = 0;

@@ -32,6 +32,9 @@ public:
     bool AddEntry(const std::string& group, const std::string& name, int kind, std::vector<uint8_t> bytes,
                   std::string* error = nullptr);
     void SetFlags(uint8_t flags) { m_flags = flags; }
+    // Packs with zlib at level 9 alone, byte for byte as archives were packed before
+    // libdeflate (tests read both kinds).
+    void SetZlibOnly(bool zlibOnly) { m_zlibOnly = zlibOnly; }
 
     // The whole archive in memory; false (with a reason) when it would not fit the format's
     // 32-bit offsets or an entry cannot be packed.
@@ -46,6 +49,7 @@ public:
 private:
     std::vector<Group> m_groups;
     uint8_t m_flags = 0;
+    bool m_zlibOnly = false;
 };
 
 } // namespace packer
