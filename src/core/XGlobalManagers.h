@@ -10,7 +10,7 @@ class XGraphics;
 class GfxDevice;
 class XEngineWin32;
 class XSteamWorksMgr;
-class XMeshTable;
+class XMeshLookup;
 class XParticleMgr;
 class XCameraMgr;
 class XFontSystem;
@@ -39,7 +39,7 @@ extern XGraphics* g_pGraphics;
 extern GfxDevice* g_pGfxDevice;  // the device every renderer uses, made by the graphics object
 extern XEngineWin32* g_pEngine;
 extern XSteamWorksMgr* g_pSteamWorksMgr;
-extern XMeshTable* g_pMeshTable;
+extern XMeshLookup* g_pMeshTable;  // the renderer's XMeshTable
 extern XParticleMgr* g_pParticleMgr;
 extern XCameraMgr* g_pCameraMgr;
 extern XFontSystem* g_pTextBatch;

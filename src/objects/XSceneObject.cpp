@@ -101,7 +101,8 @@ XSceneObject::~XSceneObject()
 {
     ClearDelayedEvents();
     ReleaseEventPool();
-    m_script.Close();
+    if (m_script)
+        m_script->Close();
     ClearTimedCallbacks();
 }
 
@@ -151,7 +152,8 @@ void XSceneObject::RestoreDefaults()
 
 void XSceneObject::Deactivate()
 {
-    m_script.Close();
+    if (m_script)
+        m_script->Close();
     ClearTimedCallbacks();
 }
 
@@ -197,7 +199,8 @@ void XSceneObject::DoPostUpdate()
 void XSceneObject::UpdateEvents()
 {
     PreEventUpdate();
-    m_script.Resume();
+    if (m_script)
+        m_script->Resume();
     const float now = CurrentGameTime();
 
     for (auto* node = m_timedCallbacks.GetHead(); node; node = node->next) {

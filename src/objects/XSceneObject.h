@@ -25,14 +25,15 @@
 #include "core/XVector.h"
 #include "objects/XEventHandlerTable.h"
 #include "objects/XFileObjectTyped.h"
+#include "objects/XObjectScript.h"
 #include "objects/XTimerCallback.h"
 #include "objects/TTrait.h"
-#include "script/XScript.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class XObjectMgr;
+struct XSpawnSetup;
 class XMeshObject;
 class XRenderItem;
 
@@ -193,7 +194,16 @@ public:
     void RemoveIGCTimers();
     int GetTimedCallbackCount() const { return m_timedCallbacks.GetCount(); }
 
-    XScript& GetScript() { return m_script; }
+    // spawning at run time (XObjectMgr::CreateSpawned): sets up an object its manager created
+    // by type id; false when it cannot be spawned from the setup (the manager deletes it).
+    virtual bool InitSpawn(const XSpawnSetup& /*setup*/) { return false; }
+    // After a spawned object's activation: false when it found nothing to run, and the
+    // manager destroys it again.
+    virtual bool IsSpawnLive() const { return true; }
+
+    // The object's script, null when it has none; the object owns the one attached.
+    XObjectScript* GetScript() const { return m_script.Get(); }
+    void SetScript(XObjectScript* script) { m_script.Reset(script); }
 
     // script functions
     // MoveToObjectOffset: 'object' goes to 'destination' plus the offset, then is teleported.
@@ -211,7 +221,7 @@ protected:
     int32_t m_lastPostUpdate = -1;
     TArray<XSceneEvent*> m_delayedEvents;   // a min-heap on due time
     TList<TAutoPtr<XTimerCallback>> m_timedCallbacks;
-    XScript m_script;
+    TAutoPtr<XObjectScript> m_script;
     XTraitbool m_visible;
     XTraitbool m_hasBehavior;
     XTraitbool m_ignoreOccluders;
