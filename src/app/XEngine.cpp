@@ -13,12 +13,15 @@ XEngine::XEngine()
     const int64_t frequency = os::QueryPerformanceFrequency();
     m_fSecondsPerCount = frequency > 0 ? static_cast<float>(1.0 / static_cast<double>(frequency)) : 0.0f;
     g_pEngineClocks = &m_Clocks;
+    g_pObjectRegistry = &m_ObjectRegistry;
 }
 
 XEngine::~XEngine()
 {
     if (g_pEngineClocks == &m_Clocks)
         g_pEngineClocks = nullptr;
+    if (g_pObjectRegistry == &m_ObjectRegistry)
+        g_pObjectRegistry = nullptr;
 }
 
 const char* XEngine::GetLanguageName() const

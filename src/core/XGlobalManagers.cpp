@@ -28,3 +28,4 @@ XBinkMovieMgrWin32* g_pMovieMgr = nullptr;
 Win32UserDataSystem* g_pUserDataSystem = nullptr;
 XNetworkManagerWin32* g_pNetworkMgr = nullptr;
 XHudObjectMgrBase* g_pMainHud = nullptr;
+XObjectRegistry* g_pObjectRegistry = nullptr;

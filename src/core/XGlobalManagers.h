@@ -32,6 +32,7 @@ class XBinkMovieMgrWin32;
 class Win32UserDataSystem;
 class XNetworkManagerWin32;
 class XHudObjectMgrBase;
+class XObjectRegistry;
 
 extern CPCApp* g_pApp;
 extern CMainFrame* g_pMainFrame;
@@ -61,3 +62,4 @@ extern XBinkMovieMgrWin32* g_pMovieMgr;
 extern Win32UserDataSystem* g_pUserDataSystem;
 extern XNetworkManagerWin32* g_pNetworkMgr;
 extern XHudObjectMgrBase* g_pMainHud;
+extern XObjectRegistry* g_pObjectRegistry;  // the scene objects' handles and queued events
