@@ -192,6 +192,14 @@ void CPCApp::ReadRunOptions()
     m_RunOptions.fixedFrameStep = TextToFloat(step ? step : stored.c_str());
     if (!(m_RunOptions.fixedFrameStep > 0.0f && m_RunOptions.fixedFrameStep <= 1.0f))
         m_RunOptions.fixedFrameStep = 0.0f;
+    const char* seed = Environment("QDV_SEED");
+    const std::string storedSeed = m_Settings.GetString(kRunSection, "Seed", "");
+    m_RunOptions.seeded = ParseRunSeed(seed ? seed : storedSeed.c_str(), m_RunOptions.seed);
+    if (!m_RunOptions.seeded && (seed || !storedSeed.empty()))
+        TraceMessage("run option Seed ignored: \"%s\" is not a 32-bit number", seed ? seed : storedSeed.c_str());
+    const char* frameHash = Environment("QDV_FRAME_HASH");
+    m_RunOptions.traceFrameState =
+        frameHash ? TextToInt(frameHash) == 1 : m_Settings.GetInt(kRunSection, "FrameHash", 0) == 1;
 }
 
 void CPCApp::ReadShellSettings()
