@@ -9,6 +9,7 @@
 // settings store. QDV_TRACE_LOG=path turns the trace log on.
 
 #include "app/CCommandLineInfoEx.h"
+#include "app/XBackendChoice.h"
 #include "app/XRunOptions.h"
 #include "platform/app/Application.h"
 #include "platform/app/Display.h"
@@ -101,7 +102,7 @@ private:
     XRunOptions m_RunOptions;
     os::SettingsStore m_Settings;
     app::InstanceLock m_InstanceLock;
-    std::unique_ptr<app::Display> m_pDisplay;
+    XBackendChoice m_Backends;
     std::unique_ptr<CMainFrame> m_pFrame;
     XShellSetting m_ShellSettings[13];
 };
