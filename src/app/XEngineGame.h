@@ -7,12 +7,19 @@
 #include "core/TAutoPtr.h"
 #include "core/TList.h"
 #include "core/XTimer.h"
+#include "game/actors/XParty.h"
 #include "game/flow/XProfileSavedGamePC.h"
 
 enum TIME_SCALE_EFFECT_STATE : int {
     TIME_SCALE_RAMP_IN = 0,
     TIME_SCALE_HOLD = 1,
     TIME_SCALE_RAMP_OUT = 2,
+};
+
+// The owners' Mersenne twisters, numbered for their derived seeds (XEngineGame::TwisterSeed).
+enum TWISTER_STREAM : uint32_t {
+    kTwisterGameMgr = 1,
+    kTwisterDistributedObjects = 2,
 };
 
 class XEngineGame : public XEngine {
@@ -34,6 +41,18 @@ public:
     void RestartFrameClock();
     // Every frame then lasts exactly this many seconds (0: measured), for tests and recordings.
     void SetFixedFrameStep(float seconds) { m_fFixedFrameStep = seconds; }
+    // A seeded run: the shared generators start from 'seed' when the engine loads, and each
+    // owner's Mersenne twister from a seed derived from it (DeriveSeed), instead of the clock.
+    void SetRunSeed(uint32_t seed)
+    {
+        m_bSeeded = true;
+        m_nRunSeed = seed;
+    }
+    bool IsSeeded() const { return m_bSeeded; }
+    // The seed of the shared generators: the run's, else the calendar time.
+    uint32_t SharedGeneratorSeed() const;
+    // The seed of twister number 'stream': derived from the run's, else the tick count.
+    uint32_t TwisterSeed(uint32_t stream) const;
 
     // slow motion
     void StartTimeScaleEffect(float scale, float hold, float rampIn, float rampOut, const char* startCue,
@@ -47,6 +66,8 @@ public:
     void ParseEngineSettings(const char* text, size_t length);
 
     bool IsArchiveMode() const { return m_PathState.m_bArchiveMode; }
+    // The party, published in g_pParty once the scene is initialised and until it is deleted.
+    XParty& GetParty() { return m_Party; }
 
     TList<TAutoPtr<XProfileSavedGamePC>> m_Profiles;
 
@@ -70,4 +91,7 @@ public:
 
 private:
     float m_fFixedFrameStep = 0.0f;
+    bool m_bSeeded = false;
+    uint32_t m_nRunSeed = 0;
+    XParty m_Party;
 };

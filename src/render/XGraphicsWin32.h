@@ -11,6 +11,7 @@
 
 #include "core/XString.h"
 #include "platform/app/ThreadMessages.h"
+#include "platform/gfx/GfxBackendOptions.h"
 #include "render/XGraphics.h"
 
 #include <cstdint>
@@ -23,10 +24,15 @@ using RenderWindowCloseHookFn = void (*)();
 
 class XGraphicsWin32 final : public XGraphics {
 public:
-    explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null);
+    // The backend it starts and the options it is created with (the run's backend choice).
+    explicit XGraphicsWin32(GfxBackend backend, const GfxBackendOptions& options = {});
     ~XGraphicsWin32() override;
 
     static void SetRenderWindowHooks(RenderWindowInputHookFn input, RenderWindowCloseHookFn close);
+    // The engine's wide-screen switch, which Create sets (the engine records it and sets the
+    // published device's ratio); nothing without one.
+    using WideScreenSetter = void (*)(bool wide);
+    void SetWideScreenSetter(WideScreenSetter setter) { m_wideScreenSetter = setter; }
 
     bool Create(const XGraphicsWindow& window) override;
     bool IsLoadingScreenActive() const override { return loadingScreenActive; }
@@ -41,8 +47,8 @@ public:
     // with a size that is not positive, is ignored.
     void LoadConfig() override;
 
-    // The folder "kelsu.cfg" lives in; the Steam services' user folder (the documents folder
-    // plus "Kelsu") unless set.
+    // The folder "kelsu.cfg" lives in (the engine gives it the Steam services' user folder);
+    // without one there is no video settings file.
     void SetUserFolder(const char* folder) { m_strUserFolder = folder; }
     const XString& GetUserFolder() const { return m_strUserFolder; }
     // What LoadConfig found, for the application's main-window size and full-screen flag;
@@ -62,6 +68,8 @@ public:
     void OnRenderWindowClose();
 
     bool IsPureDevice() const { return pureDevice; }
+    // The backend's system once LoadConfig or Create has started it.
+    GfxSystem* GetSystem() const { return m_pSystem; }
     bool IsCursorShown() const { return m_bCursorShown; }
 
 private:
@@ -73,6 +81,7 @@ private:
     class RenderWindow;
 
     GfxBackend m_backend;
+    GfxBackendOptions m_backendOptions;
     std::unique_ptr<RenderWindow> m_pRenderWindow;
     bool pureDevice = false;
     bool displayModeChanged = false;
@@ -80,6 +89,7 @@ private:
     int savedDisplayHeight = 0;
     bool m_bCursorShown = true;
 
+    WideScreenSetter m_wideScreenSetter = nullptr;
     XString m_strUserFolder;
     bool m_bHasConfig = false;
     int m_nConfigWidth = 0;
