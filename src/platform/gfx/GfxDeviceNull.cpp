@@ -1,5 +1,7 @@
 #include "platform/gfx/GfxDeviceNull.h"
 
+#include "platform/gfx/GfxEffectBinary.h"
+#include "platform/gfx/GfxEffectNull.h"
 #include "platform/gfx/GfxPixelFormat.h"
 
 #include <algorithm>
@@ -239,7 +241,7 @@ const char* const kCallNames[] = {
     "CreateRenderTarget", "CreateDepthStencilSurface", "Clear", "BeginScene", "EndScene", "Present",
     "SetViewport", "SetRenderState", "SetTextureStageState", "SetSamplerState", "SetTexture", "SetStreamSource",
     "SetIndices", "SetFVF", "SetVertexDeclaration", "SetRenderTarget", "SetDepthStencilSurface", "DrawPrimitive",
-    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP",
+    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "CreateEffect",
 };
 static_assert(std::size(kCallNames) == static_cast<size_t>(GfxNullCall::Count));
 
@@ -421,6 +423,25 @@ GfxResult GfxDeviceNull::CreateDepthStencilSurface(uint32_t width, uint32_t heig
     return CreateSurface(width, height, format, GFX_USAGE_DEPTHSTENCIL, out);
 }
 
+GfxResult GfxDeviceNull::CreateEffect(const GfxEffectDesc& desc, uint32_t flags, GfxEffect** out,
+                                      std::string* errors)
+{
+    Count(GfxNullCall::CreateEffect, kCallNames[26], {flags});
+    if (!out)
+        return GFX_E_INVALIDCALL;
+    *out = nullptr;
+    if (!CheckCreate())
+        return GFX_E_OUTOFVIDEOMEMORY;
+    GfxEffectError error;
+    if (!GfxValidateEffect(desc, error)) {
+        if (errors)
+            *errors = error.Format();
+        return GFX_E_INVALIDDATA;
+    }
+    *out = new GfxEffectNull(this, desc);
+    return GFX_OK;
+}
+
 GfxResult GfxDeviceNull::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
 {
     Count(GfxNullCall::Clear, kCallNames[7], {flags, color, stencil});
@@ -590,7 +611,7 @@ GfxResult GfxDeviceNull::SetDepthStencilSurface(GfxSurface* surface)
 GfxResult GfxDeviceNull::DrawPrimitive(GfxPrimitiveType type, uint32_t firstVertex, uint32_t primitiveCount)
 {
     Count(GfxNullCall::DrawPrimitive, kCallNames[22], {type, firstVertex, primitiveCount});
-    if (!m_inScene)
+    if (!m_inScene || !HasVertexSource())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
     return GFX_OK;
@@ -602,7 +623,7 @@ GfxResult GfxDeviceNull::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t bas
     Count(GfxNullCall::DrawIndexedPrimitive, kCallNames[23],
           {type, static_cast<uint64_t>(static_cast<int64_t>(baseVertex)), minIndex, vertexCount, startIndex,
            primitiveCount});
-    if (!m_inScene || !m_indices)
+    if (!m_inScene || !m_indices || !HasVertexSource())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
     return GFX_OK;
@@ -612,7 +633,7 @@ GfxResult GfxDeviceNull::DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primiti
                                          uint32_t stride)
 {
     Count(GfxNullCall::DrawPrimitiveUP, kCallNames[24], {type, primitiveCount, stride});
-    if (!m_inScene || !vertices)
+    if (!m_inScene || !vertices || !HasVertexLayout())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
     GfxRelease(m_streams[0].buffer);
@@ -626,7 +647,7 @@ GfxResult GfxDeviceNull::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t 
 {
     Count(GfxNullCall::DrawIndexedPrimitiveUP, kCallNames[25],
           {type, minIndex, vertexCount, primitiveCount, indexFormat, stride});
-    if (!m_inScene || !vertices || !indices)
+    if (!m_inScene || !vertices || !indices || !HasVertexLayout())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
     GfxRelease(m_streams[0].buffer);
@@ -634,6 +655,10 @@ GfxResult GfxDeviceNull::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t 
     GfxRelease(m_indices);
     return GFX_OK;
 }
+
+bool GfxDeviceNull::HasVertexLayout() const { return m_declaration || m_fvf; }
+
+bool GfxDeviceNull::HasVertexSource() const { return HasVertexLayout() && m_streams[0].buffer; }
 
 std::string GfxSystemNull::GetAdapterDescription(uint32_t adapter) const
 {
