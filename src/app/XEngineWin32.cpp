@@ -29,6 +29,7 @@
 #include "render/XResourceHandlerTexture.h"
 #include "render/XTextureResources.h"
 #include "render/XMeshTable.h"
+#include "render/XRenderTypes.h"
 #include "render/fx/XParticle.h"
 #include "render/fx/XParticleMgr.h"
 #include "render/fx/XParticleTypes.h"
@@ -61,6 +62,7 @@ XEngineWin32::XEngineWin32()
 {
     // The kinds the engine creates by type id, the spawned ones among them.
     RegisterObjectModelTypes();
+    RegisterRenderTypes();
     RegisterSceneTypes();
     RegisterParticleTypes();
     m_strAreaName = "Area";
