@@ -8,6 +8,8 @@
 #include "render/XEffect_ScreenRefraction.h"
 #include "render/XEffect_Simple.h"
 #include "render/XMaterial.h"
+#include "render/XMesh.h"
+#include "render/XMeshKDTree.h"
 
 void RegisterRenderTypes()
 {
@@ -21,4 +23,7 @@ void RegisterRenderTypes()
     XRuntimeType::Register<XEffect_Water>();
     XRuntimeType::Register<XEffect_MultiMap>();
     XRuntimeType::Register<XMaterial>();
+    XRuntimeType::Register<XMesh>();
+    XRuntimeType::Register<XMeshKDTree>();
+    XRuntimeType::Register<XKDTreeNode>();
 }
