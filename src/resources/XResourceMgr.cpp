@@ -2,6 +2,7 @@
 
 #include "core/HashNameNoCase.h"
 #include "core/XFileBuffer.h"
+#include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
 #include "core/XTrace.h"
 #include "resources/XArchiveEntry.h"
@@ -43,7 +44,7 @@ int CompareNoCaseLower(const char* a, const char* b)
 XResourceMgr& XResourceMgr::GetInstance()
 {
     static XResourceMgr instance;
-    return instance;
+    return g_pResourceMgr ? *g_pResourceMgr : instance;
 }
 
 XResourceMgr::XResourceMgr(uint32_t inputArenaSize, uint32_t outputArenaSize)
