@@ -1,6 +1,7 @@
 #include "resources/XResourceMgr.h"
 
 #include "core/HashNameNoCase.h"
+#include "core/XAlignedBuffer.h"
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
@@ -12,6 +13,7 @@
 #include "resources/XResourceHandlerRaw.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -48,7 +50,7 @@ XResourceMgr& XResourceMgr::GetInstance()
 }
 
 XResourceMgr::XResourceMgr(uint32_t inputArenaSize, uint32_t outputArenaSize)
-    : m_inputArenaSize(inputArenaSize), m_outputArenaSize(outputArenaSize)
+    : m_inputArenaSize(inputArenaSize), m_outputArenaSize(outputArenaSize), m_adoption(outputArenaSize)
 {
 }
 
@@ -84,6 +86,7 @@ bool XResourceMgr::Start(bool archiveMode, const char* archivePath)
         }
         m_decompressJob.Reset(new XDecompressJob(m_outputArena, m_inputArena));
         XDecompressJob* job = m_decompressJob.Get();
+        job->SetAdoptionBudget(&m_adoption);
         if (!m_decompressThread.Start([job] { job->Run(); })) {
             TraceMessage("The resource manager cannot start: the decompression thread cannot start");
             m_decompressJob.Reset();
@@ -95,11 +98,13 @@ bool XResourceMgr::Start(bool archiveMode, const char* archivePath)
         if (!m_handlers[kind])
             m_handlers[kind].Reset(CreateBuiltInHandler(kind));
     }
+    PublishAdoptedKinds();
     m_started = true;
     if (archiveMode) {
         try {
             m_archives[ARCHIVE_MAIN].Reset(new XResourceArchive);
             m_archives[ARCHIVE_SECOND].Reset(new XResourceArchive);
+            m_archives[ARCHIVE_MAIN]->SetAdoptionBudget(&m_adoption);
             m_archives[ARCHIVE_MAIN]->Open(archivePath, &m_inputArena);
         } catch (...) {
             // The archive's own failure is what the caller is told; nothing stays half started.
@@ -122,6 +127,7 @@ bool XResourceMgr::Shutdown()
     m_currentGroup = 0;
     for (TAutoPtr<XResourceHandlerBase>& handler : m_handlers)
         handler.Reset();
+    PublishAdoptedKinds();
     // The particle manager and the mesh table are destroyed here once they exist.
     m_contentArchives.RemoveAll();
     StopStreaming();
@@ -144,6 +150,17 @@ void XResourceMgr::SetHandler(int kind, XResourceHandlerBase* handler)
         return;
     }
     m_handlers[kind].Reset(handler);
+    PublishAdoptedKinds();
+}
+
+void XResourceMgr::PublishAdoptedKinds()
+{
+    uint32_t kinds = 0;
+    for (int kind = 0; kind < RESOURCE_KIND_COUNT; ++kind) {
+        if (m_handlers[kind] && m_handlers[kind]->AdoptsBytes())
+            kinds |= 1u << kind;
+    }
+    m_adoption.SetKinds(kinds);
 }
 
 XResourceHandlerBase* XResourceMgr::GetHandler(int kind) const
@@ -223,7 +240,8 @@ void* XResourceMgr::LoadResource(int kind, const char* name, int pathKind, const
     return Record(hash, kind, data);
 }
 
-void* XResourceMgr::AddResourceFromMemory(XFileBuffer& stream, int kind, uint32_t nameHash, uint32_t* outHash)
+template <class Make>
+void* XResourceMgr::AddMade(int kind, uint32_t nameHash, uint32_t* outHash, Make make)
 {
     if (m_resources.Find(nameHash)) {
         XResourceRecord* record = FindRecordOfKind(nameHash, kind, nullptr);
@@ -234,12 +252,31 @@ void* XResourceMgr::AddResourceFromMemory(XFileBuffer& stream, int kind, uint32_
     XResourceHandlerBase* handler = GetHandler(kind);
     if (!handler)
         return nullptr;
-    void* data = handler->CreateFromMemory(stream);
+    void* data = make(*handler);
     if (!data)
         return nullptr;
     if (outHash)
         *outHash = nameHash;
     return Record(nameHash, kind, data);
+}
+
+void* XResourceMgr::AddResourceFromMemory(XFileBuffer& stream, int kind, uint32_t nameHash, uint32_t* outHash)
+{
+    return AddMade(kind, nameHash, outHash, [&](XResourceHandlerBase& handler) { return handler.CreateFromMemory(stream); });
+}
+
+void* XResourceMgr::AddResourceFromBytes(uint8_t* bytes, uint32_t size, int kind, uint32_t nameHash, uint32_t* outHash)
+{
+    // Freed on every way out that does not hand the buffer on, exceptions included.
+    XAlignedBuffer owned;
+    owned.block = bytes;
+    return AddMade(kind, nameHash, outHash, [&](XResourceHandlerBase& handler) {
+        if (handler.AdoptsBytes())
+            return handler.AdoptBytes(static_cast<uint8_t*>(std::exchange(owned.block, nullptr)), size);
+        XFileBuffer stream;
+        stream.OpenMemory(owned.block, size);
+        return handler.CreateFromMemory(stream);
+    });
 }
 
 bool XResourceMgr::ReleaseResource(uint32_t nameHash, bool force)
@@ -339,6 +376,7 @@ bool XResourceMgr::MountContentArchive(const char* name, const char* path)
         return false;
     }
     TAutoPtr<XResourceArchive> archive(new XResourceArchive);
+    archive->SetAdoptionBudget(&m_adoption);
     try {
         archive->Open(path, &m_inputArena);
     } catch (QDV_EXCEPTION_TYPE) {
@@ -424,10 +462,14 @@ int32_t XResourceMgr::Deliver(XResourceBlock& block, bool& failed)
     if (m_loadingTick)
         m_loadingTick(m_loadingTickContext);
     const XArchiveEntry& entry = *block.entry;
-    XFileBuffer stream;
-    stream.OpenMemory(block.address, entry.unpackedSize);
     try {
-        AddResourceFromMemory(stream, entry.kind, entry.nameHash);
+        if (block.adopted) {
+            AddResourceFromBytes(std::exchange(block.adopted, nullptr), entry.unpackedSize, entry.kind, entry.nameHash);
+        } else {
+            XFileBuffer stream;
+            stream.OpenMemory(block.address, entry.unpackedSize);
+            AddResourceFromMemory(stream, entry.kind, entry.nameHash);
+        }
     } catch (QDV_EXCEPTION_TYPE kind) {
         TraceMessage("Archive entry 0x%08x cannot be made into a resource (exception %d)", entry.nameHash,
                      static_cast<int>(kind));
