@@ -263,7 +263,8 @@ bool AnimWriteModelFile(const AnimFile& file, std::vector<uint8_t>& out)
 {
     out.clear();
     Writer w(out);
-    out.insert(out.end(), kMagic, kMagic + 4);
+    for (char c : kMagic)
+        out.push_back(static_cast<uint8_t>(c));
     w.U32(kAnimModelFileVersion);
     if (!w.String(file.model.name))
         return false;
