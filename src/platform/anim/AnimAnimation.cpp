@@ -45,34 +45,13 @@ bool AnimTrackGroup::SampleCurve(const AnimCurve& curve, AnimCurveKind kind, flo
 void AnimSampleKeys(const float* times, const float* values, uint32_t count, AnimCurveKind kind, float time,
                     float* out)
 {
-    const int dim = kAnimCurveDimension[kind];
-    // First key later than the time; the keys around it are next - 1 and next.
-    const uint32_t next = static_cast<uint32_t>(std::upper_bound(times, times + count, time) - times);
-    if (next == 0 || next == count) {
-        const float* key = values + static_cast<size_t>(next == 0 ? 0 : count - 1) * dim;
-        std::memcpy(out, key, sizeof(float) * dim);
-        return;
-    }
-    const float t0 = times[next - 1];
-    const float span = times[next] - t0;
-    const float u = span > 0 ? (time - t0) / span : 0.0f;
-    const float* a = values + static_cast<size_t>(next - 1) * dim;
-    const float* b = a + dim;
-    if (kind != ANIM_CURVE_ORIENTATION) {
-        for (int i = 0; i < dim; ++i)
-            out[i] = a[i] + (b[i] - a[i]) * u;
-        return;
-    }
-    const float side = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]) < 0 ? -1.0f : 1.0f;
-    float lengthSquared = 0;
-    for (int i = 0; i < 4; ++i) {
-        out[i] = a[i] + (side * b[i] - a[i]) * u;
-        lengthSquared += out[i] * out[i];
-    }
-    if (lengthSquared > 0) {
-        const float scale = 1.0f / std::sqrt(lengthSquared);
-        for (int i = 0; i < 4; ++i)
-            out[i] *= scale;
+    switch (kind) {
+    case ANIM_CURVE_POSITION:
+        return AnimSampleKeysOf<ANIM_CURVE_POSITION>(times, values, count, time, out);
+    case ANIM_CURVE_ORIENTATION:
+        return AnimSampleKeysOf<ANIM_CURVE_ORIENTATION>(times, values, count, time, out);
+    default:
+        return AnimSampleKeysOf<ANIM_CURVE_SCALE_SHEAR>(times, values, count, time, out);
     }
 }
 

@@ -16,6 +16,9 @@
 //
 // Read-only once built; shared by every control that plays it.
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,6 +105,43 @@ private:
 // Finds a member of a track group's extended data by exact name: its entries of three floats.
 bool AnimFindMatchingMember(const AnimTrackGroup& group, const char* name, const float*& values, int& entries);
 
-// The curve interpolation itself, on one curve's arrays: 'times' and 'values' of 'count' keys.
+// The curve interpolation itself, on one curve's arrays: 'times' and 'values' of 'count' keys
+// (at least one).
 void AnimSampleKeys(const float* times, const float* values, uint32_t count, AnimCurveKind kind, float time,
                     float* out);
+
+// The same for a kind known when compiling, inline for the sampling loop.
+template <AnimCurveKind Kind>
+inline void AnimSampleKeysOf(const float* times, const float* values, uint32_t count, float time, float* out)
+{
+    constexpr int dim = kAnimCurveDimension[Kind];
+    // First key later than the time; the keys around it are next - 1 and next.
+    const uint32_t next = static_cast<uint32_t>(std::upper_bound(times, times + count, time) - times);
+    if (next == 0 || next == count) {
+        const float* key = values + static_cast<size_t>(next == 0 ? 0 : count - 1) * dim;
+        for (int i = 0; i < dim; ++i)
+            out[i] = key[i];
+        return;
+    }
+    const float t0 = times[next - 1];
+    const float span = times[next] - t0;
+    const float u = span > 0 ? (time - t0) / span : 0.0f;
+    const float* a = values + static_cast<size_t>(next - 1) * dim;
+    const float* b = a + dim;
+    if constexpr (Kind != ANIM_CURVE_ORIENTATION) {
+        for (int i = 0; i < dim; ++i)
+            out[i] = a[i] + (b[i] - a[i]) * u;
+    } else {
+        const float side = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]) < 0 ? -1.0f : 1.0f;
+        float lengthSquared = 0;
+        for (int i = 0; i < 4; ++i) {
+            out[i] = a[i] + (side * b[i] - a[i]) * u;
+            lengthSquared += out[i] * out[i];
+        }
+        if (lengthSquared > 0) {
+            const float scale = 1.0f / std::sqrt(lengthSquared);
+            for (int i = 0; i < 4; ++i)
+                out[i] *= scale;
+        }
+    }
+}

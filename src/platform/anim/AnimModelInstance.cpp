@@ -108,7 +108,7 @@ void AnimModelInstance::Sample(int first, int sampledEnd, int end, AnimLocalPose
             const AnimCurve& p = curves[ANIM_CURVE_POSITION];
             const float* pv = restPositions + b * 3;
             if (p.keyCount) {
-                AnimSampleKeys(times + p.firstKey, values + p.firstValue, p.keyCount, ANIM_CURVE_POSITION, clock, key);
+                AnimSampleKeysOf<ANIM_CURVE_POSITION>(times + p.firstKey, values + p.firstValue, p.keyCount, clock, key);
                 pv = key;
             }
             float* pos = positions + b * 3;
@@ -119,8 +119,7 @@ void AnimModelInstance::Sample(int first, int sampledEnd, int end, AnimLocalPose
             const AnimCurve& q = curves[ANIM_CURVE_ORIENTATION];
             const float* qv = restOrientations + b * 4;
             if (q.keyCount) {
-                AnimSampleKeys(times + q.firstKey, values + q.firstValue, q.keyCount, ANIM_CURVE_ORIENTATION, clock,
-                               key);
+                AnimSampleKeysOf<ANIM_CURVE_ORIENTATION>(times + q.firstKey, values + q.firstValue, q.keyCount, clock, key);
                 qv = key;
             }
             float* rot = orientations + b * 4;
@@ -133,8 +132,7 @@ void AnimModelInstance::Sample(int first, int sampledEnd, int end, AnimLocalPose
             const AnimCurve& s = curves[ANIM_CURVE_SCALE_SHEAR];
             const float* sv = restScaleShears + b * 9;
             if (s.keyCount) {
-                AnimSampleKeys(times + s.firstKey, values + s.firstValue, s.keyCount, ANIM_CURVE_SCALE_SHEAR, clock,
-                               key);
+                AnimSampleKeysOf<ANIM_CURVE_SCALE_SHEAR>(times + s.firstKey, values + s.firstValue, s.keyCount, clock, key);
                 sv = key;
             }
             float* ss = scaleShears + b * 9;
