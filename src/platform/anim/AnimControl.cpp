@@ -49,7 +49,7 @@ AnimControl::AnimControl(AnimModelInstance& instance, const AnimAnimation& anima
     for (int t = 0; t < tracks.GetTrackCount(); ++t) {
         int bone = -1;
         // The first track that names a bone moves it.
-        if (skeleton.FindBoneByName(tracks.GetTrack(t).boneName.c_str(), bone) && m_trackForBone[bone] < 0)
+        if (skeleton.FindBoneByName(tracks.GetTrack(t).boneName, bone) && m_trackForBone[bone] < 0)
             m_trackForBone[bone] = t;
     }
 }

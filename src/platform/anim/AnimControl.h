@@ -7,7 +7,7 @@
 // speed never makes the pose jump. The control starts with the raw local clock at 0 at its
 // start clock. With a loop count n > 0 the animation plays n times and the clamped local clock
 // stays in [0, duration] (at the duration once the last loop is over); with 0 it loops for
-// ever and the clamped clock wraps into [0, duration). Duration left is in global seconds at
+// ever and the clamped clock wraps into [0, duration); a negative count is taken as 0. Duration left is in global seconds at
 // the current speed (infinite when looping for ever or at speed 0).
 //
 // Completion: a control is complete once the model clock reaches its completion clock, which

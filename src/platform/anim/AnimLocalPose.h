@@ -2,7 +2,8 @@
 // AnimLocalPose: one local transform per bone, kept as parallel arrays (positions 3 floats a
 // bone, orientations 4, scale-shears 9 row by row, and the flags), so that sampling and
 // blending run down plain float arrays. A fresh pose holds identity transforms with no flags.
-// GetTransform answers a view whose fields write straight into the arrays. Not synchronised;
+// GetTransform answers a view whose fields write straight into the arrays. The flags say
+// which parts differ from the identity; poses are built from the values whatever the flags say. Not synchronised;
 // bone indices are checked only by assertion in the views and by the callers elsewhere.
 
 #include "platform/anim/AnimTypes.h"

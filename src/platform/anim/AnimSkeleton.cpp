@@ -13,6 +13,7 @@ bool AnimSkeleton::AddBone(const std::string& name, int parent, const AnimTransf
     if (parent < -1 || parent >= index)
         return false;
     m_names.push_back(name);
+    m_boneByName.emplace(name, index);
     m_parents.push_back(parent);
     m_lodErrors.push_back(lodError);
     m_inverseWorld.push_back(inverseWorldRest);
@@ -32,13 +33,16 @@ bool AnimSkeleton::ComputeInverseWorldRest()
 
 bool AnimSkeleton::FindBoneByName(const char* name, int& bone) const
 {
-    for (int i = 0; name && i < GetBoneCount(); ++i) {
-        if (m_names[i] == name) {
-            bone = i;
-            return true;
-        }
-    }
-    return false;
+    return name && FindBoneByName(std::string(name), bone);
+}
+
+bool AnimSkeleton::FindBoneByName(const std::string& name, int& bone) const
+{
+    const auto found = m_boneByName.find(name);
+    if (found == m_boneByName.end())
+        return false;
+    bone = found->second;
+    return true;
 }
 
 bool AnimSkeleton::FindBoneByNameLowercase(const char* name, int& bone) const

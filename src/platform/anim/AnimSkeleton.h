@@ -18,6 +18,7 @@
 #include "platform/anim/AnimTypes.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class AnimSkeleton {
@@ -44,8 +45,9 @@ public:
     const AnimMat4* InverseWorldRest() const { return m_inverseWorld.data(); }
     const AnimLocalPose& GetRestPose() const { return m_rest; }
 
-    // Exact name; false when no bone has it.
+    // Exact name, the first bone that has it; false when none has.
     bool FindBoneByName(const char* name, int& bone) const;
+    bool FindBoneByName(const std::string& name, int& bone) const;
     // Names compared without regard to ASCII case.
     bool FindBoneByNameLowercase(const char* name, int& bone) const;
 
@@ -54,6 +56,7 @@ public:
 private:
     std::string m_name;
     std::vector<std::string> m_names;
+    std::unordered_map<std::string, int> m_boneByName;   // the first bone of each name
     std::vector<int> m_parents;
     std::vector<float> m_lodErrors;
     std::vector<AnimMat4> m_inverseWorld;
