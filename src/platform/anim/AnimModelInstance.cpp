@@ -65,6 +65,29 @@ void AnimModelInstance::SampleModelAnimationsLOD(int firstBone, int boneCount, A
     Sample(first, sampledEnd, end, pose);
 }
 
+namespace {
+
+// The curve of the kind sampled into 'key', or the rest value when the curve has no keys.
+template <AnimCurveKind Kind>
+inline const float* KeyOrRest(const AnimCurve* curves, const float* times, const float* values, float clock,
+                              const float* rest, float* key)
+{
+    const AnimCurve& curve = curves[Kind];
+    if (!curve.keyCount)
+        return rest;
+    AnimSampleKeysOf<Kind>(times + curve.firstKey, values + curve.firstValue, curve.keyCount, clock, key);
+    return key;
+}
+
+template <int N>
+inline void AddWeighted(float* sum, const float* value, float weight)
+{
+    for (int i = 0; i < N; ++i)
+        sum[i] += weight * value[i];
+}
+
+} // namespace
+
 // Bones first .. sampledEnd - 1 are blended from the controls; sampledEnd .. end - 1 take the
 // rest pose.
 void AnimModelInstance::Sample(int first, int sampledEnd, int end, AnimLocalPose& pose) const
@@ -104,41 +127,14 @@ void AnimModelInstance::Sample(int first, int sampledEnd, int end, AnimLocalPose
                 continue;
             const AnimCurve* curves = group.GetTrack(track).curves;
             float key[9];
-
-            const AnimCurve& p = curves[ANIM_CURVE_POSITION];
-            const float* pv = restPositions + b * 3;
-            if (p.keyCount) {
-                AnimSampleKeysOf<ANIM_CURVE_POSITION>(times + p.firstKey, values + p.firstValue, p.keyCount, clock, key);
-                pv = key;
-            }
-            float* pos = positions + b * 3;
-            pos[0] += w * pv[0];
-            pos[1] += w * pv[1];
-            pos[2] += w * pv[2];
-
-            const AnimCurve& q = curves[ANIM_CURVE_ORIENTATION];
-            const float* qv = restOrientations + b * 4;
-            if (q.keyCount) {
-                AnimSampleKeysOf<ANIM_CURVE_ORIENTATION>(times + q.firstKey, values + q.firstValue, q.keyCount, clock, key);
-                qv = key;
-            }
-            float* rot = orientations + b * 4;
-            const float qw = (rot[0] * qv[0] + rot[1] * qv[1] + rot[2] * qv[2] + rot[3] * qv[3]) < 0 ? -w : w;
-            rot[0] += qw * qv[0];
-            rot[1] += qw * qv[1];
-            rot[2] += qw * qv[2];
-            rot[3] += qw * qv[3];
-
-            const AnimCurve& s = curves[ANIM_CURVE_SCALE_SHEAR];
-            const float* sv = restScaleShears + b * 9;
-            if (s.keyCount) {
-                AnimSampleKeysOf<ANIM_CURVE_SCALE_SHEAR>(times + s.firstKey, values + s.firstValue, s.keyCount, clock, key);
-                sv = key;
-            }
-            float* ss = scaleShears + b * 9;
-            for (int i = 0; i < 9; ++i)
-                ss[i] += w * sv[i];
-
+            const float* p = KeyOrRest<ANIM_CURVE_POSITION>(curves, times, values, clock, restPositions + b * 3, key);
+            AddWeighted<3>(positions + b * 3, p, w);
+            const float* q = KeyOrRest<ANIM_CURVE_ORIENTATION>(curves, times, values, clock, restOrientations + b * 4, key);
+            float* sum = orientations + b * 4;
+            // Onto the side of the sum so far: q and -q are the same rotation.
+            AddWeighted<4>(sum, q, (sum[0] * q[0] + sum[1] * q[1] + sum[2] * q[2] + sum[3] * q[3]) < 0 ? -w : w);
+            const float* ss = KeyOrRest<ANIM_CURVE_SCALE_SHEAR>(curves, times, values, clock, restScaleShears + b * 9, key);
+            AddWeighted<9>(scaleShears + b * 9, ss, w);
             weights[b] += w;
         }
     }
