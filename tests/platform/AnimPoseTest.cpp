@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -98,6 +99,9 @@ TEST(AnimWorldPose, LODBonesPastTheValidCountStandAtRest)
     // Root from the pose (at the origin, unturned), the others from the rest pose.
     EXPECT_TRUE(MatrixNear(world.GetWorld4x4(0), AnimMat4()));
     EXPECT_TRUE(MatrixNear(world.GetWorld4x4(2), Rows({2, 0, 0, 0, 2, 0, 0, 0, 2}, {2, 3, 0})));
+    // Counts past the bones are cut to them, without overflowing.
+    AnimBuildWorldPoseLOD(s, 0, INT_MAX, 2, INT_MAX, moved, AnimMat4(), world);
+    EXPECT_TRUE(MatrixNear(world.GetWorld4x4(2), Rows({0, 1, 0, -1, 0, 0, 0, 0, 1}, {1, 2, 0})));
 }
 
 TEST(AnimSkeleton, BonesAreFoundExactlyOrIgnoringCase)
@@ -232,6 +236,9 @@ TEST_F(AnimBlendTest, ControlsOfNoWeightAndBonesOutsideTheRangeAreLeftOut)
     m_instance.SampleModelAnimationsLOD(0, 3, m_pose, 3.0f);
     EXPECT_FLOAT_EQ(m_pose.CopyTransform(1).position[0], 2.0f);
     m_instance.SampleModelAnimationsLOD(0, 3, m_pose, 1.5f);
+    EXPECT_FLOAT_EQ(m_pose.CopyTransform(1).position[0], 1.0f);
+    m_pose.GetTransform(1).position[0] = 99.0f;
+    m_instance.SampleModelAnimations(1, INT_MAX, m_pose);
     EXPECT_FLOAT_EQ(m_pose.CopyTransform(1).position[0], 1.0f);
 }
 

@@ -8,6 +8,14 @@
 
 namespace anim_math {
 
+// The end of the bone range [first, first + count) cut to 'limit', without overflow; a
+// negative count is an empty range.
+inline int RangeEnd(int first, int count, int limit)
+{
+    const long long end = static_cast<long long>(first) + (count > 0 ? count : 0);
+    return end < limit ? static_cast<int>(end) : limit;
+}
+
 // out = a x b; 'out' must not be 'a' or 'b'.
 inline void Multiply(AnimMat4& out, const AnimMat4& a, const AnimMat4& b)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/anim/AnimAnimation.h"
 #include "platform/anim/AnimLocalPose.h"
+#include "platform/anim/AnimMath.h"
 #include "platform/anim/AnimModel.h"
 #include "platform/anim/AnimTrackMask.h"
 
@@ -51,7 +52,7 @@ void AnimModelInstance::SampleModelAnimations(int firstBone, int boneCount, Anim
 {
     const int n = std::min(GetSourceSkeleton().GetBoneCount(), pose.GetBoneCount());
     const int first = std::max(firstBone, 0);
-    const int end = std::min(n, first + std::max(boneCount, 0));
+    const int end = anim_math::RangeEnd(first, boneCount, n);
     Sample(first, end, end, pose);
 }
 
@@ -60,7 +61,7 @@ void AnimModelInstance::SampleModelAnimationsLOD(int firstBone, int boneCount, A
 {
     const int n = std::min(GetSourceSkeleton().GetBoneCount(), pose.GetBoneCount());
     const int first = std::max(firstBone, 0);
-    const int end = std::min(n, first + std::max(boneCount, 0));
+    const int end = anim_math::RangeEnd(first, boneCount, n);
     const int sampledEnd = std::clamp(GetSourceSkeleton().GetBoneCountForLOD(allowedError), first, end);
     Sample(first, sampledEnd, end, pose);
 }

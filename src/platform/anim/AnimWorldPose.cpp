@@ -22,8 +22,8 @@ void AnimBuildWorldPoseLOD(const AnimSkeleton& skeleton, int first, int count, i
 {
     const int n = std::min({skeleton.GetBoneCount(), local.GetBoneCount(), world.GetBoneCount()});
     first = std::max(first, 0);
-    const int end = std::min(n, first + std::max(count, 0));
-    const int validEnd = std::min(local.GetBoneCount(), firstValid + std::max(validCount, 0));
+    const int end = anim_math::RangeEnd(first, count, n);
+    const int validEnd = anim_math::RangeEnd(firstValid, validCount, local.GetBoneCount());
     const AnimLocalPose& rest = skeleton.GetRestPose();
     const int* parents = skeleton.Parents();
     const AnimMat4* inverseRest = skeleton.InverseWorldRest();
