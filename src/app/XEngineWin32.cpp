@@ -158,9 +158,7 @@ bool XEngineWin32::Load()
     if (Graphics())
         Graphics()->ShowLoadingScreen();
 
-    const uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    std::srand(seed);
-    SeedSharedRandomGenerators(seed);
+    SeedSharedRandomGenerators(SharedGeneratorSeed());
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->Initialize();
@@ -216,6 +214,8 @@ void XEngineWin32::Tick()
     // when the world advances; view set-up and world render always) and the sound update run
     // here once the scene, camera, HUD and sound subsystems exist.
     ++m_Clocks.m_nTickCount;
+    if (m_bTraceFrameState)
+        TraceFrameState();
 }
 
 void XEngineWin32::LoadingScreenTick()

@@ -29,3 +29,4 @@ Win32UserDataSystem* g_pUserDataSystem = nullptr;
 XNetworkManagerWin32* g_pNetworkMgr = nullptr;
 XHudObjectMgrBase* g_pMainHud = nullptr;
 XObjectRegistry* g_pObjectRegistry = nullptr;
+XFrameStateHash* g_pFrameStateHash = nullptr;

@@ -33,6 +33,7 @@ class Win32UserDataSystem;
 class XNetworkManagerWin32;
 class XHudObjectMgrBase;
 class XObjectRegistry;
+class XFrameStateHash;
 
 extern CPCApp* g_pApp;
 extern CMainFrame* g_pMainFrame;
@@ -63,3 +64,4 @@ extern Win32UserDataSystem* g_pUserDataSystem;
 extern XNetworkManagerWin32* g_pNetworkMgr;
 extern XHudObjectMgrBase* g_pMainHud;
 extern XObjectRegistry* g_pObjectRegistry;  // the scene objects' handles and queued events
+extern XFrameStateHash* g_pFrameStateHash;  // where subsystems add their state to the frame hash
