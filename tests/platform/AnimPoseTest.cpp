@@ -119,6 +119,11 @@ TEST(AnimSkeleton, BonesAreFoundExactlyOrIgnoringCase)
     AnimSkeleton copy = s;
     EXPECT_FALSE(copy.AddBone("Orphan", 3, AnimTransform(), AnimMat4(), 0));   // a parent after it
     EXPECT_EQ(copy.GetBoneCount(), 3);
+    // A bone scaled to nothing has no inverse rest matrix; the others still get theirs.
+    EXPECT_TRUE(copy.AddBone("Mid", 0, Transform({0, 0, 0}, {0, 0, 0, 1}, 0.0f), AnimMat4(), 0));
+    EXPECT_FALSE(copy.ComputeInverseWorldRest());
+    EXPECT_TRUE(copy.FindBoneByName("Mid", bone));
+    EXPECT_EQ(bone, 1);   // the first bone of a name
 }
 
 TEST(AnimSkeleton, TheLODBoneCountKeepsEveryBoneAboveTheError)
