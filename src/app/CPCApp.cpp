@@ -20,8 +20,6 @@
 
 const char* const kLoadErrorsText = "There were errors encountered during loading. Please fix them before continuing.";
 
-int g_nClientWidth = 1280;
-int g_nClientHeight = 720;
 
 namespace {
 

@@ -100,7 +100,7 @@ XEngineWin32::~XEngineWin32()
                  static_cast<double>(m_Clocks.m_fGameTime));
 }
 
-void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
+bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
     g_pSteamWorksMgr->Init();
@@ -112,12 +112,14 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
-    if (resources.Start(IsArchiveMode()))
-        TraceMessage("start XResourceMgr");
+    if (!resources.Start(IsArchiveMode()))
+        return false;
+    TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))
         TraceMessage("create graphics device");
     PublishManager<XMeshLookup>(g_pMeshTable, new XMeshTable(&LoadParticleDefinition), "XMeshTable");
     PublishManager(g_pParticleMgr, new XParticleMgr(), "XParticleMgr");
+    return true;
 }
 
 bool XEngineWin32::Load()
