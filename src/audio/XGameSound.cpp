@@ -4,6 +4,7 @@
 #include "audio/XSoundMgr.h"
 #include "audio/XSoundSystem.h"
 #include "core/XString.h"
+#include "objects/XSceneObject.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ void XGameSound::StopAllBanks()
 
 void XGameSound::PlayMusic(int cueIndex)
 {
-    PlayCue(SOUND_BANK_MUSIC, cueIndex, 0);
+    PlayCue(SOUND_BANK_MUSIC, cueIndex, {});
     // The flag only: a paused Music category stays paused until it is resumed.
     m_paused[SOUND_CATEGORY_MUSIC] = false;
 }
@@ -248,16 +249,16 @@ void XGameSound::PlaySoundByName(const char* cue, const char* bank, XSoundEmitte
         return;
     int index = GetCueIndex(b, cue);
     if (emitter)
-        PlayCue3D(b, index, emitter, 0);
+        PlayCue3D(b, index, emitter, {});
     else
-        PlayCue(b, index, 0);
+        PlayCue(b, index, {});
 }
 
 void XGameSound::QueueSoundByName(const char* cue, const char* bank, float delay)
 {
     int b = BankIndexByName(bank);
     if (ValidBank(b))
-        QueueCue(b, GetCueIndex(b, cue), delay, 0);
+        QueueCue(b, GetCueIndex(b, cue), delay, {});
 }
 
 void XGameSound::StopSoundByName(const char* cue, const char* bank)
@@ -299,9 +300,7 @@ void XGameSound::SetXactVar(const char* name, float value)
 
 void XGameSound::OnCueFinished(int cueIndex, XSoundKey key)
 {
-    if (!key || !m_resolveKey)
-        return;
     // A key whose object is gone resolves to nobody.
-    if (XCueOwner* owner = m_resolveKey(key))
+    if (auto* owner = dynamic_cast<XCueOwner*>(key.Resolve()))
         owner->OnOwnCueFinished(cueIndex);
 }

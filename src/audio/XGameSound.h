@@ -77,10 +77,10 @@ public:
     void StopAllBanks();
     void PlayMusic(int cueIndex);
     int GetCurrentMusicCue() const { return m_currentMusicCue; }
-    void PlayMenuMoveSound() { PlayCue(SOUND_BANK_UI, kMenuMoveCue, 0); }
-    void PlayMenuScrollSound() { PlayCue(SOUND_BANK_UI, kMenuScrollCue, 0); }
-    void PlayMenuSelectSound() { PlayCue(SOUND_BANK_UI, kMenuSelectCue, 0); }
-    void PlayMenuBackSound() { PlayCue(SOUND_BANK_UI, kMenuBackCue, 0); }
+    void PlayMenuMoveSound() { PlayCue(SOUND_BANK_UI, kMenuMoveCue, {}); }
+    void PlayMenuScrollSound() { PlayCue(SOUND_BANK_UI, kMenuScrollCue, {}); }
+    void PlayMenuSelectSound() { PlayCue(SOUND_BANK_UI, kMenuSelectCue, {}); }
+    void PlayMenuBackSound() { PlayCue(SOUND_BANK_UI, kMenuBackCue, {}); }
 
     // categories
     bool PauseCategory(int category);
@@ -120,9 +120,6 @@ public:
     void SetMusicVolumeByScript(float percent, const XSoundVolumeOptions* playerOptions);
     void SetXactVar(const char* name, float value);
 
-    // Who a key stands for; the engine installs the resolver of object handles.
-    using KeyResolver = XCueOwner* (*)(XSoundKey key);
-    void SetKeyResolver(KeyResolver resolver) { m_resolveKey = resolver; }
     void OnCueFinished(int cueIndex, XSoundKey key) override;
 
     XSoundMgr* GetSoundMgr() const { return m_pSoundMgr.Get(); }
@@ -139,5 +136,4 @@ private:
     bool m_paused[SOUND_CATEGORY_COUNT] = {};
     int m_currentMusicCue = -1;
     bool m_loadingScreenShown = false;
-    KeyResolver m_resolveKey = nullptr;
 };

@@ -73,14 +73,14 @@ private:
         audio::AudioCue* m_pCue = nullptr;
         int m_cueIndex = -1;
         XSoundEmitter* m_pEmitter = nullptr;   // counted while the record lives
-        XSoundKey m_key = 0;
+        XSoundKey m_key;
     };
     struct QueuedCue {
         bool m_is3D = false;
         int m_cueIndex = -1;
         float m_delay = 0.0f;
         XSoundEmitter* m_pEmitter = nullptr;   // counted while queued
-        XSoundKey m_key = 0;
+        XSoundKey m_key;
         XTimer m_timer;
     };
 

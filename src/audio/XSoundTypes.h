@@ -3,13 +3,15 @@
 // whoever started it, and the listener the banks hear the world through.
 
 #include "core/XVector.h"
+#include "objects/XObjectHandle.h"
 
 #include <cstdint>
 
 struct XResourcePathState;
 
-// Identifies the object that started a cue; 0 is none. Cues only compare and return keys.
-using XSoundKey = uint64_t;
+// The object that started a cue; null for none. Cues only compare keys and hand them back, so a
+// cue never keeps an object that may be gone by the time it ends.
+using XSoundKey = XObjectHandle;
 
 // Which output the sound system plays through.
 enum class XSoundOutput { Null, Device, Loopback };
