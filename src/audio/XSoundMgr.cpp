@@ -22,12 +22,13 @@ auto* Acquire(Entries& entries, const char* name, Make make)
     return entry.m_pBank;
 }
 
+// Nothing gives a bank back while the manager lives, so every bank goes once here whatever its
+// count: dropping each count by one would leave every bank acquired twice alive for ever.
 template <class Entries, class Destroy>
 void ReleaseAll(Entries& entries, Destroy destroy)
 {
     for (int i = 0; i < entries.GetCount(); ++i)
-        if (--entries[i].m_refCount <= 0)
-            destroy(entries[i].m_pBank);
+        destroy(entries[i].m_pBank);
     entries.RemoveAll();
 }
 
