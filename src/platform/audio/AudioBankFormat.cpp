@@ -120,17 +120,25 @@ public:
     template <class T>
     void Write(T value)
     {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
-        m_out.insert(m_out.end(), p, p + sizeof(T));
+        Append(&value, sizeof(T));
     }
     void WriteString(const std::string& text)
     {
         Write<uint16_t>(static_cast<uint16_t>(text.size()));
-        m_out.insert(m_out.end(), text.begin(), text.end());
+        Append(text.data(), text.size());
     }
-    void WriteBytes(const std::vector<uint8_t>& bytes) { m_out.insert(m_out.end(), bytes.begin(), bytes.end()); }
+    void WriteBytes(const std::vector<uint8_t>& bytes) { Append(bytes.data(), bytes.size()); }
 
 private:
+    void Append(const void* bytes, size_t count)
+    {
+        if (count == 0)
+            return;
+        size_t at = m_out.size();
+        m_out.resize(at + count);
+        std::memcpy(m_out.data() + at, bytes, count);
+    }
+
     std::vector<uint8_t>& m_out;
 };
 
