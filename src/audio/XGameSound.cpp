@@ -3,8 +3,10 @@
 #include "audio/XSoundBank.h"
 #include "audio/XSoundMgr.h"
 #include "audio/XSoundSystem.h"
+#include "core/XGlobalManagers.h"
 #include "core/XString.h"
 #include "objects/XSceneObject.h"
+#include "render/XGraphics.h"
 
 namespace {
 
@@ -234,7 +236,7 @@ void XGameSound::SetListener(const XSoundListener& listener) { m_pSoundMgr->GetS
 
 void XGameSound::Update()
 {
-    if (m_loadingScreenShown)
+    if (g_pGraphics && g_pGraphics->IsLoadingScreenActive())
         return;
     for (XSoundBank* b : m_banks)
         if (b)

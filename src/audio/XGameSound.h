@@ -99,9 +99,8 @@ public:
     static const char* BankName(int bank);
 
     // The last step of every engine frame: the listener, every bank in index order, then the
-    // sound manager. Nothing while the loading screen is up.
+    // sound manager. Nothing while the graphics object shows its loading screen.
     void Update();
-    void SetLoadingScreenShown(bool shown) { m_loadingScreenShown = shown; }
     // Where the listener stands; the engine hands it the current camera before each update.
     void SetListener(const XSoundListener& listener);
 
@@ -135,5 +134,4 @@ private:
     uint16_t m_categories[SOUND_CATEGORY_COUNT] = {};
     bool m_paused[SOUND_CATEGORY_COUNT] = {};
     int m_currentMusicCue = -1;
-    bool m_loadingScreenShown = false;
 };

@@ -2,6 +2,8 @@
 #include "audio/XSoundBank.h"
 #include "audio/XSoundMgr.h"
 #include "audio/XSoundSystemXact.h"
+#include "core/XGlobalManagers.h"
+#include "render/XGraphics.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneObject.h"
 
@@ -161,13 +163,25 @@ TEST_F(GameSoundTest, FinishedCuesReachTheirOwnerOnlyWhileItLives)
     }
 }
 
+namespace {
+
+class LoadingScreenGraphics : public XGraphics {
+public:
+    bool IsLoadingScreenActive() const override { return m_loading; }
+    bool m_loading = true;
+};
+
+}  // namespace
+
 TEST_F(GameSoundTest, NothingMovesWhileTheLoadingScreenIsUp)
 {
+    LoadingScreenGraphics graphics;
+    XGraphics* previous = std::exchange(g_pGraphics, &graphics);
     ASSERT_TRUE(m_sound->QueueCue(SOUND_BANK_UI, m_sound->GetCueIndex(SOUND_BANK_UI, "Short"), 0.0f, {}));
-    m_sound->SetLoadingScreenShown(true);
     Frame(0.1f);
     EXPECT_EQ(static_cast<XSoundBankXact*>(m_sound->GetBank(SOUND_BANK_UI))->GetQueuedCount(), 1);
-    m_sound->SetLoadingScreenShown(false);
+    graphics.m_loading = false;
     Frame(0.1f);
+    g_pGraphics = previous;
     EXPECT_EQ(static_cast<XSoundBankXact*>(m_sound->GetBank(SOUND_BANK_UI))->GetQueuedCount(), 0);
 }
