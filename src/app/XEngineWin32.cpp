@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
+#include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFindFile.h"
@@ -62,6 +63,7 @@ XEngineWin32::XEngineWin32()
     // The kinds the engine creates by type id, the spawned ones among them.
     RegisterObjectModelTypes();
     RegisterSceneTypes();
+    RegisterAudioTypes();
     RegisterParticleTypes();
     m_strAreaName = "Area";
 }

@@ -41,12 +41,15 @@ XGameSound::XGameSound(XSoundMgr* manager) : m_pSoundMgr(manager) { Start(); }
 
 XGameSound::~XGameSound()
 {
+    if (g_pSceneSound == this)
+        g_pSceneSound = nullptr;
     if (m_pSoundMgr)
         m_pSoundMgr->GetSystem()->SetCompletionListener(nullptr);
 }
 
 void XGameSound::Start()
 {
+    g_pSceneSound = this;
     m_pSoundMgr->GetSystem()->SetCompletionListener(this);
     for (int i = 0; i < SOUND_BANK_COUNT; ++i) {
         m_pSoundMgr->AcquireWaveBank(kBanks[i].name, kSoundPathKind, kBanks[i].resident);

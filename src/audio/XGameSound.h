@@ -7,10 +7,12 @@
 //
 // Bank indices 0..3 and category indices 0..6; any other index does nothing and answers false
 // (or -1 for a cue index). The engine creates it in its second creation step and deletes it at
-// teardown. Game thread only.
+// teardown; while it lives it is published in g_pSceneSound for the world's objects.
+// Game thread only.
 
 #include "audio/XSoundTypes.h"
 #include "core/TAutoPtr.h"
+#include "scene/XSceneSound.h"
 
 #include <cstdint>
 
@@ -46,7 +48,7 @@ public:
     virtual void OnOwnCueFinished(int cueIndex) = 0;
 };
 
-class XGameSound : public XCueCompletionListener {
+class XGameSound : public XCueCompletionListener, public XSceneSound {
 public:
     // 'params' chooses the output and where the banks are; the start-up record's own fields take
     // the front end's values.
@@ -72,8 +74,8 @@ public:
     bool StopCue(int bank, int cueIndex);
     bool StopBank(int bank);
     bool IsBankPlaying(int bank) const;
-    bool StopEmitterCues(XSoundEmitter* emitter);
-    void StopCuesByKey(XSoundKey key);
+    bool StopEmitterCues(XSoundEmitter* emitter) override;
+    void StopCuesByKey(XSoundKey key) override;
     void StopAllBanks();
     void PlayMusic(int cueIndex);
     int GetCurrentMusicCue() const { return m_currentMusicCue; }

@@ -25,7 +25,9 @@ public:
             WriteBank(name);
         m_paths.m_strRootPath.Assign(m_folder.Path().c_str());
         m_previousClocks = std::exchange(g_pEngineClocks, &m_clocks);
-        m_clocks.m_fGameTime = 1.0f;   // a timer started at game time 0 would read as never started
+        // A timer started while its clock reads 0 would read as never started.
+        m_clocks.m_fGameTime = 1.0f;
+        m_clocks.m_fRealTime = 1.0f;
     }
     ~SoundTestWorld() { g_pEngineClocks = m_previousClocks; }
 
@@ -41,6 +43,7 @@ public:
     void Advance(XSoundSystemXact& system, float seconds)
     {
         m_clocks.m_fGameTime += seconds;
+        m_clocks.m_fRealTime += seconds;
         if (system.GetEngine())
             static_cast<audio::AudioOutputNull&>(system.GetEngine()->Output()).AdvanceTime(seconds);
     }
