@@ -6,6 +6,7 @@
 #include "audio/XSoundMgr.h"
 #include "audio/XSoundSystemXact.h"
 #include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
 #include "platform/audio/Audio3D.h"
 #include "scene/XSoundEmitter.h"

@@ -6,6 +6,7 @@
 
 #include "audio/XSoundSystemXact.h"
 #include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioOutputNull.h"
