@@ -12,6 +12,7 @@
 #include <vector>
 
 class PhysScene;
+class PhysController;
 struct PhysActorBullet;
 
 struct PhysBodyDesc {
@@ -110,6 +111,6 @@ private:
     float m_density = 1.0f;
     PhysVec3 m_pendingForce, m_pendingTorque;
     bool m_hasPendingForce = false;
-    bool m_controllerActor = false;  // the capsule a controller moves
+    PhysController* m_controller = nullptr;  // set on the capsule a controller moves
     PhysActorBullet* m_bullet = nullptr;
 };

@@ -77,8 +77,8 @@ struct PhysAccess {
     static PhysActorBullet* Bullet(const PhysActor& a) { return a.m_bullet; }
     static PhysSceneBullet* Bullet(const PhysScene& s) { return s.m_bullet; }
     static uint32_t GroupBits(const PhysActor& a) { return a.m_groupBits; }
-    static bool IsControllerActor(const PhysActor& a) { return a.m_controllerActor; }
-    static void SetControllerActor(PhysActor& a) { a.m_controllerActor = true; }
+    static PhysController* ControllerOf(const PhysActor& a) { return a.m_controller; }
+    static void SetController(PhysActor& a, PhysController* c) { a.m_controller = c; }
     static const uint32_t* CollisionTable(const PhysScene& s) { return s.m_collisionTable; }
     static void AddMeshReference(PhysShapeDesc& desc, int delta);
 };

@@ -18,7 +18,9 @@ namespace {
 // stays finite.
 constexpr float kMaxRayLength = 1.0e7f;
 
-btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c)
+}  // namespace
+
+btVector3 PhysClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c)
 {
     const btVector3 ab = b - a, ac = c - a, ap = p - a;
     const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
@@ -44,6 +46,8 @@ btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVect
     const btScalar denom = 1 / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
+
+namespace {
 
 // The nearest crossing of a segment with the triangles the tree hands over, with its
 // barycentric coordinates.
@@ -87,21 +91,28 @@ struct SphereTriangleCallback : btTriangleCallback {
     bool touched = false;
     void processTriangle(btVector3* t, int, int) override
     {
-        if (!touched && (ClosestOnTriangle(center, t[0], t[1], t[2]) - center).length2() <= radius2)
+        if (!touched && (PhysClosestOnTriangle(center, t[0], t[1], t[2]) - center).length2() <= radius2)
             touched = true;
     }
 };
 
 struct ClosestConvexCallback : btCollisionWorld::ConvexResultCallback {
+    btVector3 motion;
     btVector3 normal, point;
     int face = 0;
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
     {
         if (r.m_hitFraction >= m_closestHitFraction)
             return m_closestHitFraction;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // A touch the motion slides along or leaves is no obstacle: a cast that starts in
+        // contact would otherwise stop at once.
+        if (n.dot(motion) >= -btScalar(1e-4) * motion.length())
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = n;
         point = r.m_hitPointLocal;
         face = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         return r.m_hitFraction;
@@ -275,6 +286,7 @@ bool PhysSweepShape(const PhysShape& shape, const btConvexShape& cast, const btT
     const btCollisionObject* body = PhysAccess::Bullet(shape.GetActor())->body.get();
     btCollisionObjectWrapper wrapper(nullptr, QueryShapeOf(shape), body, world, -1, -1);
     ClosestConvexCallback callback;
+    callback.motion = motion;
     btCollisionWorld::objectQuerySingleInternal(&cast, from, to, &wrapper, callback, 0);
     if (!callback.hasHit())
         return false;

@@ -12,10 +12,14 @@ btTransform PhysShapeWorldTransform(const PhysShape& shape);
 bool PhysRaycastShape(const PhysShape& shape, const btVector3& origin, const btVector3& direction, float maxDistance,
                       uint32_t hintFlags, PhysRaycastHit& hit);
 
+// The closest point of a mesh triangle to 'p'.
+btVector3 PhysClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c);
+
 bool PhysSphereTouchesShape(const PhysShape& shape, const btVector3& center, float radius);
 
-// The first touch of 'cast' moving from 'from' by 'motion' against one shape. The hit normal
-// points from the shape towards the cast shape.
+// The first touch of 'cast' moving from 'from' by 'motion' against one shape that the motion
+// goes into (touches it slides along or leaves are passed by). The hit normal points from the
+// shape towards the cast shape.
 bool PhysSweepShape(const PhysShape& shape, const btConvexShape& cast, const btTransform& from,
                     const btVector3& motion, PhysSweepHit& hit);
 
