@@ -195,8 +195,12 @@ struct PhysControllerMover {
         const btScalar length = motion.length();
         hit.dir = FromBt(motion / length);
         hit.length = float(length);
-        if (callback->OnShapeHit(hit) == PhysControllerAction::Push && actor.IsDynamic() && !actor.IsKinematic())
-            actor.AddForceAtPos(FromBt(motion), FromBt(touch.point), PhysForceMode::VelocityChange);
+        if (callback->OnShapeHit(hit) == PhysControllerAction::Push && actor.IsDynamic() && !actor.IsKinematic()) {
+            // The body gives way by the part of the motion it blocked.
+            const btScalar blocked = std::max(btScalar(0), length - touch.distance);
+            actor.SetGlobalPosition(FromBt(ToBt(actor.GetGlobalPosition()) + motion * (blocked / length)));
+            actor.WakeUp();
+        }
     }
 
     // The three passes; answers false when a step up ended on ground too steep to stand on.
@@ -225,8 +229,7 @@ struct PhysControllerMover {
             const btVector3 before = position;
             if (!Advance(position, remaining, touch))
                 break;
-            btVector3 surface = SurfaceNormal(touch);
-            if (!Walkable(surface))
+            if (!Walkable(touch.normal))
                 flags |= PHYS_CC_COLLISION_SIDES;
             // Everything met sideways is a wall: the controller climbs only by its step
             // offset, never up the rounded side of its capsule.
@@ -245,7 +248,13 @@ struct PhysControllerMover {
         if (stepped + drop > 0) {
             if (Advance(position, -kUp * (stepped + drop), touch)) {
                 flags |= PHYS_CC_COLLISION_DOWN;
-                if (!Walkable(SurfaceNormal(touch)) && stepped > 0 && position.z() > start.z() + btScalar(1e-4))
+                // A step up holds only onto standable ground no higher than the step offset
+                // above the foot: the rounded capsule must not perch on a taller edge.
+                const btScalar foot = start.z() - (btScalar(controller.m_desc.height) * btScalar(0.5) +
+                                                   controller.m_desc.radius + controller.m_desc.skinWidth);
+                const bool tooHigh = touch.point.z() > foot + step + btScalar(1e-3);
+                if (stepped > 0 && position.z() > start.z() + btScalar(1e-4) &&
+                    (tooHigh || !Walkable(SurfaceNormal(touch))))
                     return false;
             }
         }

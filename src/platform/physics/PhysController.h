@@ -9,8 +9,9 @@
 // Each controller moves a kinematic capsule actor in collision group 0, so rigid bodies and the
 // other controllers meet it; a controller's own sweeps look at the active groups and at every
 // other controller. Hit reports run inside Move: the first is for what each slide touched, the
-// other for another controller; asking for a push gives a touched dynamic actor the
-// controller's motion along the contact as a velocity change.
+// other for another controller; asking for a push moves a touched dynamic actor out of the way
+// by the part of the motion it blocked. The sides flag means a touch whose contact normal is
+// steeper than the slope limit.
 //
 // The manager owns its controllers; releasing the manager releases what is left of them.
 
