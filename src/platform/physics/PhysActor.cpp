@@ -74,9 +74,14 @@ std::unique_ptr<btCollisionShape> MakeBulletShape(const PhysShapeDesc& d, float 
         hull->setMargin(skin);
         return hull;
     }
-    case PhysShapeType::Mesh:
-        return std::make_unique<btScaledBvhTriangleMeshShape>(
-            PhysMeshAccess::Bullet(*d.triangleMesh)->shape.get(), btVector3(1, 1, 1));
+    case PhysShapeType::Mesh: {
+        // A shape of its own over the mesh's one tree, so it can carry its own user pointer.
+        PhysMeshBullet& mesh = *PhysMeshAccess::Bullet(*d.triangleMesh);
+        auto shape = std::make_unique<btBvhTriangleMeshShape>(&mesh.vertexArray, true, false);
+        shape->setOptimizedBvh(mesh.shape->getOptimizedBvh());
+        shape->setMargin(mesh.shape->getMargin());
+        return shape;
+    }
     default:
         return nullptr;
     }

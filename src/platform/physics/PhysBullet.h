@@ -23,9 +23,7 @@ struct PhysMeshBullet {
 };
 
 struct PhysShapeBullet {
-    // What the body's collision holds: for meshes a scaled wrapper over the shared tree, so
-    // that each shape has a Bullet shape of its own to carry its user pointer.
-    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> shape;  // its user pointer is the PhysShape
 };
 
 // The world: fixed steps are run by the scene, one call of StepFixed each.
@@ -98,5 +96,4 @@ inline bool GroupsCollide(const uint32_t* table, uint32_t a, uint32_t b)
     return (table[a & 31] >> (b & 31)) & 1u;
 }
 
-// The shared tree of a mesh shape's scaled wrapper, or the shape itself.
-const btCollisionShape* QueryShapeOf(const PhysShape& shape);
+inline const btCollisionShape* QueryShapeOf(const PhysShape& shape) { return PhysAccess::Bullet(shape)->shape.get(); }

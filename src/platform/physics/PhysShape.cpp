@@ -24,14 +24,6 @@ PhysPose FromBt(const btTransform& transform)
     return pose;
 }
 
-const btCollisionShape* QueryShapeOf(const PhysShape& shape)
-{
-    const btCollisionShape* s = PhysAccess::Bullet(shape)->shape.get();
-    if (s->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE)
-        return static_cast<const btScaledBvhTriangleMeshShape*>(s)->getChildShape();
-    return s;
-}
-
 PhysShape::~PhysShape()
 {
     PhysAccess::AddMeshReference(m_desc, -1);
