@@ -3,8 +3,10 @@
 // capsule (Z up) that collides and slides: a move first rises by the step offset, then slides
 // sideways along what it touches, then comes down by the step offset and the move's own drop.
 // Surfaces steeper than the slope limit stop it like walls and cannot be stood on after a step
-// up. Boxes and meshes are judged by the face touched, other shapes by the contact normal. The
-// capsule keeps the skin width from every surface.
+// up. Boxes and meshes are judged by the face touched (on an edge, the most upward of its faces),
+// other shapes by the contact normal. Whatever it meets sideways stops it like a wall, so it
+// climbs only by its step offset, never up the rounded side of its capsule, in either climbing
+// mode. The capsule keeps the skin width from every surface.
 //
 // Each controller moves a kinematic capsule actor in collision group 0, so rigid bodies and the
 // other controllers meet it; a controller's own sweeps look at the active groups and at every
