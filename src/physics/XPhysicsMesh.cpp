@@ -9,6 +9,17 @@ namespace {
 
 PhysSystem* RunningSystem() { return g_pPhysics ? g_pPhysics->GetSDK() : nullptr; }
 
+// Lets go of a system mesh; a system that is gone took its meshes with it.
+template <class Mesh>
+void ReleaseMesh(Mesh*& mesh, void (PhysSystem::*release)(Mesh&))
+{
+    if (!mesh)
+        return;
+    if (PhysSystem* system = RunningSystem())
+        (system->*release)(*mesh);
+    mesh = nullptr;
+}
+
 }  // namespace
 
 bool XPhysicsMesh::Create(XPhysXMemoryStream&) { return false; }
@@ -32,14 +43,7 @@ bool XPhysicsTriangleMeshPhysX::Create(XPhysXMemoryStream& stream)
     return m_mesh != nullptr;
 }
 
-void XPhysicsTriangleMeshPhysX::Release()
-{
-    if (!m_mesh)
-        return;
-    if (PhysSystem* system = RunningSystem())
-        system->ReleaseTriangleMesh(*m_mesh);
-    m_mesh = nullptr;
-}
+void XPhysicsTriangleMeshPhysX::Release() { ReleaseMesh(m_mesh, &PhysSystem::ReleaseTriangleMesh); }
 
 XPhysicsConvexMeshPhysX::XPhysicsConvexMeshPhysX(XPhysXMemoryStream& stream, const char* name)
 {
@@ -59,11 +63,4 @@ bool XPhysicsConvexMeshPhysX::Create(XPhysXMemoryStream& stream)
     return m_mesh != nullptr;
 }
 
-void XPhysicsConvexMeshPhysX::Release()
-{
-    if (!m_mesh)
-        return;
-    if (PhysSystem* system = RunningSystem())
-        system->ReleaseConvexMesh(*m_mesh);
-    m_mesh = nullptr;
-}
+void XPhysicsConvexMeshPhysX::Release() { ReleaseMesh(m_mesh, &PhysSystem::ReleaseConvexMesh); }

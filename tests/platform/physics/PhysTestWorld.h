@@ -48,13 +48,8 @@ protected:
             system->Release();
     }
 
-    PhysActor* Box(const PhysVec3& at, const PhysVec3& halfExtents, bool dynamic, uint16_t group = 0,
-                   const PhysPose* rotation = nullptr)
+    PhysActor* Single(const PhysShapeDesc& shape, const PhysVec3& at, bool dynamic, const PhysPose* rotation = nullptr)
     {
-        PhysShapeDesc shape;
-        shape.type = PhysShapeType::Box;
-        shape.dimensions = halfExtents;
-        shape.group = group;
         PhysActorDesc desc;
         desc.shapes.push_back(shape);
         PhysBodyDesc body;
@@ -65,19 +60,23 @@ protected:
         return scene->CreateActor(desc);
     }
 
+    PhysActor* Box(const PhysVec3& at, const PhysVec3& halfExtents, bool dynamic, uint16_t group = 0,
+                   const PhysPose* rotation = nullptr)
+    {
+        PhysShapeDesc shape;
+        shape.type = PhysShapeType::Box;
+        shape.dimensions = halfExtents;
+        shape.group = group;
+        return Single(shape, at, dynamic, rotation);
+    }
+
     PhysActor* Sphere(const PhysVec3& at, float radius, bool dynamic, uint16_t group = 0)
     {
         PhysShapeDesc shape;
         shape.type = PhysShapeType::Sphere;
         shape.radius = radius;
         shape.group = group;
-        PhysActorDesc desc;
-        desc.shapes.push_back(shape);
-        PhysBodyDesc body;
-        if (dynamic)
-            desc.body = &body;
-        desc.globalPose.position = at;
-        return scene->CreateActor(desc);
+        return Single(shape, at, dynamic);
     }
 
     PhysTriangleMesh* CookTriangles(const std::vector<PhysVec3>& points, const std::vector<uint32_t>& indices)
@@ -116,10 +115,7 @@ protected:
         shape.type = PhysShapeType::Mesh;
         shape.triangleMesh = mesh;
         shape.group = group;
-        PhysActorDesc desc;
-        desc.shapes.push_back(shape);
-        desc.globalPose = pose;
-        return scene->CreateActor(desc);
+        return Single(shape, pose.position, false, &pose);
     }
 
     void Run(int steps)
