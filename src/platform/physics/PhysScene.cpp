@@ -53,11 +53,10 @@ uint32_t PairKey(uint16_t a, uint16_t b)
     return a < b ? (uint32_t(a) << 16) | b : (uint32_t(b) << 16) | a;
 }
 
-uint64_t ActorPairKey(const PhysActor* a, const PhysActor* b)
+// Orders an actor pair, so both orders of one pair give one key.
+PhysScene::ActorPair OrderedPair(PhysActor* a, PhysActor* b)
 {
-    // Actors are numbered by address only within one fetch; the key orders the pair.
-    const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
-    return x < y ? (uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ y : (uint64_t(y) * 0x9E3779B97F4A7C15ull) ^ x;
+    return std::less<PhysActor*>()(a, b) ? PhysScene::ActorPair{a, b} : PhysScene::ActorPair{b, a};
 }
 
 PhysShape* ShapeAt(const PhysActor& actor, int index)
@@ -229,7 +228,7 @@ void PhysScene::ReleaseActor(PhysActor& actor)
     m_actors.erase(it);
     // A gone actor's pairs end without a report; a new actor may take its address.
     m_touching.erase(std::remove_if(m_touching.begin(), m_touching.end(),
-                                    [&](const TouchingPair& t) { return t.actors[0] == &actor || t.actors[1] == &actor; }),
+                                    [&](const TouchingPair& t) { return t.key.first == &actor || t.key.second == &actor; }),
                      m_touching.end());
     delete &actor;
 }
@@ -289,7 +288,7 @@ void PhysScene::ReportContacts()
         std::vector<PhysContactShapePair> shapePairs;
         std::vector<PhysContactPoint> points;
     };
-    std::map<uint64_t, Gathered> pairs;
+    std::map<ActorPair, Gathered> pairs;
     btCollisionDispatcher& dispatcher = m_bullet->dispatcher;
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
@@ -302,7 +301,7 @@ void PhysScene::ReportContacts()
         const uint32_t flags = GetActorGroupPairFlags(a->GetGroup(), b->GetGroup());
         if (!flags)
             continue;
-        Gathered& g = pairs[ActorPairKey(a, b)];
+        Gathered& g = pairs[OrderedPair(a, b)];
         if (!g.actors[0]) {
             g.actors[0] = a;
             g.actors[1] = b;
@@ -327,9 +326,9 @@ void PhysScene::ReportContacts()
     }
     std::vector<TouchingPair> touching;
     touching.reserve(pairs.size());
-    auto byKey = [](const TouchingPair& t, uint64_t key) { return t.key < key; };
+    auto byKey = [](const TouchingPair& t, const ActorPair& key) { return t.key < key; };
     for (auto& [key, g] : pairs) {
-        touching.push_back(TouchingPair{key, {g.actors[0], g.actors[1]}, g.flags});
+        touching.push_back(TouchingPair{key, g.flags});
         auto previous = std::lower_bound(m_touching.begin(), m_touching.end(), key, byKey);
         const bool wasTouching = previous != m_touching.end() && previous->key == key;
         uint32_t events = g.flags & PHYS_NOTIFY_ON_TOUCH;
@@ -349,8 +348,8 @@ void PhysScene::ReportContacts()
         if (!(before.flags & PHYS_NOTIFY_ON_END_TOUCH) || pairs.count(before.key))
             continue;
         PhysContactPair pair;
-        pair.actors[0] = before.actors[0];
-        pair.actors[1] = before.actors[1];
+        pair.actors[0] = before.key.first;
+        pair.actors[1] = before.key.second;
         m_contactReport->OnContactNotify(pair, PHYS_NOTIFY_ON_END_TOUCH);
     }
     m_touching = std::move(touching);  // std::map keeps the keys sorted

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class PhysSystem;
@@ -53,6 +54,8 @@ struct PhysCapsule {
 
 class PhysScene {
 public:
+    using ActorPair = std::pair<PhysActor*, PhysActor*>;  // in address order
+
     PhysSystem& GetSystem() const { return m_system; }
 
     // timing and reports
@@ -137,8 +140,7 @@ private:
     std::vector<std::unique_ptr<PhysMaterial>> m_materials;  // null where released
     std::vector<PhysActor*> m_actors;
     struct TouchingPair {
-        uint64_t key;
-        PhysActor* actors[2];
+        ActorPair key;
         uint32_t flags;
     };
     std::vector<TouchingPair> m_touching;  // reported pairs touching at the last fetch, by key
