@@ -3,6 +3,7 @@
 // conversions between their value types. No header outside this folder includes it.
 
 #include "platform/physics/PhysActor.h"
+#include "platform/physics/PhysController.h"
 #include "platform/physics/PhysMesh.h"
 #include "platform/physics/PhysScene.h"
 #include "platform/physics/PhysShape.h"
@@ -77,6 +78,7 @@ struct PhysAccess {
     static uint32_t GroupBits(const PhysActor& a) { return a.m_groupBits; }
     static PhysController* ControllerOf(const PhysActor& a) { return a.m_controller; }
     static void SetController(PhysActor& a, PhysController* c) { a.m_controller = c; }
+    static void DetachController(PhysController& c);
     static const uint32_t* CollisionTable(const PhysScene& s) { return s.m_collisionTable; }
     static void AddMeshReference(PhysShapeDesc& desc, int delta);
 };

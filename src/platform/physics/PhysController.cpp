@@ -127,7 +127,7 @@ struct PhysControllerMover {
         max.setMax(max2);
         bool found = false;
         btScalar best = 2;
-        PhysForEachActorInBox(controller.m_scene, min, max, [&](PhysActor& actor) {
+        PhysForEachActorInBox(*controller.m_scene, min, max, [&](PhysActor& actor) {
             if (&actor == controller.m_actor || actor.ReadActorFlag(PHYS_AF_DISABLE_COLLISION))
                 return true;
             const bool isController = PhysAccess::ControllerOf(actor) != nullptr;
@@ -319,22 +319,29 @@ void PhysControllerManager::ReleaseController(PhysController& controller)
 void PhysControllerManager::PurgeControllers(PhysScene& scene)
 {
     for (size_t i = m_controllers.size(); i-- > 0;)
-        if (&m_controllers[i]->GetScene() == &scene)
+        if (m_controllers[i]->GetScene() == &scene)
             ReleaseController(*m_controllers[i]);
 }
 
 void PhysControllerManager::UpdateControllers()
 {
     for (PhysController* controller : m_controllers)
-        controller->m_actor->MoveGlobalPosition(PhysFromExt(controller->m_position));
+        if (controller->m_actor)
+            controller->m_actor->MoveGlobalPosition(PhysFromExt(controller->m_position));
 }
 
 // the controller
 
 PhysController::~PhysController()
 {
-    if (m_actor)
-        m_scene.ReleaseActor(*m_actor);
+    if (m_actor && m_scene)
+        m_scene->ReleaseActor(*m_actor);
+}
+
+void PhysAccess::DetachController(PhysController& c)
+{
+    c.m_actor = nullptr;
+    c.m_scene = nullptr;
 }
 
 PhysExtVec3 PhysController::GetFootPosition() const
@@ -348,7 +355,8 @@ bool PhysController::SetPosition(const PhysExtVec3& position)
     if (!std::isfinite(position.x + position.y + position.z))
         return false;
     m_position = position;
-    m_actor->SetGlobalPosition(PhysFromExt(position));
+    if (m_actor)
+        m_actor->SetGlobalPosition(PhysFromExt(position));
     return true;
 }
 
@@ -357,7 +365,7 @@ void PhysController::Move(const PhysVec3& displacement, uint32_t activeGroups, f
 {
     collisionFlags = 0;
     const btVector3 d = ToBt(displacement);
-    if (!std::isfinite(d.length2()) || d.length() < minDistance)
+    if (!m_scene || !std::isfinite(d.length2()) || d.length() < minDistance)
         return;
     PhysControllerMover mover(*this, activeGroups, groupsMask);
     const btVector3 start = ToBtD(m_position);

@@ -102,7 +102,8 @@ public:
     const PhysExtVec3& GetPosition() const { return m_position; }
     PhysExtVec3 GetFootPosition() const;
     PhysActor* GetActor() const { return m_actor; }
-    PhysScene& GetScene() const { return m_scene; }
+    // Null once the scene was released before the controller (the controller then does nothing).
+    PhysScene* GetScene() const { return m_scene; }
     // The geometry around the controller changed; the next move looks at it afresh.
     void ReportSceneChanged() { m_touchedShape = nullptr; }
 
@@ -119,12 +120,13 @@ public:
 private:
     friend class PhysControllerManager;
     friend struct PhysControllerMover;
+    friend struct PhysAccess;
     PhysController(PhysControllerManager& manager, PhysScene& scene, const PhysCapsuleControllerDesc& desc)
-        : userData(desc.userData), m_manager(manager), m_scene(scene), m_desc(desc), m_position(desc.position) {}
+        : userData(desc.userData), m_manager(manager), m_scene(&scene), m_desc(desc), m_position(desc.position) {}
     ~PhysController();
 
     PhysControllerManager& m_manager;
-    PhysScene& m_scene;
+    PhysScene* m_scene;
     PhysCapsuleControllerDesc m_desc;
     PhysExtVec3 m_position;
     PhysActor* m_actor = nullptr;

@@ -91,6 +91,9 @@ PhysScene::PhysScene(PhysSystem& system, const PhysSceneDesc& desc) : m_system(s
 
 PhysScene::~PhysScene()
 {
+    for (PhysActor* actor : m_actors)
+        if (PhysController* controller = PhysAccess::ControllerOf(*actor))
+            PhysAccess::DetachController(*controller);
     while (!m_actors.empty()) {
         delete m_actors.back();
         m_actors.pop_back();

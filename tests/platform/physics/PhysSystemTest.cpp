@@ -71,3 +71,21 @@ TEST(PhysSystem, CreationChecksTheVersionAndTheDescriptions)
     manager->Release();
     system->Release();
 }
+
+TEST(PhysSystem, ControllersOutlivingTheirSceneDoNothing)
+{
+    PhysSystem* system = PhysSystem::Create(PhysSystem::kVersion, PhysSystemDesc{});
+    PhysScene* scene = system->CreateScene(PhysSceneDesc{});
+    PhysControllerManager* manager = PhysControllerManager::Create(nullptr);
+    PhysController* controller = manager->CreateController(*scene, PhysCapsuleControllerDesc{});
+    ASSERT_NE(controller, nullptr);
+    system->ReleaseScene(*scene);
+    EXPECT_EQ(controller->GetScene(), nullptr);
+    EXPECT_EQ(controller->GetActor(), nullptr);
+    uint32_t flags = 9;
+    controller->Move(PhysVec3{1, 0, 0}, ~0u, 0.0f, flags);
+    EXPECT_EQ(flags, 0u);
+    manager->UpdateControllers();
+    manager->Release();
+    system->Release();
+}
