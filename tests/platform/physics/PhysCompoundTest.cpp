@@ -70,3 +70,42 @@ TEST_F(PhysCompoundTest, SwitchingAGroupPairOffSeparatesBodiesAlreadyTouching)
     Run(60);
     EXPECT_LT(box->GetGlobalPosition().z, -1.0f);
 }
+
+TEST_F(PhysCompoundTest, AContactNamesEachTouchingPairOfShapes)
+{
+    struct Recording : PhysUserContactReport {
+        uint32_t shapePairs = 0;
+        std::vector<PhysShape*> touching;
+        void OnContactNotify(const PhysContactPair& pair, uint32_t) override
+        {
+            shapePairs = pair.shapePairCount;
+            touching.clear();
+            for (uint32_t i = 0; i < pair.shapePairCount; ++i) {
+                const PhysContactShapePair& s = pair.shapePairs[i];
+                touching.push_back(&s.shapes[0]->GetActor() == pair.actors[0] ? s.shapes[0] : s.shapes[1]);
+                EXPECT_GT(s.pointCount, 0u);
+            }
+        }
+    } contacts;
+    scene->SetUserContactReport(&contacts);
+    scene->SetActorGroupPairFlags(1, 2, PHYS_NOTIFY_ON_TOUCH);
+    PhysActor* floor = Box(PhysVec3{0, 0, -0.5f}, PhysVec3{10, 10, 0.5f}, false);
+    floor->SetGroup(2);
+    // Two feet side by side and a head above them: only the feet touch the floor.
+    PhysShapeDesc foot;
+    foot.dimensions = PhysVec3{0.5f, 0.5f, 0.5f};
+    PhysActorDesc desc;
+    desc.shapes = {foot, foot, foot};
+    desc.shapes[0].localPose = PoseAt(-1, 0, 0);
+    desc.shapes[1].localPose = PoseAt(1, 0, 0);
+    desc.shapes[2].localPose = PoseAt(0, 0, 2);
+    PhysBodyDesc body;
+    desc.body = &body;
+    desc.group = 1;
+    desc.globalPose.position = PhysVec3{0, 0, 0.6f};
+    PhysActor* walker = scene->CreateActor(desc);
+    Run(120);
+    EXPECT_EQ(contacts.shapePairs, 2u);
+    for (PhysShape* s : contacts.touching)
+        EXPECT_TRUE(s == walker->GetShapes()[0] || s == walker->GetShapes()[1]);
+}
