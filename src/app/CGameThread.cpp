@@ -37,8 +37,8 @@ bool CGameThread::InitInstance()
     g_pEngine->SetTraceFrameState(m_RunOptions.traceFrameState);
     bool loaded = false;
     try {
-        g_pEngine->InitWithWindow(XGraphicsWindow{m_hViewWnd, g_pApp->m_nClientWidth, g_pApp->m_nClientHeight});
-        loaded = true;
+        loaded =
+            g_pEngine->InitWithWindow(XGraphicsWindow{m_hViewWnd, g_pApp->m_nClientWidth, g_pApp->m_nClientHeight});
     } catch (QDV_EXCEPTION_TYPE kind) {
         XEngine::ReportException(kind, nullptr);
     }

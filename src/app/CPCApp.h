@@ -33,8 +33,6 @@ constexpr uint32_t kMessageMainFrameCheck = app::WM_USER + 11;
 // The overview's text when loading failed.
 extern const char* const kLoadErrorsText;
 
-extern int g_nClientWidth;
-extern int g_nClientHeight;
 
 struct XShellSetting {
     const char* name;

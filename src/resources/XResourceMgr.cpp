@@ -3,6 +3,7 @@
 #include "core/HashNameNoCase.h"
 #include "core/XAlignedBuffer.h"
 #include "core/XFileBuffer.h"
+#include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
 #include "core/XTrace.h"
 #include "resources/XArchiveEntry.h"
@@ -45,7 +46,7 @@ int CompareNoCaseLower(const char* a, const char* b)
 XResourceMgr& XResourceMgr::GetInstance()
 {
     static XResourceMgr instance;
-    return instance;
+    return g_pResourceMgr ? *g_pResourceMgr : instance;
 }
 
 XResourceMgr::XResourceMgr(uint32_t inputArenaSize, uint32_t outputArenaSize)
@@ -56,6 +57,11 @@ XResourceMgr::XResourceMgr(uint32_t inputArenaSize, uint32_t outputArenaSize)
 XResourceMgr::~XResourceMgr()
 {
     Shutdown();
+    m_pending.RemoveAll();
+}
+
+void XResourceMgr::StopStreaming()
+{
     // The loaders first (they may wait for input space), then the decompression thread.
     for (TAutoPtr<XResourceArchive>& archive : m_archives)
         archive.Reset();
@@ -64,7 +70,6 @@ XResourceMgr::~XResourceMgr()
         m_decompressThread.Join();
         m_decompressJob.Reset();
     }
-    m_pending.RemoveAll();
 }
 
 bool XResourceMgr::Start(bool archiveMode, const char* archivePath)
@@ -73,19 +78,22 @@ bool XResourceMgr::Start(bool archiveMode, const char* archivePath)
         TraceMessage("The resource manager is started already");
         return false;
     }
-    m_archiveMode = archiveMode;
     if (archiveMode) {
-        if (!m_inputArena.Init(m_inputArenaSize) || !m_outputArena.Init(m_outputArenaSize))
+        if ((!m_inputArena.IsInitialized() && !m_inputArena.Init(m_inputArenaSize))
+            || (!m_outputArena.IsInitialized() && !m_outputArena.Init(m_outputArenaSize))) {
+            TraceMessage("The resource manager cannot start: a streaming arena cannot be made");
             return false;
+        }
         m_decompressJob.Reset(new XDecompressJob(m_outputArena, m_inputArena));
         XDecompressJob* job = m_decompressJob.Get();
         job->SetAdoptionBudget(&m_adoption);
         if (!m_decompressThread.Start([job] { job->Run(); })) {
-            TraceMessage("The decompression thread cannot start");
+            TraceMessage("The resource manager cannot start: the decompression thread cannot start");
             m_decompressJob.Reset();
             return false;
         }
     }
+    m_archiveMode = archiveMode;
     for (int kind = 0; kind < RESOURCE_KIND_COUNT; ++kind) {
         if (!m_handlers[kind])
             m_handlers[kind].Reset(CreateBuiltInHandler(kind));
@@ -93,10 +101,18 @@ bool XResourceMgr::Start(bool archiveMode, const char* archivePath)
     PublishAdoptedKinds();
     m_started = true;
     if (archiveMode) {
-        m_archives[ARCHIVE_MAIN].Reset(new XResourceArchive);
-        m_archives[ARCHIVE_SECOND].Reset(new XResourceArchive);
-        m_archives[ARCHIVE_MAIN]->SetAdoptionBudget(&m_adoption);
-        m_archives[ARCHIVE_MAIN]->Open(archivePath, &m_inputArena);
+        try {
+            m_archives[ARCHIVE_MAIN].Reset(new XResourceArchive);
+            m_archives[ARCHIVE_SECOND].Reset(new XResourceArchive);
+            m_archives[ARCHIVE_MAIN]->SetAdoptionBudget(&m_adoption);
+            m_archives[ARCHIVE_MAIN]->Open(archivePath, &m_inputArena);
+        } catch (...) {
+            // The archive's own failure is what the caller is told; nothing stays half started.
+            StopStreaming();
+            m_archiveMode = false;
+            m_started = false;
+            throw;
+        }
         LoadGroupFromArchive("Startup", ARCHIVE_MAIN);
     }
     return true;
@@ -114,6 +130,10 @@ bool XResourceMgr::Shutdown()
     PublishAdoptedKinds();
     // The particle manager and the mesh table are destroyed here once they exist.
     m_contentArchives.RemoveAll();
+    StopStreaming();
+    m_pending.RemoveAll();
+    m_archiveMode = false;
+    m_started = false;
     return true;
 }
 

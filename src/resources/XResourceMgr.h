@@ -73,12 +73,16 @@ public:
     XResourceMgr& operator=(const XResourceMgr&) = delete;
 
     // lifecycle
-    // Creates the handlers; in archive mode also the arenas and the decompression thread, then
-    // opens the archive and loads its group "Startup". False when an arena or the thread
-    // cannot be made; an archive that cannot be opened throws QDV_EXCEPTION_TYPE 1.
+    // Creates the handlers; in archive mode also the arenas (kept from an earlier start) and
+    // the decompression thread, then opens the archive and loads its group "Startup". A failure
+    // is traced once and leaves the manager not started: false when it is started already or
+    // when an arena or the thread cannot be made; an archive that cannot be opened throws
+    // QDV_EXCEPTION_TYPE 1.
     bool Start(bool archiveMode, const char* archivePath = kDataArchiveName);
+    bool IsStarted() const { return m_started; }
     // Unloads every resource, forgets the groups, destroys the handlers and the content
-    // archives. Always true.
+    // archives, closes the main archive and stops the decompression thread: the manager can
+    // start again. Always true.
     bool Shutdown();
     bool IsArchiveMode() const { return m_archiveMode; }
     // The engine's tick for the loading screen (null for none).
@@ -133,6 +137,8 @@ public:
     const XResourceLists& GetResourceLists() const { return m_resourceLists; }
 
 private:
+    // Closes the main archives (their loaders end) and stops the decompression thread.
+    void StopStreaming();
     // The record of the hash when it has the kind; null (logged when it has another kind).
     XResourceRecord* FindRecordOfKind(uint32_t nameHash, int kind, const char* name);
     void* Record(uint32_t nameHash, int kind, void* data);
