@@ -291,7 +291,7 @@ void GfxDeviceNull::Count(GfxNullCall call, const char* name, std::initializer_l
         return;
     std::string line = name;
     for (uint64_t argument : arguments)
-        line += " " + std::to_string(argument);
+        line.append(" ").append(std::to_string(argument));
     m_log.push_back(std::move(line));
 }
 

@@ -214,6 +214,11 @@ GfxResult GfxEffectCore::WriteNumbers(GfxEffectHandle parameter, const float* fl
     const bool integer = GfxEffectTypeIsInteger(slot->type);
     const uint32_t n = std::min(count, slot->words);
     uint32_t* words = m_words.data() + slot->offset;
+    if (!integer && floats) {
+        std::memcpy(words, floats, n * 4u);
+        OnValueChanged(parameter);
+        return GFX_OK;
+    }
     for (uint32_t i = 0; i < n; ++i) {
         if (integer) {
             int32_t value = ints ? ints[i] : static_cast<int32_t>(floats[i]);

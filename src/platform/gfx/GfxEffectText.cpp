@@ -595,9 +595,13 @@ void WriteAnnotations(std::string& out, const std::vector<GfxEffectAnnotation>& 
     if (annotations.empty())
         return;
     out += " <";
-    for (const GfxEffectAnnotation& a : annotations)
-        out += " " + std::string(a.isString ? "string" : "float") + " " + a.name + " = " +
-               (a.isString ? Quote(a.value) : a.value) + ";";
+    for (const GfxEffectAnnotation& a : annotations) {
+        out.append(a.isString ? " string " : " float ");
+        out.append(a.name);
+        out.append(" = ");
+        out.append(a.isString ? Quote(a.value) : a.value);
+        out.append(";");
+    }
     out += " >";
 }
 
