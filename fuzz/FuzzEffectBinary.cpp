@@ -2,6 +2,7 @@
 // one that reads must write back byte for byte and make an effect on the null device.
 
 #include "platform/gfx/GfxDeviceNull.h"
+#include "platform/gfx/GfxEffect.h"
 #include "platform/gfx/GfxEffectBinary.h"
 
 #include <cstddef>

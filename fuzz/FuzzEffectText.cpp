@@ -3,6 +3,7 @@
 // an effect made from it on the null device must answer every lookup of its own names.
 
 #include "platform/gfx/GfxDeviceNull.h"
+#include "platform/gfx/GfxEffect.h"
 #include "platform/gfx/GfxEffectBinary.h"
 #include "platform/gfx/GfxEffectText.h"
 

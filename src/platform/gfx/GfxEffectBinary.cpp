@@ -86,6 +86,10 @@ public:
             uint8_t isString;
             if (!Str(a.name) || !Str(a.value) || !U8(isString))
                 return false;
+            if (isString > 1) {
+                m_fault = "an annotation's kind is neither number nor string";
+                return false;
+            }
             a.isString = isString != 0;
         }
         return true;
