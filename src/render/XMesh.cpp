@@ -25,22 +25,6 @@ namespace {
 
 const XMeshObject* s_loadingMeshObject = nullptr;
 
-int32_t ReadCount(XFile& stream, int64_t unitBytes)
-{
-    int32_t count = 0;
-    stream.ReadPod(count);
-    if (count < 0 || static_cast<int64_t>(count) * unitBytes > stream.Remaining())
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
-    return count;
-}
-
-bool ReadFlag(XFile& stream)
-{
-    bool value = false;
-    stream.ReadBool(value);
-    return value;
-}
-
 } // namespace
 
 // shared data
@@ -78,16 +62,16 @@ void XMeshShared::Load(XFile& stream)
     stream.ReadPod(bounds.centre.y);
     stream.ReadPod(bounds.centre.z);
     stream.ReadPod(bounds.radius);
-    hasVertexColors = ReadFlag(stream);
-    translucent = ReadFlag(stream);
-    thirdFlag = ReadFlag(stream);
-    const int32_t bindings = ReadCount(stream, 4);
+    hasVertexColors = ReadMeshFlag(stream);
+    translucent = ReadMeshFlag(stream);
+    thirdFlag = ReadMeshFlag(stream);
+    const int32_t bindings = ReadMeshCount(stream, 4);
     boneBindings.SetSize(bindings);
     for (int32_t& binding : boneBindings)
         stream.ReadPod(binding);
     delete geometry;
     geometry = nullptr;
-    if (ReadFlag(stream)) {
+    if (ReadMeshFlag(stream)) {
         geometry = new XMeshGeometry;
         try {
             geometry->Read(stream);
@@ -124,11 +108,11 @@ void XMeshShared::LoadSkinning(XFile& stream)
     stream.ReadPod(paletteSize);
     if (paletteSize < 0)
         ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
-    const int32_t matrices = ReadCount(stream, 64);
+    const int32_t matrices = ReadMeshCount(stream, 64);
     boneMatrices.SetSize(matrices);
     for (Mat4& m : boneMatrices)
         stream.Read(m.m, sizeof m.m);
-    const int32_t count = ReadCount(stream, 24);
+    const int32_t count = ReadMeshCount(stream, 24);
     partitions.SetSize(count);
     for (XMeshPartition& partition : partitions)
         for (int32_t& word : partition.words)
@@ -140,7 +124,7 @@ void XMeshShared::LoadSkinning(XFile& stream)
         for (int32_t& bone : partition.boneIndices)
             stream.ReadPod(bone);
     }
-    const int32_t names = ReadCount(stream, 4);
+    const int32_t names = ReadMeshCount(stream, 4);
     boneNames.SetSize(names);
     for (XString& bone : boneNames)
         stream.ReadString(bone);
@@ -235,7 +219,7 @@ void XMesh::ReleaseMaterials()
 void XMesh::LoadMaterials(XFile& stream)
 {
     ReleaseMaterials();
-    const int32_t count = ReadCount(stream, 4);
+    const int32_t count = ReadMeshCount(stream, 4);
     const XMeshObject* source = XMeshLoadScope::Current();
     for (int32_t i = 0; i < count; ++i) {
         int32_t index = -1;
@@ -268,7 +252,7 @@ void XMesh::LoadChained(XFile& stream)
 {
     delete m_next;
     m_next = nullptr;
-    if (ReadFlag(stream))
+    if (ReadMeshFlag(stream))
         m_next = static_cast<XMesh*>(XFileObjectTyped::CreateFromStream(stream, TypeId::XMesh));
 }
 
@@ -284,10 +268,10 @@ void XMesh::Load(XFile& stream)
     XFileObjectTyped::Load(stream);
     m_shared->Load(stream);
     LoadMaterials(stream);
-    m_shared->skinned = ReadFlag(stream);
+    m_shared->skinned = ReadMeshFlag(stream);
     if (m_shared->skinned)
         m_shared->LoadSkinning(stream);
-    const int32_t corners = ReadCount(stream, 4);
+    const int32_t corners = ReadMeshCount(stream, 4);
     m_cornerLimits.SetSize(corners);
     for (float& corner : m_cornerLimits)
         stream.ReadPod(corner);

@@ -13,17 +13,6 @@ namespace {
 
 constexpr int64_t kMaxBufferBytes = 0x10000000;
 
-// A count read from a stream whose records take 'unitBytes' each: negative counts, or more
-// than the stream still holds, fail the read.
-int32_t ReadCount(XFile& stream, int64_t unitBytes)
-{
-    int32_t count = 0;
-    stream.ReadPod(count);
-    if (count < 0 || (unitBytes > 0 && static_cast<int64_t>(count) * unitBytes > stream.Remaining()))
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
-    return count;
-}
-
 void FillFromStream(XFile& stream, void* destination, size_t bytes)
 {
     if (destination)
@@ -33,6 +22,22 @@ void FillFromStream(XFile& stream, void* destination, size_t bytes)
 }
 
 } // namespace
+
+int32_t ReadMeshCount(XFile& stream, int64_t unitBytes)
+{
+    int32_t count = 0;
+    stream.ReadPod(count);
+    if (count < 0 || static_cast<int64_t>(count) * unitBytes > stream.Remaining())
+        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    return count;
+}
+
+bool ReadMeshFlag(XFile& stream)
+{
+    bool value = false;
+    stream.ReadBool(value);
+    return value;
+}
 
 int GetGroupPrimitiveCount(int type, int indexCount)
 {
@@ -44,28 +49,42 @@ int GetGroupPrimitiveCount(int type, int indexCount)
     }
 }
 
-void XMeshBuffers::ReadVertices(XFile& stream, int stride)
+namespace {
+
+// Creates a buffer of 'bytes' with 'create' and fills it from the stream; without a device
+// (or when it refuses) the bytes are skipped. Bounded by what the stream still holds.
+template <class Buffer, class Create>
+void CreateFilled(XFile& stream, int64_t bytes, Buffer*& buffer, Create create)
 {
-    if (vertexCount == 0)
-        return;
-    const int64_t bytes = static_cast<int64_t>(vertexCount) * stride;
-    if (stride <= 0 || bytes > kMaxBufferBytes || bytes > stream.Remaining())
+    if (bytes > kMaxBufferBytes || bytes > stream.Remaining())
         ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
     void* memory = nullptr;
-    if (g_pGfxDevice &&
-        GfxSucceeded(g_pGfxDevice->CreateVertexBuffer(static_cast<uint32_t>(bytes), GFX_USAGE_WRITEONLY, 0,
-                                                      GFX_POOL_DEFAULT, &vertexBuffer)) &&
-        GfxFailed(vertexBuffer->Lock(0, 0, &memory, 0)))
+    if (g_pGfxDevice && GfxSucceeded(create(static_cast<uint32_t>(bytes), &buffer)) &&
+        GfxFailed(buffer->Lock(0, 0, &memory, 0)))
         memory = nullptr;
     try {
         FillFromStream(stream, memory, static_cast<size_t>(bytes));
     } catch (...) {
         if (memory)
-            vertexBuffer->Unlock();
+            buffer->Unlock();
         throw;
     }
     if (memory)
-        vertexBuffer->Unlock();
+        buffer->Unlock();
+}
+
+} // namespace
+
+void XMeshBuffers::ReadVertices(XFile& stream, int stride)
+{
+    if (vertexCount == 0)
+        return;
+    if (stride <= 0)
+        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    CreateFilled(stream, static_cast<int64_t>(vertexCount) * stride, vertexBuffer,
+                 [](uint32_t size, GfxVertexBuffer** out) {
+                     return g_pGfxDevice->CreateVertexBuffer(size, GFX_USAGE_WRITEONLY, 0, GFX_POOL_DEFAULT, out);
+                 });
     m_vertexView.Attach(vertexBuffer);
 }
 
@@ -73,31 +92,18 @@ void XMeshBuffers::ReadIndices(XFile& stream, bool indices32)
 {
     if (indexCount == 0)
         return;
-    const int64_t bytes = static_cast<int64_t>(indexCount) * (indices32 ? 4 : 2);
-    if (bytes > kMaxBufferBytes || bytes > stream.Remaining())
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
-    void* memory = nullptr;
-    if (g_pGfxDevice &&
-        GfxSucceeded(g_pGfxDevice->CreateIndexBuffer(static_cast<uint32_t>(bytes), GFX_USAGE_WRITEONLY,
-                                                     indices32 ? GFX_FMT_INDEX32 : GFX_FMT_INDEX16, GFX_POOL_DEFAULT,
-                                                     &indexBuffer)) &&
-        GfxFailed(indexBuffer->Lock(0, 0, &memory, 0)))
-        memory = nullptr;
-    try {
-        FillFromStream(stream, memory, static_cast<size_t>(bytes));
-    } catch (...) {
-        if (memory)
-            indexBuffer->Unlock();
-        throw;
-    }
-    if (memory)
-        indexBuffer->Unlock();
+    CreateFilled(stream, static_cast<int64_t>(indexCount) * (indices32 ? 4 : 2), indexBuffer,
+                 [indices32](uint32_t size, GfxIndexBuffer** out) {
+                     return g_pGfxDevice->CreateIndexBuffer(size, GFX_USAGE_WRITEONLY,
+                                                            indices32 ? GFX_FMT_INDEX32 : GFX_FMT_INDEX16,
+                                                            GFX_POOL_DEFAULT, out);
+                 });
     m_indexView.Attach(indexBuffer);
 }
 
 void XMeshBuffers::ReadGroups(XFile& stream)
 {
-    const int32_t count = ReadCount(stream, 8);
+    const int32_t count = ReadMeshCount(stream, 8);
     groups.SetSize(count);
     for (XPrimitiveGroup& group : groups) {
         stream.ReadPod(group.type);

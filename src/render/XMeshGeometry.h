@@ -32,6 +32,11 @@ struct XPrimitiveGroup {
     int32_t indexCount = 0;
 };
 
+// A count of records of 'unitBytes' each: negative, or more than the stream still holds,
+// throws QDV_EXCEPTION_TYPE 1.
+int32_t ReadMeshCount(XFile& stream, int64_t unitBytes);
+bool ReadMeshFlag(XFile& stream);
+
 // Triangles of a primitive type for an index count: n / 3 for lists, n - 2 for strips and fans.
 int GetGroupPrimitiveCount(int type, int indexCount);
 

@@ -22,16 +22,9 @@ private:
     const XMeshKDTreeShared* m_previous;
 };
 
-bool ReadFlag(XFile& stream)
-{
-    bool value = false;
-    stream.ReadBool(value);
-    return value;
-}
-
 XKDTreeNode* ReadChild(XFile& stream)
 {
-    return ReadFlag(stream) ? XKDTreeNode::CreateFromStream(stream) : nullptr;
+    return ReadMeshFlag(stream) ? XKDTreeNode::CreateFromStream(stream) : nullptr;
 }
 
 void WriteChild(XFileBuffer& buffer, const XKDTreeNode* node)
@@ -99,7 +92,7 @@ void XMeshKDTreeShared::Load(XFile& stream)
     if (stride < 0)
         ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
     ReadVertexElements(stream, treeElements, treeDeclaration, stride);
-    if (ReadFlag(stream)) {
+    if (ReadMeshFlag(stream)) {
         delete geometry;
         geometry = nullptr;
         auto* replacement = new XMeshGeometry;

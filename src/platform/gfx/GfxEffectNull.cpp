@@ -23,22 +23,23 @@ void GfxEffectNull::Record(GfxNullEffectCall call, int technique, int pass, bool
     m_events.push_back(std::move(event));
 }
 
-float GfxEffectNull::EventFloat(const GfxNullEffectEvent& event, GfxEffectHandle parameter, uint32_t word) const
+template <class T>
+T GfxEffectNull::EventWord(const GfxNullEffectEvent& event, GfxEffectHandle parameter, uint32_t word) const
 {
     uint32_t offset, words;
     if (!GetValueRange(parameter, offset, words) || word >= words || offset + word >= event.words.size())
-        return 0.0f;
-    float value;
+        return T{};
+    T value;
     std::memcpy(&value, &event.words[offset + word], 4);
     return value;
 }
 
+float GfxEffectNull::EventFloat(const GfxNullEffectEvent& event, GfxEffectHandle parameter, uint32_t word) const
+{
+    return EventWord<float>(event, parameter, word);
+}
+
 int32_t GfxEffectNull::EventInt(const GfxNullEffectEvent& event, GfxEffectHandle parameter, uint32_t word) const
 {
-    uint32_t offset, words;
-    if (!GetValueRange(parameter, offset, words) || word >= words || offset + word >= event.words.size())
-        return 0;
-    int32_t value;
-    std::memcpy(&value, &event.words[offset + word], 4);
-    return value;
+    return EventWord<int32_t>(event, parameter, word);
 }

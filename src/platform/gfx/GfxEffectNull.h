@@ -32,6 +32,8 @@ public:
     int32_t EventInt(const GfxNullEffectEvent& event, GfxEffectHandle parameter, uint32_t word = 0) const;
 
 private:
+    template <class T>
+    T EventWord(const GfxNullEffectEvent& event, GfxEffectHandle parameter, uint32_t word) const;
     void Record(GfxNullEffectCall call, int technique, int pass, bool withWords);
     void OnBegin(int technique) override { Record(GfxNullEffectCall::Begin, technique, -1, false); }
     void OnBeginPass(int technique, int pass) override { Record(GfxNullEffectCall::BeginPass, technique, pass, true); }
