@@ -1,6 +1,7 @@
 #include "render/XEffectRecord.h"
 
 #include "render/XEffect.h"
+#include "render/XEffectStateCache.h"
 
 #include <cstdio>
 
@@ -41,6 +42,7 @@ void XEffectRecord::Load()
     if (m_pEffect)
         return;
     m_pEffect = XEffect::LoadEffectFile(m_fileName);
+    m_pEffect->SetStateManager(&XEffectStateCache::Get());
     LookUp();
 }
 

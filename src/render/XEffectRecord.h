@@ -39,7 +39,8 @@ public:
     ~XEffectRecord() { Release(); }
 
     // Nothing when loaded already; otherwise loads the file (XEffect::LoadEffectFile, which
-    // throws on failure) and looks every handle up.
+    // throws on failure), gives the effect the render-state cache (XEffectStateCache.h) and
+    // looks every handle up.
     void Load();
     void Release();
     bool IsLoaded() const { return m_pEffect != nullptr; }

@@ -4,6 +4,7 @@
 #include "platform/gfx/GfxEffectNull.h"
 #include "platform/gfx/GfxEffectText.h"
 #include "render/XEffectFile.h"
+#include "render/XEffectStateCache.h"
 #include "render/XEffectFxKinds.h"
 #include "render/XEffect_Basic.h"
 #include "render/XEffect_Fur.h"
@@ -334,6 +335,33 @@ TEST(XEffectKinds, SamplerFilterMapping)
         EXPECT_EQ(XEffect::ToD3DMipFilter(f), mip[f]) << f;
     }
     EXPECT_EQ(XEffect::ToD3DMinMagFilter(-1), GFX_TEXF_NONE);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EffectFileTest, PassStatesGoThroughTheRenderStateCache)
+{
+    folder.WriteFile("effects/BasicHLSL.fx",
+                     "effect B;\ntechnique Basic { pass P0 { ZWriteEnable = false; FillMode = 2; } }\n");
+    XEffect_Basic::LoadEffect();
+    GfxEffect* effect = XEffect_Basic::Record().GetEffect();
+    ASSERT_NE(effect, nullptr);
+    GfxDeviceNull& device = graphics.Device();
+    device.ResetCounts();
+    effect->Begin(nullptr, GFX_FX_DONOTSAVESTATE);
+    effect->BeginPass(0);
+    effect->EndPass();
+    effect->BeginPass(0);  // the cache holds ZWriteEnable now: only the other state reaches the device
+    effect->End();
+    EXPECT_EQ(graphics.Graphics().GetRenderState(XRS_ZWRITEENABLE), 0u);
+    EXPECT_EQ(device.GetRenderStateValue(GFX_RS_ZWRITEENABLE), 0u);
+    EXPECT_EQ(device.GetRenderStateValue(GFX_RS_FILLMODE), 2u);
+    EXPECT_EQ(device.CallCount(GfxNullCall::SetRenderState), 3u);
+    EXPECT_EQ(XEffectStateCache::FindRenderStateIndex(GFX_RS_ZWRITEENABLE), static_cast<int>(XRS_ZWRITEENABLE));
+    EXPECT_EQ(XEffectStateCache::FindRenderStateIndex(GFX_RS_FILLMODE), -1);
+    XEffect_Basic::ReleaseEffect();
 }
 
 } // namespace
