@@ -1,20 +1,35 @@
 #pragma once
-// XSceneWin32, the scene (g_pScene): created in the engine's first creation step, deleted at
-// teardown. It owns the party; Initialize publishes it in g_pParty and the destructor clears
-// that again. Regions, areas and placed objects come with the scene subsystem. Game thread.
+// XSceneWin32, the scene the engine creates (g_pScene): created in the engine's first creation
+// step, initialised, its defaults restored, loaded at start-up and started, deleted at
+// teardown. It adds the drawing of the sorted lists (RenderList), the drawing options and the
+// load-all-regions and loading-templates flags. It owns the party object of the actor
+// subsystem for now; Initialize publishes it in g_pParty and the destructor clears that again.
+// Game thread only.
 
 #include "game/actors/XParty.h"
+#include "scene/XScene.h"
 
-class XSceneWin32 {
+class XSceneWin32 : public XScene {
 public:
     XSceneWin32();
-    virtual ~XSceneWin32();
+    ~XSceneWin32() override;
     XSceneWin32(const XSceneWin32&) = delete;
     XSceneWin32& operator=(const XSceneWin32&) = delete;
 
-    void Initialize();
-    XParty& GetParty() { return m_Party; }
+    void Initialize() override;
+    void RestoreDefaults() override;
+    void Deactivate() override;
+    void RenderList(int flags, int kind) override;
+    void DrawObjects() override;
+
+    // The text source of the scene in the design folder ("Scene.scn").
+    virtual bool GetSceneSourcePath(XPath& out) const;
+
+    XParty& GetPartyRecord() { return m_Party; }
+    // Draws the global camera's own primitives.
+    void SetDrawCamera(bool draw) { m_drawCamera = draw; }
 
 private:
     XParty m_Party;
+    bool m_drawCamera = false;
 };
