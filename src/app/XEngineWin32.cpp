@@ -6,6 +6,7 @@
 #include "audio/XGameSound.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFindFile.h"
+#include "objects/XObjectModelTypes.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "core/XTextConvert.h"
@@ -29,8 +30,10 @@
 #include "render/XTextureResources.h"
 #include "render/XMeshTable.h"
 #include "render/fx/XParticleMgr.h"
+#include "render/fx/XParticleTypes.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
+#include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 #include "script/XScriptGlobalState.h"
 
@@ -87,6 +90,10 @@ XEngineWin32::~XEngineWin32()
 
 void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
+    // Every class that object files can name, before the first file is read.
+    RegisterObjectModelTypes();
+    RegisterSceneTypes();
+    RegisterParticleTypes();
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
     g_pSteamWorksMgr->Init();
     m_PathState.m_strRootPath = ".";
@@ -95,6 +102,11 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     XResourceMgr& resources = XResourceMgr::GetInstance();
     resources.SetPathState(&m_PathState);
     resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
+    resources.SetLooseFrameTick([](void* engine) {
+        XEngineWin32& self = *static_cast<XEngineWin32*>(engine);
+        if (self.m_bLoaded && Graphics() && Graphics()->IsLoadingScreenActive())
+            self.RunLoadingFrame();
+    }, this);
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
     if (resources.Start(IsArchiveMode()))
@@ -131,15 +143,29 @@ bool XEngineWin32::Load()
     }
 
     CreateCoreManagers();
+    g_pScene->SetHost(&m_SceneHost);
+    g_pScene->RestoreDefaults();
     CreateGameManagers();
 
     m_nLoadingImage = 1;
     LoadNextLoadingImage();
-    // The interface resources (archive mode) and the global resources of resources.txt load
-    // here once the resource manager has those steps.
+    if (IsArchiveMode())
+        resources.LoadInterfaceResources();
+    resources.LoadGlobalResources();
 
-    // Still to come with their subsystems, in this order: the scene's string tables "Dialogs"
-    // and "Hud", the scene file, the script bundles of "HudScreens" and "Interface", the fonts.
+    // The scene's string tables "Dialogs" and "Hud" load here with the string-table work.
+    g_pScene->SetLoadAllRegions(true);
+    const bool sceneLoaded = g_pScene->LoadScene();
+    g_pScene->SetLoadAllRegions(false);
+    if (!sceneLoaded) {
+        // Without its scene file the game has no world to run: the load fails and the
+        // application shows the loading-error text.
+        TraceMessage("the scene file cannot be loaded");
+        return false;
+    }
+    TraceMessage("scene loaded: %d regions", g_pScene->GetRegions().GetChildCount());
+    // Still to come with their subsystems, in this order: the script bundles of "HudScreens"
+    // and "Interface", the fonts.
     if (Graphics())
         Graphics()->ShowLoadingScreen();
 
@@ -149,9 +175,10 @@ bool XEngineWin32::Load()
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->Initialize();
-    // The item store "Inventory.bin" loads here (a failure throws the file error), then the
-    // game manager sets up its holograms, the scene starts and the interface manager finds
-    // its message screen, once those subsystems exist.
+    // The item store "Inventory.bin" loads here (a failure throws the file error) and the game
+    // manager sets up its holograms, once those subsystems exist; then the scene starts (the
+    // interface manager finds its message screen with the HUD subsystem).
+    g_pScene->Start();
     PublishManager(g_pUserDataSystem, new Win32UserDataSystem(), "Win32UserDataSystem");
     PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
 
@@ -160,6 +187,7 @@ bool XEngineWin32::Load()
         Graphics()->ShowCursor(true);
     }
     m_bLoaded = true;
+    RequestAreaChange();
     TraceMessage("engine loaded");
     return true;
 }
@@ -196,15 +224,54 @@ void XEngineWin32::Tick()
     if (g_pControlMgr)
         g_pControlMgr->Update();
     UpdateMouseLook();
-    (void)advance;
-    // The interface frame (menus) or the world path (message box, camera and world update
-    // when the world advances; view set-up and world render always) and the sound update run
-    // here once the scene, camera, HUD and sound subsystems exist.
+    if (m_bAreaChangePending)
+        EnterRequestedArea();
+    if (g_pScene) {
+        if (g_pInterfaceMgr && g_pInterfaceMgr->m_bInterfaceMode) {
+            g_pScene->RunInterfaceFrame();
+        } else {
+            // The message box's update and the current camera's update and view set-up come
+            // with the interface and camera subsystems.
+            if (advance && g_pScene->GetCurrentArea())
+                g_pScene->Update();
+            g_pScene->RenderWorld();
+        }
+    }
+    // The sound update runs here once the sound subsystem exists.
+    ++m_Clocks.m_nTickCount;
+}
+
+bool XEngineWin32::EnterRequestedArea()
+{
+    m_bAreaChangePending = false;
+    if (!g_pScene)
+        return false;
+    XArea* area = g_pScene->FindArea(m_strAreaName.GetText());
+    if (!area)
+        area = g_pScene->GetAreaByIndex(0);
+    if (!area) {
+        TraceMessage("no area to enter");
+        return false;
+    }
+    const bool entered = g_pScene->SetCurrentArea(area, 0);
+    TraceMessage("%s area %s", entered ? "entered" : "could not enter", area->GetName());
+    return entered;
+}
+
+void XEngineWin32::RunLoadingFrame()
+{
+    if (g_pScene)
+        g_pScene->RunInterfaceFrame();
+    StepTime();
     ++m_Clocks.m_nTickCount;
 }
 
 void XEngineWin32::LoadingScreenTick()
 {
+    if (m_bLoaded && Graphics() && Graphics()->IsLoadingScreenActive()) {
+        RunLoadingFrame();
+        return;
+    }
     const int previous = m_nLoadingScreenTicks++;
     if (previous % 5 != 0 || !g_pGraphics)
         return;

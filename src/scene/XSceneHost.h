@@ -28,9 +28,6 @@ public:
     virtual const char* GetAreaName() const { return ""; }
     virtual void SetAreaName(const char* /*name*/) {}
     virtual void ReportException(int /*kind*/, const char* /*fileName*/) {}
-    // One frame while content loads from loose files after the first load: the engine's time
-    // step and frame counter.
-    virtual void StepLoadingFrame() {}
 
     // sound
     virtual void StopAllSound() {}

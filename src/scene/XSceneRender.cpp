@@ -237,7 +237,7 @@ void XScene::RenderWorld()
         host.RunRenderPass(XSceneHost::PASS_FAKE_HDR);
 
     m_drawingHud = true;
-    XSceneObject* mainHud = reinterpret_cast<XSceneObject*>(g_pMainHud);
+    XSceneObject* mainHud = static_cast<XSceneObject*>(g_pMainHud);
     auto drawHud = [&](XSceneObject* screen) {
         XHudObjectMgrBase* hud = XCast<XHudObjectMgrBase>(screen);
         if (hud && !hud->IsDisplayed())
