@@ -22,6 +22,7 @@
 #include "input/XControlMgrWin32.h"
 #include "movie/XBinkMovieMgrWin32.h"
 #include "net/XNetworkManagerWin32.h"
+#include "objects/XObjectModelTypes.h"
 #include "platform/app/Display.h"
 #include "platform/app/Window.h"
 #include "render/XDecalMgr.h"
@@ -29,6 +30,7 @@
 #include "render/XResourceHandlerTexture.h"
 #include "render/XTextureResources.h"
 #include "render/XMeshTable.h"
+#include "render/fx/XParticle.h"
 #include "render/fx/XParticleMgr.h"
 #include "render/fx/XParticleTypes.h"
 #include "resources/XResourceMgr.h"
@@ -44,6 +46,11 @@ namespace {
 
 const char* const kLoadingImages[] = {"pub_logo1.tga", "pub_logo2.tga"};
 
+XFileObjectTyped* LoadParticleDefinition(const char* name, const char* managerName)
+{
+    return XParticle::LoadByName(name, managerName);
+}
+
 XGraphicsWin32* Graphics()
 {
     return static_cast<XGraphicsWin32*>(g_pGraphics);
@@ -53,6 +60,10 @@ XGraphicsWin32* Graphics()
 
 XEngineWin32::XEngineWin32()
 {
+    // The kinds the engine creates by type id, the spawned ones among them.
+    RegisterObjectModelTypes();
+    RegisterSceneTypes();
+    RegisterParticleTypes();
     m_strAreaName = "Area";
 }
 
@@ -63,6 +74,8 @@ XEngineWin32::~XEngineWin32()
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->m_pMessageScreen = nullptr;
     DeleteManager(g_pScene, "XSceneWin32");
+    if (g_pParty == &GetParty())
+        g_pParty = nullptr;
     DeleteManager(g_pGameSound, "XGameSound");
     if (g_pGlobalLuaState) {
         CloseGlobalLuaState();
@@ -90,10 +103,6 @@ XEngineWin32::~XEngineWin32()
 
 void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
-    // Every class that object files can name, before the first file is read.
-    RegisterObjectModelTypes();
-    RegisterSceneTypes();
-    RegisterParticleTypes();
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
     g_pSteamWorksMgr->Init();
     m_PathState.m_strRootPath = ".";
@@ -113,7 +122,7 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
         TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))
         TraceMessage("create graphics device");
-    PublishManager(g_pMeshTable, new XMeshTable(), "XMeshTable");
+    PublishManager<XMeshLookup>(g_pMeshTable, new XMeshTable(&LoadParticleDefinition), "XMeshTable");
     PublishManager(g_pParticleMgr, new XParticleMgr(), "XParticleMgr");
 }
 

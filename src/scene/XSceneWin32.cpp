@@ -1,22 +1,16 @@
 #include "scene/XSceneWin32.h"
 
-#include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
 
 XSceneWin32::XSceneWin32() = default;
 
-XSceneWin32::~XSceneWin32()
-{
-    if (g_pParty == &m_Party)
-        g_pParty = nullptr;
-}
+XSceneWin32::~XSceneWin32() = default;
 
 void XSceneWin32::Initialize()
 {
     XScene::Initialize();
-    g_pParty = &m_Party;
     GetHost().CreateGlobalCamera();
 }
 

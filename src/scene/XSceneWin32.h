@@ -2,11 +2,8 @@
 // XSceneWin32, the scene the engine creates (g_pScene): created in the engine's first creation
 // step, initialised, its defaults restored, loaded at start-up and started, deleted at
 // teardown. It adds the drawing of the sorted lists (RenderList), the drawing options and the
-// load-all-regions and loading-templates flags. It owns the party object of the actor
-// subsystem for now; Initialize publishes it in g_pParty and the destructor clears that again.
-// Game thread only.
+// load-all-regions and loading-templates flags. Game thread only.
 
-#include "game/actors/XParty.h"
 #include "scene/XScene.h"
 
 class XSceneWin32 : public XScene {
@@ -25,11 +22,9 @@ public:
     // The text source of the scene in the design folder ("Scene.scn").
     virtual bool GetSceneSourcePath(XPath& out) const;
 
-    XParty& GetPartyRecord() { return m_Party; }
     // Draws the global camera's own primitives.
     void SetDrawCamera(bool draw) { m_drawCamera = draw; }
 
 private:
-    XParty m_Party;
     bool m_drawCamera = false;
 };

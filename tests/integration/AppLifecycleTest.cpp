@@ -6,6 +6,7 @@
 #include "core/XTrace.h"
 #include "support/RecordingMessageSink.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedWorkingDirectory.h"
 #include "support/TempFolder.h"
 
 #include "platform/app/InstanceLock.h"
@@ -27,6 +28,8 @@ namespace {
 struct HeadlessRun {
     TempFolder folder;
     ScopedEnvironment environment;
+    // The program runs on the sample game's loose files, as scripts/run.sh does.
+    ScopedWorkingDirectory data{QDV_SAMPLE_DIR "/loose"};
     RecordingMessageSink boxes;
     std::vector<std::string> trace;
     int exitCode = -1;

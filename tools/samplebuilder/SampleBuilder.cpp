@@ -268,7 +268,11 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
 
 class Output {
 public:
-    Output(const std::string& folder, BuildResult* result) : m_folder(folder), m_result(result) {}
+    // 'tree' names the output's sub-folder, which the reported names begin with.
+    Output(const std::string& output, const std::string& tree, BuildResult* result)
+        : m_folder(output + "/" + tree), m_tree(tree), m_result(result)
+    {
+    }
 
     bool Write(const std::string& relative, const std::vector<uint8_t>& bytes, Context& context)
     {
@@ -286,12 +290,13 @@ public:
         if (ec)
             return context.Fail(path.string() + ": cannot be replaced");
         if (m_result)
-            m_result->files.emplace_back(relative, bytes);
+            m_result->files.emplace_back(m_tree + "/" + relative, bytes);
         return true;
     }
 
 private:
     std::string m_folder;
+    std::string m_tree;
     BuildResult* m_result;
 };
 
@@ -472,8 +477,8 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     for (const AreaOut& area : areas)
         sceneFiles.emplace_back(area.relative, WriteAreaFile(*area.area));
 
-    Output loose(outputFolder + "/loose", result);
-    Output archive(outputFolder + "/archive", result);
+    Output loose(outputFolder, "loose", result);
+    Output archive(outputFolder, "archive", result);
     for (const auto& [relative, bytes] : sceneFiles) {
         if (!loose.Write(std::string(kMedia) + "scene/" + relative, bytes, context)
             || !archive.Write(std::string(kMedia) + "scene/" + relative, bytes, context))

@@ -26,7 +26,8 @@ class XScene;
 
 namespace sample {
 
-// Every file the build wrote, relative to the output folder, with its bytes.
+// Every file the build wrote, relative to the output folder ("loose/...", "archive/..."), with
+// its bytes.
 struct BuildResult {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
 };
