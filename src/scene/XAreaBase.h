@@ -25,10 +25,8 @@
 class XRegionBase;
 
 // Walk flags that areas read.
-enum XAreaWalkFlags : uint32_t {
-    WALK_CURRENT_REGION = 0x40,   // also: an invisible area ends its branch
-    WALK_AREA_ONLY = 0x80,        // the area itself, nothing it holds
-};
+constexpr uint32_t WALK_CURRENT_REGION = 0x40;  // also: an invisible area ends its branch
+constexpr uint32_t WALK_AREA_ONLY = 0x80;       // the area itself, nothing it holds
 
 class XAreaBase : public XSceneObject, public XObjectMgrTextFileSupport {
     QDV_DECLARE_TYPE(XAreaBase, TypeId::XAreaBase)

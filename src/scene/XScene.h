@@ -35,14 +35,12 @@ struct XResourcePathState;
 class XSceneLightList;
 
 // Walk flags of the scene (see ForEachObject).
-enum XSceneWalkFlags : uint32_t {
-    WALK_PARTY = 0x01,
-    WALK_CURRENT_AREA = 0x04,
-    WALK_SCREENS = 0x10,
-    WALK_WHOLE_SCENE = 0x20,
-    WALK_SPAWNED = 0x100,
-    WALK_INTERFACE_SCREEN = 0x800,
-};
+constexpr uint32_t WALK_PARTY = 0x01;             // the party, then the global camera
+constexpr uint32_t WALK_CURRENT_AREA = 0x04;
+constexpr uint32_t WALK_SCREENS = 0x10;           // the HUD screens, then the front ends
+constexpr uint32_t WALK_WHOLE_SCENE = 0x20;
+constexpr uint32_t WALK_SPAWNED = 0x100;          // the spawn managers
+constexpr uint32_t WALK_INTERFACE_SCREEN = 0x800; // the interface's current screen
 
 // Flags of SetCurrentArea.
 enum XAreaChangeFlags : int {
