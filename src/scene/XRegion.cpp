@@ -132,6 +132,11 @@ XRegionBase* XRegionBase::LoadRegionFile(const char* fileName, bool quiet)
     relative += kRegionFileName;
     XFile file;
     OpenObjectFile(file, relative.GetText(), "region", quiet);
+    return ReadRegionRecord(file, fileName);
+}
+
+XRegionBase* XRegionBase::ReadRegionRecord(XFile& file, const char* fileName)
+{
     int32_t typeId = 0;
     file.ReadPod(typeId);
     TAutoPtr<XRegionBase> region(static_cast<XRegionBase*>(CreateMemberObject(typeId, TypeId::XRegionBase, file)));

@@ -44,6 +44,8 @@ public:
     // Reads the region file at the scene folder + 'fileName' + "Region.bin": a new region,
     // which the caller owns. 'quiet' fails without a message box.
     static XRegionBase* LoadRegionFile(const char* fileName, bool quiet = false);
+    // The region record behind a region file's version word ('fileName' as above).
+    static XRegionBase* ReadRegionRecord(XFile& file, const char* fileName);
 
 protected:
     // The members of the most derived class's own table.
