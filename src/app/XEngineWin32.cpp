@@ -101,7 +101,7 @@ XEngineWin32::~XEngineWin32()
                  static_cast<double>(m_Clocks.m_fGameTime));
 }
 
-void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
+bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
     g_pSteamWorksMgr->Init();
@@ -118,12 +118,14 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     }, this);
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
-    if (resources.Start(IsArchiveMode()))
-        TraceMessage("start XResourceMgr");
+    if (!resources.Start(IsArchiveMode()))
+        return false;
+    TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))
         TraceMessage("create graphics device");
     PublishManager<XMeshLookup>(g_pMeshTable, new XMeshTable(&LoadParticleDefinition), "XMeshTable");
     PublishManager(g_pParticleMgr, new XParticleMgr(), "XParticleMgr");
+    return true;
 }
 
 bool XEngineWin32::Load()
@@ -154,6 +156,12 @@ bool XEngineWin32::Load()
     CreateCoreManagers();
     g_pScene->SetHost(&m_SceneHost);
     g_pScene->RestoreDefaults();
+    // Which area is current, and whether its level clock runs, join the frame state.
+    m_FrameStateHash.Register("scene", [](XFrameHasher& hasher, const void*) {
+        const XArea* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
+        hasher.AddI32(area ? g_pScene->GetAreaIndex(area) : -1);
+        hasher.AddI32(area && const_cast<XArea*>(area)->GetLevelClock().IsRunning() ? 1 : 0);
+    }, nullptr);
     CreateGameManagers();
 
     m_nLoadingImage = 1;
@@ -178,9 +186,7 @@ bool XEngineWin32::Load()
     if (Graphics())
         Graphics()->ShowLoadingScreen();
 
-    const uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    std::srand(seed);
-    SeedSharedRandomGenerators(seed);
+    SeedSharedRandomGenerators(SharedGeneratorSeed());
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->Initialize();
@@ -248,6 +254,8 @@ void XEngineWin32::Tick()
     }
     // The sound update runs here once the sound subsystem exists.
     ++m_Clocks.m_nTickCount;
+    if (m_bTraceFrameState)
+        TraceFrameState();
 }
 
 bool XEngineWin32::EnterRequestedArea()
@@ -273,6 +281,8 @@ void XEngineWin32::RunLoadingFrame()
         g_pScene->RunInterfaceFrame();
     StepTime();
     ++m_Clocks.m_nTickCount;
+    if (m_bTraceFrameState)
+        TraceFrameState();
 }
 
 void XEngineWin32::LoadingScreenTick()

@@ -1,13 +1,8 @@
 // The whole program in this process, headless: start, load on the game thread, a fixed number
 // of frames with a fixed step, and a clean shutdown, checked through the trace log.
 
-#include "app/CPCApp.h"
 #include "core/XGlobalManagers.h"
-#include "core/XTrace.h"
-#include "support/RecordingMessageSink.h"
-#include "support/ScopedEnvironment.h"
-#include "support/ScopedWorkingDirectory.h"
-#include "support/TempFolder.h"
+#include "integration/SampleRun.h"
 
 #include "platform/app/InstanceLock.h"
 #include "platform/app/ProcessSignals.h"
@@ -25,59 +20,9 @@
 
 namespace {
 
-struct HeadlessRun {
-    TempFolder folder;
-    ScopedEnvironment environment;
-    // The program runs on the sample game's loose files, as scripts/run.sh does.
-    ScopedWorkingDirectory data{QDV_SAMPLE_DIR "/loose"};
-    RecordingMessageSink boxes;
-    std::vector<std::string> trace;
-    int exitCode = -1;
-
-    explicit HeadlessRun(int frames, const char* step = "0.05")
-    {
-        environment.Set("XDG_CONFIG_HOME", folder.Posix("config"));
-        environment.Set("XDG_DOCUMENTS_DIR", folder.Posix("documents"));
-        environment.Set("XDG_RUNTIME_DIR", folder.Posix("runtime"));
-        environment.Set("QDV_HEADLESS", "1");
-        environment.Set("QDV_FRAME_COUNT", std::to_string(frames));
-        environment.Set("QDV_FIXED_FRAME_STEP", step);
-    }
-
-    void Run()
-    {
-        const std::string log = folder.Posix("trace.txt");
-        SetTraceLogFile(log.c_str());
-        {
-            CPCApp application;
-            exitCode = application.Run();
-        }
-        SetTraceLogFile(nullptr);
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
-            trace.push_back(line);
-    }
-
-    // The trace lines that create or delete a manager, in order.
-    std::vector<std::string> Lines(const std::string& prefix) const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : trace) {
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(line.substr(prefix.size()));
-        }
-        return lines;
-    }
-
-    size_t IndexOf(const std::string& line) const
-    {
-        return static_cast<size_t>(std::find(trace.begin(), trace.end(), line) - trace.begin());
-    }
-};
-
 TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
 {
-    HeadlessRun run(12);
+    SampleRun run(12);
     run.Run();
     EXPECT_EQ(run.exitCode, 0);
 
@@ -123,7 +68,7 @@ TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
 
 TEST(AppLifecycle, ShellSettingsAreWrittenBackAtExit)
 {
-    HeadlessRun run(1);
+    SampleRun run(1);
     run.Run();
     const std::string ini = run.folder.ReadFile("config/QDV/Kelsu.ini");
     EXPECT_NE(ini.find("TimeScale=1\n"), std::string::npos);
@@ -139,7 +84,7 @@ TEST(AppLifecycle, ShellSettingsAreWrittenBackAtExit)
 
 TEST(AppLifecycle, AStopRequestEndsARunWithoutFrameLimit)
 {
-    HeadlessRun run(0);
+    SampleRun run(0);
     std::thread stopper([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::raise(SIGTERM);
@@ -159,7 +104,7 @@ TEST(AppLifecycle, ASecondStartGivesUpAndAsksTheFirstToComeForward)
     ASSERT_TRUE(first.Acquire("KelsuGameWindow"));
     app::TakeRaiseRequest();
 
-    HeadlessRun run(5);
+    SampleRun run(5);
     run.environment.Set("XDG_RUNTIME_DIR", folder.Posix("runtime"));
     run.Run();
     EXPECT_EQ(run.Lines("create ").size(), 0u);  // nothing was made
