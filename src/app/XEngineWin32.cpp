@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
+#include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFindFile.h"
@@ -63,6 +64,7 @@ XEngineWin32::XEngineWin32()
     // The kinds the engine creates by type id, the spawned ones among them.
     RegisterObjectModelTypes();
     RegisterSceneTypes();
+    RegisterAudioTypes();
     RegisterParticleTypes();
     m_strAreaName = "Area";
 }
@@ -252,7 +254,17 @@ void XEngineWin32::Tick()
             g_pScene->RenderWorld();
         }
     }
-    // The sound update runs here once the sound subsystem exists.
+    if (g_pGameSound) {
+        // A minimised window holds the music; restoring it lets the music go on.
+        if (m_bMinimized != m_bMusicHeldByMinimize) {
+            if (m_bMinimized)
+                g_pGameSound->PauseCategory(SOUND_CATEGORY_MUSIC);
+            else
+                g_pGameSound->ResumeCategory(SOUND_CATEGORY_MUSIC);
+            m_bMusicHeldByMinimize = m_bMinimized;
+        }
+        g_pGameSound->Update();
+    }
     ++m_Clocks.m_nTickCount;
     if (m_bTraceFrameState)
         TraceFrameState();
