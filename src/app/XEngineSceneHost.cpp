@@ -1,6 +1,7 @@
 #include "app/XEngineSceneHost.h"
 
 #include "app/XEngineWin32.h"
+#include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
 #include "hud/XInterfaceMgr.h"
 #include "render/XGraphics.h"
@@ -68,4 +69,43 @@ bool XEngineSceneHost::IsInterfacePaused() const
 XSceneObject* XEngineSceneHost::GetMessageScreen() const
 {
     return g_pInterfaceMgr ? g_pInterfaceMgr->m_pMessageScreen : nullptr;
+}
+
+void XEngineSceneHost::StopAllSound()
+{
+    if (!g_pGameSound)
+        return;
+    g_pGameSound->StopAllCategories(true);
+    g_pGameSound->StopAllBanks();
+}
+
+bool XEngineSceneHost::PlayCue(int bank, const char* cue)
+{
+    if (!g_pGameSound)
+        return false;
+    const int index = g_pGameSound->GetCueIndex(bank, cue);
+    if (index < 0)
+        return false;
+    // The music bank's cues play as the music, which replaces the one playing.
+    if (bank == SOUND_BANK_MUSIC) {
+        g_pGameSound->PlayMusic(index);
+        return true;
+    }
+    return g_pGameSound->PlayCue(bank, index, {});
+}
+
+void XEngineSceneHost::StopCategory(int category)
+{
+    if (g_pGameSound)
+        g_pGameSound->StopCategory(category, true);
+}
+
+void XEngineSceneHost::StopCue(const char* cue)
+{
+    if (!g_pGameSound)
+        return;
+    // The ambient cues of areas are in bank 1.
+    const int index = g_pGameSound->GetCueIndex(1, cue);
+    if (index >= 0)
+        g_pGameSound->StopCue(1, index);
 }

@@ -25,6 +25,10 @@ public:
     bool IsInterfaceMenuMode() const override;
     bool IsInterfacePaused() const override;
     XSceneObject* GetMessageScreen() const override;
+    void StopAllSound() override;
+    bool PlayCue(int bank, const char* cue) override;
+    void StopCategory(int category) override;
+    void StopCue(const char* cue) override;
 
 private:
     XEngineWin32& m_engine;

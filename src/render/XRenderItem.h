@@ -10,7 +10,8 @@ class XMaterial;
 class XEffect;
 class GfxBaseTexture;
 
-struct XRenderItem {
+class XRenderItem {
+public:
     XSceneObject* owner = nullptr;
     XMaterial* material = nullptr;
     XEffect* effect = nullptr;     // the material's first effect
