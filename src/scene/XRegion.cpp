@@ -3,6 +3,7 @@
 #include "core/XFileBuffer.h"
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
+#include "objects/TBinaryForm.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XObjectFileHeader.h"
@@ -38,6 +39,14 @@ void OpenObjectFile(XFile& file, const char* relative, const char* kind, bool qu
 
 }  // namespace
 
+uint32_t ReadNameCount(XFile& stream)
+{
+    uint32_t count = 0;
+    stream.ReadPod(count);
+    CheckStreamCount(stream, count, 2);
+    return count;
+}
+
 // ---- XRegionBase ------------------------------------------------------------------------------
 
 void XRegionBase::LoadOwnMembers(XFile& stream)
@@ -58,11 +67,8 @@ void XRegionBase::Load(XFile& stream)
     // A region without members of its own reaches the manager's table; that is not in its file.
     if (&GetTraitAttributes() != &XObjectMgr::ClassTraits())
         LoadOwnMembers(stream);
-    int32_t count = 0;
-    stream.ReadPod(count);
-    if (count < 0 || count > stream.Remaining() / 2)
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
-    for (int32_t i = 0; i < count; ++i) {
+    const uint32_t count = ReadNameCount(stream);
+    for (uint32_t i = 0; i < count; ++i) {
         XString areaName;
         stream.ReadString(areaName);
         XString relative(m_fileName);
@@ -170,11 +176,8 @@ void XMultiFileObjectMgr::Load(XFile& stream)
 {
     XString ignored;
     stream.ReadString(ignored);
-    int32_t count = 0;
-    stream.ReadPod(count);
-    if (count < 0 || count > stream.Remaining() / 2)
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
-    for (int32_t i = 0; i < count; ++i) {
+    const uint32_t count = ReadNameCount(stream);
+    for (uint32_t i = 0; i < count; ++i) {
         XString fileName;
         stream.ReadString(fileName);
         AddChild(XRegionBase::LoadRegionFile(fileName.GetText()));

@@ -17,6 +17,10 @@
 
 class XAreaBase;
 
+// The count in front of a list of names in the scene's files; a count that the bytes left
+// cannot hold (two at least a name) fails with the file error before anything is read.
+uint32_t ReadNameCount(XFile& stream);
+
 class XRegionBase : public XFileObjectMgr {
     QDV_DECLARE_TYPE(XRegionBase, TypeId::XRegionBase)
 

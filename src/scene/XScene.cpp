@@ -270,11 +270,8 @@ void XScene::Load(XFile& stream)
 
 void XScene::LoadRegionList(XFile& stream)
 {
-    int32_t count = 0;
-    stream.ReadPod(count);
-    if (count < 0 || count > stream.Remaining() / 2)
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
-    for (int32_t i = 0; i < count; ++i) {
+    const uint32_t count = ReadNameCount(stream);
+    for (uint32_t i = 0; i < count; ++i) {
         XRegion scratch;
         XString name;
         stream.ReadString(name);
