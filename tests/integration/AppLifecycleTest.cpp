@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <thread>
 
@@ -64,6 +65,33 @@ TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
     EXPECT_TRUE(run.boxes.Boxes().empty());
     EXPECT_EQ(g_pEngine, nullptr);
     EXPECT_EQ(g_pGraphics, nullptr);
+}
+
+TEST(AppLifecycle, TheSampleGameEntersItsFirstAreaFromEitherTree)
+{
+    for (const char* tree : {"loose", "archive"}) {
+        SampleRun run(3, "0.05", tree);
+        run.Run();
+        EXPECT_EQ(run.exitCode, 0) << tree;
+        const size_t scene = run.IndexOf("scene loaded: 1 regions");
+        const size_t entered = run.IndexOf("entered area Dock");
+        EXPECT_LT(scene, run.IndexOf("engine loaded")) << tree;
+        EXPECT_LT(run.IndexOf("first frame"), entered) << tree;
+        EXPECT_LT(entered, run.trace.size()) << tree;
+    }
+}
+
+TEST(AppLifecycle, WithoutItsSceneFileTheLoadFailsWithTheLoadingErrorText)
+{
+    SampleRun run(3);
+    run.workingFolder = run.folder.Posix("empty");
+    std::filesystem::create_directories(run.workingFolder);
+    run.Run();
+    EXPECT_NE(run.IndexOf("the scene file cannot be loaded"), run.trace.size());
+    EXPECT_EQ(run.IndexOf("first frame"), run.trace.size());
+    ASSERT_EQ(run.boxes.Boxes().size(), 1u);
+    EXPECT_EQ(run.boxes.Boxes()[0].text,
+              "There were errors encountered during loading. Please fix them before continuing.");
 }
 
 TEST(AppLifecycle, ShellSettingsAreWrittenBackAtExit)

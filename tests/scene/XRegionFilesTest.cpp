@@ -138,6 +138,25 @@ TEST_F(RegionFiles, BadFilesShowTheirTextAndFailWithTheirKind)
     }
 }
 
+TEST_F(RegionFiles, ASingleRegionIsReadFromTheFolderOfTheAreaName)
+{
+    fixture.WriteSceneFile("Harbor/Region.bin", RegionFile("Harbor", {"Dock\\"}));
+    fixture.WriteSceneFile("Harbor/Dock/Area.bin", AreaFile("Dock"));
+    fixture.host.areaName = "Harbor";
+    ASSERT_EQ(ExceptionKindOf([&] { fixture.scene.LoadSingleRegion(); }), -1);
+    EXPECT_EQ(regions.GetChildCount(), 1);
+    EXPECT_NE(fixture.scene.FindArea("Dock"), nullptr);
+
+    // Missing and wrong-version files fail without a message box.
+    fixture.host.areaName = "Nowhere";
+    EXPECT_EQ(ExceptionKindOf([&] { fixture.scene.LoadSingleRegion(); }), QDV_EXCEPTION_FILE_ERROR);
+    fixture.WriteSceneFile("Old/Region.bin", RegionFile("Old", {}, 7));
+    fixture.host.areaName = "Old";
+    EXPECT_EQ(ExceptionKindOf([&] { fixture.scene.LoadSingleRegion(); }), QDV_EXCEPTION_WRONG_VERSION);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(regions.GetChildCount(), 0);
+}
+
 TEST_F(RegionFiles, TheSceneFileListsRegionsThatItDiscardsAndAMissingFileAnswersFalse)
 {
     EXPECT_FALSE(fixture.scene.LoadScene());
