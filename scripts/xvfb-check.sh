@@ -15,6 +15,9 @@ export XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/documents" XDG_RU
 export LSAN_OPTIONS="suppressions=$PWD/tests/integration/lsan-system-libraries.supp"
 cd "$data"
 unset QDV_HEADLESS
+# Frames are shown by filling the window surface; an accelerated one would load the GL driver,
+# whose blocks LeakSanitizer cannot name once SDL has unloaded it again at exit.
+export SDL_FRAMEBUFFER_ACCELERATION=0
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 
 check() {
