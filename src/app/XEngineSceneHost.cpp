@@ -4,7 +4,10 @@
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
 #include "hud/XInterfaceMgr.h"
+#include "objects/XObjectScript.h"
 #include "render/XGraphics.h"
+#include "scene/XAreaBase.h"
+#include "script/XScriptSystem.h"
 
 bool XEngineSceneHost::IsArchiveMode() const
 {
@@ -108,4 +111,28 @@ void XEngineSceneHost::StopCue(const char* cue)
     const int index = g_pGameSound->GetCueIndex(1, cue);
     if (index >= 0)
         g_pGameSound->StopCue(1, index);
+}
+
+void XEngineSceneHost::InitAreaScript(XSceneObject& area, const char*)
+{
+    // The scripting layer finds the area's bundle ("lua.bin" of its folder) by the area itself.
+    if (XObjectScript* script = area.GetScript())
+        script->Init(&area, true);
+}
+
+void XEngineSceneHost::FreeAreaScript(XSceneObject& area)
+{
+    const XSceneObject* region = area.GetParentMgr();
+    if (!g_pScriptSystem || !region)
+        return;
+    XString folder(region->GetName());
+    folder += "\\";
+    folder += area.GetName();
+    g_pScriptSystem->FreeBundle(folder.GetText());
+}
+
+void XEngineSceneHost::CallScriptHandler(XSceneObject& object, const char* handler)
+{
+    if (XObjectScript* script = object.GetScript())
+        script->CallHandler(handler);
 }

@@ -25,6 +25,9 @@ public:
     bool IsInterfaceMenuMode() const override;
     bool IsInterfacePaused() const override;
     XSceneObject* GetMessageScreen() const override;
+    void InitAreaScript(XSceneObject& area, const char* bundlePath) override;
+    void FreeAreaScript(XSceneObject& area) override;
+    void CallScriptHandler(XSceneObject& object, const char* handler) override;
     void StopAllSound() override;
     bool PlayCue(int bank, const char* cue) override;
     void StopCategory(int category) override;

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
+#include "app/XSceneScriptFunctions.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
 #include "audio/XSoundScriptFunctions.h"
@@ -69,6 +70,7 @@ XEngineWin32::XEngineWin32()
     RegisterAudioTypes();
     RegisterCoreScriptFunctions();
     RegisterSoundScriptFunctions();
+    RegisterSceneScriptFunctions();
     RegisterParticleTypes();
     m_strAreaName = "Area";
 }
