@@ -27,6 +27,13 @@ class TestOccluder : public XPlacedObject {
     QDV_DECLARE_TYPE(TestOccluder, TypeId::XOccluder)
 };
 
+class TestCombatZone : public XPlacedObject {
+    QDV_DECLARE_TYPE(TestCombatZone, TypeId::XCombatZone)
+};
+class TestCamera : public XPlacedObject {
+    QDV_DECLARE_TYPE(TestCamera, TypeId::XCamera)
+};
+
 template <class T>
 T* Add(XObjectMgr& manager, const char* name)
 {
@@ -80,6 +87,26 @@ TEST_F(SceneLists, TheTriggerPassTestsMoveableVisibleCombatantsAgainstVisibleTri
             tests.push_back(call);
     }
     EXPECT_EQ(tests, std::vector<std::string>({"TestTrigger Gate Runner"}));
+}
+
+TEST_F(SceneLists, TheAreaGathersItsCombatZonesAndBonusCameras)
+{
+    XContainer& objects = area->GetObjects();
+    Add<TestCombatZone>(objects, "ZoneA");
+    Add<TestCombatZone>(objects, "ZoneB");
+    Add<TestCamera>(objects, "BonusCam1");
+    Add<TestCamera>(objects, "Overview");
+    Add<TestCamera>(objects, "Pier_BonusCam_2");
+    ASSERT_TRUE(fixture.scene.SetCurrentArea(area, 0));
+    area->GatherCombatZones();
+    ASSERT_EQ(area->GetCombatZoneCount(), 2);
+    EXPECT_STREQ(area->GetCombatZone(1)->GetName(), "ZoneB");
+    EXPECT_EQ(area->GetCombatZone(2), nullptr);
+    area->GatherBonusCams();
+    ASSERT_EQ(area->GetBonusCamCount(), 2);
+    EXPECT_STREQ(area->GetBonusCam(0)->GetName(), "BonusCam1");
+    EXPECT_STREQ(area->GetBonusCam(1)->GetName(), "Pier_BonusCam_2");
+    EXPECT_EQ(area->GetBonusCam(-1), nullptr);
 }
 
 TEST_F(SceneLists, AnAreaThatKeepsItsResourcesIsNotActivatedAgain)
