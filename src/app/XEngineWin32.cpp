@@ -178,7 +178,9 @@ bool XEngineWin32::Load()
         resources.LoadInterfaceResources();
     resources.LoadGlobalResources();
 
-    // The scene's string tables "Dialogs" and "Hud" load here with the string-table work.
+    // A table that is missing reads as empty texts.
+    m_DialogsTable.Load(m_PathState, "Dialogs", m_strLanguageName.GetText());
+    m_HudTable.Load(m_PathState, "Hud", m_strLanguageName.GetText());
     g_pScene->SetLoadAllRegions(true);
     const bool sceneLoaded = g_pScene->LoadScene();
     g_pScene->SetLoadAllRegions(false);

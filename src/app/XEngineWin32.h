@@ -5,6 +5,7 @@
 
 #include "app/XEngineGame.h"
 #include "app/XEngineSceneHost.h"
+#include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
 #include "render/XGraphics.h"
 #include "render/XTexture.h"
@@ -54,6 +55,10 @@ public:
     int m_nLoadingScreenTicks = 0;
     int m_nLoadingScreenDraws = 0;
     bool m_bAreaChangePending = false;
+    // The scene's localized texts; they live here, above the scene, for the HUD, menus and
+    // scripts that read them.
+    XStringTable m_DialogsTable;
+    XStringTable m_HudTable;
     XEngineSceneHost m_SceneHost{*this};
 };
 
