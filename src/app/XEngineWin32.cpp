@@ -191,8 +191,12 @@ bool XEngineWin32::Load()
         return false;
     }
     TraceMessage("scene loaded: %d regions", g_pScene->GetRegions().GetChildCount());
-    // Still to come with their subsystems, in this order: the script bundles of "HudScreens"
-    // and "Interface", the fonts.
+    // The compiled scripts of the HUD screens and the front ends, where the folders hold them.
+    if (g_pScriptSystem) {
+        g_pScriptSystem->GetBundle("HudScreens");
+        g_pScriptSystem->GetBundle("Interface");
+    }
+    // The fonts load here with the text batch.
     if (Graphics())
         Graphics()->ShowLoadingScreen();
 
