@@ -77,24 +77,30 @@ void XSceneDrawQueues::SortOpaque(TArray<XRenderItem>& records, TArray<XRenderIt
         return a->depth < b->depth;
     });
     // Group by material: each first record of a material pulls every later record that shares
-    // it up behind itself.
-    out.Clear();
-    out.Reserve(ordered.GetCount());
-    TArray<bool> taken;
-    taken.SetSize(ordered.GetCount());
-    for (int i = 0; i < ordered.GetCount(); ++i)
-        taken[i] = false;
-    for (int i = 0; i < ordered.GetCount(); ++i) {
-        if (taken[i])
-            continue;
-        out.Add(ordered[i]);
-        for (int j = i + 1; j < ordered.GetCount(); ++j) {
-            if (!taken[j] && ordered[j]->material == ordered[i]->material) {
-                taken[j] = true;
-                out.Add(ordered[j]);
-            }
-        }
+    // it up behind itself. Each record's rank is the position of its material's first record;
+    // a stable sort by rank keeps the depth order inside each group.
+    const int count = ordered.GetCount();
+    TArray<int> byMaterial;
+    byMaterial.SetSize(count);
+    for (int i = 0; i < count; ++i)
+        byMaterial[i] = i;
+    std::stable_sort(byMaterial.begin(), byMaterial.end(),
+                     [&](int a, int b) { return ordered[a]->material < ordered[b]->material; });
+    TArray<int> rank;
+    rank.SetSize(count);
+    for (int i = 0; i < count; ++i) {
+        const bool firstOfMaterial = i == 0 || ordered[byMaterial[i]]->material != ordered[byMaterial[i - 1]]->material;
+        rank[byMaterial[i]] = firstOfMaterial ? byMaterial[i] : rank[byMaterial[i - 1]];
     }
+    TArray<int> positions;
+    positions.SetSize(count);
+    for (int i = 0; i < count; ++i)
+        positions[i] = i;
+    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+    out.Clear();
+    out.Reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.Add(ordered[positions[i]]);
 }
 
 void XSceneDrawQueues::SortBlended(TArray<XRenderItem>& records, TArray<XRenderItem*>& out)
