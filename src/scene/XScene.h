@@ -16,7 +16,6 @@
 // and no area is current afterwards. Game thread only.
 
 #include "core/TArray.h"
-#include "core/THashMap.h"
 #include "core/XPath.h"
 #include "core/XString.h"
 #include "objects/TTrait.h"

@@ -67,40 +67,41 @@ void XSceneDrawQueues::BuildSortedLists()
 
 void XSceneDrawQueues::SortOpaque(TArray<XRenderItem>& records, TArray<XRenderItem*>& out)
 {
-    TArray<XRenderItem*> ordered;
-    PointAt(records, ordered);
-    std::sort(ordered.begin(), ordered.end(), [](const XRenderItem* a, const XRenderItem* b) {
-        const bool terrainA = IsTerrain(a);
-        const bool terrainB = IsTerrain(b);
-        if (terrainA != terrainB)
-            return terrainB;
-        return a->depth < b->depth;
+    // The sort keys once per record: whether its owner is terrain is a type test, too dear for
+    // every comparison.
+    struct Key {
+        XRenderItem* record;
+        float depth;
+        bool terrain;
+        int rank;   // the position of the first record of its material
+    };
+    const int count = records.GetCount();
+    TArray<Key> keys;
+    keys.SetSize(count);
+    for (int i = 0; i < count; ++i)
+        keys[i] = {&records[i], records[i].depth, IsTerrain(&records[i]), 0};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.terrain != b.terrain)
+            return b.terrain;
+        return a.depth < b.depth;
     });
     // Group by material: each first record of a material pulls every later record that shares
-    // it up behind itself. Each record's rank is the position of its material's first record;
-    // a stable sort by rank keeps the depth order inside each group.
-    const int count = ordered.GetCount();
+    // it up behind itself; a stable sort by rank keeps the depth order inside each group.
     TArray<int> byMaterial;
     byMaterial.SetSize(count);
     for (int i = 0; i < count; ++i)
         byMaterial[i] = i;
     std::stable_sort(byMaterial.begin(), byMaterial.end(),
-                     [&](int a, int b) { return ordered[a]->material < ordered[b]->material; });
-    TArray<int> rank;
-    rank.SetSize(count);
+                     [&](int a, int b) { return keys[a].record->material < keys[b].record->material; });
     for (int i = 0; i < count; ++i) {
-        const bool firstOfMaterial = i == 0 || ordered[byMaterial[i]]->material != ordered[byMaterial[i - 1]]->material;
-        rank[byMaterial[i]] = firstOfMaterial ? byMaterial[i] : rank[byMaterial[i - 1]];
+        const bool first = i == 0 || keys[byMaterial[i]].record->material != keys[byMaterial[i - 1]].record->material;
+        keys[byMaterial[i]].rank = first ? byMaterial[i] : keys[byMaterial[i - 1]].rank;
     }
-    TArray<int> positions;
-    positions.SetSize(count);
-    for (int i = 0; i < count; ++i)
-        positions[i] = i;
-    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.rank < b.rank; });
     out.Clear();
     out.Reserve(count);
-    for (int i = 0; i < count; ++i)
-        out.Add(ordered[positions[i]]);
+    for (const Key& key : keys)
+        out.Add(key.record);
 }
 
 void XSceneDrawQueues::SortBlended(TArray<XRenderItem>& records, TArray<XRenderItem*>& out)
