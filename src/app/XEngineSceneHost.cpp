@@ -14,11 +14,6 @@ bool XEngineSceneHost::IsArchiveMode() const
     return m_engine.IsArchiveMode();
 }
 
-bool XEngineSceneHost::IsEngineLoaded() const
-{
-    return m_engine.m_bLoaded;
-}
-
 bool XEngineSceneHost::IsMediaError() const
 {
     return m_engine.m_bMediaError;

@@ -13,7 +13,6 @@ public:
     explicit XEngineSceneHost(XEngineWin32& engine) : m_engine(engine) {}
 
     bool IsArchiveMode() const override;
-    bool IsEngineLoaded() const override;
     bool IsMediaError() const override;
     bool IsLoadingScreenActive() const override;
     void SetWorldRunning(bool running) override;

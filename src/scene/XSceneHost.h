@@ -20,7 +20,6 @@ public:
 
     // the engine
     virtual bool IsArchiveMode() const { return false; }
-    virtual bool IsEngineLoaded() const { return false; }
     virtual bool IsMediaError() const { return false; }
     virtual bool IsLoadingScreenActive() const { return false; }
     virtual void SetWorldRunning(bool /*running*/) {}
@@ -41,7 +40,6 @@ public:
     virtual void RemoveHolograms() {}
     virtual void ClearParticleSystems() {}
     virtual void ForgetCombatZone() {}
-    virtual void RefreshAI() {}
     virtual void UpdateGameMgr() {}
     virtual void UpdateAmmunition() {}
     virtual void SetAmmunitionLightEnv(XObjectMgr* /*lightEnv*/) {}
@@ -131,6 +129,4 @@ public:
     virtual void DrawInterface() {}
     virtual void DrawInterfaceContainer() {}
     virtual void ResetMouseFrameState() {}
-    // The HUD manager's dialog, drawn after its children; true when one was drawn.
-    virtual bool DrawHudDialog(XSceneObject& /*hudManager*/) { return false; }
 };
