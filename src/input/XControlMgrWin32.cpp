@@ -132,12 +132,19 @@ void XControlMgrWin32::Update()
         OnCharacter(character);
 
     m_bGlobalPadTaken = false;
+    bool anyPad = false;
     for (int i = 0; i < m_devices.GetCount(); ++i) {
         XInputDevice* device = m_devices[i];
-        if (device->GetDeviceType() == XINPUT_DEVICE_GAMEPAD && !m_bGamepadActive)
-            continue;
+        if (device->GetDeviceType() == XINPUT_DEVICE_GAMEPAD) {
+            if (!m_bGamepadActive)
+                continue;
+            anyPad = true;
+        }
         device->Poll();
     }
+    // No pad read this poll (all gone or lost): nothing of an old reading stays held.
+    if (anyPad && !m_bGlobalPadTaken)
+        m_globalState.ClearReadings();
 
     for (XRealTimer& timer : m_MouseClickTimer) {
         if (timer.IsRunning() && timer.GetElapsed() >= kClickDebounce)

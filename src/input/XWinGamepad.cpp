@@ -90,19 +90,17 @@ void XWinGamepad::Poll()
 {
     if (!IsEnabled())
         return;
-    const bool global = m_manager.ClaimGlobalPadReading();
     XControllerState& state = m_manager.GetGlobalState();
-    if (global)
-        state.ClearReadings();
-
     if (m_bIsXInput) {
         input::GamepadState pad;
         if (m_system.ReadGamepad(m_deviceId, pad) != input::ReadResult::Ok) {
             Reacquire();
             return;
         }
-        if (global)
+        if (m_manager.ClaimGlobalPadReading()) {
+            state.ClearReadings();
             ApplyXInput(pad, state);
+        }
         if (XControllerState* own = m_manager.GetControllerState(GetUserIndex())) {
             own->ClearReadings();
             ApplyXInput(pad, *own);
@@ -114,6 +112,8 @@ void XWinGamepad::Poll()
         Reacquire();
         return;
     }
-    if (global)
+    if (m_manager.ClaimGlobalPadReading()) {
+        state.ClearReadings();
         ApplyJoystick(joystick, state);
+    }
 }

@@ -4,7 +4,7 @@
 // stand, the sticks scaled to -1..1, at its own user index, whose state it also fills and
 // which alone carries rumble. Any other joystick reads its first hat as the DPad, its buttons
 // by the fixed table and its X, Y, Z and Z-rotation axes as the sticks. The first gamepad that
-// is polled in a poll fills the manager's global state.
+// reads in a poll fills the manager's global state.
 
 #include "input/XInputDevice.h"
 

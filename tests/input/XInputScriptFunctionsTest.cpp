@@ -1,0 +1,82 @@
+#include "ControlMgrFixture.h"
+
+#include "input/XInputScriptFunctions.h"
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace {
+
+class ScriptFunctionsTest : public ControlMgrTest {
+protected:
+    void SetUp() override
+    {
+        ControlMgrTest::SetUp();
+        L = luaL_newstate();
+    }
+    void TearDown() override
+    {
+        lua_close(L);
+        ControlMgrTest::TearDown();
+    }
+
+    std::string Call(const char* name, double argument)
+    {
+        for (const XInputScriptFunction& entry : kInputScriptFunctions) {
+            if (std::string(entry.name) == name) {
+                lua_pushcfunction(L, entry.function);
+                lua_pushnumber(L, argument);
+                if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+                    lua_pop(L, 1);
+                    return "<error>";
+                }
+                std::string result = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                                          : lua_tostring(L, -1);
+                lua_pop(L, 1);
+                return result;
+            }
+        }
+        return "<missing>";
+    }
+
+    lua_State* L = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScriptFunctionsTest, KeyNamesOfSlots)
+{
+    EXPECT_EQ(Call("GetMouseKeyboardControlString", 11), "SPACE");
+    EXPECT_EQ(Call("GetMouseKeyboardControlString", 29.9), "ESC");   // truncated
+    EXPECT_EQ(Call("GetMouseKeyboardControlString", 30), "");
+    EXPECT_EQ(Call("GetMouseKeyboardControlString", -1), "");
+    EXPECT_EQ(Call("GetMouseKeyboardControlString", 1e300), "");
+    EXPECT_EQ(Call("GetControlString", 3), "RIGHT CLICK");
+    EXPECT_EQ(Call("IsUsingGamepad", 0), "false");
+}
+
+TEST_F(ScriptFunctionsTest, GamepadPromptsOfActions)
+{
+    manager->SetGamepadActive(true);
+    Global().actions[2] = XGAMEPAD_CONTROL_RIGHT_TRIGGER;
+    Global().actions[3] = XGAMEPAD_CONTROL_BIG_BUTTON;
+    EXPECT_EQ(Call("GetControlString", 2), "[RT]");
+    EXPECT_EQ(Call("GetControlString", 3), "");   // no prompt for Big Button
+    EXPECT_EQ(Call("GetControlString", 0), "");   // bound to None
+    EXPECT_EQ(Call("GetControlString", 13), "");
+    EXPECT_EQ(Call("IsUsingGamepad", 0), "true");
+
+    XControllerState playerState;
+    playerState.actions[2] = XGAMEPAD_CONTROL_A;
+    host.players = 1;
+    host.playerState = &playerState;
+    EXPECT_EQ(Call("GetControlString", 2), "[A]");
+}
+
+TEST_F(ScriptFunctionsTest, NoManagerNoAnswer)
+{
+    g_pControlMgr = nullptr;
+    EXPECT_EQ(Call("GetControlString", 2), "");
+    EXPECT_EQ(Call("IsUsingGamepad", 0), "false");
+}
