@@ -1,10 +1,10 @@
 #include "input/XControlMgrWin32.h"
 
-#include "app/XKeyboardState.h"
 #include "core/XEngineClocks.h"
 #include "input/XControlSet.h"
 #include "input/XControllerRumble.h"
 #include "input/XKeyboard.h"
+#include "input/XKeyboardState.h"
 #include "input/XMouse.h"
 #include "input/XWinGamepad.h"
 #include "platform/app/Display.h"

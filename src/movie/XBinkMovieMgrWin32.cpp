@@ -2,7 +2,6 @@
 
 #include "core/XGlobalManagers.h"
 #include "movie/XMovieRenderer.h"
-#include "platform/app/Display.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/os/PathResolver.h"
 
@@ -16,14 +15,21 @@ namespace {
 constexpr int kMaxFramesPerUpdate = 30;
 constexpr float kMovieVolumeScale = 32768.0f;
 
-movie::MovieBackend BackendForDisplay()
-{
-    return app::GetDisplay().IsHeadless() ? movie::MovieBackend::Synthetic : movie::MovieBackend::FFmpeg;
-}
+movie::MovieBackend g_defaultBackend = movie::MovieBackend::FFmpeg;
 
 } // namespace
 
-XBinkMovieMgrWin32::XBinkMovieMgrWin32() : m_backend(BackendForDisplay()) {}
+void XBinkMovieMgrWin32::SetDefaultBackend(movie::MovieBackend backend)
+{
+    g_defaultBackend = backend;
+}
+
+movie::MovieBackend XBinkMovieMgrWin32::GetDefaultBackend()
+{
+    return g_defaultBackend;
+}
+
+XBinkMovieMgrWin32::XBinkMovieMgrWin32() : m_backend(g_defaultBackend) {}
 
 XBinkMovieMgrWin32::XBinkMovieMgrWin32(movie::MovieBackend backend) : m_backend(backend) {}
 

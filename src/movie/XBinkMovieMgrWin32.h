@@ -1,8 +1,8 @@
 #pragma once
 // XBinkMovieMgrWin32, the movie manager (g_pMovieMgr): created and initialised by the engine's
 // load after the scene, deleted at teardown; the frame tick pauses and resumes it with the
-// window's minimised state. It plays one movie at a time through the movie layer (FFmpeg with
-// a window, the synthetic movie clock headless): the layer decodes each due frame into its
+// window's minimised state. It plays one movie at a time through the movie layer (FFmpeg, or
+// the synthetic movie clock of the headless form): the layer decodes each due frame into its
 // planes, the manager copies the changed part, clipped to each texture, into its plane
 // textures (L8, one a plane, owned while the movie is open) and asks the renderer to draw them
 // on screen or into the render target. Frames fall due by real time from the first Update;
@@ -17,10 +17,14 @@
 
 class XBinkMovieMgrWin32 : public XMovieMgr {
 public:
-    // The layer that suits the display: FFmpeg with a window, synthetic headless.
+    // Over the default layer: FFmpeg, which needs no display, unless the one place that chooses
+    // the backends from the run options has set another.
     XBinkMovieMgrWin32();
     explicit XBinkMovieMgrWin32(movie::MovieBackend backend);
     ~XBinkMovieMgrWin32() override;
+
+    static void SetDefaultBackend(movie::MovieBackend backend);
+    static movie::MovieBackend GetDefaultBackend();
 
     bool Initialize() override;
     void Shutdown() override;
