@@ -113,3 +113,24 @@ TEST(ControlSet, CopyTakesNameControlsAndDisplayName)
     EXPECT_EQ(copy.GetControl(7), XGAMEPAD_CONTROL_DPAD_UP);
     EXPECT_EQ(copy.GetControl(13), XGAMEPAD_CONTROL_NONE);
 }
+
+TEST(ControlSet, RecordLayoutIsByteExact)
+{
+    XControlSet set;
+    set.SetName("Pad");
+    set.SetDisplayName("X");
+    set.SetControl(0, XGAMEPAD_CONTROL_A);
+    set.SetControl(12, XGAMEPAD_CONTROL_BIG_BUTTON);
+    XFileBuffer buffer;
+    set.Save(buffer);
+    // type id, counted name, 13 controls of 4 bytes, counted display name
+    ASSERT_EQ(buffer.GetPosition(), 4u + 2 + 3 + 13 * 4 + 2 + 1);
+    const uint8_t* bytes = buffer.GetBuffer();
+    EXPECT_EQ(bytes[0], 226);
+    EXPECT_EQ(bytes[4], 3);
+    EXPECT_EQ(bytes[6], 'P');
+    EXPECT_EQ(bytes[9], 1);              // control 0: A
+    EXPECT_EQ(bytes[9 + 12 * 4], 17);    // control 12: Big Button
+    EXPECT_EQ(bytes[61], 1);
+    EXPECT_EQ(bytes[63], 'X');
+}
