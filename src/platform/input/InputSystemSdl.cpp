@@ -83,6 +83,9 @@ public:
         }
         if (m_started)
             SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        // SDL keeps its error text per thread and frees it only for threads of its own; the
+        // thread that made and ends this layer is the engine's.
+        SDL_TLSCleanup();
     }
 
     bool IsHeadless() const override { return false; }
