@@ -8,6 +8,7 @@
 #include "input/XMouse.h"
 #include "input/XWinGamepad.h"
 #include "platform/app/Display.h"
+#include "platform/input/InputSystemHeadless.h"
 
 #include <utility>
 
@@ -109,6 +110,11 @@ void XControlMgrWin32::AddDevice(const input::DeviceInfo& info)
         return;
     m_devices.Add(device);
     device->Create();
+}
+
+input::InputSystemHeadless* XControlMgrWin32::GetScriptedInput() const
+{
+    return m_system->IsHeadless() ? static_cast<input::InputSystemHeadless*>(m_system.Get()) : nullptr;
 }
 
 XInputDevice* XControlMgrWin32::GetDevice(int index) const

@@ -16,6 +16,9 @@
 #include "platform/input/InputSystem.h"
 
 class XInputDevice;
+namespace input {
+class InputSystemHeadless;
+}
 
 enum MOUSE_BUTTON : int {
     MOUSE_BUTTON_LEFT = 0,
@@ -80,6 +83,8 @@ public:
     int GetDeviceCount() const { return m_devices.GetCount(); }
     XInputDevice* GetDevice(int index) const;
     input::InputSystem& GetInputSystem() const { return *m_system; }
+    // The scripted queue of the headless layer, for tests and integration runs; null over SDL.
+    input::InputSystemHeadless* GetScriptedInput() const;
     // The enable check of every poll (see the devices).
     bool IsDeviceEnabled(const XInputDevice& device) const;
     // True for the first gamepad of a poll: it fills the global state.

@@ -1,6 +1,7 @@
 #include "input/XControllerState.h"
 
 #include "input/XControlSet.h"
+#include "input/XInputHost.h"
 
 #include <cmath>
 
@@ -121,4 +122,12 @@ void XControllerState::LoadControlSet(const XControlSet& set)
 {
     for (int action = 0; action < kActionCount; ++action)
         actions[action] = set.GetControl(action);
+}
+
+void XControllerState::LoadControlSet(int setIndex, const XInputHost& scene)
+{
+    if (setIndex < 0 || setIndex >= scene.GetControlSetCount())
+        return;
+    if (const XControlSet* set = scene.GetControlSet(setIndex))
+        LoadControlSet(*set);
 }

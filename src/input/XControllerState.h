@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class XControlSet;
+class XInputHost;
 
 struct XControllerState {
     XControllerState();
@@ -39,6 +40,8 @@ struct XControllerState {
     int FindAction(int control) const;
     // Takes the control set's 13 entries.
     void LoadControlSet(const XControlSet& set);
+    // The same for the scene's set at that index; nothing when there is none.
+    void LoadControlSet(int setIndex, const XInputHost& scene);
 
     uint16_t buttons = 0;
     uint8_t leftTrigger = 0;

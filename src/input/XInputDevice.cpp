@@ -29,3 +29,16 @@ void XInputDevice::Reacquire()
 {
     m_system.Acquire(m_deviceId);
 }
+
+void XInputDevice::AddMovement(bool left, bool right, bool forward, bool back) const
+{
+    XControllerState& state = m_manager.GetGlobalState();
+    if (left)
+        state.moveX -= 1.0f;
+    if (right)
+        state.moveX += 1.0f;
+    if (forward)
+        state.moveY += 1.0f;
+    if (back)
+        state.moveY -= 1.0f;
+}

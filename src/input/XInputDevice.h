@@ -6,6 +6,7 @@
 // nothing until a later poll reads it; a device that is gone stays in the list and tries again
 // on every poll. Game thread.
 
+#include "input/XGamepadControl.h"
 #include "platform/input/InputSystem.h"
 
 #include <cstdint>
@@ -50,6 +51,14 @@ public:
 protected:
     // After a failed read: one acquisition attempt, never a loop.
     void Reacquire();
+    // The movement slots held (by the device's own test of a slot) move the global state.
+    template <class Held>
+    void AddSlotMovement(Held held) const
+    {
+        AddMovement(held(kSlotMoveLeft), held(kSlotMoveRight), held(kSlotMoveForward), held(kSlotMoveBack));
+    }
+
+    void AddMovement(bool left, bool right, bool forward, bool back) const;
 
     XControlMgrWin32& m_manager;
     input::InputSystem& m_system;

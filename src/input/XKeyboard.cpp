@@ -40,19 +40,10 @@ void XKeyboard::Poll()
         Reacquire();
         return;
     }
-    XControllerState& state = m_manager.GetGlobalState();
-    auto held = [this](int slot) {
+    AddSlotMovement([this](int slot) {
         const int key = KeyOfSlot(slot);
         return key >= 0 && Down(key);
-    };
-    if (held(kSlotMoveLeft))
-        state.moveX -= 1.0f;
-    if (held(kSlotMoveRight))
-        state.moveX += 1.0f;
-    if (held(kSlotMoveForward))
-        state.moveY += 1.0f;
-    if (held(kSlotMoveBack))
-        state.moveY -= 1.0f;
+    });
 }
 
 bool XKeyboard::Blocked() const

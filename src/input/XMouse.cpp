@@ -36,18 +36,10 @@ void XMouse::Poll()
     state.lookY = -static_cast<float>(m_current.dy) * scale;
     m_wheelDirection = m_current.wheel > 0 ? 1 : m_current.wheel < 0 ? -1 : 0;
 
-    auto held = [this](int slot) {
+    AddSlotMovement([this](int slot) {
         const int button = ButtonOfSlot(slot);
         return button >= 0 && Down(button);
-    };
-    if (held(kSlotMoveLeft))
-        state.moveX -= 1.0f;
-    if (held(kSlotMoveRight))
-        state.moveX += 1.0f;
-    if (held(kSlotMoveForward))
-        state.moveY += 1.0f;
-    if (held(kSlotMoveBack))
-        state.moveY -= 1.0f;
+    });
 
     if (Down(0) && !WasDown(0))
         m_manager.GetHost().ActivateMainWindow();

@@ -66,11 +66,11 @@ bool XBinkMovieMgrWin32::OpenFile()
     if (m_bOpen)
         Close();
     const std::string path = os::ToPosixPath(m_moviePath.GetText());
-    m_source = movie::MovieSource::Open(m_backend, path);
+    m_source.Reset(movie::MovieSource::Open(m_backend, path).release());
     if (!m_source)
         return false;
     if (!CreateTextureSet()) {
-        m_source.reset();
+        m_source.Reset();
         return false;
     }
     const movie::MovieInfo& info = m_source->GetInfo();
@@ -124,7 +124,7 @@ void XBinkMovieMgrWin32::Close()
 {
     if (m_bOpen || m_source) {
         ReleaseTextureSet();
-        m_source.reset();
+        m_source.Reset();
     }
     m_bHasFrame = false;
     m_bAtEnd = false;

@@ -8,12 +8,11 @@
 // on screen or into the render target. Frames fall due by real time from the first Update;
 // paused time does not count. Game thread.
 
+#include "core/TAutoPtr.h"
 #include "core/XTimer.h"
 #include "movie/XMovieMgr.h"
 #include "platform/movie/MovieSource.h"
 #include "render/XTexture.h"
-
-#include <memory>
 
 class XBinkMovieMgrWin32 : public XMovieMgr {
 public:
@@ -38,7 +37,7 @@ public:
 
     // The plane textures of the open movie (Y, cR, cB, alpha); null when closed or absent.
     XTexture* GetPlaneTexture(int plane) const;
-    const movie::MovieSource* GetSource() const { return m_source.get(); }
+    const movie::MovieSource* GetSource() const { return m_source.Get(); }
 
 private:
     bool CreateTextureSet();
@@ -49,7 +48,7 @@ private:
     int FramesDue() const;
 
     movie::MovieBackend m_backend;
-    std::unique_ptr<movie::MovieSource> m_source;
+    TAutoPtr<movie::MovieSource> m_source;
     XTexture m_planes[4];
     XRealTimer m_clock;
     bool m_bClockStarted = false;

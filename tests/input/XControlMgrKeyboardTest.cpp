@@ -285,4 +285,5 @@ TEST_F(ControlMgrTest, PairedActionsFollowTheBindings)
 TEST_F(ControlMgrTest, SingleInstanceFromTheFactory)
 {
     EXPECT_EQ(XControlMgrWin32::Create(), manager);
+    EXPECT_EQ(manager->GetScriptedInput(), input);
 }

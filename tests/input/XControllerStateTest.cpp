@@ -1,5 +1,6 @@
 #include "input/XControlSet.h"
 #include "input/XControllerState.h"
+#include "input/XInputHost.h"
 #include "input/XWinGamepad.h"
 
 #include <gtest/gtest.h>
@@ -179,4 +180,18 @@ TEST(ControllerState, LoadControlSet)
     EXPECT_EQ(state.actions[0], XGAMEPAD_CONTROL_A);
     EXPECT_EQ(state.actions[5], XGAMEPAD_CONTROL_NONE);
     EXPECT_EQ(state.actions[12], XGAMEPAD_CONTROL_RIGHT_SHOULDER);
+
+    // By the scene's index: out of range changes nothing.
+    struct OneSet : XInputHost {
+        const XControlSet* set = nullptr;
+        int GetControlSetCount() const override { return 1; }
+        const XControlSet* GetControlSet(int index) const override { return index == 0 ? set : nullptr; }
+    } scene;
+    scene.set = &set;
+    XControllerState other;
+    other.LoadControlSet(1, scene);
+    other.LoadControlSet(-1, scene);
+    EXPECT_EQ(other.actions[0], XGAMEPAD_CONTROL_NONE);
+    other.LoadControlSet(0, scene);
+    EXPECT_EQ(other.actions[0], XGAMEPAD_CONTROL_A);
 }

@@ -248,26 +248,26 @@ ReadResult InputSystem::ReadMouse(MouseState& out)
     return result;
 }
 
-ReadResult InputSystem::ReadGamepad(uint32_t id, GamepadState& out)
+template <class State>
+ReadResult InputSystem::ReadPad(uint32_t id, State Device::* reading, State& out)
 {
     Device* device = Find(id);
     if (device && device->info.type != DEVICE_TYPE_GAMEPAD)
         device = nullptr;
     const ReadResult result = Check(device);
     if (result == ReadResult::Ok)
-        out = device->pad;
+        out = device->*reading;
     return result;
+}
+
+ReadResult InputSystem::ReadGamepad(uint32_t id, GamepadState& out)
+{
+    return ReadPad(id, &Device::pad, out);
 }
 
 ReadResult InputSystem::ReadJoystick(uint32_t id, JoystickState& out)
 {
-    Device* device = Find(id);
-    if (device && device->info.type != DEVICE_TYPE_GAMEPAD)
-        device = nullptr;
-    const ReadResult result = Check(device);
-    if (result == ReadResult::Ok)
-        out = device->joystick;
-    return result;
+    return ReadPad(id, &Device::joystick, out);
 }
 
 bool InputSystem::SetRumble(int userIndex, uint16_t left, uint16_t right)

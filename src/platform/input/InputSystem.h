@@ -145,6 +145,8 @@ private:
     Device* Find(uint32_t id);
     const Device* Find(uint32_t id) const;
     ReadResult Check(Device* device);
+    template <class State>
+    ReadResult ReadPad(uint32_t id, State Device::* reading, State& out);
     int FreeUserIndex() const;
 
     InputEventQueue m_queue;
