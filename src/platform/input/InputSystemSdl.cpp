@@ -2,7 +2,8 @@
 // window layer's) receives them, turns them into the layer's events and pushes them into the
 // locked queue; the game thread applies them at its next poll. Controllers are opened and
 // closed by the watch as they come and go; the rumble, sent from the game thread, finds them
-// under the same lock.
+// under the same lock. SDL's joystick lock, when both are held, is always taken first: SDL
+// holds it while it announces devices to the watch.
 
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScanCodes.h"
@@ -75,12 +76,14 @@ public:
     ~InputSystemSdl() override
     {
         SDL_DelEventWatch(&InputSystemSdl::Watch, this);
+        SDL_LockJoysticks();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (auto& [id, pad] : m_pads)
                 Close(pad);
             m_pads.clear();
         }
+        SDL_UnlockJoysticks();
         if (m_started)
             SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         // SDL keeps its error text per thread and frees it only for threads of its own; the
@@ -93,17 +96,25 @@ public:
 protected:
     bool SendRumble(uint32_t device, uint16_t left, uint16_t right) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_pads.find(device);
-        if (it == m_pads.end() || !it->second.controller)
-            return false;
-        Pad& pad = it->second;
-        if (pad.left == left && pad.right == right)
-            return true;
-        pad.left = left;
-        pad.right = right;
-        // A held rumble lasts until changed, as the engine expects; SDL's longest is 65 s.
-        return SDL_GameControllerRumble(pad.controller, left, right, 0xFFFF) == 0;
+        SDL_LockJoysticks();
+        bool sent = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_pads.find(device);
+            if (it != m_pads.end() && it->second.controller) {
+                Pad& pad = it->second;
+                sent = true;
+                if (pad.left != left || pad.right != right) {
+                    pad.left = left;
+                    pad.right = right;
+                    // A held rumble lasts until changed, as the engine expects; SDL's longest
+                    // is 65 s.
+                    sent = SDL_GameControllerRumble(pad.controller, left, right, 0xFFFF) == 0;
+                }
+            }
+        }
+        SDL_UnlockJoysticks();
+        return sent;
     }
 
 private:
@@ -162,8 +173,9 @@ private:
         opened.instance = SDL_JoystickInstanceID(opened.joystick);
         opened.attached = true;
 
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (IdOfInstance(opened.instance) != 0) {
+            lock.unlock();
             Close(opened);   // already open: the subsystem announced it twice
             return;
         }
@@ -190,15 +202,18 @@ private:
 
     void Removed(SDL_JoystickID instance)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const uint32_t id = IdOfInstance(instance);
-        if (id == 0)
-            return;
-        Close(m_pads[id]);
-        InputEvent out;
-        out.kind = InputEvent::PadRemoved;
-        out.device = id;
-        GetQueue().Push(out);
+        SDL_LockJoysticks();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (const uint32_t id = IdOfInstance(instance)) {
+                Close(m_pads[id]);
+                InputEvent out;
+                out.kind = InputEvent::PadRemoved;
+                out.device = id;
+                GetQueue().Push(out);
+            }
+        }
+        SDL_UnlockJoysticks();
     }
 
     // Pads opened as game controllers report through the controller events only.
