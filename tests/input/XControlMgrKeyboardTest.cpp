@@ -287,3 +287,17 @@ TEST_F(ControlMgrTest, SingleInstanceFromTheFactory)
     EXPECT_EQ(XControlMgrWin32::Create(), manager);
     EXPECT_EQ(manager->GetScriptedInput(), input);
 }
+
+TEST(ControlMgrFactory, HeadlessDisplayGivesTheScriptedLayer)
+{
+    // No display is installed in the tests: the default one is headless.
+    XControlMgrWin32* manager = XControlMgrWin32::Create();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->GetScriptedInput(), nullptr);
+    EXPECT_EQ(manager->GetDeviceCount(), 2);
+    manager->GetScriptedInput()->AttachController(30);
+    manager->SetGamepadActive(true);
+    manager->Update();
+    EXPECT_TRUE(manager->HasGamepad());
+    delete manager;
+}
