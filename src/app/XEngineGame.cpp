@@ -6,6 +6,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XKeyValueScanner.h"
 #include "core/XMemory.h"
+#include "core/XRandom.h"
 #include "core/XVarStore.h"
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/enemies/XAI.h"
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 XEngineGame::XEngineGame()
@@ -70,7 +72,17 @@ void XEngineGame::CreateGameManagers()
     PublishManager(g_pVarStore, new XVarStore(), "XVarStore");
     g_pVarStore->Init(1024, 256, 512, 16);
     PublishManager(g_pDistributedObjectMgr, new XDistributedObjectManager(), "XDistributedObjectManager");
-    g_pDistributedObjectMgr->SeedRandom(os::GetTickCount());
+    g_pDistributedObjectMgr->SeedRandom(TwisterSeed(kTwisterDistributedObjects));
+}
+
+uint32_t XEngineGame::SharedGeneratorSeed() const
+{
+    return m_bSeeded ? m_nRunSeed : static_cast<uint32_t>(std::time(nullptr));
+}
+
+uint32_t XEngineGame::TwisterSeed(uint32_t stream) const
+{
+    return m_bSeeded ? DeriveSeed(m_nRunSeed, stream) : os::GetTickCount();
 }
 
 void XEngineGame::RestartFrameClock()

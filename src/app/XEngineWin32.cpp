@@ -100,7 +100,7 @@ XEngineWin32::~XEngineWin32()
                  static_cast<double>(m_Clocks.m_fGameTime));
 }
 
-void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
+bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
     g_pSteamWorksMgr->Init();
@@ -112,12 +112,14 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
-    if (resources.Start(IsArchiveMode()))
-        TraceMessage("start XResourceMgr");
+    if (!resources.Start(IsArchiveMode()))
+        return false;
+    TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))
         TraceMessage("create graphics device");
     PublishManager<XMeshLookup>(g_pMeshTable, new XMeshTable(&LoadParticleDefinition), "XMeshTable");
     PublishManager(g_pParticleMgr, new XParticleMgr(), "XParticleMgr");
+    return true;
 }
 
 bool XEngineWin32::Load()
@@ -158,9 +160,7 @@ bool XEngineWin32::Load()
     if (Graphics())
         Graphics()->ShowLoadingScreen();
 
-    const uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    std::srand(seed);
-    SeedSharedRandomGenerators(seed);
+    SeedSharedRandomGenerators(SharedGeneratorSeed());
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->Initialize();
@@ -216,6 +216,8 @@ void XEngineWin32::Tick()
     // when the world advances; view set-up and world render always) and the sound update run
     // here once the scene, camera, HUD and sound subsystems exist.
     ++m_Clocks.m_nTickCount;
+    if (m_bTraceFrameState)
+        TraceFrameState();
 }
 
 void XEngineWin32::LoadingScreenTick()

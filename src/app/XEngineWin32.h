@@ -18,8 +18,9 @@ public:
     ~XEngineWin32() override;
 
     // Steam, the timing log, the resource manager, the graphics device, the mesh table and
-    // the particle manager, in that order.
-    void InitWithWindow(const XGraphicsWindow& window);
+    // the particle manager, in that order. False, with nothing after it made, when the
+    // resource manager does not start (it traced why).
+    bool InitWithWindow(const XGraphicsWindow& window);
     // Everything the game needs before its first frame. Failures throw the engine exception.
     bool Load();
     // One frame; nothing unless running. Called with the engine lock held.

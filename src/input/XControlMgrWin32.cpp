@@ -1,6 +1,7 @@
 #include "input/XControlMgrWin32.h"
 
 #include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "input/XControlSet.h"
 #include "input/XControllerRumble.h"
 #include "input/XKeyboard.h"
@@ -13,8 +14,6 @@
 #include <utility>
 
 namespace {
-
-XControlMgrWin32* g_instance = nullptr;
 
 constexpr float kClickDebounce = 0.04f;
 constexpr float kLockoutLength = 0.1f;
@@ -54,8 +53,8 @@ const char* GetBindingLabelKey(int slot)
 
 XControlMgrWin32* XControlMgrWin32::Create()
 {
-    if (g_instance)
-        return g_instance;
+    if (g_pControlMgr)
+        return g_pControlMgr;
     const bool headless = app::GetDisplay().IsHeadless();
     return Create(TAutoPtr<input::InputSystem>(
         input::InputSystem::Create(headless ? input::InputBackend::Headless : input::InputBackend::Sdl).release()));
@@ -63,9 +62,7 @@ XControlMgrWin32* XControlMgrWin32::Create()
 
 XControlMgrWin32* XControlMgrWin32::Create(TAutoPtr<input::InputSystem> system)
 {
-    if (!g_instance)
-        g_instance = new XControlMgrWin32(std::move(system));
-    return g_instance;
+    return g_pControlMgr ? g_pControlMgr : new XControlMgrWin32(std::move(system));
 }
 
 XControlMgrWin32::XControlMgrWin32(TAutoPtr<input::InputSystem> system) : m_system(std::move(system))
@@ -92,8 +89,8 @@ XControlMgrWin32::~XControlMgrWin32()
         delete m_devices[i];
     m_devices.RemoveAll();
     m_system.Reset();
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_pControlMgr == this)
+        g_pControlMgr = nullptr;
 }
 
 void XControlMgrWin32::AddDevice(const input::DeviceInfo& info)

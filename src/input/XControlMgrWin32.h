@@ -1,6 +1,6 @@
 #pragma once
 // XControlMgrWin32, the control manager (g_pControlMgr): one instance, made by its factory when
-// the engine creates its core managers and deleted at the engine's teardown. It owns the input
+// the engine creates its core managers, published by the engine and deleted at its teardown. It owns the input
 // devices (a keyboard, a mouse and every controller the input layer reports, appended as they
 // arrive), the 30 keyboard-and-mouse bindings with their defaults, the four per-user controller
 // states and the input lockout, and answers the control queries in keyboard-and-mouse mode.
@@ -33,10 +33,10 @@ constexpr int kTypedKeyBackspace = 2;
 
 class XControlMgrWin32 : public XControlMgrGame {
 public:
-    // The one control manager, made on the first request over the input layer that suits the
-    // display (SDL2 with a window, else headless).
+    // The published control manager, or a new one over the input layer that suits the display
+    // (SDL2 with a window, else headless) when none is published.
     static XControlMgrWin32* Create();
-    // The same over a given layer (tests, tools); an existing instance is returned as it is.
+    // The same over a given layer (tests, tools); a published manager is returned as it is.
     static XControlMgrWin32* Create(TAutoPtr<input::InputSystem> system);
     ~XControlMgrWin32() override;
 

@@ -15,21 +15,9 @@ namespace {
 constexpr int kMaxFramesPerUpdate = 30;
 constexpr float kMovieVolumeScale = 32768.0f;
 
-movie::MovieBackend g_defaultBackend = movie::MovieBackend::FFmpeg;
-
 } // namespace
 
-void XBinkMovieMgrWin32::SetDefaultBackend(movie::MovieBackend backend)
-{
-    g_defaultBackend = backend;
-}
-
-movie::MovieBackend XBinkMovieMgrWin32::GetDefaultBackend()
-{
-    return g_defaultBackend;
-}
-
-XBinkMovieMgrWin32::XBinkMovieMgrWin32() : m_backend(g_defaultBackend) {}
+XBinkMovieMgrWin32::XBinkMovieMgrWin32() : m_backend(movie::MovieBackend::FFmpeg) {}
 
 XBinkMovieMgrWin32::XBinkMovieMgrWin32(movie::MovieBackend backend) : m_backend(backend) {}
 

@@ -16,14 +16,10 @@
 
 class XBinkMovieMgrWin32 : public XMovieMgr {
 public:
-    // Over the default layer: FFmpeg, which needs no display, unless the one place that chooses
-    // the backends from the run options has set another.
+    // Over FFmpeg, which needs no display; the headless form is asked for by name.
     XBinkMovieMgrWin32();
     explicit XBinkMovieMgrWin32(movie::MovieBackend backend);
     ~XBinkMovieMgrWin32() override;
-
-    static void SetDefaultBackend(movie::MovieBackend backend);
-    static movie::MovieBackend GetDefaultBackend();
 
     bool Initialize() override;
     void Shutdown() override;
