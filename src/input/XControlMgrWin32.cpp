@@ -1,6 +1,7 @@
 #include "input/XControlMgrWin32.h"
 
 #include "core/XEngineClocks.h"
+#include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "input/XControlSet.h"
 #include "input/XControllerRumble.h"
@@ -39,6 +40,19 @@ bool InSlotRange(int slot)
     return slot >= 0 && slot < kBindingSlotCount;
 }
 
+void AddStateToHash(XFrameHasher& hasher, const XControllerState& state)
+{
+    hasher.AddU32(state.buttons);
+    hasher.AddU32(static_cast<uint32_t>(state.leftTrigger) << 8 | state.rightTrigger);
+    for (float axis : {state.moveX, state.moveY, state.lookX, state.lookY})
+        hasher.AddFloat(axis);
+    hasher.AddU32(state.previousButtons);
+    hasher.AddI32(state.controlEvent);
+    hasher.AddU32(static_cast<uint32_t>(state.leftMotor) << 16 | state.rightMotor);
+    for (int32_t action : state.actions)
+        hasher.AddI32(action);
+}
+
 } // namespace
 
 int DefaultBindingOfSlot(int slot)
@@ -65,8 +79,24 @@ XControlMgrWin32* XControlMgrWin32::Create(TAutoPtr<input::InputSystem> system)
     return g_pControlMgr ? g_pControlMgr : new XControlMgrWin32(std::move(system));
 }
 
-XControlMgrWin32::XControlMgrWin32(TAutoPtr<input::InputSystem> system) : m_system(std::move(system))
+void XControlMgrWin32::AddFrameState(XFrameHasher& hasher, const void* context)
 {
+    const auto* manager = static_cast<const XControlMgrWin32*>(context);
+    hasher.AddBool(manager->m_bGamepadActive);
+    AddStateToHash(hasher, manager->m_globalState);
+    for (const XControllerState& state : manager->m_userStates)
+        AddStateToHash(hasher, state);
+    for (int code : manager->m_bindings)
+        hasher.AddI32(code);
+    hasher.AddI32(manager->m_nTypedKey);
+    hasher.AddI32(manager->m_devices.GetCount());
+}
+
+XControlMgrWin32::XControlMgrWin32(TAutoPtr<input::InputSystem> system)
+    : m_system(std::move(system)), m_pFrameStateHash(g_pFrameStateHash)
+{
+    if (m_pFrameStateHash)
+        m_pFrameStateHash->Register("input", &XControlMgrWin32::AddFrameState, this);
     RegisterInputTypes();
     for (XRealTimer& timer : m_MouseClickTimer)
         timer.Reset();
@@ -85,6 +115,8 @@ XControlMgrWin32::XControlMgrWin32(TAutoPtr<input::InputSystem> system) : m_syst
 
 XControlMgrWin32::~XControlMgrWin32()
 {
+    if (m_pFrameStateHash)
+        m_pFrameStateHash->Unregister(&XControlMgrWin32::AddFrameState, this);
     for (int i = 0; i < m_devices.GetCount(); ++i)
         delete m_devices[i];
     m_devices.RemoveAll();

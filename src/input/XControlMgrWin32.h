@@ -15,6 +15,8 @@
 #include "input/XControlMgr.h"
 #include "platform/input/InputSystem.h"
 
+class XFrameHasher;
+class XFrameStateHash;
 class XInputDevice;
 namespace input {
 class InputSystemHeadless;
@@ -100,6 +102,8 @@ protected:
 private:
     explicit XControlMgrWin32(TAutoPtr<input::InputSystem> system);
 
+    // The poll's results, the bindings and the typed character go into the frame hash.
+    static void AddFrameState(XFrameHasher& hasher, const void* context);
     void AddDevice(const input::DeviceInfo& info);
     void UpdateRumble();
 
@@ -112,6 +116,7 @@ private:
     int m_nTypedKey = 0;
     XControllerState m_userStates[input::kUserIndexCount];
     mutable XRealTimer m_inputLockoutTimer;
+    XFrameStateHash* m_pFrameStateHash;   // the one it added its state to
 };
 
 // The default binding code of each slot.

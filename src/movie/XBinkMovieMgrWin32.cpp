@@ -1,5 +1,6 @@
 #include "movie/XBinkMovieMgrWin32.h"
 
+#include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "movie/XMovieRenderer.h"
 #include "platform/gfx/GfxDevice.h"
@@ -17,12 +18,30 @@ constexpr float kMovieVolumeScale = 32768.0f;
 
 } // namespace
 
-XBinkMovieMgrWin32::XBinkMovieMgrWin32() : m_backend(movie::MovieBackend::FFmpeg) {}
+void XBinkMovieMgrWin32::AddFrameState(XFrameHasher& hasher, const void* context)
+{
+    const auto* manager = static_cast<const XBinkMovieMgrWin32*>(context);
+    hasher.AddBool(manager->m_bOpen);
+    hasher.AddBool(manager->m_bPlaying);
+    hasher.AddBool(manager->m_bPaused);
+    hasher.AddI32(manager->m_nCurrentFrame);
+    hasher.AddI32(manager->m_nFrameCount);
+    hasher.AddText(manager->m_moviePath.GetText());
+}
 
-XBinkMovieMgrWin32::XBinkMovieMgrWin32(movie::MovieBackend backend) : m_backend(backend) {}
+XBinkMovieMgrWin32::XBinkMovieMgrWin32() : XBinkMovieMgrWin32(movie::MovieBackend::FFmpeg) {}
+
+XBinkMovieMgrWin32::XBinkMovieMgrWin32(movie::MovieBackend backend)
+    : m_backend(backend), m_pFrameStateHash(g_pFrameStateHash)
+{
+    if (m_pFrameStateHash)
+        m_pFrameStateHash->Register("movie", &XBinkMovieMgrWin32::AddFrameState, this);
+}
 
 XBinkMovieMgrWin32::~XBinkMovieMgrWin32()
 {
+    if (m_pFrameStateHash)
+        m_pFrameStateHash->Unregister(&XBinkMovieMgrWin32::AddFrameState, this);
     Shutdown();
 }
 

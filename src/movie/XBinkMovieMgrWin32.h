@@ -14,6 +14,9 @@
 #include "platform/movie/MovieSource.h"
 #include "render/XTexture.h"
 
+class XFrameHasher;
+class XFrameStateHash;
+
 class XBinkMovieMgrWin32 : public XMovieMgr {
 public:
     // Over FFmpeg, which needs no display; the headless form is asked for by name.
@@ -36,6 +39,8 @@ public:
     const movie::MovieSource* GetSource() const { return m_source.Get(); }
 
 private:
+    // Open, playing, paused, the frame and the path go into the frame hash.
+    static void AddFrameState(XFrameHasher& hasher, const void* context);
     bool CreateTextureSet();
     void ReleaseTextureSet();
     // The decoded frame into the plane textures.
@@ -50,4 +55,5 @@ private:
     bool m_bClockStarted = false;
     bool m_bHasFrame = false;
     bool m_bAtEnd = false;
+    XFrameStateHash* m_pFrameStateHash;   // the one it added its state to
 };

@@ -1,6 +1,7 @@
 #include "ControlMgrFixture.h"
 
 #include "input/XInputDevice.h"
+#include "core/XFrameHash.h"
 #include "input/XKeyNames.h"
 
 #include <string>
@@ -300,4 +301,22 @@ TEST(ControlMgrFactory, HeadlessDisplayGivesTheScriptedLayer)
     manager->Update();
     EXPECT_TRUE(manager->HasGamepad());
     delete manager;
+}
+
+TEST(ControlMgrFrameHash, TheManagerAddsItsStateWhileItLives)
+{
+    XFrameStateHash hash;
+    XFrameStateHash* saved = g_pFrameStateHash;
+    g_pFrameStateHash = &hash;
+    auto* layer = new input::InputSystemHeadless();
+    XControlMgrWin32* manager = XControlMgrWin32::Create(TAutoPtr<input::InputSystem>(layer));
+    ASSERT_EQ(hash.GetCount(), 1);
+    const uint64_t before = hash.Compute();
+    EXPECT_EQ(hash.Compute(), before);
+    layer->PressKey(17);
+    manager->Update();
+    EXPECT_NE(hash.Compute(), before);   // W moves forward
+    delete manager;
+    EXPECT_EQ(hash.GetCount(), 0);
+    g_pFrameStateHash = saved;
 }

@@ -1,6 +1,8 @@
 #include "RecordingMovieRenderer.h"
 
 #include "core/XEngineClocks.h"
+#include "core/XFrameHash.h"
+#include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
 #include "movie/XBinkMovieMgrWin32.h"
 #include "support/NullGraphics.h"
@@ -333,4 +335,24 @@ TEST(MovieMgrWithoutDevice, TextureFailureFailsThePlay)
     params.name = "intro";
     EXPECT_FALSE(manager.Play(params));
     EXPECT_FALSE(manager.IsOpen());
+}
+
+TEST_F(MovieMgrTest, FrameHashFollowsThePlayback)
+{
+    XFrameStateHash hash;
+    XFrameStateHash* saved = g_pFrameStateHash;
+    g_pFrameStateHash = &hash;
+    {
+        XBinkMovieMgrWin32 hashed(movie::MovieBackend::Synthetic);
+        hashed.SetPathState(&paths);
+        ASSERT_EQ(hash.GetCount(), 1);
+        const uint64_t closed = hash.Compute();
+        ASSERT_TRUE(hashed.Play(Intro()));
+        const uint64_t opened = hash.Compute();
+        EXPECT_NE(opened, closed);
+        hashed.Update();   // the first frame
+        EXPECT_NE(hash.Compute(), opened);
+    }
+    EXPECT_EQ(hash.GetCount(), 0);
+    g_pFrameStateHash = saved;
 }
