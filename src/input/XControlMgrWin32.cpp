@@ -401,6 +401,12 @@ XControllerState* XControlMgrWin32::GetControllerState(int userIndex)
     return userIndex >= 0 && userIndex < input::kUserIndexCount ? &m_userStates[userIndex] : nullptr;
 }
 
+void XControlMgrWin32::SetTypedKey(int virtualKey)
+{
+    if (m_system->IsHeadless())
+        OnCharacter(virtualKey);
+}
+
 void XControlMgrWin32::OnCharacter(int character)
 {
     if (character == 0x08) {

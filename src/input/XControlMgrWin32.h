@@ -77,7 +77,9 @@ public:
     // when exactly one of Shift held and Caps Lock on, else their lower-case form; other
     // characters leave the typed character as it is. Consumers reset it to 0.
     void OnCharacter(int character);
-    void SetTypedKey(int virtualKey) { OnCharacter(virtualKey); }
+    // The window's key messages. Over SDL the layer's text input types the characters (those
+    // of the keyboard's own layout) and these add nothing; headless they type as characters.
+    void SetTypedKey(int virtualKey);
     int GetTypedKey() const { return m_nTypedKey; }
     void ClearTypedKey() { m_nTypedKey = 0; }
 

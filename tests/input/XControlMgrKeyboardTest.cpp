@@ -272,6 +272,8 @@ TEST_F(ControlMgrTest, TypedCharacters)
     input->Type('z');
     Frame();
     EXPECT_EQ(manager->GetTypedKey(), 'z');
+    manager->SetTypedKey('Q');   // a window key message, headless
+    EXPECT_EQ(manager->GetTypedKey(), 'q');
 }
 
 TEST_F(ControlMgrTest, PairedActionsFollowTheBindings)
