@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 using namespace input;
 
@@ -130,4 +131,29 @@ TEST_F(SdlInputTest, VirtualControllerComesAndGoes)
     SDL_PumpEvents();
     system->Pump();
     EXPECT_EQ(system->ReadGamepad(id, pad), ReadResult::InputLost);
+}
+
+TEST_F(SdlInputTest, EventsHeardOnAnotherThreadArriveWhole)
+{
+    // The window layer pumps SDL on its own thread; the game thread reads meanwhile.
+    std::thread pumping([] {
+        for (int i = 0; i < 500; ++i) {
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.xrel = 1;
+            SDL_PushEvent(&motion);
+            SDL_FlushEvent(SDL_MOUSEMOTION);   // SDL's own queue is not the layer's
+        }
+    });
+    int total = 0;
+    MouseState mouse;
+    for (int i = 0; i < 200; ++i) {
+        system->Pump();
+        if (system->ReadMouse(mouse) == ReadResult::Ok)
+            total += mouse.dx;
+    }
+    pumping.join();
+    system->Pump();
+    ASSERT_EQ(system->ReadMouse(mouse), ReadResult::Ok);
+    EXPECT_EQ(total + mouse.dx, 500);
 }
