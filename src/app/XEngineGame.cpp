@@ -19,6 +19,7 @@
 #include "platform/os/File.h"
 #include "platform/os/PerformanceCounter.h"
 #include "platform/os/SystemInfo.h"
+#include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
 #include "render/XDecalMgr.h"
 #include "render/XFontSystem.h"
@@ -65,7 +66,14 @@ void XEngineGame::CreateGameManagers()
     PublishManager(g_pAI, new XAI(), "XAI");
     PublishManager(g_pAmmunitionMgr, new XAmmunitionMgr(), "XAmmunitionMgr");
     PublishManager(g_pDecalMgr, new XDecalMgr(), "XDecalMgr");
-    PublishManager(g_pGameSound, new XGameSound(), "XGameSound");
+    XSoundStartupParams sound;
+    sound.m_pPaths = &GetPathState();
+    sound.m_output = m_SoundOutput;
+    sound.m_reportMediaError = [](const char* /*path*/) {
+        if (g_pEngine)
+            static_cast<XEngine*>(g_pEngine)->ReportMediaError();
+    };
+    PublishManager(g_pGameSound, new XGameSound(sound), "XGameSound");
     if (OpenGlobalLuaState())
         TraceMessage("create global Lua state");
     PublishManager(g_pInventory, new XInventory(), "XInventory");

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
+#include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFindFile.h"
@@ -62,6 +63,7 @@ XEngineWin32::XEngineWin32()
     // The kinds the engine creates by type id, the spawned ones among them.
     RegisterObjectModelTypes();
     RegisterSceneTypes();
+    RegisterAudioTypes();
     RegisterParticleTypes();
     m_strAreaName = "Area";
 }
@@ -213,8 +215,19 @@ void XEngineWin32::Tick()
     UpdateMouseLook();
     (void)advance;
     // The interface frame (menus) or the world path (message box, camera and world update
-    // when the world advances; view set-up and world render always) and the sound update run
-    // here once the scene, camera, HUD and sound subsystems exist.
+    // when the world advances; view set-up and world render always) run here once the scene,
+    // camera and HUD subsystems exist.
+    if (g_pGameSound) {
+        // A minimised window holds the music; restoring it lets the music go on.
+        if (m_bMinimized != m_bMusicHeldByMinimize) {
+            if (m_bMinimized)
+                g_pGameSound->PauseCategory(SOUND_CATEGORY_MUSIC);
+            else
+                g_pGameSound->ResumeCategory(SOUND_CATEGORY_MUSIC);
+            m_bMusicHeldByMinimize = m_bMinimized;
+        }
+        g_pGameSound->Update();
+    }
     ++m_Clocks.m_nTickCount;
     if (m_bTraceFrameState)
         TraceFrameState();

@@ -21,6 +21,7 @@ XAI* g_pAI = nullptr;
 XAmmunitionMgr* g_pAmmunitionMgr = nullptr;
 XDecalMgr* g_pDecalMgr = nullptr;
 XGameSound* g_pGameSound = nullptr;
+XSceneSound* g_pSceneSound = nullptr;
 XInventory* g_pInventory = nullptr;
 XVarStore* g_pVarStore = nullptr;
 XDistributedObjectManager* g_pDistributedObjectMgr = nullptr;

@@ -25,6 +25,7 @@ class XAI;
 class XAmmunitionMgr;
 class XDecalMgr;
 class XGameSound;
+class XSceneSound;
 class XInventory;
 class XVarStore;
 class XDistributedObjectManager;
@@ -63,6 +64,7 @@ extern XAI* g_pAI;
 extern XAmmunitionMgr* g_pAmmunitionMgr;
 extern XDecalMgr* g_pDecalMgr;
 extern XGameSound* g_pGameSound;
+extern XSceneSound* g_pSceneSound;  // the game sound as the world's objects see it, set by it
 extern XInventory* g_pInventory;
 extern XVarStore* g_pVarStore;
 extern XDistributedObjectManager* g_pDistributedObjectMgr;
