@@ -8,11 +8,8 @@ packages=(
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libdeflate-dev libsqlite3-dev liblua5.4-dev libsdl2-dev
-<<<<<<< HEAD
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-=======
     libopenal-dev libvorbis-dev
->>>>>>> main
     xvfb xauth
     locales
 )
