@@ -97,7 +97,6 @@ XControlMgrWin32::XControlMgrWin32(TAutoPtr<input::InputSystem> system)
 {
     if (m_pFrameStateHash)
         m_pFrameStateHash->Register("input", &XControlMgrWin32::AddFrameState, this);
-    RegisterInputTypes();
     for (XRealTimer& timer : m_MouseClickTimer)
         timer.Reset();
     m_inputLockoutTimer.Reset();

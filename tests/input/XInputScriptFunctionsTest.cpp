@@ -1,6 +1,7 @@
 #include "ControlMgrFixture.h"
 
 #include "input/XInputScriptFunctions.h"
+#include "script/ScriptFunctionRegistration.h"
 
 #include <lua.hpp>
 
@@ -13,7 +14,9 @@ protected:
     void SetUp() override
     {
         ControlMgrTest::SetUp();
+        RegisterInputScriptFunctions();
         L = luaL_newstate();
+        RegisterScriptFunctions(L);
     }
     void TearDown() override
     {
@@ -23,21 +26,19 @@ protected:
 
     std::string Call(const char* name, double argument)
     {
-        for (const XInputScriptFunction& entry : kInputScriptFunctions) {
-            if (std::string(entry.name) == name) {
-                lua_pushcfunction(L, entry.function);
-                lua_pushnumber(L, argument);
-                if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
-                    lua_pop(L, 1);
-                    return "<error>";
-                }
-                std::string result = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
-                                                          : lua_tostring(L, -1);
-                lua_pop(L, 1);
-                return result;
-            }
+        lua_getglobal(L, name);
+        if (!lua_isfunction(L, -1)) {
+            lua_pop(L, 1);
+            return "<missing>";
         }
-        return "<missing>";
+        lua_pushnumber(L, argument);
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+            lua_pop(L, 1);
+            return "<error>";
+        }
+        std::string result = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false") : lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return result;
     }
 
     lua_State* L = nullptr;
@@ -72,6 +73,17 @@ TEST_F(ScriptFunctionsTest, GamepadPromptsOfActions)
     host.players = 1;
     host.playerState = &playerState;
     EXPECT_EQ(Call("GetControlString", 2), "[A]");
+}
+
+TEST_F(ScriptFunctionsTest, RegisteredUnderTheirNames)
+{
+    for (const char* name : {"GetMouseKeyboardControlString", "GetControlString", "IsUsingGamepad"})
+        EXPECT_NE(ScriptFunctionRegistration::Find(name), nullptr) << name;
+    lua_getglobal(L, "GetMouseKeyboardControlString");
+    lua_pushstring(L, "not a number");   // reads as 0
+    ASSERT_EQ(lua_pcall(L, 1, 1, 0), LUA_OK);
+    EXPECT_STREQ(lua_tostring(L, -1), "");
+    lua_pop(L, 1);
 }
 
 TEST_F(ScriptFunctionsTest, NoManagerNoAnswer)
