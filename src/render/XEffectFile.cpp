@@ -137,7 +137,7 @@ GfxEffect* XEffect::LoadEffectFile(const char* name)
 
     XPath source;
     const XResourcePathState* paths = PathState();
-    if (!paths || !GetResourcePath(*paths, source, RESOURCE_PATH_EFFECTS, name, 0))
+    if (!paths || !GetResourcePath(*paths, source, RESOURCE_PATH_EFFECTS, name, RESOURCE_SUBFOLDER_MEDIA_PC))
         FailLoading(name ? name : "", GFX_E_INVALIDCALL);
     TArray<uint8_t> bytes;
 

@@ -1,9 +1,10 @@
 #pragma once
-// Loading an effect file into a device effect. The file is "effects\<name>.fx" (resource
-// path kind 19) in our own effect format (platform/gfx/GfxEffectText.h); its binary form
+// Loading an effect file into a device effect. The file is "media\PC\effects\<name>.fx" under
+// the data root (resource path kind 19) in our own effect format (platform/gfx/GfxEffectText.h); its binary form
 // (GfxEffectBinary.h) is what the compile path writes and the data archive holds.
 //
-// - Archive mode: the raw resource of the bare name, in either form. A missing resource or one
+// - Archive mode: the raw resource of the bare name (the data archive's group "Startup"), in
+//   either form. A missing resource or one
 //   that does not load shows "Error loading effect file" with the name and throws
 //   QDV_EXCEPTION_TYPE 1.
 // - Compile mode ("CompileEffects"): the source is parsed and its binary form written as

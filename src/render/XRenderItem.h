@@ -6,7 +6,8 @@
 // stage-0 texture, the sort depth and the two ordering flags; producers own the other fields.
 // A sub-mesh fills the world matrix, owner, mesh object instance, mesh, the transformed bounding
 // sphere, the squared sort distance (in 'depth'), the fade alpha and the translucent,
-// draw-first and HUD flags.
+// draw-first and HUD flags. The world-pass flag tells drawing code whether the world is being
+// drawn.
 
 #include "core/XMatrix.h"
 #include "core/XVector.h"

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -61,7 +63,7 @@ float OpacityOf(GfxEffect* effect) { return effect->GetFloat(effect->GetParamete
 
 TEST_F(EffectFileTest, SourceIsLoadedWithItsFirstTechnique)
 {
-    folder.WriteFile("effects/Tiny.fx", kTiny);
+    folder.WriteFile("media/PC/effects/Tiny.fx", kTiny);
     GfxEffect* effect = XEffect::LoadEffectFile("Tiny");
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(OpacityOf(effect), 0.5f);
@@ -72,12 +74,12 @@ TEST_F(EffectFileTest, SourceIsLoadedWithItsFirstTechnique)
 
 TEST_F(EffectFileTest, PrecompiledFileWinsOverTheSource)
 {
-    folder.WriteFile("effects/Tiny.fx", kTiny);
+    folder.WriteFile("media/PC/effects/Tiny.fx", kTiny);
     GfxEffectDesc desc;
     GfxEffectError error;
     ASSERT_TRUE(GfxParseEffectText(kTinyAlternative, std::strlen(kTinyAlternative), desc, error));
     const std::vector<uint8_t> binary = GfxWriteEffectBinary(desc);
-    folder.WriteFile("effects/Tiny.fxpc", std::string(binary.begin(), binary.end()));
+    folder.WriteFile("media/PC/effects/Tiny.fxpc", std::string(binary.begin(), binary.end()));
     GfxEffect* effect = XEffect::LoadEffectFile("Tiny");
     EXPECT_EQ(OpacityOf(effect), 0.25f);
     effect->Release();
@@ -85,7 +87,7 @@ TEST_F(EffectFileTest, PrecompiledFileWinsOverTheSource)
 
 TEST_F(EffectFileTest, SyntaxErrorShowsTheCompileBoxWithLineAndColumn)
 {
-    folder.WriteFile("effects/Bad.fx", "effect Bad;\nfloat x = 1\n");
+    folder.WriteFile("media/PC/effects/Bad.fx", "effect Bad;\nfloat x = 1\n");
     EXPECT_EQ(ExceptionKindOf([] { XEffect::LoadEffectFile("Bad"); }), QDV_EXCEPTION_FILE_ERROR);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const std::string& text = boxes.Boxes()[0].text;
@@ -108,11 +110,11 @@ TEST_F(EffectFileTest, CompileModeWritesOutsideTheSources)
     settings.compileEffects = true;
     settings.compiledFolder = build.Path().c_str();
     SetEffectLoadSettings(settings);
-    folder.WriteFile("effects/Tiny.fx", kTiny);
+    folder.WriteFile("media/PC/effects/Tiny.fx", kTiny);
     GfxEffect* effect = XEffect::LoadEffectFile("Tiny");
     EXPECT_EQ(OpacityOf(effect), 0.5f);
     effect->Release();
-    EXPECT_FALSE(folder.Exists("effects/Tiny.fxb"));
+    EXPECT_FALSE(folder.Exists("media/PC/effects/Tiny.fxb"));
     ASSERT_TRUE(build.Exists("Tiny.fxb"));
     const std::string written = build.ReadFile("Tiny.fxb");
     EXPECT_TRUE(GfxIsEffectBinary(written.data(), written.size()));
@@ -123,7 +125,7 @@ TEST_F(EffectFileTest, CompileModeWritesOutsideTheSources)
     effect = XEffect::LoadEffectFile("Tiny");
     EXPECT_EQ(OpacityOf(effect), 0.5f);
     effect->Release();
-    EXPECT_FALSE(folder.Exists("effects/Tiny.fxb"));
+    EXPECT_FALSE(folder.Exists("media/PC/effects/Tiny.fxb"));
 }
 
 TEST_F(EffectFileTest, ArchiveModeReportsAMissingEffectByName)
@@ -137,7 +139,7 @@ TEST_F(EffectFileTest, ArchiveModeReportsAMissingEffectByName)
 
 TEST_F(EffectFileTest, LoadingAKindTwiceLoadsTheFileOnce)
 {
-    folder.WriteFile("effects/BasicHLSL.fx", kTiny);
+    folder.WriteFile("media/PC/effects/BasicHLSL.fx", kTiny);
     XEffect_Basic::LoadEffect();
     XEffect_Basic::LoadEffect();
     EXPECT_EQ(EffectsCreated(), 1u);
@@ -153,7 +155,11 @@ TEST_F(EffectFileTest, LoadingAKindTwiceLoadsTheFileOnce)
 // looks up.
 TEST_F(EffectFileTest, ShippedEffectFilesHaveEveryNameTheirKindsUse)
 {
-    paths.m_strRootPath = kSampleRoot.c_str();
+    for (const auto& entry : std::filesystem::directory_iterator(kSampleRoot + "/effects")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        folder.WriteFile("media/PC/effects/" + entry.path().filename().string(),
+                         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
     XEffect::LoadAllEffects();
     for (int type = 0; type < kEffectKindCount; ++type) {
         XEffect* effect = XEffect::CreateEffectOfType(type);
@@ -343,7 +349,7 @@ namespace {
 
 TEST_F(EffectFileTest, PassStatesGoThroughTheRenderStateCache)
 {
-    folder.WriteFile("effects/BasicHLSL.fx",
+    folder.WriteFile("media/PC/effects/BasicHLSL.fx",
                      "effect B;\ntechnique Basic { pass P0 { ZWriteEnable = false; FillMode = 2; } }\n");
     XEffect_Basic::LoadEffect();
     GfxEffect* effect = XEffect_Basic::Record().GetEffect();

@@ -11,6 +11,20 @@
 
 namespace effectcompiler {
 
+bool CompileEffectText(const std::string& text, const std::string& sourceName, std::vector<uint8_t>& binary,
+                       std::string& error)
+{
+    GfxEffectDesc desc;
+    GfxEffectError parseError;
+    if (!GfxParseEffectText(text.data(), text.size(), desc, parseError)) {
+        error = sourceName + "(" + std::to_string(parseError.line) + "," + std::to_string(parseError.column) +
+                "): " + parseError.message;
+        return false;
+    }
+    binary = GfxWriteEffectBinary(desc);
+    return true;
+}
+
 bool CompileEffectFile(const std::string& source, const std::string& output, std::string& error)
 {
     std::ifstream in(source, std::ios::binary);
@@ -19,14 +33,9 @@ bool CompileEffectFile(const std::string& source, const std::string& output, std
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    GfxEffectDesc desc;
-    GfxEffectError parseError;
-    if (!GfxParseEffectText(text.data(), text.size(), desc, parseError)) {
-        error = source + "(" + std::to_string(parseError.line) + "," + std::to_string(parseError.column) +
-                "): " + parseError.message;
+    std::vector<uint8_t> bytes;
+    if (!CompileEffectText(text, source, bytes, error))
         return false;
-    }
-    const std::vector<uint8_t> bytes = GfxWriteEffectBinary(desc);
     // Written beside the output, then moved over it, so a failed write never leaves half a file.
     const std::string temporary = output + ".partial";
     {

@@ -3,10 +3,15 @@
 // archive and the build folder (never beside the sources). Used by the sample-data builder and
 // by the qdv_effectcompiler command.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace effectcompiler {
+
+// The binary form of an effect source's text; false with "name(line,column): message".
+bool CompileEffectText(const std::string& text, const std::string& sourceName, std::vector<uint8_t>& binary,
+                       std::string& error);
 
 // Reads 'source', writes its binary form to 'output' (replaced whole); false with
 // "source(line,column): message" in 'error' for a file that does not parse, or a message for
