@@ -268,9 +268,6 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
     return true;
 }
 
-class Output;
-bool AddEffects(const fs::path& folder, packer::ArchivePacker& packer, Output& loose, Context& context);
-
 class Output {
 public:
     // 'tree' names the output's sub-folder, which the reported names begin with.
@@ -304,6 +301,32 @@ private:
     std::string m_tree;
     BuildResult* m_result;
 };
+
+// The effects: each source as it is for the loose files, and its binary form in the
+// archive's group "Startup" under its bare name, which archive mode loads at start.
+bool AddEffects(const fs::path& folder, packer::ArchivePacker& packer, Output& loose, Context& context)
+{
+    std::error_code ec;
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".fx")
+            sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    for (const fs::path& path : sources) {
+        std::string text;
+        if (!ReadTextFile(path.string(), text))
+            return context.Fail(path.string() + ": cannot be read");
+        std::vector<uint8_t> binary;
+        std::string error;
+        if (!effectcompiler::CompileEffectText(text, path.string(), binary, error))
+            return context.Fail(error);
+        if (!loose.Write(std::string(kMedia) + "effects/" + path.filename().string(), std::vector<uint8_t>(text.begin(), text.end()), context))
+            return false;
+        if (!packer.AddEntry("Startup", path.stem().string(), RESOURCE_RAW, std::move(binary), &error))
+            return context.Fail(error);
+    }
+    return true;
+}
 
 std::vector<uint8_t> Bytes(const std::string& text)
 {
@@ -410,32 +433,6 @@ std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb
     for (uint32_t i = 0; i < width * height; ++i)
         put(argb);
     return out;
-}
-
-// The effects: each source as it is for the loose files, and its binary form in the
-// archive's group "Startup" under its bare name, which archive mode loads at start.
-bool AddEffects(const fs::path& folder, packer::ArchivePacker& packer, Output& loose, Context& context)
-{
-    std::error_code ec;
-    std::vector<fs::path> sources;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".fx")
-            sources.push_back(entry.path());
-    std::sort(sources.begin(), sources.end());
-    for (const fs::path& path : sources) {
-        std::string text;
-        if (!ReadTextFile(path.string(), text))
-            return context.Fail(path.string() + ": cannot be read");
-        std::vector<uint8_t> binary;
-        std::string error;
-        if (!effectcompiler::CompileEffectText(text, path.string(), binary, error))
-            return context.Fail(error);
-        if (!loose.Write(std::string(kMedia) + "effects/" + path.filename().string(), Bytes(text), context))
-            return false;
-        if (!packer.AddEntry("Startup", path.stem().string(), RESOURCE_RAW, std::move(binary), &error))
-            return context.Fail(error);
-    }
-    return true;
 }
 
 bool BuildSample(const std::string& sourceFolder, const std::string& outputFolder, BuildResult* result,
