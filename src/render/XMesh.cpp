@@ -124,7 +124,7 @@ void XMeshShared::LoadSkinning(XFile& stream)
         for (int32_t& bone : partition.boneIndices)
             stream.ReadPod(bone);
     }
-    const int32_t names = ReadMeshCount(stream, 4);
+    const int32_t names = ReadMeshCount(stream, 2);  // the shortest string is its length word
     boneNames.SetSize(names);
     for (XString& bone : boneNames)
         stream.ReadString(bone);

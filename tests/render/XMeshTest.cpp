@@ -321,3 +321,43 @@ TEST_F(MeshQueueTest, CopyFindsMaterialsByNameAndChainsAreDrawn)
 }
 
 } // namespace
+
+namespace {
+
+// Skinning data: the partition's bone indices sit beside its six words, and empty bone names
+// at the very end of a stream still read (each is only its length word).
+TEST_F(MeshTest, SkinningBlockRoundTrips)
+{
+    ByteWriter w;
+    w.I32(TypeId::XMesh);
+    WriteShared(w, "arm", XSphere({0, 0, 0}, 1), false, false);
+    w.I32(0);                   // materials
+    w.Bool(true);               // skinned
+    w.I32(3).I32(2);            // shader variant, palette size
+    w.I32(1);                   // one bone matrix
+    for (int i = 0; i < 16; ++i)
+        w.F32(i % 5 == 0 ? 1.0f : 0.0f);
+    w.I32(1);                   // one partition
+    for (int i = 0; i < 6; ++i)
+        w.I32(10 + i);
+    w.I32(4).I32(5);            // its bone indices
+    w.I32(3).Str("").Str("").Str("");
+    w.I32(0).Bool(false);
+    std::unique_ptr<XMesh> mesh(Read(w.bytes));
+    ASSERT_NE(mesh, nullptr);
+    const XMeshShared& shared = mesh->GetShared();
+    EXPECT_TRUE(mesh->IsSkinned());
+    EXPECT_EQ(mesh->GetVertexShaderIndex(), 3);
+    ASSERT_EQ(shared.partitions.GetCount(), 1);
+    EXPECT_EQ(shared.partitions[0].words[5], 15);  // the sixth word stays a word
+    EXPECT_EQ(shared.partitions[0].boneIndices[1], 5);
+    EXPECT_EQ(shared.boneNames.GetCount(), 3);
+    XFileBuffer out;
+    {
+        XMeshLoadScope scope(&meshObject);
+        mesh->Save(out);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.GetBuffer()), out.GetPosition()), w.bytes);
+}
+
+} // namespace
