@@ -184,11 +184,41 @@ public:
     virtual GfxResult DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
                                              uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
                                              const void* vertices, uint32_t stride) = 0;
+
+    // Copies a rectangle of one surface into a rectangle of a render target or depth surface,
+    // scaling with 'filter' (GFX_TEXF_POINT or GFX_TEXF_LINEAR). Null rectangles are whole
+    // surfaces. Compressed surfaces and targets that are neither kind are refused.
+    virtual GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
+                                  const GfxRect* targetRect, uint32_t filter) = 0;
+    // GFX_OK while the device works; GFX_E_DEVICELOST once the driver lost it, after which
+    // every call that would reach the driver fails with the same code.
+    virtual GfxResult TestCooperativeLevel() = 0;
 };
 
 enum class GfxBackend {
     Null,
+    OpenGL,  // OpenGL 3.3 core: an SDL window's GL context, or EGL without a display
 };
+
+// What a backend is made with; the null backend ignores it. The OpenGL backend draws into
+// 'sdlWindow' (an SDL_Window* made with SDL_WINDOW_OPENGL) through SDL2's GL context, or,
+// with no window, into an off-screen back buffer through EGL's surfaceless platform, which
+// needs no display and no GPU.
+struct GfxSystemOptions {
+    void* sdlWindow = nullptr;
+    bool vsync = true;
+    // False decodes DXT textures on upload even where the driver has S3TC.
+    bool compressedTextures = true;
+    // Headless: the desktop a display-mode question answers with.
+    uint32_t headlessWidth = 1280;
+    uint32_t headlessHeight = 720;
+};
+
+// "null" or "gl" (any case) as a backend; false for anything else.
+bool GfxParseBackendName(const char* name, GfxBackend& out);
+// Why the last GfxSystem::Create of this thread answered null, in the driver's words; empty
+// after one that worked.
+const std::string& GfxLastSystemError();
 
 struct GfxDisplayMode {
     uint32_t width = 0;
@@ -199,8 +229,8 @@ struct GfxDisplayMode {
 
 class GfxSystem {
 public:
-    // Null when the backend cannot start.
-    static GfxSystem* Create(GfxBackend backend);
+    // Null when the backend cannot start; GfxLastSystemError says why.
+    static GfxSystem* Create(GfxBackend backend, const GfxSystemOptions& options = {});
 
     GfxSystem() = default;
     GfxSystem(const GfxSystem&) = delete;

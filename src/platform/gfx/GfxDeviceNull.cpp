@@ -1,6 +1,7 @@
 #include "platform/gfx/GfxDeviceNull.h"
 
 #include "platform/gfx/GfxPixelFormat.h"
+#include "platform/gfx/GfxTextureLoader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -245,7 +246,7 @@ const char* const kCallNames[] = {
     "CreateRenderTarget", "CreateDepthStencilSurface", "Clear", "BeginScene", "EndScene", "Present",
     "SetViewport", "SetRenderState", "SetTextureStageState", "SetSamplerState", "SetTexture", "SetStreamSource",
     "SetIndices", "SetFVF", "SetVertexDeclaration", "SetRenderTarget", "SetDepthStencilSurface", "DrawPrimitive",
-    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP",
+    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "StretchRect",
 };
 static_assert(std::size(kCallNames) == static_cast<size_t>(GfxNullCall::Count));
 
@@ -638,6 +639,36 @@ GfxResult GfxDeviceNull::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t 
     m_streams[0] = {};
     GfxRelease(m_indices);
     return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
+                                     const GfxRect* targetRect, uint32_t filter)
+{
+    Count(GfxNullCall::StretchRect, kCallNames[26], {filter});
+    if (!source || !target || source == target)
+        return GFX_E_INVALIDCALL;
+    const GfxSurfaceDesc from = source->GetDesc(), to = target->GetDesc();
+    if (GfxIsCompressed(from.format) || !(to.usage & (GFX_USAGE_RENDERTARGET | GFX_USAGE_DEPTHSTENCIL)))
+        return GFX_E_INVALIDCALL;
+    if (to.usage & GFX_USAGE_DEPTHSTENCIL) {
+        if (sourceRect || targetRect || from.format != to.format || from.width != to.width || from.height != to.height)
+            return GFX_E_INVALIDCALL;
+        GfxLockedRect in, out;
+        if (GfxFailed(source->LockRect(in, nullptr, GFX_LOCK_READONLY)))
+            return GFX_E_INVALIDCALL;
+        if (GfxFailed(target->LockRect(out, nullptr, 0))) {
+            source->UnlockRect();
+            return GFX_E_INVALIDCALL;
+        }
+        for (uint32_t y = 0; y < from.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(out.bits) + y * out.pitch,
+                        static_cast<const uint8_t*>(in.bits) + y * in.pitch, GfxRowBytes(from.format, from.width));
+        target->UnlockRect();
+        source->UnlockRect();
+        return GFX_OK;
+    }
+    return GfxLoadSurfaceFromSurface(target, targetRect, source, sourceRect,
+                                     filter == GFX_TEXF_LINEAR ? GFX_X_FILTER_LINEAR : GFX_X_FILTER_POINT, 0);
 }
 
 namespace {
