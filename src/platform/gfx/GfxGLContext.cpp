@@ -41,7 +41,8 @@ public:
             eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (m_context != EGL_NO_CONTEXT)
                 eglDestroyContext(m_display, m_context);
-            eglTerminate(m_display);
+            // The display stays initialised: it is the same one for the whole process, and
+            // terminating it unloads the driver while it still holds memory of its own.
         }
     }
 

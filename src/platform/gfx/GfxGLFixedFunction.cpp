@@ -104,7 +104,7 @@ std::string GfxGLFixedVertexSource(const GfxGLFixedKey& key)
              "    float z = gfx_Position.z * gfx_ClipFix.z + gfx_ClipFix.w;\n"
              "    gl_Position = vec4(ndc * w, z * w, w);\n";
     } else {
-        s += "    gl_Position = gfx_Position(gfx_Position);\n";
+        s += "    gl_Position = gfx_FromEngineClip(gfx_Position);\n";
     }
     s += "    v_diffuse = gfx_Colour0;\n"
          "    v_specular = gfx_Colour1;\n"

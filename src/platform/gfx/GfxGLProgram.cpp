@@ -65,7 +65,7 @@ int GfxGLAttributeSlot(uint8_t usage, uint8_t usageIndex)
 // z, w: scale and offset from depth 0..1 to the driver's clip depth (1, 0 with clip control).
 const char* const kGfxGLVertexPrologue =
     "uniform vec4 gfx_ClipFix;\n"
-    "vec4 gfx_Position(vec4 p)\n"
+    "vec4 gfx_FromEngineClip(vec4 p)\n"
     "{\n"
     "    return vec4(p.x + gfx_ClipFix.x * p.w, -p.y + gfx_ClipFix.y * p.w,\n"
     "                p.z * gfx_ClipFix.z + p.w * gfx_ClipFix.w, p.w);\n"

@@ -3,7 +3,7 @@
 // an effect pass's:
 // - vertex inputs sit at fixed attribute slots by declaration usage (GfxGLAttributeSlot), so
 //   any program runs with any declaration that feeds its inputs;
-// - the vertex stage ends with `gl_Position = gfx_Position(p)`, which turns the engine's clip
+// - the vertex stage ends with `gl_Position = gfx_FromEngineClip(p)`, which turns the engine's clip
 //   position (depth 0..1, y up, pixel centres on integers) into GL's for the device's
 //   upside-down-stored framebuffers; the device keeps the uniform gfx_ClipFix it reads;
 // - the fragment stage writes `gfx_Colour`.
