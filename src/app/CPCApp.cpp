@@ -47,9 +47,9 @@ const char* Environment(const char* name)
     return value && *value ? value : nullptr;
 }
 
-XGraphicsWin32* CreateGraphics()
+XGraphicsWin32* CreateGraphics(GfxBackend backend)
 {
-    auto* graphics = new XGraphicsWin32();
+    auto* graphics = new XGraphicsWin32(backend);
     PublishManager(g_pGraphics, static_cast<XGraphics*>(graphics), "XGraphicsWin32");
     graphics->SetWideScreenSetter([](bool wide) {
         if (g_pEngine)
@@ -115,7 +115,9 @@ bool CPCApp::InitInstance()
     if (m_pDisplay->IsHeadless() && m_RunOptions.frameCount == 0)
         std::fprintf(stderr, "qdv: running without a display; Ctrl+C or SIGTERM stops it\n");
 
-    XGraphicsWin32* graphics = CreateGraphics();
+    if (!m_RunOptions.graphicsForced)
+        m_RunOptions.graphics = m_pDisplay->IsHeadless() ? GfxBackend::Null : GfxBackend::OpenGL;
+    XGraphicsWin32* graphics = CreateGraphics(m_RunOptions.graphics);
     XGraphicsWin32::SetRenderWindowHooks(RenderWindowInputHook, OnRenderWindowClose);
     if (graphics->HasConfig()) {
         g_nClientWidth = graphics->GetConfigWidth();
@@ -183,6 +185,9 @@ void CPCApp::ReadRunOptions()
 {
     const char* headless = Environment("QDV_HEADLESS");
     m_RunOptions.headless = headless ? TextToInt(headless) == 1 : m_Settings.GetInt(kRunSection, "Headless", 0) == 1;
+    const char* graphics = Environment("QDV_GRAPHICS");
+    const std::string storedGraphics = m_Settings.GetString(kRunSection, "Graphics", "");
+    m_RunOptions.graphicsForced = GfxParseBackendName(graphics ? graphics : storedGraphics.c_str(), m_RunOptions.graphics);
     const char* frames = Environment("QDV_FRAME_COUNT");
     m_RunOptions.frameCount = frames ? TextToInt(frames) : m_Settings.GetInt(kRunSection, "FrameCount", 0);
     if (m_RunOptions.frameCount < 0)
@@ -360,7 +365,9 @@ bool CPCApp::OpenDocumentFile(const char* path)
         return false;
     CGameView& view = m_pFrame->GetView();
     view.StopGameThread();
-    XGraphicsWin32* graphics = CreateGraphics();
+    if (!m_RunOptions.graphicsForced)
+        m_RunOptions.graphics = m_pDisplay->IsHeadless() ? GfxBackend::Null : GfxBackend::OpenGL;
+    XGraphicsWin32* graphics = CreateGraphics(m_RunOptions.graphics);
     (void)graphics;
     if (!view.StartGameThread()) {
         MessageBox(MESSAGE_BOX_ERROR, kLoadErrorsText);

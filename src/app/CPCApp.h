@@ -9,12 +9,14 @@
 // QDV_FRAME_COUNT=n, QDV_FIXED_FRAME_STEP=seconds) and, when not set there, from the section
 // "Run" of the settings store ("Headless", "FrameCount", "FixedFrameStep"): a headless
 // display, a number of frames after which the program closes itself, and a fixed frame step.
-// QDV_TRACE_LOG=path turns the trace log on.
+// QDV_TRACE_LOG=path turns the trace log on. QDV_GRAPHICS=gl or null (setting "Graphics")
+// forces a graphics backend; otherwise it is OpenGL on a display and the null one headless.
 
 #include "app/CCommandLineInfoEx.h"
 #include "platform/app/Application.h"
 #include "platform/app/Display.h"
 #include "platform/app/InstanceLock.h"
+#include "platform/gfx/GfxDevice.h"
 #include "platform/os/SettingsStore.h"
 #include "core/XString.h"
 
@@ -39,6 +41,10 @@ extern int g_nClientHeight;
 
 struct XRunOptions {
     bool headless = false;
+    // Forced by QDV_GRAPHICS=gl|null or the setting "Graphics"; otherwise OpenGL on a display
+    // and the null backend headless.
+    bool graphicsForced = false;
+    GfxBackend graphics = GfxBackend::Null;
     int frameCount = 0;          // 0: run until closed
     float fixedFrameStep = 0.0f; // 0: measured
 };

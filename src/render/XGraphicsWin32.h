@@ -23,7 +23,11 @@ using RenderWindowCloseHookFn = void (*)();
 
 class XGraphicsWin32 final : public XGraphics {
 public:
-    explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null);
+    // The OpenGL backend draws into the render window's SDL window unless 'options' names
+    // another. When it cannot start, the driver's reason is shown and the null backend takes
+    // over; when the driver loses its context, the reason is shown and the game closes as it
+    // does when the render window closes.
+    explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null, GfxSystemOptions options = {});
     ~XGraphicsWin32() override;
 
     static void SetRenderWindowHooks(RenderWindowInputHookFn input, RenderWindowCloseHookFn close);
@@ -66,6 +70,8 @@ public:
     void OnRenderWindowClose();
 
     bool IsPureDevice() const { return pureDevice; }
+    // The backend in use: the one asked for, or the null one it fell back to.
+    GfxBackend GetBackend() const { return m_backend; }
     bool IsCursorShown() const { return m_bCursorShown; }
 
 private:
@@ -76,7 +82,13 @@ public:
 private:
     class RenderWindow;
 
+    // The system of the backend, falling back to the null one.
+    GfxSystem* CreateSystem();
+    void FallBackToNull();
+
     GfxBackend m_backend;
+    GfxSystemOptions m_systemOptions;
+    bool m_deviceLost = false;
     std::unique_ptr<RenderWindow> m_pRenderWindow;
     bool pureDevice = false;
     bool displayModeChanged = false;

@@ -713,6 +713,21 @@ TEST(GfxSystemGLTest, AWindowWithoutOpenGLFailsWithTheReason)
     options.sdlWindow = window;
     EXPECT_EQ(GfxSystem::Create(GfxBackend::OpenGL, options), nullptr);
     EXPECT_NE(GfxLastSystemError().find("not made for OpenGL"), std::string::npos) << GfxLastSystemError();
+
+    // A window found for the device: the system starts, the device is refused with the reason.
+    RecordingMessageSink sink;
+    GfxSystemOptions deferred;
+    deferred.windowOf = [window](uint64_t handle) { return handle == 42 ? window : nullptr; };
+    GfxSystem* system = GfxSystem::Create(GfxBackend::OpenGL, deferred);
+    ASSERT_NE(system, nullptr) << GfxLastSystemError();
+    GfxPresentParameters parameters;
+    parameters.deviceWindow = 42;
+    GfxDevice* device = nullptr;
+    EXPECT_EQ(system->CreateDevice(0, GFX_DEVTYPE_HAL, 0, parameters, &device), GFX_E_NOTAVAILABLE);
+    EXPECT_EQ(device, nullptr);
+    ASSERT_EQ(sink.Boxes().size(), 1u);
+    EXPECT_NE(sink.Boxes()[0].text.find("not made for OpenGL"), std::string::npos) << sink.Boxes()[0].text;
+    delete system;
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

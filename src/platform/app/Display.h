@@ -67,6 +67,10 @@ public:
     virtual void Raise(NativeWindowId window) = 0;
     // Shows a frame of one colour (0xAARRGGBB) in the window.
     virtual void Present(NativeWindowId window, uint32_t colour) = 0;
+    // The SDL_Window* of a native window, for a graphics backend that draws into it; null
+    // headless, and before the display's thread made the window. SDL windows are made for
+    // OpenGL when the display could load it.
+    virtual void* GetSdlWindow(NativeWindowId window) const = 0;
 
     // cursor and keys
     virtual void ShowCursor(bool show) = 0;

@@ -71,6 +71,8 @@ public:
     {
         for (auto& [id, window] : m_windows)
             SDL_DestroyWindow(window.sdl);
+        if (m_openGL)
+            SDL_GL_UnloadLibrary();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -94,7 +96,8 @@ public:
         m_windows[id] = Native{nullptr, title ? title : "", client, fullScreen};
         Run([this, id] {
             Native& native = m_windows[id];
-            const Uint32 flags = SDL_WINDOW_HIDDEN | (native.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            const Uint32 flags = SDL_WINDOW_HIDDEN | (native.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                                 (m_openGL ? SDL_WINDOW_OPENGL : 0);
             native.sdl = SDL_CreateWindow(native.title.c_str(), native.client.left, native.client.top,
                                           native.client.Width() > 0 ? native.client.Width() : 1,
                                           native.client.Height() > 0 ? native.client.Height() : 1, flags);
@@ -178,6 +181,13 @@ public:
                          SDL_MapRGB(surface->format, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
             SDL_UpdateWindowSurface(window);
         });
+    }
+
+    void* GetSdlWindow(NativeWindowId id) const override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_windows.find(id);
+        return it != m_windows.end() ? it->second.sdl : nullptr;
     }
 
     void ShowCursor(bool show) override
@@ -362,6 +372,9 @@ private:
 
     const std::thread::id m_thread;
     mutable std::recursive_mutex m_mutex;
+    // Windows are made for OpenGL when SDL could load it, so the OpenGL backend can draw into
+    // them; the one-colour frames of the null backend work on them too.
+    const bool m_openGL = SDL_GL_LoadLibrary(nullptr) == 0;
     std::map<NativeWindowId, Native> m_windows;
     NativeWindowId m_nextWindow = 1;
     std::vector<std::function<void()>> m_work;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class GfxResource {
@@ -200,12 +201,15 @@ enum class GfxBackend {
     OpenGL,  // OpenGL 3.3 core: an SDL window's GL context, or EGL without a display
 };
 
-// What a backend is made with; the null backend ignores it. The OpenGL backend draws into
-// 'sdlWindow' (an SDL_Window* made with SDL_WINDOW_OPENGL) through SDL2's GL context, or,
-// with no window, into an off-screen back buffer through EGL's surfaceless platform, which
+// What a backend is made with; the null backend ignores it. The OpenGL backend draws into an
+// SDL window (an SDL_Window* made with SDL_WINDOW_OPENGL) through SDL2's GL context: either
+// 'sdlWindow', whose context is made with the system, or the window 'windowOf' finds for a
+// device's GfxPresentParameters::deviceWindow, whose context is made with the device. With
+// neither it draws into an off-screen back buffer through EGL's surfaceless platform, which
 // needs no display and no GPU.
 struct GfxSystemOptions {
     void* sdlWindow = nullptr;
+    std::function<void*(uint64_t deviceWindow)> windowOf;
     bool vsync = true;
     // False decodes DXT textures on upload even where the driver has S3TC.
     bool compressedTextures = true;

@@ -1162,28 +1162,58 @@ void GfxDeviceGL::SetProgram(GfxGLProgram* program) { m_program = program; }
 
 namespace {
 
+// Makes 'shared''s context current and reads what the driver offers; false with 'error' when
+// it is below OpenGL 3.3 core.
+bool StartContext(GfxGLShared& shared, std::unique_ptr<GfxGLContext> context, std::string& error)
+{
+    if (!context)
+        return false;
+    if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        error = std::string("OpenGL 3.3 core is needed; the driver offers ") + (version ? version : "none");
+        return false;
+    }
+    shared.context = std::move(context);
+    shared.s3tc = shared.options.compressedTextures && epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    shared.clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    shared.anisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    return true;
+}
+
 class GfxSystemGL final : public GfxSystem {
 public:
-    explicit GfxSystemGL(std::shared_ptr<GfxGLShared> shared) : m_shared(std::move(shared))
+    explicit GfxSystemGL(GfxSystemOptions options) { m_options = std::move(options); }
+
+    // The context when it comes with the system: headless, or for the window of the options.
+    bool Start(std::string& error)
     {
-        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        m_description = std::string("OpenGL ") + (version ? version : "") + " on " + (renderer ? renderer : "");
-        GLint size = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-        m_maxTexture = static_cast<uint32_t>(size > 0 ? size : 0);
+        if (m_options.windowOf && !m_options.sdlWindow)
+            return true;  // made with the device, for its window
+        auto shared = MakeShared();
+        std::string why;
+        std::unique_ptr<GfxGLContext> context = m_options.sdlWindow
+                                                    ? GfxGLContext::CreateForWindow(m_options.sdlWindow, why)
+                                                    : GfxGLContext::CreateHeadless(why);
+        if (!StartContext(*shared, std::move(context), why)) {
+            error = why;
+            return false;
+        }
+        Adopt(std::move(shared));
+        return true;
     }
 
     uint32_t GetAdapterCount() const override { return 1; }
     std::string GetAdapterDescription(uint32_t adapter) const override
     {
-        return adapter == 0 ? m_description : std::string();
+        return adapter == 0 ? (m_description.empty() ? std::string("OpenGL") : m_description) : std::string();
     }
     GfxResult GetDeviceCaps(uint32_t adapter, GfxDeviceType, GfxCaps& out) const override
     {
         out = {};
         if (adapter != 0)
             return GFX_E_INVALIDCALL;
+        // A 3.3 core context runs programs of every shader model the engine asks for.
         out.vertexShaderVersion = GfxVertexShaderVersion(3, 0);
         out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
         out.maxTextureWidth = out.maxTextureHeight = m_maxTexture;
@@ -1195,23 +1225,31 @@ public:
         *out = nullptr;
         if (adapter != 0)
             return GFX_E_INVALIDCALL;
-        if (!m_shared->alive)
-            return GFX_E_DEVICELOST;
-        auto* device = new GfxDeviceGL(m_shared, parameters);
         std::string error;
+        std::shared_ptr<GfxGLShared> shared = m_shared;
+        if (!shared) {
+            // The context of a device's window is made with the device.
+            void* window = m_options.windowOf(parameters.deviceWindow);
+            shared = MakeShared();
+            std::unique_ptr<GfxGLContext> context = GfxGLContext::CreateForWindow(window, error);
+            if (!StartContext(*shared, std::move(context), error))
+                return Refuse(error, GFX_E_NOTAVAILABLE);
+            Adopt(shared);
+        }
+        if (!shared->alive)
+            return GFX_E_DEVICELOST;
+        auto* device = new GfxDeviceGL(shared, parameters);
         if (!device->Start(error)) {
             device->Release();
-            const std::string text = "The OpenGL device could not start: " + error;
-            os::GetMessageSink().Show(text.c_str(), os::MB_OK | os::MB_ICONSTOP);
-            return GFX_E_NOTAVAILABLE;
+            return Refuse(error, GFX_E_NOTAVAILABLE);
         }
         *out = device;
         return GFX_OK;
     }
     bool GetDisplayMode(GfxDisplayMode& out) const override
     {
-        if (m_shared->context->IsHeadless()) {
-            out = {m_shared->options.headlessWidth, m_shared->options.headlessHeight, 32, 60};
+        if (!m_options.sdlWindow && !m_options.windowOf) {
+            out = {m_options.headlessWidth, m_options.headlessHeight, 32, 60};
             return true;
         }
         SDL_DisplayMode mode;
@@ -1226,7 +1264,7 @@ public:
     bool ChangeDisplayMode(uint32_t width, uint32_t height, bool testOnly) override
     {
         // Full-screen play uses a window over the desktop; the desktop itself never switches.
-        if (!testOnly || width == 0 || height == 0 || m_shared->context->IsHeadless())
+        if (!testOnly || width == 0 || height == 0 || (!m_options.sdlWindow && !m_options.windowOf))
             return false;
         SDL_DisplayMode wanted{}, closest{};
         wanted.w = static_cast<int>(width);
@@ -1235,29 +1273,44 @@ public:
     }
 
 private:
-    std::shared_ptr<GfxGLShared> m_shared;
+    std::shared_ptr<GfxGLShared> MakeShared() const
+    {
+        auto shared = std::make_shared<GfxGLShared>();
+        shared->options = m_options;
+        return shared;
+    }
+    void Adopt(std::shared_ptr<GfxGLShared> shared)
+    {
+        m_shared = std::move(shared);
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        m_description = std::string("OpenGL ") + (version ? version : "") + " on " + (renderer ? renderer : "");
+        GLint size = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        m_maxTexture = static_cast<uint32_t>(size > 0 ? size : 0);
+    }
+    // Reports why a device could not start, in the driver's words, and answers 'result'.
+    static GfxResult Refuse(const std::string& error, GfxResult result)
+    {
+        const std::string text = "The OpenGL device could not start: " + error;
+        os::GetMessageSink().Show(text.c_str(), os::MB_OK | os::MB_ICONSTOP);
+        return result;
+    }
+
+    GfxSystemOptions m_options;
+    std::shared_ptr<GfxGLShared> m_shared;  // null until a context exists
     std::string m_description;
-    uint32_t m_maxTexture = 0;
+    uint32_t m_maxTexture = 4096;
 };
 
 } // namespace
 
 GfxSystem* CreateGfxSystemGL(const GfxSystemOptions& options, std::string& error)
 {
-    auto shared = std::make_shared<GfxGLShared>();
-    shared->options = options;
-    shared->context = options.sdlWindow ? GfxGLContext::CreateForWindow(options.sdlWindow, error)
-                                        : GfxGLContext::CreateHeadless(error);
-    if (!shared->context)
-        return nullptr;
-    if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
-        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        error = std::string("OpenGL 3.3 core is needed; the driver offers ") + (version ? version : "none");
+    auto* system = new GfxSystemGL(options);
+    if (!system->Start(error)) {
+        delete system;
         return nullptr;
     }
-    shared->s3tc = options.compressedTextures && epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
-    shared->clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-    shared->anisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
-    return new GfxSystemGL(std::move(shared));
+    return system;
 }
