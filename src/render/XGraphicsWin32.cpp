@@ -41,14 +41,16 @@ XGraphicsWin32::XGraphicsWin32(GfxBackend backend, GfxSystemOptions options)
     : m_backend(backend)
     , m_systemOptions(std::move(options))
 {
-    if (m_backend == GfxBackend::OpenGL && !m_systemOptions.sdlWindow && !m_systemOptions.windowOf)
-        m_systemOptions.windowOf = [](uint64_t deviceWindow) {
-            return app::GetDisplay().GetSdlWindow(app::GetNativeWindow(app::WindowHandle::FromValue(deviceWindow)));
-        };
 }
 
 GfxSystem* XGraphicsWin32::CreateSystem()
 {
+    // On a display, OpenGL draws into the render window's native window; headless, off screen.
+    if (m_backend == GfxBackend::OpenGL && !m_systemOptions.sdlWindow && !m_systemOptions.windowOf &&
+        !app::GetDisplay().IsHeadless())
+        m_systemOptions.windowOf = [](uint64_t deviceWindow) {
+            return app::GetDisplay().GetSdlWindow(app::GetNativeWindow(app::WindowHandle::FromValue(deviceWindow)));
+        };
     GfxSystem* system = GfxSystem::Create(m_backend, m_systemOptions);
     if (system || m_backend == GfxBackend::Null)
         return system;
@@ -122,6 +124,8 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
     }
 
     GfxPresentParameters parameters;
+    parameters.backBufferWidth = static_cast<uint32_t>(window.width);
+    parameters.backBufferHeight = static_cast<uint32_t>(window.height);
     parameters.backBufferFormat = GFX_FMT_A8R8G8B8;
     parameters.swapEffect = GFX_SWAPEFFECT_DISCARD;
     parameters.deviceWindow = GetRenderWindow().Value();

@@ -23,8 +23,8 @@ using RenderWindowCloseHookFn = void (*)();
 
 class XGraphicsWin32 final : public XGraphics {
 public:
-    // The OpenGL backend draws into the render window's SDL window unless 'options' names
-    // another. When it cannot start, the driver's reason is shown and the null backend takes
+    // The OpenGL backend draws into the render window's SDL window on a display, off screen
+    // headless, unless 'options' names a window. When it cannot start, the driver's reason is shown and the null backend takes
     // over; when the driver loses its context, the reason is shown and the game closes as it
     // does when the render window closes.
     explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null, GfxSystemOptions options = {});

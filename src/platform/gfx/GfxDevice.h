@@ -213,7 +213,7 @@ struct GfxSystemOptions {
     bool vsync = true;
     // False decodes DXT textures on upload even where the driver has S3TC.
     bool compressedTextures = true;
-    // Headless: the desktop a display-mode question answers with.
+    // The desktop a display-mode question answers with headless or when SDL has no answer.
     uint32_t headlessWidth = 1280;
     uint32_t headlessHeight = 720;
 };

@@ -658,6 +658,7 @@ GfxResult GfxDeviceGL::SetDepthStencilSurface(GfxSurface* surface)
         return GFX_E_INVALIDCALL;
     Rebind(m_depthTarget, depth);
     m_targetsDirty = true;
+    m_dirtyGroups |= kGroupDepth;  // depth testing follows whether there is a depth surface
     return GFX_OK;
 }
 
@@ -1248,13 +1249,11 @@ public:
     }
     bool GetDisplayMode(GfxDisplayMode& out) const override
     {
-        if (!m_options.sdlWindow && !m_options.windowOf) {
+        SDL_DisplayMode mode;
+        if ((!m_options.sdlWindow && !m_options.windowOf) || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
             out = {m_options.headlessWidth, m_options.headlessHeight, 32, 60};
             return true;
         }
-        SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
-            return false;
         // A desktop of 24 colour bits is what the engine calls 32-bit colour.
         const uint32_t bits = SDL_BITSPERPIXEL(mode.format);
         out = {static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h), bits >= 24 ? 32u : bits,
