@@ -42,6 +42,16 @@ void GfxRelease(T*& resource)
     resource = nullptr;
 }
 
+// Points a slot that holds a reference at another resource (or none).
+template <class T, class U>
+void GfxRebind(T*& slot, U* resource)
+{
+    if (resource)
+        resource->AddRef();
+    GfxRelease(slot);
+    slot = resource;
+}
+
 class GfxSurface : public GfxResource {
 public:
     virtual GfxSurfaceDesc GetDesc() const = 0;

@@ -127,14 +127,6 @@ bool AttributeFormat(uint8_t type, GLint& size, GLenum& glType, GLboolean& norma
     }
 }
 
-template <class T>
-void Rebind(T*& slot, T* object)
-{
-    if (object)
-        object->AddRef();
-    GfxRelease(slot);
-    slot = object;
-}
 
 GfxGLSurface* AsGL(GfxSurface* surface) { return dynamic_cast<GfxGLSurface*>(surface); }
 
@@ -227,7 +219,7 @@ bool GfxDeviceGL::Start(std::string& error)
         error = "The back-buffer format has no OpenGL form.";
         return false;
     }
-    Rebind(m_renderTarget, m_backBuffer);
+    GfxRebind(m_renderTarget, m_backBuffer);
     if (m_parameters.enableAutoDepthStencil) {
         const GfxFormat depth = m_parameters.autoDepthStencilFormat == GFX_FMT_UNKNOWN
                                     ? GFX_FMT_D24S8
@@ -237,7 +229,7 @@ bool GfxDeviceGL::Start(std::string& error)
             error = "The depth format has no OpenGL form.";
             return false;
         }
-        Rebind(m_depthTarget, m_depthBuffer);
+        GfxRebind(m_depthTarget, m_depthBuffer);
     }
     m_viewport = {0, 0, width, height, 0.0f, 1.0f};
     SetDefaultStates();
@@ -405,15 +397,10 @@ GfxResult GfxDeviceGL::CreateVertexDeclaration(const GfxVertexElement* elements,
     if (!elements)
         return GFX_E_INVALIDCALL;
     std::vector<GfxVertexElement> copy;
-    // A declaration without its end marker within 65 elements is refused, not overrun.
-    for (int i = 0; i <= 64; ++i) {
-        copy.push_back(elements[i]);
-        if (elements[i].stream == 0xFF) {
-            *out = new GfxGLDeclaration(std::move(copy));
-            return GFX_OK;
-        }
-    }
-    return GFX_E_INVALIDCALL;
+    if (!GfxCopyDeclaration(elements, copy))
+        return GFX_E_INVALIDCALL;
+    *out = new GfxGLDeclaration(std::move(copy));
+    return GFX_OK;
 }
 
 GfxResult GfxDeviceGL::CreateRenderTarget(uint32_t width, uint32_t height, GfxFormat format, GfxSurface** out)
@@ -570,7 +557,7 @@ GfxResult GfxDeviceGL::SetTexture(uint32_t stage, GfxBaseTexture* texture)
     const GfxGLTextureObject* object = texture ? GfxGLTextureObjectOf(texture) : nullptr;
     if (texture && !object)
         return GFX_E_INVALIDCALL;
-    Rebind(m_textures[stage], texture);
+    GfxRebind(m_textures[stage], texture);
     if (m_boundTextures[stage] != object) {
         m_boundTextures[stage] = object;
         m_dirtyTextures |= 1u << stage;
@@ -585,7 +572,7 @@ GfxResult GfxDeviceGL::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer,
     BoundStream& s = m_streams[stream];
     if (s.buffer != buffer || s.offset != offset || s.stride != stride)
         m_inputDirty = true;
-    Rebind(s.buffer, buffer);
+    GfxRebind(s.buffer, buffer);
     s.offset = offset;
     s.stride = stride;
     return GFX_OK;
@@ -593,7 +580,7 @@ GfxResult GfxDeviceGL::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer,
 
 GfxResult GfxDeviceGL::SetIndices(GfxIndexBuffer* buffer)
 {
-    Rebind(m_indices, buffer);
+    GfxRebind(m_indices, buffer);
     return GFX_OK;
 }
 
@@ -614,7 +601,7 @@ GfxResult GfxDeviceGL::SetVertexDeclaration(GfxVertexDeclaration* declaration)
 {
     if (declaration && !dynamic_cast<GfxGLDeclaration*>(declaration))
         return GFX_E_INVALIDCALL;
-    Rebind(m_declaration, declaration);
+    GfxRebind(m_declaration, declaration);
     m_inputDirty = true;
     return GFX_OK;
 }
@@ -634,7 +621,7 @@ GfxResult GfxDeviceGL::SetRenderTarget(uint32_t index, GfxSurface* surface)
     // Only target 0 exists here, and it is never left empty.
     if (index != 0 || !target || !(target->GetDesc().usage & GFX_USAGE_RENDERTARGET))
         return GFX_E_INVALIDCALL;
-    Rebind(m_renderTarget, target);
+    GfxRebind(m_renderTarget, target);
     m_targetsDirty = true;
     const GfxSurfaceDesc desc = target->GetDesc();
     m_viewport = {0, 0, desc.width, desc.height, 0.0f, 1.0f};
@@ -656,7 +643,7 @@ GfxResult GfxDeviceGL::SetDepthStencilSurface(GfxSurface* surface)
     GfxGLSurface* depth = AsGL(surface);
     if (surface && (!depth || !depth->Format().depth))
         return GFX_E_INVALIDCALL;
-    Rebind(m_depthTarget, depth);
+    GfxRebind(m_depthTarget, depth);
     m_targetsDirty = true;
     m_dirtyGroups |= kGroupDepth;  // depth testing follows whether there is a depth surface
     return GFX_OK;

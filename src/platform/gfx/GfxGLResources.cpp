@@ -1,6 +1,7 @@
 #include "platform/gfx/GfxGLResources.h"
 
 #include "platform/gfx/GfxDxt.h"
+#include "platform/gfx/GfxLevelChain.h"
 #include "platform/gfx/GfxPixelFormat.h"
 
 #include <algorithm>
@@ -118,15 +119,8 @@ GfxResult GfxGLSurface::LockRect(GfxLockedRect& out, const GfxRect* rect, uint32
     if (m_locked)
         return GFX_E_INVALIDCALL;
     size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<int32_t>(m_desc.width) ||
-            rect->bottom > static_cast<int32_t>(m_desc.height) || rect->left >= rect->right ||
-            rect->top >= rect->bottom)
-            return GFX_E_INVALIDCALL;
-        const bool blocks = GfxIsCompressed(m_desc.format);
-        const uint32_t x = blocks ? rect->left / 4 : rect->left, y = blocks ? rect->top / 4 : rect->top;
-        offset = y * m_pitch + x * GfxFormatUnitBytes(m_desc.format);
-    }
+    if (!GfxLockOffset(m_desc, m_pitch, rect, offset))
+        return GFX_E_INVALIDCALL;
     if (OnGpu() && !(flags & GFX_LOCK_DISCARD))
         ReadBack();
     m_locked = true;
@@ -154,61 +148,15 @@ const GfxGLTextureObject* GfxGLTextureObjectOf(GfxBaseTexture* texture)
 
 namespace {
 
-// The levels of a texture or of one cube face.
-class LevelChain {
-public:
-    void Build(const std::shared_ptr<GfxGLShared>& shared, const std::shared_ptr<GfxGLTextureObject>& texture,
-               GLenum imageTarget, uint32_t width, uint32_t height, uint32_t levels, GfxSurfaceDesc desc)
-    {
-        for (uint32_t level = 0; level < levels; ++level) {
-            desc.width = width;
-            desc.height = height;
-            m_levels.push_back(new GfxGLSurface(shared, texture, imageTarget, level, desc));
-            width = std::max(width / 2, 1u);
-            height = std::max(height / 2, 1u);
-        }
-    }
-    ~LevelChain()
-    {
-        for (GfxGLSurface* surface : m_levels)
-            surface->Release();
-    }
-    uint32_t Count() const { return static_cast<uint32_t>(m_levels.size()); }
-    GfxGLSurface* At(uint32_t level) const { return level < m_levels.size() ? m_levels[level] : nullptr; }
-    GfxResult GetDesc(uint32_t level, GfxSurfaceDesc& out) const
-    {
-        if (!At(level))
-            return GFX_E_INVALIDCALL;
-        out = At(level)->GetDesc();
-        return GFX_OK;
-    }
-    GfxResult GetSurface(uint32_t level, GfxSurface** out) const
-    {
-        *out = At(level);
-        if (!*out)
-            return GFX_E_INVALIDCALL;
-        (*out)->AddRef();
-        return GFX_OK;
-    }
-    GfxResult Lock(uint32_t level, GfxLockedRect& out, const GfxRect* rect, uint32_t flags) const
-    {
-        out = {};
-        return At(level) ? At(level)->LockRect(out, rect, flags) : GFX_E_INVALIDCALL;
-    }
-    GfxResult Unlock(uint32_t level) const { return At(level) ? At(level)->UnlockRect() : GFX_E_INVALIDCALL; }
+using LevelChain = GfxLevelChain<GfxGLSurface>;
 
-private:
-    std::vector<GfxGLSurface*> m_levels;
-};
-
-GfxSurfaceDesc LevelDesc(GfxFormat format, uint32_t usage, GfxPool pool)
+// The surfaces of the levels of one GL image target of 'texture'.
+auto LevelMaker(const std::shared_ptr<GfxGLShared>& shared, const std::shared_ptr<GfxGLTextureObject>& texture,
+                GLenum imageTarget)
 {
-    GfxSurfaceDesc desc;
-    desc.format = format;
-    desc.type = GFX_RTYPE_SURFACE;
-    desc.usage = usage;
-    desc.pool = pool;
-    return desc;
+    return [&shared, &texture, imageTarget](uint32_t level, const GfxSurfaceDesc& desc) {
+        return new GfxGLSurface(shared, texture, imageTarget, level, desc);
+    };
 }
 
 // Sets the parameters that belong to the texture rather than the sampler: how many levels it
@@ -233,7 +181,8 @@ public:
               GfxFormat format, GfxPool pool)
         : m_object(std::make_shared<GfxGLTextureObject>(shared, GL_TEXTURE_2D))
     {
-        m_chain.Build(shared, m_object, GL_TEXTURE_2D, width, height, levels, LevelDesc(format, usage, pool));
+        m_chain.Build(width, height, levels, GfxLevelDesc(format, usage, pool),
+                      LevelMaker(shared, m_object, GL_TEXTURE_2D));
         SetTextureParameters(*shared, *m_object, format, levels);
     }
     GfxResourceType GetType() const override { return GFX_RTYPE_TEXTURE; }
@@ -261,8 +210,8 @@ public:
         // The faces keep their order: +X, -X, +Y, -Y, +Z, -Z in both conventions, with the
         // same orientation of each face's rows.
         for (int face = 0; face < kGfxCubeFaceCount; ++face)
-            m_faces[face].Build(shared, m_object, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, edge, edge, levels,
-                                LevelDesc(format, usage, pool));
+            m_faces[face].Build(edge, edge, levels, GfxLevelDesc(format, usage, pool),
+                                LevelMaker(shared, m_object, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face));
         SetTextureParameters(*shared, *m_object, format, levels);
     }
     GfxResourceType GetType() const override { return GFX_RTYPE_CUBETEXTURE; }
@@ -317,9 +266,7 @@ public:
         *out = nullptr;
         if (m_locked)
             return GFX_E_INVALIDCALL;
-        if (offset == 0 && size == 0)
-            size = m_desc.size;
-        if (offset > m_desc.size || size > m_desc.size - offset || size == 0)
+        if (!GfxLockRange(m_desc.size, offset, size) || size == 0)
             return GFX_E_INVALIDCALL;
         if (!m_shared->alive) {
             // A lost device still hands out memory, so callers need no second path.
@@ -401,7 +348,7 @@ GfxGLSurface* GfxGLCreateSurface(std::shared_ptr<GfxGLShared> shared, uint32_t w
     if (!gl.internalFormat || gl.compressed)
         return nullptr;
     auto object = std::make_shared<GfxGLTextureObject>(shared, GL_TEXTURE_2D);
-    GfxSurfaceDesc desc = LevelDesc(format, usage, GFX_POOL_DEFAULT);
+    GfxSurfaceDesc desc = GfxLevelDesc(format, usage, GFX_POOL_DEFAULT);
     desc.width = width;
     desc.height = height;
     auto* surface = new GfxGLSurface(shared, object, GL_TEXTURE_2D, 0, desc);

@@ -52,3 +52,15 @@ uint32_t GfxDeclTypeBytes(uint8_t type)
     default: return 0;
     }
 }
+
+bool GfxCopyDeclaration(const GfxVertexElement* elements, std::vector<GfxVertexElement>& out)
+{
+    out.clear();
+    for (int i = 0; elements && i <= 64; ++i) {
+        out.push_back(elements[i]);
+        if (elements[i].stream == 0xFF)
+            return true;
+    }
+    out.clear();
+    return false;
+}

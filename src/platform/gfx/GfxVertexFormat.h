@@ -16,3 +16,7 @@ bool GfxElementsFromFvf(uint32_t fvf, std::vector<GfxVertexElement>& out, uint32
 
 // Bytes one element of a declaration type takes; 0 for an unknown type.
 uint32_t GfxDeclTypeBytes(uint8_t type);
+
+// Copies a declaration up to and including its end marker. False for one without an end
+// marker within 65 elements, which is refused rather than read past.
+bool GfxCopyDeclaration(const GfxVertexElement* elements, std::vector<GfxVertexElement>& out);
