@@ -1,6 +1,7 @@
 #include "platform/gfx/GfxDeviceGL.h"
 
 #include "platform/gfx/GfxGLStateMap.h"
+#include "platform/gfx/GfxLevelChain.h"
 #include "platform/gfx/GfxPixelFormat.h"
 #include "platform/gfx/GfxVertexFormat.h"
 #include "platform/os/MessageSink.h"
@@ -341,8 +342,7 @@ GfxResult GfxDeviceGL::CreateTexture(uint32_t width, uint32_t height, uint32_t l
     // A render target of a compressed format cannot be drawn into.
     if ((usage & GFX_USAGE_RENDERTARGET) && GfxIsCompressed(format))
         return GFX_E_INVALIDCALL;
-    const uint32_t full = GfxFullChainLength(width, height);
-    levels = levels == 0 ? full : std::min(levels, full);
+    levels = GfxClampLevels(width, height, levels);
     *out = GfxGLCreateTexture(m_shared, width, height, levels, usage, format, pool);
     return *out ? GFX_OK : GFX_E_NOTAVAILABLE;
 }
@@ -355,8 +355,7 @@ GfxResult GfxDeviceGL::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_
         return GFX_E_INVALIDCALL;
     if ((usage & GFX_USAGE_RENDERTARGET) && GfxIsCompressed(format))
         return GFX_E_INVALIDCALL;
-    const uint32_t full = GfxFullChainLength(edge, edge);
-    levels = levels == 0 ? full : std::min(levels, full);
+    levels = GfxClampLevels(edge, edge, levels);
     *out = GfxGLCreateCubeTexture(m_shared, edge, levels, usage, format, pool);
     return *out ? GFX_OK : GFX_E_NOTAVAILABLE;
 }
@@ -367,11 +366,7 @@ GfxResult GfxDeviceGL::CreateVertexBuffer(uint32_t length, uint32_t usage, uint3
     *out = nullptr;
     if (length == 0)
         return GFX_E_INVALIDCALL;
-    GfxBufferDesc desc;
-    desc.usage = usage;
-    desc.pool = pool;
-    desc.size = length;
-    desc.fvf = fvf;
+    const GfxBufferDesc desc = GfxMakeBufferDesc(length, usage, pool, GFX_FMT_UNKNOWN, fvf);
     *out = GfxGLCreateVertexBuffer(m_shared, desc);
     return GFX_OK;
 }
@@ -382,11 +377,7 @@ GfxResult GfxDeviceGL::CreateIndexBuffer(uint32_t length, uint32_t usage, GfxFor
     *out = nullptr;
     if (length == 0 || (format != GFX_FMT_INDEX16 && format != GFX_FMT_INDEX32))
         return GFX_E_INVALIDCALL;
-    GfxBufferDesc desc;
-    desc.format = format;
-    desc.usage = usage;
-    desc.pool = pool;
-    desc.size = length;
+    const GfxBufferDesc desc = GfxMakeBufferDesc(length, usage, pool, format, 0);
     *out = GfxGLCreateIndexBuffer(m_shared, desc);
     return GFX_OK;
 }

@@ -253,8 +253,7 @@ GfxResult GfxDeviceNull::CreateTexture(uint32_t width, uint32_t height, uint32_t
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    const uint32_t full = GfxFullChainLength(width, height);
-    levels = levels == 0 ? full : std::min(levels, full);
+    levels = GfxClampLevels(width, height, levels);
     *out = new NullTexture(width, height, levels, usage, format, pool, GetGfxNullSettings().rowPadding);
     return GFX_OK;
 }
@@ -268,8 +267,7 @@ GfxResult GfxDeviceNull::CreateCubeTexture(uint32_t edge, uint32_t levels, uint3
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    const uint32_t full = GfxFullChainLength(edge, edge);
-    levels = levels == 0 ? full : std::min(levels, full);
+    levels = GfxClampLevels(edge, edge, levels);
     *out = new NullCubeTexture(edge, levels, usage, format, pool, GetGfxNullSettings().rowPadding);
     return GFX_OK;
 }
@@ -283,11 +281,7 @@ GfxResult GfxDeviceNull::CreateVertexBuffer(uint32_t length, uint32_t usage, uin
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    GfxBufferDesc desc;
-    desc.usage = usage;
-    desc.pool = pool;
-    desc.size = length;
-    desc.fvf = fvf;
+    const GfxBufferDesc desc = GfxMakeBufferDesc(length, usage, pool, GFX_FMT_UNKNOWN, fvf);
     *out = new NullBuffer<GfxVertexBuffer>(desc);
     return GFX_OK;
 }
@@ -301,11 +295,7 @@ GfxResult GfxDeviceNull::CreateIndexBuffer(uint32_t length, uint32_t usage, GfxF
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    GfxBufferDesc desc;
-    desc.format = format;
-    desc.usage = usage;
-    desc.pool = pool;
-    desc.size = length;
+    const GfxBufferDesc desc = GfxMakeBufferDesc(length, usage, pool, format, 0);
     *out = new NullBuffer<GfxIndexBuffer>(desc);
     return GFX_OK;
 }

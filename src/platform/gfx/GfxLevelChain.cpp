@@ -22,3 +22,9 @@ bool GfxLockRange(uint32_t bufferSize, uint32_t offset, uint32_t& size)
         size = bufferSize;
     return offset <= bufferSize && size <= bufferSize - offset;
 }
+
+uint32_t GfxClampLevels(uint32_t width, uint32_t height, uint32_t levels)
+{
+    const uint32_t full = GfxFullChainLength(width, height);
+    return levels == 0 ? full : std::min(levels, full);
+}

@@ -71,6 +71,23 @@ private:
     std::vector<Surface*> m_levels;
 };
 
+// The levels a texture gets when 'levels' are asked for: 0 is the whole chain, more than the
+// chain is capped at it.
+uint32_t GfxClampLevels(uint32_t width, uint32_t height, uint32_t levels);
+
+// The description of a buffer: index buffers give their format, vertex buffers their
+// flexible format.
+inline GfxBufferDesc GfxMakeBufferDesc(uint32_t length, uint32_t usage, GfxPool pool, GfxFormat format, uint32_t fvf)
+{
+    GfxBufferDesc desc;
+    desc.format = format;
+    desc.usage = usage;
+    desc.pool = pool;
+    desc.size = length;
+    desc.fvf = fvf;
+    return desc;
+}
+
 // The description of one level of a texture.
 inline GfxSurfaceDesc GfxLevelDesc(GfxFormat format, uint32_t usage, GfxPool pool)
 {
