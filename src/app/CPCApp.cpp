@@ -107,7 +107,10 @@ bool CPCApp::InitInstance()
     m_nClientHeight = g_nClientHeight;
 
     ReadRunOptions();
-    m_pDisplay = app::Display::Open(m_RunOptions.headless ? app::DisplayKind::Headless : app::DisplayKind::Automatic);
+    // Windows are made for OpenGL unless the null backend is forced.
+    const bool openGL = !m_RunOptions.graphicsForced || m_RunOptions.graphics == GfxBackend::OpenGL;
+    m_pDisplay = app::Display::Open(m_RunOptions.headless ? app::DisplayKind::Headless : app::DisplayKind::Automatic,
+                                    openGL);
     app::SetDisplay(m_pDisplay.get());
     if (!m_pDisplay->IsHeadless())
         os::SetMessageSink(&g_sdlMessageSink);

@@ -56,7 +56,9 @@ int ButtonIndex(uint8_t button)
 
 class DisplaySdl final : public Display {
 public:
-    DisplaySdl() : m_thread(std::this_thread::get_id())
+    explicit DisplaySdl(bool openGL)
+        : m_thread(std::this_thread::get_id())
+        , m_openGL(openGL && SDL_GL_LoadLibrary(nullptr) == 0)
     {
         SDL_DisplayMode mode{};
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -372,9 +374,10 @@ private:
 
     const std::thread::id m_thread;
     mutable std::recursive_mutex m_mutex;
-    // Windows are made for OpenGL when SDL could load it, so the OpenGL backend can draw into
-    // them; the one-colour frames of the null backend work on them too.
-    const bool m_openGL = SDL_GL_LoadLibrary(nullptr) == 0;
+    // Windows made for OpenGL take the OpenGL backend's context; the one-colour frames of the
+    // null backend work on them too. GL is loaded only when asked: its driver stays out of
+    // programs that do not draw with it.
+    const bool m_openGL;
     std::map<NativeWindowId, Native> m_windows;
     NativeWindowId m_nextWindow = 1;
     std::vector<std::function<void()>> m_work;
@@ -388,7 +391,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Display> OpenSdlDisplay()
+std::unique_ptr<Display> OpenSdlDisplay(bool openGLWindows)
 {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -396,7 +399,7 @@ std::unique_ptr<Display> OpenSdlDisplay()
         return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
-    return std::make_unique<DisplaySdl>();
+    return std::make_unique<DisplaySdl>(openGLWindows);
 }
 
 } // namespace app
