@@ -6,6 +6,7 @@
 // driver's work is counted on both sides. Runs headless on EGL; on Mesa's software
 // rasteriser the meshes cover a pixel each, so the figure is the per-draw cost.
 
+#include "platform/gfx/GfxBackendOptions.h"
 #include "platform/gfx/GfxDeviceGL.h"
 #include "support/BaselineRatio.h"
 
@@ -35,7 +36,7 @@ struct Scene {
 
     Scene()
     {
-        system = GfxSystem::Create(GfxBackend::OpenGL);
+        system = GfxSystem::Create(GfxBackend::OpenGL, GfxBackendOptions{});
         if (!system) {
             std::fprintf(stderr, "no OpenGL: %s\n", GfxLastSystemError().c_str());
             std::exit(1);

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
+#include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFindFile.h"
@@ -62,6 +63,7 @@ XEngineWin32::XEngineWin32()
     // The kinds the engine creates by type id, the spawned ones among them.
     RegisterObjectModelTypes();
     RegisterSceneTypes();
+    RegisterAudioTypes();
     RegisterParticleTypes();
     m_strAreaName = "Area";
 }
@@ -100,7 +102,7 @@ XEngineWin32::~XEngineWin32()
                  static_cast<double>(m_Clocks.m_fGameTime));
 }
 
-void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
+bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
     g_pSteamWorksMgr->Init();
@@ -112,12 +114,14 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
-    if (resources.Start(IsArchiveMode()))
-        TraceMessage("start XResourceMgr");
+    if (!resources.Start(IsArchiveMode()))
+        return false;
+    TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))
         TraceMessage("create graphics device");
     PublishManager<XMeshLookup>(g_pMeshTable, new XMeshTable(&LoadParticleDefinition), "XMeshTable");
     PublishManager(g_pParticleMgr, new XParticleMgr(), "XParticleMgr");
+    return true;
 }
 
 bool XEngineWin32::Load()
@@ -158,9 +162,7 @@ bool XEngineWin32::Load()
     if (Graphics())
         Graphics()->ShowLoadingScreen();
 
-    const uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    std::srand(seed);
-    SeedSharedRandomGenerators(seed);
+    SeedSharedRandomGenerators(SharedGeneratorSeed());
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->Initialize();
@@ -213,9 +215,22 @@ void XEngineWin32::Tick()
     UpdateMouseLook();
     (void)advance;
     // The interface frame (menus) or the world path (message box, camera and world update
-    // when the world advances; view set-up and world render always) and the sound update run
-    // here once the scene, camera, HUD and sound subsystems exist.
+    // when the world advances; view set-up and world render always) run here once the scene,
+    // camera and HUD subsystems exist.
+    if (g_pGameSound) {
+        // A minimised window holds the music; restoring it lets the music go on.
+        if (m_bMinimized != m_bMusicHeldByMinimize) {
+            if (m_bMinimized)
+                g_pGameSound->PauseCategory(SOUND_CATEGORY_MUSIC);
+            else
+                g_pGameSound->ResumeCategory(SOUND_CATEGORY_MUSIC);
+            m_bMusicHeldByMinimize = m_bMinimized;
+        }
+        g_pGameSound->Update();
+    }
     ++m_Clocks.m_nTickCount;
+    if (m_bTraceFrameState)
+        TraceFrameState();
 }
 
 void XEngineWin32::LoadingScreenTick()

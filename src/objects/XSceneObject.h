@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class XFrameHasher;
 class XObjectMgr;
 class XObjectRegistry;
 struct XQueuedSceneEvent;
@@ -205,6 +206,11 @@ public:
     // After a spawned object's activation: false when it found nothing to run, and the
     // manager destroys it again.
     virtual bool IsSpawnLive() const { return true; }
+
+    // What two equal runs must agree on after a frame (XFrameHash.h): here the kind, the name,
+    // the flags, the state stack and the queued events; kinds with more state add theirs
+    // after calling this.
+    virtual void AddFrameState(XFrameHasher& hasher) const;
 
     // The object's handle in its registry; null when it was built without one.
     XObjectHandle GetHandle() const { return m_handle; }

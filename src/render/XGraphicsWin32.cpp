@@ -37,21 +37,15 @@ private:
     XGraphicsWin32& m_owner;
 };
 
-XGraphicsWin32::XGraphicsWin32(GfxBackend backend, GfxSystemOptions options)
+XGraphicsWin32::XGraphicsWin32(GfxBackend backend, const GfxBackendOptions& options)
     : m_backend(backend)
-    , m_systemOptions(std::move(options))
+    , m_backendOptions(options)
 {
 }
 
 GfxSystem* XGraphicsWin32::CreateSystem()
 {
-    // On a display, OpenGL draws into the render window's native window; headless, off screen.
-    if (m_backend == GfxBackend::OpenGL && !m_systemOptions.sdlWindow && !m_systemOptions.windowOf &&
-        !app::GetDisplay().IsHeadless())
-        m_systemOptions.windowOf = [](uint64_t deviceWindow) {
-            return app::GetDisplay().GetSdlWindow(app::GetNativeWindow(app::WindowHandle::FromValue(deviceWindow)));
-        };
-    GfxSystem* system = GfxSystem::Create(m_backend, m_systemOptions);
+    GfxSystem* system = GfxSystem::Create(m_backend, m_backendOptions);
     if (system || m_backend == GfxBackend::Null)
         return system;
     // A window of one colour beats none: the player learns why and the game still runs.
@@ -59,14 +53,14 @@ GfxSystem* XGraphicsWin32::CreateSystem()
     text.Format("OpenGL could not start: %s", GfxLastSystemError().c_str());
     MessageBox(MESSAGE_BOX_WARNING, text.GetText());
     m_backend = GfxBackend::Null;
-    return GfxSystem::Create(m_backend);
+    return GfxSystem::Create(m_backend, m_backendOptions);
 }
 
 void XGraphicsWin32::FallBackToNull()
 {
     delete m_pSystem;
     m_backend = GfxBackend::Null;
-    m_pSystem = GfxSystem::Create(m_backend);
+    m_pSystem = GfxSystem::Create(m_backend, m_backendOptions);
 }
 
 XGraphicsWin32::~XGraphicsWin32() = default;

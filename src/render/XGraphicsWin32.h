@@ -11,6 +11,7 @@
 
 #include "core/XString.h"
 #include "platform/app/ThreadMessages.h"
+#include "platform/gfx/GfxBackendOptions.h"
 #include "render/XGraphics.h"
 
 #include <cstdint>
@@ -23,11 +24,11 @@ using RenderWindowCloseHookFn = void (*)();
 
 class XGraphicsWin32 final : public XGraphics {
 public:
-    // The OpenGL backend draws into the render window's SDL window on a display, off screen
-    // headless, unless 'options' names a window. When it cannot start, the driver's reason is shown and the null backend takes
-    // over; when the driver loses its context, the reason is shown and the game closes as it
-    // does when the render window closes.
-    explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null, GfxSystemOptions options = {});
+    // The backend it starts and the options it is created with (the run's backend choice).
+    // When OpenGL cannot start, the driver's reason is shown and the null backend takes over;
+    // when the driver loses its context, the reason is shown and the game closes as it does
+    // when the render window closes.
+    explicit XGraphicsWin32(GfxBackend backend, const GfxBackendOptions& options = {});
     ~XGraphicsWin32() override;
 
     static void SetRenderWindowHooks(RenderWindowInputHookFn input, RenderWindowCloseHookFn close);
@@ -70,6 +71,8 @@ public:
     void OnRenderWindowClose();
 
     bool IsPureDevice() const { return pureDevice; }
+    // The backend's system once LoadConfig or Create has started it.
+    GfxSystem* GetSystem() const { return m_pSystem; }
     // The backend in use: the one asked for, or the null one it fell back to.
     GfxBackend GetBackend() const { return m_backend; }
     bool IsCursorShown() const { return m_bCursorShown; }
@@ -87,7 +90,7 @@ private:
     void FallBackToNull();
 
     GfxBackend m_backend;
-    GfxSystemOptions m_systemOptions;
+    GfxBackendOptions m_backendOptions;
     bool m_deviceLost = false;
     std::unique_ptr<RenderWindow> m_pRenderWindow;
     bool pureDevice = false;

@@ -2,7 +2,6 @@
 
 #include <lua.hpp>
 
-lua_State* g_pGlobalLuaState = nullptr;
 
 bool OpenGlobalLuaState()
 {

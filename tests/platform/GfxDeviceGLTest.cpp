@@ -522,7 +522,7 @@ class GfxDeviceGLDxtTest : public ::testing::TestWithParam<bool> {};
 TEST_P(GfxDeviceGLDxtTest, BlocksSampleTheirColoursInPlace)
 {
     GLPictureDevice gl;
-    GfxSystemOptions options;
+    GfxGLOptions options;
     options.compressedTextures = GetParam();
     ASSERT_TRUE(gl.Open(kSize, kSize, options));
     ASSERT_EQ(gl->HasS3tc(), GetParam());
@@ -709,15 +709,15 @@ TEST(GfxSystemGLTest, AWindowWithoutOpenGLFailsWithTheReason)
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("no GL", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    GfxSystemOptions options;
-    options.sdlWindow = window;
+    GfxBackendOptions options;
+    options.gl.sdlWindow = window;
     EXPECT_EQ(GfxSystem::Create(GfxBackend::OpenGL, options), nullptr);
     EXPECT_NE(GfxLastSystemError().find("not made for OpenGL"), std::string::npos) << GfxLastSystemError();
 
     // A window found for the device: the system starts, the device is refused with the reason.
     RecordingMessageSink sink;
-    GfxSystemOptions deferred;
-    deferred.windowOf = [window](uint64_t handle) { return handle == 42 ? window : nullptr; };
+    GfxBackendOptions deferred;
+    deferred.gl.windowOf = [window](uint64_t handle) { return handle == 42 ? window : nullptr; };
     GfxSystem* system = GfxSystem::Create(GfxBackend::OpenGL, deferred);
     ASSERT_NE(system, nullptr) << GfxLastSystemError();
     GfxPresentParameters parameters;

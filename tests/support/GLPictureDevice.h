@@ -36,11 +36,13 @@ inline bool Near(uint32_t a, uint32_t b, int tolerance = 1)
 class GLPictureDevice {
 public:
     // A device whose back buffer is width x height A8R8G8B8 with a D24S8 depth surface.
-    bool Open(uint32_t width, uint32_t height, const GfxSystemOptions& options = {})
+    bool Open(uint32_t width, uint32_t height, const GfxGLOptions& options = {})
     {
         m_width = width;
         m_height = height;
-        m_system = GfxSystem::Create(GfxBackend::OpenGL, options);
+        GfxBackendOptions backend;
+        backend.gl = options;
+        m_system = GfxSystem::Create(GfxBackend::OpenGL, backend);
         if (!m_system) {
             ADD_FAILURE() << "no OpenGL system: " << GfxLastSystemError();
             return false;

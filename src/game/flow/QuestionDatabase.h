@@ -40,8 +40,9 @@ public:
     bool RemoveSource(const char* sourceId);
     // Every table of the database, by name.
     TArray<XString> ListTables();
-    // The IDs that AddSource deletes from every source, for every question database.
-    static void SetExcludedIds(const TArray<XString>& ids);
+    // The IDs that AddSource deletes from every source; the owner of the question databases
+    // keeps one list and gives it to each (null: none). The list must outlive the database.
+    void SetExcludedIds(const TArray<XString>* ids) { m_excludedIds = ids; }
 
     // seen history
     void MarkSeen(const char* id);
@@ -92,4 +93,5 @@ private:
 
     TAutoPtr<SQLDatabase> m_database;
     QuestionRandom m_random;
+    const TArray<XString>* m_excludedIds = nullptr;
 };

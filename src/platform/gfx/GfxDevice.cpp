@@ -1,9 +1,10 @@
 #include "platform/gfx/GfxDevice.h"
 
+#include "platform/gfx/GfxDeviceNull.h"
+
 #include <strings.h>
 
-GfxSystem* CreateGfxSystemNull();
-GfxSystem* CreateGfxSystemGL(const GfxSystemOptions& options, std::string& error);
+GfxSystem* CreateGfxSystemGL(const GfxGLOptions& options, std::string& error);
 
 namespace {
 
@@ -36,17 +37,18 @@ bool GfxParseBackendName(const char* name, GfxBackend& out)
 
 const std::string& GfxLastSystemError() { return t_lastSystemError; }
 
-GfxSystem* GfxSystem::Create(GfxBackend backend, const GfxSystemOptions& options)
+GfxSystem* GfxSystem::Create(GfxBackend backend, const GfxBackendOptions& options)
 {
     t_lastSystemError.clear();
     GfxSystem* system = nullptr;
     switch (backend) {
     case GfxBackend::Null:
-        system = CreateGfxSystemNull();
-        if (!system)
+        if (options.null.failSystemCreate)
             t_lastSystemError = "The null graphics backend was told to fail.";
+        else
+            system = new GfxSystemNull(options.null);
         break;
-    case GfxBackend::OpenGL: system = CreateGfxSystemGL(options, t_lastSystemError); break;
+    case GfxBackend::OpenGL: system = CreateGfxSystemGL(options.gl, t_lastSystemError); break;
     }
     return system;
 }

@@ -11,9 +11,10 @@
 
 #include "platform/gfx/GfxTypes.h"
 
+struct GfxBackendOptions;
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class GfxResource {
@@ -211,23 +212,6 @@ enum class GfxBackend {
     OpenGL,  // OpenGL 3.3 core: an SDL window's GL context, or EGL without a display
 };
 
-// What a backend is made with; the null backend ignores it. The OpenGL backend draws into an
-// SDL window (an SDL_Window* made with SDL_WINDOW_OPENGL) through SDL2's GL context: either
-// 'sdlWindow', whose context is made with the system, or the window 'windowOf' finds for a
-// device's GfxPresentParameters::deviceWindow, whose context is made with the device. With
-// neither it draws into an off-screen back buffer through EGL's surfaceless platform, which
-// needs no display and no GPU.
-struct GfxSystemOptions {
-    void* sdlWindow = nullptr;
-    std::function<void*(uint64_t deviceWindow)> windowOf;
-    bool vsync = true;
-    // False decodes DXT textures on upload even where the driver has S3TC.
-    bool compressedTextures = true;
-    // The desktop a display-mode question answers with headless or when SDL has no answer.
-    uint32_t headlessWidth = 1280;
-    uint32_t headlessHeight = 720;
-};
-
 // "null" or "gl" (any case) as a backend; false for anything else.
 bool GfxParseBackendName(const char* name, GfxBackend& out);
 // Why the last GfxSystem::Create of this thread answered null, in the driver's words; empty
@@ -243,8 +227,9 @@ struct GfxDisplayMode {
 
 class GfxSystem {
 public:
-    // Null when the backend cannot start; GfxLastSystemError says why.
-    static GfxSystem* Create(GfxBackend backend, const GfxSystemOptions& options = {});
+    // Null when the backend cannot start (GfxLastSystemError says why). The backend reads its
+    // part of 'options'.
+    static GfxSystem* Create(GfxBackend backend, const GfxBackendOptions& options);
 
     GfxSystem() = default;
     GfxSystem(const GfxSystem&) = delete;

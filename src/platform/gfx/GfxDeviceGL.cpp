@@ -1162,7 +1162,7 @@ bool StartContext(GfxGLShared& shared, std::unique_ptr<GfxGLContext> context, st
 
 class GfxSystemGL final : public GfxSystem {
 public:
-    explicit GfxSystemGL(GfxSystemOptions options) { m_options = std::move(options); }
+    explicit GfxSystemGL(GfxGLOptions options) { m_options = std::move(options); }
 
     // The context when it comes with the system: headless, or for the window of the options.
     bool Start(std::string& error)
@@ -1274,7 +1274,7 @@ private:
         return result;
     }
 
-    GfxSystemOptions m_options;
+    GfxGLOptions m_options;
     std::shared_ptr<GfxGLShared> m_shared;  // null until a context exists
     std::string m_description;
     uint32_t m_maxTexture = 4096;
@@ -1282,7 +1282,7 @@ private:
 
 } // namespace
 
-GfxSystem* CreateGfxSystemGL(const GfxSystemOptions& options, std::string& error)
+GfxSystem* CreateGfxSystemGL(const GfxGLOptions& options, std::string& error)
 {
     auto* system = new GfxSystemGL(options);
     if (!system->Start(error)) {

@@ -10,6 +10,7 @@
 // Resources may outlive their device: they share the context with it, and skip GL calls once
 // the context was lost.
 
+#include "platform/gfx/GfxBackendOptions.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxGLContext.h"
 #include "platform/gfx/GfxGLFormat.h"
@@ -27,7 +28,7 @@ struct GfxGLShared {
     bool clipControl = false;  // depth 0..1 through glClipControl
     bool anisotropy = false;   // anisotropic filtering
     GLuint readFramebuffer = 0;  // for read-back locks and copies; attachments change freely
-    GfxSystemOptions options;
+    GfxGLOptions options;
 
     ~GfxGLShared();
 };
