@@ -750,3 +750,110 @@ TEST(GfxSystemGLTest, BackendNamesParse)
     GfxBackend untouched = GfxBackend::OpenGL;
     EXPECT_FALSE(GfxParseBackendName(nullptr, untouched));
 }
+
+// Depth 0..1 through clip control and through the projection fix-up give the same picture and
+// the same stored depths.
+class GfxDeviceGLDepthTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GfxDeviceGLDepthTest, ClipSpaceDepthRunsFromZeroToOne)
+{
+    GLPictureDevice gl;
+    GfxGLOptions options;
+    options.clipControl = GetParam();
+    ASSERT_TRUE(gl.Open(kSize, kSize, options));
+    ASSERT_EQ(gl->HasClipControl(), GetParam());
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    const auto quad = [&](float x0, float y0, float x1, float y1, float z, uint32_t colour) {
+        const Vertex v[4] = {{x0, y0, z, colour}, {x1, y0, z, colour}, {x0, y1, z, colour}, {x1, y1, z, colour}};
+        return gl->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+    };
+    ASSERT_EQ(gl->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), GFX_OK);
+    ASSERT_EQ(gl->BeginScene(), GFX_OK);
+    gl.Untextured();
+    gl->SetFVF(GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+    ASSERT_EQ(quad(-0.5f, 1.0f, 1.0f, -1.0f, 0.75f, 0xFF00FF00u), GFX_OK);  // far, right
+    ASSERT_EQ(quad(-1.0f, 1.0f, 0.5f, -1.0f, 0.25f, 0xFFFF0000u), GFX_OK);  // near, left
+    ASSERT_EQ(quad(-1.0f, 1.0f, 1.0f, 0.5f, 1.5f, 0xFF0000FFu), GFX_OK);    // beyond the far plane
+    ASSERT_EQ(gl->EndScene(), GFX_OK);
+    gl.Save(GetParam() ? "depth-clip-control" : "depth-fix-up");
+    const std::vector<uint32_t> pixels = gl.Pixels();
+    EXPECT_EQ(gl.Pixel(pixels, 32, 40), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(pixels, 60, 40), 0xFF00FF00u);
+    EXPECT_EQ(gl.Pixel(pixels, 2, 40), 0xFFFF0000u);
+    EXPECT_NE(gl.Pixel(pixels, 60, 4), 0xFF0000FFu);  // clipped away
+    GfxSurface* depth = nullptr;
+    ASSERT_EQ(gl->GetDepthStencilSurface(&depth), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(depth->LockRect(locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
+    const auto at = [&](uint32_t x, uint32_t y) {
+        uint32_t value;
+        std::memcpy(&value, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+        return static_cast<double>(value >> 8) / 16777215.0;
+    };
+    EXPECT_NEAR(at(32, 40), 0.25, 1e-4);
+    EXPECT_NEAR(at(60, 40), 0.75, 1e-4);
+    depth->UnlockRect();
+    depth->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(ClipControlOrFixUp, GfxDeviceGLDepthTest, ::testing::Bool());
+
+TEST_F(GfxDeviceGLTest, EngineMatricesMultiplyRowVectors)
+{
+    // A translation as the engine stores it: the offset in the last row.
+    const float translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.0f, -0.5f, 0, 1};
+    const std::string vertex = "in vec4 gfx_Position;\n"
+                               "uniform mat4 gfx_World;\n"
+                               "void main() { gl_Position = gfx_FromEngineClip(gfx_Mul(gfx_Position, gfx_World)); }\n";
+    const std::string fragment = "out vec4 gfx_Colour;\nvoid main() { gfx_Colour = vec4(1.0); }\n";
+    GfxGLProgram* program = nullptr;
+    ASSERT_EQ(m_gl->CreateProgram("translate", vertex, fragment, &program), GFX_OK);
+    Begin();
+    m_gl->SetProgram(program);
+    ASSERT_TRUE(program->SetMatrix("gfx_World", translate));
+    EXPECT_FALSE(program->SetMatrix("gfx_Missing", translate));
+    struct Vertex {
+        float x, y, z;
+    };
+    // The upper left quarter, moved right by half the target and down by a quarter.
+    const Vertex v[4] = {{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}, {0, 0, 0.5f}};
+    m_gl->SetFVF(GFX_FVF_XYZ);
+    ASSERT_EQ(m_gl->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), GFX_OK);
+    m_gl->SetProgram(nullptr);
+    End("row-vector-matrix");
+    const std::vector<uint32_t> pixels = m_gl.Pixels();
+    // Odd pixels only: the edges run through even pixel centres.
+    for (uint32_t y = 1; y < kSize; y += 2)
+        for (uint32_t x = 1; x < kSize; x += 2) {
+            const bool inside = x > 32 && y > 16 && y < 48;
+            ASSERT_EQ(m_gl.Pixel(pixels, x, y), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        }
+}
+
+TEST_F(GfxDeviceGLTest, StencilAndColourWriteStatesMaskWhatIsDrawn)
+{
+    Begin(0xFF000000u);
+    m_gl.Untextured();
+    // Mark the left half in the stencil buffer without touching colour or depth.
+    m_gl->SetRenderState(GFX_RS_STENCILENABLE, 1);
+    m_gl->SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_ALWAYS);
+    m_gl->SetRenderState(GFX_RS_STENCILREF, 1);
+    m_gl->SetRenderState(GFX_RS_STENCILPASS, 3);  // replace
+    m_gl->SetRenderState(GFX_RS_COLORWRITEENABLE, 0);
+    m_gl->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    ASSERT_EQ(m_gl.Quad(0, 0, 32, 64, 0xFFFFFFFFu), GFX_OK);
+    // Then draw over everything where the stencil holds 1, red and alpha channels only.
+    m_gl->SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_EQUAL);
+    m_gl->SetRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_KEEP);
+    m_gl->SetRenderState(GFX_RS_COLORWRITEENABLE, 1 | 8);
+    ASSERT_EQ(m_gl.Quad(0, 0, 64, 64, 0x80FFFFFFu), GFX_OK);
+    m_gl->SetRenderState(GFX_RS_STENCILENABLE, 0);
+    m_gl->SetRenderState(GFX_RS_COLORWRITEENABLE, 0xF);
+    End("stencil-colour-mask");
+    const std::vector<uint32_t> pixels = m_gl.Pixels();
+    EXPECT_EQ(m_gl.Pixel(pixels, 10, 10), 0x80FF0000u);
+    EXPECT_EQ(m_gl.Pixel(pixels, 50, 10), 0xFF000000u);
+}

@@ -38,6 +38,8 @@ struct GfxGLOptions {
     bool vsync = true;
     // False decodes DXT textures on upload even where the driver has S3TC.
     bool compressedTextures = true;
+    // False maps depth 0..1 with the projection fix-up even where the driver has clip control.
+    bool clipControl = true;
     // The desktop a display-mode question answers with headless or when SDL has no answer.
     uint32_t headlessWidth = 1280;
     uint32_t headlessHeight = 720;

@@ -1135,7 +1135,15 @@ GfxResult GfxDeviceGL::CreateProgram(const std::string& name, const std::string&
     return *out ? GFX_OK : GFX_E_INVALIDCALL;
 }
 
-void GfxDeviceGL::SetProgram(GfxGLProgram* program) { m_program = program; }
+void GfxDeviceGL::SetProgram(GfxGLProgram* program)
+{
+    m_program = program;
+    // Current at once, so the caller can set its uniforms before drawing.
+    if (program && !m_lost && m_boundProgram != program->Name()) {
+        glUseProgram(program->Name());
+        m_boundProgram = program->Name();
+    }
+}
 
 // ---- the system -------------------------------------------------------------------------
 
@@ -1154,7 +1162,8 @@ bool StartContext(GfxGLShared& shared, std::unique_ptr<GfxGLContext> context, st
     }
     shared.context = std::move(context);
     shared.s3tc = shared.options.compressedTextures && epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
-    shared.clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    shared.clipControl = shared.options.clipControl &&
+                         (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
     shared.anisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     return true;

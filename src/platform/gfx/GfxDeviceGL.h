@@ -86,8 +86,9 @@ public:
     // every later call answers GFX_E_INVALIDCALL without building or reporting again.
     GfxResult CreateProgram(const std::string& name, const std::string& vertexBody, const std::string& fragmentBody,
                             GfxGLProgram** out);
-    // The program the next draws run; null returns to the built-in programs. The device does
-    // not own it beyond what CreateProgram keeps.
+    // The program the next draws run, current at once so its uniforms can be set; null
+    // returns to the built-in programs. The device does not own it beyond what CreateProgram
+    // keeps.
     void SetProgram(GfxGLProgram* program);
     GfxGLProgram* GetProgram() const { return m_program; }
 

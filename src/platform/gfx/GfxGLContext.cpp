@@ -67,9 +67,15 @@ public:
             error = EglFailure("eglBindAPI");
             return false;
         }
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-        m_context = eglCreateContext(m_display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+        // A context that tells when the GPU was reset, where the driver offers one.
+        const EGLint robust[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY, EGL_LOSE_CONTEXT_ON_RESET, EGL_NONE};
+        const EGLint plain[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        m_context = eglCreateContext(m_display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, robust);
+        if (m_context == EGL_NO_CONTEXT)
+            m_context = eglCreateContext(m_display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, plain);
         if (m_context == EGL_NO_CONTEXT) {
             error = EglFailure("eglCreateContext (OpenGL 3.3 core)");
             return false;
@@ -122,7 +128,14 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         // The device renders into its own back buffer and blits: the window needs no depth.
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        // A context that tells when the GPU was reset, where the driver offers one.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
         m_context = SDL_GL_CreateContext(m_window);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+        if (!m_context)
+            m_context = SDL_GL_CreateContext(m_window);
         if (!m_context) {
             error = std::string("SDL_GL_CreateContext (OpenGL 3.3 core) failed: ") + SDL_GetError();
             return false;
@@ -193,8 +206,12 @@ void GfxGLContext::Started()
         glDebugMessageCallback(OnDebugMessage, this);
         glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
     }
-    m_robust = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness") ||
-               epoxy_has_gl_extension("GL_ARB_robustness");
+    const bool query = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness") ||
+                       epoxy_has_gl_extension("GL_ARB_robustness");
+    GLint strategy = 0;
+    if (query)
+        glGetIntegerv(GL_RESET_NOTIFICATION_STRATEGY, &strategy);
+    m_robust = query && strategy == GL_LOSE_CONTEXT_ON_RESET;
 }
 
 bool GfxGLContext::CheckAlive(std::string& why)

@@ -69,7 +69,8 @@ const char* const kGfxGLVertexPrologue =
     "{\n"
     "    return vec4(p.x + gfx_ClipFix.x * p.w, -p.y + gfx_ClipFix.y * p.w,\n"
     "                p.z * gfx_ClipFix.z + p.w * gfx_ClipFix.w, p.w);\n"
-    "}\n";
+    "}\n"
+    "vec4 gfx_Mul(vec4 v, mat4 m) { return m * v; }\n";
 
 GfxGLProgram::~GfxGLProgram()
 {
@@ -108,6 +109,16 @@ bool GfxGLProgram::Build(const std::string& vertexBody, const std::string& fragm
     }
     m_program = program;
     m_clipFix = glGetUniformLocation(program, "gfx_ClipFix");
+    return true;
+}
+
+bool GfxGLProgram::SetMatrix(const char* name, const float rows[16]) const
+{
+    const GLint location = Uniform(name);
+    if (location < 0)
+        return false;
+    // Rows uploaded as columns: the transpose, which turns GLSL's m * v into the engine's v * m.
+    glUniformMatrix4fv(location, 1, GL_FALSE, rows);
     return true;
 }
 

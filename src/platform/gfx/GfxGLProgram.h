@@ -6,6 +6,9 @@
 // - the vertex stage ends with `gl_Position = gfx_FromEngineClip(p)`, which turns the engine's clip
 //   position (depth 0..1, y up, pixel centres on integers) into GL's for the device's
 //   upside-down-stored framebuffers; the device keeps the uniform gfx_ClipFix it reads;
+// - the engine's matrices are row-vector ones (a point times the matrix) stored row by row;
+//   SetMatrix hands them over as they are, which GLSL reads as the transpose, so a stage
+//   writes `gfx_Mul(v, m)` (that is, m * v) where the engine's shader code multiplies v by m;
 // - the fragment stage writes `gfx_Colour`.
 // Compiling or linking fails with the stage and the driver's log; nothing is retried.
 
@@ -36,6 +39,9 @@ public:
     GLint Uniform(const char* name) const { return m_program ? glGetUniformLocation(m_program, name) : -1; }
     // Sets gfx_ClipFix when it changed since this program last had it.
     void SetClipFix(const float value[4]);
+    // Sets a mat4 uniform from one of the engine's matrices (16 floats, row by row). The
+    // program must be the current one. False when the program has no such uniform.
+    bool SetMatrix(const char* name, const float rows[16]) const;
 
 private:
     GLuint m_program = 0;
