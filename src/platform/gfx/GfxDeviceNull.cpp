@@ -220,8 +220,11 @@ void GfxDeviceNull::Count(GfxNullCall call, const char* name, std::initializer_l
     if (!m_logging)
         return;
     std::string line = name;
-    for (uint64_t argument : arguments)
-        line += " " + std::to_string(argument);
+    for (uint64_t argument : arguments) {
+        // Appended in two steps: g++ 12 warns falsely about the temporary of " " + string.
+        line += ' ';
+        line += std::to_string(argument);
+    }
     m_log.push_back(std::move(line));
 }
 
