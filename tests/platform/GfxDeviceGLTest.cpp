@@ -7,6 +7,7 @@
 #include "support/RecordingMessageSink.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -856,4 +857,44 @@ TEST_F(GfxDeviceGLTest, StencilAndColourWriteStatesMaskWhatIsDrawn)
     const std::vector<uint32_t> pixels = m_gl.Pixels();
     EXPECT_EQ(m_gl.Pixel(pixels, 10, 10), 0x80FF0000u);
     EXPECT_EQ(m_gl.Pixel(pixels, 50, 10), 0xFF000000u);
+}
+
+// On a display (the test command runs this under Xvfb): Present puts the back buffer into the
+// window the right way up.
+TEST(GfxWindowGL, PresentShowsTheBackBufferTheRightWayUp)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no display";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("picture", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        GLPictureDevice gl;
+        GfxGLOptions options;
+        options.sdlWindow = window;
+        options.vsync = false;
+        ASSERT_TRUE(gl.Open(64, 64, options));
+        ASSERT_EQ(gl->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0), GFX_OK);
+        ASSERT_EQ(gl->BeginScene(), GFX_OK);
+        gl.Untextured();
+        ASSERT_EQ(gl.Quad(0, 0, 32, 16, 0xFFFF0000u), GFX_OK);  // the top left
+        ASSERT_EQ(gl->EndScene(), GFX_OK);
+        SDL_PumpEvents();
+        ASSERT_EQ(gl->Present(), GFX_OK);
+        // The window's own pixels, whose rows GL counts from the bottom. Mesa's software
+        // drivers keep the back buffer through a swap (their front buffer reads as black).
+        glFinish();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        uint8_t top[4] = {}, bottom[4] = {};
+        glReadPixels(4, 60, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
+        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+        EXPECT_EQ(top[0], 255);
+        EXPECT_EQ(top[2], 0);
+        EXPECT_EQ(bottom[0], 0);
+        EXPECT_EQ(bottom[2], 255);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
