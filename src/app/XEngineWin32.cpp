@@ -5,6 +5,7 @@
 #include "app/XManagerLifecycle.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
+#include "audio/XSoundScriptFunctions.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFindFile.h"
 #include "core/XGlobalManagers.h"
@@ -37,7 +38,8 @@
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
-#include "script/XScriptGlobalState.h"
+#include "script/XCoreScriptFunctions.h"
+#include "script/XScriptSystem.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -64,6 +66,8 @@ XEngineWin32::XEngineWin32()
     RegisterObjectModelTypes();
     RegisterSceneTypes();
     RegisterAudioTypes();
+    RegisterCoreScriptFunctions();
+    RegisterSoundScriptFunctions();
     RegisterParticleTypes();
     m_strAreaName = "Area";
 }
@@ -78,8 +82,8 @@ XEngineWin32::~XEngineWin32()
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
     DeleteManager(g_pGameSound, "XGameSound");
-    if (g_pGlobalLuaState) {
-        CloseGlobalLuaState();
+    if (g_pScriptSystem) {
+        CloseGlobalScriptState();
         TraceMessage("delete global Lua state");
     }
     DeleteManager(g_pInventory, "XInventory");
