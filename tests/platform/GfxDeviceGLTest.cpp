@@ -257,21 +257,10 @@ TEST_F(GfxDeviceGLTest, NearerSurfacesHideFartherOnesInEitherOrder)
         EXPECT_EQ(m_gl.Pixel(pixels, 6, 6), 0xFFFF0000u) << order;
         EXPECT_EQ(m_gl.Pixel(pixels, 50, 50), 0xFF000000u) << order;
     }
-    // The depth surface reads back in its stored layout: depth in the high 24 bits.
-    GfxSurface* depth = nullptr;
-    ASSERT_EQ(m_gl->GetDepthStencilSurface(&depth), GFX_OK);
-    GfxLockedRect locked;
-    ASSERT_EQ(depth->LockRect(locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
-    const auto at = [&](uint32_t x, uint32_t y) {
-        uint32_t value;
-        std::memcpy(&value, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
-        return static_cast<double>(value >> 8) / 16777215.0;
-    };
-    EXPECT_NEAR(at(16, 16), 0.25, 1e-4);
-    EXPECT_NEAR(at(30, 30), 0.75, 1e-4);
-    EXPECT_NEAR(at(50, 50), 1.0, 1e-4);
-    depth->UnlockRect();
-    depth->Release();
+    // The depth surface reads back in its stored layout.
+    EXPECT_NEAR(m_gl.Depth(16, 16), 0.25, 1e-4);
+    EXPECT_NEAR(m_gl.Depth(30, 30), 0.75, 1e-4);
+    EXPECT_NEAR(m_gl.Depth(50, 50), 1.0, 1e-4);
 }
 
 TEST_F(GfxDeviceGLTest, EachBlendPresetMixesKnownColours)
@@ -785,19 +774,8 @@ TEST_P(GfxDeviceGLDepthTest, ClipSpaceDepthRunsFromZeroToOne)
     EXPECT_EQ(gl.Pixel(pixels, 60, 40), 0xFF00FF00u);
     EXPECT_EQ(gl.Pixel(pixels, 2, 40), 0xFFFF0000u);
     EXPECT_NE(gl.Pixel(pixels, 60, 4), 0xFF0000FFu);  // clipped away
-    GfxSurface* depth = nullptr;
-    ASSERT_EQ(gl->GetDepthStencilSurface(&depth), GFX_OK);
-    GfxLockedRect locked;
-    ASSERT_EQ(depth->LockRect(locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
-    const auto at = [&](uint32_t x, uint32_t y) {
-        uint32_t value;
-        std::memcpy(&value, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
-        return static_cast<double>(value >> 8) / 16777215.0;
-    };
-    EXPECT_NEAR(at(32, 40), 0.25, 1e-4);
-    EXPECT_NEAR(at(60, 40), 0.75, 1e-4);
-    depth->UnlockRect();
-    depth->Release();
+    EXPECT_NEAR(gl.Depth(32, 40), 0.25, 1e-4);
+    EXPECT_NEAR(gl.Depth(60, 40), 0.75, 1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClipControlOrFixUp, GfxDeviceGLDepthTest, ::testing::Bool());

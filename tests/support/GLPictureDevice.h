@@ -132,6 +132,22 @@ public:
         return pixels[y * m_width + x];
     }
 
+    // The depth of a pixel of the depth surface (D24S8: depth in the high 24 bits), 0..1.
+    double Depth(uint32_t x, uint32_t y)
+    {
+        GfxSurface* depth = nullptr;
+        if (GfxFailed(m_device->GetDepthStencilSurface(&depth)))
+            return -1.0;
+        GfxLockedRect locked;
+        uint32_t value = 0;
+        if (GfxSucceeded(depth->LockRect(locked, nullptr, GFX_LOCK_READONLY))) {
+            std::memcpy(&value, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+            depth->UnlockRect();
+        }
+        depth->Release();
+        return static_cast<double>(value >> 8) / 16777215.0;
+    }
+
     // Saves the back buffer as <build>/pictures/<name>.png.
     void Save(const std::string& name)
     {
