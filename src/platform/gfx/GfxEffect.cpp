@@ -1,5 +1,7 @@
 #include "platform/gfx/GfxEffect.h"
 
+#include "platform/gfx/GfxEffectBinary.h"
+
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -68,6 +70,20 @@ void GfxEffectCore::AddChildren(GfxEffectHandle handle, const GfxEffectMember* m
         }
         offset += words;
     }
+}
+
+GfxEffectCore::ValueView GfxEffectCore::GetValueView(size_t index) const
+{
+    const Slot& slot = m_slots[index];
+    const Slot* parent = slot.parent ? &m_slots[slot.parent - 1] : nullptr;
+    const bool numberArrayElement = parent && parent->elements > 0 && parent->type != GfxEffectType::Struct;
+    return {&slot.name,
+            slot.type,
+            slot.elements,
+            m_words.data() + slot.offset,
+            slot.words,
+            slot.texture >= 0 ? m_textures[slot.texture] : nullptr,
+            numberArrayElement};
 }
 
 const GfxEffectCore::Slot* GfxEffectCore::Find(GfxEffectHandle parameter) const
@@ -424,5 +440,19 @@ GfxResult GfxEffectCore::End()
         EndPass();
     m_active = false;
     OnEnd();
+    return GFX_OK;
+}
+
+GfxResult GfxCheckEffectForDevice(const GfxEffectDesc& desc, GfxEffect** out, std::string* errors)
+{
+    if (!out)
+        return GFX_E_INVALIDCALL;
+    *out = nullptr;
+    GfxEffectError error;
+    if (!GfxValidateEffect(desc, error)) {
+        if (errors)
+            *errors = error.Format();
+        return GFX_E_INVALIDDATA;
+    }
     return GFX_OK;
 }

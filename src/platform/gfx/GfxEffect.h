@@ -142,6 +142,19 @@ public:
 protected:
     ~GfxEffectCore() override;
 
+    // One parameter, element or member as a backend uploads it.
+    struct ValueView {
+        const std::string* name;
+        GfxEffectType type;
+        uint32_t elements;         // array size (0: not an array)
+        const uint32_t* words;
+        uint32_t wordCount;
+        GfxBaseTexture* texture;   // texture slots only
+        bool elementOfNumberArray; // part of an array of numbers, which uploads whole
+    };
+    size_t GetValueCount() const { return m_slots.size(); }
+    ValueView GetValueView(size_t index) const;
+
     // A backend's hooks; the bookkeeping is done by then.
     virtual bool IsTechniqueValid(int /*technique*/) const { return true; }
     virtual void OnBegin(int /*technique*/) {}
@@ -185,3 +198,7 @@ private:
 };
 
 constexpr GfxEffectHandle kGfxTechniqueHandleBit = 0x40000000u;
+
+// What every backend's CreateEffect checks first: GFX_OK, or GFX_E_INVALIDDATA with the fault
+// in 'errors' (when given) for a description the text and binary readers would refuse.
+GfxResult GfxCheckEffectForDevice(const GfxEffectDesc& desc, GfxEffect** out, std::string* errors);
