@@ -10,8 +10,6 @@ command -v xvfb-run >/dev/null || { echo "xvfb-check: xvfb-run is missing (scrip
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/documents" XDG_RUNTIME_DIR="$work/runtime"
-# SDL's system libraries keep a few blocks until exit; they are not the program's.
-export LSAN_OPTIONS="suppressions=$PWD/tests/integration/lsan-system-libraries.supp"
 unset QDV_HEADLESS
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 
@@ -42,4 +40,39 @@ wait $runner
 check signal "$work/signal.log" "display: SDL"
 check signal "$work/signal.log" "first frame"
 check signal "$work/signal.log" "delete XGraphicsWin32"
+
+# The X server goes away under the running program: it shuts down in order, writes its
+# settings and ends with a failure status within a few seconds.
+rm -f "$work/config/QDV/Kelsu.ini"
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x720x24 2>/dev/null)
+read -r -t 30 number <&3 || { echo "xvfb-check: Xvfb did not start" >&2; exit 1; }
+server="$(pgrep -n -f -- "^Xvfb -displayfd 1 " || true)"
+DISPLAY=":$number" QDV_TRACE_LOG="$work/lost.log" timeout -s KILL 60 "$binary" 2>"$work/lost.err" &
+program=$!
+for _ in $(seq 1 100); do
+    grep -q "first frame" "$work/lost.log" 2>/dev/null && break
+    sleep 0.1
+done
+kill -TERM "$server"
+status=0
+for _ in $(seq 1 50); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$program" 2>/dev/null; then
+    kill -KILL "$program"
+    echo "xvfb-check: lost display: the program still ran 5 seconds after its X server ended" >&2
+    exit 1
+fi
+wait "$program" || status=$?
+[ "$status" -ne 0 ] && [ "$status" -ne 137 ] || { echo "xvfb-check: lost display: exit status $status" >&2; cat "$work/lost.err" >&2; exit 1; }
+check lost "$work/lost.err" "connection to the display was lost"
+check lost "$work/lost.log" "delete XGraphicsWin32"
+[ -f "$work/config/QDV/Kelsu.ini" ] || { echo "xvfb-check: lost display: no settings written" >&2; exit 1; }
+if grep -q "ERROR: AddressSanitizer\|runtime error" "$work/lost.err"; then cat "$work/lost.err" >&2; exit 1; fi
+
+# A display that cannot be opened: the program says so and runs headless.
+DISPLAY=":$number" QDV_FRAME_COUNT=3 timeout 60 "$binary" 2>"$work/wrong.err"
+check wrong-display "$work/wrong.err" "could not open the display \":$number\""
+check wrong-display "$work/wrong.err" "running headless"
 echo "xvfb-check: the program ran and stopped cleanly on a virtual display"
