@@ -201,6 +201,7 @@ void XEngineGame::ReadEngineSettings()
     const char* path = os::GetFileAttributes("qdv.0") != os::INVALID_FILE_ATTRIBUTES ? "qdv.0" : "qdv.ini";
     os::FileHandle file = os::OpenFile(path, os::FileMode::Read);
     if (file == os::kInvalidFile) {
+        ReportUnreadableFile(path);
         m_PathState.m_bArchiveMode = false;
         return;
     }

@@ -179,8 +179,10 @@ void XGraphicsWin32::LoadConfig()
     if (!folderKnown || !path.AppendFolder("kelsu.cfg"))
         return;
     XFile file;
-    if (!file.Open(path, true, false))
+    if (!file.Open(path, true, false)) {
+        ReportUnreadableFile(path);
         return;
+    }
     const int64_t size = file.GetSize();
     if (size != 8 && size != 9)
         return;

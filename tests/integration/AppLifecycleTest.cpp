@@ -153,7 +153,7 @@ TEST(AppLifecycle, ASecondStartGivesUpAndAsksTheFirstToComeForward)
     ScopedEnvironment environment;
     environment.Set("XDG_RUNTIME_DIR", folder.Posix("runtime"));
     app::InstanceLock first;
-    ASSERT_TRUE(first.Acquire("KelsuGameWindow"));
+    ASSERT_EQ(first.Acquire("KelsuGameWindow"), app::InstanceLock::Result::Acquired);
     app::TakeRaiseRequest();
 
     HeadlessRun run(5);

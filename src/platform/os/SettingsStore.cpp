@@ -1,6 +1,7 @@
 #include "platform/os/SettingsStore.h"
 
 #include "platform/os/File.h"
+#include "platform/os/LastError.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/UserFolders.h"
 
@@ -82,9 +83,13 @@ void SettingsStore::OpenFile(const std::string& posixPath)
     m_values.clear();
     m_blocks.push_back(Block{});
     RemoveStaleTemporaries(m_path.c_str());
+    m_readError = 0;
     std::string text;
-    if (ReadWholeFile(m_path, text))
+    if (ReadWholeFile(m_path, text)) {
         Parse(text);
+    } else if (const uint32_t error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        m_readError = error;
+    }
 }
 
 void SettingsStore::Parse(const std::string& text)

@@ -12,6 +12,7 @@
 // section. Reading and looking up take time in proportion to the file's size. One thread at
 // a time.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -39,6 +40,9 @@ public:
     bool WriteString(const char* section, const char* entry, const char* value);
 
     const std::string& GetPath() const { return m_path; }
+    // Why the file was not read at the last open (a LastError code); 0 when it was read or
+    // is missing.
+    uint32_t GetReadError() const { return m_readError; }
 
 private:
     // One line of the file. Lines that are not values keep their text; a value keeps its
@@ -66,6 +70,7 @@ private:
     bool Save() const;
 
     std::string m_path;
+    uint32_t m_readError = 0;
     std::vector<Block> m_blocks;
     std::unordered_map<std::string, size_t> m_sectionBlocks;  // folded name: its last block
     std::unordered_map<std::string, Place> m_values;          // folded section and entry: the last line
