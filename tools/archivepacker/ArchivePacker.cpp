@@ -3,6 +3,7 @@
 #include "core/HashNameNoCase.h"
 #include "core/XFile.h"
 #include "core/XMemory.h"
+#include "platform/os/LastError.h"
 #include "resources/XArchiveEntry.h"
 #include "resources/XCompressorPC.h"
 #include "resources/XResourceKind.h"
@@ -81,6 +82,16 @@ bool ArchivePacker::AddEntry(const std::string& group, const std::string& name, 
         m_groups.push_back(Group{group, {}});
         found = m_groups.end() - 1;
     }
+    // The archive finds an entry by its name's hash within its group: a second entry of that
+    // hash could never be reached.
+    const uint32_t hash = HashNameNoCase(name.c_str());
+    for (const Entry& entry : found->entries) {
+        if (HashNameNoCase(entry.name.c_str()) == hash) {
+            Fail(error, "entry " + name + ": group " + group + " has an entry of that name already"
+                            + (NamesEqualNoCase(entry.name.c_str(), name.c_str()) ? "" : " (" + entry.name + ", the same hash)"));
+            return false;
+        }
+    }
     found->entries.push_back(Entry{name, kind, std::move(bytes)});
     return true;
 }
@@ -147,14 +158,14 @@ bool ArchivePacker::Write(const std::string& path, std::string* error) const
         return false;
     XFile file;
     if (!file.Open(path.c_str(), false, true)) {
-        Fail(error, path + " cannot be written");
+        Fail(error, path + " cannot be written: " + os::ErrorText(os::GetLastError()));
         return false;
     }
     try {
         file.Write(archive.data(), archive.size());
         file.Close();
     } catch (QDV_EXCEPTION_TYPE) {
-        Fail(error, path + " cannot be written");
+        Fail(error, path + " cannot be written: " + os::ErrorText(os::GetLastError()));
         return false;
     }
     return true;

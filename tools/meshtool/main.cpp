@@ -18,13 +18,13 @@
 #include "render/MeasureIndexOrder.h"
 #include "render/ProcessVertexStreams.h"
 #include "render/ReadTextMesh.h"
+#include "platform/os/File.h"
+#include "platform/os/LastError.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +74,22 @@ void PrintMeasures(const char* what, int primitiveType, int vertexSize, const ui
     if (primitiveType == kPrimitiveTriangleStrip)
         std::printf("  %d degenerate", degenerates);
     std::printf("\n");
+}
+
+// False, with the thread's last error set, for a file that is missing, unreadable or not a
+// regular file (a folder, a FIFO: refused at once).
+bool ReadWholeFile(const char* path, std::string& text)
+{
+    os::FileHandle file = os::OpenFile(path, os::FileMode::Read);
+    if (file == os::kInvalidFile)
+        return false;
+    char buffer[65536];
+    size_t got = 0;
+    bool ok = true;
+    while ((ok = os::ReadFile(file, buffer, sizeof(buffer), &got)) && got > 0)
+        text.append(buffer, got);
+    os::CloseFile(file, false);
+    return ok;
 }
 
 void Dump(const XVertexStreamSet& mesh, const uint16_t* strip, int stripCount)
@@ -130,17 +146,15 @@ int main(int argc, char** argv)
     if (!options.path)
         return Usage("no mesh given");
 
-    std::ifstream file(options.path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "qdv_meshtool: cannot open %s\n", options.path);
+    std::string text;
+    if (!ReadWholeFile(options.path, text)) {
+        std::fprintf(stderr, "qdv_meshtool: cannot read %s: %s\n", options.path, os::ErrorText(os::GetLastError()));
         return 1;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
 
     XVertexStreamSet input;
     std::string error;
-    if (!ReadTextMesh(text.str(), input, error)) {
+    if (!ReadTextMesh(text, input, error)) {
         std::fprintf(stderr, "qdv_meshtool: %s: %s\n", options.path, error.c_str());
         return 1;
     }

@@ -42,7 +42,7 @@ const char* ErrorText(uint32_t code)
     case ERROR_SUCCESS: return "no error";
     case ERROR_FILE_NOT_FOUND: return "no such file";
     case ERROR_PATH_NOT_FOUND: return "no such folder";
-    case ERROR_ACCESS_DENIED: return "access denied";
+    case ERROR_ACCESS_DENIED: return "access denied (or a folder)";
     case ERROR_BAD_FILE_TYPE: return "not a regular file";
     case ERROR_NOT_ENOUGH_MEMORY: return "out of memory";
     case ERROR_WRITE_PROTECT: return "read-only file system";
