@@ -1,13 +1,16 @@
 # Helpers that keep every subsystem's build file a few lines long.
 
-# qdv_library(<name> [DEPS <targets>...])
-# A static library of every .cpp in the calling folder, with include paths rooted at src/.
+# qdv_library(<name> [PUBLIC_DEPS <targets>...] [DEPS <targets>...])
+# The static library of one folder: every .cpp in the calling folder, with include paths rooted
+# at src/. PUBLIC_DEPS are the libraries the folder's headers include; DEPS (private) those
+# only its sources use. Which folder may include which is the layer table's
+# (cmake/LayerTable.txt), checked by scripts/check-includes.sh.
 function(qdv_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
 
 # qdv_test_suite(<name> [DEPS <targets>...])
@@ -28,16 +31,4 @@ function(qdv_benchmark name source)
     add_executable(${name} ${source})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-endfunction()
-
-# qdv_library_part(<library> [ALIAS <name>])
-# Adds every .cpp of the calling folder to <library>: subsystems that reach into each other
-# both ways share one library. ALIAS gives the folder's own name to that library for its users.
-function(qdv_library_part library)
-    cmake_parse_arguments(ARG "" "ALIAS" "" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    target_sources(${library} PRIVATE ${sources})
-    if(ARG_ALIAS)
-        add_library(${ARG_ALIAS} ALIAS ${library})
-    endif()
 endfunction()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug preset (ASan + UBSan) and runs every test through
+# Installs what is missing, checks every include against the layer table, builds the debug preset (ASan + UBSan) and runs every test through
 # ctest. The libFuzzer targets (clang) run first, each over its seed corpus for a bounded number
 # of inputs; then the tests of the resource streaming threads under ThreadSanitizer; the unit and
 # integration tests run last.
@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+scripts/check-includes.sh
 jobs="$(nproc)"
 
 cmake --preset fuzz

@@ -10,7 +10,9 @@
 #include "core/XGlobalManagers.h"
 #include "core/XMessageBox.h"
 #include "core/XNumberText.h"
+#include "core/XPath.h"
 #include "core/XTrace.h"
+#include "game/flow/XSteamWorksMgr.h"
 #include "platform/app/ProcessSignals.h"
 #include "platform/app/SdlMessageSink.h"
 #include "platform/os/LastError.h"
@@ -57,6 +59,13 @@ XGraphicsWin32* CreateGraphics()
 {
     auto* graphics = new XGraphicsWin32();
     PublishManager(g_pGraphics, static_cast<XGraphics*>(graphics), "XGraphicsWin32");
+    graphics->SetWideScreenSetter([](bool wide) {
+        if (g_pEngine)
+            g_pEngine->SetWideScreen(wide);
+    });
+    XPath userFolder;
+    if (XSteamWorksMgr::GetUserFolder(userFolder))
+        graphics->SetUserFolder(userFolder.GetText());
     graphics->LoadConfig();
     return graphics;
 }

@@ -1,6 +1,6 @@
 #include "app/XEngine.h"
-#include "core/XFile.h"
 
+#include "core/XExceptionReport.h"
 #include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
@@ -13,12 +13,15 @@ XEngine::XEngine()
     const int64_t frequency = os::QueryPerformanceFrequency();
     m_fSecondsPerCount = frequency > 0 ? static_cast<float>(1.0 / static_cast<double>(frequency)) : 0.0f;
     g_pEngineClocks = &m_Clocks;
+    g_pObjectRegistry = &m_ObjectRegistry;
 }
 
 XEngine::~XEngine()
 {
     if (g_pEngineClocks == &m_Clocks)
         g_pEngineClocks = nullptr;
+    if (g_pObjectRegistry == &m_ObjectRegistry)
+        g_pObjectRegistry = nullptr;
 }
 
 const char* XEngine::GetLanguageName() const
@@ -50,19 +53,5 @@ bool XEngine::GetResourcePath(XPath& out, int kind, const char* name, int subFol
 
 void XEngine::ReportException(int kind, const char* fileName)
 {
-    switch (kind) {
-    case QDV_EXCEPTION_OUT_OF_MEMORY:
-        MessageBox(MESSAGE_BOX_ERROR, "Exception Memory - Out of memory! Exiting application.");
-        break;
-    case QDV_EXCEPTION_FILE_ERROR:
-        // Without a name from the caller, the file whose error this is names itself.
-        ErrorMessageBox("Exception File - Error loading file \"%s\"!", fileName && *fileName ? fileName : GetFailedFileName());
-        break;
-    case QDV_EXCEPTION_AREA_NOT_FOUND:
-    case QDV_EXCEPTION_WRONG_VERSION:
-        break;
-    default:
-        ErrorMessageBox("Exception Unknown - Unhandled exception occurred (%d). Exiting.", kind);
-        break;
-    }
+    ReportEngineException(kind, fileName);
 }

@@ -11,6 +11,7 @@
 #include "core/XPath.h"
 #include "core/XResourcePaths.h"
 #include "core/XString.h"
+#include "objects/XObjectRegistry.h"
 
 #include <cstdint>
 
@@ -49,6 +50,9 @@ public:
     const XResourcePathState& GetPathState() const { return m_PathState; }
 
     XEngineClocks& GetClocks() { return m_Clocks; }
+    // The scene objects' registry (handles, queued events), published in g_pObjectRegistry
+    // from the engine's construction to its end; it outlives every manager the engine deletes.
+    XObjectRegistry& GetObjectRegistry() { return m_ObjectRegistry; }
 
     XFieldOfView m_FieldOfView;
     float m_fNearPlane = 0.05f;
@@ -69,6 +73,7 @@ public:
     bool m_bMediaError = false;
 
 protected:
+    XObjectRegistry m_ObjectRegistry;
     // Root folder, archive mode, language index and texture extension.
     XResourcePathState m_PathState;
 };

@@ -51,6 +51,7 @@ void XEngineGame::CreateCoreManagers()
     PublishManager(g_pControlMgr, XControlMgrWin32::Create(), "XControlMgrWin32");
     PublishManager(g_pGameMgr, new XGameMgrWin32(), "XGameMgrWin32");
     g_pScene->Initialize();
+    g_pParty = &m_Party;
     RestartFrameClock();
 }
 

@@ -7,6 +7,7 @@
 #include "core/TAutoPtr.h"
 #include "core/TList.h"
 #include "core/XTimer.h"
+#include "game/actors/XParty.h"
 #include "game/flow/XProfileSavedGamePC.h"
 
 enum TIME_SCALE_EFFECT_STATE : int {
@@ -47,6 +48,8 @@ public:
     void ParseEngineSettings(const char* text, size_t length);
 
     bool IsArchiveMode() const { return m_PathState.m_bArchiveMode; }
+    // The party, published in g_pParty once the scene is initialised and until it is deleted.
+    XParty& GetParty() { return m_Party; }
 
     TList<TAutoPtr<XProfileSavedGamePC>> m_Profiles;
 
@@ -70,4 +73,5 @@ public:
 
 private:
     float m_fFixedFrameStep = 0.0f;
+    XParty m_Party;
 };

@@ -21,6 +21,7 @@
 #include "input/XControlMgrWin32.h"
 #include "movie/XBinkMovieMgrWin32.h"
 #include "net/XNetworkManagerWin32.h"
+#include "objects/XObjectModelTypes.h"
 #include "platform/app/Display.h"
 #include "platform/app/Window.h"
 #include "render/XDecalMgr.h"
@@ -28,9 +29,12 @@
 #include "render/XResourceHandlerTexture.h"
 #include "render/XTextureResources.h"
 #include "render/XMeshTable.h"
+#include "render/fx/XParticle.h"
 #include "render/fx/XParticleMgr.h"
+#include "render/fx/XParticleTypes.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
+#include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 #include "script/XScriptGlobalState.h"
 
@@ -41,6 +45,11 @@ namespace {
 
 const char* const kLoadingImages[] = {"pub_logo1.tga", "pub_logo2.tga"};
 
+XFileObjectTyped* LoadParticleDefinition(const char* name, const char* managerName)
+{
+    return XParticle::LoadByName(name, managerName);
+}
+
 XGraphicsWin32* Graphics()
 {
     return static_cast<XGraphicsWin32*>(g_pGraphics);
@@ -50,6 +59,10 @@ XGraphicsWin32* Graphics()
 
 XEngineWin32::XEngineWin32()
 {
+    // The kinds the engine creates by type id, the spawned ones among them.
+    RegisterObjectModelTypes();
+    RegisterSceneTypes();
+    RegisterParticleTypes();
     m_strAreaName = "Area";
 }
 
@@ -60,6 +73,8 @@ XEngineWin32::~XEngineWin32()
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->m_pMessageScreen = nullptr;
     DeleteManager(g_pScene, "XSceneWin32");
+    if (g_pParty == &GetParty())
+        g_pParty = nullptr;
     DeleteManager(g_pGameSound, "XGameSound");
     if (g_pGlobalLuaState) {
         CloseGlobalLuaState();
@@ -101,7 +116,7 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
         TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))
         TraceMessage("create graphics device");
-    PublishManager(g_pMeshTable, new XMeshTable(), "XMeshTable");
+    PublishManager<XMeshLookup>(g_pMeshTable, new XMeshTable(&LoadParticleDefinition), "XMeshTable");
     PublishManager(g_pParticleMgr, new XParticleMgr(), "XParticleMgr");
 }
 

@@ -10,7 +10,7 @@ class XGraphics;
 class GfxDevice;
 class XEngineWin32;
 class XSteamWorksMgr;
-class XMeshTable;
+class XMeshLookup;
 class XParticleMgr;
 class XCameraMgr;
 class XFontSystem;
@@ -32,6 +32,7 @@ class XBinkMovieMgrWin32;
 class Win32UserDataSystem;
 class XNetworkManagerWin32;
 class XHudObjectMgrBase;
+class XObjectRegistry;
 
 extern CPCApp* g_pApp;
 extern CMainFrame* g_pMainFrame;
@@ -39,7 +40,7 @@ extern XGraphics* g_pGraphics;
 extern GfxDevice* g_pGfxDevice;  // the device every renderer uses, made by the graphics object
 extern XEngineWin32* g_pEngine;
 extern XSteamWorksMgr* g_pSteamWorksMgr;
-extern XMeshTable* g_pMeshTable;
+extern XMeshLookup* g_pMeshTable;  // the renderer's XMeshTable
 extern XParticleMgr* g_pParticleMgr;
 extern XCameraMgr* g_pCameraMgr;
 extern XFontSystem* g_pTextBatch;
@@ -61,3 +62,4 @@ extern XBinkMovieMgrWin32* g_pMovieMgr;
 extern Win32UserDataSystem* g_pUserDataSystem;
 extern XNetworkManagerWin32* g_pNetworkMgr;
 extern XHudObjectMgrBase* g_pMainHud;
+extern XObjectRegistry* g_pObjectRegistry;  // the scene objects' handles and queued events

@@ -1,6 +1,6 @@
 #include "input/XControlMgrWin32.h"
 
-#include "app/XKeyboardState.h"
+#include "input/XKeyboardState.h"
 
 namespace {
 

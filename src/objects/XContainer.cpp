@@ -22,7 +22,8 @@ void XContainer::Activate()
 {
     XFileObjectMgr::Activate();
     m_lightEnv = nullptr;
-    m_script.Init(this, true);
+    if (m_script)
+        m_script->Init(this, true);
 }
 
 bool XContainer::SetVisible(bool visible)

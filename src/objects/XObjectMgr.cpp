@@ -3,12 +3,8 @@
 #include "core/XGlobalManagers.h"
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TTraitTable.h"
-#include "render/XMeshObject.h"
-#include "render/XMeshTable.h"
-#include "render/fx/XParticle.h"
-#include "render/fx/XParticleEmitter.h"
-#include "scene/XParticleEffector.h"
-#include "scene/XPlacedObjectMesh.h"
+#include "objects/XMeshLookup.h"
+#include "objects/XSpawnSetup.h"
 
 #include <utility>
 
@@ -165,66 +161,73 @@ XObjectMgr* XObjectMgr::GetSubMgr()
     return m_subMgr.Get();
 }
 
-XParticleEmitter* XObjectMgr::CreateEmitter(const char* effectName, const XPlacement& placement, int index,
-                                            int boneTraversal)
+XSceneObject* XObjectMgr::CreateSpawned(int typeId, const XSpawnSetup& setup)
 {
-    if (!XParticle::LoadByName(effectName, GetName()))
+    const bool registered = XRuntimeType::IsValidId(typeId) && XRuntimeType::Get(typeId).create;
+    TAutoPtr<XFileObjectTyped> created(registered ? CreateObjectByTypeId(typeId) : nullptr);
+    XSceneObject* object = XCast<XSceneObject>(created.Get());
+    if (!object || !object->InitSpawn(setup))
         return nullptr;
-    auto* emitter = new XParticleEmitter;
-    emitter->ResetToPlacement(placement);
-    emitter->SetName(effectName);
-    emitter->SetParticleName(effectName);
-    emitter->SetBoneTraversal(boneTraversal);
-    emitter->SetUpgradeLevel(index);
-    AddChild(emitter);
-    return emitter;
+    created.Detach();
+    AddChild(object);
+    return object;
 }
 
-XParticleEmitter* XObjectMgr::SpawnEmitter(const char* effectName, const XPlacement& placement, int index,
-                                           int boneTraversal)
+XSceneObject* XObjectMgr::CreateEmitter(const char* effectName, const XPlacement& placement, int index,
+                                        int boneTraversal)
 {
-    XParticleEmitter* emitter = CreateEmitter(effectName, placement, index, boneTraversal);
+    XSpawnSetup setup;
+    setup.placement = &placement;
+    setup.name = effectName;
+    setup.managerName = GetName();
+    setup.upgradeLevel = index;
+    setup.boneTraversal = boneTraversal;
+    return CreateSpawned(TypeId::XParticleEmitter, setup);
+}
+
+XSceneObject* XObjectMgr::SpawnEmitter(const char* effectName, const XPlacement& placement, int index,
+                                       int boneTraversal)
+{
+    XSceneObject* emitter = CreateEmitter(effectName, placement, index, boneTraversal);
     if (!emitter)
         return nullptr;
     ActivateObject(emitter);
-    if (!emitter->GetDefinition()) {
+    if (!emitter->IsSpawnLive()) {
         DestroyChild(emitter);
         return nullptr;
     }
     return emitter;
 }
 
-XParticleEmitter* XObjectMgr::SpawnEmitterDefault(const char* effectName, const XPlacement& placement, int index)
+XSceneObject* XObjectMgr::SpawnEmitterDefault(const char* effectName, const XPlacement& placement, int index)
 {
     return SpawnEmitter(effectName, placement, index, 0);
 }
 
-XParticleEffector* XObjectMgr::CreateEffector(const XPlacement& placement, const char* name, float value)
+XSceneObject* XObjectMgr::CreateEffector(const XPlacement& placement, const char* name, float value)
 {
-    auto* effector = new XParticleEffector;
-    effector->ResetToPlacement(placement);
-    effector->SetParticleName(name);
-    effector->SetGravity(value);
-    AddChild(effector);
-    return effector;
+    XSpawnSetup setup;
+    setup.placement = &placement;
+    setup.name = name;
+    setup.managerName = GetName();
+    setup.gravity = value;
+    return CreateSpawned(TypeId::XParticleEffector, setup);
 }
 
 XSceneObject* XObjectMgr::SpawnObject(const char* name, const XPlacement& placement, int index)
 {
     if (!name || !*name)
         return nullptr;
-    XFileObjectTyped* found = g_pMeshTable ? g_pMeshTable->FindMeshObjectOrParticle(name, GetName()) : nullptr;
-    XMeshObject* meshObject = XCast<XMeshObject>(found);
-    if (!meshObject)
+    XMeshLookup* meshes = g_pMeshTable;
+    XFileObjectTyped* found = meshes ? meshes->FindMeshObjectOrParticle(name, GetName()) : nullptr;
+    if (!DynamicCast(found, TypeId::XMeshObject))
         return SpawnEmitterDefault(name, placement, index);
-    TAutoPtr<XFileObjectTyped> created(CreateObjectByTypeId(TypeId::XPlacedObjectMesh));
-    XPlacedObjectMesh* mesh = XCast<XPlacedObjectMesh>(created.Get());
-    if (!mesh)
-        return nullptr;
-    created.Detach();
-    AddChild(mesh);
-    mesh->SetName(meshObject->GetName());
-    mesh->InitSpawned(meshObject, &placement, true);
-    ActivateObject(mesh);
+    XSpawnSetup setup;
+    setup.placement = &placement;
+    setup.definition = found;
+    setup.managerName = GetName();
+    XSceneObject* mesh = CreateSpawned(TypeId::XPlacedObjectMesh, setup);
+    if (mesh)
+        ActivateObject(mesh);
     return mesh;
 }

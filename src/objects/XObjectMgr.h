@@ -11,16 +11,17 @@
 // In a file, the children are an int32 count and that many object records, nested.
 //
 // Spawning adds children at run time, by name: an emitter of a particle definition, an
-// effector, or whatever the mesh table knows by that name (a placed mesh of a mesh object,
-// else an emitter). A name that names nothing spawns nothing and answers null.
+// effector, or whatever the mesh table (XMeshLookup) knows by that name (a placed mesh of a
+// mesh object, else an emitter). A name that names nothing spawns nothing and answers null.
+// The spawned kinds are created by type id and set up through XSceneObject::InitSpawn, so
+// their classes must be registered.
 // Game thread only.
 
 #include "objects/XSceneObject.h"
 #include "objects/XTraitCollection.h"
 
-class XParticleEffector;
-class XParticleEmitter;
 struct XPlacement;
+struct XSpawnSetup;
 
 class XObjectMgr : public XSceneObject {
     QDV_DECLARE_TYPE(XObjectMgr, TypeId::XObjectMgr)
@@ -69,13 +70,16 @@ public:
     // A new emitter of the definition 'effectName' at the placement, named after it, added as
     // a child and not activated; null when the definition cannot be loaded. 'index' is its
     // upgrade level.
-    XParticleEmitter* CreateEmitter(const char* effectName, const XPlacement& placement, int index, int boneTraversal);
+    XSceneObject* CreateEmitter(const char* effectName, const XPlacement& placement, int index, int boneTraversal);
     // CreateEmitter, then activated; an emitter left without its definition is destroyed again.
-    XParticleEmitter* SpawnEmitter(const char* effectName, const XPlacement& placement, int index, int boneTraversal);
-    XParticleEmitter* SpawnEmitterDefault(const char* effectName, const XPlacement& placement, int index);
+    XSceneObject* SpawnEmitter(const char* effectName, const XPlacement& placement, int index, int boneTraversal);
+    XSceneObject* SpawnEmitterDefault(const char* effectName, const XPlacement& placement, int index);
     // A new effector at the placement for the particles 'name', with gravity 'value', added
     // as a child.
-    XParticleEffector* CreateEffector(const XPlacement& placement, const char* name, float value);
+    XSceneObject* CreateEffector(const XPlacement& placement, const char* name, float value);
+    // A new object of the type id, set up from 'setup' and added as a child, not activated;
+    // null when the id has no registered class or the object refuses the setup.
+    XSceneObject* CreateSpawned(int typeId, const XSpawnSetup& setup);
     // A placed mesh of the mesh object 'name', set up from it and activated, or else an
     // emitter of the definition 'name' (SpawnEmitterDefault); null for an empty name or one
     // that names neither.

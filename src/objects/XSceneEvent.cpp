@@ -20,6 +20,21 @@ XSceneEvent::XSceneEvent(int32_t message, XSceneObject* sender, void* argument, 
 {
 }
 
+XQueuedSceneEvent::XQueuedSceneEvent(const XSceneEvent& queued)
+    : event(queued), sender(XObjectHandle::Of(queued.sender)), object(XObjectHandle::Of(queued.object))
+{
+    event.sender = nullptr;
+    event.object = nullptr;
+}
+
+XSceneEvent XQueuedSceneEvent::Resolve() const
+{
+    XSceneEvent delivered = event;
+    delivered.sender = sender.Resolve();
+    delivered.object = object.Resolve();
+    return delivered;
+}
+
 int32_t XSceneEvent::PeekNextSerial()
 {
     return static_cast<int32_t>(static_cast<uint32_t>(g_lastSerial) + 1u);

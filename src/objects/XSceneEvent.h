@@ -1,10 +1,12 @@
 #pragma once
 // XSceneEvent, the unit of event dispatch between scene objects and of their delayed-event
 // heaps. Every event built takes the next number of one global counter as its serial; a
-// handler may overwrite that field with a result for the sender. Events are copied by value
-// into the heaps; the pointers they carry are not owned. Game thread only.
+// handler may overwrite that field with a result for the sender. The pointers an event carries
+// are not owned. A queued event (XQueuedSceneEvent) holds its sender and object by handle, so
+// that one delivered after either was destroyed carries null for it. Game thread only.
 
 #include "core/XString.h"
+#include "objects/XObjectHandle.h"
 #include "objects/XSceneStates.h"
 
 #include <cstdint>
@@ -27,6 +29,18 @@ struct XSceneEvent {
 
     // The serial the next event built will take.
     static int32_t PeekNextSerial();
+};
+
+// A delayed event as an object's heap keeps it: the event with its sender and object null, and
+// their handles.
+struct XQueuedSceneEvent {
+    XSceneEvent event;
+    XObjectHandle sender;
+    XObjectHandle object;
+
+    explicit XQueuedSceneEvent(const XSceneEvent& queued);
+    // The event as it is delivered: sender and object resolved, null once destroyed.
+    XSceneEvent Resolve() const;
 };
 
 // Access to event arguments.

@@ -1,11 +1,13 @@
 #include "objects/XSceneObject.h"
 
 #include "core/HashNameNoCase.h"
-#include "core/XBlockPool.h"
 #include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "core/XFileBuffer.h"
 #include "core/XMemEvent.h"
 #include "objects/XObjectMgr.h"
+#include "objects/XObjectRegistry.h"
+#include "objects/XSceneEvent.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,37 +16,16 @@
 
 namespace {
 
-// The pool of queued events, shared by every scene object.
-XBlockPool* g_eventPool = nullptr;
-int g_eventPoolUsers = 0;
-
-void AcquireEventPool()
+void FreeEvent(XObjectRegistry& registry, XQueuedSceneEvent* event)
 {
-    if (g_eventPoolUsers++ == 0) {
-        g_eventPool = new XBlockPool(static_cast<int>(sizeof(XSceneEvent)), XSceneObject::kEventsPerPoolBlock);
-        g_eventPool->Init();
-    }
-}
-
-void ReleaseEventPool()
-{
-    if (--g_eventPoolUsers == 0) {
-        g_eventPool->FreeAll();
-        delete g_eventPool;
-        g_eventPool = nullptr;
-    }
-}
-
-void FreeEvent(XSceneEvent* event)
-{
-    event->~XSceneEvent();
-    g_eventPool->Free(event);
+    event->~XQueuedSceneEvent();
+    registry.FreeEvent(event);
 }
 
 // Orders the heap so that the earliest due time is on top.
-bool DueLater(const XSceneEvent* a, const XSceneEvent* b)
+bool DueLater(const XQueuedSceneEvent* a, const XQueuedSceneEvent* b)
 {
-    return a->delay > b->delay;
+    return a->event.delay > b->event.delay;
 }
 
 int32_t CurrentUpdate()
@@ -89,9 +70,10 @@ bool QueueCopy(XSceneObject* object, void* userData)
 
 }  // namespace
 
-XSceneObject::XSceneObject()
+XSceneObject::XSceneObject() : m_registry(g_pObjectRegistry)
 {
-    AcquireEventPool();
+    if (m_registry)
+        m_handle = m_registry->Join(this);
     m_visible = true;
     m_hasBehavior = false;
     m_ignoreOccluders = false;
@@ -100,8 +82,10 @@ XSceneObject::XSceneObject()
 XSceneObject::~XSceneObject()
 {
     ClearDelayedEvents();
-    ReleaseEventPool();
-    m_script.Close();
+    if (m_registry)
+        m_registry->Leave(this, m_handle);
+    if (m_script)
+        m_script->Close();
     ClearTimedCallbacks();
 }
 
@@ -151,7 +135,8 @@ void XSceneObject::RestoreDefaults()
 
 void XSceneObject::Deactivate()
 {
-    m_script.Close();
+    if (m_script)
+        m_script->Close();
     ClearTimedCallbacks();
 }
 
@@ -197,7 +182,8 @@ void XSceneObject::DoPostUpdate()
 void XSceneObject::UpdateEvents()
 {
     PreEventUpdate();
-    m_script.Resume();
+    if (m_script)
+        m_script->Resume();
     const float now = CurrentGameTime();
 
     for (auto* node = m_timedCallbacks.GetHead(); node; node = node->next) {
@@ -210,12 +196,13 @@ void XSceneObject::UpdateEvents()
         }
     }
 
-    while (!m_delayedEvents.IsEmpty() && m_delayedEvents[0]->delay <= now) {
+    while (!m_delayedEvents.IsEmpty() && m_delayedEvents[0]->event.delay <= now) {
         std::pop_heap(m_delayedEvents.begin(), m_delayedEvents.end(), DueLater);
-        XSceneEvent* event = m_delayedEvents[m_delayedEvents.GetCount() - 1];
+        XQueuedSceneEvent* queued = m_delayedEvents[m_delayedEvents.GetCount() - 1];
         m_delayedEvents.RemoveAt(m_delayedEvents.GetCount() - 1);
-        HandleEvent(*event);
-        FreeEvent(event);
+        XSceneEvent event = queued->Resolve();
+        FreeEvent(*m_registry, queued);
+        HandleEvent(event);
     }
 
     if (WantsStateUpdates())
@@ -453,24 +440,24 @@ int32_t XSceneObject::RaiseEventOnSelf(int32_t message, void* argument, bool val
 
 int32_t XSceneObject::QueueDelayedEvent(const XSceneEvent& event)
 {
-    if (!m_hasBehavior)
+    if (!m_hasBehavior || !m_registry)
         return 0;
-    XSceneEvent* queued = new (g_eventPool->Alloc()) XSceneEvent(event);
-    queued->delay = CurrentGameTime() + event.delay;
+    auto* queued = new (m_registry->AllocEvent()) XQueuedSceneEvent(event);
+    queued->event.delay = CurrentGameTime() + event.delay;
     try {
         m_delayedEvents.Add(queued);
     } catch (...) {
-        FreeEvent(queued);
+        FreeEvent(*m_registry, queued);
         throw;
     }
     std::push_heap(m_delayedEvents.begin(), m_delayedEvents.end(), DueLater);
-    return queued->serial;
+    return queued->event.serial;
 }
 
 void XSceneObject::ClearDelayedEvents()
 {
-    for (XSceneEvent* event : m_delayedEvents)
-        FreeEvent(event);
+    for (XQueuedSceneEvent* event : m_delayedEvents)
+        FreeEvent(*m_registry, event);
     m_delayedEvents.RemoveAll();
 }
 

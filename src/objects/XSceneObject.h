@@ -8,9 +8,10 @@
 //
 // An object runs once per engine update (the update counter and the game time come from
 // g_pEngineClocks). Only objects with behaviour run the event pass and accept delayed events;
-// events meant for a state that is no longer current are dropped. Queued events live in blocks
-// of one pool that all scene objects share; the first object built creates it and the last one
-// destroyed frees it. The object owns its timed callbacks and queued events.
+// events meant for a state that is no longer current are dropped. An object joins the object
+// registry published when it is built (g_pObjectRegistry, XObjectRegistry.h), which gives it
+// its handle and the pool its queued events live in; built without one, it has the null handle
+// and refuses delayed events. The object owns its timed callbacks and queued events.
 //
 // Its record body is the name (an engine string) followed by the members of its attribute
 // chain; this class declares no members itself: subclasses publish its three flags under their
@@ -25,14 +26,18 @@
 #include "core/XVector.h"
 #include "objects/XEventHandlerTable.h"
 #include "objects/XFileObjectTyped.h"
+#include "objects/XObjectHandle.h"
+#include "objects/XObjectScript.h"
 #include "objects/XTimerCallback.h"
 #include "objects/TTrait.h"
-#include "script/XScript.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class XObjectMgr;
+class XObjectRegistry;
+struct XQueuedSceneEvent;
+struct XSpawnSetup;
 class XMeshObject;
 class XRenderItem;
 
@@ -182,7 +187,8 @@ public:
     int32_t PostDelayedEvent(int32_t message, XSceneObject* sender, void* argument, bool value,
                              XSceneObject* object, float delay);
     int32_t RaiseEventOnSelf(int32_t message, void* argument, bool value, XSceneObject* object, float delay);
-    // Copies the event into the heap, due at game time + its delay; 0 without behaviour.
+    // Copies the event into the heap, due at game time + its delay; 0 without behaviour or
+    // without a registry. Its sender and object are kept by handle.
     int32_t QueueDelayedEvent(const XSceneEvent& event);
     void ClearDelayedEvents();
     int GetDelayedEventCount() const { return m_delayedEvents.GetCount(); }
@@ -193,7 +199,19 @@ public:
     void RemoveIGCTimers();
     int GetTimedCallbackCount() const { return m_timedCallbacks.GetCount(); }
 
-    XScript& GetScript() { return m_script; }
+    // spawning at run time (XObjectMgr::CreateSpawned): sets up an object its manager created
+    // by type id; false when it cannot be spawned from the setup (the manager deletes it).
+    virtual bool InitSpawn(const XSpawnSetup& /*setup*/) { return false; }
+    // After a spawned object's activation: false when it found nothing to run, and the
+    // manager destroys it again.
+    virtual bool IsSpawnLive() const { return true; }
+
+    // The object's handle in its registry; null when it was built without one.
+    XObjectHandle GetHandle() const { return m_handle; }
+
+    // The object's script, null when it has none; the object owns the one attached.
+    XObjectScript* GetScript() const { return m_script.Get(); }
+    void SetScript(XObjectScript* script) { m_script.Reset(script); }
 
     // script functions
     // MoveToObjectOffset: 'object' goes to 'destination' plus the offset, then is teleported.
@@ -209,14 +227,16 @@ protected:
     int32_t m_previousState = STATE_NO_STATE;
     int32_t m_lastUpdate = -1;
     int32_t m_lastPostUpdate = -1;
-    TArray<XSceneEvent*> m_delayedEvents;   // a min-heap on due time
+    TArray<XQueuedSceneEvent*> m_delayedEvents;   // a min-heap on due time, in m_registry's pool
     TList<TAutoPtr<XTimerCallback>> m_timedCallbacks;
-    XScript m_script;
+    TAutoPtr<XObjectScript> m_script;
     XTraitbool m_visible;
     XTraitbool m_hasBehavior;
     XTraitbool m_ignoreOccluders;
     bool m_deletePending = false;
     XObjectMgr* m_parent = nullptr;
+    XObjectRegistry* m_registry = nullptr;   // the one published when the object was built
+    XObjectHandle m_handle;
 
 private:
     bool DispatchEvent(const XEventHandlerTable* table, XSceneEvent& event);

@@ -1,11 +1,9 @@
 #include "render/XGraphicsWin32.h"
 
-#include "app/XEngineWin32.h"
 #include "core/XFile.h"
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
 #include "core/XPath.h"
-#include "game/flow/XSteamWorksMgr.h"
 #include "platform/app/Display.h"
 #include "platform/app/Window.h"
 
@@ -81,8 +79,8 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
     SetScreenSize(window.width, window.height);
     // The engine records the wide screen and sets the published device's ratio; this object's
     // own ratio is set too, for a device made before it is published.
-    if (g_pEngine)
-        g_pEngine->SetWideScreen(true);
+    if (m_wideScreenSetter)
+        m_wideScreenSetter(true);
     SetAspectRatio(16.0f / 9.0f);
 
     m_pRenderWindow = std::make_unique<RenderWindow>(*this);
@@ -174,9 +172,7 @@ bool XGraphicsWin32::RestoreDisplayMode() { return SetDisplayMode(savedDisplayWi
 void XGraphicsWin32::LoadConfig()
 {
     XPath path;
-    const bool folderKnown = m_strUserFolder.IsEmpty() ? XSteamWorksMgr::GetUserFolder(path)
-                                                       : path.Set(m_strUserFolder.GetText());
-    if (!folderKnown || !path.AppendFolder("kelsu.cfg"))
+    if (m_strUserFolder.IsEmpty() || !path.Set(m_strUserFolder.GetText()) || !path.AppendFolder("kelsu.cfg"))
         return;
     XFile file;
     if (!file.Open(path, true, false)) {

@@ -27,6 +27,10 @@ public:
     ~XGraphicsWin32() override;
 
     static void SetRenderWindowHooks(RenderWindowInputHookFn input, RenderWindowCloseHookFn close);
+    // The engine's wide-screen switch, which Create sets (the engine records it and sets the
+    // published device's ratio); nothing without one.
+    using WideScreenSetter = void (*)(bool wide);
+    void SetWideScreenSetter(WideScreenSetter setter) { m_wideScreenSetter = setter; }
 
     bool Create(const XGraphicsWindow& window) override;
     bool IsLoadingScreenActive() const override { return loadingScreenActive; }
@@ -41,8 +45,8 @@ public:
     // with a size that is not positive, is ignored.
     void LoadConfig() override;
 
-    // The folder "kelsu.cfg" lives in; the Steam services' user folder (the documents folder
-    // plus "Kelsu") unless set.
+    // The folder "kelsu.cfg" lives in (the engine gives it the Steam services' user folder);
+    // without one there is no video settings file.
     void SetUserFolder(const char* folder) { m_strUserFolder = folder; }
     const XString& GetUserFolder() const { return m_strUserFolder; }
     // What LoadConfig found, for the application's main-window size and full-screen flag;
@@ -80,6 +84,7 @@ private:
     int savedDisplayHeight = 0;
     bool m_bCursorShown = true;
 
+    WideScreenSetter m_wideScreenSetter = nullptr;
     XString m_strUserFolder;
     bool m_bHasConfig = false;
     int m_nConfigWidth = 0;

@@ -1,6 +1,6 @@
 #include "render/XLightmapLoader.h"
 
-#include "app/XEngine.h"
+#include "core/XExceptionReport.h"
 #include "core/XFile.h"
 #include "core/XFileBuffer.h"
 #include "core/XFileSystem.h"
@@ -60,7 +60,7 @@ bool XLightmapLoader::Load(const char* areaName, const XResourcePathState& paths
     try {
         return ReadLightmapBundle(file, sink);
     } catch (QDV_EXCEPTION_TYPE kind) {
-        XEngine::ReportException(kind, path);
+        ReportEngineException(kind, path);
         return false;
     }
 }

@@ -2,7 +2,6 @@
 
 #include "core/XGlobalManagers.h"
 #include "render/XMeshObject.h"
-#include "render/fx/XParticle.h"
 
 void XMeshTable::AddMeshObject(XMeshObject* mesh)
 {
@@ -37,7 +36,12 @@ XMeshObject* XMeshTable::Find(const char* name) const
 
 XMeshObject* XMeshTable::FindMeshObject(const char* name)
 {
-    return g_pMeshTable ? g_pMeshTable->Find(name) : nullptr;
+    return g_pMeshTable ? XCast<XMeshObject>(g_pMeshTable->FindMesh(name)) : nullptr;
+}
+
+XFileObjectTyped* XMeshTable::FindMesh(const char* name) const
+{
+    return Find(name);
 }
 
 XFileObjectTyped* XMeshTable::FindMeshObjectOrParticle(const char* name, const char* managerName)
@@ -46,9 +50,9 @@ XFileObjectTyped* XMeshTable::FindMeshObjectOrParticle(const char* name, const c
         bool asked = false;
         if (!m_particleNamesAsked.Lookup(name, asked)) {
             m_particleNamesAsked[name] = true;
-            XParticle::LoadByName(name, managerName);
+            LoadParticle(name, managerName);
         }
         return mesh;
     }
-    return XParticle::LoadByName(name, managerName);
+    return LoadParticle(name, managerName);
 }

@@ -2,12 +2,21 @@
 
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
+#include "objects/XSpawnSetup.h"
 
 #include <cstring>
 
 XParticleEffector::XParticleEffector()
 {
     SetTraitDefaults();
+}
+
+bool XParticleEffector::InitSpawn(const XSpawnSetup& setup)
+{
+    SetPlacementOrDefault(setup.placement);
+    SetParticleName(setup.name ? setup.name : "");
+    SetGravity(setup.gravity);
+    return true;
 }
 
 const XTraitAttributeLink& XParticleEffector::ClassTraits()

@@ -14,6 +14,10 @@ public:
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
+    // A spawned effector (XObjectMgr::CreateEffector): placed, for the particles of the setup's
+    // name, with its gravity.
+    bool InitSpawn(const XSpawnSetup& setup) override;
+
     // True when the particle name is empty here or equals the given one byte for byte.
     bool AppliesTo(const char* particleName) const;
 

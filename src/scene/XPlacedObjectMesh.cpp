@@ -2,6 +2,7 @@
 
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
+#include "objects/XSpawnSetup.h"
 #include "render/XMeshObject.h"
 
 XPlacedObjectMesh::XPlacedObjectMesh()
@@ -16,6 +17,16 @@ const XTraitAttributeLink& XPlacedObjectMesh::ClassTraits()
         TDefaultTraitAttributes{"Model.Name", &C::m_modelName, nullptr},
     };
     return traits.Link();
+}
+
+bool XPlacedObjectMesh::InitSpawn(const XSpawnSetup& setup)
+{
+    const XMeshObject* mesh = XCast<XMeshObject>(setup.definition);
+    if (!mesh)
+        return false;
+    SetName(mesh->GetName());
+    InitSpawned(setup.definition, setup.placement, true);
+    return true;
 }
 
 void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool)

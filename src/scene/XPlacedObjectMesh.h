@@ -14,6 +14,9 @@ public:
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
+    // A spawned mesh (XObjectMgr::SpawnObject): refused without a mesh object; then named
+    // after it and set up with InitSpawned.
+    bool InitSpawn(const XSpawnSetup& setup) override;
     // The placement (or the default one); then, with a mesh object, its name as "Model.Name".
     void InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool applyTemplate) override;
 

@@ -1,9 +1,6 @@
 #pragma once
 // XSceneWin32, the scene (g_pScene): created in the engine's first creation step, deleted at
-// teardown. It owns the party; Initialize publishes it in g_pParty and the destructor clears
-// that again. Regions, areas and placed objects come with the scene subsystem. Game thread.
-
-#include "game/actors/XParty.h"
+// teardown. Regions, areas and placed objects come with the scene subsystem. Game thread.
 
 class XSceneWin32 {
 public:
@@ -13,8 +10,4 @@ public:
     XSceneWin32& operator=(const XSceneWin32&) = delete;
 
     void Initialize();
-    XParty& GetParty() { return m_Party; }
-
-private:
-    XParty m_Party;
 };

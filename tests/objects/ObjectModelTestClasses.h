@@ -3,12 +3,13 @@
 // built by later subsystems (so that files can name them), count their live instances (so
 // that a failed load can be seen to leave none) and declare members in two classes of one
 // chain. XObjectModelTest registers them, and the object model's own classes, for each test
-// and installs engine clocks the test can advance.
+// and installs engine clocks the test can advance and a fresh object registry.
 
 #include "core/XEngineClocks.h"
 #include "objects/XDestructibleModifier.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XObjectMgr.h"
+#include "objects/XObjectRegistry.h"
 #include "objects/XTraitCollection.h"
 
 #include "support/RecordingMessageSink.h"
@@ -94,6 +95,8 @@ protected:
         m_clocks.m_fGameTime += seconds;
     }
 
+    // First, so that it outlives the objects of the fixtures built on this one.
+    XObjectRegistry::Scope m_registry;
     XEngineClocks m_clocks;
     RecordingMessageSink m_sink;
 

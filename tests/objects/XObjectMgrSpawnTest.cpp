@@ -93,14 +93,16 @@ protected:
     std::vector<std::pair<std::string, std::string>> m_loads;
     XMeshObject m_crate;
     XMeshObject m_barrel;
-    XMeshTable m_table;
-    XMeshTable* m_previousTable = nullptr;
+    XMeshTable m_table{[](const char* name, const char* managerName) -> XFileObjectTyped* {
+        return XParticle::LoadByName(name, managerName);
+    }};
+    XMeshLookup* m_previousTable = nullptr;
     XObjectMgr m_manager;
 };
 
 TEST_F(XObjectMgrSpawn, CreateEmitterAddsANamedPlacedEmitterWithoutActivatingIt)
 {
-    XParticleEmitter* emitter = m_manager.CreateEmitter("Sparks", At(1, 2, 3), 2, 1);
+    XParticleEmitter* emitter = XCast<XParticleEmitter>(m_manager.CreateEmitter("Sparks", At(1, 2, 3), 2, 1));
     ASSERT_NE(emitter, nullptr);
     ASSERT_EQ(m_manager.GetChildCount(), 1);
     EXPECT_EQ(m_manager.GetChildren().GetHead()->value.Get(), emitter);
@@ -118,13 +120,13 @@ TEST_F(XObjectMgrSpawn, CreateEmitterAddsANamedPlacedEmitterWithoutActivatingIt)
 
 TEST_F(XObjectMgrSpawn, SpawnEmitterActivatesTheEmitterSoThatItHasItsDefinition)
 {
-    XParticleEmitter* emitter = m_manager.SpawnEmitter("Sparks", At(0, 0, 5), 0, 2);
+    XParticleEmitter* emitter = XCast<XParticleEmitter>(m_manager.SpawnEmitter("Sparks", At(0, 0, 5), 0, 2));
     ASSERT_NE(emitter, nullptr);
     ASSERT_NE(emitter->GetDefinition(), nullptr);
     EXPECT_STREQ(emitter->GetDefinition()->GetName(), "Sparks");
     EXPECT_EQ(emitter->GetBoneTraversal(), 2);
 
-    XParticleEmitter* plain = m_manager.SpawnEmitterDefault("Sparks", At(0, 0, 6), 3);
+    XParticleEmitter* plain = XCast<XParticleEmitter>(m_manager.SpawnEmitterDefault("Sparks", At(0, 0, 6), 3));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetBoneTraversal(), 0);
     EXPECT_EQ(plain->GetUpgradeLevel(), 3);
@@ -145,7 +147,7 @@ TEST_F(XObjectMgrSpawn, EmittersOfUnknownDefinitionsAreNotCreated)
 
 TEST_F(XObjectMgrSpawn, CreateEffectorAddsAnEffectorForTheNamedParticles)
 {
-    XParticleEffector* effector = m_manager.CreateEffector(At(4, 0, 0), "Sparks", -9.5f);
+    XParticleEffector* effector = XCast<XParticleEffector>(m_manager.CreateEffector(At(4, 0, 0), "Sparks", -9.5f));
     ASSERT_NE(effector, nullptr);
     EXPECT_EQ(effector->GetParentMgr(), &m_manager);
     EXPECT_EQ(m_manager.GetChildCount(), 1);
@@ -155,7 +157,7 @@ TEST_F(XObjectMgrSpawn, CreateEffectorAddsAnEffectorForTheNamedParticles)
     EXPECT_TRUE(effector->AppliesTo("Sparks"));
     EXPECT_FALSE(effector->AppliesTo("sparks"));
 
-    XParticleEffector* everyParticle = m_manager.CreateEffector(XPlacement(), "", 1.0f);
+    XParticleEffector* everyParticle = XCast<XParticleEffector>(m_manager.CreateEffector(XPlacement(), "", 1.0f));
     EXPECT_TRUE(everyParticle->AppliesTo("Smoke"));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// XParty, the party of combatants: embedded in the scene as "Party" and published as g_pParty
-// by the scene's initialisation; its first member is the local player. The members come with
+// XParty, the party of combatants: owned by the engine and published as g_pParty once the
+// scene is initialised, until the scene is deleted; its first member is the local player. The members come with
 // the actor subsystem. Game thread only.
 
 class XParty {

@@ -2,6 +2,7 @@
 
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
+#include "objects/XSpawnSetup.h"
 #include "render/fx/XParticle.h"
 
 XParticleEmitter::XParticleEmitter()
@@ -17,6 +18,18 @@ const XTraitAttributeLink& XParticleEmitter::ClassTraits()
         TDefaultTraitAttributes{"Particle", &C::m_particleName, nullptr},
     };
     return traits.Link();
+}
+
+bool XParticleEmitter::InitSpawn(const XSpawnSetup& setup)
+{
+    if (!XParticle::LoadByName(setup.name, setup.managerName))
+        return false;
+    SetPlacementOrDefault(setup.placement);
+    SetName(setup.name);
+    SetParticleName(setup.name);
+    SetBoneTraversal(setup.boneTraversal);
+    SetUpgradeLevel(setup.upgradeLevel);
+    return true;
 }
 
 void XParticleEmitter::Activate()

@@ -17,6 +17,10 @@ public:
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
+    // A spawned emitter (XObjectMgr::CreateEmitter): refused when its definition cannot be
+    // loaded; then placed and named after the definition, with its upgrade level and bone mode.
+    bool InitSpawn(const XSpawnSetup& setup) override;
+    bool IsSpawnLive() const override { return m_definition != nullptr; }
     void Activate() override;
     void Deactivate() override;
 

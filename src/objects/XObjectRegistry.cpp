@@ -1,0 +1,69 @@
+#include "objects/XObjectRegistry.h"
+
+#include "core/XGlobalManagers.h"
+#include "objects/XSceneEvent.h"
+#include "objects/XSceneObject.h"
+
+#include <cassert>
+
+XObjectRegistry::XObjectRegistry()
+    : m_eventPool(static_cast<int>(sizeof(XQueuedSceneEvent)), XSceneObject::kEventsPerPoolBlock)
+{
+    m_eventPool.Init();
+}
+
+XObjectRegistry::~XObjectRegistry()
+{
+    assert(m_objectCount == 0 && "scene objects outlived their registry");
+    m_eventPool.FreeAll();
+}
+
+XObjectHandle XObjectRegistry::Join(XSceneObject* object)
+{
+    if (!object)
+        return {};
+    uint32_t id = m_firstFree;
+    if (id) {
+        m_firstFree = m_slots[static_cast<int>(id - 1)].nextFree;
+    } else {
+        m_slots.Add(Slot{});
+        id = static_cast<uint32_t>(m_slots.GetCount());
+    }
+    Slot& slot = m_slots[static_cast<int>(id - 1)];
+    slot.object = object;
+    slot.nextFree = 0;
+    ++m_objectCount;
+    return XObjectHandle(id, slot.generation);
+}
+
+void XObjectRegistry::Leave(XSceneObject* object, XObjectHandle handle)
+{
+    if (!object || Resolve(handle) != object)
+        return;
+    Slot& slot = m_slots[static_cast<int>(handle.GetId() - 1)];
+    slot.object = nullptr;
+    if (++slot.generation == 0)
+        slot.generation = 1;
+    slot.nextFree = m_firstFree;
+    m_firstFree = handle.GetId();
+    --m_objectCount;
+}
+
+XSceneObject* XObjectRegistry::Resolve(XObjectHandle handle) const
+{
+    if (handle.IsNull() || handle.GetId() > static_cast<uint32_t>(m_slots.GetCount()))
+        return nullptr;
+    const Slot& slot = m_slots[static_cast<int>(handle.GetId() - 1)];
+    return slot.generation == handle.GetGeneration() ? slot.object : nullptr;
+}
+
+XObjectRegistry::Scope::Scope() : m_previous(g_pObjectRegistry)
+{
+    g_pObjectRegistry = &m_registry;
+}
+
+XObjectRegistry::Scope::~Scope()
+{
+    if (g_pObjectRegistry == &m_registry)
+        g_pObjectRegistry = m_previous;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// XObjectRegistry, what every scene object of one world shares: the table that gives each
+// object its handle (XObjectHandle) and resolves handles back, and the pool its queued events
+// live in. The engine owns one and publishes it in g_pObjectRegistry; a test makes its own.
+//
+// A scene object joins the registry published when it is built (getting the next free id)
+// and leaves it when it is destroyed; an object built while none is published has the null
+// handle and queues no events. The registry must outlive the objects that joined it. The id
+// freed last is reused first, under the next generation (never 0). Game thread only.
+
+#include "core/TArray.h"
+#include "core/XBlockPool.h"
+#include "objects/XObjectHandle.h"
+
+#include <cstdint>
+
+class XSceneObject;
+
+class XObjectRegistry {
+public:
+    XObjectRegistry();
+    ~XObjectRegistry();
+    XObjectRegistry(const XObjectRegistry&) = delete;
+    XObjectRegistry& operator=(const XObjectRegistry&) = delete;
+
+    // handles
+    XObjectHandle Join(XSceneObject* object);
+    // Nothing for a handle that is not the object's own.
+    void Leave(XSceneObject* object, XObjectHandle handle);
+    XSceneObject* Resolve(XObjectHandle handle) const;
+    int GetObjectCount() const { return m_objectCount; }
+
+    // queued events (XQueuedSceneEvent), XSceneObject::kEventsPerPoolBlock to a pool block
+    void* AllocEvent() { return m_eventPool.Alloc(); }
+    void FreeEvent(void* event) { m_eventPool.Free(event); }
+    int GetQueuedEventCount() const { return m_eventPool.GetUsedCount(); }
+
+    // The registry published in g_pObjectRegistry while this lives; the previous one again after.
+    class Scope;
+
+private:
+    struct Slot {
+        XSceneObject* object = nullptr;
+        uint32_t generation = 1;
+        uint32_t nextFree = 0;   // the next free id when this one is free
+    };
+
+    TArray<Slot> m_slots;        // id - 1
+    uint32_t m_firstFree = 0;    // 0: none
+    int m_objectCount = 0;
+    XBlockPool m_eventPool;
+};
+
+class XObjectRegistry::Scope {
+public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    XObjectRegistry& Get() { return m_registry; }
+
+private:
+    XObjectRegistry m_registry;
+    XObjectRegistry* m_previous;
+};
