@@ -82,16 +82,6 @@ bool ArchivePacker::AddEntry(const std::string& group, const std::string& name, 
         m_groups.push_back(Group{group, {}});
         found = m_groups.end() - 1;
     }
-    // The archive finds an entry by its name's hash within its group: a second entry of that
-    // hash could never be reached.
-    const uint32_t hash = HashNameNoCase(name.c_str());
-    for (const Entry& entry : found->entries) {
-        if (HashNameNoCase(entry.name.c_str()) == hash) {
-            Fail(error, "entry " + name + ": group " + group + " has an entry of that name already"
-                            + (NamesEqualNoCase(entry.name.c_str(), name.c_str()) ? "" : " (" + entry.name + ", the same hash)"));
-            return false;
-        }
-    }
     found->entries.push_back(Entry{name, kind, std::move(bytes)});
     return true;
 }

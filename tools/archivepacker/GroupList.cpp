@@ -1,5 +1,6 @@
 #include "archivepacker/GroupList.h"
 
+#include "core/HashNameNoCase.h"
 #include "core/XFile.h"
 #include "core/XMemory.h"
 #include "core/XResourcePaths.h"
@@ -7,6 +8,8 @@
 #include "platform/os/PathResolver.h"
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 #include <sstream>
 #include <vector>
 
@@ -75,6 +78,9 @@ bool ReadGroupList(const std::string& text, const std::string& folder, ArchivePa
     std::istringstream lines(text);
     std::string line;
     std::string group;
+    // The archive finds an entry by its name's hash within its group: a second entry of a
+    // hash could never be reached.
+    std::map<std::pair<uint32_t, uint32_t>, std::string> named;  // group hash, name hash: the name
     for (int number = 1; std::getline(lines, line); ++number) {
         auto fail = [&](const std::string& reason) {
             if (error)
@@ -115,6 +121,10 @@ bool ReadGroupList(const std::string& text, const std::string& folder, ArchivePa
             name = file;
         if (!StaysInsideFolder(folder, file))
             return fail("the file " + file + " leads outside the folder through a link");
+        const auto [first, added] = named.emplace(std::make_pair(HashNameNoCase(group.c_str()), HashNameNoCase(name.c_str())), name);
+        if (!added)
+            return fail("entry " + name + ": group " + group + " has an entry of that name already"
+                        + (NamesEqualNoCase(first->second.c_str(), name.c_str()) ? "" : " (" + first->second + ", of the same hash)"));
         std::vector<uint8_t> bytes;
         std::string why;
         if (!ReadWholeFile(folder + "\\" + file, bytes, why))
