@@ -2,6 +2,7 @@
 
 #include "core/XFile.h"
 #include "core/XMemory.h"
+#include "core/XTrace.h"
 #include "game/flow/QuestionIds.h"
 #include "game/flow/SQLException.h"
 #include "game/flow/SQLiteDatabase.h"
@@ -19,6 +20,10 @@ constexpr int kIdsPerDelete = 256;
 // Random rows a draw tries before it counts the unseen ones: with half the table seen, the
 // chance that all of them are seen is 1 in 256.
 constexpr int kDrawProbes = 8;
+// The work a statement may do: a fixed allowance and a share for each byte of the last script
+// added, far above what inserting its rows takes and far below a runaway recursive query.
+constexpr uint64_t kBaseSteps = 20'000'000;
+constexpr uint64_t kStepsPerScriptByte = 200;
 
 TArray<XString>& ExcludedIds()
 {
@@ -55,7 +60,9 @@ QuestionDatabase::QuestionDatabase(QuestionRandom random) : m_random(random)
 {
     SQLiteDatabase* database = new SQLiteDatabase(":memory:");
     m_database.Reset(database);
+    m_sqlite = database;
     database->ForbidOtherFiles();
+    database->LimitWork(kBaseSteps, kMaxValueBytes);
     m_database->Execute("PRAGMA temp_store = MEMORY");
 }
 
@@ -63,6 +70,7 @@ QuestionDatabase::~QuestionDatabase() = default;
 
 bool QuestionDatabase::AddSource(const char* script, const char* sourceId)
 {
+    m_sqlite->LimitWork(kBaseSteps + kStepsPerScriptByte * (script ? std::strlen(script) : 0), kMaxValueBytes);
     m_database->Execute(script);
     for (const XString& table : ListQuestionTables()) {
         XString update("UPDATE ");
@@ -110,8 +118,16 @@ TArray<XString> QuestionDatabase::ListQuestionTables()
 {
     TArray<XString> questionTables;
     for (const XString& name : ListTables()) {
-        if (!IsSideTable(name))
+        if (IsSideTable(name))
+            continue;
+        XString columns("SELECT COUNT(*) FROM pragma_table_info(");
+        columns += QuoteSQLString(name.GetText());
+        columns += ") WHERE name == 'SourceID' COLLATE NOCASE";
+        ResultHolder found(m_database->Query(columns.GetText()));
+        if (found->GetRowCount() > 0 && found->GetValue(0, 0) != "0")
             questionTables.Add(name);
+        else
+            TraceError("the puzzle table %s has no SourceID column; it is left alone", name.GetText());
     }
     return questionTables;
 }
@@ -341,6 +357,12 @@ bool QuestionDatabase::LoadScript(const char* scriptPath, bool readDatabaseFromD
         script.SetSize(static_cast<int>(size) + 1);
         file.Read(script.GetData(), static_cast<size_t>(size));
         file.Close();
+        // SQLite would stop at a NUL and run only the script's beginning.
+        if (const void* nul = std::memchr(script.GetData(), 0, static_cast<size_t>(size))) {
+            TraceError("the puzzle script %s holds a NUL byte at offset %lld; it is refused", scriptPath,
+                       static_cast<long long>(static_cast<const char*>(nul) - script.GetData()));
+            ThrowFileError(scriptPath);
+        }
     }
     AddSource(script.GetData(), "0");
     m_database->Execute("CREATE TABLE PuzzlesSeen ( ID TEXT PRIMARY KEY, Time TEXT )");
