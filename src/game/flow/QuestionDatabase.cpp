@@ -20,10 +20,12 @@ constexpr int kIdsPerDelete = 256;
 // Random rows a draw tries before it counts the unseen ones: with half the table seen, the
 // chance that all of them are seen is 1 in 256.
 constexpr int kDrawProbes = 8;
-// The work a statement may do: a fixed allowance and a share for each byte of the last script
-// added, far above what inserting its rows takes and far below a runaway recursive query.
-constexpr uint64_t kBaseSteps = 20'000'000;
-constexpr uint64_t kStepsPerScriptByte = 200;
+// The work one statement may do: a fixed allowance and a share for each byte of script added
+// so far. The sample script takes a quarter of a step a byte to run and its draws scan tables
+// that grow with the scripts, so this is far above any real need and far below a runaway
+// recursive query.
+constexpr uint64_t kBaseSteps = 2'000'000;
+constexpr uint64_t kStepsPerScriptByte = 100;
 
 TArray<XString>& ExcludedIds()
 {
@@ -70,7 +72,8 @@ QuestionDatabase::~QuestionDatabase() = default;
 
 bool QuestionDatabase::AddSource(const char* script, const char* sourceId)
 {
-    m_sqlite->LimitWork(kBaseSteps + kStepsPerScriptByte * (script ? std::strlen(script) : 0), kMaxValueBytes);
+    m_scriptBytes += script ? std::strlen(script) : 0;
+    m_sqlite->LimitWork(kBaseSteps + kStepsPerScriptByte * m_scriptBytes, kMaxValueBytes);
     m_database->Execute(script);
     for (const XString& table : ListQuestionTables()) {
         XString update("UPDATE ");
@@ -116,15 +119,15 @@ TArray<XString> QuestionDatabase::ListTables()
 
 TArray<XString> QuestionDatabase::ListQuestionTables()
 {
+    ResultHolder result(m_database->Query(
+        "SELECT name, EXISTS ( SELECT 1 FROM pragma_table_info(m.name) WHERE name == 'SourceID' COLLATE NOCASE )"
+        " FROM sqlite_master AS m WHERE type == 'table' ORDER BY name"));
     TArray<XString> questionTables;
-    for (const XString& name : ListTables()) {
+    for (int row = 0; row < result->GetRowCount(); ++row) {
+        const XString& name = result->GetValue(row, 0);
         if (IsSideTable(name))
             continue;
-        XString columns("SELECT COUNT(*) FROM pragma_table_info(");
-        columns += QuoteSQLString(name.GetText());
-        columns += ") WHERE name == 'SourceID' COLLATE NOCASE";
-        ResultHolder found(m_database->Query(columns.GetText()));
-        if (found->GetRowCount() > 0 && found->GetValue(0, 0) != "0")
+        if (result->GetValue(row, 1) == "1")
             questionTables.Add(name);
         else
             TraceError("the puzzle table %s has no SourceID column; it is left alone", name.GetText());

@@ -98,5 +98,6 @@ private:
 
     TAutoPtr<SQLDatabase> m_database;
     SQLiteDatabase* m_sqlite = nullptr;  // m_database, for its limits
+    uint64_t m_scriptBytes = 0;          // of every script added: the work allowance grows with them
     QuestionRandom m_random;
 };

@@ -22,9 +22,10 @@ public:
     // From here on no statement can reach another database file: ATTACH (and so VACUUM INTO)
     // fails and extensions cannot be loaded. For databases that run untrusted scripts.
     void ForbidOtherFiles();
-    // Bounds what one Execute or Query may do: at most 'steps' virtual-machine steps (counted
-    // in thousands; a runaway recursive query is interrupted and throws) and text or blob
-    // values of at most 'maxValueBytes'. Zero steps lifts the bound.
+    // Bounds what one Execute or Query may do: at most about 'steps' virtual-machine steps in
+    // its long statements (SQLite counts them a thousand at a time, within one statement; a
+    // runaway recursive query is interrupted and throws) and text or blob values of at most
+    // 'maxValueBytes'. Zero steps lifts the bound.
     void LimitWork(uint64_t steps, int maxValueBytes);
 
 private:
