@@ -13,6 +13,17 @@ GfxNullSettings& GetGfxNullSettings()
 
 namespace {
 
+// The null device answers as a modest card does: textures up to 4096 on a side.
+constexpr uint32_t kNullMaxTextureSize = 4096;
+
+void NullCaps(GfxCaps& out)
+{
+    out = {};
+    out.vertexShaderVersion = GetGfxNullSettings().vertexShaderVersion;
+    out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
+    out.maxTextureWidth = out.maxTextureHeight = kNullMaxTextureSize;
+}
+
 class NullSurface final : public GfxSurface {
 public:
     NullSurface(const GfxSurfaceDesc& desc, uint32_t padding)
@@ -312,12 +323,19 @@ void GfxDeviceNull::ResetCounts()
 
 bool GfxDeviceNull::CheckCreate() const { return !GetGfxNullSettings().failResourceCreate; }
 
+GfxResult GfxDeviceNull::GetDeviceCaps(GfxCaps& out) const
+{
+    NullCaps(out);
+    return GFX_OK;
+}
+
 GfxResult GfxDeviceNull::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        GfxFormat format, GfxPool pool, GfxTexture** out)
 {
     Count(GfxNullCall::CreateTexture, kCallNames[0], {width, height, levels, usage, format, pool});
     *out = nullptr;
-    if (width == 0 || height == 0 || GfxFormatUnitBytes(format) == 0)
+    if (width == 0 || height == 0 || width > kNullMaxTextureSize || height > kNullMaxTextureSize
+        || GfxFormatUnitBytes(format) == 0)
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
@@ -332,7 +350,7 @@ GfxResult GfxDeviceNull::CreateCubeTexture(uint32_t edge, uint32_t levels, uint3
 {
     Count(GfxNullCall::CreateCubeTexture, kCallNames[1], {edge, levels, usage, format, pool});
     *out = nullptr;
-    if (edge == 0 || GfxFormatUnitBytes(format) == 0)
+    if (edge == 0 || edge > kNullMaxTextureSize || GfxFormatUnitBytes(format) == 0)
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
@@ -655,9 +673,7 @@ public:
         out = {};
         if (adapter >= GetAdapterCount())
             return GFX_E_INVALIDCALL;
-        out.vertexShaderVersion = GetGfxNullSettings().vertexShaderVersion;
-        out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
-        out.maxTextureWidth = out.maxTextureHeight = 4096;
+        NullCaps(out);
         return GFX_OK;
     }
     GfxResult CreateDevice(uint32_t adapter, GfxDeviceType, uint32_t behaviourFlags,

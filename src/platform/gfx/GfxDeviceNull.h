@@ -71,6 +71,8 @@ class GfxDeviceNull : public GfxDevice {
 public:
     explicit GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t behaviourFlags);
 
+    GfxResult GetDeviceCaps(GfxCaps& out) const override;
+
     GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GfxFormat format,
                             GfxPool pool, GfxTexture** out) override;
     GfxResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format, GfxPool pool,
