@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Puts a FIFO (and a folder) in place of each file the program and the tools read, and checks
 # that each ends promptly, says which file it refused and why, and fails where the file was
-# needed. A plain open of a FIFO without a writer would wait for ever. Beside them, two other
-# refusals that must say why: a damaged archive and a second copy of the program.
+# needed. A plain open of a FIFO without a writer would wait for ever. Beside them, the other
+# failures that must say why: a damaged archive, settings that cannot be saved and a second
+# copy of the program.
 # Usage: special-files-check.sh qdv qdv_meshtool qdv_archivepacker
 set -uo pipefail
 program="$(realpath "$1")" meshtool="$(realpath "$2")" packer="$(realpath "$3")"
@@ -62,6 +63,10 @@ expect "data.qdv" fail "Error loading file \"data.qdv\"" -- "$game" "$program"
 # Not a special file but a damaged one: the load fails, names it, and the program fails.
 run_folder; printf 'QDV\n{\nDVD=1;\n}\n' >"$work/run/qdv.ini"; echo "not an archive" >"$work/run/data.qdv"
 expect "damaged data.qdv" fail "Error loading file \"data.qdv\"" -- "$game" "$program"
+
+# Settings that cannot be saved (their folder is a file): the program says so.
+run_folder; rmdir "$work/run/config/QDV"; echo "not a folder" >"$work/run/config/QDV"
+expect "settings save" any "the settings \"$work/run/config/QDV/Kelsu.ini\" cannot be saved" -- "$game" "$program"
 
 # A second copy while the first runs: it says why and fails.
 run_folder; exec 4>"$work/run/runtime/KelsuGameWindow.lock"; flock -n 4
