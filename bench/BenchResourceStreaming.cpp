@@ -1,10 +1,13 @@
 // A group of about 200 MiB unpacked (entries from 16 KiB to 4 MiB) streamed from a packed
 // archive through the loader and decompression threads into the resource manager's raw
-// handler, against inflating the same packed entries in one thread in a plain loop with the
-// same compressor the decompression thread uses: the limit of a pipeline with one
-// decompression thread, so the ratio is what reading, handing over and creating cost on top. The archive is built once, in the temporary
-// folder, and read warm from the page cache. Compare the wall-clock times: the engine's
-// CPU column is the game thread's alone.
+// handler, against inflating the same packed entries in one thread in a plain loop, once with
+// zlib and once with libdeflate. The libdeflate loop is the limit of a pipeline with one
+// decompression thread, so its ratio is what reading, handing over and creating cost on top;
+// the zlib loop is the speed the engine had before. Goal: the engine at least 1.6 times as
+// fast as the zlib loop (ratio vs zlib at most 0.625) and at least 0.8 of the libdeflate loop
+// (ratio vs libdeflate at most 1.25). The archive is built once, in the temporary folder, and
+// read warm from the page cache. Compare the wall-clock times: the engine's CPU column is the
+// game thread's alone.
 
 #include "archivepacker/ArchivePacker.h"
 #include "core/HashNameNoCase.h"
@@ -15,6 +18,7 @@
 #include "resources/XResourceMgr.h"
 #include "support/BaselineRatio.h"
 
+#include <libdeflate.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -106,6 +110,12 @@ const Archive& GetArchive()
     return archive;
 }
 
+void Count(benchmark::State& state, const Archive& archive)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * archive.unpackedTotal));
+    state.counters["unpacked_MiB"] = static_cast<double>(archive.unpackedTotal) / (1 << 20);
+}
+
 void StreamEngine(benchmark::State& state)
 {
     const Archive& archive = GetArchive();
@@ -127,30 +137,52 @@ void StreamEngine(benchmark::State& state)
         state.ResumeTiming();
     }
     manager.Shutdown();
-    state.counters["unpacked_MiB"] = static_cast<double>(archive.unpackedTotal) / (1 << 20);
+    Count(state, archive);
 }
 
-void StreamBaseline(benchmark::State& state)
+// Inflates every entry of the archive, in table order, into one reused buffer: the work of
+// the decompression thread alone, with nothing to read, hand over or create.
+template <class Inflate>
+void InflateLoop(benchmark::State& state, Inflate inflate)
 {
     const Archive& archive = GetArchive();
-    XCompressorPC compressor;
     std::vector<uint8_t> destination(4 << 20);
     for (auto _ : state) {
         for (const EntrySpan& entry : archive.entries) {
-            uint32_t length = entry.unpacked;
-            if (!compressor.Uncompress(destination.data(), length, archive.bytes.data() + entry.offset, entry.packed) ||
-                length != entry.unpacked)
+            if (!inflate(destination.data(), archive.bytes.data() + entry.offset, entry))
                 state.SkipWithError("an entry did not inflate");
         }
         benchmark::DoNotOptimize(destination.data());
     }
-    state.counters["unpacked_MiB"] = static_cast<double>(archive.unpackedTotal) / (1 << 20);
+    Count(state, archive);
+}
+
+void StreamZlib(benchmark::State& state)
+{
+    XCompressorPC compressor(XCompressorPC::CODEC_ZLIB);
+    InflateLoop(state, [&](uint8_t* destination, const uint8_t* packed, const EntrySpan& entry) {
+        uint32_t length = entry.unpacked;
+        return compressor.Uncompress(destination, length, packed, entry.packed) && length == entry.unpacked;
+    });
+}
+
+void StreamLibdeflate(benchmark::State& state)
+{
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    InflateLoop(state, [&](uint8_t* destination, const uint8_t* packed, const EntrySpan& entry) {
+        return libdeflate_zlib_decompress(inflater, packed, entry.packed, destination, entry.unpacked, nullptr) ==
+               LIBDEFLATE_SUCCESS;
+    });
+    libdeflate_free_decompressor(inflater);
 }
 
 } // namespace
 
 // Each side several times, the median counting: the machine's other work disturbs single runs.
-BENCHMARK(StreamEngine)->Name("stream_group/engine")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(7);
-BENCHMARK(StreamBaseline)->Name("stream_group/baseline")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(7);
+#define QDV_STREAM_BENCHMARK(function, name) \
+    BENCHMARK(function)->Name(name)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(7)->UseRealTime()
+QDV_STREAM_BENCHMARK(StreamEngine, "stream_group/engine");
+QDV_STREAM_BENCHMARK(StreamZlib, "stream_group/baseline_zlib");
+QDV_STREAM_BENCHMARK(StreamLibdeflate, "stream_group/baseline_libdeflate");
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

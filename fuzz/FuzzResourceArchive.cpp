@@ -1,12 +1,15 @@
 // libFuzzer target: one data archive per input, opened from memory; every group of its
 // directory is requested, whole and with a selection of its first entries, and streamed
 // through the loader thread and a decompression thread into an output arena that the target
-// drains, as the game thread's pump does. Every request must end (no hang) and every block
-// must come back to the arenas.
+// drains, as the game thread's pump does. Every kind is adopted, so the loader prepares a
+// buffer for each entry from the sizes the table claims. Every request must end (no hang),
+// every block must come back to the arenas, every prepared buffer be freed and the budget
+// be whole again.
 
 #include "core/XFileBuffer.h"
 #include "core/XMemory.h"
 #include "platform/os/Thread.h"
+#include "resources/XAdoptionBudget.h"
 #include "resources/XArchiveEntry.h"
 #include "resources/XDecompressJob.h"
 #include "resources/XResourceArchive.h"
@@ -27,7 +30,9 @@ struct Pipeline {
     {
         if (!input.Init(kArenaSize) || !output.Init(kArenaSize))
             std::abort();
+        budget.SetKinds(0xFFu);
         job = new XDecompressJob(output, input);
+        job->SetAdoptionBudget(&budget);
         if (!thread.Start([this] { job->Run(); }))
             std::abort();
     }
@@ -43,6 +48,8 @@ struct Pipeline {
                 continue;
             }
             count -= block->missing > 0 ? block->missing : 1;
+            EngineFree(block->adopted);
+            block->adopted = nullptr;
             output.Free(block);
         }
         output.RemoveReadyWaiter(&ready);
@@ -50,6 +57,7 @@ struct Pipeline {
 
     XResourceBuffer input;
     XResourceBuffer output;
+    XAdoptionBudget budget{kArenaSize};
     XDecompressJob* job;  // lives as long as the process, like the engine's
     os::Thread thread;
 };
@@ -69,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     XFileBuffer* stream = new XFileBuffer;
     stream->OpenMemory(bytes.data(), bytes.size());
     XResourceArchive archive;
+    archive.SetAdoptionBudget(&pipeline.budget);
     try {
         archive.OpenStream(TAutoPtr<XFile>(stream), &pipeline.input);
     } catch (QDV_EXCEPTION_TYPE) {
@@ -94,5 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // a block that never comes back shows as a time-out.
     while (pipeline.input.GetLinkedCount() != 0)
         os::Sleep(0);
+    if (pipeline.budget.GetTaken() != 0)
+        std::abort();
     return 0;
 }

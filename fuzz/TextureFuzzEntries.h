@@ -17,7 +17,7 @@ inline GfxDevice* NullDevice()
 {
     static GfxDevice* device = [] {
         GfxDevice* created = nullptr;
-        GfxSystem* system = GfxSystem::Create(GfxBackend::Null);
+        GfxSystem* system = GfxSystem::Create(GfxBackend::Null, GfxBackendOptions{});
         system->CreateDevice(0, GFX_DEVTYPE_HAL, 0, {}, &created);
         delete system;  // the device does not need it
         return created;

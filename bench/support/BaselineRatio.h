@@ -1,8 +1,9 @@
 #pragma once
 // A benchmark main that prints, after the usual table, the ratio of each engine benchmark to
-// its baseline. Benchmarks are named "<concern>/engine" and "<concern>/baseline"; a ratio
-// below 1 means the engine's form is faster. With repetitions, the median run of each side
-// counts.
+// its baseline. Benchmarks are named "<concern>/engine" and "<concern>/baseline"; a concern
+// with several baselines names them "<concern>/baseline_<label>" and gets one ratio a label.
+// A ratio below 1 means the engine's form is faster. With repetitions, the median run of each
+// side counts.
 
 #include <benchmark/benchmark.h>
 
@@ -27,21 +28,26 @@ public:
                 continue;
             const std::string concern = name.substr(0, slash);
             const std::string side = name.substr(slash + 1);
-            if (side != "engine" && side != "baseline")
-                continue;
-            (side == "engine" ? m_engine : m_baseline)[concern].push_back(run.GetAdjustedRealTime());
+            if (side == "engine")
+                m_engine[concern].push_back(run.GetAdjustedRealTime());
+            else if (side == "baseline")
+                m_baseline[concern].push_back(run.GetAdjustedRealTime());
+            else if (side.rfind("baseline_", 0) == 0)
+                m_baseline[concern + " vs " + side.substr(9)].push_back(run.GetAdjustedRealTime());
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         for (auto& [concern, engineTimes] : m_engine) {
-            auto baseline = m_baseline.find(concern);
-            if (baseline == m_baseline.end())
-                continue;
-            const double baselineTime = Median(baseline->second);
-            if (baselineTime > 0)
-                std::printf("ratio %-32s %.2f\n", concern.c_str(), Median(engineTimes) / baselineTime);
+            const double engineTime = Median(engineTimes);
+            for (auto& [name, baselineTimes] : m_baseline) {
+                if (name != concern && name.rfind(concern + " vs ", 0) != 0)
+                    continue;
+                const double baselineTime = Median(baselineTimes);
+                if (baselineTime > 0)
+                    std::printf("ratio %-32s %.2f\n", name.c_str(), engineTime / baselineTime);
+            }
         }
     }
 

@@ -31,11 +31,14 @@ XGraphicsWin32* Graphics()
 bool CGameThread::InitInstance()
 {
     g_pApp->CreateEngine();
-    g_pEngine->SetFixedFrameStep(m_fFixedFrameStep);
+    g_pEngine->SetFixedFrameStep(m_RunOptions.fixedFrameStep);
+    if (m_RunOptions.seeded)
+        g_pEngine->SetRunSeed(m_RunOptions.seed);
+    g_pEngine->SetTraceFrameState(m_RunOptions.traceFrameState);
     bool loaded = false;
     try {
-        g_pEngine->InitWithWindow(XGraphicsWindow{m_hViewWnd, g_pApp->m_nClientWidth, g_pApp->m_nClientHeight});
-        loaded = true;
+        loaded =
+            g_pEngine->InitWithWindow(XGraphicsWindow{m_hViewWnd, g_pApp->m_nClientWidth, g_pApp->m_nClientHeight});
     } catch (QDV_EXCEPTION_TYPE kind) {
         XEngine::ReportException(kind, nullptr);
     }
@@ -90,7 +93,7 @@ bool CGameThread::OnIdle(long)
         app::WaitMessage(kIdleWaitMs);
         return true;
     }
-    if (m_nFrameLimit > 0 && frames >= m_nFrameLimit) {
+    if (m_RunOptions.frameCount > 0 && frames >= m_RunOptions.frameCount) {
         m_bFrameLimitReached = true;
         g_pApp->RequestClose();
         return true;

@@ -8,6 +8,7 @@
 // A thread message WM_CLOSE asks it to stop: the render window's close when it exists (which
 // turns the engine off and ends the loop), else the loop ends at once.
 
+#include "app/XRunOptions.h"
 #include "platform/app/WindowHandle.h"
 #include "platform/app/WorkerThread.h"
 
@@ -18,9 +19,9 @@ public:
     CGameThread() = default;
 
     app::WindowHandle m_hViewWnd;
-    // Closes the program after this many frames (0: never).
-    int m_nFrameLimit = 0;
-    float m_fFixedFrameStep = 0.0f;
+    // The frame limit (closes the program after that many frames), the fixed step, the seed
+    // and the frame-state trace go to the engine it makes.
+    XRunOptions m_RunOptions;
 
 protected:
     bool InitInstance() override;

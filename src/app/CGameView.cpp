@@ -21,8 +21,7 @@ bool CGameView::StartGameThread()
     auto thread = std::make_unique<CGameThread>();
     thread->m_hViewWnd = GetSafeHandle();
     if (g_pApp) {
-        thread->m_nFrameLimit = g_pApp->GetRunOptions().frameCount;
-        thread->m_fFixedFrameStep = g_pApp->GetRunOptions().fixedFrameStep;
+        thread->m_RunOptions = g_pApp->GetRunOptions();
     }
     if (!thread->CreateThread(true))
         return false;

@@ -14,7 +14,6 @@
 #include "core/XTrace.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "platform/app/ProcessSignals.h"
-#include "platform/app/SdlMessageSink.h"
 #include "platform/os/LastError.h"
 #include "render/XGraphicsWin32.h"
 
@@ -24,15 +23,11 @@
 
 const char* const kLoadErrorsText = "There were errors encountered during loading. Please fix them before continuing.";
 
-int g_nClientWidth = 1280;
-int g_nClientHeight = 720;
 
 namespace {
 
 constexpr const char* kSection = "Settings";
 constexpr const char* kRunSection = "Run";
-
-app::SdlMessageSink g_sdlMessageSink;
 
 // The render window's close turns the engine off.
 void OnRenderWindowClose()
@@ -55,9 +50,9 @@ int ClampedClientSize(int size, int screen)
     return std::clamp(size, 1, std::max(screen, 1));
 }
 
-XGraphicsWin32* CreateGraphics()
+XGraphicsWin32* CreateGraphics(const XBackendChoice& backends)
 {
-    auto* graphics = new XGraphicsWin32();
+    auto* graphics = new XGraphicsWin32(backends.graphics, backends.graphicsOptions);
     PublishManager(g_pGraphics, static_cast<XGraphics*>(graphics), "XGraphicsWin32");
     graphics->SetWideScreenSetter([](bool wide) {
         if (g_pEngine)
@@ -87,10 +82,10 @@ CPCApp::CPCApp()
 CPCApp::~CPCApp()
 {
     m_pFrame.reset();
-    if (m_pDisplay && !m_pDisplay->IsHeadless())
+    if (m_Backends.messageSink)
         os::SetMessageSink(nullptr);
     app::SetDisplay(nullptr);
-    m_pDisplay.reset();
+    m_Backends = XBackendChoice();
     if (g_pApp == this)
         g_pApp = nullptr;
 }
@@ -121,15 +116,16 @@ bool CPCApp::InitInstance()
     m_nClientHeight = g_nClientHeight;
 
     ReadRunOptions();
-    m_pDisplay = app::Display::Open(m_RunOptions.headless ? app::DisplayKind::Headless : app::DisplayKind::Automatic);
-    app::SetDisplay(m_pDisplay.get());
-    if (!m_pDisplay->IsHeadless())
-        os::SetMessageSink(&g_sdlMessageSink);
-    TraceMessage("display: %s", m_pDisplay->IsHeadless() ? "headless" : "SDL");
-    if (m_pDisplay->IsHeadless() && m_RunOptions.frameCount == 0)
+    m_Backends = ChooseBackends(m_RunOptions);
+    app::SetDisplay(m_Backends.display.get());
+    if (m_Backends.messageSink)
+        os::SetMessageSink(m_Backends.messageSink.get());
+    const bool headless = m_Backends.display->IsHeadless();
+    TraceMessage("display: %s", headless ? "headless" : "SDL");
+    if (headless && m_RunOptions.frameCount == 0)
         std::fprintf(stderr, "qdv: running without a display; Ctrl+C or SIGTERM stops it\n");
 
-    XGraphicsWin32* graphics = CreateGraphics();
+    XGraphicsWin32* graphics = CreateGraphics(m_Backends);
     XGraphicsWin32::SetRenderWindowHooks(RenderWindowInputHook, OnRenderWindowClose);
     if (graphics->HasConfig()) {
         // Clamped to the screen before any arithmetic: the frame's sums below would overflow
@@ -211,6 +207,14 @@ void CPCApp::ReadRunOptions()
     m_RunOptions.fixedFrameStep = TextToFloat(step ? step : stored.c_str());
     if (!(m_RunOptions.fixedFrameStep > 0.0f && m_RunOptions.fixedFrameStep <= 1.0f))
         m_RunOptions.fixedFrameStep = 0.0f;
+    const char* seed = Environment("QDV_SEED");
+    const std::string storedSeed = m_Settings.GetString(kRunSection, "Seed", "");
+    m_RunOptions.seeded = ParseRunSeed(seed ? seed : storedSeed.c_str(), m_RunOptions.seed);
+    if (!m_RunOptions.seeded && (seed || !storedSeed.empty()))
+        TraceMessage("run option Seed ignored: \"%s\" is not a 32-bit number", seed ? seed : storedSeed.c_str());
+    const char* frameHash = Environment("QDV_FRAME_HASH");
+    m_RunOptions.traceFrameState =
+        frameHash ? TextToInt(frameHash) == 1 : m_Settings.GetInt(kRunSection, "FrameHash", 0) == 1;
 }
 
 void CPCApp::ReadShellSettings()
@@ -309,6 +313,7 @@ void CPCApp::CreateEngine()
     auto* engine = new XEngineWin32();
     PublishManager(g_pEngine, engine, "XEngineWin32");
     engine->GetPathState().m_strRootPath = m_strProjectPath;
+    engine->SetSoundOutput(m_Backends.sound);
     engine->ReadEngineSettings();
 }
 
@@ -381,8 +386,7 @@ bool CPCApp::OpenDocumentFile(const char* path)
         return false;
     CGameView& view = m_pFrame->GetView();
     view.StopGameThread();
-    XGraphicsWin32* graphics = CreateGraphics();
-    (void)graphics;
+    CreateGraphics(m_Backends);
     if (!view.StartGameThread()) {
         MessageBox(MESSAGE_BOX_ERROR, kLoadErrorsText);
         RequestClose();

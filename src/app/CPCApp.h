@@ -5,13 +5,12 @@
 // graphics device and the main window, starts the game thread, answers the game thread's
 // thread messages, owns the engine lock on its side and writes the settings back at exit.
 //
-// Run options for tests and players, read from the environment (QDV_HEADLESS=1,
-// QDV_FRAME_COUNT=n, QDV_FIXED_FRAME_STEP=seconds) and, when not set there, from the section
-// "Run" of the settings store ("Headless", "FrameCount", "FixedFrameStep"): a headless
-// display, a number of frames after which the program closes itself, and a fixed frame step.
-// QDV_TRACE_LOG=path turns the trace log on.
+// The run options (XRunOptions.h) come from the environment and the section "Run" of the
+// settings store. QDV_TRACE_LOG=path turns the trace log on.
 
 #include "app/CCommandLineInfoEx.h"
+#include "app/XBackendChoice.h"
+#include "app/XRunOptions.h"
 #include "platform/app/Application.h"
 #include "platform/app/Display.h"
 #include "platform/app/InstanceLock.h"
@@ -34,14 +33,6 @@ constexpr uint32_t kMessageMainFrameCheck = app::WM_USER + 11;
 // The overview's text when loading failed.
 extern const char* const kLoadErrorsText;
 
-extern int g_nClientWidth;
-extern int g_nClientHeight;
-
-struct XRunOptions {
-    bool headless = false;
-    int frameCount = 0;          // 0: run until closed
-    float fixedFrameStep = 0.0f; // 0: measured
-};
 
 struct XShellSetting {
     const char* name;
@@ -109,7 +100,7 @@ private:
     XRunOptions m_RunOptions;
     os::SettingsStore m_Settings;
     app::InstanceLock m_InstanceLock;
-    std::unique_ptr<app::Display> m_pDisplay;
+    XBackendChoice m_Backends;
     std::unique_ptr<CMainFrame> m_pFrame;
     XShellSetting m_ShellSettings[13];
 };

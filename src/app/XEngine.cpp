@@ -4,6 +4,8 @@
 #include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
+#include "core/XRandom.h"
+#include "core/XTrace.h"
 #include "platform/os/PerformanceCounter.h"
 #include "render/XGraphics.h"
 
@@ -14,6 +16,22 @@ XEngine::XEngine()
     m_fSecondsPerCount = frequency > 0 ? static_cast<float>(1.0 / static_cast<double>(frequency)) : 0.0f;
     g_pEngineClocks = &m_Clocks;
     g_pObjectRegistry = &m_ObjectRegistry;
+    g_pFrameStateHash = &m_FrameStateHash;
+    m_FrameStateHash.Register("clocks", [](XFrameHasher& hasher, const void* context) {
+        const auto& clocks = *static_cast<const XEngineClocks*>(context);
+        hasher.AddFloat(clocks.m_fRealTime);
+        hasher.AddFloat(clocks.m_fGameTime);
+        hasher.AddFloat(clocks.m_fFrameStep);
+        hasher.AddI32(clocks.m_nFrame30);
+        hasher.AddI32(clocks.m_nTickCount);
+    }, &m_Clocks);
+    m_FrameStateHash.Register("random", [](XFrameHasher& hasher, const void*) {
+        hasher.AddU32(GetNextRandomState());
+        hasher.AddU32(FastRandom::s_state);
+    }, nullptr);
+    m_FrameStateHash.Register("objects", [](XFrameHasher& hasher, const void* context) {
+        static_cast<const XObjectRegistry*>(context)->AddFrameState(hasher);
+    }, &m_ObjectRegistry);
 }
 
 XEngine::~XEngine()
@@ -22,6 +40,8 @@ XEngine::~XEngine()
         g_pEngineClocks = nullptr;
     if (g_pObjectRegistry == &m_ObjectRegistry)
         g_pObjectRegistry = nullptr;
+    if (g_pFrameStateHash == &m_FrameStateHash)
+        g_pFrameStateHash = nullptr;
 }
 
 const char* XEngine::GetLanguageName() const
@@ -49,6 +69,12 @@ void XEngine::SetWideScreen(bool wide)
 bool XEngine::GetResourcePath(XPath& out, int kind, const char* name, int subFolder) const
 {
     return ::GetResourcePath(m_PathState, out, kind, name, subFolder);
+}
+
+void XEngine::TraceFrameState() const
+{
+    TraceMessage("frame %d state %016llx", m_Clocks.m_nTickCount,
+                 static_cast<unsigned long long>(m_FrameStateHash.Compute()));
 }
 
 void XEngine::ReportException(int kind, const char* fileName)

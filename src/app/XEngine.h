@@ -8,6 +8,7 @@
 
 #include "app/XFieldOfView.h"
 #include "core/XEngineClocks.h"
+#include "core/XFrameHash.h"
 #include "core/XPath.h"
 #include "core/XResourcePaths.h"
 #include "core/XString.h"
@@ -53,6 +54,12 @@ public:
     // The scene objects' registry (handles, queued events), published in g_pObjectRegistry
     // from the engine's construction to its end; it outlives every manager the engine deletes.
     XObjectRegistry& GetObjectRegistry() { return m_ObjectRegistry; }
+    // The frame-state hash, published in g_pFrameStateHash for the engine's lifetime; the
+    // engine adds its clocks, the shared generators and every scene object.
+    XFrameStateHash& GetFrameStateHash() { return m_FrameStateHash; }
+    // With the flag, each frame ends by tracing "frame N state H" (N the frame number from 1).
+    void SetTraceFrameState(bool trace) { m_bTraceFrameState = trace; }
+    void TraceFrameState() const;
 
     XFieldOfView m_FieldOfView;
     float m_fNearPlane = 0.05f;
@@ -74,6 +81,8 @@ public:
 
 protected:
     XObjectRegistry m_ObjectRegistry;
+    XFrameStateHash m_FrameStateHash;
+    bool m_bTraceFrameState = false;
     // Root folder, archive mode, language index and texture extension.
     XResourcePathState m_PathState;
 };

@@ -6,6 +6,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XKeyValueScanner.h"
 #include "core/XMemory.h"
+#include "core/XRandom.h"
 #include "core/XVarStore.h"
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/enemies/XAI.h"
@@ -18,16 +19,18 @@
 #include "platform/os/File.h"
 #include "platform/os/PerformanceCounter.h"
 #include "platform/os/SystemInfo.h"
+#include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
 #include "render/XDecalMgr.h"
 #include "render/XFontSystem.h"
 #include "render/XGraphics.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
-#include "script/XScriptGlobalState.h"
+#include "script/XScriptSystem.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 XEngineGame::XEngineGame()
@@ -63,14 +66,31 @@ void XEngineGame::CreateGameManagers()
     PublishManager(g_pAI, new XAI(), "XAI");
     PublishManager(g_pAmmunitionMgr, new XAmmunitionMgr(), "XAmmunitionMgr");
     PublishManager(g_pDecalMgr, new XDecalMgr(), "XDecalMgr");
-    PublishManager(g_pGameSound, new XGameSound(), "XGameSound");
-    if (OpenGlobalLuaState())
+    XSoundStartupParams sound;
+    sound.m_pPaths = &GetPathState();
+    sound.m_output = m_SoundOutput;
+    sound.m_reportMediaError = [](const char* /*path*/) {
+        if (g_pEngine)
+            static_cast<XEngine*>(g_pEngine)->ReportMediaError();
+    };
+    PublishManager(g_pGameSound, new XGameSound(sound), "XGameSound");
+    if (OpenGlobalScriptState(&m_ScriptHost, &GetPathState()))
         TraceMessage("create global Lua state");
     PublishManager(g_pInventory, new XInventory(), "XInventory");
     PublishManager(g_pVarStore, new XVarStore(), "XVarStore");
     g_pVarStore->Init(1024, 256, 512, 16);
     PublishManager(g_pDistributedObjectMgr, new XDistributedObjectManager(), "XDistributedObjectManager");
-    g_pDistributedObjectMgr->SeedRandom(os::GetTickCount());
+    g_pDistributedObjectMgr->SeedRandom(TwisterSeed(kTwisterDistributedObjects));
+}
+
+uint32_t XEngineGame::SharedGeneratorSeed() const
+{
+    return m_bSeeded ? m_nRunSeed : static_cast<uint32_t>(std::time(nullptr));
+}
+
+uint32_t XEngineGame::TwisterSeed(uint32_t stream) const
+{
+    return m_bSeeded ? DeriveSeed(m_nRunSeed, stream) : os::GetTickCount();
 }
 
 void XEngineGame::RestartFrameClock()

@@ -4,6 +4,8 @@
 // found on disk and reads the engine settings file. Game thread only.
 
 #include "app/XEngine.h"
+#include "app/XEngineScriptHost.h"
+#include "audio/XSoundTypes.h"
 #include "core/TAutoPtr.h"
 #include "core/TList.h"
 #include "core/XTimer.h"
@@ -14,6 +16,12 @@ enum TIME_SCALE_EFFECT_STATE : int {
     TIME_SCALE_RAMP_IN = 0,
     TIME_SCALE_HOLD = 1,
     TIME_SCALE_RAMP_OUT = 2,
+};
+
+// The owners' Mersenne twisters, numbered for their derived seeds (XEngineGame::TwisterSeed).
+enum TWISTER_STREAM : uint32_t {
+    kTwisterGameMgr = 1,
+    kTwisterDistributedObjects = 2,
 };
 
 class XEngineGame : public XEngine {
@@ -35,6 +43,20 @@ public:
     void RestartFrameClock();
     // Every frame then lasts exactly this many seconds (0: measured), for tests and recordings.
     void SetFixedFrameStep(float seconds) { m_fFixedFrameStep = seconds; }
+    // A seeded run: the shared generators start from 'seed' when the engine loads, and each
+    // owner's Mersenne twister from a seed derived from it (DeriveSeed), instead of the clock.
+    void SetRunSeed(uint32_t seed)
+    {
+        m_bSeeded = true;
+        m_nRunSeed = seed;
+    }
+    bool IsSeeded() const { return m_bSeeded; }
+    // Where the game sound plays (chosen with the run's other backends).
+    void SetSoundOutput(XSoundOutput output) { m_SoundOutput = output; }
+    // The seed of the shared generators: the run's, else the calendar time.
+    uint32_t SharedGeneratorSeed() const;
+    // The seed of twister number 'stream': derived from the run's, else the tick count.
+    uint32_t TwisterSeed(uint32_t stream) const;
 
     // slow motion
     void StartTimeScaleEffect(float scale, float hold, float rampIn, float rampOut, const char* startCue,
@@ -73,5 +95,9 @@ public:
 
 private:
     float m_fFixedFrameStep = 0.0f;
+    bool m_bSeeded = false;
+    XSoundOutput m_SoundOutput = XSoundOutput::Null;
+    XEngineScriptHost m_ScriptHost;
+    uint32_t m_nRunSeed = 0;
     XParty m_Party;
 };

@@ -3,7 +3,9 @@
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
+#include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
+#include "audio/XSoundScriptFunctions.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFindFile.h"
 #include "core/XGlobalManagers.h"
@@ -36,7 +38,8 @@
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
-#include "script/XScriptGlobalState.h"
+#include "script/XCoreScriptFunctions.h"
+#include "script/XScriptSystem.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -62,6 +65,9 @@ XEngineWin32::XEngineWin32()
     // The kinds the engine creates by type id, the spawned ones among them.
     RegisterObjectModelTypes();
     RegisterSceneTypes();
+    RegisterAudioTypes();
+    RegisterCoreScriptFunctions();
+    RegisterSoundScriptFunctions();
     RegisterParticleTypes();
     m_strAreaName = "Area";
 }
@@ -76,8 +82,8 @@ XEngineWin32::~XEngineWin32()
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
     DeleteManager(g_pGameSound, "XGameSound");
-    if (g_pGlobalLuaState) {
-        CloseGlobalLuaState();
+    if (g_pScriptSystem) {
+        CloseGlobalScriptState();
         TraceMessage("delete global Lua state");
     }
     DeleteManager(g_pInventory, "XInventory");
@@ -100,7 +106,7 @@ XEngineWin32::~XEngineWin32()
                  static_cast<double>(m_Clocks.m_fGameTime));
 }
 
-void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
+bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
     g_pSteamWorksMgr->Init();
@@ -112,12 +118,14 @@ void XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
-    if (resources.Start(IsArchiveMode()))
-        TraceMessage("start XResourceMgr");
+    if (!resources.Start(IsArchiveMode()))
+        return false;
+    TraceMessage("start XResourceMgr");
     if (g_pGraphics && g_pGraphics->Create(window))
         TraceMessage("create graphics device");
     PublishManager<XMeshLookup>(g_pMeshTable, new XMeshTable(&LoadParticleDefinition), "XMeshTable");
     PublishManager(g_pParticleMgr, new XParticleMgr(), "XParticleMgr");
+    return true;
 }
 
 bool XEngineWin32::Load()
@@ -158,9 +166,7 @@ bool XEngineWin32::Load()
     if (Graphics())
         Graphics()->ShowLoadingScreen();
 
-    const uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    std::srand(seed);
-    SeedSharedRandomGenerators(seed);
+    SeedSharedRandomGenerators(SharedGeneratorSeed());
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->Initialize();
@@ -213,9 +219,22 @@ void XEngineWin32::Tick()
     UpdateMouseLook();
     (void)advance;
     // The interface frame (menus) or the world path (message box, camera and world update
-    // when the world advances; view set-up and world render always) and the sound update run
-    // here once the scene, camera, HUD and sound subsystems exist.
+    // when the world advances; view set-up and world render always) run here once the scene,
+    // camera and HUD subsystems exist.
+    if (g_pGameSound) {
+        // A minimised window holds the music; restoring it lets the music go on.
+        if (m_bMinimized != m_bMusicHeldByMinimize) {
+            if (m_bMinimized)
+                g_pGameSound->PauseCategory(SOUND_CATEGORY_MUSIC);
+            else
+                g_pGameSound->ResumeCategory(SOUND_CATEGORY_MUSIC);
+            m_bMusicHeldByMinimize = m_bMinimized;
+        }
+        g_pGameSound->Update();
+    }
     ++m_Clocks.m_nTickCount;
+    if (m_bTraceFrameState)
+        TraceFrameState();
 }
 
 void XEngineWin32::LoadingScreenTick()

@@ -18,8 +18,9 @@ public:
     ~XEngineWin32() override;
 
     // Steam, the timing log, the resource manager, the graphics device, the mesh table and
-    // the particle manager, in that order.
-    void InitWithWindow(const XGraphicsWindow& window);
+    // the particle manager, in that order. False, with nothing after it made, when the
+    // resource manager does not start (it traced why).
+    bool InitWithWindow(const XGraphicsWindow& window);
     // Everything the game needs before its first frame. Failures throw the engine exception.
     bool Load();
     // One frame; nothing unless running. Called with the engine lock held.
@@ -36,6 +37,7 @@ public:
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bLoaded{false};
     bool m_bMinimized = false;
+    bool m_bMusicHeldByMinimize = false;   // the music category was paused for a minimised window
     XString m_strLanguageName{"English"};
     XString m_strPreviousAreaName;
     XResourceGroup m_GlobalGroup;

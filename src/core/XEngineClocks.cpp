@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-XEngineClocks* g_pEngineClocks = nullptr;
 
 void XEngineClocks::AdvanceRealTime(float rawStep)
 {

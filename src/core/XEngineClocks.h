@@ -1,7 +1,7 @@
 #pragma once
 // The engine's clocks: the small record that the engine owns and advances once per frame,
-// and that timers and scene objects read. The engine points g_pEngineClocks at its own record
-// for its lifetime; tests point it at one of theirs. Game thread only.
+// and that timers and scene objects read. The engine points g_pEngineClocks (XGlobalManagers.h)
+// at its own record for its lifetime; tests point it at one of theirs. Game thread only.
 
 struct XEngineClocks {
     float m_fRealTime = 0.0f;             // seconds: sum of unscaled, unclamped frame steps
@@ -17,6 +17,3 @@ struct XEngineClocks {
     // and the 30 Hz count advance unless 'paused'. Returns whether the world advances.
     bool AdvanceGameTime(float rawStep, float timeScale, bool paused);
 };
-
-// Null until an engine (or a test) installs its clocks; the timers then read 0.
-extern XEngineClocks* g_pEngineClocks;

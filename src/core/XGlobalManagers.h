@@ -25,6 +25,7 @@ class XAI;
 class XAmmunitionMgr;
 class XDecalMgr;
 class XGameSound;
+class XSceneSound;
 class XInventory;
 class XVarStore;
 class XDistributedObjectManager;
@@ -33,6 +34,16 @@ class Win32UserDataSystem;
 class XNetworkManagerWin32;
 class XHudObjectMgrBase;
 class XObjectRegistry;
+class XFrameStateHash;
+class XResourceMgr;
+class XThreadTimingLog;
+class XMessageManager;
+class XNetworkTransport;
+class XNetworkSystemClock;
+struct XEngineClocks;
+struct lua_State;
+class XScriptFactory;
+class XScriptSystem;
 
 extern CPCApp* g_pApp;
 extern CMainFrame* g_pMainFrame;
@@ -55,6 +66,7 @@ extern XAI* g_pAI;
 extern XAmmunitionMgr* g_pAmmunitionMgr;
 extern XDecalMgr* g_pDecalMgr;
 extern XGameSound* g_pGameSound;
+extern XSceneSound* g_pSceneSound;  // the game sound as the world's objects see it, set by it
 extern XInventory* g_pInventory;
 extern XVarStore* g_pVarStore;
 extern XDistributedObjectManager* g_pDistributedObjectMgr;
@@ -63,3 +75,23 @@ extern Win32UserDataSystem* g_pUserDataSystem;
 extern XNetworkManagerWin32* g_pNetworkMgr;
 extern XHudObjectMgrBase* g_pMainHud;
 extern XObjectRegistry* g_pObjectRegistry;  // the scene objects' handles and queued events
+extern XFrameStateHash* g_pFrameStateHash;  // where subsystems add their state to the frame hash
+
+// The engine's clocks; null until an engine (or a test) installs its own, and the timers then
+// read 0.
+extern XEngineClocks* g_pEngineClocks;
+// The engine's global Lua state, opened and closed with the script system (script/XScriptSystem.h).
+extern lua_State* g_pGlobalLuaState;
+extern XScriptFactory* g_pScriptFactory;  // makes objects' scripts; set by the script system
+extern XScriptSystem* g_pScriptSystem;
+// The client size of the main window, as the shell and the video settings file choose it.
+extern int g_nClientWidth;
+extern int g_nClientHeight;
+
+// The process-wide services. Each class's GetInstance answers the object published here and,
+// while none is, the process's own (made on first use); a test publishes a fresh one.
+extern XResourceMgr* g_pResourceMgr;
+extern XThreadTimingLog* g_pThreadTimingLog;
+extern XMessageManager* g_pMessageMgr;
+extern XNetworkTransport* g_pNetworkTransport;
+extern XNetworkSystemClock* g_pNetworkSystemClock;

@@ -27,6 +27,15 @@ void SeedSharedRandomGenerators(uint32_t seed)
     std::srand(seed);
 }
 
+uint32_t DeriveSeed(uint32_t runSeed, uint32_t stream)
+{
+    // The splitmix64 finaliser over both words.
+    uint64_t z = (static_cast<uint64_t>(stream) << 32 | runSeed) + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return static_cast<uint32_t>(z ^ (z >> 31));
+}
+
 int PickWeightedIndex(int count, const float* weights)
 {
     if (count == 1)

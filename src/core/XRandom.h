@@ -38,6 +38,9 @@ struct FastRandom {
 
 // Stores 'seed' as the state of both shared generators and seeds the C library's rand.
 void SeedSharedRandomGenerators(uint32_t seed);
+// A seed of its own for generator number 'stream' (a Mersenne twister of some owner) from the
+// run's seed: equal inputs give equal seeds, neighbouring streams unrelated ones.
+uint32_t DeriveSeed(uint32_t runSeed, uint32_t stream);
 
 // An index in [0, count) drawn with FastRandom, with probability proportional to its
 // non-negative weight. A count of 1 returns 0 without drawing; a zero weight can still win a

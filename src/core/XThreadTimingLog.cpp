@@ -1,5 +1,6 @@
 #include "core/XThreadTimingLog.h"
 
+#include "core/XGlobalManagers.h"
 #include "core/XPath.h"
 #include "core/XScopedLock.h"
 
@@ -8,7 +9,7 @@
 XThreadTimingLog& XThreadTimingLog::GetInstance()
 {
     static XThreadTimingLog log;
-    return log;
+    return g_pThreadTimingLog ? *g_pThreadTimingLog : log;
 }
 
 XThreadTimingLog::~XThreadTimingLog()

@@ -1,6 +1,7 @@
 #include "core/XTimer.h"
 
 #include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 
 float XTimer::GetTime() const { return g_pEngineClocks ? g_pEngineClocks->m_fGameTime : 0.0f; }
 

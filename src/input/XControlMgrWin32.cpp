@@ -1,26 +1,19 @@
 #include "input/XControlMgrWin32.h"
 
+#include "core/XGlobalManagers.h"
 #include "input/XKeyboardState.h"
-
-namespace {
-
-XControlMgrWin32* g_instance = nullptr;
-
-} // namespace
 
 XControlMgrWin32* XControlMgrWin32::Create()
 {
-    if (!g_instance)
-        g_instance = new XControlMgrWin32();
-    return g_instance;
+    return g_pControlMgr ? g_pControlMgr : new XControlMgrWin32();
 }
 
 XControlMgrWin32::XControlMgrWin32() = default;
 
 XControlMgrWin32::~XControlMgrWin32()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_pControlMgr == this)
+        g_pControlMgr = nullptr;
 }
 
 void XControlMgrWin32::Update()

@@ -1,6 +1,6 @@
 #pragma once
-// XControlMgrWin32, the control manager (g_pControlMgr): one instance, made by its factory on
-// first request and deleted at the engine's teardown. So far it keeps the mouse state the
+// XControlMgrWin32, the control manager (g_pControlMgr): one instance, made by its factory
+// and published by the engine, deleted at the engine's teardown. So far it keeps the mouse state the
 // render window's input hook writes (buttons held, click events and their timers) and the last
 // typed key; the devices it polls come with the input subsystem. Game thread only.
 
@@ -19,7 +19,7 @@ constexpr int kTypedKeyBackspace = 2;
 
 class XControlMgrWin32 {
 public:
-    // The one control manager, made on the first request.
+    // The published control manager, or a new one when none is published.
     static XControlMgrWin32* Create();
     virtual ~XControlMgrWin32();
     XControlMgrWin32(const XControlMgrWin32&) = delete;

@@ -1,6 +1,7 @@
 #include "net/INetworkClock.h"
 
 #include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "platform/os/PerformanceCounter.h"
 
 float XNetworkSystemClock::GetGameTime() const

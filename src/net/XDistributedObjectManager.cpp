@@ -1,5 +1,25 @@
 #include "net/XDistributedObjectManager.h"
 
-XDistributedObjectManager::XDistributedObjectManager() = default;
+#include "core/XFrameHash.h"
+#include "core/XGlobalManagers.h"
 
-XDistributedObjectManager::~XDistributedObjectManager() = default;
+namespace {
+
+void AddFrameState(XFrameHasher& hasher, const void* context)
+{
+    hasher.AddU32(static_cast<const XDistributedObjectManager*>(context)->GetRandomSeed());
+}
+
+} // namespace
+
+XDistributedObjectManager::XDistributedObjectManager() : m_pFrameStateHash(g_pFrameStateHash)
+{
+    if (m_pFrameStateHash)
+        m_pFrameStateHash->Register("distributed objects", AddFrameState, this);
+}
+
+XDistributedObjectManager::~XDistributedObjectManager()
+{
+    if (m_pFrameStateHash)
+        m_pFrameStateHash->Unregister(AddFrameState, this);
+}

@@ -1,9 +1,12 @@
 #pragma once
 // XDistributedObjectManager, the manager of replicated objects (g_pDistributedObjectMgr):
 // created in the engine's second creation step, its random generator seeded right after,
-// deleted at teardown. The replication comes with the networking subsystem. Game thread only.
+// deleted at teardown. Its random seed is part of the frame-state hash while it lives. The
+// replication comes with the networking subsystem. Game thread only.
 
 #include <cstdint>
+
+class XFrameStateHash;
 
 class XDistributedObjectManager {
 public:
@@ -17,4 +20,5 @@ public:
 
 private:
     uint32_t m_nRandomSeed = 0;
+    XFrameStateHash* m_pFrameStateHash;   // the one it added its state to
 };

@@ -1,12 +1,13 @@
 #include "net/XMessageManager.h"
 
+#include "core/XGlobalManagers.h"
 #include "core/XScopedLock.h"
 #include "net/NetworkMessages.h"
 
 XMessageManager& XMessageManager::GetInstance()
 {
     static XMessageManager instance;
-    return instance;
+    return g_pMessageMgr ? *g_pMessageMgr : instance;
 }
 
 XMessageManager::~XMessageManager()

@@ -1,5 +1,6 @@
 #include "net/XNetworkTransport.h"
 
+#include "core/XGlobalManagers.h"
 #include "net/NetworkLog.h"
 #include "net/NetworkMessages.h"
 #include "net/XMessageManager.h"
@@ -10,11 +11,13 @@
 XNetworkSystemClock& XNetworkTransport::GetSystemClock()
 {
     static XNetworkSystemClock clock;
-    return clock;
+    return g_pNetworkSystemClock ? *g_pNetworkSystemClock : clock;
 }
 
 XNetworkTransport& XNetworkTransport::GetInstance()
 {
+    if (g_pNetworkTransport)
+        return *g_pNetworkTransport;
     static XNetworkTransport transport(net::CreateUdpSocket(), GetSystemClock(), XMessageManager::GetInstance(),
                                        Config());
     return transport;

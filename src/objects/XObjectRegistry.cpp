@@ -1,5 +1,6 @@
 #include "objects/XObjectRegistry.h"
 
+#include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "objects/XSceneEvent.h"
 #include "objects/XSceneObject.h"
@@ -55,6 +56,17 @@ XSceneObject* XObjectRegistry::Resolve(XObjectHandle handle) const
         return nullptr;
     const Slot& slot = m_slots[static_cast<int>(handle.GetId() - 1)];
     return slot.generation == handle.GetGeneration() ? slot.object : nullptr;
+}
+
+void XObjectRegistry::AddFrameState(XFrameHasher& hasher) const
+{
+    hasher.AddI32(m_objectCount);
+    for (int i = 0; i < m_slots.GetCount(); ++i) {
+        if (const XSceneObject* object = m_slots[i].object) {
+            hasher.AddU32(static_cast<uint32_t>(i + 1));
+            object->AddFrameState(hasher);
+        }
+    }
 }
 
 XObjectRegistry::Scope::Scope() : m_previous(g_pObjectRegistry)

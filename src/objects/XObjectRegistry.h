@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class XFrameHasher;
 class XSceneObject;
 
 class XObjectRegistry {
@@ -29,6 +30,8 @@ public:
     void Leave(XSceneObject* object, XObjectHandle handle);
     XSceneObject* Resolve(XObjectHandle handle) const;
     int GetObjectCount() const { return m_objectCount; }
+    // Every live object's id and frame state (XSceneObject::AddFrameState), in id order.
+    void AddFrameState(XFrameHasher& hasher) const;
 
     // queued events (XQueuedSceneEvent), XSceneObject::kEventsPerPoolBlock to a pool block
     void* AllocEvent() { return m_eventPool.Alloc(); }

@@ -4,6 +4,7 @@
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
 #include "core/XFileBuffer.h"
+#include "core/XFrameHash.h"
 #include "core/XMemEvent.h"
 #include "objects/XObjectMgr.h"
 #include "objects/XObjectRegistry.h"
@@ -133,6 +134,13 @@ void XSceneObject::RestoreDefaults()
     Reset();
 }
 
+bool XSceneObject::InitScript(bool closeIfMissing)
+{
+    if (!m_script && g_pScriptFactory)
+        m_script.Reset(g_pScriptFactory->CreateScript());
+    return m_script && m_script->Init(this, closeIfMissing);
+}
+
 void XSceneObject::Deactivate()
 {
     if (m_script)
@@ -177,6 +185,28 @@ void XSceneObject::DoPostUpdate()
     m_lastPostUpdate = CurrentUpdate();
     if (m_visible)
         PostUpdate();
+}
+
+void XSceneObject::AddFrameState(XFrameHasher& hasher) const
+{
+    hasher.AddI32(GetTypeId());
+    hasher.AddText(m_name.GetText());
+    hasher.AddBool(m_visible);
+    hasher.AddBool(m_hasBehavior);
+    hasher.AddBool(m_deletePending);
+    hasher.AddI32(m_stateDepth);
+    for (int i = 0; i < m_stateDepth; ++i)
+        hasher.AddI32(m_stateStack[i]);
+    hasher.AddI32(m_previousState);
+    hasher.AddI32(m_lastUpdate);
+    hasher.AddI32(m_delayedEvents.GetCount());
+    for (const XQueuedSceneEvent* queued : m_delayedEvents) {
+        hasher.AddI32(queued->event.message);
+        hasher.AddI32(queued->event.targetState);
+        hasher.AddFloat(queued->event.delay);
+        hasher.AddU32(queued->sender.GetId());
+        hasher.AddU32(queued->object.GetId());
+    }
 }
 
 void XSceneObject::UpdateEvents()

@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class XFrameHasher;
 class XObjectMgr;
 class XObjectRegistry;
 struct XQueuedSceneEvent;
@@ -206,11 +207,19 @@ public:
     // manager destroys it again.
     virtual bool IsSpawnLive() const { return true; }
 
+    // What two equal runs must agree on after a frame (XFrameHash.h): here the kind, the name,
+    // the flags, the state stack and the queued events; kinds with more state add theirs
+    // after calling this.
+    virtual void AddFrameState(XFrameHasher& hasher) const;
+
     // The object's handle in its registry; null when it was built without one.
     XObjectHandle GetHandle() const { return m_handle; }
 
     // The object's script, null when it has none; the object owns the one attached.
     XObjectScript* GetScript() const { return m_script.Get(); }
+    // Makes the object's script through the published factory when it has none yet, then loads
+    // it (XObjectScript::Init). Whether the object has a script.
+    bool InitScript(bool closeIfMissing);
     void SetScript(XObjectScript* script) { m_script.Reset(script); }
 
     // script functions

@@ -36,8 +36,9 @@ private:
     XGraphicsWin32& m_owner;
 };
 
-XGraphicsWin32::XGraphicsWin32(GfxBackend backend)
+XGraphicsWin32::XGraphicsWin32(GfxBackend backend, const GfxBackendOptions& options)
     : m_backend(backend)
+    , m_backendOptions(options)
 {
 }
 
@@ -60,7 +61,7 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
     // cannot start is the "initialize" failure.
     // LoadConfig may have made it already, to read the desktop.
     if (!m_pSystem)
-        m_pSystem = GfxSystem::Create(m_backend);
+        m_pSystem = GfxSystem::Create(m_backend, m_backendOptions);
     if (!m_pSystem) {
         MessageBox(MESSAGE_BOX_ERROR, kGraphicsTextInitialize);
         return false;
@@ -204,7 +205,7 @@ void XGraphicsWin32::LoadConfig()
     if (!fullScreen)
         return;
     if (!m_pSystem)
-        m_pSystem = GfxSystem::Create(m_backend);
+        m_pSystem = GfxSystem::Create(m_backend, m_backendOptions);
     if (!GetDisplayMode(savedDisplayWidth, savedDisplayHeight))
         return;
     if (width != savedDisplayWidth && height != savedDisplayHeight)

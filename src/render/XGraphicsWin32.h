@@ -11,6 +11,7 @@
 
 #include "core/XString.h"
 #include "platform/app/ThreadMessages.h"
+#include "platform/gfx/GfxBackendOptions.h"
 #include "render/XGraphics.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ using RenderWindowCloseHookFn = void (*)();
 
 class XGraphicsWin32 final : public XGraphics {
 public:
-    explicit XGraphicsWin32(GfxBackend backend = GfxBackend::Null);
+    // The backend it starts and the options it is created with (the run's backend choice).
+    explicit XGraphicsWin32(GfxBackend backend, const GfxBackendOptions& options = {});
     ~XGraphicsWin32() override;
 
     static void SetRenderWindowHooks(RenderWindowInputHookFn input, RenderWindowCloseHookFn close);
@@ -66,6 +68,8 @@ public:
     void OnRenderWindowClose();
 
     bool IsPureDevice() const { return pureDevice; }
+    // The backend's system once LoadConfig or Create has started it.
+    GfxSystem* GetSystem() const { return m_pSystem; }
     bool IsCursorShown() const { return m_bCursorShown; }
 
 private:
@@ -77,6 +81,7 @@ private:
     class RenderWindow;
 
     GfxBackend m_backend;
+    GfxBackendOptions m_backendOptions;
     std::unique_ptr<RenderWindow> m_pRenderWindow;
     bool pureDevice = false;
     bool displayModeChanged = false;

@@ -3,6 +3,7 @@
 #include "core/XFile.h"
 #include "core/XMemory.h"
 #include "core/XTrace.h"
+#include "resources/XAdoptionBudget.h"
 #include "resources/XArchiveEntry.h"
 #include "resources/XResourceBuffer.h"
 
@@ -64,6 +65,7 @@ void XArchiveLoadJob::Run()
     if (m_remaining > 0 && !m_cancelled)
         SendNotice(m_remaining);
     m_arena.RemoveSpaceWaiter(&m_space);
+    m_ended.store(true, std::memory_order_release);
     m_done.Set();
 }
 
@@ -82,6 +84,34 @@ void XArchiveLoadJob::Label(XResourceBlock* block, int index)
     block->count = 1;
     block->entry = &m_entries[index];
     block->missing = 0;
+}
+
+bool XArchiveLoadJob::Prepare(XResourceBlock* block)
+{
+    const XArchiveEntry& entry = *block->entry;
+    if (!m_budget || entry.unpackedSize == 0 || !m_budget->Adopts(entry.kind) ||
+        !m_budget->CanEverTake(entry.unpackedSize))
+        return true;
+    // The budget comes back as the decompression thread takes the entries committed before
+    // this one, each just before it frees its input block, which signals this job's event.
+    while (!m_budget->TryTake(entry.unpackedSize)) {
+        if (m_cancelled)
+            return false;
+        m_space.Wait();
+    }
+    uint8_t* bytes;
+    try {
+        bytes = static_cast<uint8_t*>(EngineAlloc(entry.unpackedSize));
+    } catch (QDV_EXCEPTION_TYPE) {
+        // The entry goes through the output arena, whose memory is there already.
+        m_budget->Give(entry.unpackedSize);
+        return true;
+    }
+    // The first write to each page faults it in: here rather than on the decompression thread.
+    for (uint32_t at = 0; at < entry.unpackedSize; at += kPageBytes)
+        bytes[at] = 0;
+    block->adopted = bytes;
+    return true;
 }
 
 void XArchiveLoadJob::SendNotice(int32_t missing)
@@ -122,6 +152,8 @@ bool XArchiveLoadJob::ReadBatch(int first, int n)
     m_file.Read(block->address, static_cast<size_t>(sum));
     if (n == 1) {
         Label(block, first);
+        if (!Prepare(block))
+            return false;
         m_inFlight = nullptr;
         m_arena.Commit(block);
         --m_remaining;
@@ -138,9 +170,15 @@ bool XArchiveLoadJob::ReadBatch(int first, int n)
         m_space.Wait();
     }
     m_inFlight = nullptr;
-    for (int k = 0; k < n; ++k)
-        Label(pieces[k], first + k);
+    // Each piece goes as soon as it is ready: preparing the next one's buffer overlaps the
+    // inflating of this one.
     for (int k = 0; k < n; ++k) {
+        Label(pieces[k], first + k);
+        if (!Prepare(pieces[k])) {
+            for (int rest = k; rest < n; ++rest)
+                m_arena.Free(pieces[rest]);
+            return false;
+        }
         m_arena.Commit(pieces[k]);
         --m_remaining;
     }
@@ -166,6 +204,8 @@ bool XArchiveLoadJob::ReadSelected(int index)
     m_file.Read(block->address, static_cast<size_t>(size));
     m_arena.DropFront(block, pad);
     Label(block, index);
+    if (!Prepare(block))
+        return false;
     m_inFlight = nullptr;
     m_arena.Commit(block);
     --m_remaining;

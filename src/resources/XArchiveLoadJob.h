@@ -8,7 +8,9 @@
 //
 // Every entry the request promised arrives, or is accounted for: an entry larger than the
 // arena, or the rest of the group after a read error, travels on as a failure notice (a
-// block with 'missing' set), so the game thread's pump always completes the request. Runs on
+// block with 'missing' set), so the game thread's pump always completes the request. With an
+// adoption budget, an entry of an adopted kind gets a buffer of its own, allocated and its
+// pages touched here, before its block is committed (XAdoptionBudget.h). Runs on
 // its own thread (or inline in tests); it owns the file until it has signalled 'done'.
 
 #include "core/TArray.h"
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 
+class XAdoptionBudget;
 class XFile;
 class XResourceBuffer;
 struct XArchiveEntry;
@@ -27,6 +30,8 @@ public:
     static constexpr uint32_t kBatchBytes = 0x900000;
     static constexpr uint32_t kSectorMask = 0x7ff;
     static constexpr int kMaxBatchEntries = 511;
+    // The step at which a prepared buffer is touched: the smallest page size.
+    static constexpr uint32_t kPageBytes = 4096;
 
     // 'entries' and 'count' are the group's table; 'dataStart' the file offset of its first
     // packed byte; 'selection' (copied) the hashes to read, or null for the whole group.
@@ -38,12 +43,20 @@ public:
     void Run();
     // Asks a running job to stop: it delivers nothing more and ends.
     void Cancel();
+    // True once Run is about to signal 'done'. A plain flag, so that the game thread, which
+    // polls between every two entries, does not enter the kernel for an event that is not set.
+    bool HasEnded() const { return m_ended.load(std::memory_order_acquire); }
+    // Set before Run; null prepares no buffers.
+    void SetAdoptionBudget(XAdoptionBudget* budget) { m_budget = budget; }
 
 private:
     // Each answers false when the job was cancelled.
     bool ReadBatch(int first, int n);
     bool ReadSelected(int index);
     void Label(XResourceBlock* block, int index);
+    // For an entry of an adopted kind, gives the labelled block a buffer of its own, waiting
+    // for the budget; false when the job was cancelled meanwhile.
+    bool Prepare(XResourceBlock* block);
     void SendNotice(int32_t missing);
     int FindEntry(uint32_t hash) const;
 
@@ -59,6 +72,8 @@ private:
     os::Event& m_done;
     os::Event m_space;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_ended{false};
     XResourceBlock* m_inFlight = nullptr;  // allocated, not yet committed
     uint64_t m_skip = 0;                   // packed bytes passed over since the last read
+    XAdoptionBudget* m_budget = nullptr;
 };

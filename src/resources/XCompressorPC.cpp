@@ -1,5 +1,9 @@
 #include "resources/XCompressorPC.h"
 
+#include "core/TArray.h"
+
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,14 +14,20 @@ const char kZlibVersion[] = "1.2.5";
 
 } // namespace
 
-XCompressorPC::XCompressorPC()
+XCompressorPC::XCompressorPC(Codec codec) : m_codec(codec)
 {
     std::memset(&m_stream, 0, sizeof(m_stream));
 }
 
+XCompressorPC::~XCompressorPC()
+{
+    libdeflate_free_compressor(m_deflater);
+    libdeflate_free_decompressor(m_inflater);
+}
+
 uint32_t XCompressorPC::CompressBound(uint32_t sourceLength)
 {
-    const uLong bound = compressBound(sourceLength);
+    const size_t bound = std::max<size_t>(compressBound(sourceLength), libdeflate_zlib_compress_bound(nullptr, sourceLength));
     return bound > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bound);
 }
 
@@ -48,6 +58,53 @@ bool XCompressorPC::RunRounds(void* destination, uint32_t& length, Step step)
 
 bool XCompressorPC::Compress(void* destination, uint32_t& length, const void* source, uint32_t sourceLength)
 {
+    if (m_codec == CODEC_LIBDEFLATE && !m_deflater)
+        m_deflater = libdeflate_alloc_compressor(kLibdeflateLevel);
+    if (m_codec == CODEC_ZLIB || !m_deflater)
+        return CompressZlib(destination, length, source, sourceLength);
+    uint8_t empty = 0;
+    const void* in = source ? source : &empty;
+    const size_t inLength = source ? sourceLength : 0;
+    const size_t capacity = destination ? length : 0;
+    // libdeflate answers 0 when the result does not fit; a zlib stream is never 0 bytes.
+    size_t produced = libdeflate_zlib_compress(m_deflater, in, inLength, destination, capacity);
+    const size_t bound = libdeflate_zlib_compress_bound(m_deflater, inLength);
+    if (produced == 0 && capacity < bound && bound <= static_cast<size_t>(INT32_MAX)) {
+        // libdeflate may need some room past the end of its result: give it all it can use,
+        // then see whether the result fits.
+        TArray<uint8_t> scratch;
+        scratch.SetSize(static_cast<int>(bound));
+        produced = libdeflate_zlib_compress(m_deflater, in, inLength, scratch.GetData(), bound);
+        if (produced == 0 || produced > capacity)
+            return false;
+        std::memcpy(destination, scratch.GetData(), produced);
+    }
+    if (produced == 0)
+        return false;
+    length = static_cast<uint32_t>(produced);
+    return true;
+}
+
+bool XCompressorPC::Uncompress(void* destination, uint32_t& length, const void* source, uint32_t sourceLength)
+{
+    if (m_codec == CODEC_LIBDEFLATE && !m_inflater)
+        m_inflater = libdeflate_alloc_decompressor();
+    if (m_codec == CODEC_ZLIB || !m_inflater)
+        return UncompressZlib(destination, length, source, sourceLength);
+    uint8_t spare = 0;
+    size_t produced = 0;
+    // Bytes after the end of the stream are not looked at, as with zlib.
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(m_inflater, source ? source : &spare, source ? sourceLength : 0,
+                                   destination ? destination : &spare, destination ? length : 0, &produced);
+    if (result != LIBDEFLATE_SUCCESS)
+        return false;
+    length = static_cast<uint32_t>(produced);
+    return true;
+}
+
+bool XCompressorPC::CompressZlib(void* destination, uint32_t& length, const void* source, uint32_t sourceLength)
+{
     m_stream.zalloc = Z_NULL;
     m_stream.zfree = Z_NULL;
     m_stream.opaque = Z_NULL;
@@ -60,7 +117,7 @@ bool XCompressorPC::Compress(void* destination, uint32_t& length, const void* so
     return ok;
 }
 
-bool XCompressorPC::Uncompress(void* destination, uint32_t& length, const void* source, uint32_t sourceLength)
+bool XCompressorPC::UncompressZlib(void* destination, uint32_t& length, const void* source, uint32_t sourceLength)
 {
     m_stream.zalloc = Z_NULL;
     m_stream.zfree = Z_NULL;

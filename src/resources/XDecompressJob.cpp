@@ -1,8 +1,12 @@
 #include "resources/XDecompressJob.h"
 
+#include "core/XAlignedBuffer.h"
 #include "core/XTrace.h"
+#include "resources/XAdoptionBudget.h"
 #include "resources/XArchiveEntry.h"
 #include "resources/XResourceBuffer.h"
+
+#include <utility>
 
 XDecompressJob::XDecompressJob(XResourceBuffer& output, XResourceBuffer& input) : m_output(output), m_input(input)
 {
@@ -46,13 +50,15 @@ bool XDecompressJob::RunOnce(uint32_t waitMs)
         SendNotice(*block, nullptr, block->missing);
     } else {
         uint32_t used = 0;
+        // Only a block of one entry carries a buffer of its own.
+        uint8_t* own = block->count == 1 ? std::exchange(block->adopted, nullptr) : nullptr;
         for (int32_t k = 0; k < block->count; ++k) {
             // Once the group's last entry is committed the game thread may free the entry
             // table: nothing of an entry is read after its commit.
             const XArchiveEntry& entry = block->entry[k];
             const uint32_t available = static_cast<uint32_t>(block->size) - used;
             const uint32_t packed = entry.packedSize <= available ? entry.packedSize : available;
-            Inflate(*block, entry, block->address + used, available);
+            Inflate(*block, entry, block->address + used, available, k == 0 ? own : nullptr);
             used += packed;
         }
     }
@@ -73,8 +79,13 @@ void XDecompressJob::SendNotice(const XResourceBlock& input, const XArchiveEntry
 }
 
 void XDecompressJob::Inflate(const XResourceBlock& input, const XArchiveEntry& entry, const uint8_t* packed,
-                             uint32_t available)
+                             uint32_t available, uint8_t* own)
 {
+    // Freed on every way that does not hand it on.
+    XAlignedBuffer owned;
+    owned.block = own;
+    if (own && m_budget)
+        m_budget->Give(entry.unpackedSize);
     if (entry.packedSize > available) {
         TraceError("Archive entry 0x%08x: %u packed bytes announced, %u in its block", entry.nameHash,
                      entry.packedSize, available);
@@ -87,15 +98,17 @@ void XDecompressJob::Inflate(const XResourceBlock& input, const XArchiveEntry& e
         SendNotice(input, &entry, 1);
         return;
     }
-    XResourceBlock* out = m_output.AllocateWaiting(entry.unpackedSize, m_space, m_stop);
+    XResourceBlock* out = m_output.AllocateWaiting(own ? 0 : entry.unpackedSize, m_space, m_stop);
     if (!out)
         return;
     uint32_t length = entry.unpackedSize;
-    const bool ok = m_compressor.Uncompress(out->address, length, packed, entry.packedSize) && length == entry.unpackedSize;
+    const bool ok = m_compressor.Uncompress(own ? own : out->address, length, packed, entry.packedSize) &&
+                    length == entry.unpackedSize;
     out->groupHash = input.groupHash;
     out->entry = &entry;
     out->count = ok ? static_cast<int32_t>(length) : 0;
     out->missing = ok ? 0 : 1;
+    out->adopted = ok ? static_cast<uint8_t*>(std::exchange(owned.block, nullptr)) : nullptr;
     if (!ok)
         TraceError("Archive entry 0x%08x does not inflate to its %u bytes", entry.nameHash, entry.unpackedSize);
     m_output.Commit(out);

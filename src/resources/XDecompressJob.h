@@ -3,7 +3,10 @@
 // the input arena in offset order, inflates each entry into a block of the output arena and
 // commits it, then frees the input block. An entry that does not inflate to exactly its
 // unpacked size, or that is larger than the output arena, goes on as a failure notice (an
-// output block with 'missing' set); notices from the loader pass through. The job registers
+// output block with 'missing' set); notices from the loader pass through. An entry whose
+// input block carries a buffer of its own ('adopted', prepared by the loader) is inflated
+// into it instead of the output arena and goes on as an output block of no size carrying
+// that buffer: the game thread hands it to the handler without a copy. The job registers
 // its two events with the arenas for its lifetime. The thread body is Run; a test can drive
 // it one block at a time with RunOnce.
 
@@ -13,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
+class XAdoptionBudget;
 class XResourceBuffer;
 struct XArchiveEntry;
 struct XResourceBlock;
@@ -30,9 +34,14 @@ public:
     // Until RequestStop.
     void Run();
     void RequestStop();
+    // Where the bytes of prepared buffers go back once their entries are inflated (null: none
+    // are prepared). Set before the thread starts.
+    void SetAdoptionBudget(XAdoptionBudget* budget) { m_budget = budget; }
 
 private:
-    void Inflate(const XResourceBlock& input, const XArchiveEntry& entry, const uint8_t* packed, uint32_t available);
+    void Inflate(const XResourceBlock& input, const XArchiveEntry& entry, const uint8_t* packed, uint32_t available,
+                 uint8_t* own);
+    // 'own', when not null, is the entry's own buffer, taken over from its input block.
     void SendNotice(const XResourceBlock& input, const XArchiveEntry* entry, int32_t missing);
 
     XResourceBuffer& m_output;
@@ -41,4 +50,5 @@ private:
     os::Event m_ready;
     os::Event m_space;
     std::atomic<bool> m_stop{false};
+    XAdoptionBudget* m_budget = nullptr;
 };

@@ -105,7 +105,7 @@ bool XResourceArchive::IsLoading()
 {
     if (!m_job)
         return false;
-    if (!m_jobDone.Wait(0))
+    if (!m_job->HasEnded() || !m_jobDone.Wait(0))
         return true;
     m_loader.Join();
     m_job.Reset();
@@ -213,6 +213,7 @@ int32_t XResourceArchive::LoadGroupByHash(uint32_t groupHash, const uint32_t* se
     m_job.Reset(new XArchiveLoadJob(*m_file, m_entries.GetData(), m_entries.GetCount(), dataStart, *m_arena, groupHash,
                                     selection, selectionCount, expected, m_jobDone));
     XArchiveLoadJob* job = m_job.Get();
+    job->SetAdoptionBudget(m_budget);
     if (!m_loader.Start([job] { job->Run(); })) {
         TraceError("Archive group 0x%08x: the loader thread cannot start", groupHash);
         m_job.Reset();

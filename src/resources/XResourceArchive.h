@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+class XAdoptionBudget;
 class XArchiveLoadJob;
 class XFile;
 class XResourceBuffer;
@@ -39,6 +40,9 @@ public:
     bool IsOpen() const { return m_file.Get() != nullptr; }
     // Stops a running loader, closes the file and forgets the directory and the entry table.
     void Close();
+    // Lets the loaders prepare buffers of their own for the entries of adopted kinds (null:
+    // none). The budget outlives the archive.
+    void SetAdoptionBudget(XAdoptionBudget* budget) { m_budget = budget; }
 
     // requests
     // The number of entries that will arrive: with a selection, the selected hashes the group
@@ -75,6 +79,7 @@ private:
     bool m_groupLoaded = false;
     TArray<XArchiveEntry> m_entries;
     XResourceBuffer* m_arena = nullptr;
+    XAdoptionBudget* m_budget = nullptr;
     TAutoPtr<XArchiveLoadJob> m_job;
     os::Event m_jobDone;
     os::Thread m_loader;

@@ -8,6 +8,8 @@
 
 XResourceBuffer::~XResourceBuffer()
 {
+    for (XResourceBlock* block = m_head; block; block = block->next)
+        EngineFree(block->adopted);
     EngineFree(m_memory);
     delete[] m_pool;
 }

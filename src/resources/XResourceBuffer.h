@@ -11,6 +11,8 @@
 // every ready waiter, Free every space waiter, always under the lock. A waiter's event is
 // signalled once when it registers, so its first wait returns at once and it looks again.
 // Allocate answers null when no gap or no slot is free; the producer then waits for space.
+// Destroying the arena frees the 'adopted' buffers of the blocks still linked, so it must
+// outlive every thread that uses it.
 
 #include "core/TList.h"
 #include "platform/os/CriticalSection.h"
@@ -36,6 +38,11 @@ struct XResourceBlock {
     // Entries of the group that will not arrive; a block with missing > 0 is a failure notice
     // and carries no data to use.
     int32_t missing;
+    // An output block of no size whose entry was inflated into a buffer of its own
+    // (EngineAlloc, 'count' bytes) for a handler that takes the bytes as they are. Whoever
+    // holds the block owns the buffer; the arena frees those of the blocks still linked when
+    // it is destroyed.
+    uint8_t* adopted;
     // the arena's
     int32_t state;
     XResourceBlock* next;

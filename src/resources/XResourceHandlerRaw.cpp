@@ -23,6 +23,24 @@ void* XResourceHandlerRaw::CreateFromMemory(XFileBuffer& stream)
     return raw;
 }
 
+void* XResourceHandlerRaw::AdoptBytes(uint8_t* bytes, uint32_t size)
+{
+    if (!bytes || size == 0) {
+        EngineFree(bytes);
+        return nullptr;
+    }
+    XRawResource* raw;
+    try {
+        raw = new XRawResource;
+    } catch (...) {
+        EngineFree(bytes);
+        throw;
+    }
+    raw->data = bytes;
+    raw->size = size;
+    return raw;
+}
+
 void* XResourceHandlerRaw::LoadFromFile(const char* name, int, const char*, uint32_t*)
 {
     XFile file;

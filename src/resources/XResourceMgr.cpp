@@ -1,7 +1,9 @@
 #include "resources/XResourceMgr.h"
 
 #include "core/HashNameNoCase.h"
+#include "core/XAlignedBuffer.h"
 #include "core/XFileBuffer.h"
+#include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
 #include "core/XTrace.h"
 #include "resources/XArchiveEntry.h"
@@ -11,6 +13,7 @@
 #include "resources/XResourceHandlerRaw.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,17 +46,22 @@ int CompareNoCaseLower(const char* a, const char* b)
 XResourceMgr& XResourceMgr::GetInstance()
 {
     static XResourceMgr instance;
-    return instance;
+    return g_pResourceMgr ? *g_pResourceMgr : instance;
 }
 
 XResourceMgr::XResourceMgr(uint32_t inputArenaSize, uint32_t outputArenaSize)
-    : m_inputArenaSize(inputArenaSize), m_outputArenaSize(outputArenaSize)
+    : m_inputArenaSize(inputArenaSize), m_outputArenaSize(outputArenaSize), m_adoption(outputArenaSize)
 {
 }
 
 XResourceMgr::~XResourceMgr()
 {
     Shutdown();
+    m_pending.RemoveAll();
+}
+
+void XResourceMgr::StopStreaming()
+{
     // The loaders first (they may wait for input space), then the decompression thread.
     for (TAutoPtr<XResourceArchive>& archive : m_archives)
         archive.Reset();
@@ -62,7 +70,6 @@ XResourceMgr::~XResourceMgr()
         m_decompressThread.Join();
         m_decompressJob.Reset();
     }
-    m_pending.RemoveAll();
 }
 
 bool XResourceMgr::Start(bool archiveMode, const char* archivePath)
@@ -71,27 +78,41 @@ bool XResourceMgr::Start(bool archiveMode, const char* archivePath)
         TraceMessage("The resource manager is started already");
         return false;
     }
-    m_archiveMode = archiveMode;
     if (archiveMode) {
-        if (!m_inputArena.Init(m_inputArenaSize) || !m_outputArena.Init(m_outputArenaSize))
+        if ((!m_inputArena.IsInitialized() && !m_inputArena.Init(m_inputArenaSize))
+            || (!m_outputArena.IsInitialized() && !m_outputArena.Init(m_outputArenaSize))) {
+            TraceMessage("The resource manager cannot start: a streaming arena cannot be made");
             return false;
+        }
         m_decompressJob.Reset(new XDecompressJob(m_outputArena, m_inputArena));
         XDecompressJob* job = m_decompressJob.Get();
+        job->SetAdoptionBudget(&m_adoption);
         if (!m_decompressThread.Start([job] { job->Run(); })) {
-            TraceMessage("The decompression thread cannot start");
+            TraceMessage("The resource manager cannot start: the decompression thread cannot start");
             m_decompressJob.Reset();
             return false;
         }
     }
+    m_archiveMode = archiveMode;
     for (int kind = 0; kind < RESOURCE_KIND_COUNT; ++kind) {
         if (!m_handlers[kind])
             m_handlers[kind].Reset(CreateBuiltInHandler(kind));
     }
+    PublishAdoptedKinds();
     m_started = true;
     if (archiveMode) {
-        m_archives[ARCHIVE_MAIN].Reset(new XResourceArchive);
-        m_archives[ARCHIVE_SECOND].Reset(new XResourceArchive);
-        m_archives[ARCHIVE_MAIN]->Open(archivePath, &m_inputArena);
+        try {
+            m_archives[ARCHIVE_MAIN].Reset(new XResourceArchive);
+            m_archives[ARCHIVE_SECOND].Reset(new XResourceArchive);
+            m_archives[ARCHIVE_MAIN]->SetAdoptionBudget(&m_adoption);
+            m_archives[ARCHIVE_MAIN]->Open(archivePath, &m_inputArena);
+        } catch (...) {
+            // The archive's own failure is what the caller is told; nothing stays half started.
+            StopStreaming();
+            m_archiveMode = false;
+            m_started = false;
+            throw;
+        }
         LoadGroupFromArchive("Startup", ARCHIVE_MAIN);
     }
     return true;
@@ -106,8 +127,13 @@ bool XResourceMgr::Shutdown()
     m_currentGroup = 0;
     for (TAutoPtr<XResourceHandlerBase>& handler : m_handlers)
         handler.Reset();
+    PublishAdoptedKinds();
     // The particle manager and the mesh table are destroyed here once they exist.
     m_contentArchives.RemoveAll();
+    StopStreaming();
+    m_pending.RemoveAll();
+    m_archiveMode = false;
+    m_started = false;
     return true;
 }
 
@@ -124,6 +150,17 @@ void XResourceMgr::SetHandler(int kind, XResourceHandlerBase* handler)
         return;
     }
     m_handlers[kind].Reset(handler);
+    PublishAdoptedKinds();
+}
+
+void XResourceMgr::PublishAdoptedKinds()
+{
+    uint32_t kinds = 0;
+    for (int kind = 0; kind < RESOURCE_KIND_COUNT; ++kind) {
+        if (m_handlers[kind] && m_handlers[kind]->AdoptsBytes())
+            kinds |= 1u << kind;
+    }
+    m_adoption.SetKinds(kinds);
 }
 
 XResourceHandlerBase* XResourceMgr::GetHandler(int kind) const
@@ -203,7 +240,8 @@ void* XResourceMgr::LoadResource(int kind, const char* name, int pathKind, const
     return Record(hash, kind, data);
 }
 
-void* XResourceMgr::AddResourceFromMemory(XFileBuffer& stream, int kind, uint32_t nameHash, uint32_t* outHash)
+template <class Make>
+void* XResourceMgr::AddMade(int kind, uint32_t nameHash, uint32_t* outHash, Make make)
 {
     if (m_resources.Find(nameHash)) {
         XResourceRecord* record = FindRecordOfKind(nameHash, kind, nullptr);
@@ -214,12 +252,31 @@ void* XResourceMgr::AddResourceFromMemory(XFileBuffer& stream, int kind, uint32_
     XResourceHandlerBase* handler = GetHandler(kind);
     if (!handler)
         return nullptr;
-    void* data = handler->CreateFromMemory(stream);
+    void* data = make(*handler);
     if (!data)
         return nullptr;
     if (outHash)
         *outHash = nameHash;
     return Record(nameHash, kind, data);
+}
+
+void* XResourceMgr::AddResourceFromMemory(XFileBuffer& stream, int kind, uint32_t nameHash, uint32_t* outHash)
+{
+    return AddMade(kind, nameHash, outHash, [&](XResourceHandlerBase& handler) { return handler.CreateFromMemory(stream); });
+}
+
+void* XResourceMgr::AddResourceFromBytes(uint8_t* bytes, uint32_t size, int kind, uint32_t nameHash, uint32_t* outHash)
+{
+    // Freed on every way out that does not hand the buffer on, exceptions included.
+    XAlignedBuffer owned;
+    owned.block = bytes;
+    return AddMade(kind, nameHash, outHash, [&](XResourceHandlerBase& handler) {
+        if (handler.AdoptsBytes())
+            return handler.AdoptBytes(static_cast<uint8_t*>(std::exchange(owned.block, nullptr)), size);
+        XFileBuffer stream;
+        stream.OpenMemory(owned.block, size);
+        return handler.CreateFromMemory(stream);
+    });
 }
 
 bool XResourceMgr::ReleaseResource(uint32_t nameHash, bool force)
@@ -319,6 +376,7 @@ bool XResourceMgr::MountContentArchive(const char* name, const char* path)
         return false;
     }
     TAutoPtr<XResourceArchive> archive(new XResourceArchive);
+    archive->SetAdoptionBudget(&m_adoption);
     try {
         archive->Open(path, &m_inputArena);
     } catch (QDV_EXCEPTION_TYPE) {
@@ -404,10 +462,14 @@ int32_t XResourceMgr::Deliver(XResourceBlock& block, bool& failed)
     if (m_loadingTick)
         m_loadingTick(m_loadingTickContext);
     const XArchiveEntry& entry = *block.entry;
-    XFileBuffer stream;
-    stream.OpenMemory(block.address, entry.unpackedSize);
     try {
-        AddResourceFromMemory(stream, entry.kind, entry.nameHash);
+        if (block.adopted) {
+            AddResourceFromBytes(std::exchange(block.adopted, nullptr), entry.unpackedSize, entry.kind, entry.nameHash);
+        } else {
+            XFileBuffer stream;
+            stream.OpenMemory(block.address, entry.unpackedSize);
+            AddResourceFromMemory(stream, entry.kind, entry.nameHash);
+        }
     } catch (QDV_EXCEPTION_TYPE kind) {
         TraceError("Archive entry 0x%08x cannot be made into a resource (exception %d)", entry.nameHash,
                      static_cast<int>(kind));

@@ -12,8 +12,9 @@
 // Archive mode: Start opens the data archive, makes the two streaming arenas and starts the
 // decompression thread, which lives as long as the manager. A group request starts a loader
 // thread on its archive, and the game thread pumps (PumpPendingGroups) until every requested
-// entry has arrived, creating each resource with AddResourceFromMemory and calling the
-// loading tick between entries. An entry that cannot arrive (damaged, too large, a read that
+// entry has arrived, creating each resource with AddResourceFromMemory (or, for a handler that
+// adopts bytes, AddResourceFromBytes on the buffer the entry was inflated into, without a copy)
+// and calling the loading tick between entries. An entry that cannot arrive (damaged, too large, a read that
 // failed) is logged and counted as arrived; the request then answers false.
 //
 // Game thread only; nothing here is locked. The kinds without a handler yet (set one with
@@ -25,6 +26,7 @@
 #include "core/TList.h"
 #include "core/XString.h"
 #include "platform/os/Thread.h"
+#include "resources/XAdoptionBudget.h"
 #include "resources/XResourceBuffer.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceList.h"
@@ -71,12 +73,16 @@ public:
     XResourceMgr& operator=(const XResourceMgr&) = delete;
 
     // lifecycle
-    // Creates the handlers; in archive mode also the arenas and the decompression thread, then
-    // opens the archive and loads its group "Startup". False when an arena or the thread
-    // cannot be made; an archive that cannot be opened throws QDV_EXCEPTION_TYPE 1.
+    // Creates the handlers; in archive mode also the arenas (kept from an earlier start) and
+    // the decompression thread, then opens the archive and loads its group "Startup". A failure
+    // is traced once and leaves the manager not started: false when it is started already or
+    // when an arena or the thread cannot be made; an archive that cannot be opened throws
+    // QDV_EXCEPTION_TYPE 1.
     bool Start(bool archiveMode, const char* archivePath = kDataArchiveName);
+    bool IsStarted() const { return m_started; }
     // Unloads every resource, forgets the groups, destroys the handlers and the content
-    // archives. Always true.
+    // archives, closes the main archive and stops the decompression thread: the manager can
+    // start again. Always true.
     bool Shutdown();
     bool IsArchiveMode() const { return m_archiveMode; }
     // The engine's tick for the loading screen (null for none).
@@ -92,6 +98,10 @@ public:
     void* LoadResource(int kind, const char* name, int pathKind, const char* extra = nullptr, uint32_t* outHash = nullptr);
     // From a stream over the resource's bytes; a recorded hash keeps its resource (no new holder).
     void* AddResourceFromMemory(XFileBuffer& stream, int kind, uint32_t nameHash, uint32_t* outHash = nullptr);
+    // The same from a buffer (EngineAlloc, 'size' bytes) that is taken in every case: a handler
+    // that adopts bytes makes the resource of it without a copy, any other reads it as a
+    // stream; what is not adopted is freed.
+    void* AddResourceFromBytes(uint8_t* bytes, uint32_t size, int kind, uint32_t nameHash, uint32_t* outHash = nullptr);
     bool ReleaseResource(uint32_t nameHash, bool force);
     bool ReleaseResourceByName(const char* name, bool force);
     const XResourceRecord* FindRecord(uint32_t nameHash) const;
@@ -127,6 +137,8 @@ public:
     const XResourceLists& GetResourceLists() const { return m_resourceLists; }
 
 private:
+    // Closes the main archives (their loaders end) and stops the decompression thread.
+    void StopStreaming();
     // The record of the hash when it has the kind; null (logged when it has another kind).
     XResourceRecord* FindRecordOfKind(uint32_t nameHash, int kind, const char* name);
     void* Record(uint32_t nameHash, int kind, void* data);
@@ -134,6 +146,12 @@ private:
     void UnloadRecord(const XResourceRecord& record);
     bool RequestGroup(XResourceArchive* archive, const char* groupName, const uint32_t* selection, int selectionCount);
     void PollArchives();
+    // AddResourceFrom*: a recorded hash answers with its resource, else 'make' (handler) -> data
+    // makes one.
+    template <class Make>
+    void* AddMade(int kind, uint32_t nameHash, uint32_t* outHash, Make make);
+    // Tells the streaming threads which kinds take their bytes in buffers of their own.
+    void PublishAdoptedKinds();
     // Hands one output block to the manager; returns how many entries it accounts for.
     int32_t Deliver(XResourceBlock& block, bool& failed);
 
@@ -155,6 +173,8 @@ private:
     const uint32_t m_outputArenaSize;
     XResourceBuffer m_inputArena;
     XResourceBuffer m_outputArena;
+    // Bounds the buffers the loaders prepare ahead by the output arena's size.
+    XAdoptionBudget m_adoption;
     TAutoPtr<XDecompressJob> m_decompressJob;
     os::Thread m_decompressThread;
     TAutoPtr<XResourceArchive> m_archives[2];  // the main one and a second one that nothing opens

@@ -1,5 +1,6 @@
 #include "scene/XPlacedObject.h"
 
+#include "core/XFrameHash.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
@@ -44,6 +45,18 @@ const XTraitAttributeLink& XPlacedObject::ClassTraits()
         XboolTraitAttribute{"Shadows.Shadow Receiver", &C::m_receivesShadows, true},
     };
     return traits.Link();
+}
+
+void XPlacedObject::AddFrameState(XFrameHasher& hasher) const
+{
+    XSceneObject::AddFrameState(hasher);
+    const XPlacement& placement = m_placement.Get();
+    for (const auto& row : placement.matrix.m)
+        for (float value : row)
+            hasher.AddFloat(value);
+    for (float value : {placement.scale.x, placement.scale.y, placement.scale.z, placement.rotation.x,
+                        placement.rotation.y, placement.rotation.z})
+        hasher.AddFloat(value);
 }
 
 void XPlacedObject::ResetToPlacement(const XPlacement& placement)

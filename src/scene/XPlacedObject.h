@@ -20,6 +20,9 @@ public:
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
+    // The scene object's state, then the placement.
+    void AddFrameState(XFrameHasher& hasher) const override;
+
     // spawning
     virtual void ResetToPlacement(const XPlacement& placement);
     // 'definition' is what the object is spawned from (a mesh object for placed meshes).

@@ -1,4 +1,5 @@
 #include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "core/XTimer.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,8 @@
 // The whole program in this process, headless: start, load on the game thread, a fixed number
 // of frames with a fixed step, and a clean shutdown, checked through the trace log.
 
-#include "app/CPCApp.h"
 #include "core/XGlobalManagers.h"
-#include "core/XTrace.h"
-#include "support/RecordingMessageSink.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TempFolder.h"
+#include "support/HeadlessRun.h"
 
 #include "platform/app/InstanceLock.h"
 #include "platform/app/ProcessSignals.h"
@@ -25,54 +21,6 @@
 #include <vector>
 
 namespace {
-
-struct HeadlessRun {
-    TempFolder folder;
-    ScopedEnvironment environment;
-    RecordingMessageSink boxes;
-    std::vector<std::string> trace;
-    int exitCode = -1;
-
-    explicit HeadlessRun(int frames, const char* step = "0.05")
-    {
-        environment.Set("XDG_CONFIG_HOME", folder.Posix("config"));
-        environment.Set("XDG_DOCUMENTS_DIR", folder.Posix("documents"));
-        environment.Set("XDG_RUNTIME_DIR", folder.Posix("runtime"));
-        environment.Set("QDV_HEADLESS", "1");
-        environment.Set("QDV_FRAME_COUNT", std::to_string(frames));
-        environment.Set("QDV_FIXED_FRAME_STEP", step);
-    }
-
-    void Run()
-    {
-        const std::string log = folder.Posix("trace.txt");
-        SetTraceLogFile(log.c_str());
-        {
-            CPCApp application;
-            exitCode = application.Run();
-        }
-        SetTraceLogFile(nullptr);
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
-            trace.push_back(line);
-    }
-
-    // The trace lines that create or delete a manager, in order.
-    std::vector<std::string> Lines(const std::string& prefix) const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : trace) {
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(line.substr(prefix.size()));
-        }
-        return lines;
-    }
-
-    size_t IndexOf(const std::string& line) const
-    {
-        return static_cast<size_t>(std::find(trace.begin(), trace.end(), line) - trace.begin());
-    }
-};
 
 TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
 {

@@ -6,6 +6,7 @@
 // and installs engine clocks the test can advance and a fresh object registry.
 
 #include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "objects/XDestructibleModifier.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XObjectMgr.h"

@@ -3,6 +3,7 @@
 // objects they name.
 #include "ObjectModelTestClasses.h"
 
+#include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "objects/XObjectHandle.h"
 #include "objects/XObjectRegistry.h"
@@ -130,6 +131,31 @@ TEST_F(XObjectHandles, AQueuedEventDeliversNullForASenderOrObjectDestroyedMeanwh
     EXPECT_EQ(nulls, 1);
     EXPECT_EQ(survivors, 1);
     EXPECT_EQ(m_registry.Get().GetQueuedEventCount(), 0);
+}
+
+TEST_F(XObjectHandles, TheFrameStateCoversEveryLiveObjectsStatesAndQueuedEvents)
+{
+    const auto state = [this] {
+        XFrameHasher hasher;
+        m_registry.Get().AddFrameState(hasher);
+        return hasher.GetValue();
+    };
+    XEventWitness first;
+    auto second = std::make_unique<XEventWitness>();
+    const uint64_t start = state();
+    EXPECT_EQ(state(), start);
+
+    first.PushState(STATE_ATTACK);
+    const uint64_t pushed = state();
+    EXPECT_NE(pushed, start);
+    first.PostDelayedEvent(MESSAGE_MOVE, second.get(), nullptr, false, nullptr, 2.0f);
+    const uint64_t queued = state();
+    EXPECT_NE(queued, pushed);
+    second->SetName("second");
+    const uint64_t renamed = state();
+    EXPECT_NE(renamed, queued);
+    second.reset();
+    EXPECT_NE(state(), renamed);
 }
 
 TEST_F(XObjectHandles, ARegistryScopePublishesItselfAndPutsThePreviousBack)

@@ -6,13 +6,12 @@
 
 namespace {
 
-// A device on the null backend; the backend's settings are put back afterwards.
+// A device on a null backend of the test's own.
 class GfxDeviceNullTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_saved = GetGfxNullSettings();
-        m_system = GfxSystem::Create(GfxBackend::Null);
+        m_system = static_cast<GfxSystemNull*>(GfxSystem::Create(GfxBackend::Null, GfxBackendOptions{}));
         ASSERT_NE(m_system, nullptr);
         GfxPresentParameters parameters;
         parameters.backBufferFormat = GFX_FMT_A8R8G8B8;
@@ -26,11 +25,9 @@ protected:
     {
         GfxRelease(m_device);
         delete m_system;
-        GetGfxNullSettings() = m_saved;
     }
 
-    GfxNullSettings m_saved;
-    GfxSystem* m_system = nullptr;
+    GfxSystemNull* m_system = nullptr;
     GfxDeviceNull* m_device = nullptr;
 };
 
@@ -134,16 +131,24 @@ TEST_F(GfxDeviceNullTest, UserMemoryDrawsUnbindStreamZero)
 
 TEST_F(GfxDeviceNullTest, FailsCreationWhenTold)
 {
-    GetGfxNullSettings().failResourceCreate = true;
+    m_device->Settings().failResourceCreate = true;
     GfxTexture* texture = nullptr;
     EXPECT_EQ(m_device->CreateTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture),
               GFX_E_OUTOFVIDEOMEMORY);
     EXPECT_EQ(texture, nullptr);
-    GetGfxNullSettings().failDeviceCreate = true;
+    m_system->Settings().failDeviceCreate = true;
     GfxDevice* device = nullptr;
     EXPECT_FALSE(GfxSucceeded(m_system->CreateDevice(0, GFX_DEVTYPE_HAL, 0, {}, &device)));
-    GetGfxNullSettings().failSystemCreate = true;
-    EXPECT_EQ(GfxSystem::Create(GfxBackend::Null), nullptr);
+    GfxBackendOptions failing;
+    failing.null.failSystemCreate = true;
+    EXPECT_EQ(GfxSystem::Create(GfxBackend::Null, failing), nullptr);
+
+    // The settings travel with the system and its devices: a fresh system creates again.
+    GfxSystem* fresh = GfxSystem::Create(GfxBackend::Null, GfxBackendOptions{});
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->CreateDevice(0, GFX_DEVTYPE_HAL, 0, {}, &device), GFX_OK);
+    GfxRelease(device);
+    delete fresh;
 }
 
 TEST_F(GfxDeviceNullTest, DeclarationsNeedTheirEndMarker)

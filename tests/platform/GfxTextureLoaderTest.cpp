@@ -14,7 +14,7 @@ class GfxTextureLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_system = GfxSystem::Create(GfxBackend::Null);
+        m_system = GfxSystem::Create(GfxBackend::Null, GfxBackendOptions{});
         ASSERT_EQ(m_system->CreateDevice(0, GFX_DEVTYPE_HAL, 0, {}, &m_device), GFX_OK);
     }
     void TearDown() override

@@ -116,14 +116,13 @@ TEST(XGraphics, StartUpFailuresAreShown)
     };
     for (const Case& c : cases) {
         RecordingMessageSink sink;
-        const GfxNullSettings saved = GetGfxNullSettings();
-        c.configure(GetGfxNullSettings());
+        GfxBackendOptions options;
+        c.configure(options.null);
         {
-            XGraphicsWin32 graphics;
+            XGraphicsWin32 graphics(GfxBackend::Null, options);
             EXPECT_FALSE(graphics.Create({{}, 1280, 720})) << c.name;
             EXPECT_EQ(g_pGfxDevice, nullptr) << c.name;
         }
-        GetGfxNullSettings() = saved;
         ASSERT_EQ(sink.Boxes().size(), 1u) << c.name;
         EXPECT_EQ(sink.Boxes()[0].text, c.text);
         EXPECT_EQ(sink.Boxes()[0].style & os::MB_ICONMASK, os::MB_ICONSTOP);
@@ -132,11 +131,10 @@ TEST(XGraphics, StartUpFailuresAreShown)
 
 TEST(XGraphics, PerfHudAdapterUsesTheReferenceDevice)
 {
-    const GfxNullSettings saved = GetGfxNullSettings();
-    GetGfxNullSettings().adapters = {"Plain adapter", "NVIDIA PerfHUD"};
-    GetGfxNullSettings().vertexShaderVersion = GfxVertexShaderVersion(1, 0);
-    NullGraphics null;
-    GetGfxNullSettings() = saved;
+    GfxNullSettings settings;
+    settings.adapters = {"Plain adapter", "NVIDIA PerfHUD"};
+    settings.vertexShaderVersion = GfxVertexShaderVersion(1, 0);
+    NullGraphics null(1280, 720, settings);
     EXPECT_FALSE(null.Graphics().IsPureDevice());
     EXPECT_EQ(null.Device().GetBehaviourFlags() & GFX_CREATE_PUREDEVICE, 0u);
 }
@@ -276,8 +274,12 @@ namespace {
 
 class KelsuConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_saved = GetGfxNullSettings(); }
-    void TearDown() override { GetGfxNullSettings() = m_saved; }
+    // The desktop the backend's system has now; the untouched one before it was started.
+    static GfxNullSettings Desktop(const XGraphicsWin32& graphics)
+    {
+        GfxSystem* system = graphics.GetSystem();
+        return system ? static_cast<GfxSystemNull*>(system)->Settings() : GfxNullSettings();
+    }
 
     // Writes "kelsu.cfg" with the given fields and reads it back through a fresh object.
     void Load(XGraphicsWin32& graphics, int32_t width, int32_t height, int extra, uint8_t fullScreen = 1)
@@ -292,7 +294,6 @@ protected:
         graphics.LoadConfig();
     }
 
-    GfxNullSettings m_saved;
     TempFolder m_folder;
 };
 
@@ -319,34 +320,34 @@ TEST_F(KelsuConfigTest, SizesOfEightAndNineBytesAreRead)
         {"negative size is ignored", -5, -5, 1, 0, 0, 0, true, false},
     };
     for (const Case& c : cases) {
-        GetGfxNullSettings() = m_saved;
-        XGraphicsWin32 graphics;
+        XGraphicsWin32 graphics(GfxBackend::Null);
         Load(graphics, c.width, c.height, c.extra, c.fullScreenByte);
         EXPECT_EQ(graphics.HasConfig(), c.wantWidth != 0) << c.name;
         EXPECT_EQ(graphics.GetConfigWidth(), c.wantWidth) << c.name;
         EXPECT_EQ(graphics.GetConfigHeight(), c.wantHeight) << c.name;
         EXPECT_EQ(graphics.GetConfigFullScreen(), c.wantFullScreen) << c.name;
         EXPECT_EQ(graphics.IsDisplayModeChanged(), c.wantSwitch) << c.name;
-        EXPECT_EQ(GetGfxNullSettings().desktopWidth, c.wantSwitch ? 1024u : 1280u) << c.name;
+        EXPECT_EQ(Desktop(graphics).desktopWidth, c.wantSwitch ? 1024u : 1280u) << c.name;
         // Closing the render window puts the desktop back.
         graphics.OnRenderWindowClose();
-        EXPECT_EQ(GetGfxNullSettings().desktopWidth, 1280u) << c.name;
-        EXPECT_EQ(GetGfxNullSettings().desktopHeight, 1024u) << c.name;
+        EXPECT_EQ(Desktop(graphics).desktopWidth, 1280u) << c.name;
+        EXPECT_EQ(Desktop(graphics).desktopHeight, 1024u) << c.name;
     }
 }
 
 TEST_F(KelsuConfigTest, RefusedDisplayModeIsNotApplied)
 {
-    GetGfxNullSettings().acceptDisplayModes = false;
-    XGraphicsWin32 graphics;
+    GfxBackendOptions options;
+    options.null.acceptDisplayModes = false;
+    XGraphicsWin32 graphics(GfxBackend::Null, options);
     Load(graphics, 1024, 768, 0);
     EXPECT_FALSE(graphics.IsDisplayModeChanged());
-    EXPECT_EQ(GetGfxNullSettings().desktopWidth, 1280u);
+    EXPECT_EQ(Desktop(graphics).desktopWidth, 1280u);
 }
 
 TEST_F(KelsuConfigTest, MissingFileKeepsTheDefaults)
 {
-    XGraphicsWin32 graphics;
+    XGraphicsWin32 graphics(GfxBackend::Null);
     graphics.SetUserFolder(m_folder.EnginePath("nowhere").c_str());
     graphics.LoadConfig();
     EXPECT_FALSE(graphics.HasConfig());
@@ -369,10 +370,10 @@ TEST(XGraphicsWin32, LoadingScreenFlag)
 
 TEST_F(KelsuConfigTest, ConfigReadBeforeStartUpSharesTheBackend)
 {
-    XGraphicsWin32 graphics;
+    XGraphicsWin32 graphics(GfxBackend::Null);
     Load(graphics, 1024, 768, 0);
     ASSERT_TRUE(graphics.Create({{}, 1024, 768}));
     EXPECT_TRUE(graphics.IsDisplayModeChanged());
     graphics.OnRenderWindowClose();
-    EXPECT_EQ(GetGfxNullSettings().desktopWidth, 1280u);
+    EXPECT_EQ(Desktop(graphics).desktopWidth, 1280u);
 }

@@ -84,7 +84,7 @@ TEST(XTextureResources, SkyBoxThatFailsPartWayLeavesNothing)
     const std::string file = imagefile::Dds(GFX_FMT_A8R8G8B8, 4, 4, 1, true);
     std::unique_ptr<XTextureCubeMap> cube(CreateCubeTextureResource(file.data(), file.size()));
     ASSERT_NE(cube, nullptr);
-    GetGfxNullSettings().failResourceCreate = true;
+    null.Device().Settings().failResourceCreate = true;
     EXPECT_EQ(CreateSkyBoxFromCube(cube->GetCubeTexture()), nullptr);
     EXPECT_EQ(cube->GetCubeTexture()->GetReferenceCount(), 1u);
 }

@@ -168,7 +168,7 @@ TEST_F(XTextureTest, SkyBoxFacesComeBackByIndex)
 TEST_F(XTextureTest, GenerateMipLevelsAveragesACheckerboard)
 {
     for (uint32_t padding : {0u, 12u}) {  // rows padded or not: the locked pitch is honoured
-        GetGfxNullSettings().rowPadding = padding;
+        m_null.Device().Settings().rowPadding = padding;
         GfxTexture* device = nullptr;
         ASSERT_EQ(g_pGfxDevice->CreateTexture(4, 4, 0, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &device), GFX_OK);
         XTexture texture;

@@ -85,7 +85,7 @@ TEST(XVertexBuffer, StaticBuffersAreManagedAndWriteOnly)
 TEST(XVertexBuffer, FailedCreationMakesEveryLockNull)
 {
     NullGraphics null;
-    GetGfxNullSettings().failResourceCreate = true;
+    null.Device().Settings().failResourceCreate = true;
     XVertexBuffer vertices(16, 4, true);
     XVertexBufferDynamic dynamic(256);
     XIndexBuffer indices(6, true);

@@ -7,6 +7,7 @@
 #include "core/XMemory.h"
 #include "platform/os/Thread.h"
 #include "resources/ArchiveBuilder.h"
+#include "resources/XAdoptionBudget.h"
 #include "resources/XArchiveEntry.h"
 #include "resources/XDecompressJob.h"
 #include "resources/XResourceArchive.h"
@@ -15,6 +16,8 @@
 #include "support/ExceptionKind.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -184,6 +187,91 @@ TEST_F(ArchiveLoader, DecompressionInflatesEntriesAndPassesNoticesOn)
     EXPECT_EQ(out[1].count, 0);
     EXPECT_EQ(out[2].count, 50000);
     EXPECT_EQ(input.GetLinkedCount(), 0);
+}
+
+TEST_F(ArchiveLoader, PreparesBuffersForAdoptedKindsWithinTheBudget)
+{
+    builder.Add("G", "raw", RESOURCE_RAW, TestBytes(300000, 1));
+    builder.Add("G", "texture", RESOURCE_TEXTURE, TestBytes(1000, 2));
+    builder.Add("G", "empty", RESOURCE_RAW, {});
+    builder.Add("G", "huge", RESOURCE_RAW, TestBytes(2 * kMiB, 3));  // more than the whole budget
+    builder.Add("G", "bad", RESOURCE_RAW, TestBytes(50000, 4));
+    builder.Add("G", "sel", RESOURCE_RAW, TestBytes(7000, 5));
+    std::vector<uint8_t> bytes = builder.Build();
+    bytes[EntryData(bytes, 0, 4) + 10] ^= 0x40;
+    Open(bytes);
+    XAdoptionBudget budget(kMiB);
+    budget.SetKinds(1u << RESOURCE_RAW);
+    archive.SetAdoptionBudget(&budget);
+    ASSERT_EQ(archive.LoadGroup("G"), 6);
+    WaitForLoader();
+    EXPECT_EQ(budget.GetTaken(), 300000u + 50000u + 7000u);
+
+    XDecompressJob job(output, input);
+    job.SetAdoptionBudget(&budget);
+    while (job.RunOnce(0)) {
+    }
+    EXPECT_EQ(budget.GetTaken(), 0u) << "every prepared buffer is given back once its entry is taken";
+    struct Expected {
+        const char* name;
+        bool adopted;
+        int32_t count;
+        int32_t missing;
+    };
+    const Expected kExpected[] = {
+        {"raw", true, 300000, 0}, {"texture", false, 1000, 0}, {"empty", false, 0, 0},
+        {"huge", false, 2 << 20, 0}, {"bad", false, 0, 1}, {"sel", true, 7000, 0},
+    };
+    int k = 0;
+    while (XResourceBlock* block = output.FetchReady()) {
+        ASSERT_LT(k, 6);
+        const Expected& want = kExpected[k];
+        EXPECT_EQ(block->entry->nameHash, HashNameNoCase(want.name)) << want.name;
+        EXPECT_EQ(block->adopted != nullptr, want.adopted) << want.name;
+        EXPECT_EQ(block->count, want.count) << want.name;
+        EXPECT_EQ(block->missing, want.missing) << want.name;
+        if (block->adopted) {
+            EXPECT_EQ(block->size, 0) << "an adopted entry takes no room in the output arena";
+            const std::vector<uint8_t> expected = want.count == 7000 ? TestBytes(7000, 5) : TestBytes(300000, 1);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block->adopted)) << want.name;
+            EngineFree(std::exchange(block->adopted, nullptr));
+        }
+        output.Free(block);
+        ++k;
+    }
+    EXPECT_EQ(k, 6);
+
+    // A selection prepares its entries the same way; a block left in an arena at its end has
+    // its buffer freed with the arena (the leak checker would see it otherwise).
+    const uint32_t selection[] = {HashNameNoCase("sel")};
+    ASSERT_EQ(archive.LoadGroup("G", selection, 1), 1);
+    WaitForLoader();
+    EXPECT_EQ(budget.GetTaken(), 7000u);
+    XResourceBlock* left = input.FetchReady();
+    ASSERT_NE(left, nullptr);
+    EXPECT_NE(left->adopted, nullptr);
+    input.Commit(left);
+}
+
+TEST(AdoptionBudget, TakesWhatFitsAndNothingElse)
+{
+    XAdoptionBudget budget(1000);
+    EXPECT_FALSE(budget.Adopts(RESOURCE_RAW));
+    budget.SetKinds((1u << RESOURCE_RAW) | (1u << 31));
+    EXPECT_TRUE(budget.Adopts(RESOURCE_RAW));
+    EXPECT_FALSE(budget.Adopts(RESOURCE_TEXTURE));
+    EXPECT_FALSE(budget.Adopts(-1));
+    EXPECT_FALSE(budget.Adopts(32));
+    EXPECT_TRUE(budget.CanEverTake(1000));
+    EXPECT_FALSE(budget.CanEverTake(1001));
+    EXPECT_TRUE(budget.TryTake(600));
+    EXPECT_FALSE(budget.TryTake(401));
+    EXPECT_TRUE(budget.TryTake(400));
+    EXPECT_FALSE(budget.TryTake(1));
+    EXPECT_FALSE(budget.TryTake(UINT64_MAX)) << "no overflow past the limit";
+    budget.Give(600);
+    EXPECT_EQ(budget.GetTaken(), 400u);
+    EXPECT_TRUE(budget.TryTake(600));
 }
 
 TEST_F(ArchiveLoader, OpenReadsTheDirectory)

@@ -324,4 +324,66 @@ TEST_F(ResourceArchive, TwoRequestsInARowOnOneArchive)
     EXPECT_FALSE(archive->IsLoading()) << "the last loader has ended";
 }
 
+TEST_F(ResourceArchive, ArchivesOfTheZlibPackerAndTheSmallestPackerReadTheSame)
+{
+    // Raw entries go into their own buffers, texture entries through the output arena; mixed
+    // sizes on both sides of a round and of a batch.
+    const size_t kSizes[] = {1, 4095, 16384, 100000, 3 << 20, 10 << 20};
+    for (size_t i = 0; i < std::size(kSizes); ++i) {
+        builder.Add("Global", "raw" + std::to_string(i), RESOURCE_RAW, TestBytes(kSizes[i], static_cast<uint32_t>(i)));
+        builder.Add("Global", "tex" + std::to_string(i), RESOURCE_TEXTURE, NamedBytes("tex" + std::to_string(i), kSizes[i]));
+    }
+    const std::vector<uint8_t> smallest = builder.Build();
+    builder.packer.SetZlibOnly(true);
+    const std::vector<uint8_t> zlibOnly = builder.Build();
+    ASSERT_NE(smallest, zlibOnly) << "libdeflate packs some entry smaller";
+    EXPECT_LT(smallest.size(), zlibOnly.size());
+    for (const std::vector<uint8_t>* archive : {&zlibOnly, &smallest}) {
+        log = HandlerLog();
+        StartOn(builder.Write(*archive, "both.qdv"));
+        ASSERT_TRUE(manager->LoadGroupFromArchive("Global", XResourceMgr::ARCHIVE_MAIN));
+        for (size_t i = 0; i < std::size(kSizes); ++i)
+            EXPECT_EQ(Raw(("raw" + std::to_string(i)).c_str()), TestBytes(kSizes[i], static_cast<uint32_t>(i))) << i;
+        ASSERT_EQ(log.created, static_cast<int>(std::size(kSizes)));
+        for (size_t i = 0; i < std::size(kSizes); ++i) {
+            const XResourceRecord* record = manager->FindRecord(HashNameNoCase(("tex" + std::to_string(i)).c_str()));
+            ASSERT_NE(record, nullptr) << i;
+            EXPECT_EQ(static_cast<const TestResource*>(record->data)->bytes, NamedBytes("tex" + std::to_string(i), kSizes[i]));
+        }
+        manager->Shutdown();
+        manager.reset();
+    }
+}
+
+TEST_F(ResourceArchive, AdoptedBytesGoToTheHandlerOrAreFreed)
+{
+    XResourceMgr& mgr = Start();
+    auto Bytes = [](const std::vector<uint8_t>& from) {
+        auto* bytes = static_cast<uint8_t*>(EngineAlloc(from.size()));
+        std::copy(from.begin(), from.end(), bytes);
+        return bytes;
+    };
+    const std::vector<uint8_t> first = TestBytes(5000, 1);
+    // The raw handler adopts the buffer: the resource holds those very bytes.
+    uint8_t* given = Bytes(first);
+    uint32_t hash = 0;
+    auto* raw = static_cast<XRawResource*>(mgr.AddResourceFromBytes(given, 5000, RESOURCE_RAW, 11, &hash));
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->data, given);
+    EXPECT_EQ(hash, 11u);
+    // A recorded hash keeps its resource and the buffer is freed (the leak checker sees it).
+    EXPECT_EQ(mgr.AddResourceFromBytes(Bytes(TestBytes(10, 2)), 10, RESOURCE_RAW, 11), raw);
+    // A handler that does not adopt reads the bytes as a stream.
+    auto* texture = static_cast<TestResource*>(mgr.AddResourceFromBytes(Bytes(first), 5000, RESOURCE_TEXTURE, 12));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->bytes, first);
+    EXPECT_EQ(log.calls.back(), "memory 5000");
+    // A kind without a handler, another kind under a recorded hash, an empty buffer: nothing.
+    EXPECT_EQ(mgr.AddResourceFromBytes(Bytes(first), 5000, RESOURCE_MESH, 13), nullptr);
+    EXPECT_EQ(mgr.AddResourceFromBytes(Bytes(first), 5000, RESOURCE_TEXTURE, 11), nullptr);
+    EXPECT_EQ(mgr.AddResourceFromBytes(Bytes({1}), 0, RESOURCE_RAW, 14), nullptr);
+    EXPECT_EQ(mgr.FindRecord(14), nullptr);
+    EXPECT_EQ(mgr.GetResourceCount(), 2);
+}
+
 } // namespace

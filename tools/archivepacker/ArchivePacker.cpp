@@ -33,22 +33,33 @@ struct Packed {
     bool ok = false;
 };
 
-// Packs every entry, spreading them over the machine's threads.
-std::vector<Packed> PackAll(const std::vector<const Entry*>& entries)
+// Packs every entry with both codecs, keeping the smaller stream (libdeflate's on a tie: it
+// reads faster), spreading the entries over the machine's threads.
+std::vector<Packed> PackAll(const std::vector<const Entry*>& entries, bool zlibOnly)
 {
     std::vector<Packed> packed(entries.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        XCompressorPC compressor;
+        XCompressorPC compressors[] = {XCompressorPC(XCompressorPC::CODEC_LIBDEFLATE),
+                                       XCompressorPC(XCompressorPC::CODEC_ZLIB)};
+        std::vector<uint8_t> candidate;
         for (size_t i = next++; i < entries.size(); i = next++) {
             const std::vector<uint8_t>& source = entries[i]->bytes;
             if (source.size() > UINT32_MAX)
                 continue;
-            uint32_t length = XCompressorPC::CompressBound(static_cast<uint32_t>(source.size()));
-            packed[i].bytes.resize(length);
-            packed[i].ok = compressor.Compress(packed[i].bytes.data(), length, source.data(),
-                                               static_cast<uint32_t>(source.size()));
-            packed[i].bytes.resize(packed[i].ok ? length : 0);
+            const uint32_t bound = XCompressorPC::CompressBound(static_cast<uint32_t>(source.size()));
+            for (XCompressorPC& compressor : compressors) {
+                if (zlibOnly && compressor.GetCodec() != XCompressorPC::CODEC_ZLIB)
+                    continue;
+                uint32_t length = bound;
+                candidate.resize(bound);
+                if (!compressor.Compress(candidate.data(), length, source.data(), static_cast<uint32_t>(source.size())))
+                    continue;
+                if (!packed[i].ok || length < packed[i].bytes.size()) {
+                    packed[i].bytes.assign(candidate.begin(), candidate.begin() + length);
+                    packed[i].ok = true;
+                }
+            }
         }
     };
     const unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 16u));
@@ -93,7 +104,7 @@ bool ArchivePacker::Build(std::vector<uint8_t>& archive, std::string* error) con
         for (const Entry& entry : group.entries)
             entries.push_back(&entry);
     }
-    const std::vector<Packed> packed = PackAll(entries);
+    const std::vector<Packed> packed = PackAll(entries, m_zlibOnly);
 
     uint64_t size = archive::kHeaderSize + XArchiveGroupRecord::kStoredSize * m_groups.size();
     size_t index = 0;

@@ -3,7 +3,8 @@
 // resources/XArchiveEntry.h): "data.qdv" or a numbered content archive. Entries are given by
 // group, in order; each keeps the name by which the game will ask for it (its hash is the
 // entry's key; a sky box is asked for as its name + ".sky", which the packer appends), its
-// kind and its bytes, which are packed with the engine's compressor. Groups are written in
+// kind and its bytes, which are packed with the engine's compressor: by libdeflate at its
+// highest level and by zlib at level 9, keeping the smaller stream. Groups are written in
 // the order they first appear. Entries are compressed on several threads; the file is
 // replaced whole when it is written.
 
@@ -31,6 +32,9 @@ public:
     bool AddEntry(const std::string& group, const std::string& name, int kind, std::vector<uint8_t> bytes,
                   std::string* error = nullptr);
     void SetFlags(uint8_t flags) { m_flags = flags; }
+    // Packs with zlib at level 9 alone, byte for byte as archives were packed before
+    // libdeflate (tests read both kinds).
+    void SetZlibOnly(bool zlibOnly) { m_zlibOnly = zlibOnly; }
 
     // The whole archive in memory; false (with a reason) when it would not fit the format's
     // 32-bit offsets or an entry cannot be packed.
@@ -45,6 +49,7 @@ public:
 private:
     std::vector<Group> m_groups;
     uint8_t m_flags = 0;
+    bool m_zlibOnly = false;
 };
 
 } // namespace packer

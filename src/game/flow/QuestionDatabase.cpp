@@ -27,12 +27,6 @@ constexpr int kDrawProbes = 8;
 constexpr uint64_t kBaseSteps = 2'000'000;
 constexpr uint64_t kStepsPerScriptByte = 100;
 
-TArray<XString>& ExcludedIds()
-{
-    static TArray<XString> ids;
-    return ids;
-}
-
 using ResultHolder = TAutoPtr<SQLResult>;
 
 // The seen time: the calendar time's low 32 bits in seconds as exactly ten digits, so that
@@ -82,8 +76,8 @@ bool QuestionDatabase::AddSource(const char* script, const char* sourceId)
         update += QuoteSQLString(sourceId);
         update += " WHERE ( SourceID IS NULL )";
         m_database->Execute(update.GetText());
-        if (!ExcludedIds().IsEmpty())
-            DeleteIds(table.GetText(), ExcludedIds());
+        if (m_excludedIds && !m_excludedIds->IsEmpty())
+            DeleteIds(table.GetText(), *m_excludedIds);
         const QuestionTable* known = FindQuestionTable(table.GetText());
         if (known && !known->IsSequentials()) {
             XString reject("DELETE FROM ");
@@ -135,7 +129,6 @@ TArray<XString> QuestionDatabase::ListQuestionTables()
     return questionTables;
 }
 
-void QuestionDatabase::SetExcludedIds(const TArray<XString>& ids) { ExcludedIds() = ids; }
 
 void QuestionDatabase::DeleteIds(const char* table, const TArray<XString>& ids)
 {

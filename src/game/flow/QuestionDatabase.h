@@ -44,8 +44,9 @@ public:
     bool RemoveSource(const char* sourceId);
     // Every table of the database, by name.
     TArray<XString> ListTables();
-    // The IDs that AddSource deletes from every source, for every question database.
-    static void SetExcludedIds(const TArray<XString>& ids);
+    // The IDs that AddSource deletes from every source; the owner of the question databases
+    // keeps one list and gives it to each (null: none). The list must outlive the database.
+    void SetExcludedIds(const TArray<XString>* ids) { m_excludedIds = ids; }
 
     // seen history
     void MarkSeen(const char* id);
@@ -100,4 +101,5 @@ private:
     SQLiteDatabase* m_sqlite = nullptr;  // m_database, for its limits
     uint64_t m_scriptBytes = 0;          // of every script added: the work allowance grows with them
     QuestionRandom m_random;
+    const TArray<XString>* m_excludedIds = nullptr;
 };

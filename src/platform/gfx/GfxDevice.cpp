@@ -1,6 +1,6 @@
 #include "platform/gfx/GfxDevice.h"
 
-GfxSystem* CreateGfxSystemNull();
+#include "platform/gfx/GfxDeviceNull.h"
 
 uint32_t GfxResource::Release()
 {
@@ -10,10 +10,10 @@ uint32_t GfxResource::Release()
     return left;
 }
 
-GfxSystem* GfxSystem::Create(GfxBackend backend)
+GfxSystem* GfxSystem::Create(GfxBackend backend, const GfxBackendOptions& options)
 {
     switch (backend) {
-    case GfxBackend::Null: return CreateGfxSystemNull();
+    case GfxBackend::Null: return options.null.failSystemCreate ? nullptr : new GfxSystemNull(options.null);
     }
     return nullptr;
 }

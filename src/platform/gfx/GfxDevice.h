@@ -11,6 +11,8 @@
 
 #include "platform/gfx/GfxTypes.h"
 
+struct GfxBackendOptions;
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -202,8 +204,8 @@ struct GfxDisplayMode {
 
 class GfxSystem {
 public:
-    // Null when the backend cannot start.
-    static GfxSystem* Create(GfxBackend backend);
+    // Null when the backend cannot start. The backend reads its part of 'options'.
+    static GfxSystem* Create(GfxBackend backend, const GfxBackendOptions& options);
 
     GfxSystem() = default;
     GfxSystem(const GfxSystem&) = delete;

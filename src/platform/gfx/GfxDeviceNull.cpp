@@ -5,21 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-GfxNullSettings& GetGfxNullSettings()
-{
-    static GfxNullSettings settings;
-    return settings;
-}
-
 namespace {
 
 // The null device answers as a modest card does: textures up to 4096 on a side.
 constexpr uint32_t kNullMaxTextureSize = 4096;
 
-void NullCaps(GfxCaps& out)
+void NullCaps(const GfxNullSettings& settings, GfxCaps& out)
 {
     out = {};
-    out.vertexShaderVersion = GetGfxNullSettings().vertexShaderVersion;
+    out.vertexShaderVersion = settings.vertexShaderVersion;
     out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
     out.maxTextureWidth = out.maxTextureHeight = kNullMaxTextureSize;
 }
@@ -262,13 +256,14 @@ static_assert(std::size(kCallNames) == static_cast<size_t>(GfxNullCall::Count));
 
 } // namespace
 
-GfxDeviceNull::GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t behaviourFlags)
-    : m_parameters(parameters)
+GfxDeviceNull::GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t behaviourFlags,
+                             const GfxNullSettings& settings)
+    : m_settings(settings)
+    , m_parameters(parameters)
     , m_behaviourFlags(behaviourFlags)
 {
-    const GfxNullSettings& settings = GetGfxNullSettings();
-    const uint32_t width = parameters.backBufferWidth ? parameters.backBufferWidth : settings.windowWidth;
-    const uint32_t height = parameters.backBufferHeight ? parameters.backBufferHeight : settings.windowHeight;
+    const uint32_t width = parameters.backBufferWidth ? parameters.backBufferWidth : m_settings.windowWidth;
+    const uint32_t height = parameters.backBufferHeight ? parameters.backBufferHeight : m_settings.windowHeight;
     const GfxFormat format = parameters.backBufferFormat ? parameters.backBufferFormat : GFX_FMT_X8R8G8B8;
     GfxSurfaceDesc desc = LevelDesc(format, GFX_RTYPE_SURFACE, GFX_USAGE_RENDERTARGET, GFX_POOL_DEFAULT);
     desc.width = width;
@@ -321,11 +316,11 @@ void GfxDeviceNull::ResetCounts()
     m_primitives = 0;
 }
 
-bool GfxDeviceNull::CheckCreate() const { return !GetGfxNullSettings().failResourceCreate; }
+bool GfxDeviceNull::CheckCreate() const { return !m_settings.failResourceCreate; }
 
 GfxResult GfxDeviceNull::GetDeviceCaps(GfxCaps& out) const
 {
-    NullCaps(out);
+    NullCaps(m_settings, out);
     return GFX_OK;
 }
 
@@ -341,7 +336,7 @@ GfxResult GfxDeviceNull::CreateTexture(uint32_t width, uint32_t height, uint32_t
         return GFX_E_OUTOFVIDEOMEMORY;
     const uint32_t full = GfxFullChainLength(width, height);
     levels = levels == 0 ? full : std::min(levels, full);
-    *out = new NullTexture(width, height, levels, usage, format, pool, GetGfxNullSettings().rowPadding);
+    *out = new NullTexture(width, height, levels, usage, format, pool, m_settings.rowPadding);
     return GFX_OK;
 }
 
@@ -356,7 +351,7 @@ GfxResult GfxDeviceNull::CreateCubeTexture(uint32_t edge, uint32_t levels, uint3
         return GFX_E_OUTOFVIDEOMEMORY;
     const uint32_t full = GfxFullChainLength(edge, edge);
     levels = levels == 0 ? full : std::min(levels, full);
-    *out = new NullCubeTexture(edge, levels, usage, format, pool, GetGfxNullSettings().rowPadding);
+    *out = new NullCubeTexture(edge, levels, usage, format, pool, m_settings.rowPadding);
     return GFX_OK;
 }
 
@@ -658,59 +653,45 @@ GfxResult GfxDeviceNull::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t 
     return GFX_OK;
 }
 
-namespace {
-
-class GfxSystemNull final : public GfxSystem {
-public:
-    uint32_t GetAdapterCount() const override { return static_cast<uint32_t>(GetGfxNullSettings().adapters.size()); }
-    std::string GetAdapterDescription(uint32_t adapter) const override
-    {
-        const auto& adapters = GetGfxNullSettings().adapters;
-        return adapter < adapters.size() ? adapters[adapter] : std::string();
-    }
-    GfxResult GetDeviceCaps(uint32_t adapter, GfxDeviceType, GfxCaps& out) const override
-    {
-        out = {};
-        if (adapter >= GetAdapterCount())
-            return GFX_E_INVALIDCALL;
-        NullCaps(out);
-        return GFX_OK;
-    }
-    GfxResult CreateDevice(uint32_t adapter, GfxDeviceType, uint32_t behaviourFlags,
-                           const GfxPresentParameters& parameters, GfxDevice** out) override
-    {
-        *out = nullptr;
-        if (adapter >= GetAdapterCount())
-            return GFX_E_INVALIDCALL;
-        if (GetGfxNullSettings().failDeviceCreate)
-            return GFX_E_NOTAVAILABLE;
-        *out = new GfxDeviceNull(parameters, behaviourFlags);
-        return GFX_OK;
-    }
-    bool GetDisplayMode(GfxDisplayMode& out) const override
-    {
-        const GfxNullSettings& settings = GetGfxNullSettings();
-        out = {settings.desktopWidth, settings.desktopHeight, settings.desktopBitsPerPixel, 60};
-        return true;
-    }
-    bool ChangeDisplayMode(uint32_t width, uint32_t height, bool testOnly) override
-    {
-        GfxNullSettings& settings = GetGfxNullSettings();
-        if (!settings.acceptDisplayModes || width == 0 || height == 0)
-            return false;
-        if (!testOnly) {
-            settings.desktopWidth = width;
-            settings.desktopHeight = height;
-        }
-        return true;
-    }
-};
-
-} // namespace
-
-GfxSystem* CreateGfxSystemNull()
+std::string GfxSystemNull::GetAdapterDescription(uint32_t adapter) const
 {
-    if (GetGfxNullSettings().failSystemCreate)
-        return nullptr;
-    return new GfxSystemNull;
+    return adapter < m_settings.adapters.size() ? m_settings.adapters[adapter] : std::string();
+}
+
+GfxResult GfxSystemNull::GetDeviceCaps(uint32_t adapter, GfxDeviceType, GfxCaps& out) const
+{
+    out = {};
+    if (adapter >= GetAdapterCount())
+        return GFX_E_INVALIDCALL;
+    NullCaps(m_settings, out);
+    return GFX_OK;
+}
+
+GfxResult GfxSystemNull::CreateDevice(uint32_t adapter, GfxDeviceType, uint32_t behaviourFlags,
+                                      const GfxPresentParameters& parameters, GfxDevice** out)
+{
+    *out = nullptr;
+    if (adapter >= GetAdapterCount())
+        return GFX_E_INVALIDCALL;
+    if (m_settings.failDeviceCreate)
+        return GFX_E_NOTAVAILABLE;
+    *out = new GfxDeviceNull(parameters, behaviourFlags, m_settings);
+    return GFX_OK;
+}
+
+bool GfxSystemNull::GetDisplayMode(GfxDisplayMode& out) const
+{
+    out = {m_settings.desktopWidth, m_settings.desktopHeight, m_settings.desktopBitsPerPixel, 60};
+    return true;
+}
+
+bool GfxSystemNull::ChangeDisplayMode(uint32_t width, uint32_t height, bool testOnly)
+{
+    if (!m_settings.acceptDisplayModes || width == 0 || height == 0)
+        return false;
+    if (!testOnly) {
+        m_settings.desktopWidth = width;
+        m_settings.desktopHeight = height;
+    }
+    return true;
 }

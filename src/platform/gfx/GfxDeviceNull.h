@@ -2,8 +2,11 @@
 // The headless backend. Every resource keeps its real contents in CPU memory; the device keeps
 // every state it is given, fills its back buffer and depth surface on Clear, and counts each
 // call that reaches it (and, when asked, logs it), so tests can see what the renderer did.
-// Nothing is drawn. GfxNullSettings makes the backend fail the way a real machine can.
+// Nothing is drawn. Its settings (GfxNullSettings, given when the system is created and copied
+// into each device it creates) make it fail the way a real machine can; a test changes them on
+// its own system or device.
 
+#include "platform/gfx/GfxBackendOptions.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <array>
@@ -11,25 +14,6 @@
 #include <string>
 #include <vector>
 
-struct GfxNullSettings {
-    bool failSystemCreate = false;
-    bool failDeviceCreate = false;
-    bool failResourceCreate = false;   // every Create... call fails with GFX_E_OUTOFVIDEOMEMORY
-    uint32_t desktopBitsPerPixel = 32;
-    uint32_t desktopWidth = 1280;
-    uint32_t desktopHeight = 1024;
-    bool acceptDisplayModes = true;     // what a display-mode test answers
-    uint32_t vertexShaderVersion = GfxVertexShaderVersion(3, 0);
-    std::vector<std::string> adapters{"Null adapter"};
-    // Extra bytes at the end of every row of uncompressed surfaces, so callers that assume
-    // tightly packed rows show up in tests.
-    uint32_t rowPadding = 0;
-    uint32_t windowWidth = 1280;        // the client size a zero back-buffer size takes
-    uint32_t windowHeight = 720;
-};
-
-// The backend's settings; tests change them and put them back.
-GfxNullSettings& GetGfxNullSettings();
 
 enum class GfxNullCall {
     CreateTexture,
@@ -69,7 +53,10 @@ struct GfxNullStream {
 
 class GfxDeviceNull : public GfxDevice {
 public:
-    explicit GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t behaviourFlags);
+    GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t behaviourFlags, const GfxNullSettings& settings = {});
+
+    // What this device does from now on (failing creations, row padding).
+    GfxNullSettings& Settings() { return m_settings; }
 
     GfxResult GetDeviceCaps(GfxCaps& out) const override;
 
@@ -145,6 +132,7 @@ private:
     GfxResult CreateSurface(uint32_t width, uint32_t height, GfxFormat format, uint32_t usage, GfxSurface** out);
     bool CheckCreate() const;
 
+    GfxNullSettings m_settings;
     GfxPresentParameters m_parameters;
     uint32_t m_behaviourFlags = 0;
     std::array<uint32_t, static_cast<size_t>(GfxNullCall::Count)> m_calls{};
@@ -167,4 +155,25 @@ private:
     GfxSurface* m_renderTarget = nullptr;
     GfxSurface* m_depthTarget = nullptr;
     bool m_inScene = false;
+};
+
+// The null system: its adapters, capabilities and desktop are its settings'; display-mode
+// changes it accepts change its desktop.
+class GfxSystemNull final : public GfxSystem {
+public:
+    explicit GfxSystemNull(const GfxNullSettings& settings) : m_settings(settings) {}
+
+    uint32_t GetAdapterCount() const override { return static_cast<uint32_t>(m_settings.adapters.size()); }
+    std::string GetAdapterDescription(uint32_t adapter) const override;
+    GfxResult GetDeviceCaps(uint32_t adapter, GfxDeviceType type, GfxCaps& out) const override;
+    GfxResult CreateDevice(uint32_t adapter, GfxDeviceType type, uint32_t behaviourFlags,
+                           const GfxPresentParameters& parameters, GfxDevice** out) override;
+    bool GetDisplayMode(GfxDisplayMode& out) const override;
+    bool ChangeDisplayMode(uint32_t width, uint32_t height, bool testOnly) override;
+
+    // The settings the next device gets, and the desktop as it stands.
+    GfxNullSettings& Settings() { return m_settings; }
+
+private:
+    GfxNullSettings m_settings;
 };

@@ -36,7 +36,6 @@ protected:
         SetNextRandomState(2024);
         ASSERT_TRUE(db.LoadScript(questiontest::SampleScriptPath().c_str(), true, false));
     }
-    void TearDown() override { QuestionDatabase::SetExcludedIds(TArray<XString>()); }
 
     std::unique_ptr<SQLResult> Query(const std::string& sql) { return std::unique_ptr<SQLResult>(db.GetDatabase().Query(sql.c_str())); }
     std::string Value(const std::string& sql)
@@ -410,7 +409,7 @@ TEST_F(QuestionDatabaseTest, ExcludedIdsGoFromEveryTableHoweverMany)
     excluded.Add(XString("ANA_001"));
     excluded.Add(XString("QUO_X1"));
     excluded.Add(XString("x' OR '1' == '1"));
-    QuestionDatabase::SetExcludedIds(excluded);
+    db.SetExcludedIds(&excluded);
     ASSERT_TRUE(db.AddSource(
         "INSERT INTO Quotable VALUES ( 'QUO_X1', 'SET_QUOTE', '', NULL, 'R', 'A', 'B', 'C', '', '', '', '', 'a', 'b', 'c', 1990, 0 );"
         "INSERT INTO Quotable VALUES ( 'QUO_X2', 'SET_QUOTE', '', NULL, 'R', 'A', 'B', 'C', '', '', '', '', 'a', 'b', 'c', 1990, 0 );",

@@ -1,0 +1,26 @@
+#pragma once
+// The run options, for tests and players: read by the application from the environment and,
+// when not set there, from the section "Run" of the settings store.
+//
+//   QDV_HEADLESS=1            "Headless"        no display, null graphics
+//   QDV_FRAME_COUNT=n         "FrameCount"      the program closes itself after n frames
+//   QDV_FIXED_FRAME_STEP=s    "FixedFrameStep"  every frame lasts s seconds (0 < s <= 1)
+//   QDV_SEED=n                "Seed"            every shared random generator starts from n
+//                                               (decimal or 0x hex) instead of the clock
+//   QDV_FRAME_HASH=1          "FrameHash"       the trace log gets the frame-state hash after
+//                                               each frame ("frame N state H", XFrameHash.h)
+
+#include <cstdint>
+
+struct XRunOptions {
+    bool headless = false;
+    int frameCount = 0;           // 0: run until closed
+    float fixedFrameStep = 0.0f;  // 0: measured
+    bool seeded = false;          // false: the generators are seeded from the clock
+    uint32_t seed = 0;
+    bool traceFrameState = false;
+};
+
+// A seed as the run options write it: decimal or "0x" hex, a 32-bit value, nothing else
+// (no sign, no spaces). False, and 'out' unchanged, for anything else.
+bool ParseRunSeed(const char* text, uint32_t& out);

@@ -1,0 +1,84 @@
+// Seeded runs repeat exactly: the program run twice headless with fixed steps and the same seed
+// traces the same frame-state hash after every frame, whether the resources stream from the
+// data archive on the streaming threads or are read from loose files on the game thread; a
+// different seed changes the state from the first frame on.
+
+#include "support/HeadlessRun.h"
+
+#include "archivepacker/ArchivePacker.h"
+#include "resources/XResourceKind.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 15;
+
+enum class Streaming { ArchiveThreads, LooseFiles };
+
+struct SeededRun {
+    std::vector<std::string> states;   // "N state H", one a frame
+    std::vector<std::string> trace;
+};
+
+SeededRun RunSeeded(Streaming streaming, const char* seed)
+{
+    HeadlessRun run(kFrames, "0.04");
+    run.environment.Set("QDV_SEED", seed);
+    run.environment.Set("QDV_FRAME_HASH", "1");
+    if (streaming == Streaming::ArchiveThreads) {
+        // Archive mode: "data.qdv" in the working folder, its groups streamed on the loader and
+        // decompression threads while the engine starts and loads.
+        run.folder.WriteFile("work/qdv.ini", "QDV\n{\nDVD=1;\n}\n");
+        packer::ArchivePacker archive;
+        const std::string script = "-- start-up\n" + std::string(4000, 'x');
+        archive.AddEntry("Startup", "boot.lua", RESOURCE_RAW, std::vector<uint8_t>(script.begin(), script.end()));
+        archive.AddEntry("Global", "global.lua", RESOURCE_RAW, std::vector<uint8_t>(9000, 7));
+        archive.AddEntry("Global_Tex", "notes.txt", RESOURCE_RAW, std::vector<uint8_t>(300, 1));
+        std::string error;
+        EXPECT_TRUE(archive.Write(run.folder.EnginePath("work\\data.qdv"), &error)) << error;
+        run.workingFolder = run.folder.Posix("work");
+    }
+    run.Run();
+    EXPECT_EQ(run.exitCode, 0);
+    return SeededRun{run.Lines("frame "), run.trace};
+}
+
+class DeterministicRun : public testing::TestWithParam<Streaming> {};
+
+TEST_P(DeterministicRun, TwoRunsOfOneSeedAgreeAfterEveryFrame)
+{
+    const SeededRun first = RunSeeded(GetParam(), "12345");
+    const SeededRun second = RunSeeded(GetParam(), "12345");
+    ASSERT_EQ(first.states.size(), static_cast<size_t>(kFrames));
+    for (int frame = 0; frame < kFrames; ++frame) {
+        EXPECT_EQ(first.states[frame].rfind(std::to_string(frame + 1) + " state ", 0), 0u) << first.states[frame];
+        EXPECT_EQ(first.states[frame], second.states[frame]) << "frame " << frame + 1;
+    }
+    // The frames differ from each other: the clocks moved.
+    EXPECT_NE(first.states.front().substr(first.states.front().find(' ')),
+              first.states.back().substr(first.states.back().find(' ')));
+    if (GetParam() == Streaming::ArchiveThreads) {
+        EXPECT_NE(std::find(first.trace.begin(), first.trace.end(), "start XResourceMgr"), first.trace.end());
+    }
+}
+
+TEST_P(DeterministicRun, AnotherSeedChangesTheStateFromTheFirstFrame)
+{
+    const SeededRun one = RunSeeded(GetParam(), "1");
+    const SeededRun other = RunSeeded(GetParam(), "0x2");
+    ASSERT_FALSE(one.states.empty());
+    ASSERT_FALSE(other.states.empty());
+    EXPECT_NE(one.states.front(), other.states.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Streaming, DeterministicRun, testing::Values(Streaming::ArchiveThreads, Streaming::LooseFiles),
+                         [](const testing::TestParamInfo<Streaming>& info) {
+                             return info.param == Streaming::ArchiveThreads ? std::string("ArchiveThreads")
+                                                                            : std::string("LooseFiles");
+                         });
+
+} // namespace
