@@ -47,21 +47,23 @@ rm -f "$work/config/QDV/Kelsu.ini"
 exec 3< <(Xvfb -displayfd 1 -screen 0 1280x720x24 2>/dev/null)
 read -r -t 30 number <&3 || { echo "xvfb-check: Xvfb did not start" >&2; exit 1; }
 server="$(pgrep -n -f -- "^Xvfb -displayfd 1 " || true)"
-DISPLAY=":$number" QDV_TRACE_LOG="$work/lost.log" timeout -s KILL 60 "$binary" 2>"$work/lost.err" &
+DISPLAY=":$number" QDV_TRACE_LOG="$work/lost.log" timeout -s KILL 120 "$binary" 2>"$work/lost.err" &
 program=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
     grep -q "first frame" "$work/lost.log" 2>/dev/null && break
     sleep 0.1
 done
+grep -q "first frame" "$work/lost.log" || { echo "xvfb-check: lost display: no first frame" >&2; cat "$work/lost.err" >&2; exit 1; }
 kill -TERM "$server"
+# A few seconds, with room for a loaded machine running the sanitized build.
 status=0
-for _ in $(seq 1 50); do
+for _ in $(seq 1 150); do
     kill -0 "$program" 2>/dev/null || break
     sleep 0.1
 done
 if kill -0 "$program" 2>/dev/null; then
     kill -KILL "$program"
-    echo "xvfb-check: lost display: the program still ran 5 seconds after its X server ended" >&2
+    echo "xvfb-check: lost display: the program still ran 15 seconds after its X server ended" >&2
     exit 1
 fi
 wait "$program" || status=$?

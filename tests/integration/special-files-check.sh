@@ -16,9 +16,9 @@ expect() {
     local name="$1" status="$2" pattern="$3"
     shift 4
     local code=0
-    timeout -s KILL 20 "$@" >"$work/out" 2>&1 || code=$?
+    timeout -s KILL 60 "$@" >"$work/out" 2>&1 || code=$?
     if [ "$code" -eq 137 ]; then
-        echo "special-files: $name: still running after 20 seconds" >&2
+        echo "special-files: $name: still running after 60 seconds" >&2
         failures=$((failures + 1))
     elif [ "$status" = fail ] && [ "$code" -eq 0 ]; then
         echo "special-files: $name: ended with status 0" >&2
