@@ -44,9 +44,9 @@ check signal "$work/signal.log" "delete XGraphicsWin32"
 # The X server goes away under the running program: it shuts down in order, writes its
 # settings and ends with a failure status within a few seconds.
 rm -f "$work/config/QDV/Kelsu.ini"
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x720x24 2>/dev/null)
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x720x24 2>/dev/null)
+server=$!
 read -r -t 30 number <&3 || { echo "xvfb-check: Xvfb did not start" >&2; exit 1; }
-server="$(pgrep -n -f -- "^Xvfb -displayfd 1 " || true)"
 DISPLAY=":$number" QDV_TRACE_LOG="$work/lost.log" timeout -s KILL 120 "$binary" 2>"$work/lost.err" &
 program=$!
 for _ in $(seq 1 300); do
