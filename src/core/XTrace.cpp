@@ -34,8 +34,15 @@ std::FILE* OpenLog(const char* path)
     return file;
 }
 
-void Write(const char* buffer)
+// One line to the log when it is on, and to stderr as "qdv: <line>" when asked.
+void WriteFormatted(bool toStderr, const char* format, va_list args)
 {
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    if (toStderr)
+        std::fprintf(stderr, "qdv: %s\n", buffer);
+    if (!g_traceOn.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> lock(g_traceLock);
     if (g_traceFile) {
         std::fprintf(g_traceFile, "%s\n", buffer);
@@ -62,24 +69,18 @@ void TraceMessage(const char* format, ...)
 {
     if (!g_traceOn.load(std::memory_order_relaxed) || !format)
         return;
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    WriteFormatted(false, format, args);
     va_end(args);
-    Write(buffer);
 }
 
 void TraceError(const char* format, ...)
 {
     if (!format)
         return;
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    WriteFormatted(true, format, args);
     va_end(args);
-    std::fprintf(stderr, "qdv: %s\n", buffer);
-    if (g_traceOn.load(std::memory_order_relaxed))
-        Write(buffer);
 }
