@@ -73,8 +73,9 @@ check lost "$work/lost.log" "delete XGraphicsWin32"
 [ -f "$work/config/QDV/Kelsu.ini" ] || { echo "xvfb-check: lost display: no settings written" >&2; exit 1; }
 if grep -q "ERROR: AddressSanitizer\|runtime error" "$work/lost.err"; then cat "$work/lost.err" >&2; exit 1; fi
 
-# A display that cannot be opened: the program says so and runs headless.
-DISPLAY=":$number" QDV_FRAME_COUNT=3 timeout 60 "$binary" 2>"$work/wrong.err"
-check wrong-display "$work/wrong.err" "could not open the display \":$number\""
+# A display that cannot be opened: the program says so and runs headless. (Not the number of
+# the server stopped above: another run's server may have taken it since.)
+DISPLAY=":65533" QDV_FRAME_COUNT=3 timeout 60 "$binary" 2>"$work/wrong.err"
+check wrong-display "$work/wrong.err" "could not open the display \":65533\""
 check wrong-display "$work/wrong.err" "running headless"
 echo "xvfb-check: the program ran and stopped cleanly on a virtual display"
