@@ -4,9 +4,9 @@
 # needed. A plain open of a FIFO without a writer would wait for ever. Beside them, the other
 # failures that must say why: a damaged archive, settings that cannot be saved and a second
 # copy of the program.
-# Usage: special-files-check.sh qdv qdv_meshtool qdv_archivepacker
+# Usage: special-files-check.sh qdv qdv_meshtool qdv_archivepacker qdv_soundbuilder
 set -uo pipefail
-program="$(realpath "$1")" meshtool="$(realpath "$2")" packer="$(realpath "$3")"
+program="$(realpath "$1")" meshtool="$(realpath "$2")" packer="$(realpath "$3")" soundbuilder="$(realpath "$4")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -87,6 +87,10 @@ expect "packer, group list" fail "cannot read the group list $work/groups.txt: n
     "$packer" "$work/pack" "$work/groups.txt" "$work/out.qdv"
 expect "packer, input" fail "line 2: cannot read boot.lua: not a regular file" -- \
     "$packer" "$work/pack" "$work/pack/list.txt" "$work/out.qdv"
+
+mkdir -p "$work/sound"; mkfifo "$work/sound/UI.bank"
+expect "sound builder" fail "cannot read $work/sound/UI.bank: not a regular file" -- \
+    "$soundbuilder" "$work/sound" "$work/sound-out"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "special-files: every reader refused what is not a regular file, at once"

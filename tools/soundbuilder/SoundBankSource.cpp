@@ -1,6 +1,8 @@
 #include "SoundBankSource.h"
 
 #include "platform/audio/AudioWaveDecode.h"
+#include "platform/os/File.h"
+#include "platform/os/LastError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,15 +234,23 @@ bool ReadCue(const std::string& name, const std::vector<Line>& lines, const std:
     return true;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& text)
+// False with the reason in 'why'; a FIFO or a device is refused at once, never waited on.
+bool ReadFile(const std::filesystem::path& path, std::string& text, std::string& why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    os::FileHandle file = os::OpenFile(path.string().c_str(), os::FileMode::Read);
+    if (file == os::kInvalidFile) {
+        why = os::ErrorText(os::GetLastError());
         return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+    }
+    char buffer[65536];
+    size_t got = 0;
+    bool ok = true;
+    while ((ok = os::ReadFile(file, buffer, sizeof(buffer), &got)) && got > 0)
+        text.append(buffer, got);
+    os::CloseFile(file, false);
+    if (!ok)
+        why = os::ErrorText(os::GetLastError());
+    return ok;
 }
 
 bool WriteAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error)
@@ -371,15 +381,16 @@ bool BuildFolder(const std::string& sourceFolder, const std::string& outputFolde
     fs::create_directories(outputFolder, ec);
     std::vector<fs::path> sources;
     for (const auto& entry : fs::directory_iterator(sourceFolder, ec))
-        if (entry.is_regular_file() && (entry.path().extension() == ".settings" || entry.path().extension() == ".bank"))
+        if (entry.path().extension() == ".settings" || entry.path().extension() == ".bank")
             sources.push_back(entry.path());
     if (ec)
         return error = "cannot list " + sourceFolder + ": " + ec.message(), false;
     std::sort(sources.begin(), sources.end());
     for (const fs::path& path : sources) {
         std::string text;
-        if (!ReadFile(path, text))
-            return error = "cannot read " + path.string(), false;
+        std::string unread;
+        if (!ReadFile(path, text, unread))
+            return error = "cannot read " + path.string() + ": " + unread, false;
         std::string stem = path.stem().string();
         std::vector<uint8_t> bytes;
         std::string why;
