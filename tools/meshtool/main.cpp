@@ -76,22 +76,6 @@ void PrintMeasures(const char* what, int primitiveType, int vertexSize, const ui
     std::printf("\n");
 }
 
-// False, with the thread's last error set, for a file that is missing, unreadable or not a
-// regular file (a folder, a FIFO: refused at once).
-bool ReadWholeFile(const char* path, std::string& text)
-{
-    os::FileHandle file = os::OpenFile(path, os::FileMode::Read);
-    if (file == os::kInvalidFile)
-        return false;
-    char buffer[65536];
-    size_t got = 0;
-    bool ok = true;
-    while ((ok = os::ReadFile(file, buffer, sizeof(buffer), &got)) && got > 0)
-        text.append(buffer, got);
-    os::CloseFile(file, false);
-    return ok;
-}
-
 void Dump(const XVertexStreamSet& mesh, const uint16_t* strip, int stripCount)
 {
     for (int s = 0; s < mesh.GetStreamCount(); ++s) {
@@ -147,7 +131,7 @@ int main(int argc, char** argv)
         return Usage("no mesh given");
 
     std::string text;
-    if (!ReadWholeFile(options.path, text)) {
+    if (!os::ReadWholeFile(options.path, text)) {
         std::fprintf(stderr, "qdv_meshtool: cannot read %s: %s\n", options.path, os::ErrorText(os::GetLastError()));
         return 1;
     }

@@ -234,25 +234,6 @@ bool ReadCue(const std::string& name, const std::vector<Line>& lines, const std:
     return true;
 }
 
-// False with the reason in 'why'; a FIFO or a device is refused at once, never waited on.
-bool ReadFile(const std::filesystem::path& path, std::string& text, std::string& why)
-{
-    os::FileHandle file = os::OpenFile(path.string().c_str(), os::FileMode::Read);
-    if (file == os::kInvalidFile) {
-        why = os::ErrorText(os::GetLastError());
-        return false;
-    }
-    char buffer[65536];
-    size_t got = 0;
-    bool ok = true;
-    while ((ok = os::ReadFile(file, buffer, sizeof(buffer), &got)) && got > 0)
-        text.append(buffer, got);
-    os::CloseFile(file, false);
-    if (!ok)
-        why = os::ErrorText(os::GetLastError());
-    return ok;
-}
-
 bool WriteAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     std::filesystem::path temporary = path;
@@ -388,9 +369,8 @@ bool BuildFolder(const std::string& sourceFolder, const std::string& outputFolde
     std::sort(sources.begin(), sources.end());
     for (const fs::path& path : sources) {
         std::string text;
-        std::string unread;
-        if (!ReadFile(path, text, unread))
-            return error = "cannot read " + path.string() + ": " + unread, false;
+        if (!os::ReadWholeFile(path.string().c_str(), text))
+            return error = "cannot read " + path.string() + ": " + os::ErrorText(os::GetLastError()), false;
         std::string stem = path.stem().string();
         std::vector<uint8_t> bytes;
         std::string why;

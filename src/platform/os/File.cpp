@@ -256,6 +256,23 @@ bool CloseFile(FileHandle file, bool keep)
     return ok;
 }
 
+bool ReadWholeFile(const char* path, std::string& out)
+{
+    FileHandle file = OpenFile(path, FileMode::Read);
+    if (file == kInvalidFile)
+        return false;
+    char buffer[65536];
+    size_t got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file, buffer, sizeof(buffer), &got)) && got > 0)
+        out.append(buffer, got);
+    const uint32_t error = GetLastError();
+    CloseFile(file, false);
+    if (!ok)
+        SetLastError(error);
+    return ok;
+}
+
 namespace {
 
 void RemoveStaleTemporariesOf(const std::string& posix)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace os {
 
@@ -49,6 +50,10 @@ bool GetFileSize(FileHandle file, int64_t* size);
 // Closes the handle. A replacing file takes the path's place when 'keep' is set and is
 // discarded otherwise; false when that rename fails (the old file is then untouched).
 bool CloseFile(FileHandle file, bool keep);
+
+// Appends the whole file to 'out'; false, with the last error set, when it cannot be opened
+// (missing, not a regular file) or a read fails.
+bool ReadWholeFile(const char* path, std::string& out);
 
 // Deletes the temporaries that replacing 'path' left behind in a process that died before it
 // closed the file. Temporaries of a running process stay.

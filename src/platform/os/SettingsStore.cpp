@@ -34,19 +34,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
-{
-    FileHandle file = OpenFile(path.c_str(), FileMode::Read);
-    if (file == kInvalidFile)
-        return false;
-    char buffer[4096];
-    size_t got = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &got) && got > 0)
-        out.append(buffer, got);
-    CloseFile(file, false);
-    return true;
-}
-
 bool ReplaceWholeFile(const std::string& path, const std::string& text)
 {
     std::string folder, name;
@@ -85,7 +72,7 @@ void SettingsStore::OpenFile(const std::string& posixPath)
     RemoveStaleTemporaries(m_path.c_str());
     m_readError = 0;
     std::string text;
-    if (ReadWholeFile(m_path, text)) {
+    if (ReadWholeFile(m_path.c_str(), text)) {
         Parse(text);
     } else if (const uint32_t error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
         m_readError = error;
