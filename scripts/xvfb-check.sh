@@ -3,11 +3,12 @@
 # until it is sent SIGTERM, once while its X server goes away, and once with a display that
 # cannot be opened. It checks that the program used the SDL display, shut down in order each
 # time, and failed where it should. Each server is started here with -displayfd, which picks a
-# free display number without racing other runs on the machine.
-# Usage: scripts/xvfb-check.sh [path of the qdv binary]
+# free display number without racing other runs on the machine. It plays the sample game's
+# files. Usage: scripts/xvfb-check.sh [qdv binary] [data folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-binary="${1:-build/release/src/main/qdv}"
+binary="$(realpath "${1:-build/release/src/main/qdv}")"
+data="$(realpath "${2:-build/release/sample/loose}")"
 command -v Xvfb >/dev/null || { echo "xvfb-check: Xvfb is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
 work="$(mktemp -d)"
@@ -18,7 +19,11 @@ cleanup() {
 }
 trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/documents" XDG_RUNTIME_DIR="$work/runtime"
+cd "$data"
 unset QDV_HEADLESS WAYLAND_DISPLAY
+# Frames are shown by filling the window surface; an accelerated one would load the GL driver,
+# whose blocks LeakSanitizer cannot name once SDL has unloaded it again at exit.
+export SDL_FRAMEBUFFER_ACCELERATION=0
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 
 check() {
@@ -53,6 +58,7 @@ start_server
 # A fixed number of frames, then the program closes its own window.
 DISPLAY="$display" QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/frames.log" timeout 120 "$binary"
 check frames "$work/frames.log" "display: SDL"
+check frames "$work/frames.log" "entered area Dock"
 check frames "$work/frames.log" "engine ended after 30 frames"
 check frames "$work/frames.log" "delete XGraphicsWin32"
 
