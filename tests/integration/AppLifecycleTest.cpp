@@ -157,7 +157,7 @@ TEST(AppLifecycle, VideoSizesFromTheConfigAreClampedToTheScreen)
         {640, 480, 640, 480},
     };
     for (const Case& c : kCases) {
-        HeadlessRun run(1);
+        SampleRun run(1);
         std::string bytes(9, '\0');
         std::memcpy(bytes.data(), &c.width, 4);
         std::memcpy(bytes.data() + 4, &c.height, 4);  // the last byte: windowed
