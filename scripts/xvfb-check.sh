@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs the program under a virtual X display (Xvfb): once for a fixed number of frames, once
-# until it is sent SIGTERM, once while its X server goes away, and once with a display that
-# cannot be opened. It checks that the program used the SDL display, shut down in order each
-# time, and failed where it should. Each server is started here with -displayfd, which picks a
-# free display number without racing other runs on the machine. It plays the sample game's
-# files. Usage: scripts/xvfb-check.sh [qdv binary] [data folder]
+# Runs the program under a virtual X display (Xvfb) on the sample game's files: on the null
+# graphics backend once for a fixed number of frames and once until it is sent SIGTERM, then for
+# a fixed number of frames on OpenGL (Mesa's software rasteriser through GLX), then on the null
+# backend while its X server goes away, and once with a display that cannot be opened. It checks
+# that the program used the SDL display, shut down in order each time, and failed where it
+# should. Each server is started here with -displayfd, which picks a free display number
+# without racing other runs on the machine.
+# Usage: scripts/xvfb-check.sh [qdv binary] [data folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary="$(realpath "${1:-build/release/src/main/qdv}")"
@@ -56,6 +58,7 @@ wait_for() {
 start_server
 
 # A fixed number of frames, then the program closes its own window.
+export QDV_GRAPHICS=null
 DISPLAY="$display" QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/frames.log" timeout 120 "$binary"
 check frames "$work/frames.log" "display: SDL"
 check frames "$work/frames.log" "entered area Dock"
@@ -70,6 +73,15 @@ kill -TERM "$program"
 wait "$program"
 check signal "$work/signal.log" "display: SDL"
 check signal "$work/signal.log" "delete XGraphicsWin32"
+
+# OpenGL draws into the window. Mesa's GL driver is unloaded at exit still holding blocks
+# whose stacks go with it, so leak checking stays with the other runs.
+DISPLAY="$display" QDV_GRAPHICS=gl QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/gl.log" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 120 "$binary"
+check gl "$work/gl.log" "display: SDL"
+check gl "$work/gl.log" "graphics: OpenGL"
+check gl "$work/gl.log" "engine ended after 30 frames"
+check gl "$work/gl.log" "delete XGraphicsWin32"
 
 # The X server goes away under the running program: it shuts down in order, writes its
 # settings and ends with a failure status within a few seconds.
@@ -101,4 +113,4 @@ if grep -q "ERROR: AddressSanitizer\|runtime error" "$work/lost.err"; then cat "
 DISPLAY=":65533" QDV_FRAME_COUNT=3 timeout 60 "$binary" 2>"$work/wrong.err"
 check wrong-display "$work/wrong.err" "could not open the display \":65533\""
 check wrong-display "$work/wrong.err" "running headless"
-echo "xvfb-check: the program ran and stopped cleanly on a virtual display"
+echo "xvfb-check: the program ran and stopped cleanly on a virtual display, on the null backend and on OpenGL"
