@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
+#include "anim/XAnimTypes.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
 #include "camera/XCameraMgr.h"
@@ -27,6 +28,8 @@
 #include "platform/app/Window.h"
 #include "render/XDecalMgr.h"
 #include "render/XGraphicsWin32.h"
+#include "render/XRenderTypes.h"
+#include "render/XResourceHandlerMesh.h"
 #include "render/XResourceHandlerTexture.h"
 #include "render/XTextureResources.h"
 #include "render/XMeshTable.h"
@@ -62,6 +65,8 @@ XEngineWin32::XEngineWin32()
 {
     // The kinds the engine creates by type id, the spawned ones among them.
     RegisterObjectModelTypes();
+    RegisterAnimTypes();
+    RegisterRenderTypes();
     RegisterSceneTypes();
     RegisterAudioTypes();
     RegisterParticleTypes();
@@ -114,6 +119,7 @@ bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
+    InstallMeshHandler(resources);
     if (!resources.Start(IsArchiveMode()))
         return false;
     TraceMessage("start XResourceMgr");
