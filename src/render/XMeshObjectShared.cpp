@@ -76,8 +76,7 @@ void XMeshObjectShared::Load(XFile& stream)
     m_groups.RemoveAll();
     for (uint32_t i = 0; i < count; ++i) {
         XCookedMeshRecord record;
-        if (!ReadCookedRecord(stream, false, record))
-            return;
+        ReadCookedRecord(stream, false, record);
         m_physics.Add(std::move(record));
     }
     uint8_t animated = 0;
@@ -97,8 +96,7 @@ void XMeshObjectShared::Load(XFile& stream)
         CheckStreamCount(stream, records, 12);
         for (uint32_t i = 0; i < records; ++i) {
             XCookedMeshRecord record;
-            if (!ReadCookedRecord(stream, true, record))
-                return;
+            ReadCookedRecord(stream, true, record);
             group.records.Add(std::move(record));
         }
     }
@@ -161,7 +159,7 @@ void XMeshObjectShared::ScanAnimations()
     }
 }
 
-bool XMeshObjectShared::ReadCookedRecord(XFile& stream, bool kindFirst, XCookedMeshRecord& record)
+void XMeshObjectShared::ReadCookedRecord(XFile& stream, bool kindFirst, XCookedMeshRecord& record)
 {
     if (kindFirst)
         stream.ReadPod(record.kind);
@@ -169,14 +167,13 @@ bool XMeshObjectShared::ReadCookedRecord(XFile& stream, bool kindFirst, XCookedM
     if (!kindFirst)
         stream.ReadPod(record.kind);
     if (record.kind != COOKED_TRIANGLE_MESH && record.kind != COOKED_CONVEX_MESH)
-        return false;
+        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
     uint32_t size = 0;
     stream.ReadPod(size);
     CheckStreamCount(stream, size, 1);
     record.bytes.SetSize(static_cast<int>(size));
     if (size)
         stream.Read(record.bytes.GetData(), size);
-    return true;
 }
 
 void XMeshObjectShared::WriteCookedRecord(XFileBuffer& buffer, bool kindFirst, const XCookedMeshRecord& record)

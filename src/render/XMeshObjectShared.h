@@ -15,10 +15,10 @@
 //   {i32 kind, name string, i32 size, size bytes} (kind before name here).
 //
 // Every count and size is checked against the bytes still in the stream before anything is
-// reserved; one that cannot fit, a source path without its terminator, or a model file the
-// animation layer refuses fails the load with the engine's file error. A cooked record of a
-// kind other than triangle mesh (1) or convex mesh (2) ends the load quietly: the records
-// before it stay, nothing after it is read, and the stream stands after the rejected kind.
+// reserved; one that cannot fit, a source path without its terminator, a model file the
+// animation layer refuses, or a cooked record of a kind other than triangle mesh (1) or convex
+// mesh (2) fails the load with the engine's file error (what follows an unknown record could
+// not be found).
 //
 // Cooked records are kept as their bytes, for the physics side to cook into meshes (it lies
 // above this layer). Reference-counted: the last release deletes it. Game thread only.
@@ -129,8 +129,8 @@ public:
 private:
     void ScanAnimations();
     void ReadModel(XFile& stream);
-    // False when the kind is unknown (the load ends there).
-    static bool ReadCookedRecord(XFile& stream, bool kindFirst, XCookedMeshRecord& record);
+    // Throws the file error for an unknown kind.
+    static void ReadCookedRecord(XFile& stream, bool kindFirst, XCookedMeshRecord& record);
     static void WriteCookedRecord(XFileBuffer& buffer, bool kindFirst, const XCookedMeshRecord& record);
 
     XString m_name;
