@@ -26,7 +26,7 @@
 #include "render/XGraphics.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
-#include "script/XScriptGlobalState.h"
+#include "script/XScriptSystem.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -74,7 +74,7 @@ void XEngineGame::CreateGameManagers()
             static_cast<XEngine*>(g_pEngine)->ReportMediaError();
     };
     PublishManager(g_pGameSound, new XGameSound(sound), "XGameSound");
-    if (OpenGlobalLuaState())
+    if (OpenGlobalScriptState(&m_ScriptHost, &GetPathState()))
         TraceMessage("create global Lua state");
     PublishManager(g_pInventory, new XInventory(), "XInventory");
     PublishManager(g_pVarStore, new XVarStore(), "XVarStore");

@@ -4,6 +4,7 @@
 // found on disk and reads the engine settings file. Game thread only.
 
 #include "app/XEngine.h"
+#include "app/XEngineScriptHost.h"
 #include "audio/XSoundTypes.h"
 #include "core/TAutoPtr.h"
 #include "core/TList.h"
@@ -96,6 +97,7 @@ private:
     float m_fFixedFrameStep = 0.0f;
     bool m_bSeeded = false;
     XSoundOutput m_SoundOutput = XSoundOutput::Null;
+    XEngineScriptHost m_ScriptHost;
     uint32_t m_nRunSeed = 0;
     XParty m_Party;
 };

@@ -6,6 +6,7 @@
 #include "anim/XAnimTypes.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
+#include "audio/XSoundScriptFunctions.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFindFile.h"
 #include "core/XGlobalManagers.h"
@@ -40,7 +41,8 @@
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
-#include "script/XScriptGlobalState.h"
+#include "script/XCoreScriptFunctions.h"
+#include "script/XScriptSystem.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -69,6 +71,8 @@ XEngineWin32::XEngineWin32()
     RegisterRenderTypes();
     RegisterSceneTypes();
     RegisterAudioTypes();
+    RegisterCoreScriptFunctions();
+    RegisterSoundScriptFunctions();
     RegisterParticleTypes();
     m_strAreaName = "Area";
 }
@@ -83,8 +87,8 @@ XEngineWin32::~XEngineWin32()
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
     DeleteManager(g_pGameSound, "XGameSound");
-    if (g_pGlobalLuaState) {
-        CloseGlobalLuaState();
+    if (g_pScriptSystem) {
+        CloseGlobalScriptState();
         TraceMessage("delete global Lua state");
     }
     DeleteManager(g_pInventory, "XInventory");

@@ -42,6 +42,8 @@ class XNetworkTransport;
 class XNetworkSystemClock;
 struct XEngineClocks;
 struct lua_State;
+class XScriptFactory;
+class XScriptSystem;
 
 extern CPCApp* g_pApp;
 extern CMainFrame* g_pMainFrame;
@@ -78,8 +80,10 @@ extern XFrameStateHash* g_pFrameStateHash;  // where subsystems add their state 
 // The engine's clocks; null until an engine (or a test) installs its own, and the timers then
 // read 0.
 extern XEngineClocks* g_pEngineClocks;
-// The Lua state every script shares (script/XScriptGlobalState.h opens and closes it).
+// The engine's global Lua state, opened and closed with the script system (script/XScriptSystem.h).
 extern lua_State* g_pGlobalLuaState;
+extern XScriptFactory* g_pScriptFactory;  // makes objects' scripts; set by the script system
+extern XScriptSystem* g_pScriptSystem;
 // The client size of the main window, as the shell and the video settings file choose it.
 extern int g_nClientWidth;
 extern int g_nClientHeight;
