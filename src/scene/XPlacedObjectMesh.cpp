@@ -10,6 +10,8 @@ XPlacedObjectMesh::XPlacedObjectMesh()
     SetTraitDefaults();
 }
 
+XPlacedObjectMesh::~XPlacedObjectMesh() = default;
+
 const XTraitAttributeLink& XPlacedObjectMesh::ClassTraits()
 {
     using C = XPlacedObjectMesh;
@@ -32,6 +34,13 @@ bool XPlacedObjectMesh::InitSpawn(const XSpawnSetup& setup)
 void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool)
 {
     SetPlacementOrDefault(placement);
-    if (const XMeshObject* mesh = XCast<XMeshObject>(definition))
+    if (const XMeshObject* mesh = XCast<XMeshObject>(definition)) {
         m_modelName = mesh->GetName();
+        SetMeshInstance(mesh->Clone());
+    }
+}
+
+void XPlacedObjectMesh::SetMeshInstance(XMeshObject* instance)
+{
+    m_meshInstance.Reset(instance);
 }

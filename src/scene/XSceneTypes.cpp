@@ -2,9 +2,11 @@
 
 #include "scene/XParticleEffector.h"
 #include "scene/XPlacedObjectMesh.h"
+#include "scene/XWaypointsSimple.h"
 
 void RegisterSceneTypes()
 {
     XRuntimeType::Register<XPlacedObjectMesh>();
     XRuntimeType::Register<XParticleEffector>();
+    XRuntimeType::Register<XWaypointsSimple>();
 }
