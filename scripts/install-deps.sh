@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libdeflate-dev libsqlite3-dev liblua5.4-dev libsdl2-dev libbullet-dev
     libopenal-dev libvorbis-dev
+    libtinygltf-dev
     xvfb xauth
     locales
 )
