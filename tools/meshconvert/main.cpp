@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     };
     if (endsWith(".gltf") || endsWith(".glb")) {
         read = ImportGltfFile(path, source, error);
+        source.sourcePath = path.substr(path.find_last_of('/') + 1);   // no build machine's folders
     } else {
         std::ifstream file(path, std::ios::binary);
         std::stringstream text;
