@@ -4,6 +4,7 @@
 #include "render/XMeshObject.h"
 
 #include "MeshStreamBytes.h"
+#include "MeshViewDouble.h"
 #include "anim/XAnimSequence.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
@@ -21,6 +22,18 @@
 namespace {
 
 using namespace mesh_test;
+
+// A stream with a record of every kind: model, sequence, cooked mesh, group.
+MeshStream EveryKindOfRecord()
+{
+    MeshStream s;
+    s.model = FigureModel();
+    s.sequences = {{"Walk", 0, 0, 0}};
+    s.cooked = {{"Box01", 1, "abc"}};
+    s.groupSection = true;
+    s.groups = {{std::string(12, 'g'), {{"Leg", 1, "leg"}}}};
+    return s;
+}
 
 class MeshObjectTest : public testing::Test {
 protected:
@@ -123,12 +136,7 @@ TEST_F(MeshObjectTest, ReadsEveryFieldOfTheStream)
 
 TEST_F(MeshObjectTest, SavesTheBytesItRead)
 {
-    MeshStream s;
-    s.model = FigureModel();
-    s.sequences = {{"Walk", 0, 0, 0}};
-    s.cooked = {{"Box01", 1, "abc"}};
-    s.groupSection = true;
-    s.groups = {{std::string(12, 'g'), {{"Leg", 1, "leg"}}}};
+    const MeshStream s = EveryKindOfRecord();
     auto mesh = Load(s.Body());
     EXPECT_EQ(Written([&](XFileBuffer& b) { mesh->Save(b); }), s.Record());
 }
@@ -186,12 +194,7 @@ TEST_F(MeshObjectTest, DamagedStreamsAreFileErrors)
 
 TEST_F(MeshObjectTest, EveryTruncationIsAFileError)
 {
-    MeshStream s;
-    s.model = FigureModel();
-    s.sequences = {{"Walk", 0, 0, 0}};
-    s.cooked = {{"Box01", 1, "abc"}};
-    s.groupSection = true;
-    s.groups = {{std::string(12, 'g'), {{"Leg", 1, "leg"}}}};
+    const MeshStream s = EveryKindOfRecord();
     const std::string body = s.Body();
     for (size_t n = 0; n < body.size(); ++n)
         ASSERT_EQ(LoadKind(body.substr(0, n)), QDV_EXCEPTION_FILE_ERROR) << "cut at " << n;
@@ -212,31 +215,6 @@ TEST_F(MeshObjectTest, CloneSharesTheSharedPartWithItsOwnSkeleton)
     EXPECT_EQ(clone->GetSkeleton()->GetBoneCount(), 2);
     clone.reset();
     EXPECT_EQ(mesh->GetShared().GetRefCount(), 1);
-}
-
-// A camera at the origin that sees everything, with levels of detail on or off.
-class OpenView : public XMeshView {
-public:
-    explicit OpenView(bool lod) : m_lod(lod) {}
-    Vec3 GetEyePosition() const override { return {}; }
-    bool IsSphereInFrustum(const Vec3&, float) const override { return inFrustum; }
-    bool IsSphereOccluded(const Vec3&, float) const override { return occluded; }
-    bool IsLodEnabled() const override { return m_lod; }
-    bool IsOcclusionEnabled() const override { return true; }
-    int GetFrameNumber() const override { return frame; }
-    bool inFrustum = true;
-    bool occluded = false;
-    int frame = 1;
-
-private:
-    bool m_lod;
-};
-
-Mat4 At(float distance)
-{
-    Mat4 m;
-    m.m[3][1] = distance;
-    return m;
 }
 
 TEST_F(MeshObjectTest, LevelsSwitchAtTheirCutoffsAndTheLastOneFades)

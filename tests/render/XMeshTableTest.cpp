@@ -3,6 +3,7 @@
 #include "render/XMeshTable.h"
 
 #include "MeshStreamBytes.h"
+#include "MeshViewDouble.h"
 #include "anim/XAnimTypes.h"
 #include "core/XGlobalManagers.h"
 #include "render/XMeshObject.h"
@@ -109,19 +110,6 @@ TEST_F(MeshTableTest, MeshFilesOfVersion180Only)
     EXPECT_EQ(ExceptionKindOf([&] { table.LoadMeshFile(bad.c_str()); }), QDV_EXCEPTION_FILE_ERROR);
 }
 
-class OpenView : public XMeshView {
-public:
-    Vec3 GetEyePosition() const override { return {}; }
-    bool IsSphereInFrustum(const Vec3&, float) const override { return true; }
-};
-
-Mat4 At(float distance)
-{
-    Mat4 m;
-    m.m[3][1] = distance;
-    return m;
-}
-
 TEST_F(MeshTableTest, LevelsComeFromTheTableAndSwitchByDistance)
 {
     MeshStream s;
@@ -142,7 +130,7 @@ TEST_F(MeshTableTest, LevelsComeFromTheTableAndSwitchByDistance)
     table.FinishAll();                   // linking again replaces the clones
     EXPECT_EQ(mesh->GetLodCount(), 2);
 
-    const OpenView view;
+    const OpenView view(true);
     struct Row {
         float distance;
         bool drawn;
