@@ -184,9 +184,15 @@ bool XEngineWin32::Load()
 
     m_nLoadingImage = 1;
     LoadNextLoadingImage();
-    if (IsArchiveMode())
+    if (IsArchiveMode()) {
         resources.LoadInterfaceResources();
-    resources.LoadGlobalResources();
+    } else {
+        // The loose global resources belong to the global group as the archive's do, so that
+        // their meshes link their levels of detail and go with the group.
+        m_GlobalGroup.Begin("Global");
+        resources.LoadGlobalResources();
+        m_GlobalGroup.End();
+    }
 
     // A table that is missing reads as empty texts.
     m_DialogsTable.Load(m_PathState, "Dialogs", m_strLanguageName.GetText());

@@ -2,7 +2,10 @@
 // XPlacedObjectMesh, a placed object drawn with a mesh object of the mesh table, named by
 // "Model.Name". Spawned meshes take the name of the mesh object they are spawned from and own
 // an instance of it (a clone: its own skeleton, the shared data of the table's mesh), which
-// the attachments that follow its bones read. Game thread only.
+// the attachments that follow its bones read. A loaded mesh takes its instance from the mesh
+// table when its links resolve. Animations play on the instance's model by name (the idle one
+// is "Idle"); each update advances the model clock by the frame time and poses the skeleton
+// under the object's world matrix. Game thread only.
 
 #include "core/TAutoPtr.h"
 #include "scene/XPlacedObjectLit.h"
@@ -24,6 +27,13 @@ public:
     void InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool applyTemplate) override;
 
     const char* GetModelName() const { return m_modelName.Get().GetText(); }
+
+    void ResolveLinks() override;
+    void Update() override;
+    bool PlayAnimation(const char* name) override;
+    bool PlayIdleAnimation() override { return PlayAnimation("Idle"); }
+    bool IsAnimating() const override;
+    void StopAllAnimations() override;
 
     // The owned mesh instance; null before one is set.
     XMeshObject* GetMeshObject() const override { return m_meshInstance.Get(); }

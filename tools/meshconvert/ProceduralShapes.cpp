@@ -30,7 +30,7 @@ AnimTransform At(float x, float y, float z)
     return t;
 }
 
-// Keys of a rotation about x swinging between +angle and -angle over one second.
+// Keys of a rotation about x swinging from +angle to -angle and back over one second.
 void Swing(AnimTrackGroup& group, const char* bone, float angle)
 {
     const int track = group.AddTrack(bone);
@@ -140,7 +140,7 @@ void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride
     AnimAnimation& idle = out.model.animations.emplace_back();
     idle.SetName("Idle");
     idle.SetDuration(1.0f);
-    idle.AddTrackGroup(out.name);
+    Swing(idle.AddTrackGroup(out.name), "spine", 0.05f);   // breathing
 }
 
 bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& error)

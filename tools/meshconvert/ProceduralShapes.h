@@ -12,7 +12,7 @@
 //
 // Lines are "Key = value"; '#' starts a comment. The figure is a capsule with a skeleton (root,
 // pelvis, spine, head and two legs) and two animations: "Walk", one second of legs swinging
-// with root motion of one stride, and "Idle".
+// with root motion of one stride, and "Idle", a slow sway of the spine in place.
 
 #include "MeshSource.h"
 
