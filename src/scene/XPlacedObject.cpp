@@ -129,6 +129,7 @@ void XPlacedObject::SetPlacementOrDefault(const XPlacement* placement)
 void XPlacedObject::PostLoad()
 {
     m_initialVisible = m_visible;
+    m_initialVisibleTaken = true;
     if (m_moveable)
         m_startMatrix = GetWorldMatrix();
     XSceneObject::PostLoad();
@@ -172,7 +173,7 @@ XObjectMgr* XPlacedObject::GetParentMgr() const
 void XPlacedObject::Reset(bool keepVisibility)
 {
     XSceneObject::Reset(keepVisibility);
-    if (!keepVisibility)
+    if (!keepVisibility && m_initialVisibleTaken)
         SetVisible(m_initialVisible, false);
     if (m_moveable)
         m_placement.Get().matrix = m_startMatrix;

@@ -223,6 +223,7 @@ private:
     // run-time state, not saved
     Mat4 m_startMatrix;
     bool m_initialVisible = true;
+    bool m_initialVisibleTaken = false;   // post-load ran: objects made in code keep theirs
     TAutoPtr<Mat4> m_localOffset;
     const XAttachmentPoint* m_attachmentPoint = nullptr;
     XPlacedObject* m_parent = nullptr;
