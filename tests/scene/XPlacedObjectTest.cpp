@@ -3,6 +3,7 @@
 // when objects go.
 #include "scene/XPlacedObject.h"
 
+#include "anim/XAnimId.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
@@ -343,6 +344,45 @@ TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)
     delete parent;
     EXPECT_EQ(hat->GetParent(), nullptr);
     EXPECT_EQ(lamp->GetParent(), nullptr);
+}
+
+TEST_F(PlacedObjectTest, RemovingAttachedMeshesKeepsTheOthers)
+{
+    auto* mesh = new XPlacedObjectMesh;
+    mesh->SetName("Shield");
+    area.AddChild(mesh);
+    auto* marker = new XPlacedObject;
+    marker->SetName("Marker");
+    area.AddChild(marker);
+    mesh->AttachTo(mover, nullptr);
+    marker->AttachTo(mover, nullptr);
+    const int before = area.GetChildCount();
+    mover->RemoveAttachedMeshes();
+    EXPECT_EQ(area.GetChildCount(), before - 1);   // the mesh went, through its manager
+    EXPECT_EQ(mover->FindAttachment("Shield"), nullptr);
+    EXPECT_EQ(mover->FindAttachment("Marker"), marker);
+    mover->RemoveAttachedObjects();
+    EXPECT_EQ(area.GetChildCount(), before - 2);
+    EXPECT_TRUE(mover->GetAttachedObjects().IsEmpty());
+}
+
+TEST_F(PlacedObjectTest, AnimationsAreFoundInTheMeshsSequences)
+{
+    mesh_test::MeshStream stream;
+    stream.model = mesh_test::FigureModel();
+    stream.sequences = {{"Walk", 1, 2, 0}};
+    XMeshObject definition;
+    ReadFrom(stream.Body(), [&](XFile& s) { definition.Load(s); });
+    XPlacedObjectMesh figure;
+    EXPECT_EQ(figure.FindAnimationByName("Walk"), nullptr);   // no mesh yet
+    figure.InitSpawned(&definition, nullptr, false);
+    ASSERT_NE(figure.FindAnimationByName("walk"), nullptr);
+    EXPECT_EQ(figure.FindAnimation(XAnimId(ANIM_CLASS(1), ANIM_SEQ(2))), figure.FindAnimationByName("Walk"));
+    EXPECT_EQ(figure.FindAnimationByName("Run"), nullptr);
+    EXPECT_TRUE(figure.PlayAnimation("Walk"));
+    EXPECT_TRUE(figure.IsAnimating());
+    figure.StopAllAnimations();
+    EXPECT_FALSE(figure.IsAnimating());
 }
 
 TEST_F(PlacedObjectTest, VisibilitySpreadsUnlessThePointIgnoresIt)
