@@ -4,6 +4,7 @@
 
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
+#include "audio/XAudioTypes.h"
 #include "core/HashNameNoCase.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -51,6 +52,7 @@ public:
         RegisterAnimTypes();
         RegisterRenderTypes();
         RegisterSceneTypes();
+        RegisterAudioTypes();
         g_pMeshTable = &meshes;
         m_resources.SetPathState(&m_paths);
         InstallTextureHandlers(m_resources);
