@@ -100,6 +100,16 @@ protected:
         g_pMainHud = nullptr;
     }
 
+    // A new object of that name in the area.
+    template <class T>
+    T* Add(const char* name)
+    {
+        auto* object = new T;
+        object->SetName(name);
+        area.AddChild(object);
+        return object;
+    }
+
     // Frames until the object has arrived 'count' times; the waypoint of each arrival.
     std::vector<int> Arrivals(int count, int maxFrames = 2000)
     {
@@ -302,9 +312,7 @@ TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)
     ASSERT_TRUE(parent->HasSkeleton());
 
     // At a point: the point's offset, then the parent moves and the child follows.
-    auto* hat = new XPlacedObject;
-    hat->SetName("Hat");
-    area.AddChild(hat);
+    auto* hat = Add<XPlacedObject>("Hat");
     Point point;
     point.placement.matrix = Translation(0, 0, 2);
     point.placement.scale = Vec3{2, 2, 2};
@@ -318,9 +326,7 @@ TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)
     EXPECT_EQ(parent->GetAttachedObjects().GetCount(), 1);
 
     // At a bone: keeps its place relative to the bone's world matrix.
-    auto* lamp = new XPlacedObject;
-    lamp->SetName("Lamp");
-    area.AddChild(lamp);
+    auto* lamp = Add<XPlacedObject>("Lamp");
     lamp->SetTransform(Translation(0, 1, 0), false);
     lamp->AttachToBone(parent, 1);
     XSkeleton* skeleton = parent->GetMeshObject()->GetSkeleton();
@@ -348,12 +354,8 @@ TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)
 
 TEST_F(PlacedObjectTest, RemovingAttachedMeshesKeepsTheOthers)
 {
-    auto* mesh = new XPlacedObjectMesh;
-    mesh->SetName("Shield");
-    area.AddChild(mesh);
-    auto* marker = new XPlacedObject;
-    marker->SetName("Marker");
-    area.AddChild(marker);
+    auto* mesh = Add<XPlacedObjectMesh>("Shield");
+    auto* marker = Add<XPlacedObject>("Marker");
     mesh->AttachTo(mover, nullptr);
     marker->AttachTo(mover, nullptr);
     const int before = area.GetChildCount();
@@ -387,12 +389,8 @@ TEST_F(PlacedObjectTest, AnimationsAreFoundInTheMeshsSequences)
 
 TEST_F(PlacedObjectTest, VisibilitySpreadsUnlessThePointIgnoresIt)
 {
-    auto* child = new XPlacedObject;
-    child->SetName("Child");
-    area.AddChild(child);
-    auto* stubborn = new XPlacedObject;
-    stubborn->SetName("Stubborn");
-    area.AddChild(stubborn);
+    auto* child = Add<XPlacedObject>("Child");
+    auto* stubborn = Add<XPlacedObject>("Stubborn");
     Point ignoring;
     ignoring.ignoreSetVisible = true;
     child->AttachTo(mover, nullptr);
