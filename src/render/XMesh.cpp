@@ -12,6 +12,7 @@
 #include "render/XGraphics.h"
 #include "render/XMaterial.h"
 #include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
 #include "render/XRenderItem.h"
 #include "render/XRenderScene.h"
 #include "render/XRenderSkeleton.h"
@@ -184,7 +185,7 @@ XMesh::XMesh(const XMesh& other)
     m_shared->AddRef();
     const XMeshObject* source = XMeshLoadScope::Current();
     for (XMaterial* material : other.m_materials) {
-        XMaterial* found = source ? source->FindMaterial(material->GetName()) : nullptr;
+        XMaterial* found = source ? XCast<XMaterial>(source->FindMaterial(material->GetName(), true)) : nullptr;
         if (found)
             AddMaterial(found);
     }
@@ -226,7 +227,9 @@ void XMesh::LoadMaterials(XFile& stream)
         stream.ReadPod(index);
         if (index < 0)
             continue;
-        XMaterial* material = source ? source->GetMaterial(index) : nullptr;
+        XMaterial* material = source && index < source->GetMaterials().GetCount()
+                                  ? XCast<XMaterial>(source->GetMaterials()[index])
+                                  : nullptr;
         if (!material)
             ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
         AddMaterial(material);
@@ -239,8 +242,8 @@ void XMesh::SaveMaterials(XFileBuffer& buffer) const
     buffer.Write32(static_cast<uint32_t>(m_materials.GetCount()));
     for (XMaterial* material : m_materials) {
         int32_t index = -1;
-        for (int i = 0; source && i < source->GetMaterialCount(); ++i)
-            if (source->GetMaterial(i) == material) {
+        for (int i = 0; source && i < source->GetMaterials().GetCount(); ++i)
+            if (source->GetMaterials()[i] == material) {
                 index = i;
                 break;
             }
@@ -339,10 +342,10 @@ bool XMesh::Cull(XSceneObject* owner, const XMeshObject* meshObject, const Mat4&
     if (!visible || !scene)
         return false;
     sphere = m_shared->bounds;
-    sphere.radius *= meshObject ? meshObject->GetBoundingSphereScale() : 1.0f;
+    sphere.radius *= meshObject ? meshObject->GetShared().GetBoundingSphereScale() : 1.0f;
     sphere.Transform(world);
     const bool hudOwner = DynamicCast(owner, TypeId::XHudObject) != nullptr;
-    const bool perMeshCulling = meshObject ? meshObject->IsPerMeshCulling() : true;
+    const bool perMeshCulling = meshObject ? meshObject->GetShared().UsesPerMeshCulling() : true;
     if (!scene->IsMenuMode() && perMeshCulling && !hudOwner &&
         (!scene->IsSphereInFrustum(sphere) || (box && !scene->IsBoxInFrustum(*box))))
         return false;
@@ -359,7 +362,7 @@ void XMesh::Append(XSceneObject* owner, XMeshObject* meshObject, const Mat4& wor
 {
     XRenderScene* scene = g_pRenderScene;
 
-    const float fadeAlpha = meshObject ? meshObject->GetFadeAlpha() : 1.0f;
+    const float fadeAlpha = meshObject ? meshObject->GetFade() : 1.0f;
     bool translucent = m_shared->translucent || fadeAlpha < 1.0f;
     bool refractive = false;
     for (XMaterial* material : m_materials) {

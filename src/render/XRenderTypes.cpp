@@ -10,6 +10,7 @@
 #include "render/XMaterial.h"
 #include "render/XMesh.h"
 #include "render/XMeshKDTree.h"
+#include "render/XMeshObject.h"
 
 void RegisterRenderTypes()
 {
@@ -26,4 +27,5 @@ void RegisterRenderTypes()
     XRuntimeType::Register<XMesh>();
     XRuntimeType::Register<XMeshKDTree>();
     XRuntimeType::Register<XKDTreeNode>();
+    XRuntimeType::Register<XMeshObject>();
 }

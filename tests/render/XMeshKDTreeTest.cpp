@@ -2,6 +2,7 @@
 #include "render/RenderSceneDouble.h"
 #include "render/XMeshKDTree.h"
 #include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
 #include "render/XRenderTypes.h"
 #include "support/ExceptionKind.h"
 #include "support/NullGraphics.h"

@@ -1,9 +1,11 @@
 #include "render/MeshStreams.h"
+#include "render/MeshViewDouble.h"
 #include "render/RenderSceneDouble.h"
 #include "render/XEffect.h"
 #include "render/XMaterial.h"
 #include "render/XMesh.h"
 #include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
 #include "render/XRenderTypes.h"
 #include "support/ExceptionKind.h"
 #include "support/NullGraphics.h"
@@ -106,11 +108,11 @@ TEST_F(MeshTest, MaterialIndicesSkipNegativesAndAreRangeChecked)
     std::unique_ptr<XMesh> mesh(Read(SubMeshRecord("wall", {0, -1, 2})));
     ASSERT_EQ(mesh->GetMaterials().GetCount(), 2);
     EXPECT_STREQ(mesh->GetMaterials()[1]->GetName(), "M2");
-    EXPECT_EQ(meshObject.GetMaterial(2)->GetRefCount(), 2);
+    EXPECT_EQ(XCast<XMaterial>(meshObject.GetMaterials()[2])->GetRefCount(), 2);
     mesh.reset();
-    EXPECT_EQ(meshObject.GetMaterial(2)->GetRefCount(), 1);
+    EXPECT_EQ(XCast<XMaterial>(meshObject.GetMaterials()[2])->GetRefCount(), 1);
     EXPECT_EQ(ExceptionKindOf([&] { delete Read(SubMeshRecord("wall", {0, 3})); }), QDV_EXCEPTION_FILE_ERROR);
-    EXPECT_EQ(meshObject.GetMaterial(0)->GetRefCount(), 1);  // the failed mesh gave its reference back
+    EXPECT_EQ(XCast<XMaterial>(meshObject.GetMaterials()[0])->GetRefCount(), 1);  // the failed mesh gave its reference back
 }
 
 TEST_F(MeshTest, DamagedRecordsFail)
@@ -184,15 +186,15 @@ TEST_F(MeshQueueTest, CullsAgainstTheFrustum)
     world.m[3][0] = -1.5f;  // outside
     mesh->Draw(nullptr, &meshObject, world);
     EXPECT_EQ(Queue(XRecordQueue::Opaque).GetCount(), 1);
-    meshObject.SetBoundingSphereScale(2.0f);  // a larger sphere reaches in again
+    meshObject.GetShared().SetTraitText("Render.Bounding Sphere Scale", "2");  // a larger sphere reaches in again
     mesh->Draw(nullptr, &meshObject, world);
     EXPECT_EQ(Queue(XRecordQueue::Opaque).GetCount(), 2);
-    meshObject.SetBoundingSphereScale(1.0f);
+    meshObject.GetShared().SetTraitText("Render.Bounding Sphere Scale", "1");
     world.m[3][0] = -5.0f;
     scene.menuMode = true;  // menus draw without culling
     mesh->Draw(nullptr, &meshObject, world);
     scene.menuMode = false;
-    meshObject.SetPerMeshCulling(false);
+    meshObject.GetShared().SetTraitText("Per Mesh Culling", "false");
     mesh->Draw(nullptr, &meshObject, world);
     EXPECT_EQ(Queue(XRecordQueue::Opaque).GetCount(), 4);
     mesh->SetVisible(false);
@@ -229,7 +231,7 @@ TEST_F(MeshQueueTest, ItemFieldsAndSortDistances)
     EXPECT_EQ(item.world.m[3][1], 3.0f);
     EXPECT_EQ(item.mesh, opaque.get());
     EXPECT_EQ(item.meshObject, &meshObject);
-    EXPECT_EQ(item.material, meshObject.GetMaterial(0));
+    EXPECT_EQ(item.material, XCast<XMaterial>(meshObject.GetMaterials()[0]));
     EXPECT_EQ(item.centre, Vec3(1, 3, 0));
     EXPECT_EQ(item.radius, 2.0f);
     EXPECT_EQ(item.depth, 1.0f + 9.0f + 100.0f);
@@ -246,7 +248,10 @@ TEST_F(MeshQueueTest, ItemFieldsAndSortDistances)
     EXPECT_TRUE(Queue(XRecordQueue::Current)[0].translucent);
 
     // A faded instance is translucent; a HUD one sorts by the square of its z.
-    meshObject.SetFadeAlpha(0.5f);
+    mesh_test::OpenView view(false);
+    XMeshDrawRequest faded;
+    faded.fade = 0.5f;
+    ASSERT_TRUE(meshObject.PrepareDraw(faded, Mat4(), &view, true));
     scene.orthographic = true;
     world.m[3][2] = 4.0f;
     opaque->Draw(nullptr, &meshObject, world);
@@ -259,7 +264,7 @@ TEST_F(MeshQueueTest, ItemFieldsAndSortDistances)
 TEST_F(MeshQueueTest, QueueChoice)
 {
     std::unique_ptr<XMesh> mesh(Mesh());
-    XMaterial* refractive = meshObject.GetMaterial(0);
+    XMaterial* refractive = XCast<XMaterial>(meshObject.GetMaterials()[0]);
     refractive->GetShared().SetTraitText("Effect Type", "ScreenRefraction");
     refractive->UpdateEffect();
     mesh->Draw(nullptr, &meshObject, Mat4());
@@ -293,7 +298,7 @@ TEST_F(MeshQueueTest, RenderMaterialsDrawsEachPartWithTheKindsOperation)
     EXPECT_EQ(depth.parts, (std::vector<int>{0, 1, 2}));
     const void* blocks[3];
     for (int i = 0; i < 3; ++i)
-        blocks[i] = meshObject.GetMaterial(i)->GetEffect()->GetShared();
+        blocks[i] = XCast<XMaterial>(meshObject.GetMaterials()[i])->GetEffect()->GetShared();
     EXPECT_EQ(depth.previous, (std::vector<const void*>{nullptr, blocks[0], blocks[1]}));
     EXPECT_EQ(depth.next, (std::vector<const void*>{blocks[1], blocks[2], blocks[2]}));
     mesh->RenderMaterials(item, 0);  // the main pass goes to the effects, not the depth pass
