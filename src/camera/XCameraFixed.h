@@ -1,0 +1,14 @@
+#pragma once
+// XCameraFixed, a camera placed in an area: its eye and look-at point are the "View" block it
+// was placed with, and it runs its screen effects each frame. Its paths, look-at objects and
+// blends come with the fixed and super cameras. Game thread only.
+
+#include "camera/XCamera.h"
+
+class XCameraFixed : public XCamera {
+    QDV_DECLARE_TYPE(XCameraFixed, TypeId::XCameraFixed)
+
+public:
+    Vec3 GetDesiredEyePosition() const override { return GetView().center; }
+    void UpdateCamera() override { UpdateEffects(); }
+};
