@@ -5,6 +5,7 @@
 #include "app/XManagerLifecycle.h"
 #include "audio/XGameSound.h"
 #include "camera/XCameraMgr.h"
+#include "camera/XCameraTypes.h"
 #include "core/XFindFile.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
@@ -63,6 +64,7 @@ XEngineWin32::XEngineWin32()
     RegisterObjectModelTypes();
     RegisterSceneTypes();
     RegisterParticleTypes();
+    RegisterCameraTypes();
     m_strAreaName = "Area";
 }
 

@@ -35,3 +35,40 @@ void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlaceme
     if (const XMeshObject* mesh = XCast<XMeshObject>(definition))
         m_modelName = mesh->GetName();
 }
+
+void XPlacedObjectMesh::Update()
+{
+    XPlacedObjectLit::Update();
+    ExpireLastTrigger(GetTriggerHysteresis());
+    // An object never saved (first frame) has not moved yet.
+    m_previousPosition = m_positionSaved ? m_savedPosition : GetPosition();
+}
+
+void XPlacedObjectMesh::PostUpdate()
+{
+    XPlacedObjectLit::PostUpdate();
+    m_savedPosition = GetPosition();
+    m_positionSaved = true;
+}
+
+void XPlacedObjectMesh::SettlePosition(const Vec3& position)
+{
+    m_previousPosition = m_savedPosition = position;
+    m_positionSaved = true;
+}
+
+void XPlacedObjectMesh::SetLastTrigger(XObjectHandle trigger, const Vec3& position)
+{
+    m_lastTrigger = trigger;
+    m_lastTriggerPosition = position;
+}
+
+void XPlacedObjectMesh::ExpireLastTrigger(float hysteresis)
+{
+    if (m_lastTrigger.IsNull())
+        return;
+    if (!m_lastTrigger.Resolve() || DistanceSquared(GetPosition(), m_lastTriggerPosition) >= hysteresis)
+        m_lastTrigger = XObjectHandle();
+}
+
+float GetTriggerHysteresis() { return 0.05f; }

@@ -1,8 +1,14 @@
 #pragma once
 // XPlacedObjectMesh, a placed object drawn with a mesh object of the mesh table, named by
 // "Model.Name". Spawned meshes take the name of the mesh object they are spawned from.
+//
+// It also keeps what triggers test it by: its previous position (where it stood after the
+// previous frame's post-update), the trigger that last reported it crossing and where it was
+// then. The last trigger is held by handle, so a destroyed trigger is never kept; it is
+// forgotten once the object has moved the scene's hysteresis distance from that place.
 // Game thread only.
 
+#include "objects/XObjectHandle.h"
 #include "scene/XPlacedObjectLit.h"
 
 class XPlacedObjectMesh : public XPlacedObjectLit {
@@ -22,6 +28,32 @@ public:
 
     const char* GetModelName() const { return m_modelName.Get().GetText(); }
 
+    // The previous position becomes the one saved after the last post-update; a last trigger
+    // is forgotten at the scene's hysteresis distance.
+    void Update() override;
+    // Saves the position the next frame's previous position is.
+    void PostUpdate() override;
+
+    // trigger state
+    Vec3 GetPreviousPosition() const { return m_previousPosition; }
+    // Both the previous and the saved position become 'position' (a teleport or a placement
+    // that must not count as a crossing).
+    void SettlePosition(const Vec3& position);
+    XObjectHandle GetLastTrigger() const { return m_lastTrigger; }
+    Vec3 GetLastTriggerPosition() const { return m_lastTriggerPosition; }
+    void SetLastTrigger(XObjectHandle trigger, const Vec3& position);
+    // Forgets the last trigger when the object stands at least sqrt(hysteresis) from where it
+    // was reported, or when that trigger is gone.
+    void ExpireLastTrigger(float hysteresis);
+
 private:
     XTraitString m_modelName;
+    Vec3 m_previousPosition;
+    Vec3 m_savedPosition;
+    bool m_positionSaved = false;
+    XObjectHandle m_lastTrigger;
+    Vec3 m_lastTriggerPosition;
 };
+
+// The scene's "Trigger.Hysteresis.Dist", squared distance units.
+float GetTriggerHysteresis();
