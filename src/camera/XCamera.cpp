@@ -141,18 +141,12 @@ void XCamera::Reset(bool keepVisibility)
 void XCamera::SetPosition(const Vec3& position, bool flag)
 {
     XPlacedObject::SetPosition(position, flag);
-    XPlacement placement = GetPlacement();
-    placement.matrix.SetTranslation(position);
-    m_placement = placement;
     m_view.Get().center = position;
 }
 
 void XCamera::SetTransform(const Mat4& transform, bool flag)
 {
     XPlacedObject::SetTransform(transform, flag);
-    XPlacement placement = GetPlacement();
-    placement.matrix = transform;
-    m_placement = placement;
     m_view.Get().center = transform.GetTranslation();
 }
 
@@ -374,12 +368,11 @@ void XCamera::BuildFrustum(bool rebuildProjection)
 void XCamera::BuildFrustumPlanes()
 {
     const CAMERA_VIEW& view = m_view.Get();
-    XPlacement placement = GetPlacement();
-    placement.matrix.SetRow(0, view.right);
-    placement.matrix.SetRow(1, view.up);
-    placement.matrix.SetRow(2, -view.front);
-    placement.matrix.SetRow(3, view.center);
-    m_placement = placement;
+    Mat4& placed = m_placement.Get().matrix;
+    placed.SetRow(0, view.right);
+    placed.SetRow(1, view.up);
+    placed.SetRow(2, -view.front);
+    placed.SetRow(3, view.center);
     if (m_orthographic) {
         BuildFrustum(false);
         for (int i = 0; i < kPlaneCount; ++i)

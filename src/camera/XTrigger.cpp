@@ -125,12 +125,11 @@ void XTriggerPlane::ResetToPlacement(const XPlacement& placement)
 
 void XTriggerPlane::FaceCamera()
 {
-    XPlacement placement = GetPlacement();
+    XPlacement& placement = m_placement.Get();
     const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
     placement.rotation = Vec3(camera ? camera->GetHeading() : 0.0f, 1.5f * kPi, 0.0f);
     placement.scale = Vec3(15.0f, 15.0f, 15.0f);
     placement.UpdateMatrix();
-    m_placement = placement;
 }
 
 int32_t XTriggerPlane::TestMove(const Vec3& from, const Vec3& to) const

@@ -59,6 +59,16 @@ void XPlacedObject::AddFrameState(XFrameHasher& hasher) const
         hasher.AddFloat(value);
 }
 
+void XPlacedObject::SetPosition(const Vec3& position, bool /*flag*/)
+{
+    m_placement.Get().matrix.SetTranslation(position);
+}
+
+void XPlacedObject::SetTransform(const Mat4& transform, bool /*flag*/)
+{
+    m_placement.Get().matrix = transform;
+}
+
 void XPlacedObject::ResetToPlacement(const XPlacement& placement)
 {
     RestoreDefaults();

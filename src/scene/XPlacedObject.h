@@ -32,6 +32,9 @@ public:
 
     const XPlacement& GetPlacement() const { return m_placement.Get(); }
     Vec3 GetPosition() const override { return m_placement.Get().GetPosition(); }
+    // The placement's translation row / whole matrix; scale and rotation stay as they are.
+    void SetPosition(const Vec3& position, bool flag) override;
+    void SetTransform(const Mat4& transform, bool flag) override;
     bool IsMoveable() const { return m_moveable; }
     void SetMoveable(bool moveable) { m_moveable = moveable; }
 
