@@ -7,7 +7,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libdeflate-dev libsqlite3-dev liblua5.4-dev libsdl2-dev
+    zlib1g-dev libdeflate-dev libsqlite3-dev liblua5.4-dev libsdl2-dev libbullet-dev
+    libopenal-dev libvorbis-dev
     xvfb xauth
     locales
 )

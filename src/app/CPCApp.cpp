@@ -292,6 +292,7 @@ void CPCApp::CreateEngine()
     auto* engine = new XEngineWin32();
     PublishManager(g_pEngine, engine, "XEngineWin32");
     engine->GetPathState().m_strRootPath = m_strProjectPath;
+    engine->SetSoundOutput(m_Backends.sound);
     engine->ReadEngineSettings();
 }
 

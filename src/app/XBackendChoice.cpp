@@ -10,5 +10,6 @@ XBackendChoice ChooseBackends(const XRunOptions& options)
         choice.messageSink = std::make_unique<app::SdlMessageSink>();
     // Until the OpenGL backend is built every run draws with the null one, window or not.
     choice.graphics = GfxBackend::Null;
+    choice.sound = choice.display->IsHeadless() ? XSoundOutput::Null : XSoundOutput::Device;
     return choice;
 }

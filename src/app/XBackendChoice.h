@@ -9,6 +9,7 @@
 // options; nothing else in the program names a backend.
 
 #include "app/XRunOptions.h"
+#include "audio/XSoundTypes.h"
 #include "platform/app/Display.h"
 #include "platform/gfx/GfxBackendOptions.h"
 #include "platform/gfx/GfxDevice.h"
@@ -21,6 +22,9 @@ struct XBackendChoice {
     std::unique_ptr<os::IMessageSink> messageSink;   // null: the default sink
     GfxBackend graphics = GfxBackend::Null;
     GfxBackendOptions graphicsOptions;
+    // Sound: the machine's device over a display (falling back to the null output, with a
+    // logged reason, when it cannot start); the null output headless.
+    XSoundOutput sound = XSoundOutput::Null;
 };
 
 XBackendChoice ChooseBackends(const XRunOptions& options);

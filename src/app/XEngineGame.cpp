@@ -19,13 +19,14 @@
 #include "platform/os/File.h"
 #include "platform/os/PerformanceCounter.h"
 #include "platform/os/SystemInfo.h"
+#include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
 #include "render/XDecalMgr.h"
 #include "render/XFontSystem.h"
 #include "render/XGraphics.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
-#include "script/XScriptGlobalState.h"
+#include "script/XScriptSystem.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -65,8 +66,15 @@ void XEngineGame::CreateGameManagers()
     PublishManager(g_pAI, new XAI(), "XAI");
     PublishManager(g_pAmmunitionMgr, new XAmmunitionMgr(), "XAmmunitionMgr");
     PublishManager(g_pDecalMgr, new XDecalMgr(), "XDecalMgr");
-    PublishManager(g_pGameSound, new XGameSound(), "XGameSound");
-    if (OpenGlobalLuaState())
+    XSoundStartupParams sound;
+    sound.m_pPaths = &GetPathState();
+    sound.m_output = m_SoundOutput;
+    sound.m_reportMediaError = [](const char* /*path*/) {
+        if (g_pEngine)
+            static_cast<XEngine*>(g_pEngine)->ReportMediaError();
+    };
+    PublishManager(g_pGameSound, new XGameSound(sound), "XGameSound");
+    if (OpenGlobalScriptState(&m_ScriptHost, &GetPathState()))
         TraceMessage("create global Lua state");
     PublishManager(g_pInventory, new XInventory(), "XInventory");
     PublishManager(g_pVarStore, new XVarStore(), "XVarStore");

@@ -4,6 +4,8 @@
 // found on disk and reads the engine settings file. Game thread only.
 
 #include "app/XEngine.h"
+#include "app/XEngineScriptHost.h"
+#include "audio/XSoundTypes.h"
 #include "core/TAutoPtr.h"
 #include "core/TList.h"
 #include "core/XTimer.h"
@@ -49,6 +51,8 @@ public:
         m_nRunSeed = seed;
     }
     bool IsSeeded() const { return m_bSeeded; }
+    // Where the game sound plays (chosen with the run's other backends).
+    void SetSoundOutput(XSoundOutput output) { m_SoundOutput = output; }
     // The seed of the shared generators: the run's, else the calendar time.
     uint32_t SharedGeneratorSeed() const;
     // The seed of twister number 'stream': derived from the run's, else the tick count.
@@ -92,6 +96,8 @@ public:
 private:
     float m_fFixedFrameStep = 0.0f;
     bool m_bSeeded = false;
+    XSoundOutput m_SoundOutput = XSoundOutput::Null;
+    XEngineScriptHost m_ScriptHost;
     uint32_t m_nRunSeed = 0;
     XParty m_Party;
 };

@@ -3,7 +3,9 @@
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
+#include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
+#include "audio/XSoundScriptFunctions.h"
 #include "camera/XCameraMgr.h"
 #include "camera/XCameraTypes.h"
 #include "core/XFindFile.h"
@@ -37,7 +39,8 @@
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
-#include "script/XScriptGlobalState.h"
+#include "script/XCoreScriptFunctions.h"
+#include "script/XScriptSystem.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -63,6 +66,9 @@ XEngineWin32::XEngineWin32()
     // The kinds the engine creates by type id, the spawned ones among them.
     RegisterObjectModelTypes();
     RegisterSceneTypes();
+    RegisterAudioTypes();
+    RegisterCoreScriptFunctions();
+    RegisterSoundScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
     m_strAreaName = "Area";
@@ -78,8 +84,8 @@ XEngineWin32::~XEngineWin32()
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
     DeleteManager(g_pGameSound, "XGameSound");
-    if (g_pGlobalLuaState) {
-        CloseGlobalLuaState();
+    if (g_pScriptSystem) {
+        CloseGlobalScriptState();
         TraceMessage("delete global Lua state");
     }
     DeleteManager(g_pInventory, "XInventory");
@@ -215,8 +221,19 @@ void XEngineWin32::Tick()
     UpdateMouseLook();
     (void)advance;
     // The interface frame (menus) or the world path (message box, camera and world update
-    // when the world advances; view set-up and world render always) and the sound update run
-    // here once the scene, camera, HUD and sound subsystems exist.
+    // when the world advances; view set-up and world render always) run here once the scene,
+    // camera and HUD subsystems exist.
+    if (g_pGameSound) {
+        // A minimised window holds the music; restoring it lets the music go on.
+        if (m_bMinimized != m_bMusicHeldByMinimize) {
+            if (m_bMinimized)
+                g_pGameSound->PauseCategory(SOUND_CATEGORY_MUSIC);
+            else
+                g_pGameSound->ResumeCategory(SOUND_CATEGORY_MUSIC);
+            m_bMusicHeldByMinimize = m_bMinimized;
+        }
+        g_pGameSound->Update();
+    }
     ++m_Clocks.m_nTickCount;
     if (m_bTraceFrameState)
         TraceFrameState();

@@ -37,6 +37,7 @@ public:
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bLoaded{false};
     bool m_bMinimized = false;
+    bool m_bMusicHeldByMinimize = false;   // the music category was paused for a minimised window
     XString m_strLanguageName{"English"};
     XString m_strPreviousAreaName;
     XResourceGroup m_GlobalGroup;

@@ -25,6 +25,7 @@ class XAI;
 class XAmmunitionMgr;
 class XDecalMgr;
 class XGameSound;
+class XSceneSound;
 class XInventory;
 class XVarStore;
 class XDistributedObjectManager;
@@ -41,6 +42,8 @@ class XNetworkTransport;
 class XNetworkSystemClock;
 struct XEngineClocks;
 struct lua_State;
+class XScriptFactory;
+class XScriptSystem;
 
 extern CPCApp* g_pApp;
 extern CMainFrame* g_pMainFrame;
@@ -63,6 +66,7 @@ extern XAI* g_pAI;
 extern XAmmunitionMgr* g_pAmmunitionMgr;
 extern XDecalMgr* g_pDecalMgr;
 extern XGameSound* g_pGameSound;
+extern XSceneSound* g_pSceneSound;  // the game sound as the world's objects see it, set by it
 extern XInventory* g_pInventory;
 extern XVarStore* g_pVarStore;
 extern XDistributedObjectManager* g_pDistributedObjectMgr;
@@ -76,8 +80,10 @@ extern XFrameStateHash* g_pFrameStateHash;  // where subsystems add their state 
 // The engine's clocks; null until an engine (or a test) installs its own, and the timers then
 // read 0.
 extern XEngineClocks* g_pEngineClocks;
-// The Lua state every script shares (script/XScriptGlobalState.h opens and closes it).
+// The engine's global Lua state, opened and closed with the script system (script/XScriptSystem.h).
 extern lua_State* g_pGlobalLuaState;
+extern XScriptFactory* g_pScriptFactory;  // makes objects' scripts; set by the script system
+extern XScriptSystem* g_pScriptSystem;
 // The client size of the main window, as the shell and the video settings file choose it.
 extern int g_nClientWidth;
 extern int g_nClientHeight;

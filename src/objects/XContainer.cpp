@@ -22,8 +22,7 @@ void XContainer::Activate()
 {
     XFileObjectMgr::Activate();
     m_lightEnv = nullptr;
-    if (m_script)
-        m_script->Init(this, true);
+    InitScript(true);
 }
 
 bool XContainer::SetVisible(bool visible)

@@ -134,6 +134,13 @@ void XSceneObject::RestoreDefaults()
     Reset();
 }
 
+bool XSceneObject::InitScript(bool closeIfMissing)
+{
+    if (!m_script && g_pScriptFactory)
+        m_script.Reset(g_pScriptFactory->CreateScript());
+    return m_script && m_script->Init(this, closeIfMissing);
+}
+
 void XSceneObject::Deactivate()
 {
     if (m_script)

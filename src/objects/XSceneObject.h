@@ -217,6 +217,9 @@ public:
 
     // The object's script, null when it has none; the object owns the one attached.
     XObjectScript* GetScript() const { return m_script.Get(); }
+    // Makes the object's script through the published factory when it has none yet, then loads
+    // it (XObjectScript::Init). Whether the object has a script.
+    bool InitScript(bool closeIfMissing);
     void SetScript(XObjectScript* script) { m_script.Reset(script); }
 
     // script functions

@@ -1,17 +1,282 @@
 #include "script/XScript.h"
 
-void XScript::Init(XSceneObject*, bool start)
+#include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
+#include "objects/XSceneObject.h"
+#include "script/ScriptFunctionRegistration.h"
+#include "script/XScriptArgs.h"
+#include "script/XScriptSystem.h"
+
+#include <lua.hpp>
+
+namespace {
+
+constexpr int kHookEvery = 1000;   // instructions between budget checks
+
+// Instructions run since the coroutine was last resumed, kept in the state's extra space.
+int64_t& InstructionCount(lua_State* thread) { return *static_cast<int64_t*>(lua_getextraspace(thread)); }
+
+void BudgetHook(lua_State* thread, lua_Debug* /*event*/)
 {
-    // No object has a script bundle yet, so there is nothing to load.
-    if (start)
+    int64_t& count = InstructionCount(thread);
+    count += kHookEvery;
+    const int64_t budget = g_pScriptSystem ? g_pScriptSystem->GetInstructionBudget() : 50'000'000;
+    if (count > budget)
+        luaL_error(thread, "the handler ran past its instruction budget and was ended");
+}
+
+// The global of each name is removed: scripts hold source text and load nothing else.
+void RemoveLoaders(lua_State* state)
+{
+    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require"}) {
+        lua_pushnil(state);
+        lua_setglobal(state, name);
+    }
+}
+
+XScriptBundle* BundleOf(const XString& folder)
+{
+    return g_pScriptSystem && !folder.IsEmpty() ? &g_pScriptSystem->GetBundle(folder.GetText()) : nullptr;
+}
+
+}  // namespace
+
+bool XScript::Load(XSceneObject* owner)
+{
+    if (!g_pScriptSystem || !g_pScriptSystem->GetScriptKey(owner, m_key, m_folder))
+        return false;
+    m_owner = owner;
+    XScriptBundle* bundle = BundleOf(m_folder);
+    return bundle && bundle->HasEntry(m_key.GetText());
+}
+
+bool XScript::Init(XSceneObject* owner, bool closeIfMissing)
+{
+    const bool exists = Load(owner);
+    if (exists) {
+        if (!m_state && !OpenState())
+            return false;
+        if (!m_thread)
+            CreateThread();
+    } else if (closeIfMissing) {
         Close();
+    }
+    return exists;
+}
+
+bool XScript::OpenState()
+{
+    m_state = luaL_newstate();
+    if (!m_state)
+        return false;
+    luaL_requiref(m_state, LUA_GNAME, luaopen_base, 1);
+    luaL_requiref(m_state, LUA_MATHLIBNAME, luaopen_math, 1);
+    luaL_requiref(m_state, LUA_STRLIBNAME, luaopen_string, 1);
+    lua_settop(m_state, 0);
+    RemoveLoaders(m_state);
+    RegisterScriptFunctions(m_state);
+    return true;
+}
+
+void XScript::CreateThread()
+{
+    m_thread = lua_newthread(m_state);
+    m_threadRef = luaL_ref(m_state, LUA_REGISTRYINDEX);   // anchors the coroutine
+    InstructionCount(m_thread) = 0;
+    lua_sethook(m_thread, BudgetHook, LUA_MASKCOUNT, kHookEvery);
+}
+
+void XScript::CloseThread()
+{
+    if (m_thread) {
+        luaL_unref(m_state, LUA_REGISTRYINDEX, m_threadRef);
+        m_thread = nullptr;
+        m_threadRef = LUA_NOREF;
+    }
 }
 
 void XScript::Close()
 {
+    if (m_waiting && g_pScriptSystem)
+        g_pScriptSystem->Host().RemoveWaitingScript(this);
+    if (m_state) {
+        CloseThread();
+        lua_close(m_state);
+    }
+    Reset();
+}
+
+void XScript::Reset()
+{
+    m_savedTop = 0;
+    m_running = false;
+    m_state = nullptr;
+    m_thread = nullptr;
+    m_threadRef = LUA_NOREF;
+    m_resumeRequested = false;
+    m_waiting = false;
     m_owner = nullptr;
+    m_key.Assign("");
+    m_folder.Assign("");
+}
+
+void XScript::LogError(const char* what, lua_State* from)
+{
+    const char* message = from && lua_isstring(from, -1) ? lua_tostring(from, -1) : "(no message)";
+    TraceMessage("Script %s: %s: %s", m_key.GetText(), what, message);
+}
+
+bool XScript::PrepareCall(const char* name, XSceneObject* object)
+{
+    if (!m_thread || !name)
+        return false;
+    if (!m_running) {
+        XScriptBundle* bundle = BundleOf(m_folder);
+        const char* chunk = nullptr;
+        size_t size = 0;
+        if (!bundle || !bundle->FindChunk(m_key.GetText(), chunk, size))
+            return false;
+        lua_settop(m_thread, 0);
+        XString chunkName("=");
+        chunkName.Append(m_key.GetText());
+        // Text mode: the loader refuses precompiled chunks whatever the bundle holds.
+        InstructionCount(m_thread) = 0;
+        if (luaL_loadbufferx(m_thread, chunk, size, chunkName.GetText(), "t") != LUA_OK ||
+            lua_pcall(m_thread, 0, 0, 0) != LUA_OK) {
+            LogError("the script did not run", m_thread);
+            lua_settop(m_thread, 0);
+            return false;
+        }
+    }
+    m_savedTop = lua_gettop(m_thread);
+    if (lua_getglobal(m_thread, name) != LUA_TFUNCTION || m_waiting) {
+        lua_settop(m_thread, m_savedTop);
+        return false;
+    }
+    lua_pushlightuserdata(m_thread, HandleToScriptValue(XObjectHandle::Of(object ? object : m_owner)));
+    return true;
+}
+
+void XScript::FinishResume(int status, int results)
+{
+    (void)results;
+    if (status == LUA_YIELD) {
+        lua_settop(m_thread, 0);
+        SetWaiting();
+        return;
+    }
+    if (status != LUA_OK && status != LUA_YIELD) {
+        LogError("the handler failed", m_thread);
+        // A dead coroutine cannot run again: the next event gets a fresh one.
+        CloseThread();
+        CreateThread();
+        m_running = false;
+        return;
+    }
+    lua_settop(m_thread, 0);
+    m_running = false;
+}
+
+void XScript::Run(int extraArgCount)
+{
+    const int argCount = 1 + extraArgCount;
+    if (!m_running) {
+        m_running = true;
+        InstructionCount(m_thread) = 0;
+        int results = 0;
+        const int status = lua_resume(m_thread, m_state, argCount, &results);
+        FinishResume(status, results);
+        return;
+    }
+    if (lua_pcall(m_thread, argCount, 0, 0) != LUA_OK) {
+        LogError("the handler failed", m_thread);
+        lua_pop(m_thread, 1);
+    }
+}
+
+bool XScript::Call(const char* name, XSceneObject* object, const ExtraArg& extra)
+{
+    if (!PrepareCall(name, object))
+        return false;
+    switch (extra.kind) {
+    case Extra::None:
+        break;
+    case Extra::Number:
+        lua_pushinteger(m_thread, lua_Integer(extra.number));
+        break;
+    case Extra::Bool:
+        lua_pushboolean(m_thread, extra.flag ? 1 : 0);
+        break;
+    case Extra::String:
+        lua_pushstring(m_thread, extra.text ? extra.text : "");
+        break;
+    }
+    Run(extra.kind == Extra::None ? 0 : 1);
+    return true;
+}
+
+bool XScript::CallHandler(const char* name) { return Call(name, nullptr, {}); }
+
+bool XScript::CallHandlerWithObject(const char* name, XSceneObject* object) { return Call(name, object, {}); }
+
+bool XScript::CallHandlerWithNumber(const char* name, int32_t value)
+{
+    ExtraArg extra;
+    extra.kind = Extra::Number;
+    extra.number = value;
+    return Call(name, nullptr, extra);
+}
+
+bool XScript::CallHandlerWithBool(const char* name, bool value)
+{
+    ExtraArg extra;
+    extra.kind = Extra::Bool;
+    extra.flag = value;
+    return Call(name, nullptr, extra);
+}
+
+bool XScript::CallHandlerWithString(const char* name, const char* text)
+{
+    ExtraArg extra;
+    extra.kind = Extra::String;
+    extra.text = text;
+    return Call(name, nullptr, extra);
+}
+
+void XScript::SetWaiting()
+{
+    if (g_pScriptSystem)
+        g_pScriptSystem->Host().AddWaitingScript(this);
+    m_waiting = true;
+    m_resumeRequested = false;
+}
+
+void XScript::RequestResume()
+{
+    if (m_waiting)
+        m_resumeRequested = true;
+}
+
+void XScript::RestartThread()
+{
+    if (!m_state)
+        return;
+    CloseThread();
+    CreateThread();
+    m_waiting = false;
+    m_running = false;
 }
 
 void XScript::Resume()
 {
+    if (!m_waiting || !m_resumeRequested || !m_thread)
+        return;
+    m_waiting = false;
+    m_resumeRequested = false;
+    if (g_pScriptSystem)
+        g_pScriptSystem->Host().RemoveWaitingScript(this);
+    InstructionCount(m_thread) = 0;
+    int results = 0;
+    const int status = lua_resume(m_thread, m_state, 0, &results);
+    FinishResume(status, results);
 }

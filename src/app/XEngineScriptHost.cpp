@@ -1,0 +1,24 @@
+#include "app/XEngineScriptHost.h"
+
+#include "app/CPCApp.h"
+#include "app/XEngineWin32.h"
+#include "core/XGlobalManagers.h"
+#include "platform/app/ThreadMessages.h"
+
+XSceneObject* XEngineScriptHost::FindObject(const char* /*name*/, int /*typeId*/)
+{
+    return nullptr;
+}
+
+XSceneObject* XEngineScriptHost::GetCurrentArea()
+{
+    return nullptr;
+}
+
+void XEngineScriptHost::SetTimeScale(float scale)
+{
+    if (g_pEngine)
+        g_pEngine->m_fTimeScale = scale;
+    if (g_pApp)
+        app::PostThreadMessage(g_pApp->GetThreadId(), kMessageTimeScaleChanged, 0, 0);
+}

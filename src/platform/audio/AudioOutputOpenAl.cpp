@@ -1,0 +1,233 @@
+#include "platform/audio/AudioOutputOpenAl.h"
+
+#include "platform/audio/AudioOutputNull.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+
+namespace audio {
+
+std::unique_ptr<AudioOutput> AudioOutput::Create(OutputKind kind, int sampleRate, std::string& error)
+{
+    switch (kind) {
+    case OutputKind::Null:
+        return std::make_unique<AudioOutputNull>(sampleRate);
+    case OutputKind::Device:
+        return AudioOutputOpenAl::Open(false, sampleRate, error);
+    case OutputKind::Loopback:
+        return AudioOutputOpenAl::Open(true, sampleRate, error);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<AudioOutputOpenAl> AudioOutputOpenAl::Open(bool loopback, int sampleRate, std::string& error)
+{
+    std::unique_ptr<AudioOutputOpenAl> out(new AudioOutputOpenAl());
+    out->m_loopback = loopback;
+    out->m_sampleRate = sampleRate > 0 ? sampleRate : 44100;
+    if (loopback) {
+        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+            error = "OpenAL has no loopback device";
+            return nullptr;
+        }
+        out->m_device = alcLoopbackOpenDeviceSOFT(nullptr);
+        if (!out->m_device) {
+            error = "OpenAL could not open its loopback device";
+            return nullptr;
+        }
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                     ALC_FREQUENCY, out->m_sampleRate, 0};
+        if (!alcIsRenderFormatSupportedSOFT(out->m_device, out->m_sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+            error = "OpenAL's loopback device cannot render stereo float";
+            return nullptr;
+        }
+        out->m_context = alcCreateContext(out->m_device, attributes);
+    } else {
+        out->m_device = alcOpenDevice(nullptr);
+        if (!out->m_device) {
+            error = "OpenAL could not open the default sound device";
+            return nullptr;
+        }
+        out->m_context = alcCreateContext(out->m_device, nullptr);
+        ALCint rate = 0;
+        alcGetIntegerv(out->m_device, ALC_FREQUENCY, 1, &rate);
+        if (rate > 0)
+            out->m_sampleRate = rate;
+    }
+    if (!out->m_context) {
+        error = "OpenAL could not create a context";
+        return nullptr;
+    }
+    out->Bind();
+    alDistanceModel(AL_NONE);
+    return out;
+}
+
+AudioOutputOpenAl::~AudioOutputOpenAl()
+{
+    if (m_context) {
+        Bind();
+        for (auto& [id, v] : m_voices) {
+            alSourceStop(v.source);
+            alDeleteSources(1, &v.source);
+        }
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(m_context);
+    }
+    if (m_device)
+        alcCloseDevice(m_device);
+}
+
+void AudioOutputOpenAl::Bind() const
+{
+    if (alcGetCurrentContext() != m_context)
+        alcMakeContextCurrent(m_context);
+}
+
+BufferId AudioOutputOpenAl::CreateBuffer(const int16_t* samples, uint32_t frames, int channels, int rate)
+{
+    if ((channels != 1 && channels != 2) || rate <= 0)
+        return 0;
+    Bind();
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
+                 static_cast<ALsizei>(size_t(frames) * channels * sizeof(int16_t)), rate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    return buffer;
+}
+
+void AudioOutputOpenAl::DestroyBuffer(BufferId buffer)
+{
+    if (!buffer)
+        return;
+    Bind();
+    ALuint name = buffer;
+    alDeleteBuffers(1, &name);
+}
+
+VoiceId AudioOutputOpenAl::CreateVoice(BufferId buffer, bool loop)
+{
+    Bind();
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteSources(1, &source);
+        return 0;
+    }
+    VoiceId id = m_nextVoice++;
+    m_voices[id].source = source;
+    return id;
+}
+
+void AudioOutputOpenAl::DestroyVoice(VoiceId voice)
+{
+    auto it = m_voices.find(voice);
+    if (it == m_voices.end())
+        return;
+    Bind();
+    alSourceStop(it->second.source);
+    alDeleteSources(1, &it->second.source);
+    m_voices.erase(it);
+}
+
+void AudioOutputOpenAl::StartVoice(VoiceId voice)
+{
+    if (auto it = m_voices.find(voice); it != m_voices.end()) {
+        Bind();
+        alSourcePlay(it->second.source);
+    }
+}
+
+void AudioOutputOpenAl::PauseVoice(VoiceId voice, bool paused)
+{
+    auto it = m_voices.find(voice);
+    if (it == m_voices.end() || it->second.stopped)
+        return;
+    Bind();
+    ALint state = 0;
+    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    if (paused && state == AL_PLAYING)
+        alSourcePause(it->second.source);
+    else if (!paused && state == AL_PAUSED)
+        alSourcePlay(it->second.source);
+}
+
+void AudioOutputOpenAl::StopVoice(VoiceId voice)
+{
+    if (auto it = m_voices.find(voice); it != m_voices.end()) {
+        Bind();
+        alSourceStop(it->second.source);
+        it->second.stopped = true;
+    }
+}
+
+void AudioOutputOpenAl::SetVoiceGain(VoiceId voice, float gain)
+{
+    if (auto it = m_voices.find(voice); it != m_voices.end()) {
+        Bind();
+        alSourcef(it->second.source, AL_GAIN, std::max(0.0f, gain));
+    }
+}
+
+void AudioOutputOpenAl::SetVoicePitch(VoiceId voice, float pitch)
+{
+    if (auto it = m_voices.find(voice); it != m_voices.end()) {
+        Bind();
+        // OpenAL refuses a pitch of 0 or less; keep the voice audible at its slowest.
+        alSourcef(it->second.source, AL_PITCH, std::clamp(pitch, 0.01f, 8.0f));
+    }
+}
+
+void AudioOutputOpenAl::SetVoiceDirection(VoiceId voice, const float direction[3], bool positional)
+{
+    if (auto it = m_voices.find(voice); it != m_voices.end()) {
+        Bind();
+        // OpenAL's listener looks down -z.
+        if (positional)
+            alSource3f(it->second.source, AL_POSITION, direction[0], direction[1], -direction[2]);
+        else
+            alSource3f(it->second.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+bool AudioOutputOpenAl::IsVoicePlaying(VoiceId voice) const
+{
+    auto it = m_voices.find(voice);
+    if (it == m_voices.end() || it->second.stopped)
+        return false;
+    Bind();
+    ALint state = 0;
+    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+void AudioOutputOpenAl::Render(float* out, uint32_t frames)
+{
+    if (!m_loopback) {
+        std::fill(out, out + size_t(frames) * 2, 0.0f);
+        return;
+    }
+    Bind();
+    alcRenderSamplesSOFT(m_device, out, static_cast<ALCsizei>(frames));
+}
+
+}  // namespace audio
