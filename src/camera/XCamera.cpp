@@ -122,6 +122,12 @@ void XCamera::AddFrameState(XFrameHasher& hasher) const
 
 // ---- inherited operations ---------------------------------------------------------------------
 
+void XCamera::Activate()
+{
+    InitScript(true);
+    XPlacedObject::Activate();
+}
+
 void XCamera::Reset(bool keepVisibility)
 {
     XPlacedObject::Reset(keepVisibility);

@@ -70,6 +70,8 @@ public:
     void AddFrameState(XFrameHasher& hasher) const override;
 
     // inherited operations
+    // Starts the camera's script, then the placed object's activation.
+    void Activate() override;
     // The placed object's reset, then the engine's default camera data and every effect idle.
     void Reset(bool keepVisibility = false) override;
     void SetPosition(const Vec3& position, bool flag) override;

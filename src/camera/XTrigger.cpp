@@ -42,6 +42,7 @@ const XTraitAttributeLink& XTrigger::ClassTraits()
 void XTrigger::Activate()
 {
     m_hasBehavior = true;
+    InitScript(false);
     XPlacedObject::Activate();
 }
 
@@ -95,8 +96,8 @@ void XTrigger::OnLeave(XSceneObject& object)
 
 void XTrigger::Report(XSceneObject& object, const char* handler, MESSAGE_ENUM message, XTraitString& userData)
 {
-    (void)handler;
-    (void)object;
+    if (XObjectScript* script = GetScript())
+        script->CallHandlerWithObject(handler, &object);
     XSceneObject* world = Host().GetWorld();
     if (world && message != MESSAGE_STATE_NONE)
         BroadcastEvent(*world, message, this, &userData.Get(), false, nullptr, 0.0f);

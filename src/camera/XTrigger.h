@@ -31,7 +31,8 @@ public:
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
-    // Turns on "AI.Has Behavior" (broadcasts reach it), then the placed object's activation.
+    // Turns on "AI.Has Behavior" (broadcasts reach it), starts its script when it has one,
+    // then the placed object's activation.
     void Activate() override;
 
     // The trigger pass's test of one object: skipped for an object that is not a local player

@@ -6,6 +6,8 @@
 #include "scene/XPlacedObjectMesh.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,28 @@ std::unique_ptr<T> MakeTrigger(const Vec3& position, const Vec3& rotationDegrees
     trigger->XPlacedObject::ResetToPlacement(placement);
     return trigger;
 }
+
+// A script that only records the handlers called with their object.
+class RecordingScript : public XObjectScript {
+public:
+    explicit RecordingScript(std::vector<std::string>& calls) : m_calls(calls) {}
+    bool Init(XSceneObject*, bool) override { return true; }
+    void Close() override {}
+    void Resume() override {}
+    bool IsOpen() const override { return true; }
+    bool CallHandler(const char*) override { return false; }
+    bool CallHandlerWithObject(const char* name, XSceneObject* object) override
+    {
+        m_calls.push_back(std::string(name) + " " + (object ? object->GetName() : "null"));
+        return true;
+    }
+    bool CallHandlerWithNumber(const char*, int32_t) override { return false; }
+    bool CallHandlerWithBool(const char*, bool) override { return false; }
+    bool CallHandlerWithString(const char*, const char*) override { return false; }
+
+private:
+    std::vector<std::string>& m_calls;
+};
 
 struct Step {
     Vec3 from;
@@ -181,12 +205,17 @@ TEST_F(XTriggers, CrossingsBroadcastTheirMessagesWithTheUserData)
     auto box = MakeTrigger<XTriggerCube>(Vec3(0, 0, 0), Vec3(), Vec3(1, 1, 1));
     box->SetTraitText("Trigger.In.Message", "MESSAGE_MOVE");
     box->SetTraitText("Trigger.In.UserData", "door open");
+    std::vector<std::string> handlers;
+    box->SetScript(new RecordingScript(handlers));
+    player.SetName("hero");
     EXPECT_EQ(Walk(*box, player, Vec3(2, 0, 0), Vec3(0, 0, 0)), 1);
     EXPECT_EQ(receiver->GetDelayedEventCount(), 1);
-    // The out-message is 0: leaving sends nothing.
+    // The out-message is 0: leaving sends nothing, but the handler runs.
     XTestPlayer second;
+    second.SetName("sidekick");
     EXPECT_EQ(Walk(*box, second, Vec3(0, 0, 0), Vec3(2, 0, 0)), -1);
     EXPECT_EQ(receiver->GetDelayedEventCount(), 1);
+    EXPECT_EQ(handlers, (std::vector<std::string>{"handleTriggerEnter hero", "handleTriggerLeave sidekick"}));
     m_host.world = nullptr;
 }
 
