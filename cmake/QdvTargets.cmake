@@ -13,16 +13,23 @@ function(qdv_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# qdv_test_suite(<name> [DEPS <targets>...])
-# One test executable of every .cpp in the calling folder, registered with ctest.
+# qdv_test_suite(<name> [THREADED] [DEPS <targets>...])
+# One test executable of every .cpp in the calling folder, registered with ctest. THREADED marks
+# a suite with tests that start threads: its tests get the label "threads", which the
+# ThreadSanitizer preset runs, and the target "threaded_tests" builds it.
 function(qdv_test_suite name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADED" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE QDV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    if(ARG_THREADED)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads)
+        add_dependencies(threaded_tests ${name})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()
 
 # qdv_benchmark(<name> <source> [DEPS <targets>...])

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks every include against the layer table, builds the debug preset (ASan + UBSan) and runs every test through
 # ctest. The libFuzzer targets (clang) run first, each over its seed corpus for a bounded number
-# of inputs; then the tests of the resource streaming threads under ThreadSanitizer; the unit and
-# integration tests run last.
+# of inputs; then every suite with tests that start threads (streaming, thread messages, the
+# game thread, the transport) under ThreadSanitizer; the unit and integration tests run last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +15,7 @@ cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz
 
 cmake --preset tsan
-cmake --build --preset tsan -j "$jobs" --target resources_tests
+cmake --build --preset tsan -j "$jobs" --target threaded_tests
 ctest --preset tsan
 
 cmake --preset debug

@@ -354,15 +354,15 @@ bool CPCApp::OpenDocumentFile(const char* path)
     current += ".prj";
     if (file.CompareNoCase(current.GetText()) == 0)
         return false;
-    m_strProjectFile = file;
-    WriteAreaValue();
-
     // The whole engine is made again, as at start-up, on a new game thread: the old thread
     // tears everything down (engine, text batch, resources, graphics device) before the new
     // one creates, starts and loads an engine and reports it ready. Deleting and re-creating
-    // only part of it here would leave managers pointing at what was deleted.
+    // only part of it here would leave managers pointing at what was deleted. Without a main
+    // window there is no engine to re-create, and the refusal changes nothing.
     if (!m_pFrame)
         return false;
+    m_strProjectFile = file;
+    WriteAreaValue();
     CGameView& view = m_pFrame->GetView();
     view.StopGameThread();
     CreateGraphics(m_Backends);

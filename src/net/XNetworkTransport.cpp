@@ -44,12 +44,12 @@ XNetworkTransport::~XNetworkTransport()
 
 bool XNetworkTransport::Open()
 {
+    if (!m_socket->Create(false) || !Bind())
+        return false;
     if (!FindAddress(kBroadcastAddressId))
         m_addresses.Add(AddressEntry{kBroadcastAddressId,
                                      net::SocketAddressIn::Make(net::kBroadcastAddress, m_config.port), true, 0.0});
-    if (!m_socket->Create(false))
-        return false;
-    return Bind();
+    return true;
 }
 
 bool XNetworkTransport::Close()
@@ -63,7 +63,12 @@ bool XNetworkTransport::Close()
 
 bool XNetworkTransport::Bind()
 {
-    return m_socket->Bind(m_config.bindAddress, m_config.port);
+    if (!m_socket->Bind(m_config.bindAddress, m_config.port))
+        return false;
+    // Port 0 took the one the system picked: that is the transport's port from now on.
+    if (m_config.port == 0)
+        m_config.port = m_socket->GetLocalPort();
+    return true;
 }
 
 NetworkPacket* XNetworkTransport::AcquirePacket()

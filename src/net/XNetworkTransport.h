@@ -83,9 +83,12 @@ public:
     XNetworkTransport& operator=(const XNetworkTransport&) = delete;
 
     // lifecycle
-    // Registers the broadcast address, creates the socket without the broadcast option and
-    // binds it. False when the socket cannot be created or bound.
+    // Creates the socket without the broadcast option, binds it (a configured port of 0 takes
+    // the one the system picks) and registers the broadcast address on its port. False when
+    // the socket cannot be created or bound.
     virtual bool Open();
+    // The port the transport is bound to, once open; the configured one before.
+    uint16_t GetPort() const { return m_config.port; }
     virtual bool Close();
     // The per-frame pump. True when the receive loop ended because nothing was waiting.
     virtual bool Update();

@@ -1,27 +1,22 @@
 #include "render/XIndexBuffer.h"
 
 #include "core/XMemory.h"
-#include "render/XGraphics.h"
+#include "render/XDeviceBuffer.h"
 
 XIndexBuffer::XIndexBuffer(int count, bool create)
 {
     m_nCount = count;
     m_nSize = count * 2;
-    if (create && g_pGfxDevice && m_nSize > 0 &&
-        GfxSucceeded(g_pGfxDevice->CreateIndexBuffer(static_cast<uint32_t>(m_nSize), GFX_USAGE_WRITEONLY,
-                                                     GFX_FMT_INDEX16, GFX_POOL_MANAGED, &m_pBuffer)))
-        ownsD3DBuffer = true;
+    ownsD3DBuffer = CreateDeviceBuffer(create, m_nSize, m_pBuffer, [](GfxDevice& device, uint32_t size, GfxIndexBuffer** out) {
+        return device.CreateIndexBuffer(size, GFX_USAGE_WRITEONLY, GFX_FMT_INDEX16, GFX_POOL_MANAGED, out);
+    });
 }
 
 XIndexBuffer::~XIndexBuffer() { Detach(); }
 
 void XIndexBuffer::Detach()
 {
-    Unlock();
-    if (ownsD3DBuffer)
-        GfxRelease(m_pBuffer);
-    m_pBuffer = nullptr;
-    ownsD3DBuffer = false;
+    DetachDeviceBuffer(m_pBuffer, ownsD3DBuffer, locked);
 }
 
 void XIndexBuffer::Attach(GfxIndexBuffer* buffer)
@@ -32,20 +27,12 @@ void XIndexBuffer::Attach(GfxIndexBuffer* buffer)
 
 uint16_t* XIndexBuffer::Lock()
 {
-    void* data = nullptr;
-    if (!m_pBuffer || locked || GfxFailed(m_pBuffer->Lock(0, 0, &data, GFX_LOCK_NOSYSLOCK)))
-        return nullptr;
-    locked = true;
-    return static_cast<uint16_t*>(data);
+    return static_cast<uint16_t*>(LockDeviceBuffer(m_pBuffer, locked, GFX_LOCK_NOSYSLOCK));
 }
 
 void XIndexBuffer::Unlock()
 {
-    if (!locked)
-        return;
-    if (m_pBuffer)
-        m_pBuffer->Unlock();
-    locked = false;
+    UnlockDeviceBuffer(m_pBuffer, locked);
 }
 
 XIndexBufferImmediateMode::XIndexBufferImmediateMode(int count)

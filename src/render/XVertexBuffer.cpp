@@ -1,15 +1,11 @@
 #include "render/XVertexBuffer.h"
 
 #include "core/XMemory.h"
-#include "render/XGraphics.h"
+#include "render/XDeviceBuffer.h"
 
 void XVertexBufferBase::UnlockDeviceBuffer()
 {
-    if (!locked)
-        return;
-    if (m_pBuffer)
-        m_pBuffer->Unlock();
-    locked = false;
+    ::UnlockDeviceBuffer(m_pBuffer, locked);
 }
 
 XVertexBuffer::XVertexBuffer(int stride, int count, bool create)
@@ -17,21 +13,16 @@ XVertexBuffer::XVertexBuffer(int stride, int count, bool create)
     , m_nStride(stride)
 {
     m_nSize = stride * count;
-    if (create && g_pGfxDevice && m_nSize > 0 &&
-        GfxSucceeded(g_pGfxDevice->CreateVertexBuffer(static_cast<uint32_t>(m_nSize), GFX_USAGE_WRITEONLY, 0,
-                                                      GFX_POOL_MANAGED, &m_pBuffer)))
-        ownsD3DBuffer = true;
+    ownsD3DBuffer = CreateDeviceBuffer(create, m_nSize, m_pBuffer, [](GfxDevice& device, uint32_t size, GfxVertexBuffer** out) {
+        return device.CreateVertexBuffer(size, GFX_USAGE_WRITEONLY, 0, GFX_POOL_MANAGED, out);
+    });
 }
 
 XVertexBuffer::~XVertexBuffer() { Detach(); }
 
 void XVertexBuffer::Detach()
 {
-    UnlockDeviceBuffer();
-    if (ownsD3DBuffer)
-        GfxRelease(m_pBuffer);
-    m_pBuffer = nullptr;
-    ownsD3DBuffer = false;
+    DetachDeviceBuffer(m_pBuffer, ownsD3DBuffer, locked);
 }
 
 void XVertexBuffer::Attach(GfxVertexBuffer* buffer)
@@ -42,11 +33,7 @@ void XVertexBuffer::Attach(GfxVertexBuffer* buffer)
 
 void* XVertexBuffer::Lock()
 {
-    void* data = nullptr;
-    if (!m_pBuffer || locked || GfxFailed(m_pBuffer->Lock(0, 0, &data, 0)))
-        return nullptr;
-    locked = true;
-    return data;
+    return LockDeviceBuffer(m_pBuffer, locked, 0);
 }
 
 void XVertexBuffer::Unlock() { UnlockDeviceBuffer(); }
@@ -67,11 +54,9 @@ XVertexBufferDynamic::~XVertexBufferDynamic()
 
 void* XVertexBufferDynamic::Lock()
 {
-    void* data = nullptr;
-    if (!m_pBuffer || locked || GfxFailed(m_pBuffer->Lock(0, 0, &data, GFX_LOCK_DISCARD)))
-        return nullptr;
-    writeOffset += m_nSize;
-    locked = true;
+    void* data = LockDeviceBuffer(m_pBuffer, locked, GFX_LOCK_DISCARD);
+    if (data)
+        writeOffset += m_nSize;
     return data;
 }
 

@@ -2,6 +2,7 @@
 #include "app/XEngineLock.h"
 #include "app/XToolsBatchFile.h"
 #include "support/RecordingMessageSink.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +39,22 @@ TEST(EngineLock, NestedUseEntersOnceAndShutsTheGameThreadOut)
     EXPECT_TRUE(gameThreadGotIt);
 }
 
-TEST(CPCApp, ProjectReloadTakesOnlyNewProjectFiles)
+TEST(CPCApp, ProjectReloadTakesOnlyNewProjectFilesAndARefusalChangesNothing)
 {
+    TempFolder folder;
+    ScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", folder.Posix("config"));
     CPCApp application;
+    ASSERT_TRUE(application.GetSettings().Open("QDV", "Kelsu"));
     application.m_strProjectPath = "games\\";
     application.m_strGameName = "demo";
-    EXPECT_FALSE(application.OpenDocumentFile("level.txt"));
-    EXPECT_FALSE(application.OpenDocumentFile("GAMES\\DEMO.PRJ"));  // the current project
-    // Without a main window there is no engine to re-create: refused, nothing half done.
-    EXPECT_FALSE(application.OpenDocumentFile("other.prj"));
+    application.m_strAreaName = "Docks";
+    for (const char* refused : {"level.txt", "GAMES\\DEMO.PRJ" /* the current project */,
+                                "other.prj" /* no main window, so no engine to re-create */}) {
+        EXPECT_FALSE(application.OpenDocumentFile(refused)) << refused;
+        EXPECT_STREQ(application.m_strProjectFile.GetText(), "") << refused;
+        EXPECT_EQ(application.GetSettings().GetString("Settings", "Area-demo", "none"), "none") << refused;
+    }
 }
 
 TEST(ToolsBatchFile, WritesTheLinesWithCrLf)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,19 +197,25 @@ TEST(XWString, SameRulesOverWideText)
 
 TEST(XString, FirstUseFromManyThreadsIsSafe)
 {
+    // Each thread checks what it built; the ThreadSanitizer run checks the sharing.
+    std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([t] {
+        threads.emplace_back([t, &wrong] {
             for (int i = 0; i < 200; ++i) {
                 XString s("thread");
                 s.Format("%d-%d", t, i);
                 XWString w(u"w");
                 w.Append(u"x");
+                const std::string expected = std::to_string(t) + "-" + std::to_string(i);
+                if (!(s == expected.c_str()) || !(w == u"wx") || w.GetLength() != 2)
+                    ++wrong;
             }
         });
     }
     for (std::thread& t : threads)
         t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace

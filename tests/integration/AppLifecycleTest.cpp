@@ -85,12 +85,15 @@ TEST(AppLifecycle, ShellSettingsAreWrittenBackAtExit)
 TEST(AppLifecycle, AStopRequestEndsARunWithoutFrameLimit)
 {
     HeadlessRun run(0);
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bool running = false;
+    // The request comes once frames run, whatever the machine's speed.
+    std::thread stopper([&run, &running] {
+        running = run.WaitForTraceLine("first frame", std::chrono::seconds(60));
         std::raise(SIGTERM);
     });
     run.Run();
     stopper.join();
+    EXPECT_TRUE(running);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.IndexOf("delete XGraphicsWin32"), run.trace.size());
 }

@@ -23,8 +23,9 @@ constexpr uint32_t kClientAddress = net::MakeIPv4(127, 0, 0, 2);
 constexpr float kFrame = 0.05f;
 
 struct Peer {
-    Peer(std::unique_ptr<net::IUdpSocket> socket, ManualNetworkClock& clock, XMessageManager& pool, uint32_t address)
-        : transport(std::move(socket), clock, pool, XNetworkTransport::Config{address, kNetworkPort}),
+    Peer(std::unique_ptr<net::IUdpSocket> socket, ManualNetworkClock& clock, XMessageManager& pool, uint32_t address,
+         uint16_t port = kNetworkPort)
+        : transport(std::move(socket), clock, pool, XNetworkTransport::Config{address, port}),
           manager(transport)
     {
     }
@@ -266,14 +267,16 @@ TEST(SessionOverLoopback, JoinAndExchangeOverRealSockets)
 {
     XMessageManager pool;
     ManualNetworkClock clock;
-    Peer host{net::CreateUdpSocket(), clock, pool, kHostAddress};
-    Peer client{net::CreateUdpSocket(), clock, pool, kClientAddress};
-    if (!host.transport.Open() || !client.transport.Open())
-        GTEST_SKIP() << "loopback port " << kNetworkPort << " is not free";
+    // Ports the system picks, so that a busy port never stops the test.
+    Peer host{net::CreateUdpSocket(), clock, pool, kHostAddress, 0};
+    Peer client{net::CreateUdpSocket(), clock, pool, kClientAddress, 0};
+    ASSERT_TRUE(host.transport.Open());
+    ASSERT_TRUE(client.transport.Open());
+    ASSERT_NE(host.transport.GetPort(), 0);
     host.manager.Start();
     client.manager.Start();
     host.manager.Host();
-    const int handle = client.manager.Join(kHostAddress);
+    const int handle = client.manager.Join(kHostAddress, host.transport.GetPort());
 
     std::vector<int> received;
     bool sent = false;

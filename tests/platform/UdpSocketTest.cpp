@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint16_t kPort = 10100;  // apart from the transport tests' port
 const uint32_t kFirst = net::MakeIPv4(127, 0, 0, 1);
 const uint32_t kSecond = net::MakeIPv4(127, 0, 0, 2);
 
@@ -34,8 +33,14 @@ TEST(UdpSocketPosix, ExchangesDatagramsOnLoopback)
     auto second = net::CreateUdpSocket();
     ASSERT_TRUE(first->Create(false));
     ASSERT_TRUE(second->Create(false));
-    if (!first->Bind(kFirst, kPort) || !second->Bind(kSecond, kPort))
-        GTEST_SKIP() << "loopback port " << kPort << " not free (errno " << first->GetLastError() << ")";
+    // The system picks a free port for the first; the second takes the same number on its own
+    // address, so each sends to the other's port.
+    EXPECT_EQ(first->GetLocalPort(), 0);
+    ASSERT_TRUE(first->Bind(kFirst, 0)) << first->GetLastError();
+    const uint16_t kPort = first->GetLocalPort();
+    ASSERT_NE(kPort, 0);
+    ASSERT_TRUE(second->Bind(kSecond, kPort)) << second->GetLastError();
+    EXPECT_EQ(second->GetLocalPort(), kPort);
 
     uint8_t buffer[1400];
     int length = sizeof(buffer);
@@ -67,9 +72,8 @@ TEST(UdpSocketPosix, ABoundAddressCannotBeBoundTwice)
     auto second = net::CreateUdpSocket();
     ASSERT_TRUE(first->Create(false));
     ASSERT_TRUE(second->Create(true));
-    if (!first->Bind(kFirst, kPort + 1))
-        GTEST_SKIP() << "loopback port not free";
-    EXPECT_FALSE(second->Bind(kFirst, kPort + 1));
+    ASSERT_TRUE(first->Bind(kFirst, 0)) << first->GetLastError();
+    EXPECT_FALSE(second->Bind(kFirst, first->GetLocalPort()));
     EXPECT_NE(second->GetLastError(), 0);
 }
 

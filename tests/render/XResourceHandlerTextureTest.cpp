@@ -10,6 +10,7 @@
 #include "resources/XResourceMgr.h"
 #include "support/ImageFileBuilder.h"
 #include "support/NullGraphics.h"
+#include "support/ResourceFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +36,7 @@ protected:
 
     void WriteResource(int pathKind, int subFolder, const char* name, const std::string& bytes)
     {
-        XPath path;
-        ASSERT_TRUE(GetResourcePath(m_paths, path, pathKind, name, subFolder));
-        std::string posix = path.GetText();
-        for (char& c : posix)
-            if (c == '\\')
-                c = '/';
-        std::filesystem::create_directories(std::filesystem::path(posix).parent_path());
-        std::ofstream(posix, std::ios::binary) << bytes;
+        WriteResourceFile(m_paths, pathKind, subFolder, name, bytes);
     }
 
     template <class T>

@@ -5,6 +5,7 @@
 #include "platform/gfx/GfxPixelFormat.h"
 #include "support/ImageFileBuilder.h"
 #include "support/NullGraphics.h"
+#include "support/ResourceFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -96,14 +97,7 @@ TEST(XTextureResources, LooseFilesResolveThroughTheResourcePaths)
     XResourcePathState paths;
     paths.m_strRootPath = folder.Path().c_str();
     auto write = [&](const char* name, const std::string& bytes) {
-        XPath path;
-        ASSERT_TRUE(GetResourcePath(paths, path, RESOURCE_PATH_TEXTURES, name, RESOURCE_SUBFOLDER_MEDIA_PC));
-        std::string posix = path.GetText();
-        for (char& c : posix)
-            if (c == '\\')
-                c = '/';
-        std::filesystem::create_directories(std::filesystem::path(posix).parent_path());
-        std::ofstream(posix, std::ios::binary) << bytes;
+        WriteResourceFile(paths, RESOURCE_PATH_TEXTURES, RESOURCE_SUBFOLDER_MEDIA_PC, name, bytes);
     };
     write("stone.dds", imagefile::Dds(GFX_FMT_DXT3, 8, 8));
     write("button.tga", imagefile::Tga(3, 3, 24, std::vector<uint32_t>(9, 0xFF102030), true));

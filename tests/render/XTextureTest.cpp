@@ -4,6 +4,7 @@
 #include "resources/XResourceMgr.h"
 #include "support/ImageFileBuilder.h"
 #include "support/NullGraphics.h"
+#include "support/ResourceFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,7 @@ protected:
     // Writes 'bytes' where the textures folder resolves 'name'.
     void WriteTexture(const char* name, const std::string& bytes, int pathKind = RESOURCE_PATH_TEXTURES)
     {
-        XPath path;
-        ASSERT_TRUE(GetResourcePath(m_paths, path, pathKind, name, RESOURCE_SUBFOLDER_DESIGN));
-        std::string posix = path.GetText();
-        for (char& c : posix)
-            if (c == '\\')
-                c = '/';
-        std::filesystem::create_directories(std::filesystem::path(posix).parent_path());
-        std::ofstream(posix, std::ios::binary) << bytes;
+        WriteResourceFile(m_paths, pathKind, RESOURCE_SUBFOLDER_DESIGN, name, bytes);
     }
 
     TempFolder m_folder;

@@ -9,9 +9,11 @@
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct HeadlessRun {
@@ -61,6 +63,21 @@ struct HeadlessRun {
                 lines.push_back(line.substr(prefix.size()));
         }
         return lines;
+    }
+
+    // From another thread while Run runs: waits until the trace log has the line (the log is
+    // flushed line by line); false when it did not come within the time.
+    bool WaitForTraceLine(const std::string& line, std::chrono::milliseconds timeout) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        do {
+            std::ifstream in(folder.Posix("trace.txt"));
+            for (std::string read; std::getline(in, read);)
+                if (read == line)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
     }
 
     size_t IndexOf(const std::string& line) const

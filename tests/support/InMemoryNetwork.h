@@ -97,6 +97,7 @@ private:
             m_network.m_bound[Key(address)] = this;
             return true;
         }
+        uint16_t GetLocalPort() const override { return m_bound ? m_address.GetPort() : 0; }
         net::ReceiveStatus Receive(uint8_t* buffer, int& inOutLength, net::SocketAddressIn& from) override
         {
             if (m_inbox.empty())

@@ -4,3 +4,9 @@ extern "C" __attribute__((used, visibility("default"))) const char* __asan_defau
 {
     return "allocator_may_return_null=1";
 }
+
+// The same under ThreadSanitizer; a report stops the test, with the second stack of a deadlock.
+extern "C" __attribute__((used, visibility("default"))) const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1 halt_on_error=1 second_deadlock_stack=1";
+}

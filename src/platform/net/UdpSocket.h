@@ -25,8 +25,10 @@ public:
     virtual bool Create(bool broadcast) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
-    // 'hostAddress' kAnyAddress binds every local address.
+    // 'hostAddress' kAnyAddress binds every local address; 'port' 0 lets the system pick one.
     virtual bool Bind(uint32_t hostAddress, uint16_t port) = 0;
+    // The port the socket is bound to (the one picked for port 0), host order; 0 when unbound.
+    virtual uint16_t GetLocalPort() const = 0;
 
     // In: the buffer's size. Out: the datagram's length when the status is Datagram.
     virtual ReceiveStatus Receive(uint8_t* buffer, int& inOutLength, SocketAddressIn& from) = 0;

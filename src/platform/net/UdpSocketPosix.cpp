@@ -49,6 +49,15 @@ public:
         return true;
     }
 
+    uint16_t GetLocalPort() const override
+    {
+        sockaddr_in native{};
+        socklen_t length = sizeof(native);
+        if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&native), &length) != 0)
+            return 0;
+        return FromNative(native).GetPort();
+    }
+
     ReceiveStatus Receive(uint8_t* buffer, int& inOutLength, SocketAddressIn& from) override
     {
         sockaddr_in native{};
