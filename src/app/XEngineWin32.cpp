@@ -2,6 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
+#include "app/XCameraScriptRegistration.h"
 #include "app/XManagerLifecycle.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
@@ -73,6 +74,7 @@ XEngineWin32::XEngineWin32()
     RegisterCoreScriptFunctions();
     RegisterSoundScriptFunctions();
     RegisterInputScriptFunctions();
+    RegisterCameraScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
     m_strAreaName = "Area";

@@ -3,7 +3,8 @@
 // given. The script binding resolves "(obj|name)" to a camera (raising its error when there is
 // none) and turns each argument into what these take: XScriptArg says whether an argument was
 // passed and of which kind, so each operation applies its own rule for missing or mistyped
-// values. Registration with the script function registry lives with the scripting subsystem.
+// values. The engine registers them with the script function registry
+// (app/XCameraScriptRegistration.h), whose table holds their names and help texts.
 // Game thread only.
 
 #include <cstdint>
@@ -31,25 +32,6 @@ struct XScriptArg {
 };
 
 namespace CameraScript {
-
-// The names the functions are registered under, with their help texts (null: none).
-struct Registration {
-    const char* name;
-    const char* help;
-};
-constexpr Registration kRegistrations[] = {
-    {"SetCamera", "Set the current camera."},
-    {"SetMainCamera", "Set the main camera active."},
-    {"ResetControllerCamera", "Set the controller's camera to current."},
-    {"GetActiveCamera", nullptr},
-    {"CycleCameraGroup", "Cycle to next camera in the group."},
-    {"SetCinemaCallback", "Set the cinema callback."},
-    {"EnableCinemaMode", "Enable cinema mode."},
-    {"ShakeCamera", "Shake the camera. axis = \"R\", \"U\", \"F\". fRangeStep = amount to step less by each time. "
-                    "fStep = amount to step each update (0-1)."},
-    {"CameraRoll", "Roll the camera."},
-    {"CameraFade", "Fade in/out the camera."},
-};
 
 // "SetCamera" (obj|name) [, fLerptime]: a switch with reset; the blend time only for placed
 // cameras and a number.

@@ -4,7 +4,6 @@
 #include "camera/XCameraScriptFunctions.h"
 #include "objects/XObjectMgr.h"
 
-#include <cstring>
 
 namespace {
 
@@ -121,16 +120,4 @@ TEST_F(CameraScriptFunctions, CinemaModeAndItsCallback)
     CameraScript::EnableCinemaMode(m_mgr, XScriptArg::Number(1), XScriptArg::String("done"), 2);
     EXPECT_EQ(m_host.callbacks, (std::vector<std::string>{"<cleared>", "onCinema", "<cleared>", "done"}));
     EXPECT_EQ(m_mgr.GetCurrentCamera()->GetCinemaState(), CINEMA_LEAVING);
-}
-
-TEST(CameraScriptRegistrations, NamesAndHelpTexts)
-{
-    int withHelp = 0;
-    for (const auto& r : CameraScript::kRegistrations)
-        withHelp += r.help != nullptr;
-    EXPECT_EQ(std::size(CameraScript::kRegistrations), 10u);
-    EXPECT_EQ(withHelp, 9);
-    EXPECT_STREQ(CameraScript::kRegistrations[7].help,
-                 "Shake the camera. axis = \"R\", \"U\", \"F\". fRangeStep = amount to step less by each time. "
-                 "fStep = amount to step each update (0-1).");
 }
