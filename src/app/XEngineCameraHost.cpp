@@ -1,8 +1,11 @@
 #include "app/XEngineCameraHost.h"
 
 #include "app/CPCApp.h"
+#include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
 #include "platform/app/ThreadMessages.h"
+#include "scene/XArea.h"
+#include "scene/XSceneWin32.h"
 
 void XEngineCameraHost::NotifyCameraSwitch(XObjectHandle newCamera, XObjectHandle oldCamera)
 {
@@ -10,6 +13,30 @@ void XEngineCameraHost::NotifyCameraSwitch(XObjectHandle newCamera, XObjectHandl
         return;
     app::PostThreadMessage(g_pApp->GetThreadId(), kMessageCameraChanged, static_cast<uintptr_t>(PackHandle(newCamera)),
                            static_cast<intptr_t>(PackHandle(oldCamera)));
+}
+
+XSceneObject* XEngineCameraHost::GetWorld() const { return g_pScene; }
+
+bool XEngineCameraHost::IsLocalPlayer(const XSceneObject& object) const
+{
+    if (!g_pScene)
+        return false;
+    const auto* first = g_pScene->GetParty().GetChildren().GetHead();
+    return first && first->value.Get() == &object;
+}
+
+bool XEngineCameraHost::SwitchArea(const char* areaName, XSceneObject& player)
+{
+    if (!g_pScene)
+        return false;
+    XArea* area = g_pScene->FindArea(areaName);
+    if (!area || !g_pScene->SetCurrentArea(area, 0))
+        return false;
+    if (g_pCameraMgr)
+        g_pCameraMgr->UseGlobalCamera();
+    player.Reset();
+    area->GetPositions().ApplyPosition(0);
+    return true;
 }
 
 uint64_t XEngineCameraHost::PackHandle(XObjectHandle handle)

@@ -8,6 +8,7 @@
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
 #include "audio/XSoundScriptFunctions.h"
+#include "camera/XCamera.h"
 #include "camera/XCameraMgr.h"
 #include "camera/XCameraTypes.h"
 #include "core/XFindFile.h"
@@ -267,10 +268,16 @@ void XEngineWin32::Tick()
         if (g_pInterfaceMgr && g_pInterfaceMgr->m_bInterfaceMode) {
             g_pScene->RunInterfaceFrame();
         } else {
-            // The message box's update and the current camera's update and view set-up come
-            // with the interface and camera subsystems.
-            if (advance && g_pScene->GetCurrentArea())
+            // The message box's update comes with the interface subsystem.
+            XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+            if (advance && g_pScene->GetCurrentArea()) {
+                if (camera)
+                    camera->UpdateFrame();
                 g_pScene->Update();
+            }
+            // The world update may have switched cameras.
+            if (g_pCameraMgr && (camera = g_pCameraMgr->GetCurrentCamera()))
+                camera->SetupView();
             g_pScene->RenderWorld();
         }
     }

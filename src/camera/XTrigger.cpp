@@ -7,6 +7,7 @@
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
 #include "scene/XPlacedObjectMesh.h"
+#include "scene/XSceneWin32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,17 @@ void XTrigger::Activate()
     m_hasBehavior = true;
     InitScript(false);
     XPlacedObject::Activate();
+}
+
+bool XTrigger::SetVisible(bool visible)
+{
+    const bool changed = IsVisible() != visible;
+    if (!XPlacedObject::SetVisible(visible))
+        return false;
+    // Rebuilding the list also stops a trigger pass that is running over it.
+    if (changed && g_pScene)
+        g_pScene->RefreshLists();
+    return true;
 }
 
 void XTrigger::RunTest(XSceneObject& object)

@@ -34,6 +34,8 @@ public:
     // Turns on "AI.Has Behavior" (broadcasts reach it), starts its script when it has one,
     // then the placed object's activation.
     void Activate() override;
+    // The placed object's change; when it changed something the scene rebuilds its trigger list.
+    bool SetVisible(bool visible) override;
 
     // The trigger pass's test of one object: skipped for an object that is not a local player
     // while "Trigger.Player Only" is set, an invisible object, an object this trigger reported

@@ -1,9 +1,11 @@
 #include "scene/XPlacedObjectMesh.h"
 
+#include "core/XGlobalManagers.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XSpawnSetup.h"
 #include "render/XMeshObject.h"
+#include "scene/XSceneWin32.h"
 
 XPlacedObjectMesh::XPlacedObjectMesh()
 {
@@ -71,4 +73,4 @@ void XPlacedObjectMesh::ExpireLastTrigger(float hysteresis)
         m_lastTrigger = XObjectHandle();
 }
 
-float GetTriggerHysteresis() { return 0.05f; }
+float GetTriggerHysteresis() { return g_pScene ? g_pScene->GetTriggerHysteresis() : 0.05f; }

@@ -55,5 +55,5 @@ private:
     Vec3 m_lastTriggerPosition;
 };
 
-// The scene's "Trigger.Hysteresis.Dist", squared distance units.
+// The scene's "Trigger.Hysteresis.Dist" (squared distance units); 0.05 without a scene.
 float GetTriggerHysteresis();
