@@ -1,7 +1,8 @@
 #pragma once
 // XCameraFixed, a camera placed in an area: its eye and look-at point are the "View" block it
-// was placed with, and it runs its screen effects each frame. Its paths, look-at objects and
-// blends come with the fixed and super cameras. Game thread only.
+// was placed with (its basis is built from them, so a placed camera needs only its centre and
+// the point it looks at), and it runs its screen effects each frame. Its paths, look-at objects
+// and blends come with the fixed and super cameras. Game thread only.
 
 #include "camera/XCamera.h"
 
@@ -10,5 +11,11 @@ class XCameraFixed : public XCamera {
 
 public:
     Vec3 GetDesiredEyePosition() const override { return GetView().center; }
-    void UpdateCamera() override { UpdateEffects(); }
+    void ResetView() override { BuildBasis(); }
+    void UpdateCamera() override
+    {
+        UpdateEffects();
+        UpdateLookAt();
+        BuildBasis();
+    }
 };

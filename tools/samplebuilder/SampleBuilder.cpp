@@ -1,6 +1,7 @@
 #include "samplebuilder/SampleBuilder.h"
 
 #include "archivepacker/ArchivePacker.h"
+#include "camera/XCameraTypes.h"
 #include "core/XMemory.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
@@ -413,6 +414,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     Context context{error};
     RegisterObjectModelTypes();
     RegisterSceneTypes();
+    RegisterCameraTypes();
     const fs::path source(sourceFolder);
     const std::string sceneSource = (source / "scene").string();
 
