@@ -15,7 +15,6 @@ public:
     void UpdateCamera() override
     {
         UpdateEffects();
-        UpdateLookAt();
         BuildBasis();
     }
 };
