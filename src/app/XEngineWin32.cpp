@@ -114,6 +114,9 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pUserDataSystem, "Win32UserDataSystem");
     DeleteManager(g_pNetworkMgr, "XNetworkManagerWin32");
     DeleteManager(g_pSteamWorksMgr, "XSteamWorksMgr");
+    // The resource manager outlives the engine: it must not call back into it.
+    XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
+    XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
     TraceMessage("engine ended after %d frames, game time %.6f", m_Clocks.m_nTickCount,
                  static_cast<double>(m_Clocks.m_fGameTime));
 }
