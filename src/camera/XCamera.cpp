@@ -133,6 +133,8 @@ void XCamera::Reset(bool keepVisibility)
     XPlacedObject::Reset(keepVisibility);
     m_settings.Get().nearClip = kDefaultNearClip;
     m_settings.Get().farClip = kDefaultFarClip;
+    m_currentFov = kDefaultHorizontalFieldOfView;
+    m_fov.SetHorizontalAndDerive(m_currentFov, AspectRatio());
     m_cinemaOn = false;
     m_fadeActive = false;
     m_rollActive = false;
@@ -142,6 +144,8 @@ void XCamera::Reset(bool keepVisibility)
     m_fadeState = EFFECT_IDLE;
     m_zoomState = EFFECT_IDLE;
     ResetZoom();
+    // The clip distances changed whether or not the angle did.
+    BuildFrustum(true);
 }
 
 void XCamera::SetPosition(const Vec3& position, bool flag)

@@ -2,6 +2,7 @@
 
 #include "camera/XCamera.h"
 #include "camera/XCameraMgr.h"
+#include "core/TList.h"
 #include "core/XGlobalManagers.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
@@ -106,13 +107,25 @@ void XTrigger::OnLeave(XSceneObject& object)
     Report(object, "handleTriggerLeave", m_outMessage.Get(), m_outUserData);
 }
 
-void XTrigger::Report(XSceneObject& object, const char* handler, MESSAGE_ENUM message, XTraitString& userData)
+const XString* XTrigger::KeepUserData(const XString& text)
+{
+    // Never freed: reachable to the end, and free of any order of static destruction.
+    static TList<XString>* const s_kept = new TList<XString>();
+    for (const XString& kept : *s_kept) {
+        if (kept.Compare(text.GetText()) == 0)
+            return &kept;
+    }
+    return &s_kept->AddTail(text)->value;
+}
+
+void XTrigger::Report(XSceneObject& object, const char* handler, MESSAGE_ENUM message, const XTraitString& userData)
 {
     if (XObjectScript* script = GetScript())
         script->CallHandlerWithObject(handler, &object);
     XSceneObject* world = Host().GetWorld();
     if (world && message != MESSAGE_STATE_NONE)
-        BroadcastEvent(*world, message, this, &userData.Get(), false, nullptr, 0.0f);
+        BroadcastEvent(*world, message, this, const_cast<XString*>(KeepUserData(userData.Get())), false, nullptr,
+                       0.0f);
 }
 
 Vec3 XTrigger::WorldToLocal(const Vec3& point) const

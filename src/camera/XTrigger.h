@@ -11,7 +11,8 @@
 // tested again by the trigger that last reported it until it has moved the scene's hysteresis
 // distance (XPlacedObjectMesh keeps that state, by handle). On a crossing the trigger calls
 // its script's "handleTriggerEnter" or "handleTriggerLeave" with the object and broadcasts its
-// in- or out-message with its user-data text (not owned) to every object with behaviour.
+// in- or out-message with its user-data text to every object with behaviour; the text travels
+// as a kept copy, so a queued message never points into a trigger destroyed meanwhile.
 // Game thread only.
 
 #include "objects/TTrait.h"
@@ -52,6 +53,10 @@ public:
     virtual void OnLeave(XSceneObject& object);
     int32_t GetLastResult() const { return m_lastResult; }
 
+    // The copy of 'text' that broadcasts carry: kept for the life of the process, one per
+    // distinct text, so a message queued on an object outlives the trigger that sent it.
+    static const XString* KeepUserData(const XString& text);
+
     // The point in the trigger's frame, local X and Y in world lengths; Z stays the world Z.
     Vec3 WorldToLocal(const Vec3& point) const;
 
@@ -71,7 +76,7 @@ protected:
     int32_t m_lastResult = 0;
 
 private:
-    void Report(XSceneObject& object, const char* handler, MESSAGE_ENUM message, XTraitString& userData);
+    void Report(XSceneObject& object, const char* handler, MESSAGE_ENUM message, const XTraitString& userData);
 };
 
 // A rectangle through the position, spanned by the local X and Y axes with half-extents sx and

@@ -219,6 +219,19 @@ TEST_F(XTriggers, CrossingsBroadcastTheirMessagesWithTheUserData)
     m_host.world = nullptr;
 }
 
+TEST_F(XTriggers, BroadcastTextsOutliveTheirTriggers)
+{
+    const XString* kept = nullptr;
+    {
+        const XString text("bridge down");
+        kept = XTrigger::KeepUserData(text);
+    }
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->GetText(), "bridge down");   // a copy: the text it came from is gone
+    EXPECT_EQ(XTrigger::KeepUserData(XString("bridge down")), kept);
+    EXPECT_NE(XTrigger::KeepUserData(XString("bridge up")), kept);
+}
+
 TEST_F(XTriggers, AreaPlanesSwitchTheLocalPlayerEitherWay)
 {
     auto area = MakeTrigger<XTriggerArea>(Vec3(0, 5, 0), Vec3(90, 0, 0), Vec3(4, 3, 1));
