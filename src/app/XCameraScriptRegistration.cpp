@@ -26,42 +26,42 @@ XScriptArg Arg(const XScriptArgs& args, int index)
 // The camera of argument 1, or null with the failure set.
 XCamera* CameraArg(XScriptArgs& args) { return static_cast<XCamera*>(args.Object(1, TypeId::XCamera)); }
 
-int NoManager(XScriptArgs& args) { return args.Fail("no camera manager"); }
+// Runs 'op' on the camera manager; the call fails without one.
+template <class Op>
+int WithManager(XScriptArgs& args, Op op)
+{
+    if (!g_pCameraMgr)
+        return args.Fail("no camera manager");
+    op(*g_pCameraMgr);
+    return 0;
+}
+
+// Runs 'op' on the manager and the camera of argument 1; the call fails without either.
+template <class Op>
+int WithCamera(XScriptArgs& args, Op op)
+{
+    XCamera* camera = CameraArg(args);
+    if (!camera)
+        return XScriptArgs::kFailed;
+    return WithManager(args, [&](XCameraMgr& mgr) { op(mgr, *camera); });
+}
 
 struct SetCamera {
     static constexpr const char* kName = "SetCamera";
     static int Body(XScriptArgs& args)
     {
-        XCamera* camera = CameraArg(args);
-        if (!camera)
-            return XScriptArgs::kFailed;
-        if (!g_pCameraMgr)
-            return NoManager(args);
-        CameraScript::SetCamera(*g_pCameraMgr, *camera, Arg(args, 2));
-        return 0;
+        return WithCamera(args, [&](XCameraMgr& mgr, XCamera& camera) { CameraScript::SetCamera(mgr, camera, Arg(args, 2)); });
     }
 };
 
 struct SetMainCamera {
     static constexpr const char* kName = "SetMainCamera";
-    static int Body(XScriptArgs& args)
-    {
-        if (!g_pCameraMgr)
-            return NoManager(args);
-        CameraScript::SetMainCamera(*g_pCameraMgr);
-        return 0;
-    }
+    static int Body(XScriptArgs& args) { return WithManager(args, CameraScript::SetMainCamera); }
 };
 
 struct ResetControllerCamera {
     static constexpr const char* kName = "ResetControllerCamera";
-    static int Body(XScriptArgs& args)
-    {
-        if (!g_pCameraMgr)
-            return NoManager(args);
-        CameraScript::ResetControllerCamera(*g_pCameraMgr);
-        return 0;
-    }
+    static int Body(XScriptArgs& args) { return WithManager(args, CameraScript::ResetControllerCamera); }
 };
 
 struct GetActiveCamera {
@@ -77,10 +77,7 @@ struct CycleCameraGroup {
     static constexpr const char* kName = "CycleCameraGroup";
     static int Body(XScriptArgs& args)
     {
-        if (!g_pCameraMgr)
-            return NoManager(args);
-        CameraScript::CycleCameraGroup(*g_pCameraMgr, Arg(args, 1));
-        return 0;
+        return WithManager(args, [&](XCameraMgr& mgr) { CameraScript::CycleCameraGroup(mgr, Arg(args, 1)); });
     }
 };
 
@@ -88,10 +85,7 @@ struct SetCinemaCallback {
     static constexpr const char* kName = "SetCinemaCallback";
     static int Body(XScriptArgs& args)
     {
-        if (!g_pCameraMgr)
-            return NoManager(args);
-        CameraScript::SetCinemaCallback(*g_pCameraMgr, Arg(args, 1));
-        return 0;
+        return WithManager(args, [&](XCameraMgr& mgr) { CameraScript::SetCinemaCallback(mgr, Arg(args, 1)); });
     }
 };
 
@@ -99,10 +93,9 @@ struct EnableCinemaMode {
     static constexpr const char* kName = "EnableCinemaMode";
     static int Body(XScriptArgs& args)
     {
-        if (!g_pCameraMgr)
-            return NoManager(args);
-        CameraScript::EnableCinemaMode(*g_pCameraMgr, Arg(args, 1), Arg(args, 2), args.Count());
-        return 0;
+        return WithManager(args, [&](XCameraMgr& mgr) {
+            CameraScript::EnableCinemaMode(mgr, Arg(args, 1), Arg(args, 2), args.Count());
+        });
     }
 };
 
@@ -110,11 +103,12 @@ struct ShakeCamera {
     static constexpr const char* kName = "ShakeCamera";
     static int Body(XScriptArgs& args)
     {
+        // The camera need not be current: no manager is asked.
         XCamera* camera = CameraArg(args);
         if (!camera)
             return XScriptArgs::kFailed;
-        CameraScript::ShakeCamera(*camera, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5), Arg(args, 6), Arg(args, 7),
-                                  args.Count());
+        CameraScript::ShakeCamera(*camera, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5), Arg(args, 6),
+                                  Arg(args, 7), args.Count());
         return 0;
     }
 };
@@ -123,13 +117,9 @@ struct CameraRoll {
     static constexpr const char* kName = "CameraRoll";
     static int Body(XScriptArgs& args)
     {
-        XCamera* camera = CameraArg(args);
-        if (!camera)
-            return XScriptArgs::kFailed;
-        if (!g_pCameraMgr)
-            return NoManager(args);
-        CameraScript::CameraRoll(*g_pCameraMgr, *camera, Arg(args, 2), Arg(args, 3));
-        return 0;
+        return WithCamera(args, [&](XCameraMgr& mgr, XCamera& camera) {
+            CameraScript::CameraRoll(mgr, camera, Arg(args, 2), Arg(args, 3));
+        });
     }
 };
 
@@ -137,13 +127,9 @@ struct CameraFade {
     static constexpr const char* kName = "CameraFade";
     static int Body(XScriptArgs& args)
     {
-        XCamera* camera = CameraArg(args);
-        if (!camera)
-            return XScriptArgs::kFailed;
-        if (!g_pCameraMgr)
-            return NoManager(args);
-        CameraScript::CameraFade(*g_pCameraMgr, *camera, Arg(args, 2), Arg(args, 3));
-        return 0;
+        return WithCamera(args, [&](XCameraMgr& mgr, XCamera& camera) {
+            CameraScript::CameraFade(mgr, camera, Arg(args, 2), Arg(args, 3));
+        });
     }
 };
 

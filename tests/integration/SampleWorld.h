@@ -3,6 +3,7 @@
 // loads it, over a scene host of the test's choosing, with fixed steps of 1/30 s that run the
 // engine's frame: the current camera's update, the world update, the view and the world render.
 
+#include "audio/XAudioTypes.h"
 #include "camera/XCamera.h"
 #include "camera/XCameraMgr.h"
 #include "camera/XCameraTypes.h"
@@ -30,6 +31,7 @@ public:
         g_pEngineClocks = &m_clocks;
         RegisterObjectModelTypes();
         RegisterSceneTypes();
+        RegisterAudioTypes();
         RegisterCameraTypes();
         m_resources.SetPathState(&m_paths);
         InstallTextureHandlers(m_resources);
