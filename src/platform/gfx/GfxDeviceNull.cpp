@@ -183,7 +183,8 @@ const char* const kCallNames[] = {
     "CreateRenderTarget", "CreateDepthStencilSurface", "Clear", "BeginScene", "EndScene", "Present",
     "SetViewport", "SetRenderState", "SetTextureStageState", "SetSamplerState", "SetTexture", "SetStreamSource",
     "SetIndices", "SetFVF", "SetVertexDeclaration", "SetRenderTarget", "SetDepthStencilSurface", "DrawPrimitive",
-    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "StretchRect", "CreateEffect",
+    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "StretchRect", "SetTransform",
+    "CreateEffect",
 };
 static_assert(std::size(kCallNames) == static_cast<size_t>(GfxNullCall::Count));
 
@@ -363,7 +364,7 @@ GfxResult GfxDeviceNull::CreateDepthStencilSurface(uint32_t width, uint32_t heig
 GfxResult GfxDeviceNull::CreateEffect(const GfxEffectDesc& desc, uint32_t flags, GfxEffect** out,
                                       std::string* errors)
 {
-    Count(GfxNullCall::CreateEffect, kCallNames[27], {flags});
+    Count(GfxNullCall::CreateEffect, kCallNames[static_cast<size_t>(GfxNullCall::CreateEffect)], {flags});
     const GfxResult checked = GfxCheckEffectForDevice(desc, out, errors);
     if (GfxFailed(checked))
         return checked;
@@ -414,6 +415,23 @@ GfxResult GfxDeviceNull::SetViewport(const GfxViewport& viewport)
 {
     Count(GfxNullCall::SetViewport, kCallNames[11], {viewport.x, viewport.y, viewport.width, viewport.height});
     m_viewport = viewport;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetTransform(GfxTransformState state, const GfxMatrix& matrix)
+{
+    Count(GfxNullCall::SetTransform, kCallNames[static_cast<size_t>(GfxNullCall::SetTransform)], {state});
+    if (state >= GFX_TS_COUNT)
+        return GFX_E_INVALIDCALL;
+    m_transforms[state] = matrix;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::GetTransform(GfxTransformState state, GfxMatrix& out) const
+{
+    if (state >= GFX_TS_COUNT)
+        return GFX_E_INVALIDCALL;
+    out = m_transforms[state];
     return GFX_OK;
 }
 
