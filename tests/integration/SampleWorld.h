@@ -1,0 +1,108 @@
+#pragma once
+// The sample game's scene loaded headless from its loose files the way the engine loads it,
+// with a physics system, a recording host and fixed steps of 1/30 s.
+
+#include "core/HashNameNoCase.h"
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
+#include "core/XResourcePaths.h"
+#include "objects/XObjectModelTypes.h"
+#include "physics/XPhysXSystem.h"
+#include "render/XResourceHandlerTexture.h"
+#include "resources/XResourceMgr.h"
+#include "scene/XSceneLightList.h"
+#include "scene/XSceneTypes.h"
+#include "scene/XSceneWin32.h"
+#include "support/NullGraphics.h"
+#include "support/ScopedWorkingDirectory.h"
+
+#include <string>
+#include <vector>
+
+// The physics system the engine makes before its scene, published as g_pPhysics.
+struct SamplePhysics {
+    SamplePhysics() { g_pPhysics = &system; }
+    ~SamplePhysics() { g_pPhysics = nullptr; }
+    XPhysXSystem system;
+};
+
+struct SampleHost : XSceneHost {
+    bool worldRunning = false;
+    std::vector<std::string> handlers;
+    void SetWorldRunning(bool running) override { worldRunning = running; }
+    void CallScriptHandler(XSceneObject& object, const char* handler) override
+    {
+        handlers.push_back(std::string(object.GetName()) + ":" + handler);
+    }
+};
+
+class SampleWorld {
+public:
+    SampleWorld()
+    {
+        g_pEngineClocks = &m_clocks;
+        RegisterObjectModelTypes();
+        RegisterSceneTypes();
+        m_resources.SetPathState(&m_paths);
+        InstallTextureHandlers(m_resources);
+        m_resources.Start(false);
+        m_resources.ReadResourceList("media\\PC\\resources.txt");
+        m_resources.LoadGlobalResources();
+        g_pScene = &m_scene;
+        m_scene.SetHost(&host);
+        m_scene.SetLightList(&m_lights);
+        m_scene.Initialize();
+        m_scene.RestoreDefaults();
+        m_scene.SetLoadAllRegions(true);
+        loaded = m_scene.LoadScene();
+        m_scene.SetLoadAllRegions(false);
+        m_scene.Start();
+    }
+    ~SampleWorld()
+    {
+        m_scene.ReleaseArea();
+        g_pScene = nullptr;
+        m_resources.Shutdown();
+        m_resources.SetPathState(nullptr);
+        g_pEngineClocks = nullptr;
+    }
+
+    // Fixed steps of 1/30 s: the world update and the world render, as the engine's frame.
+    void Step(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            m_clocks.m_fGameTime += 1.0f / 30.0f;
+            ++m_clocks.m_nTickCount;
+            m_scene.Update();
+            m_scene.RenderWorld();
+        }
+    }
+    bool Enter(const char* areaName) { return m_scene.SetCurrentArea(m_scene.FindArea(areaName), 0); }
+    bool IsLoaded(const char* resource) const { return m_resources.FindRecord(HashNameNoCase(resource)) != nullptr; }
+    // The sample's textures that stand loaded, in a fixed order.
+    std::vector<std::string> LoadedTextures() const
+    {
+        std::vector<std::string> names;
+        for (const char* name : {"sample_white", "harbor_stone", "dock_planks", "dock_water", "pier_rope"}) {
+            if (IsLoaded(name))
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    SampleHost host;
+    bool loaded = false;
+    XSceneWin32& Scene() { return m_scene; }
+    XSceneLightList& Lights() { return m_lights; }
+    NullGraphics& Graphics() { return m_graphics; }
+
+private:
+    ScopedWorkingDirectory m_data{QDV_SAMPLE_DIR "/loose"};
+    NullGraphics m_graphics;
+    SamplePhysics m_physics;
+    XEngineClocks m_clocks;
+    XResourcePathState m_paths;
+    XResourceMgr& m_resources = XResourceMgr::GetInstance();
+    XSceneLightList m_lights;
+    XSceneWin32 m_scene;
+};
