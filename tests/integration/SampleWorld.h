@@ -2,6 +2,7 @@
 // The sample game's scene loaded headless from its loose files the way the engine loads it,
 // with a physics system, a recording host and fixed steps of 1/30 s.
 
+#include "audio/XAudioTypes.h"
 #include "core/HashNameNoCase.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -43,6 +44,7 @@ public:
         g_pEngineClocks = &m_clocks;
         RegisterObjectModelTypes();
         RegisterSceneTypes();
+        RegisterAudioTypes();
         m_resources.SetPathState(&m_paths);
         InstallTextureHandlers(m_resources);
         m_resources.Start(false);
