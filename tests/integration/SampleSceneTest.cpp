@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,49 @@ TEST(SampleScene, EntersTheFirstAreaGoesToTheSecondAndBack)
 
     ASSERT_TRUE(scene.ReleaseArea());
     EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white", "harbor_stone"}));
+}
+
+TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    XSceneWin32& scene = world.Scene();
+    EXPECT_TRUE(world.MeshNames().empty());
+
+    ASSERT_TRUE(world.Enter("Dock"));
+    EXPECT_EQ(world.MeshNames(), std::vector<std::string>({"ground", "crate", "pillar", "walker"}));
+    auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(walker->GetMeshObject(), nullptr);
+    EXPECT_TRUE(walker->GetMeshObject()->IsInstance());
+    EXPECT_TRUE(walker->HasSkeleton());
+    EXPECT_TRUE(walker->IsAnimating());
+    auto* crate = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Crate1", 0, TypeId::XPlacedObjectMesh));
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(crate->GetMeshObject(), nullptr);
+    EXPECT_TRUE(crate->GetMeshObject()->GetShared().IsCollidable());
+
+    // The figure's bones stand where the figure stands, and its idle sway moves the head.
+    world.Step(3);
+    Mat4 head, later;
+    XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
+    const int headBone = skeleton->FindBone("head");
+    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(headBone, head));
+    EXPECT_NEAR(head.m[3][0], walker->GetPosition().x, 0.2f);
+    EXPECT_GT(head.m[3][2], 1.0f);
+    world.Step(7);
+    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(headBone, later));
+    EXPECT_NE(head, later);
+    EXPECT_TRUE(walker->PlayAnimation("Walk"));
+    EXPECT_FALSE(walker->PlayAnimation("Fly"));
+
+    ASSERT_TRUE(world.Enter("Pier"));
+    const std::vector<std::string> pier = world.MeshNames();
+    for (const char* name : {"ground", "barrel", "rock", "walker"})
+        EXPECT_NE(std::find(pier.begin(), pier.end(), name), pier.end()) << name;
+    EXPECT_EQ(std::find(pier.begin(), pier.end(), "pillar"), pier.end());
+    world.Step(5);
+    ASSERT_TRUE(scene.ReleaseArea());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // The sample game's scene loaded headless from its loose files the way the engine loads it,
-// with a physics system, a recording host and fixed steps of 1/30 s.
+// with its mesh table, a physics system, a recording host and fixed steps of 1/30 s.
 
+#include "anim/XAnimTypes.h"
+#include "anim/XSkeleton.h"
 #include "audio/XAudioTypes.h"
 #include "core/HashNameNoCase.h"
 #include "core/XEngineClocks.h"
@@ -9,8 +11,14 @@
 #include "core/XResourcePaths.h"
 #include "objects/XObjectModelTypes.h"
 #include "physics/XPhysXSystem.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
+#include "render/XMeshTable.h"
+#include "render/XRenderTypes.h"
+#include "render/XResourceHandlerMesh.h"
 #include "render/XResourceHandlerTexture.h"
 #include "resources/XResourceMgr.h"
+#include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
@@ -43,10 +51,14 @@ public:
     {
         g_pEngineClocks = &m_clocks;
         RegisterObjectModelTypes();
+        RegisterAnimTypes();
+        RegisterRenderTypes();
         RegisterSceneTypes();
         RegisterAudioTypes();
+        g_pMeshTable = &meshes;
         m_resources.SetPathState(&m_paths);
         InstallTextureHandlers(m_resources);
+        InstallMeshHandler(m_resources);
         m_resources.Start(false);
         m_resources.ReadResourceList("media\\PC\\resources.txt");
         m_resources.LoadGlobalResources();
@@ -66,6 +78,7 @@ public:
         g_pScene = nullptr;
         m_resources.Shutdown();
         m_resources.SetPathState(nullptr);
+        g_pMeshTable = nullptr;
         g_pEngineClocks = nullptr;
     }
 
@@ -92,6 +105,16 @@ public:
         return names;
     }
 
+    // The names of the mesh table's meshes, in load order.
+    std::vector<std::string> MeshNames() const
+    {
+        std::vector<std::string> names;
+        for (const XMeshObject* mesh : meshes.GetMeshObjects())
+            names.push_back(mesh->GetName());
+        return names;
+    }
+
+    XMeshTable meshes;
     SampleHost host;
     bool loaded = false;
     XSceneWin32& Scene() { return m_scene; }
