@@ -4,7 +4,7 @@
 // cameras, the AI and placed objects look into the world. The scene owns one and the other
 // subsystems reach it through the scene; XSceneGraphPhysX is the implementation.
 //
-// Rays are {origin, delta}: delta is end minus origin, so its length is the query's length.
+// Rays (XRay) are an origin and a delta, end minus origin, whose length is the query's length.
 // Ray and sweep queries never look at collision group 0 (bit 0 of every mask is cleared); the
 // sphere overlaps take the mask as given. Results are copies: a caller keeps what it was given
 // for as long as it likes, whatever queries follow. Without a physics scene every query answers
@@ -12,6 +12,7 @@
 
 #include "anim/XRayHit.h"
 #include "core/TArray.h"
+#include "core/XShapes.h"
 #include "core/XVector.h"
 
 #include <cstdint>
@@ -20,10 +21,14 @@ class XCollidable;
 class XCollidableOwner;
 class XPlacedObject;
 
-struct XRay {
-    Vec3 origin;
-    Vec3 delta;
-};
+// A ray from its origin and delta (XRay's own constructor takes the two end points).
+inline XRay MakeRay(const Vec3& origin, const Vec3& delta)
+{
+    XRay ray;
+    ray.origin = origin;
+    ray.delta = delta;
+    return ray;
+}
 
 struct XRayFilter {
     XPlacedObject* ignored = nullptr;
@@ -75,7 +80,7 @@ public:
     // rays: every hit, nearest first, or the nearest one
     virtual bool RaycastSegment(const Vec3& from, const Vec3& to, const XRayFilter& filter, TArray<XRayHit>& hits)
     {
-        return RaycastAll(XRay{from, to - from}, filter, hits);
+        return RaycastAll(MakeRay(from, to - from), filter, hits);
     }
     virtual bool RaycastAll(const XRay& /*ray*/, const XRayFilter& /*filter*/, TArray<XRayHit>& hits)
     {
@@ -84,7 +89,7 @@ public:
     }
     virtual bool RaycastSegmentClosest(const Vec3& from, const Vec3& to, const XRayFilter& filter, XRayHit* hit)
     {
-        return RaycastClosest(XRay{from, to - from}, filter, hit);
+        return RaycastClosest(MakeRay(from, to - from), filter, hit);
     }
     virtual bool RaycastClosest(const XRay& /*ray*/, const XRayFilter& /*filter*/, XRayHit* /*hit*/) { return false; }
 
@@ -100,7 +105,7 @@ public:
     }
     bool RayCastBetween(const Vec3& from, const Vec3& to, const XLineOfSightFilter& filter, XCollidable** out)
     {
-        return LineOfSight(XRay{from, to - from}, filter, out);
+        return LineOfSight(MakeRay(from, to - from), filter, out);
     }
 
     // spheres

@@ -326,11 +326,11 @@ bool XSceneGraphPhysX::OverlapSphereExcluding(const Vec3& centre, const XOverlap
 bool XSceneGraphPhysX::FindGround(const Vec3& position, XRayHit* hit)
 {
     const XRayFilter filter{nullptr, kGroundMask};
-    if (RaycastClosest(XRay{position, Vec3(0.0f, 0.0f, -kGroundDrop)}, filter, hit))
+    if (RaycastClosest(MakeRay(position, Vec3(0.0f, 0.0f, -kGroundDrop)), filter, hit))
         return true;
     for (int i = 0; i < kRetryCount; ++i) {
         const Vec3 from(position.x, position.y, position.z + kRetryRise * float(i));
-        if (RaycastClosest(XRay{from, Vec3(0.0f, 0.0f, -kRetryDrop)}, filter, hit))
+        if (RaycastClosest(MakeRay(from, Vec3(0.0f, 0.0f, -kRetryDrop)), filter, hit))
             return true;
     }
     return false;

@@ -197,9 +197,9 @@ TEST(XCollidablePhysX, MovingAStaticMeshKeepsItsGroupAndMaterial)
     EXPECT_FLOAT_EQ(world.Graph().GetScene()->GetMaterialFromIndex(material)->GetDynamicFriction(), 0.02f);
     // A ray finds it at its new place, and not at the old one.
     XRayHit hit;
-    EXPECT_TRUE(world.Graph().RaycastClosest(XRay{Vec3(30, 0, 10), Vec3(0, 0, -20)}, XRayFilter{}, &hit));
+    EXPECT_TRUE(world.Graph().RaycastClosest(MakeRay(Vec3(30, 0, 10), Vec3(0, 0, -20)), XRayFilter{}, &hit));
     EXPECT_EQ(hit.m_object, owner.GetPlacedObject());
-    EXPECT_FALSE(world.Graph().RaycastClosest(XRay{Vec3(0, 0, 10), Vec3(0, 0, -20)}, XRayFilter{}, &hit));
+    EXPECT_FALSE(world.Graph().RaycastClosest(MakeRay(Vec3(0, 0, 10), Vec3(0, 0, -20)), XRayFilter{}, &hit));
 
     // Non-finite poses are ignored.
     Mat4 bad = TranslationMatrix(Vec3(0, 0, std::numeric_limits<float>::quiet_NaN()));
@@ -358,13 +358,13 @@ TEST(XAnimatedCollidablePhysX, ShapesFollowTheirBones)
     skeleton.bones[1] = TranslationMatrix(Vec3(-5, 2, 3));
     animated.UpdateBonePoses();
     XRayHit hit;
-    ASSERT_TRUE(world.Graph().RaycastClosest(XRay{Vec3(-5, 2, 20), Vec3(0, 0, -30)}, XRayFilter{}, &hit));
+    ASSERT_TRUE(world.Graph().RaycastClosest(MakeRay(Vec3(-5, 2, 20), Vec3(0, 0, -30)), XRayFilter{}, &hit));
     EXPECT_EQ(hit.m_object, owner.GetPlacedObject());
     EXPECT_EQ(hit.m_bone, 1);
-    EXPECT_FALSE(world.Graph().RaycastClosest(XRay{Vec3(5, 0, 20), Vec3(0, 0, -30)}, XRayFilter{}, &hit));
+    EXPECT_FALSE(world.Graph().RaycastClosest(MakeRay(Vec3(5, 0, 20), Vec3(0, 0, -30)), XRayFilter{}, &hit));
     // The line-of-sight blocker is the owner's collidable, the animated one.
     XCollidable* blocker = nullptr;
-    world.Graph().LineOfSight(XRay{Vec3(-5, 2, 20), Vec3(0, 0, -30)}, XLineOfSightFilter{}, &blocker);
+    world.Graph().LineOfSight(MakeRay(Vec3(-5, 2, 20), Vec3(0, 0, -30)), XLineOfSightFilter{}, &blocker);
     EXPECT_EQ(blocker, &animated);
 
     // No primitives; removing a shape rebuilds the bone list.

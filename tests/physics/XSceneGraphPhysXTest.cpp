@@ -28,7 +28,7 @@ protected:
     XCollidablePhysX* wallB = nullptr;
     XCollidablePhysX* ball = nullptr;
     XSceneGraphPhysX& graph = world.Graph();
-    const XRay along{Vec3(0, 0, 1), Vec3(20, 0, 0)};
+    const XRay along = MakeRay(Vec3(0, 0, 1), Vec3(20, 0, 0));
 };
 
 TEST(XSceneGraphPhysX, CreationSettings)
@@ -89,9 +89,9 @@ TEST_F(XSceneGraphQueryTest, NearestHitAndAllHitsInOrder)
     // Hits are the caller's copies: later queries leave them as they were.
     const XRayHit kept = hits[1];
     XRayHit other;
-    graph.RaycastClosest(XRay{Vec3(0, 0, 10), Vec3(0, 0, -20)}, XRayFilter{}, &other);
+    graph.RaycastClosest(MakeRay(Vec3(0, 0, 10), Vec3(0, 0, -20)), XRayFilter{}, &other);
     TArray<XRayHit> more;
-    graph.RaycastAll(XRay{Vec3(0, 0, 10), Vec3(0, 0, -20)}, XRayFilter{}, more);
+    graph.RaycastAll(MakeRay(Vec3(0, 0, 10), Vec3(0, 0, -20)), XRayFilter{}, more);
     EXPECT_EQ(hits.GetCount(), 3);
     EXPECT_EQ(hits[1].m_object, kept.m_object);
     EXPECT_EQ(hits[1].m_point, kept.m_point);
@@ -137,14 +137,14 @@ TEST_F(XSceneGraphQueryTest, LineOfSight)
 {
     XCollidable* blocker = nullptr;
     // Ending on the wall's face (within 0.001 on each axis) counts as reaching the end.
-    EXPECT_TRUE(graph.LineOfSight(XRay{Vec3(0, 0, 1), Vec3(4, 0, 0)}, XLineOfSightFilter{}, &blocker));
-    EXPECT_TRUE(graph.LineOfSight(XRay{Vec3(0, 0, 1), Vec3(4.0008f, 0, 0)}, XLineOfSightFilter{}, &blocker));
+    EXPECT_TRUE(graph.LineOfSight(MakeRay(Vec3(0, 0, 1), Vec3(4, 0, 0)), XLineOfSightFilter{}, &blocker));
+    EXPECT_TRUE(graph.LineOfSight(MakeRay(Vec3(0, 0, 1), Vec3(4.0008f, 0, 0)), XLineOfSightFilter{}, &blocker));
     EXPECT_EQ(blocker, wallA);
-    EXPECT_FALSE(graph.LineOfSight(XRay{Vec3(0, 0, 1), Vec3(4.01f, 0, 0)}, XLineOfSightFilter{}, &blocker));
+    EXPECT_FALSE(graph.LineOfSight(MakeRay(Vec3(0, 0, 1), Vec3(4.01f, 0, 0)), XLineOfSightFilter{}, &blocker));
     EXPECT_FALSE(graph.LineOfSight(along, XLineOfSightFilter{}, &blocker));
     EXPECT_EQ(blocker, wallA);
     // Clear above the walls.
-    EXPECT_TRUE(graph.LineOfSight(XRay{Vec3(0, 0, 6), Vec3(20, 0, 0)}, XLineOfSightFilter{}, &blocker));
+    EXPECT_TRUE(graph.LineOfSight(MakeRay(Vec3(0, 0, 6), Vec3(20, 0, 0)), XLineOfSightFilter{}, &blocker));
     EXPECT_EQ(blocker, nullptr);
     // With a target: seen when the target is what the line meets first.
     EXPECT_TRUE(graph.LineOfSight(along, XLineOfSightFilter{Obj(wallA), nullptr, 0xffffffffu}, nullptr));
@@ -161,11 +161,11 @@ TEST_F(XSceneGraphQueryTest, LineOfSight)
     EXPECT_EQ(blocker, wallB);
     EXPECT_FALSE(graph.LineOfSightExcluding(along, XExclusionFilter{nullptr, &listA, &listB, 0xffffffffu}, &blocker));
     EXPECT_EQ(blocker, ball);
-    EXPECT_TRUE(graph.LineOfSightExcluding(XRay{Vec3(0, 0, 1), Vec3(9, 0, 0)},
+    EXPECT_TRUE(graph.LineOfSightExcluding(MakeRay(Vec3(0, 0, 1), Vec3(9, 0, 0)),
                                            XExclusionFilter{nullptr, &listA, nullptr, 0xffffffffu}, &blocker));
 
     // A ray from a point to itself: clear for one, blocked for the other (which leaves out alone).
-    const XRay still{Vec3(0, 0, 1), Vec3()};
+    const XRay still = MakeRay(Vec3(0, 0, 1), Vec3());
     blocker = wallB;
     EXPECT_TRUE(graph.LineOfSight(still, XLineOfSightFilter{}, &blocker));
     EXPECT_EQ(blocker, nullptr);
@@ -275,7 +275,7 @@ TEST(XSceneGraphPhysX, WithoutAPhysicsSceneEveryQueryAnswersNoHit)
     ASSERT_EQ(g_pPhysics, nullptr);
     XSceneGraphPhysX graph;
     EXPECT_EQ(graph.GetScene(), nullptr);
-    const XRay ray{Vec3(0, 0, 1), Vec3(10, 0, 0)};
+    const XRay ray = MakeRay(Vec3(0, 0, 1), Vec3(10, 0, 0));
     XRayHit hit;
     TArray<XRayHit> hits;
     hits.Add(hit);
