@@ -49,6 +49,7 @@ public:
 
     // The owned mesh instance; null before one is set.
     XMeshObject* GetMeshObject() const override { return m_meshInstance.Get(); }
+    bool IsPlacedMesh() const override { return true; }
     // Takes the instance (null drops the one there).
     void SetMeshInstance(XMeshObject* instance);
 

@@ -11,6 +11,7 @@
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XTraitObjectAttributes.h"
+#include "physics/XSceneGraphPhysX.h"
 #include "render/XGraphics.h"
 #include "render/XRenderItem.h"
 #include "resources/XResourceMgr.h"
@@ -102,7 +103,8 @@ bool RestartObject(XSceneObject* object, void*)
 
 }  // namespace
 
-XScene::XScene() : m_mainCamera(&m_defaultMainCamera), m_party(&m_defaultParty)
+XScene::XScene()
+    : m_mainCamera(&m_defaultMainCamera), m_party(&m_defaultParty), m_sceneGraph(new XSceneGraphPhysX())
 {
     SetTraitDefaults();
     m_defaultParty.SetName("Party");
@@ -461,8 +463,8 @@ void XScene::Update()
     for (XSceneObject* occluder : m_occluders)
         host.UpdateOccluder(*occluder);
     g_bWorldPass = true;
-    if (m_currentRegion)
-        host.SimulatePhysics();
+    if (m_currentRegion && m_sceneGraph)
+        m_sceneGraph->Simulate();
     host.UpdateAmmunition();
     if (m_currentArea)
         m_party->Update();

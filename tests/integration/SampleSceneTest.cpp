@@ -20,18 +20,6 @@
 
 namespace {
 
-struct RecordingHost : XSceneHost {
-    bool worldRunning = false;
-    std::vector<std::string> handlers;
-    void SetWorldRunning(bool running) override { worldRunning = running; }
-    void CallScriptHandler(XSceneObject& object, const char* handler) override
-    {
-        handlers.push_back(std::string(object.GetName()) + ":" + handler);
-    }
-};
-
-using SampleWorld = TSampleWorld<RecordingHost>;
-
 using Textures = std::vector<std::string>;
 
 TEST(SampleScene, LoadsOneRegionOfTwoAreasFromItsFiles)
