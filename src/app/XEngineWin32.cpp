@@ -1,5 +1,7 @@
 #include "app/XEngineWin32.h"
 
+#include "anim/XAnimTypes.h"
+#include "anim/XAnimWorld.h"
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
@@ -69,6 +71,7 @@ XEngineWin32::XEngineWin32()
     RegisterCoreScriptFunctions();
     RegisterSoundScriptFunctions();
     RegisterParticleTypes();
+    RegisterAnimTypes();
     m_strAreaName = "Area";
 }
 
@@ -167,6 +170,7 @@ bool XEngineWin32::Load()
         Graphics()->ShowLoadingScreen();
 
     SeedSharedRandomGenerators(SharedGeneratorSeed());
+    XAnimJitterRandom::Seed(TwisterSeed(kTwisterAnimJitter));
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->Initialize();
