@@ -23,6 +23,8 @@
 #include "game/items/XInventory.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
+#include "input/XControlSet.h"
+#include "input/XInputScriptFunctions.h"
 #include "movie/XBinkMovieMgrWin32.h"
 #include "net/XNetworkManagerWin32.h"
 #include "objects/XObjectModelTypes.h"
@@ -68,8 +70,10 @@ XEngineWin32::XEngineWin32()
     RegisterObjectModelTypes();
     RegisterSceneTypes();
     RegisterAudioTypes();
+    RegisterInputTypes();
     RegisterCoreScriptFunctions();
     RegisterSoundScriptFunctions();
+    RegisterInputScriptFunctions();
     RegisterParticleTypes();
     RegisterAnimTypes();
     m_strAreaName = "Area";

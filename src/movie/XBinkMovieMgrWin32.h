@@ -1,21 +1,59 @@
 #pragma once
-// XBinkMovieMgrWin32, the movie manager (g_pMovieMgr): created and initialised by the
-// engine's load, deleted at teardown. The frame tick pauses and resumes it with the window's
-// minimised state. Playback comes with the movie subsystem. Game thread only.
+// XBinkMovieMgrWin32, the movie manager (g_pMovieMgr): created and initialised by the engine's
+// load after the scene, deleted at teardown; the frame tick pauses and resumes it with the
+// window's minimised state. It plays one movie at a time through the movie layer (FFmpeg, or
+// the synthetic movie clock of the headless form): the layer decodes each due frame into its
+// planes, the manager copies the changed part, clipped to each texture, into its plane
+// textures (L8, one a plane, owned while the movie is open) and asks the renderer to draw them
+// on screen or into the render target. Frames fall due by real time from the first Update;
+// paused time does not count. Game thread.
 
-class XBinkMovieMgrWin32 {
+#include "core/TAutoPtr.h"
+#include "core/XTimer.h"
+#include "movie/XMovieMgr.h"
+#include "platform/movie/MovieSource.h"
+#include "render/XTexture.h"
+
+class XFrameHasher;
+class XFrameStateHash;
+
+class XBinkMovieMgrWin32 : public XMovieMgr {
 public:
+    // Over FFmpeg, which needs no display; the headless form is asked for by name.
     XBinkMovieMgrWin32();
-    virtual ~XBinkMovieMgrWin32();
-    XBinkMovieMgrWin32(const XBinkMovieMgrWin32&) = delete;
-    XBinkMovieMgrWin32& operator=(const XBinkMovieMgrWin32&) = delete;
+    explicit XBinkMovieMgrWin32(movie::MovieBackend backend);
+    ~XBinkMovieMgrWin32() override;
 
-    virtual bool Initialize();
-    void SetPaused(bool paused) { m_bPaused = paused; }
-    bool IsPaused() const { return m_bPaused; }
-    bool IsOpen() const { return m_bOpen; }
+    bool Initialize() override;
+    void Shutdown() override;
+    bool Update() override;
+    void Close() override;
+    bool GetMovieInfo(const XMovieParams& params, XMovieInfo& out) override;
+    void SetPaused(bool paused) override;
+    bool SetVolume(float volume) override;
+    bool Open() override;
+    virtual bool OpenFile();
+
+    // The plane textures of the open movie (Y, cR, cB, alpha); null when closed or absent.
+    XTexture* GetPlaneTexture(int plane) const;
+    const movie::MovieSource* GetSource() const { return m_source.Get(); }
 
 private:
-    bool m_bOpen = false;
-    bool m_bPaused = false;
+    // Open, playing, paused, the frame and the path go into the frame hash.
+    static void AddFrameState(XFrameHasher& hasher, const void* context);
+    bool CreateTextureSet();
+    void ReleaseTextureSet();
+    // The decoded frame into the plane textures.
+    void CopyFrame();
+    void Draw();
+    int FramesDue() const;
+
+    movie::MovieBackend m_backend;
+    TAutoPtr<movie::MovieSource> m_source;
+    XTexture m_planes[4];
+    XRealTimer m_clock;
+    bool m_bClockStarted = false;
+    bool m_bHasFrame = false;
+    bool m_bAtEnd = false;
+    XFrameStateHash* m_pFrameStateHash;   // the one it added its state to
 };

@@ -1,0 +1,58 @@
+// The headless movie: frames of a fixed pattern, as many as the movie's length holds. Frame n
+// (1-based) has luminance (x + y + n) & 255 and cR = 128 + n, cB = 128 - n (each & 255); its
+// alpha plane, when it has one, is 255.
+
+#include "platform/movie/MovieSource.h"
+
+namespace movie {
+namespace {
+
+class MovieSourceSynthetic final : public MovieSource {
+public:
+    explicit MovieSourceSynthetic(const MovieInfo& info)
+    {
+        m_info = info;
+        AllocatePlanes();
+    }
+
+    bool DecodeNext() override
+    {
+        if (m_frameNumber >= m_info.frameCount)
+            return false;
+        ++m_frameNumber;
+        const int n = m_frameNumber;
+        uint8_t* y = PlaneData(0);
+        for (int row = 0; row < PlaneHeight(0); ++row) {
+            for (int column = 0; column < PlaneWidth(0); ++column)
+                y[row * PlanePitch(0) + column] = static_cast<uint8_t>((column + row + n) & 255);
+        }
+        const size_t chroma = static_cast<size_t>(PlaneWidth(1)) * PlaneHeight(1);
+        for (size_t i = 0; i < chroma; ++i) {
+            PlaneData(1)[i] = static_cast<uint8_t>((128 + n) & 255);
+            PlaneData(2)[i] = static_cast<uint8_t>((128 - n) & 255);
+        }
+        if (m_info.hasAlpha) {
+            const size_t alpha = static_cast<size_t>(PlaneWidth(3)) * PlaneHeight(3);
+            for (size_t i = 0; i < alpha; ++i)
+                PlaneData(3)[i] = 255;
+        }
+        return true;
+    }
+
+    bool Rewind() override
+    {
+        m_frameNumber = 0;
+        return true;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<MovieSource> MakeSyntheticSource(const MovieInfo& info)
+{
+    if (!IsPlayableInfo(info))
+        return nullptr;
+    return std::make_unique<MovieSourceSynthetic>(info);
+}
+
+} // namespace movie
