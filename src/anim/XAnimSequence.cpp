@@ -84,6 +84,15 @@ void XAnimSequence::GetAnimId(XAnimId& out) const
     out.Set(m_class, m_seq, (m_flags & kLeftHandFlag) != 0, GetSequenceName());
 }
 
+XAnimSequence* XAnimSequence::FindSelected(const XAnimId& id, XAnimSequence* const* sequences, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (sequences[i] && AnimIdSelects(id, sequences[i]->GetId()))
+            return sequences[i];
+    }
+    return nullptr;
+}
+
 bool XAnimSequence::Matches(const XAnimId& id) const
 {
     return AnimIdsMatch(id, GetId());

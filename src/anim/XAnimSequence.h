@@ -85,6 +85,8 @@ public:
         GetAnimId(id);
         return id;
     }
+    // The first of 'count' sequences the id selects (the selection rule); null for none.
+    static XAnimSequence* FindSelected(const XAnimId& id, XAnimSequence* const* sequences, int count);
     // Whether a running sequence is the one an id asks for (the identity rule).
     bool Matches(const XAnimId& id) const;
     // Kinds 1 to 15: idle and the walking, strafing, backing and shuffling kinds.

@@ -166,10 +166,10 @@ public:
     const AnimFile* GetAnimFile() const override { return &m_file; }
     XAnimSequence* FindAnimSequence(const XAnimId& id) const override
     {
+        std::vector<XAnimSequence*> all;
         for (const auto& sequence : m_sequences)
-            if (AnimIdSelects(id, sequence->GetId()))
-                return sequence.get();
-        return nullptr;
+            all.push_back(sequence.get());
+        return XAnimSequence::FindSelected(id, all.data(), static_cast<int>(all.size()));
     }
     XSkeleton* GetAnimSkeleton() const override { return m_skeleton.get(); }
     void SetAnimating(bool animating) override { m_animating = animating; }

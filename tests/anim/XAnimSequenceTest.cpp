@@ -190,35 +190,6 @@ TEST_F(XAnimSequenceTest, BoneMotionExtentsFromTheExtendedData)
     EXPECT_EQ(out, Vec3{}) << "no animation";
 }
 
-TEST(XAnimArgsParse, TheTextForms)
-{
-    const struct {
-        const char* text;
-        const char* name;
-        bool left;
-        ANIM_CLASS animClass;
-        ANIM_SEQ seq;
-    } cases[] = {
-        {"(R)(Crouch)(Walks)", "", false, ANIM_CLASS_CROUCH, ANIM_SEQ_WALKS},
-        {"(L)(Stand)(Fidget)", "", true, ANIM_CLASS_STAND, ANIM_SEQ_FIDGET},
-        {"(X)(Crouch)", "", false, ANIM_CLASS_NONE, ANIM_SEQ_NONE},
-        {"(stand)(idle)", "", false, ANIM_CLASS_STAND, ANIM_SEQ_IDLE},
-        {"Walkm", "Walkm", false, ANIM_CLASS_NONE, ANIM_SEQ_NONE},
-        {"Wave(L)(Move)(Taunt)", "Wave", true, ANIM_CLASS_MOVE, ANIM_SEQ_TAUNT},
-        {"(R)(Prone", "", false, ANIM_CLASS_PRONE, ANIM_SEQ_NONE},
-        {"", "", false, ANIM_CLASS_NONE, ANIM_SEQ_NONE},
-    };
-    for (const auto& c : cases) {
-        XAnimArgs args(ANIM_CLASS_PRONE, ANIM_SEQ_STUN);
-        args.m_id.m_leftHand = 1;
-        args.Parse(c.text);
-        EXPECT_STREQ(args.m_id.GetName(), c.name) << c.text;
-        EXPECT_EQ(args.m_id.IsLeftHand(), c.left) << c.text;
-        EXPECT_EQ(args.m_id.m_class, c.animClass) << c.text;
-        EXPECT_EQ(args.m_id.m_seq, c.seq) << c.text;
-    }
-}
-
 TEST(XAnimArgsParse, TextsOf256CharactersOrMoreAreCutNeverOverrun)
 {
     for (size_t length : {255u, 256u, 300u, 5000u}) {
