@@ -13,7 +13,42 @@
 #include "platform/anim/AnimModelFile.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The class and kind of a sequence: a name (any letter case), else the text read as a number.
+template <class Trait>
+class XAnimEnumTraitAttribute : public XEnumTraitAttribute<Trait> {
+public:
+    using XEnumTraitAttribute<Trait>::XEnumTraitAttribute;
+    using Value = typename Trait::ValueType;
+
+    void SetText(void* owner, const char* text, const TTraitAttributes*, void*& changed) const override
+    {
+        Trait& member = this->Member(owner);
+        member.Set(static_cast<Value>(ValueOf(text)));
+        changed = &member.Get();
+    }
+    void ParseText(void* target, const char* text) const override
+    {
+        *static_cast<Value*>(target) = static_cast<Value>(ValueOf(text));
+    }
+
+private:
+    int ValueOf(const char* text) const
+    {
+        int value = 0;
+        if (EnumValueFromText(this->CurrentNames(), text, value))
+            return value;
+        return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0;
+    }
+};
+template <class E, class Owner, class Default>
+XAnimEnumTraitAttribute(const char*, XTraitEnum<E> Owner::*, Default) -> XAnimEnumTraitAttribute<XTraitEnum<E>>;
+
+} // namespace
 
 XAnimSequence::XAnimSequence()
 {
@@ -33,8 +68,8 @@ const XTraitAttributeLink& XAnimSequence::ClassTraits()
         TDefaultTraitAttributes{"Anim.Flags", &C::m_flags, 0u},
         TDefaultTraitAttributes{"Anim.Loop Count", &C::m_loopCount, 1u},
         TDefaultTraitAttributes{"Anim.Speed", &C::m_speed, 1.0f},
-        XEnumTraitAttribute{"Anim.Class", &C::m_class, ANIM_CLASS_NONE},
-        XEnumTraitAttribute{"Anim.Seq", &C::m_seq, ANIM_SEQ_NONE},
+        XAnimEnumTraitAttribute{"Anim.Class", &C::m_class, ANIM_CLASS_NONE},
+        XAnimEnumTraitAttribute{"Anim.Seq", &C::m_seq, ANIM_SEQ_NONE},
     };
     return traits.Link();
 }

@@ -104,6 +104,12 @@ TEST_F(XAnimSequenceTest, TraitTextsAndDefaults)
     EXPECT_TRUE(id.IsLeftHand()) << "flag bit 4";
     EXPECT_STREQ(id.GetName(), "Walkm");
     EXPECT_FALSE(sequence.IsLocomotion());
+    // A text that names no value is read as a number.
+    EXPECT_TRUE(sequence.SetTraitText("Anim.Seq", "12"));
+    EXPECT_EQ(sequence.GetSequence(), ANIM_SEQ_BACKM);
+    EXPECT_TRUE(sequence.IsLocomotion());
+    EXPECT_TRUE(sequence.SetTraitText("Anim.Class", "Sitting"));
+    EXPECT_EQ(sequence.GetClass(), ANIM_CLASS_NONE);
     EXPECT_FALSE(sequence.HasRootMotion()) << "no root motion yet";
     sequence.SetRootMotion({0, -1, 0});
     EXPECT_TRUE(sequence.HasRootMotion());
