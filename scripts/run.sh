@@ -6,4 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release
 cmake --build --preset release -j "$(nproc)"
-exec build/release/src/main/qdv "$@"
+# The sample game: its loose files, or with QDV_SAMPLE_TREE=archive its data archive.
+tree="${QDV_SAMPLE_TREE:-loose}"
+binary="$PWD/build/release/src/main/qdv"
+cd "build/release/sample/$tree"
+exec "$binary" "$@"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the program under a virtual X display (Xvfb) twice: once for a fixed number of frames,
 # once until it is sent SIGTERM, and checks that it used the SDL display and shut down cleanly
-# both times. Usage: scripts/xvfb-check.sh [path of the qdv binary]
+# both times, on the sample game's files. Usage: scripts/xvfb-check.sh [qdv binary] [data folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-binary="${1:-build/release/src/main/qdv}"
+binary="$(realpath "${1:-build/release/src/main/qdv}")"
+data="$(realpath "${2:-build/release/sample/loose}")"
 command -v xvfb-run >/dev/null || { echo "xvfb-check: xvfb-run is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
 work="$(mktemp -d)"
@@ -12,7 +13,11 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/documents" XDG_RUNTIME_DIR="$work/runtime"
 # SDL's system libraries keep a few blocks until exit; they are not the program's.
 export LSAN_OPTIONS="suppressions=$PWD/tests/integration/lsan-system-libraries.supp"
+cd "$data"
 unset QDV_HEADLESS
+# Frames are shown by filling the window surface; an accelerated one would load the GL driver,
+# whose blocks LeakSanitizer cannot name once SDL has unloaded it again at exit.
+export SDL_FRAMEBUFFER_ACCELERATION=0
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 
 check() {
@@ -24,6 +29,7 @@ check() {
 QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/frames.log" \
     timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" "$binary"
 check frames "$work/frames.log" "display: SDL"
+check frames "$work/frames.log" "entered area Dock"
 check frames "$work/frames.log" "engine ended after 30 frames"
 check frames "$work/frames.log" "delete XGraphicsWin32"
 

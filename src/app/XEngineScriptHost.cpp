@@ -4,15 +4,16 @@
 #include "app/XEngineWin32.h"
 #include "core/XGlobalManagers.h"
 #include "platform/app/ThreadMessages.h"
+#include "scene/XSceneWin32.h"
 
-XSceneObject* XEngineScriptHost::FindObject(const char* /*name*/, int /*typeId*/)
+XSceneObject* XEngineScriptHost::FindObject(const char* name, int typeId)
 {
-    return nullptr;
+    return g_pScene ? g_pScene->FindObject(name, WALK_WHOLE_SCENE | WALK_SUB_MANAGERS, typeId) : nullptr;
 }
 
 XSceneObject* XEngineScriptHost::GetCurrentArea()
 {
-    return nullptr;
+    return g_pScene ? g_pScene->GetCurrentArea() : nullptr;
 }
 
 void XEngineScriptHost::SetTimeScale(float scale)

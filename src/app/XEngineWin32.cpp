@@ -5,11 +5,13 @@
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
+#include "app/XSceneScriptFunctions.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
 #include "audio/XSoundScriptFunctions.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFindFile.h"
+#include "objects/XObjectModelTypes.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "core/XTextConvert.h"
@@ -73,6 +75,7 @@ XEngineWin32::XEngineWin32()
     RegisterInputTypes();
     RegisterCoreScriptFunctions();
     RegisterSoundScriptFunctions();
+    RegisterSceneScriptFunctions();
     RegisterInputScriptFunctions();
     RegisterParticleTypes();
     RegisterAnimTypes();
@@ -123,6 +126,11 @@ bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     XResourceMgr& resources = XResourceMgr::GetInstance();
     resources.SetPathState(&m_PathState);
     resources.SetLoadingTick([](void* engine) { static_cast<XEngineWin32*>(engine)->LoadingScreenTick(); }, this);
+    resources.SetLooseFrameTick([](void* engine) {
+        XEngineWin32& self = *static_cast<XEngineWin32*>(engine);
+        if (self.m_bLoaded && Graphics() && Graphics()->IsLoadingScreenActive())
+            self.RunLoadingFrame();
+    }, this);
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
     if (!resources.Start(IsArchiveMode()))
@@ -161,15 +169,41 @@ bool XEngineWin32::Load()
     }
 
     CreateCoreManagers();
+    g_pScene->SetHost(&m_SceneHost);
+    g_pScene->RestoreDefaults();
+    // Which area is current, and whether its level clock runs, join the frame state.
+    m_FrameStateHash.Register("scene", [](XFrameHasher& hasher, const void*) {
+        const XArea* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
+        hasher.AddI32(area ? g_pScene->GetAreaIndex(area) : -1);
+        hasher.AddI32(area && const_cast<XArea*>(area)->GetLevelClock().IsRunning() ? 1 : 0);
+    }, nullptr);
     CreateGameManagers();
 
     m_nLoadingImage = 1;
     LoadNextLoadingImage();
-    // The interface resources (archive mode) and the global resources of resources.txt load
-    // here once the resource manager has those steps.
+    if (IsArchiveMode())
+        resources.LoadInterfaceResources();
+    resources.LoadGlobalResources();
 
-    // Still to come with their subsystems, in this order: the scene's string tables "Dialogs"
-    // and "Hud", the scene file, the script bundles of "HudScreens" and "Interface", the fonts.
+    // A table that is missing reads as empty texts.
+    m_DialogsTable.Load(m_PathState, "Dialogs", m_strLanguageName.GetText());
+    m_HudTable.Load(m_PathState, "Hud", m_strLanguageName.GetText());
+    g_pScene->SetLoadAllRegions(true);
+    const bool sceneLoaded = g_pScene->LoadScene();
+    g_pScene->SetLoadAllRegions(false);
+    if (!sceneLoaded) {
+        // Without its scene file the game has no world to run: the load fails and the
+        // application shows the loading-error text.
+        TraceMessage("the scene file cannot be loaded");
+        return false;
+    }
+    TraceMessage("scene loaded: %d regions", g_pScene->GetRegions().GetChildCount());
+    // The compiled scripts of the HUD screens and the front ends, where the folders hold them.
+    if (g_pScriptSystem) {
+        g_pScriptSystem->GetBundle("HudScreens");
+        g_pScriptSystem->GetBundle("Interface");
+    }
+    // The fonts load here with the text batch.
     if (Graphics())
         Graphics()->ShowLoadingScreen();
 
@@ -178,9 +212,10 @@ bool XEngineWin32::Load()
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->Initialize();
-    // The item store "Inventory.bin" loads here (a failure throws the file error), then the
-    // game manager sets up its holograms, the scene starts and the interface manager finds
-    // its message screen, once those subsystems exist.
+    // The item store "Inventory.bin" loads here (a failure throws the file error) and the game
+    // manager sets up its holograms, once those subsystems exist; then the scene starts (the
+    // interface manager finds its message screen with the HUD subsystem).
+    g_pScene->Start();
     PublishManager(g_pUserDataSystem, new Win32UserDataSystem(), "Win32UserDataSystem");
     PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
 
@@ -189,6 +224,7 @@ bool XEngineWin32::Load()
         Graphics()->ShowCursor(true);
     }
     m_bLoaded = true;
+    RequestAreaChange();
     TraceMessage("engine loaded");
     return true;
 }
@@ -225,10 +261,19 @@ void XEngineWin32::Tick()
     if (g_pControlMgr)
         g_pControlMgr->Update();
     UpdateMouseLook();
-    (void)advance;
-    // The interface frame (menus) or the world path (message box, camera and world update
-    // when the world advances; view set-up and world render always) run here once the scene,
-    // camera and HUD subsystems exist.
+    if (m_bAreaChangePending)
+        EnterRequestedArea();
+    if (g_pScene) {
+        if (g_pInterfaceMgr && g_pInterfaceMgr->m_bInterfaceMode) {
+            g_pScene->RunInterfaceFrame();
+        } else {
+            // The message box's update and the current camera's update and view set-up come
+            // with the interface and camera subsystems.
+            if (advance && g_pScene->GetCurrentArea())
+                g_pScene->Update();
+            g_pScene->RenderWorld();
+        }
+    }
     if (g_pGameSound) {
         // A minimised window holds the music; restoring it lets the music go on.
         if (m_bMinimized != m_bMusicHeldByMinimize) {
@@ -245,8 +290,39 @@ void XEngineWin32::Tick()
         TraceFrameState();
 }
 
+bool XEngineWin32::EnterRequestedArea()
+{
+    m_bAreaChangePending = false;
+    if (!g_pScene)
+        return false;
+    XArea* area = g_pScene->FindArea(m_strAreaName.GetText());
+    if (!area)
+        area = g_pScene->GetAreaByIndex(0);
+    if (!area) {
+        TraceMessage("no area to enter");
+        return false;
+    }
+    const bool entered = g_pScene->SetCurrentArea(area, 0);
+    TraceMessage("%s area %s", entered ? "entered" : "could not enter", area->GetName());
+    return entered;
+}
+
+void XEngineWin32::RunLoadingFrame()
+{
+    if (g_pScene)
+        g_pScene->RunInterfaceFrame();
+    StepTime();
+    ++m_Clocks.m_nTickCount;
+    if (m_bTraceFrameState)
+        TraceFrameState();
+}
+
 void XEngineWin32::LoadingScreenTick()
 {
+    if (m_bLoaded && Graphics() && Graphics()->IsLoadingScreenActive()) {
+        RunLoadingFrame();
+        return;
+    }
     const int previous = m_nLoadingScreenTicks++;
     if (previous % 5 != 0 || !g_pGraphics)
         return;

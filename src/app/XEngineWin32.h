@@ -4,6 +4,8 @@
 // the application thread (under the engine lock) and by the render window's close.
 
 #include "app/XEngineGame.h"
+#include "app/XEngineSceneHost.h"
+#include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
 #include "render/XGraphics.h"
 #include "render/XTexture.h"
@@ -30,6 +32,13 @@ public:
     void LoadNextLoadingImage();
     void LoadProfiles() override;
     void SetAreaName(const char* name);
+    // The next frame enters the area named by m_strAreaName (the first area of the scene when
+    // no area has that name): the game manager's area change, until it has its own.
+    void RequestAreaChange() { m_bAreaChangePending = true; }
+    bool EnterRequestedArea();
+    // One frame while content loads after the first load: the interface frame, the time step
+    // and the frame counter.
+    void RunLoadingFrame();
 
     const char* GetLoadingImageName() const;
 
@@ -45,6 +54,12 @@ public:
     TAutoPtr<XTexture> m_pLoadingTexture;  // null when the image could not be made
     int m_nLoadingScreenTicks = 0;
     int m_nLoadingScreenDraws = 0;
+    bool m_bAreaChangePending = false;
+    // The scene's localized texts; they live here, above the scene, for the HUD, menus and
+    // scripts that read them.
+    XStringTable m_DialogsTable;
+    XStringTable m_HudTable;
+    XEngineSceneHost m_SceneHost{*this};
 };
 
 // The user-data system pumps it while a synchronous save or load waits.

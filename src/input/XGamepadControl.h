@@ -5,40 +5,13 @@
 // keep them exactly. Constant data, any thread.
 
 #include "objects/XEnumNameTable.h"
+#include "objects/XTraitEnums.h"
 
 #include <cstdint>
 
-enum XGAMEPAD_CONTROL : int32_t {
-    XGAMEPAD_CONTROL_NONE = 0,
-    XGAMEPAD_CONTROL_A = 1,
-    XGAMEPAD_CONTROL_B = 2,
-    XGAMEPAD_CONTROL_X = 3,
-    XGAMEPAD_CONTROL_Y = 4,
-    XGAMEPAD_CONTROL_LEFT_TRIGGER = 5,
-    XGAMEPAD_CONTROL_RIGHT_TRIGGER = 6,
-    XGAMEPAD_CONTROL_DPAD_UP = 7,
-    XGAMEPAD_CONTROL_DPAD_DOWN = 8,
-    XGAMEPAD_CONTROL_DPAD_LEFT = 9,
-    XGAMEPAD_CONTROL_DPAD_RIGHT = 10,
-    XGAMEPAD_CONTROL_START = 11,
-    XGAMEPAD_CONTROL_BACK = 12,
-    XGAMEPAD_CONTROL_LEFT_THUMB = 13,
-    XGAMEPAD_CONTROL_RIGHT_THUMB = 14,
-    XGAMEPAD_CONTROL_LEFT_SHOULDER = 15,
-    XGAMEPAD_CONTROL_RIGHT_SHOULDER = 16,
-    XGAMEPAD_CONTROL_BIG_BUTTON = 17,
-    XGAMEPAD_CONTROL_COUNT = 18,
-};
-
-template <>
-struct TEnumNames<XGAMEPAD_CONTROL> {
-    static constexpr int first = 0;
-    static constexpr const char* names[] = {
-        "None", "A", "B", "X", "Y", "Left Trigger", "Right Trigger", "DPad Up", "DPad Down",
-        "DPad Left", "DPad Right", "Start", "Back", "Left Thumb", "Right Thumb", "Left Shoulder",
-        "Right Shoulder", "Big Button",
-    };
-};
+// XGAMEPAD_CONTROL and its names are the object model's (objects/XTraitEnums.h), which
+// control-set records read; one definition serves both.
+constexpr int32_t XGAMEPAD_CONTROL_COUNT = XGAMEPAD_CONTROL_BIG_BUTTON + 1;
 
 // A control event with this bit reports a release.
 constexpr int32_t kControlReleased = 0x8000;

@@ -65,6 +65,8 @@ public:
     XObjectMgr* GetSubMgr();
     // The sub-manager when it exists.
     XObjectMgr* PeekSubMgr() const { return m_subMgr.Get(); }
+    // Deletes the sub-manager and what it holds; the next GetSubMgr makes a new one.
+    void DeleteSubMgr() { m_subMgr.Reset(); }
 
     // spawning
     // A new emitter of the definition 'effectName' at the placement, named after it, added as

@@ -205,6 +205,11 @@ void* XResourceMgr::Record(uint32_t nameHash, int kind, void* data)
 
 void XResourceMgr::UnloadRecord(const XResourceRecord& record)
 {
+    if (record.kind == RESOURCE_PARTICLE) {
+        int listed = -1;
+        if (m_listedParticles.Find(record.data, &listed))
+            m_listedParticles.RemoveAt(listed);
+    }
     if (XResourceHandlerBase* handler = GetHandler(record.kind))
         handler->Unload(record.data);
 }

@@ -54,6 +54,8 @@ struct XPendingGroup {
 
 // Keeps the screen alive while groups stream: called before each entry is created.
 using XLoadingTick = void (*)(void* context);
+// Receives each particle definition that a resource list loads, once per definition.
+using XParticleSink = void (*)(void* definition, void* context);
 
 class XResourceMgr {
 public:
@@ -135,6 +137,28 @@ public:
     // the resource lists of "resources.txt"
     bool ReadResourceList(const char* path) { return m_resourceLists.ReadFile(path); }
     const XResourceLists& GetResourceLists() const { return m_resourceLists; }
+    XResourceLists& GetResourceLists() { return m_resourceLists; }
+
+    // content loading by region, area and interface (XResourceMgrContent.cpp). In archive
+    // mode each requests named groups and pumps them; otherwise it loads the lists of
+    // "resources.txt" from loose files. The area groups are named after the region loaded
+    // last. A group the archive does not hold, or a content archive never mounted, makes the
+    // operation answer false; names that would leave the data root load nothing.
+    bool LoadGlobalResources();
+    bool LoadRegionResources(const char* region);
+    bool LoadRegionResourcesFromContentArchive(const char* region, const char* archiveName);
+    bool LoadAreaResources(const char* area);
+    bool LoadAreaResourcesFromContentArchive(const char* area, const char* archiveName);
+    bool LoadInterfaceResources();
+    // The current region's name, "_" and the area's name.
+    void GetAreaGroupName(XString& out, const char* area) const;
+    const char* GetCurrentRegionName() const { return m_currentRegion.GetText(); }
+    // The seven lists of a record from loose files, in their fixed order.
+    void LoadResourceList(const XResourceList& list);
+    // Called before each loose resource but the cube textures, once the engine has loaded
+    // (the caller decides: it answers whether a frame is due).
+    void SetLooseFrameTick(XLoadingTick tick, void* context);
+    void SetParticleSink(XParticleSink sink, void* context);
 
 private:
     // Closes the main archives (their loaders end) and stops the decompression thread.
@@ -180,4 +204,14 @@ private:
     TAutoPtr<XResourceArchive> m_archives[2];  // the main one and a second one that nothing opens
     THashMap<XString, TAutoPtr<XResourceArchive>> m_contentArchives;
     TList<XPendingGroup> m_pending;
+
+    // content loading
+    bool LoadGroupChecked(const char* groupName, int reader, const char* archiveName);
+    void LooseFrame();
+    XString m_currentRegion;
+    XLoadingTick m_looseFrameTick = nullptr;
+    void* m_looseFrameContext = nullptr;
+    XParticleSink m_particleSink = nullptr;
+    void* m_particleSinkContext = nullptr;
+    TArray<void*> m_listedParticles;  // handed to the sink already; the records own them
 };

@@ -1,7 +1,17 @@
 #pragma once
-// XSceneLightList, the lights that reach the current area. The engine creates it in its
-// second creation step and deletes it at teardown.
+// XSceneLightList, the lights that reach the current area: the directional lights, the point
+// and spot lights, and the light that casts the shadow maps. The scene rebuilds it from the
+// current area on every update and area change, and adds the lights of the party and of
+// spawned objects when a frame is drawn. It refers to lights, never owns them. The engine
+// creates it in its second creation step and deletes it at teardown.
 // Game thread only; reached through g_pSceneLightList.
+
+#include "core/TArray.h"
+
+class XAreaBase;
+class XLight;
+class XObjectMgr;
+class XSceneObject;
 
 class XSceneLightList {
 public:
@@ -9,4 +19,21 @@ public:
     virtual ~XSceneLightList();
     XSceneLightList(const XSceneLightList&) = delete;
     XSceneLightList& operator=(const XSceneLightList&) = delete;
+
+    void Clear();
+    // Empties the lists and fills them from the area's objects; the shadow light is the first
+    // shadow-casting light of the area's "Lights", else the first such directional light.
+    void Rebuild(XAreaBase* area);
+    // The lights reached from 'objects' (lights held directly by a manager).
+    void AddLightsOf(XSceneObject& objects);
+    void AddLight(XLight* light);
+
+    const TArray<XLight*>& GetDirectional() const { return m_directional; }
+    const TArray<XLight*>& GetOther() const { return m_other; }
+    XLight* GetShadowLight() const { return m_shadowLight; }
+
+private:
+    TArray<XLight*> m_directional;
+    TArray<XLight*> m_other;
+    XLight* m_shadowLight = nullptr;
 };

@@ -1,10 +1,23 @@
 #include "scene/XSceneTypes.h"
 
+#include "scene/XArea.h"
+#include "scene/XLight.h"
+#include "scene/XLightEnv.h"
 #include "scene/XParticleEffector.h"
 #include "scene/XPlacedObjectMesh.h"
+#include "scene/XRegion.h"
+#include "scene/XSkyBox.h"
 
 void RegisterSceneTypes()
 {
     XRuntimeType::Register<XPlacedObjectMesh>();
     XRuntimeType::Register<XParticleEffector>();
+    XRuntimeType::Register<XLight>();
+    XRuntimeType::Register<XLightEnv>();
+    XRuntimeType::Register<XSkyBox>();
+    XRuntimeType::Register<XFogObject>();
+    XRuntimeType::Register<XRegionBase>();
+    XRuntimeType::Register<XRegion>();
+    XRuntimeType::Register<XAreaBase>();
+    XRuntimeType::Register<XArea>();
 }

@@ -2,7 +2,7 @@
 // of frames with a fixed step, and a clean shutdown, checked through the trace log.
 
 #include "core/XGlobalManagers.h"
-#include "support/HeadlessRun.h"
+#include "integration/SampleRun.h"
 
 #include "platform/app/InstanceLock.h"
 #include "platform/app/ProcessSignals.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <thread>
 
@@ -22,7 +23,7 @@ namespace {
 
 TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
 {
-    HeadlessRun run(12);
+    SampleRun run(12);
     run.Run();
     EXPECT_EQ(run.exitCode, 0);
 
@@ -66,9 +67,36 @@ TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
     EXPECT_EQ(g_pGraphics, nullptr);
 }
 
+TEST(AppLifecycle, TheSampleGameEntersItsFirstAreaFromEitherTree)
+{
+    for (const char* tree : {"loose", "archive"}) {
+        SampleRun run(3, "0.05", tree);
+        run.Run();
+        EXPECT_EQ(run.exitCode, 0) << tree;
+        const size_t scene = run.IndexOf("scene loaded: 1 regions");
+        const size_t entered = run.IndexOf("entered area Dock");
+        EXPECT_LT(scene, run.IndexOf("engine loaded")) << tree;
+        EXPECT_LT(run.IndexOf("first frame"), entered) << tree;
+        EXPECT_LT(entered, run.trace.size()) << tree;
+    }
+}
+
+TEST(AppLifecycle, WithoutItsSceneFileTheLoadFailsWithTheLoadingErrorText)
+{
+    SampleRun run(3);
+    run.workingFolder = run.folder.Posix("empty");
+    std::filesystem::create_directories(run.workingFolder);
+    run.Run();
+    EXPECT_NE(run.IndexOf("the scene file cannot be loaded"), run.trace.size());
+    EXPECT_EQ(run.IndexOf("first frame"), run.trace.size());
+    ASSERT_EQ(run.boxes.Boxes().size(), 1u);
+    EXPECT_EQ(run.boxes.Boxes()[0].text,
+              "There were errors encountered during loading. Please fix them before continuing.");
+}
+
 TEST(AppLifecycle, ShellSettingsAreWrittenBackAtExit)
 {
-    HeadlessRun run(1);
+    SampleRun run(1);
     run.Run();
     const std::string ini = run.folder.ReadFile("config/QDV/Kelsu.ini");
     EXPECT_NE(ini.find("TimeScale=1\n"), std::string::npos);
@@ -84,7 +112,7 @@ TEST(AppLifecycle, ShellSettingsAreWrittenBackAtExit)
 
 TEST(AppLifecycle, AStopRequestEndsARunWithoutFrameLimit)
 {
-    HeadlessRun run(0);
+    SampleRun run(0);
     bool running = false;
     // The request comes once frames run, whatever the machine's speed.
     std::thread stopper([&run, &running] {
@@ -107,7 +135,7 @@ TEST(AppLifecycle, ASecondStartGivesUpAndAsksTheFirstToComeForward)
     ASSERT_TRUE(first.Acquire("KelsuGameWindow"));
     app::TakeRaiseRequest();
 
-    HeadlessRun run(5);
+    SampleRun run(5);
     run.environment.Set("XDG_RUNTIME_DIR", folder.Posix("runtime"));
     run.Run();
     EXPECT_EQ(run.Lines("create ").size(), 0u);  // nothing was made

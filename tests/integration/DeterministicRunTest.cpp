@@ -3,10 +3,7 @@
 // data archive on the streaming threads or are read from loose files on the game thread; a
 // different seed changes the state from the first frame on.
 
-#include "support/HeadlessRun.h"
-
-#include "archivepacker/ArchivePacker.h"
-#include "resources/XResourceKind.h"
+#include "integration/SampleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -26,22 +23,11 @@ struct SeededRun {
 
 SeededRun RunSeeded(Streaming streaming, const char* seed)
 {
-    HeadlessRun run(kFrames, "0.04");
+    // Archive mode: the sample's archive tree, whose "data.qdv" groups stream on the loader and
+    // decompression threads while the engine loads and enters its first area.
+    SampleRun run(kFrames, "0.04", streaming == Streaming::ArchiveThreads ? "archive" : "loose");
     run.environment.Set("QDV_SEED", seed);
     run.environment.Set("QDV_FRAME_HASH", "1");
-    if (streaming == Streaming::ArchiveThreads) {
-        // Archive mode: "data.qdv" in the working folder, its groups streamed on the loader and
-        // decompression threads while the engine starts and loads.
-        run.folder.WriteFile("work/qdv.ini", "QDV\n{\nDVD=1;\n}\n");
-        packer::ArchivePacker archive;
-        const std::string script = "-- start-up\n" + std::string(4000, 'x');
-        archive.AddEntry("Startup", "boot.lua", RESOURCE_RAW, std::vector<uint8_t>(script.begin(), script.end()));
-        archive.AddEntry("Global", "global.lua", RESOURCE_RAW, std::vector<uint8_t>(9000, 7));
-        archive.AddEntry("Global_Tex", "notes.txt", RESOURCE_RAW, std::vector<uint8_t>(300, 1));
-        std::string error;
-        EXPECT_TRUE(archive.Write(run.folder.EnginePath("work\\data.qdv"), &error)) << error;
-        run.workingFolder = run.folder.Posix("work");
-    }
     run.Run();
     EXPECT_EQ(run.exitCode, 0);
     return SeededRun{run.Lines("frame "), run.trace};

@@ -1,0 +1,37 @@
+#pragma once
+// XEngineSceneHost, the engine's side of the scene's host: what the scene asks above itself
+// is answered from the engine's flags and forwarded to the managers as far as they exist
+// (the rest keeps the host's do-nothing defaults until their subsystems come). One per
+// engine, installed in the scene when the engine creates it. Game thread only.
+
+#include "scene/XSceneHost.h"
+
+class XEngineWin32;
+
+class XEngineSceneHost : public XSceneHost {
+public:
+    explicit XEngineSceneHost(XEngineWin32& engine) : m_engine(engine) {}
+
+    bool IsArchiveMode() const override;
+    bool IsMediaError() const override;
+    bool IsLoadingScreenActive() const override;
+    void SetWorldRunning(bool running) override;
+    const char* GetAreaName() const override;
+    void SetAreaName(const char* name) override;
+    void RestartAreaChangeTimer() override;
+    void ReportException(int kind, const char* fileName) override;
+    float GetGameTime() const override;
+    bool IsInterfaceMenuMode() const override;
+    bool IsInterfacePaused() const override;
+    XSceneObject* GetMessageScreen() const override;
+    void InitAreaScript(XSceneObject& area, const char* bundlePath) override;
+    void FreeAreaScript(XSceneObject& area) override;
+    void CallScriptHandler(XSceneObject& object, const char* handler) override;
+    void StopAllSound() override;
+    bool PlayCue(int bank, const char* cue) override;
+    void StopCategory(int category) override;
+    void StopCue(const char* cue) override;
+
+private:
+    XEngineWin32& m_engine;
+};

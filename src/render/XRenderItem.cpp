@@ -1,0 +1,3 @@
+#include "render/XRenderItem.h"
+
+bool g_bWorldPass = false;

@@ -1,0 +1,268 @@
+#pragma once
+// XScene, the one world object of the game (g_pScene): the root of the object tree. It holds
+// the HUD screens, the front-end screens, the templates, the HUD lights, the region manager
+// with every region and area, the managers of objects spawned at run time, and links to the
+// party and the main-camera settings (objects of the subsystems above, which their owners
+// link in; until they do, plain objects of the same record stand in, so the scene file reads
+// and writes the same). It loads "Scene.bin", starts the interface, switches the current area
+// (SetCurrentArea), runs the world update in its fixed order, draws (XSceneRender.cpp),
+// answers lookups, walks its objects by flags, and keeps the scene-wide trigger, combatant,
+// occluder and light lists.
+//
+// Everything above the scene is reached through its host (XSceneHost.h); a scene without a
+// host uses one that does nothing. Failures: a scene file that is missing or of another
+// version makes LoadScene answer false; an engine exception inside the load is reported
+// through the host and answers false. An area that fails to activate is deactivated again
+// and no area is current afterwards. Game thread only.
+
+#include "core/TArray.h"
+#include "core/XPath.h"
+#include "core/XString.h"
+#include "objects/TTrait.h"
+#include "objects/XObjectMgr.h"
+#include "objects/XTraitCollection.h"
+#include "objects/XTraitRecords.h"
+#include "objects/XTraitStruct.h"
+#include "objects/XTraitVector.h"
+#include "scene/XArea.h"
+#include "scene/XLightEnv.h"
+#include "scene/XRegion.h"
+#include "scene/XSceneDrawQueues.h"
+#include "scene/XSceneHost.h"
+
+struct XResourcePathState;
+class XSceneLightList;
+
+// Walk flags of the scene (see ForEachObject).
+constexpr uint32_t WALK_PARTY = 0x01;             // the party, then the global camera
+constexpr uint32_t WALK_CURRENT_AREA = 0x04;
+constexpr uint32_t WALK_SCREENS = 0x10;           // the HUD screens, then the front ends
+constexpr uint32_t WALK_WHOLE_SCENE = 0x20;
+constexpr uint32_t WALK_SPAWNED = 0x100;          // the spawn managers
+constexpr uint32_t WALK_INTERFACE_SCREEN = 0x800; // the interface's current screen
+
+// Flags of SetCurrentArea.
+enum XAreaChangeFlags : int {
+    AREA_CHANGE_RESTART = 0x02,
+};
+
+// The scene's base: a scene object with the abstract initialisation. It answers the scene
+// object's type id.
+class XSceneBase : public XSceneObject {
+public:
+    virtual void Initialize() = 0;
+};
+
+class XScene : public XSceneBase {
+    QDV_DECLARE_TYPE(XScene, TypeId::XScene)
+
+public:
+    static constexpr int kHitEffectCount = 13;
+    static constexpr const char* kSceneFileName = "Scene.bin";
+
+    XScene();
+    ~XScene() override;
+
+    static const XTraitAttributeLink& ClassTraits();
+    const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+
+    // the scene and its collaborators
+    // The scene the engine runs (g_pScene), or null.
+    static XScene* Current();
+    // The current scene's host, or one that does nothing.
+    static XSceneHost& Host();
+    void SetHost(XSceneHost* host) { m_host = host; }
+    XSceneHost& GetHost() const;
+    // The objects of the party and of the main-camera settings; null restores the stand-ins.
+    void SetParty(XObjectMgr* party);
+    void SetMainCamera(XSceneObject* camera);
+    XObjectMgr& GetParty() const { return *m_party; }
+    XSceneObject& GetMainCamera() const { return *m_mainCamera; }
+    // The light lists the scene fills (g_pSceneLightList unless set).
+    void SetLightList(XSceneLightList* lights) { m_lightList = lights; }
+    XSceneLightList* GetLightList() const;
+    // The path of 'relative' in the scene folder of the resource manager's path state; false
+    // for a name that would leave the folder.
+    static bool GetSceneFilePath(XPath& out, const char* relative);
+
+    // virtual operations of the scene, in slot order
+    void Initialize() override;
+    virtual bool ReleaseArea() { return SetCurrentArea(nullptr, 0); }
+    virtual bool LoadScene();
+    virtual void DrawObjects();
+    virtual void RenderList(int flags, int kind) { (void)flags; (void)kind; }
+    virtual void DrawDeferredItems();
+    virtual void RunInterfaceFrame();
+
+    // the scene object
+    void Load(XFile& stream) override;
+    void Save(XFileBuffer& buffer) const override;
+    void OnTraitChanged(void* member) override;
+    void Activate() override;
+    void Update() override;
+    bool ForEachObject(XObjectCallback callback, void* userData, uint32_t flags, int typeId) override;
+
+    // start-up and areas
+    void Start();
+    bool SetCurrentArea(XArea* area, int flags);
+    void LoadSingleRegion();
+    void ClearSpawned();
+    void RemoveAllIGCTimers();
+    XArea* GetCurrentArea() const { return m_currentArea; }
+    XRegionBase* GetCurrentRegion() const { return m_currentRegion; }
+    XSkyBox* GetSkyBox() const { return m_skyBox; }
+    XFogObject* GetFog() const { return m_fog; }
+
+    // lookups: regions in list order, then each region's areas in list order
+    XArea* FindArea(const char* name) const;
+    XArea* GetAreaByIndex(int index) const;
+    int FindAreaIndex(const char* name) const;
+    int GetAreaIndex(const XAreaBase* area) const;
+    XRegionBase* FindRegion(const char* name) const;
+    int FindRegionIndex(const char* name) const;
+    int GetRegionIndex(const XRegionBase* region) const;
+    XSceneObject* FindTemplate(const char* name) const;
+
+    // script functions
+    // "GotoArea": the name the game manager changes to; one that would leave the scene folder
+    // is refused (false) and the previous name stays.
+    bool GotoArea(const char* name);
+
+    // the scene-wide lists
+    void RebuildLightLists();
+    // The trigger and combatant lists (the scene refresh).
+    void RefreshLists();
+    void RebuildOccluders();
+    const TArray<XSceneObject*>& GetTriggers() const { return m_triggers; }
+    const TArray<XSceneObject*>& GetCombatants() const { return m_combatants; }
+    const TArray<XSceneObject*>& GetOccluders() const { return m_occluders; }
+
+    // the embedded managers
+    XMultiFileObjectMgr& GetRegions() { return m_regions; }
+    XObjectMgr& GetHudScreens() { return m_hudScreens; }
+    XObjectMgr& GetFrontEnds() { return m_frontEnds; }
+    XObjectMgr& GetTemplates() { return m_templates; }
+    XLightEnv& GetHudLights() { return m_hudLights; }
+    XObjectMgr& GetWorldSpawnMgr() { return m_worldSpawn; }
+    XObjectMgr& GetAttachedSpawnMgr() { return m_attachedSpawn; }
+    const XHitEffect& GetDefaultHitEffect(int index) const { return m_defaultHitEffects[index]; }
+
+    // loading flags
+    void SetLoadingTemplates(bool loading) { m_loadingTemplates = loading; }
+    bool IsLoadingTemplates() const { return m_loadingTemplates; }
+    void SetLoadAllRegions(bool all) { m_loadAllRegions = all; }
+    float GetAnimationLodPixelError() const { return m_lodPixelError; }
+
+    // drawing (XSceneRender.cpp)
+    XSceneDrawQueues& GetQueues() { return m_queues; }
+    void DoDrawScene();
+    void DrawDeferredItem(XRenderItem* record, int pass);
+    // A HUD manager or a menu screen; anything else answers false and draws nothing. True when
+    // a HUD dialog was drawn.
+    bool DrawScreen(XSceneObject* screen);
+    void RenderWorld();
+    void RunSecondaryPass();
+    bool IsDrawingHud() const { return m_drawingHud; }
+    bool IsSecondaryPass() const { return m_secondaryPass; }
+    void RequestGlow() { m_glowThisFrame = true; }
+    bool DrawsLights() const { return m_drawLights; }
+    void SetDrawLights(bool draw) { m_drawLights = draw; }
+    bool IsStaticShadowMapDone() const { return m_staticShadowDone; }
+
+protected:
+    // Draws a run of opaque records that share their one effect; the effect framework
+    // replaces the plain per-record drawing here.
+    virtual void DrawEffectRun(XRenderItem* const* records, int count, int kind);
+    // The effects before and after the records being drawn, for effects that skip redundant
+    // state changes; 'last' marks the last record.
+    void SetNeighbourEffects(const XEffect* previous, const XEffect* next, bool last);
+
+    void RunTriggerPass();
+    // The scene's body after its attribute table: the discarded region list and the region
+    // manager.
+    void LoadRegionList(XFile& stream);
+    void SaveRegionList(XFileBuffer& buffer) const;
+
+    XTraitColorDWord m_menuTextNormal;
+    XTraitColorDWord m_menuTextSelected;
+    XTraitColorDWord m_menuTextDisabled;
+    XTraitFloat m_italicSlantAngle;
+    XTraitUInt m_debugWs;
+    XTraitString m_debugText;
+    XTraitColorArrayFixed<4> m_uiColors;
+    XTraitStringArrayFixed<4> m_uiMusic;
+    XTraitFloat m_triggerHysteresis;
+    XTraitStructArrayFixed<XHitEffect, kHitEffectCount> m_defaultHitEffects;
+    XTraitStructArrayFixed<XHitEffect, kHitEffectCount> m_footfallEffects;
+    XTraitStringArrayFixed<12> m_fontNames;
+    XTraitbool m_firstPersonEnable;
+    XTraitFloat m_collisionRadius;
+    XTraitFloat m_thirdPersonDolly;
+    XTraitFloat m_firstPersonDolly;
+    XTraitbool m_collisionEnable;
+    XTraitAngle m_angleLowBound;
+    XTraitAngle m_angleHighBound;
+    XTraitVec2 m_firstPersonSpeed;
+    XTraitVec2 m_thirdPersonSpeed;
+    XTraitFloat m_followSpeed;
+    XTraitFloat m_resetSpeed;
+    XTraitAngle m_deadZoneFront;
+    XTraitAngle m_deadZoneBehind;
+    XTraitFloat m_lerpFromFirst;
+    XTraitFloat m_thirdPersonOffsetZ;
+    XTraitFloat m_firstPersonOffsetZ;
+    XTraitFloat m_playerHeadOffsetZ;
+    XTraitFloat m_dollyInSpeed;
+    XTraitFloat m_dollyOutSpeed;
+    XTraitFloat m_lookAtWidth;
+    XTraitFloat m_eyeWidth;
+    XTraitFloat m_zoomLerpIn;
+    XTraitFloat m_zoomLerpOut;
+    XTraitFloat m_yawBoost;
+    XTraitFloat m_yawBoostTime;
+    XTraitFloat m_sensitivity;
+    XTraitFloat m_snapSensitivity;
+    XTraitbool m_smoothController;
+    XTraitFloat m_flySpeed;
+    XTraitInt m_maxInclineAngle;
+    XTraitFloat m_lodPixelError;
+    XTraitbool m_animationLod;
+    XTraitList<XFileObjectTyped> m_controlSets;
+
+    XSceneObject* m_mainCamera;
+    XObjectMgr* m_party;
+    XLightEnv m_hudLights;
+    XObjectMgr m_templates;
+    XObjectMgr m_hudScreens;
+    XObjectMgr m_frontEnds;
+    XMultiFileObjectMgr m_regions;
+    XObjectMgr m_worldSpawn;
+    XObjectMgr m_attachedSpawn;
+
+    XRegionBase* m_currentRegion = nullptr;
+    XArea* m_currentArea = nullptr;
+    XSkyBox* m_skyBox = nullptr;
+    XFogObject* m_fog = nullptr;
+    TArray<XSceneObject*> m_triggers;
+    TArray<XSceneObject*> m_combatants;
+    TArray<XSceneObject*> m_occluders;
+    bool m_triggerPass = false;
+    XSceneDrawQueues m_queues;
+
+    XSceneHost* m_host = nullptr;
+    XSceneLightList* m_lightList = nullptr;
+    bool m_loadingTemplates = false;
+    bool m_loadAllRegions = false;
+    bool m_drawLights = false;
+    bool m_drawingHud = false;
+    bool m_secondaryPass = false;
+    bool m_glowThisFrame = false;
+    bool m_staticShadowDone = false;
+    const XEffect* m_previousEffect = nullptr;
+    const XEffect* m_nextEffect = nullptr;
+    bool m_lastRecord = false;
+
+private:
+    XSceneObject m_defaultMainCamera;
+    XObjectMgr m_defaultParty;
+};

@@ -1,0 +1,132 @@
+#pragma once
+// XSceneHost, what the scene asks of the systems above it: sound, shots and holograms, the
+// party, AI, cameras, the game and interface managers, particles, scripts and the engine's
+// own flags. The scene and its regions and areas call only this; the engine implements it by
+// forwarding to its managers, and tests install a recording double. Every operation has a
+// default that does nothing (or answers "nothing there"), so a scene works headless with the
+// base class alone. Game thread only.
+
+#include "core/XMatrix.h"
+#include "core/XVector.h"
+
+#include <cstdint>
+
+class XSceneObject;
+class XObjectMgr;
+
+class XSceneHost {
+public:
+    virtual ~XSceneHost() = default;
+
+    // the engine
+    virtual bool IsArchiveMode() const { return false; }
+    virtual bool IsMediaError() const { return false; }
+    virtual bool IsLoadingScreenActive() const { return false; }
+    virtual void SetWorldRunning(bool /*running*/) {}
+    // The name of the area the game manager goes to next (the engine's area name).
+    virtual const char* GetAreaName() const { return ""; }
+    virtual void SetAreaName(const char* /*name*/) {}
+    virtual void ReportException(int /*kind*/, const char* /*fileName*/) {}
+
+    // sound
+    virtual void StopAllSound() {}
+    // True when the cue of the bank exists and started.
+    virtual bool PlayCue(int /*bank*/, const char* /*cue*/) { return false; }
+    virtual void StopCategory(int /*category*/) {}
+    virtual void StopCue(const char* /*cue*/) {}
+
+    // shots, holograms, particles, AI, game manager
+    virtual void ClearShots() {}
+    virtual void RemoveHolograms() {}
+    virtual void ClearParticleSystems() {}
+    virtual void ForgetCombatZone() {}
+    virtual void UpdateGameMgr() {}
+    virtual void UpdateAmmunition() {}
+    virtual void SetAmmunitionLightEnv(XObjectMgr* /*lightEnv*/) {}
+    virtual void SetupAmmunitionPrimitives() {}
+    virtual void DrawAmmunitionEffects() {}
+    virtual void RestartAreaChangeTimer() {}
+    // The game manager's game time in seconds.
+    virtual float GetGameTime() const { return 0.0f; }
+    // The party leader's par-time factor for a difficulty.
+    virtual float GetParTimeFactor(int /*difficulty*/) const { return 0.0f; }
+    virtual void SimulatePhysics() {}
+    // The animation level of detail for the camera's field of view and the allowed error.
+    virtual void SetAnimationLod(float /*fieldOfView*/, float /*pixelError*/) {}
+    virtual void EmptyDecals() {}
+
+    // the party: the object itself is linked into the scene; these are its own operations
+    virtual void ResetPartyLists() {}
+    virtual void StopLeaderAnimations() {}
+    // Step 12 of an area change: party cameras, AI, the network host's leader state, the party.
+    virtual void RefreshPartyForArea() {}
+    virtual void PlaceLeader(const Mat4& /*placement*/) {}
+    virtual void PrepareLeaderView() {}
+
+    // cameras
+    virtual XSceneObject* GetGlobalCamera() const { return nullptr; }
+    virtual void UseGlobalCamera() {}
+    virtual void LeaveCinemaMode() {}
+    // One occluder of the scene's list against the current camera.
+    virtual void UpdateOccluder(XSceneObject& /*occluder*/) {}
+    virtual void RecomputeCameraDolly() {}
+    // The party's first member and the global camera learn of each other.
+    virtual void LinkLeaderAndCamera() {}
+    virtual void CreateGlobalCamera() {}
+    virtual bool HasCurrentCamera() const { return false; }
+    virtual float GetCameraFieldOfView() const { return 0.0f; }
+    virtual void FadeCamera(bool /*fadeIn*/, bool /*immediate*/) {}
+    virtual void CopyAreaCameraSettings(XSceneObject& /*area*/) {}
+    // The view centre, at, front, up and right vectors of a start position and its look-at
+    // point; then the heading reset.
+    virtual void SetGlobalCameraView(const Vec3 (&/*view*/)[5], const Vec3& /*lookAt*/) {}
+    virtual void ResetControls() {}
+    // Camera settings the world render reads; false for any the camera does not have set.
+    virtual bool GetCameraFlag(const char* /*key*/) const { return false; }
+    virtual bool HidesInterface() const { return false; }
+    virtual void RenderCameraEffects() {}
+    virtual void RestoreFrameCamera() {}
+
+    // the render passes above the rendering core (shadows, glow, refraction, post-processing)
+    enum RenderPass : int {
+        PASS_AMBIENT_OCCLUSION_DEPTH,
+        PASS_STATIC_SHADOW_MAP,
+        PASS_DYNAMIC_SHADOW_MAP,
+        PASS_GLOW_PRE,
+        PASS_GLOW_POST,
+        PASS_REFRACTION_BEGIN,
+        PASS_REFRACTION_MIDDLE,
+        PASS_REFRACTION_END,
+        PASS_AMBIENT_OCCLUSION,
+        PASS_DEPTH_OF_FIELD,
+        PASS_FAKE_HDR,
+    };
+    virtual void RunRenderPass(RenderPass /*pass*/) {}
+    // The player's drawing options ("Glow", "Screen Refraction").
+    virtual bool GetPlayerOption(const char* /*name*/) const { return false; }
+    virtual void DrawDecals(int /*ring*/) {}
+
+    // triggers
+    // Runs the trigger's test with an object that may set it off.
+    virtual void TestTrigger(XSceneObject& /*trigger*/, XSceneObject& /*object*/) {}
+
+    // scripts
+    // The area's compiled script bundle and its script, started with the area as its object.
+    virtual void InitAreaScript(XSceneObject& /*area*/, const char* /*bundlePath*/) {}
+    virtual void FreeAreaScript(XSceneObject& /*area*/) {}
+    virtual void CallScriptHandler(XSceneObject& /*object*/, const char* /*handler*/) {}
+
+    // the interface
+    virtual bool IsInterfaceMenuMode() const { return false; }
+    virtual bool IsInterfacePaused() const { return false; }
+    virtual bool IsMessageBoxShown() const { return false; }
+    virtual XSceneObject* GetMessageScreen() const { return nullptr; }
+    virtual XSceneObject* GetCurrentScreen() const { return nullptr; }
+    virtual void ShowOnlyMainHud() {}
+    // The interface path: false when the interface has nothing to show.
+    virtual bool UpdateInterface() { return false; }
+    virtual void PostUpdateInterface() {}
+    virtual void DrawInterface() {}
+    virtual void DrawInterfaceContainer() {}
+    virtual void ResetMouseFrameState() {}
+};

@@ -1,0 +1,112 @@
+// The sample-data builder: an edit of a text source changes exactly the files made from it,
+// and a wrong source fails with its file and line.
+
+#include "samplebuilder/SampleBuilder.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::vector<uint8_t>> Build(const std::string& source, const std::string& output,
+                                                  std::string* error = nullptr)
+{
+    sample::BuildResult result;
+    std::string reason;
+    const bool built = sample::BuildSample(source, output, &result, &reason);
+    if (error)
+        *error = reason;
+    EXPECT_EQ(built, error == nullptr) << reason;
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (auto& [name, bytes] : result.files)
+        files[name] = bytes;
+    return files;
+}
+
+void Replace(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+class SampleBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy(QDV_SAMPLE_SOURCE_DIR, folder.Posix("source"), fs::copy_options::recursive);
+    }
+    std::string Source(const std::string& relative) const { return folder.Posix("source/" + relative); }
+
+    TempFolder folder;
+};
+
+TEST_F(SampleBuilderTest, AnEditOfOneAreaChangesOnlyThatAreasFiles)
+{
+    const auto before = Build(folder.Posix("source"), folder.Posix("out1"));
+    Replace(Source("scene/Harbor/Dock/Area.txt"), "Statistics.Time To Complete = 240",
+            "Statistics.Time To Complete = 245");
+    const auto after = Build(folder.Posix("source"), folder.Posix("out2"));
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [name, bytes] : before) {
+        const bool dock = name.find("Dock/Area.bin") != std::string::npos;
+        EXPECT_EQ(bytes != after.at(name), dock) << name;
+    }
+    // The files on disk are the ones reported.
+    std::ifstream written(folder.Posix("out2/loose/media/PC/scene/Harbor/Dock/Area.bin"), std::ios::binary);
+    std::vector<uint8_t> disk((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(disk, after.at("loose/media/PC/scene/Harbor/Dock/Area.bin"));
+}
+
+TEST_F(SampleBuilderTest, ATextureEditChangesItsFileAndTheArchive)
+{
+    const auto before = Build(folder.Posix("source"), folder.Posix("out1"));
+    Replace(Source("textures.txt"), "Color = 140 100 60 255", "Color = 141 100 60 255");
+    const auto after = Build(folder.Posix("source"), folder.Posix("out2"));
+    EXPECT_NE(before.at("loose/media/PC/textures/dock_planks.dds"), after.at("loose/media/PC/textures/dock_planks.dds"));
+    EXPECT_NE(before.at("archive/data.qdv"), after.at("archive/data.qdv"));
+    EXPECT_EQ(before.at("loose/media/PC/textures/pier_rope.dds"), after.at("loose/media/PC/textures/pier_rope.dds"));
+}
+
+TEST_F(SampleBuilderTest, AWrongSourceNamesItsFileAndLine)
+{
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* reason;
+    };
+    const Case kCases[] = {
+        {"scene/Harbor/Dock/Area.txt", "Text.Area Name = The Dock", "Text.Area Nmae = The Dock", "no member \"Text.Area Nmae\""},
+        {"scene/Harbor/Dock/Area.txt", "XLight Sun {", "XLamp Sun {", "no class \"XLamp\""},
+        {"scene/Harbor/Region.txt", "Area = Pier\\", "Area = ..\\", "area folder"},
+        {"scene/Scene.txt", "Region = Harbor\\", "Region = Missing\\", "cannot be read"},
+        {"resources.txt", "pier_rope", "pier_knot", "does not describe"},
+    };
+    for (const Case& c : kCases) {
+        TempFolder copy;
+        fs::copy(QDV_SAMPLE_SOURCE_DIR, copy.Posix("source"), fs::copy_options::recursive);
+        Replace(copy.Posix(std::string("source/") + c.file), c.from, c.to);
+        std::string error;
+        Build(copy.Posix("source"), copy.Posix("out"), &error);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.file << ": " << error;
+    }
+    std::string error;
+    TempFolder copy;
+    fs::copy(QDV_SAMPLE_SOURCE_DIR, copy.Posix("source"), fs::copy_options::recursive);
+    Replace(copy.Posix("source/scene/Harbor/Pier/Area.txt"), "Text.Area Name = The Pier", "Text.Area Name");
+    Build(copy.Posix("source"), copy.Posix("out"), &error);
+    EXPECT_NE(error.find("Pier/Area.txt:3:"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The sample game's scene, loaded headless from its loose files the way the engine loads it,
+// run for fixed steps in its first area, then in the second and back in the first; after each
+// step the resources that stand loaded show what each area and the region brought.
+
+#include "core/HashNameNoCase.h"
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
+#include "core/XResourcePaths.h"
+#include "objects/XObjectModelTypes.h"
+#include "render/XResourceHandlerTexture.h"
+#include "resources/XResourceMgr.h"
+#include "scene/XLight.h"
+#include "scene/XSceneLightList.h"
+#include "scene/XSceneTypes.h"
+#include "scene/XSceneWin32.h"
+#include "support/NullGraphics.h"
+#include "support/ScopedWorkingDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RecordingHost : XSceneHost {
+    bool worldRunning = false;
+    std::vector<std::string> handlers;
+    void SetWorldRunning(bool running) override { worldRunning = running; }
+    void CallScriptHandler(XSceneObject& object, const char* handler) override
+    {
+        handlers.push_back(std::string(object.GetName()) + ":" + handler);
+    }
+};
+
+class SampleWorld {
+public:
+    SampleWorld()
+    {
+        g_pEngineClocks = &m_clocks;
+        RegisterObjectModelTypes();
+        RegisterSceneTypes();
+        m_resources.SetPathState(&m_paths);
+        InstallTextureHandlers(m_resources);
+        m_resources.Start(false);
+        m_resources.ReadResourceList("media\\PC\\resources.txt");
+        m_resources.LoadGlobalResources();
+        g_pScene = &m_scene;
+        m_scene.SetHost(&host);
+        m_scene.SetLightList(&m_lights);
+        m_scene.Initialize();
+        m_scene.RestoreDefaults();
+        m_scene.SetLoadAllRegions(true);
+        loaded = m_scene.LoadScene();
+        m_scene.SetLoadAllRegions(false);
+        m_scene.Start();
+    }
+    ~SampleWorld()
+    {
+        m_scene.ReleaseArea();
+        g_pScene = nullptr;
+        m_resources.Shutdown();
+        m_resources.SetPathState(nullptr);
+        g_pEngineClocks = nullptr;
+    }
+
+    // Fixed steps of 1/30 s: the world update and the world render, as the engine's frame.
+    void Step(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            m_clocks.m_fGameTime += 1.0f / 30.0f;
+            ++m_clocks.m_nTickCount;
+            m_scene.Update();
+            m_scene.RenderWorld();
+        }
+    }
+    bool Enter(const char* areaName) { return m_scene.SetCurrentArea(m_scene.FindArea(areaName), 0); }
+    bool IsLoaded(const char* resource) const { return m_resources.FindRecord(HashNameNoCase(resource)) != nullptr; }
+    // The sample's textures that stand loaded, in a fixed order.
+    std::vector<std::string> LoadedTextures() const
+    {
+        std::vector<std::string> names;
+        for (const char* name : {"sample_white", "harbor_stone", "dock_planks", "dock_water", "pier_rope"}) {
+            if (IsLoaded(name))
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    RecordingHost host;
+    bool loaded = false;
+    XSceneWin32& Scene() { return m_scene; }
+    XSceneLightList& Lights() { return m_lights; }
+    NullGraphics& Graphics() { return m_graphics; }
+
+private:
+    ScopedWorkingDirectory m_data{QDV_SAMPLE_DIR "/loose"};
+    NullGraphics m_graphics;
+    XEngineClocks m_clocks;
+    XResourcePathState m_paths;
+    XResourceMgr& m_resources = XResourceMgr::GetInstance();
+    XSceneLightList m_lights;
+    XSceneWin32 m_scene;
+};
+
+using Textures = std::vector<std::string>;
+
+TEST(SampleScene, LoadsOneRegionOfTwoAreasFromItsFiles)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    XSceneWin32& scene = world.Scene();
+    ASSERT_EQ(scene.GetRegions().GetChildCount(), 1);
+    EXPECT_NE(scene.FindRegion("Harbor"), nullptr);
+    EXPECT_EQ(scene.GetAreaIndex(scene.FindArea("dock")), 0);
+    EXPECT_EQ(scene.FindAreaIndex("PIER"), 1);
+    EXPECT_EQ(scene.GetAreaByIndex(2), nullptr);
+    const XArea* dock = scene.FindArea("Dock");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->GetParTime(AREA_DIFFICULTY_HARD), 240);
+    EXPECT_EQ(dock->GetDifficulty(), AREA_DIFFICULTY_MODERATE);
+    EXPECT_EQ(const_cast<XArea*>(dock)->GetPositions().GetCount(), 1);
+    // Nothing of an area is loaded before it is entered; the global list is.
+    EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white"}));
+}
+
+TEST(SampleScene, EntersTheFirstAreaGoesToTheSecondAndBack)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    XSceneWin32& scene = world.Scene();
+
+    ASSERT_TRUE(world.Enter("Dock"));
+    EXPECT_TRUE(world.host.worldRunning);
+    EXPECT_EQ(scene.GetCurrentArea(), scene.FindArea("Dock"));
+    EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white", "harbor_stone", "dock_planks", "dock_water"}));
+    // The dock's sun casts the shadows; the lantern is among the other lights.
+    ASSERT_NE(world.Lights().GetShadowLight(), nullptr);
+    EXPECT_STREQ(world.Lights().GetShadowLight()->GetName(), "Sun");
+    EXPECT_EQ(world.Lights().GetOther().GetCount(), 1);
+    const uint32_t presented = world.Graphics().Device().CallCount(GfxNullCall::Present);
+    world.Step(10);
+    EXPECT_EQ(world.host.handlers, std::vector<std::string>({"Dock:handleStartArea"}));
+    EXPECT_EQ(world.Graphics().Device().CallCount(GfxNullCall::Present), presented + 10);
+
+    ASSERT_TRUE(world.Enter("Pier"));
+    EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white", "harbor_stone", "pier_rope"}));
+    EXPECT_EQ(world.Lights().GetShadowLight(), nullptr);
+    world.Step(10);
+    EXPECT_FALSE(scene.FindArea("Dock")->IsVisible());
+    EXPECT_TRUE(scene.FindArea("Pier")->IsVisible());
+
+    ASSERT_TRUE(world.Enter("Dock"));
+    EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white", "harbor_stone", "dock_planks", "dock_water"}));
+    world.Step(5);
+    EXPECT_EQ(world.host.handlers,
+              std::vector<std::string>({"Dock:handleStartArea", "Pier:handleStartArea", "Dock:handleStartArea"}));
+
+    ASSERT_TRUE(scene.ReleaseArea());
+    EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white", "harbor_stone"}));
+}
+
+}  // namespace

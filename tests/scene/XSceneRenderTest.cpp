@@ -1,0 +1,272 @@
+// Scene rendering on the null device: the three sorts on tables of records, the draw loops of
+// the sorted lists by flags and kind, HUD screens, a frame without a region and the interface
+// frame, checked through what the device was asked.
+
+#include "objects/XHudObjectMgrBase.h"
+#include "scene/XPlacedObject.h"
+#include "scene/XRegion.h"
+#include "scene/SceneTestSupport.h"
+#include "support/NullGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class XMaterial;
+class XEffect;
+
+namespace {
+
+// A placed object that records each record it is asked to draw.
+class DrawnObject : public XPlacedObject {
+public:
+    explicit DrawnObject(std::vector<std::string>& log, const char* name, bool moveable = false) : m_log(log)
+    {
+        SetName(name);
+        SetMoveable(moveable);
+    }
+    void Render(XRenderItem* item, int pass) override
+    {
+        m_log.push_back(std::string(GetName()) + "/" + std::to_string(item->part) + "@" + std::to_string(pass));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// A terrain owner for the opaque sort.
+class TerrainLike : public XSceneObject {
+    QDV_DECLARE_TYPE(TerrainLike, TypeId::XTerrainObject)
+};
+
+XMaterial* Material(int n)
+{
+    return reinterpret_cast<XMaterial*>(static_cast<uintptr_t>(0x1000 * n));
+}
+XEffect* Effect(int n)
+{
+    return reinterpret_cast<XEffect*>(static_cast<uintptr_t>(0x100000 * n));
+}
+
+XRenderItem Record(XSceneObject* owner, float depth, int part, XMaterial* material = nullptr)
+{
+    XRenderItem item;
+    item.owner = owner;
+    item.depth = depth;
+    item.part = part;
+    item.material = material;
+    return item;
+}
+
+std::vector<int> Parts(const TArray<XRenderItem*>& sorted)
+{
+    std::vector<int> parts;
+    for (const XRenderItem* item : sorted)
+        parts.push_back(item->part);
+    return parts;
+}
+
+TEST(SceneSorts, OpaqueRecordsGoNearToFarTerrainLastAndGroupByMaterial)
+{
+    XSceneObject object;
+    TerrainLike terrain;
+    TArray<XRenderItem> records;
+    records.Add(Record(&object, 30.0f, 0, Material(1)));
+    records.Add(Record(&terrain, 1.0f, 1, Material(2)));
+    records.Add(Record(&object, 10.0f, 2, Material(2)));
+    records.Add(Record(&object, 20.0f, 3, Material(3)));
+    records.Add(Record(&object, 40.0f, 4, Material(2)));
+    records.Add(Record(&terrain, 5.0f, 5, Material(3)));
+    TArray<XRenderItem*> sorted;
+    XSceneDrawQueues::SortOpaque(records, sorted);
+    // Near to far: 2(10) 3(20) 0(30) 4(40), then terrain 1(1) 5(5); then each material's later
+    // records follow its first at once.
+    EXPECT_EQ(Parts(sorted), std::vector<int>({2, 4, 1, 3, 5, 0}));
+}
+
+TEST(SceneSorts, BlendedRecordsPutTheFirstInOrderFirstThenFarToNear)
+{
+    XSceneObject object;
+    TArray<XRenderItem> records;
+    for (int i = 0; i < 5; ++i)
+        records.Add(Record(&object, static_cast<float>(i * 10), i));
+    records[1].firstInOrder = true;
+    records[3].firstInOrder = true;
+    TArray<XRenderItem*> sorted;
+    XSceneDrawQueues::SortBlended(records, sorted);
+    ASSERT_EQ(sorted.GetCount(), 5);
+    EXPECT_TRUE(sorted[0]->firstInOrder && sorted[1]->firstInOrder);
+    const std::vector<int> parts = Parts(sorted);
+    EXPECT_EQ(std::vector<int>(parts.begin() + 2, parts.end()), std::vector<int>({4, 2, 0}));
+}
+
+TEST(SceneSorts, SmallRecordsGoNearToFarThenTheFlaggedFarToNear)
+{
+    XSceneObject object;
+    TArray<XRenderItem> records;
+    const float depths[] = {5, 1, 9, 3, 7};
+    for (int i = 0; i < 5; ++i)
+        records.Add(Record(&object, depths[i], i));
+    records[2].smallLast = true;
+    records[3].smallLast = true;
+    TArray<XRenderItem*> sorted;
+    XSceneDrawQueues::SortSmall(records, sorted);
+    EXPECT_EQ(Parts(sorted), std::vector<int>({1, 0, 4, 2, 3}));
+}
+
+// A scene that records the runs of records drawn with one effect.
+class RunRecordingScene : public XSceneWin32 {
+public:
+    std::vector<int> runs;
+
+protected:
+    void DrawEffectRun(XRenderItem* const* records, int count, int kind) override
+    {
+        runs.push_back(count);
+        XSceneWin32::DrawEffectRun(records, count, kind);
+    }
+};
+
+class SceneRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(graphics.Created());
+        Device().ResetCounts();
+    }
+    GfxDeviceNull& Device() { return graphics.Device(); }
+
+    NullGraphics graphics;
+    SceneFixture fixture;
+    std::vector<std::string> drawn;
+};
+
+TEST_F(SceneRender, TheOpaqueListDrawsByFlagsAndTheBlendedListUnlessDepthOrShadow)
+{
+    RunRecordingScene scene;
+    DrawnObject still(drawn, "still");
+    DrawnObject moving(drawn, "moving", true);
+    XSceneDrawQueues& queues = scene.GetQueues();
+    queues.opaque.Add(Record(&still, 1.0f, 0));
+    queues.opaque.Add(Record(&moving, 2.0f, 1));
+    queues.opaque.Add(Record(nullptr, 3.0f, 2));  // no owner: skipped
+    queues.blended.Add(Record(&still, 4.0f, 3));
+    queues.BuildSortedLists();
+
+    struct Case {
+        int flags;
+        int kind;
+        std::vector<std::string> drawn;
+    };
+    const Case kCases[] = {
+        {3, 0, {"still/0@0", "moving/1@0", "still/3@0"}},
+        {1, 1, {"still/0@1", "still/3@1"}},
+        {2, 0, {"moving/1@0", "still/3@0"}},
+        {3, 2, {"still/0@2", "moving/1@2"}},
+        {3, 3, {"still/0@3", "moving/1@3"}},
+    };
+    for (const Case& c : kCases) {
+        drawn.clear();
+        scene.RenderList(c.flags, c.kind);
+        EXPECT_EQ(drawn, c.drawn) << c.flags << " " << c.kind;
+    }
+}
+
+TEST_F(SceneRender, RecordsThatShareTheirOneEffectAreDrawnAsOneRun)
+{
+    RunRecordingScene scene;
+    DrawnObject still(drawn, "still");
+    XSceneDrawQueues& queues = scene.GetQueues();
+    for (int i = 0; i < 5; ++i) {
+        XRenderItem item = Record(&still, static_cast<float>(i), i, Material(i < 3 ? 1 : 2));
+        item.effect = Effect(i < 3 ? 1 : 2);
+        item.effectCount = i == 4 ? 2 : 1;
+        queues.opaque.Add(item);
+    }
+    queues.BuildSortedLists();
+    scene.RenderList(3, 0);
+    EXPECT_EQ(scene.runs, std::vector<int>({3, 1}));  // the last has two effects: drawn alone
+    EXPECT_EQ(drawn.size(), 5u);
+    scene.runs.clear();
+    scene.RenderList(3, 1);  // other kinds draw record by record
+    EXPECT_TRUE(scene.runs.empty());
+}
+
+TEST_F(SceneRender, AFrameWithoutARegionClearsBlackDrawsTheHudAndPresents)
+{
+    XScene& scene = fixture.scene;
+    scene.RenderWorld();
+    EXPECT_EQ(Device().CallCount(GfxNullCall::Clear), 1u);
+    EXPECT_EQ(graphics.Graphics().GetClearColour(), 0xFF000000u);
+    EXPECT_EQ(Device().CallCount(GfxNullCall::BeginScene), 1u);
+    EXPECT_EQ(Device().CallCount(GfxNullCall::EndScene), 1u);
+    EXPECT_EQ(Device().CallCount(GfxNullCall::Present), 1u);
+    EXPECT_EQ(Device().DrawCount(), 0u);
+    EXPECT_FALSE(fixture.host.Called("PrepareLeaderView"));
+    EXPECT_TRUE(fixture.host.Called("DrawInterfaceContainer"));
+    EXPECT_FALSE(g_bWorldPass);
+    EXPECT_FALSE(scene.IsDrawingHud());
+
+    // Cinema mode hides the interface's container.
+    fixture.host.Clear();
+    fixture.host.hidesInterface = true;
+    scene.RenderWorld();
+    EXPECT_FALSE(fixture.host.Called("DrawInterfaceContainer"));
+}
+
+TEST_F(SceneRender, AFrameInAnAreaClearsWithItsBackgroundAndDrawsTheWorld)
+{
+    XScene& scene = fixture.scene;
+    XRegion* region = new XRegion;
+    region->SetName("Harbor");
+    XArea* area = new XArea;
+    area->SetName("Dock");
+    area->SetTraitText("Background.Color", "10 20 30 255");
+    region->AddChild(area);
+    scene.GetRegions().AddChild(region);
+    ASSERT_TRUE(scene.SetCurrentArea(area, 0));
+    DrawnObject* crate = new DrawnObject(drawn, "crate");
+    area->GetObjects().AddChild(crate);
+    scene.RenderWorld();
+    EXPECT_EQ(graphics.Graphics().GetClearColour(), 0xFF0A141Eu);
+    EXPECT_TRUE(fixture.host.Called("PrepareLeaderView"));
+    EXPECT_EQ(Device().CallCount(GfxNullCall::Present), 1u);
+}
+
+TEST_F(SceneRender, DrawScreenDrawsOnlyHudManagersAndMenuScreens)
+{
+    XScene& scene = fixture.scene;
+    XSceneObject plain;
+    XObjectMgr manager;
+    const size_t logged = Device().GetLog().size();
+    EXPECT_FALSE(scene.DrawScreen(&plain));
+    EXPECT_FALSE(scene.DrawScreen(&manager));
+    EXPECT_FALSE(scene.DrawScreen(nullptr));
+    EXPECT_EQ(Device().GetLog().size(), logged);
+
+    XHudObjectMgrBase hud;
+    EXPECT_FALSE(scene.DrawScreen(&hud));  // drawn, but no dialog
+    EXPECT_GT(Device().CallCount(GfxNullCall::SetRenderState), 0u);
+    EXPECT_EQ(graphics.Graphics().GetRenderState(XRS_ZENABLE), 1u);  // 3-D states are back
+}
+
+TEST_F(SceneRender, TheInterfaceFrameClearsBlueAndStopsWhenNothingShows)
+{
+    XScene& scene = fixture.scene;
+    fixture.host.interfaceShows = false;
+    scene.RunInterfaceFrame();
+    EXPECT_EQ(Device().CallCount(GfxNullCall::BeginScene), 0u);
+    EXPECT_EQ(fixture.host.calls, std::vector<std::string>({"UpdateInterface"}));
+
+    fixture.host.interfaceShows = true;
+    fixture.host.Clear();
+    scene.RunInterfaceFrame();
+    EXPECT_EQ(graphics.Graphics().GetClearColour(), 0xFF8080FFu);
+    EXPECT_EQ(Device().CallCount(GfxNullCall::Present), 1u);
+    const std::vector<std::string> expected = {"UpdateInterface", "UpdateGameMgr", "PostUpdateInterface",
+                                               "PostUpdateInterface", "DrawInterface", "ResetMouseFrameState"};
+    EXPECT_EQ(fixture.host.calls, expected);
+}
+
+}  // namespace

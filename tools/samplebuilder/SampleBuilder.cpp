@@ -1,0 +1,532 @@
+#include "samplebuilder/SampleBuilder.h"
+
+#include "archivepacker/ArchivePacker.h"
+#include "core/XMemory.h"
+#include "objects/XObjectFileHeader.h"
+#include "objects/XObjectModelTypes.h"
+#include "objects/XRuntimeType.h"
+#include "objects/XTraitRecords.h"
+#include "resources/XResourceKind.h"
+#include "resources/XResourceList.h"
+#include "samplebuilder/SampleText.h"
+#include "scene/XArea.h"
+#include "scene/XRegion.h"
+#include "scene/XSceneTypes.h"
+#include "scene/XSceneWin32.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace sample {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMedia = "media/PC/";
+
+struct Context {
+    std::string* error;
+    bool Fail(const std::string& reason)
+    {
+        if (error)
+            *error = reason;
+        return false;
+    }
+};
+
+int TypeIdOfName(const std::string& name)
+{
+    for (int id = 0; id < TypeId::Count; ++id) {
+        if (kTypeIdTable[id].name && name == kTypeIdTable[id].name)
+            return id;
+    }
+    return -1;
+}
+
+bool ParseFile(const std::string& path, std::vector<std::unique_ptr<Block>>& blocks, Context& context)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+        return context.Fail(path + ": cannot be read");
+    std::string reason;
+    if (!ParseBlocks(text, path, blocks, &reason))
+        return context.Fail(reason);
+    if (blocks.size() != 1)
+        return context.Fail(path + ": holds " + std::to_string(blocks.size()) + " top-level blocks, not one");
+    return true;
+}
+
+std::string Where(const std::string& file, const Block& block)
+{
+    return file + ":" + std::to_string(block.line) + ": ";
+}
+
+bool SetValue(XFileObject& object, const std::string& key, const std::string& value, const std::string& where,
+              Context& context)
+{
+    if (!object.SetTraitText(key.c_str(), value.c_str()))
+        return context.Fail(where + "no member \"" + key + "\"");
+    return true;
+}
+
+bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& file, Context& context,
+                const char* const* directives = nullptr, std::vector<std::pair<std::string, std::string>>* found = nullptr);
+
+// "Position <name> { ... }" blocks of an area's start positions, set field by field.
+bool ApplyPositions(XAreaPositions& positions, const Block& block, const std::string& file, Context& context)
+{
+    if (!block.values.empty())
+        return context.Fail(Where(file, block) + "start positions hold only Position blocks");
+    for (const std::unique_ptr<Block>& child : block.children) {
+        if (child->type != "Position")
+            return context.Fail(Where(file, *child) + "expected a Position block");
+        AREA_POS_DATA entry{};
+        for (XTraitTable field = AREA_POS_DATA::TraitFields(); *field; ++field)
+            (*field)->SetDefaultRaw(&entry);
+        entry.name = child->name.c_str();
+        for (const auto& [key, value] : child->values) {
+            const TTraitAttributes* match = nullptr;
+            for (XTraitTable field = AREA_POS_DATA::TraitFields(); *field; ++field) {
+                if ((*field)->GetKey() && key == (*field)->GetKey())
+                    match = *field;
+            }
+            if (!match)
+                return context.Fail(Where(file, *child) + "no position field \"" + key + "\"");
+            match->ParseText(reinterpret_cast<char*>(&entry) + match->GetLocation(), value.c_str());
+        }
+        positions.GetEntries().Add(entry);
+    }
+    return true;
+}
+
+// The manager an embedded-member block of 'object' names; null when it names none.
+XObjectMgr* EmbeddedManager(XSceneObject& object, const std::string& key)
+{
+    if (XAreaBase* area = XCast<XAreaBase>(&object)) {
+        if (key == "Terrains")
+            return &area->GetTerrains();
+        if (key == "Lights")
+            return &area->GetLights();
+        if (key == "Objects")
+            return &area->GetObjects();
+    }
+    if (XScene* scene = XCast<XScene>(&object)) {
+        if (key == "HudScreens")
+            return &scene->GetHudScreens();
+        if (key == "Interface")
+            return &scene->GetFrontEnds();
+        if (key == "Templates")
+            return &scene->GetTemplates();
+        if (key == "HudLights")
+            return &scene->GetHudLights();
+    }
+    return nullptr;
+}
+
+bool AddChildren(XObjectMgr& manager, const Block& block, const std::string& file, Context& context);
+bool AddObject(XObjectMgr& manager, const Block& block, const std::string& file, Context& context);
+
+bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& file, Context& context,
+                const char* const* directives, std::vector<std::pair<std::string, std::string>>* found)
+{
+    for (const auto& [key, value] : block.values) {
+        bool directive = false;
+        for (const char* const* d = directives; d && *d; ++d) {
+            if (key == *d) {
+                found->emplace_back(key, value);
+                directive = true;
+            }
+        }
+        if (!directive && !SetValue(object, key, value, Where(file, block), context))
+            return false;
+    }
+    for (const std::unique_ptr<Block>& child : block.children) {
+        if (child->name.empty()) {
+            if (XAreaBase* area = XCast<XAreaBase>(&object); area && child->type == "Area_Positions") {
+                if (!ApplyPositions(area->GetPositions(), *child, file, context))
+                    return false;
+                continue;
+            }
+            XObjectMgr* manager = EmbeddedManager(object, child->type);
+            if (!manager)
+                return context.Fail(Where(file, *child) + "no embedded member \"" + child->type + "\"");
+            if (!AddChildren(*manager, *child, file, context))
+                return false;
+            continue;
+        }
+        XObjectMgr* manager = XCast<XObjectMgr>(&object);
+        if (!manager)
+            return context.Fail(Where(file, *child) + "\"" + object.GetName() + "\" holds no objects");
+        if (!AddObject(*manager, *child, file, context))
+            return false;
+    }
+    return true;
+}
+
+bool AddObject(XObjectMgr& manager, const Block& block, const std::string& file, Context& context)
+{
+    const int typeId = TypeIdOfName(block.type);
+    if (typeId < 0 || !XRuntimeType::Get(typeId).create)
+        return context.Fail(Where(file, block) + "no class \"" + block.type + "\" to create");
+    std::unique_ptr<XFileObjectTyped> created(CreateObjectByTypeId(typeId));
+    XSceneObject* object = XCast<XSceneObject>(created.get());
+    if (!object)
+        return context.Fail(Where(file, block) + "\"" + block.type + "\" is not a scene object");
+    object->SetName(block.name.c_str());
+    if (!ApplyBlock(*object, block, file, context))
+        return false;
+    created.release();
+    manager.AddChild(object);
+    return true;
+}
+
+bool AddChildren(XObjectMgr& manager, const Block& block, const std::string& file, Context& context)
+{
+    if (!block.values.empty())
+        return context.Fail(Where(file, block) + "an embedded manager holds only objects");
+    for (const std::unique_ptr<Block>& child : block.children) {
+        if (!AddObject(manager, *child, file, context))
+            return false;
+    }
+    return true;
+}
+
+// The object of the one top-level block, created by its type and named by it.
+template <class T>
+std::unique_ptr<T> CreateTopObject(const Block& block, const std::string& file, Context& context)
+{
+    const int typeId = TypeIdOfName(block.type);
+    if (typeId < 0 || !XRuntimeType::Get(typeId).create) {
+        context.Fail(Where(file, block) + "no class \"" + block.type + "\" to create");
+        return nullptr;
+    }
+    std::unique_ptr<XFileObjectTyped> created(CreateObjectByTypeId(typeId));
+    if (!XCast<T>(created.get())) {
+        context.Fail(Where(file, block) + "\"" + block.type + "\" is not the kind this file holds");
+        return nullptr;
+    }
+    std::unique_ptr<T> object(static_cast<T*>(created.release()));
+    object->SetName(block.name.c_str());
+    return object;
+}
+
+bool SafeFolderName(const std::string& name)
+{
+    return !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos
+        && name.back() == '\\' && name.find('\\') == name.size() - 1;
+}
+
+std::string PosixFolder(const std::string& engineFolder)
+{
+    return engineFolder.substr(0, engineFolder.size() - 1);
+}
+
+struct TextureSource {
+    uint32_t width = 4;
+    uint32_t height = 4;
+    uint32_t argb = 0xFFFFFFFFu;
+};
+
+bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>& textures, Context& context)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+        return context.Fail(path + ": cannot be read");
+    std::vector<std::unique_ptr<Block>> blocks;
+    std::string reason;
+    if (!ParseBlocks(text, path, blocks, &reason))
+        return context.Fail(reason);
+    for (const std::unique_ptr<Block>& block : blocks) {
+        if (block->type != "Texture" || block->name.empty())
+            return context.Fail(Where(path, *block) + "expected \"Texture <name> {\"");
+        TextureSource source;
+        for (const auto& [key, value] : block->values) {
+            std::istringstream in(value);
+            if (key == "Size") {
+                in >> source.width >> source.height;
+            } else if (key == "Color") {
+                unsigned r = 255, g = 255, b = 255, a = 255;
+                in >> r >> g >> b >> a;
+                source.argb = (a & 0xFF) << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+            } else {
+                return context.Fail(Where(path, *block) + "no texture field \"" + key + "\"");
+            }
+            if (!in && !in.eof())
+                return context.Fail(Where(path, *block) + "bad value for \"" + key + "\"");
+        }
+        if (source.width == 0 || source.height == 0 || source.width > 1024 || source.height > 1024)
+            return context.Fail(Where(path, *block) + "a texture is 1 to 1024 pixels a side");
+        textures[block->name] = source;
+    }
+    return true;
+}
+
+class Output {
+public:
+    // 'tree' names the output's sub-folder, which the reported names begin with.
+    Output(const std::string& output, const std::string& tree, BuildResult* result)
+        : m_folder(output + "/" + tree), m_tree(tree), m_result(result)
+    {
+    }
+
+    bool Write(const std::string& relative, const std::vector<uint8_t>& bytes, Context& context)
+    {
+        const fs::path path = fs::path(m_folder) / relative;
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        const fs::path temporary = path.string() + ".tmp";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out)
+                return context.Fail(path.string() + ": cannot be written");
+        }
+        fs::rename(temporary, path, ec);
+        if (ec)
+            return context.Fail(path.string() + ": cannot be replaced");
+        if (m_result)
+            m_result->files.emplace_back(m_tree + "/" + relative, bytes);
+        return true;
+    }
+
+private:
+    std::string m_folder;
+    std::string m_tree;
+    BuildResult* m_result;
+};
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The archive group that holds an area list record ("Dock", "Dock_bins") of a region.
+std::string AreaGroup(const std::string& region, const std::string& record)
+{
+    return region + "_" + record;
+}
+
+bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, const XResourceList& list,
+                      const std::map<std::string, TextureSource>& textures, std::map<std::string, bool>& used,
+                      Context& context)
+{
+    static const struct {
+        int list;
+        int kind;
+    } kKinds[] = {
+        {RESOURCE_LIST_SKYBOX_TEXTURES, RESOURCE_SKYBOX_TEXTURE},
+        {RESOURCE_LIST_CUBE_TEXTURES, RESOURCE_CUBE_TEXTURE},
+        {RESOURCE_LIST_TEXTURES, RESOURCE_TEXTURE},
+    };
+    for (const auto& kind : kKinds) {
+        for (const XString& name : list.GetList(kind.list)) {
+            const auto found = textures.find(name.GetText());
+            if (found == textures.end())
+                return context.Fail(std::string("resources.txt names the texture \"") + name.GetText()
+                                    + "\", which textures.txt does not describe");
+            used[found->first] = true;
+            std::string reason;
+            if (!packer.AddEntry(group, name.GetText(), kind.kind,
+                                 MakeSolidDds(found->second.width, found->second.height, found->second.argb), &reason))
+                return context.Fail(reason);
+        }
+    }
+    for (int other : {RESOURCE_LIST_RTGS, RESOURCE_LIST_PARTICLES, RESOURCE_LIST_INTERFACE_TEXTURES,
+                      RESOURCE_LIST_LOCALIZED_INTERFACE_TEXTURES}) {
+        if (list.GetList(other).GetCount() > 0)
+            return context.Fail("resources.txt: the sample builder makes only textures so far");
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BufferBytes(const XFileBuffer& buffer)
+{
+    const uint8_t* data = buffer.GetBuffer();
+    return std::vector<uint8_t>(data, data + buffer.GetPosition());
+}
+
+std::vector<uint8_t> WriteRegionFile(const XRegionBase& region, const std::vector<std::string>& areaFileNames)
+{
+    XFileBuffer buffer;
+    WriteObjectFileHeader(buffer);
+    region.SaveRecord(buffer);
+    buffer.WriteValue(static_cast<int32_t>(areaFileNames.size()));
+    for (const std::string& name : areaFileNames)
+        buffer.WriteString(XString(name.c_str()));
+    return BufferBytes(buffer);
+}
+
+std::vector<uint8_t> WriteAreaFile(const XAreaBase& area)
+{
+    XFileBuffer buffer;
+    WriteObjectFileHeader(buffer);
+    area.Save(buffer);
+    return BufferBytes(buffer);
+}
+
+std::vector<uint8_t> WriteSceneFile(const XScene& scene)
+{
+    XFileBuffer buffer;
+    WriteObjectFileHeader(buffer);
+    scene.Save(buffer);
+    return BufferBytes(buffer);
+}
+
+std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb)
+{
+    std::vector<uint8_t> out;
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(0x20534444);  // "DDS "
+    put(124);
+    put(0x1007);      // caps, height, width, pixel format
+    put(height);
+    put(width);
+    put(width * 4);   // pitch
+    put(0);
+    put(1);           // one level
+    for (int i = 0; i < 11; ++i)
+        put(0);
+    put(32);
+    for (uint32_t v : {0x41u, 0u, 32u, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u})
+        put(v);
+    put(0x1000);
+    for (int i = 0; i < 4; ++i)
+        put(0);
+    for (uint32_t i = 0; i < width * height; ++i)
+        put(argb);
+    return out;
+}
+
+bool BuildSample(const std::string& sourceFolder, const std::string& outputFolder, BuildResult* result,
+                 std::string* error)
+{
+    Context context{error};
+    RegisterObjectModelTypes();
+    RegisterSceneTypes();
+    const fs::path source(sourceFolder);
+    const std::string sceneSource = (source / "scene").string();
+
+    std::vector<std::unique_ptr<Block>> sceneBlocks;
+    const std::string sceneFile = sceneSource + "/Scene.txt";
+    if (!ParseFile(sceneFile, sceneBlocks, context))
+        return false;
+    const Block& sceneBlock = *sceneBlocks[0];
+    if (sceneBlock.type != "XScene")
+        return context.Fail(Where(sceneFile, sceneBlock) + "the scene file holds an XScene block");
+    XSceneWin32 scene;
+    scene.SetName(sceneBlock.name.c_str());
+    std::vector<std::pair<std::string, std::string>> regionNames;
+    static const char* const kRegionDirective[] = {"Region", nullptr};
+    if (!ApplyBlock(scene, sceneBlock, sceneFile, context, kRegionDirective, &regionNames))
+        return false;
+
+    struct AreaOut {
+        std::string relative;
+        std::unique_ptr<XArea> area;
+    };
+    std::vector<AreaOut> areas;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> regionFiles;
+    for (const auto& [directive, folder] : regionNames) {
+        if (!SafeFolderName(folder))
+            return context.Fail(sceneFile + ": the region folder \"" + folder + "\" is one name ending with \"\\\"");
+        const std::string regionFile = sceneSource + "/" + PosixFolder(folder) + "/Region.txt";
+        std::vector<std::unique_ptr<Block>> blocks;
+        if (!ParseFile(regionFile, blocks, context))
+            return false;
+        std::unique_ptr<XRegionBase> region = CreateTopObject<XRegionBase>(*blocks[0], regionFile, context);
+        if (!region)
+            return false;
+        std::vector<std::pair<std::string, std::string>> areaNames;
+        static const char* const kAreaDirective[] = {"Area", nullptr};
+        if (!ApplyBlock(*region, *blocks[0], regionFile, context, kAreaDirective, &areaNames))
+            return false;
+        region->SetFileName(folder.c_str());
+        std::vector<std::string> areaFolders;
+        for (const auto& [areaDirective, areaFolder] : areaNames) {
+            if (!SafeFolderName(areaFolder))
+                return context.Fail(regionFile + ": the area folder \"" + areaFolder + "\" is one name ending with \"\\\"");
+            const std::string areaFile = sceneSource + "/" + PosixFolder(folder) + "/" + PosixFolder(areaFolder) + "/Area.txt";
+            std::vector<std::unique_ptr<Block>> areaBlocks;
+            if (!ParseFile(areaFile, areaBlocks, context))
+                return false;
+            std::unique_ptr<XArea> area = CreateTopObject<XArea>(*areaBlocks[0], areaFile, context);
+            if (!area || !ApplyBlock(*area, *areaBlocks[0], areaFile, context))
+                return false;
+            areaFolders.push_back(areaFolder);
+            areas.push_back({PosixFolder(folder) + "/" + PosixFolder(areaFolder) + "/Area.bin", std::move(area)});
+        }
+        regionFiles.emplace_back(PosixFolder(folder) + "/Region.bin", WriteRegionFile(*region, areaFolders));
+        scene.GetRegions().AddChild(region.release());
+    }
+
+    // The scene files, in both trees.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> sceneFiles;
+    sceneFiles.emplace_back("Scene.bin", WriteSceneFile(scene));
+    for (auto& file : regionFiles)
+        sceneFiles.push_back(std::move(file));
+    for (const AreaOut& area : areas)
+        sceneFiles.emplace_back(area.relative, WriteAreaFile(*area.area));
+
+    Output loose(outputFolder, "loose", result);
+    Output archive(outputFolder, "archive", result);
+    for (const auto& [relative, bytes] : sceneFiles) {
+        if (!loose.Write(std::string(kMedia) + "scene/" + relative, bytes, context)
+            || !archive.Write(std::string(kMedia) + "scene/" + relative, bytes, context))
+            return false;
+    }
+
+    // The resources: the list as it is for the loose files, the textures it names, and the
+    // same content packed by group.
+    std::string listText;
+    const std::string listFile = (source / "resources.txt").string();
+    if (!ReadTextFile(listFile, listText))
+        return context.Fail(listFile + ": cannot be read");
+    std::map<std::string, TextureSource> textures;
+    if (!ReadTextures((source / "textures.txt").string(), textures, context))
+        return false;
+    XResourceLists lists;
+    lists.ReadText(listText.c_str(), listText.size());
+    packer::ArchivePacker packer;
+    std::map<std::string, bool> used;
+    if (!AddListToArchive(packer, "Global_Tex", lists.GetGlobal(), textures, used, context))
+        return false;
+    for (int i = 0; i < lists.GetRegionCount(); ++i) {
+        const XResourceRegion& region = lists.GetRegion(i);
+        const std::string regionName = region.name.GetText();
+        if (!AddListToArchive(packer, regionName + "_common", region.common, textures, used, context))
+            return false;
+        for (const TAutoPtr<XResourceList>& area : region.areas) {
+            if (!AddListToArchive(packer, AreaGroup(regionName, area->name.GetText()), *area, textures, used, context))
+                return false;
+        }
+    }
+    for (const auto& [name, texture] : textures) {
+        if (!used[name])
+            continue;
+        if (!loose.Write(std::string(kMedia) + "textures/" + name + ".dds", MakeSolidDds(texture.width, texture.height, texture.argb),
+                         context))
+            return false;
+    }
+    if (!loose.Write(std::string(kMedia) + "resources.txt", Bytes(listText), context))
+        return false;
+    std::vector<uint8_t> packed;
+    std::string reason;
+    if (!packer.Build(packed, &reason))
+        return context.Fail(reason);
+    if (!archive.Write("data.qdv", packed, context)
+        || !archive.Write("qdv.ini", Bytes("QDV\n{\nDVD=1;\n}\n"), context))
+        return false;
+    return true;
+}
+
+}  // namespace sample

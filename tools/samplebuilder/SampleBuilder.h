@@ -1,0 +1,48 @@
+#pragma once
+// The sample-data builder: turns the text sources of the sample game (data/sample) into the
+// game's files, with the engine's own classes: every object is created by its type id, its
+// members set through SetTraitText, and it is saved with the engine's writers (the scene and
+// area records); the region files, which the engine only reads, have a writer of the builder's
+// own here. The same content is written twice:
+//
+//   <output>/loose/    media\PC\... as loose files, with "resources.txt"
+//   <output>/archive/  the scene files, "data.qdv" (packed by the archive packer) and the
+//                      engine settings file "qdv.ini" that switches the archive on
+//
+// Sources: scene/Scene.txt (the scene; "Region = <folder>" lines name its regions),
+// scene/<region>/Region.txt ("Area = <folder>" lines name its areas),
+// scene/<region>/<area>/Area.txt, resources.txt (the engine's resource list) and
+// textures.txt (the textures it names, made procedurally: "Size = w h", "Color = r g b a").
+
+#include "core/XFileBuffer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class XRegionBase;
+class XAreaBase;
+class XScene;
+
+namespace sample {
+
+// Every file the build wrote, relative to the output folder ("loose/...", "archive/..."), with
+// its bytes.
+struct BuildResult {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+};
+
+bool BuildSample(const std::string& sourceFolder, const std::string& outputFolder, BuildResult* result,
+                 std::string* error);
+
+// The file writers.
+// A region file: the version word, the region's record, the area count and names.
+std::vector<uint8_t> WriteRegionFile(const XRegionBase& region, const std::vector<std::string>& areaFileNames);
+std::vector<uint8_t> WriteAreaFile(const XAreaBase& area);
+std::vector<uint8_t> WriteSceneFile(const XScene& scene);
+// An uncompressed A8R8G8B8 DDS image of one colour.
+std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb);
+// The bytes written into a file buffer.
+std::vector<uint8_t> BufferBytes(const XFileBuffer& buffer);
+
+}  // namespace sample
