@@ -51,8 +51,6 @@ public:
     // The party leader's par-time factor for a difficulty.
     virtual float GetParTimeFactor(int /*difficulty*/) const { return 0.0f; }
     virtual void SimulatePhysics() {}
-    // The animation level of detail for the camera's field of view and the allowed error.
-    virtual void SetAnimationLod(float /*fieldOfView*/, float /*pixelError*/) {}
     virtual void EmptyDecals() {}
 
     // the party: the object itself is linked into the scene; these are its own operations
