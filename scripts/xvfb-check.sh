@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs the program under a virtual X display (Xvfb) twice: once for a fixed number of frames,
-# once until it is sent SIGTERM, and checks that it used the SDL display and shut down cleanly
-# both times, on the sample game's files. Usage: scripts/xvfb-check.sh [qdv binary] [data folder]
+# Runs the program under a virtual X display (Xvfb) three times, on the sample game's files: on
+# the null graphics backend once for a fixed number of frames and once until it is sent SIGTERM,
+# then for a fixed number of frames on OpenGL (Mesa's software rasteriser through GLX), and checks
+# that it used the SDL display and shut down cleanly each time.
+# Usage: scripts/xvfb-check.sh [qdv binary] [data folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary="$(realpath "${1:-build/release/src/main/qdv}")"
@@ -26,6 +28,7 @@ check() {
 }
 
 # A fixed number of frames, then the program closes its own window.
+export QDV_GRAPHICS=null
 QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/frames.log" \
     timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" "$binary"
 check frames "$work/frames.log" "display: SDL"
@@ -48,4 +51,12 @@ wait $runner
 check signal "$work/signal.log" "display: SDL"
 check signal "$work/signal.log" "first frame"
 check signal "$work/signal.log" "delete XGraphicsWin32"
-echo "xvfb-check: the program ran and stopped cleanly on a virtual display"
+# OpenGL draws into the window. Mesa's GL driver is unloaded at exit still holding blocks
+# whose stacks go with it, so leak checking stays with the runs above.
+QDV_GRAPHICS=gl QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/gl.log" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" "$binary"
+check gl "$work/gl.log" "display: SDL"
+check gl "$work/gl.log" "graphics: OpenGL"
+check gl "$work/gl.log" "engine ended after 30 frames"
+check gl "$work/gl.log" "delete XGraphicsWin32"
+echo "xvfb-check: the program ran and stopped cleanly on a virtual display, on the null backend and on OpenGL"

@@ -179,6 +179,9 @@ void CPCApp::ReadRunOptions()
 {
     const char* headless = Environment("QDV_HEADLESS");
     m_RunOptions.headless = headless ? TextToInt(headless) == 1 : m_Settings.GetInt(kRunSection, "Headless", 0) == 1;
+    const char* graphics = Environment("QDV_GRAPHICS");
+    const std::string storedGraphics = m_Settings.GetString(kRunSection, "Graphics", "");
+    m_RunOptions.graphicsForced = GfxParseBackendName(graphics ? graphics : storedGraphics.c_str(), m_RunOptions.graphics);
     const char* frames = Environment("QDV_FRAME_COUNT");
     m_RunOptions.frameCount = frames ? TextToInt(frames) : m_Settings.GetInt(kRunSection, "FrameCount", 0);
     if (m_RunOptions.frameCount < 0)

@@ -14,6 +14,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Display.h"
 #include "platform/app/InstanceLock.h"
+#include "platform/gfx/GfxDevice.h"
 #include "platform/os/SettingsStore.h"
 #include "core/XString.h"
 

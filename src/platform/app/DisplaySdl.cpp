@@ -56,7 +56,9 @@ int ButtonIndex(uint8_t button)
 
 class DisplaySdl final : public Display {
 public:
-    DisplaySdl() : m_thread(std::this_thread::get_id())
+    explicit DisplaySdl(bool openGL)
+        : m_thread(std::this_thread::get_id())
+        , m_openGL(openGL && SDL_GL_LoadLibrary(nullptr) == 0)
     {
         SDL_DisplayMode mode{};
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -71,6 +73,8 @@ public:
     {
         for (auto& [id, window] : m_windows)
             SDL_DestroyWindow(window.sdl);
+        if (m_openGL)
+            SDL_GL_UnloadLibrary();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -94,7 +98,8 @@ public:
         m_windows[id] = Native{nullptr, title ? title : "", client, fullScreen};
         Run([this, id] {
             Native& native = m_windows[id];
-            const Uint32 flags = SDL_WINDOW_HIDDEN | (native.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            const Uint32 flags = SDL_WINDOW_HIDDEN | (native.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                                 (m_openGL ? SDL_WINDOW_OPENGL : 0);
             native.sdl = SDL_CreateWindow(native.title.c_str(), native.client.left, native.client.top,
                                           native.client.Width() > 0 ? native.client.Width() : 1,
                                           native.client.Height() > 0 ? native.client.Height() : 1, flags);
@@ -178,6 +183,13 @@ public:
                          SDL_MapRGB(surface->format, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
             SDL_UpdateWindowSurface(window);
         });
+    }
+
+    void* GetSdlWindow(NativeWindowId id) const override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_windows.find(id);
+        return it != m_windows.end() ? it->second.sdl : nullptr;
     }
 
     void ShowCursor(bool show) override
@@ -362,6 +374,10 @@ private:
 
     const std::thread::id m_thread;
     mutable std::recursive_mutex m_mutex;
+    // Windows made for OpenGL take the OpenGL backend's context; the one-colour frames of the
+    // null backend work on them too. GL is loaded only when asked: its driver stays out of
+    // programs that do not draw with it.
+    const bool m_openGL;
     std::map<NativeWindowId, Native> m_windows;
     NativeWindowId m_nextWindow = 1;
     std::vector<std::function<void()>> m_work;
@@ -375,7 +391,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Display> OpenSdlDisplay()
+std::unique_ptr<Display> OpenSdlDisplay(bool openGLWindows)
 {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -383,7 +399,7 @@ std::unique_ptr<Display> OpenSdlDisplay()
         return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
-    return std::make_unique<DisplaySdl>();
+    return std::make_unique<DisplaySdl>(openGLWindows);
 }
 
 } // namespace app
