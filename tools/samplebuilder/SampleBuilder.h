@@ -13,8 +13,11 @@
 // scene/<region>/Region.txt ("Area = <folder>" lines name its areas),
 // scene/<region>/<area>/Area.txt, scene/<region>/<area>/Scripts/*.lua (the area's scripts,
 // packed into its "lua.bin"), resources.txt (the engine's resource list), textures.txt (the
-// textures it names, made procedurally: "Size = w h", "Color = r g b a") and sound/ (the sound
-// banks' text sources, built into "sound/" of both trees).
+// textures it names, made procedurally: "Size = w h", "Color = r g b a"), sound/ (the sound
+// banks' text sources, built into "sound/" of both trees) and meshes/ (one mesh a file:
+// procedural shapes as ".txt", glTF 2.0 as ".gltf", turned into mesh files by the mesh
+// converter; the resource list's "RTGs" name them, and the loose tree holds them as
+// media\PC\rtgbin\<name>.bin).
 
 #include "core/XFileBuffer.h"
 
