@@ -1,12 +1,20 @@
 #include "render/XMeshTable.h"
 
+#include "core/XExceptionReport.h"
+#include "core/XFile.h"
+#include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
+#include "core/XMemory.h"
+#include "core/XTrace.h"
 #include "render/XMeshObject.h"
 
 void XMeshTable::AddMeshObject(XMeshObject* mesh)
 {
     if (!mesh)
         return;
+    XMeshObject* previous = nullptr;
+    if (m_byName.Lookup(mesh->GetName(), previous) && previous != mesh)
+        RemoveMeshObject(previous);
     m_meshes.AddTail(mesh);
     m_byName[mesh->GetName()] = mesh;
 }
@@ -55,4 +63,45 @@ XFileObjectTyped* XMeshTable::FindMeshObjectOrParticle(const char* name, const c
         return mesh;
     }
     return LoadParticle(name, managerName);
+}
+
+XMeshObject* XMeshTable::LoadMeshObject(XFile& stream)
+{
+    int32_t version = 0;
+    int32_t unused = 0;
+    stream.ReadPod(version);
+    if (version != kMeshFileVersion)
+        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    stream.ReadPod(unused);
+    XMeshObject* mesh = XMeshObject::CreateFromStream(stream);
+    AddMeshObject(mesh);
+    return mesh;
+}
+
+XMeshObject* XMeshTable::LoadMeshFile(const char* path)
+{
+    XFile file;
+    if (!path || !file.Open(path, true, false)) {
+        TraceMessage("Mesh file %s cannot be opened", path ? path : "(none)");
+        return nullptr;
+    }
+    try {
+        return LoadMeshObject(file);
+    } catch (QDV_EXCEPTION_TYPE kind) {
+        ReportEngineException(kind, path);
+        throw;
+    }
+}
+
+void XMeshTable::FinishAll()
+{
+    for (XMeshObject* mesh : m_meshes)
+        mesh->SetupLods();
+}
+
+void XMeshTable::SaveMeshFile(const XMeshObject& mesh, XFileBuffer& buffer)
+{
+    buffer.WritePod(kMeshFileVersion);
+    buffer.WritePod(int32_t{0});
+    mesh.Save(buffer);
 }

@@ -7,6 +7,7 @@
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XRegion.h"
 #include "scene/XSkyBox.h"
+#include "scene/XWaypointsSimple.h"
 
 void RegisterSceneTypes()
 {
@@ -20,4 +21,5 @@ void RegisterSceneTypes()
     XRuntimeType::Register<XRegion>();
     XRuntimeType::Register<XAreaBase>();
     XRuntimeType::Register<XArea>();
+    XRuntimeType::Register<XWaypointsSimple>();
 }

@@ -12,7 +12,10 @@
 // Sources: scene/Scene.txt (the scene; "Region = <folder>" lines name its regions),
 // scene/<region>/Region.txt ("Area = <folder>" lines name its areas),
 // scene/<region>/<area>/Area.txt, resources.txt (the engine's resource list) and
-// textures.txt (the textures it names, made procedurally: "Size = w h", "Color = r g b a").
+// textures.txt (the textures it names, made procedurally: "Size = w h", "Color = r g b a")
+// and meshes/ (one mesh a file: procedural shapes as ".txt", glTF 2.0 as ".gltf", turned into
+// mesh files by the mesh converter; the resource list's "RTGs" name them, and the loose tree
+// holds them as media\PC\rtgbin\<name>.bin).
 
 #include "core/XFileBuffer.h"
 
