@@ -68,5 +68,5 @@ private:
     XTraitString m_startSequence;
     XTraitFloat m_easeInTime;
     TAutoPtr<XMeshObject> m_meshInstance;
-    TAutoPtr<XAnimController> m_controller;   // goes before the instance it plays on
+    TAutoPtr<XAnimController> m_controller;   // after the instance: destroyed before it
 };
