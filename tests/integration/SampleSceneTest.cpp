@@ -5,6 +5,7 @@
 #include "anim/XAnimController.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
+#include "audio/XAudioTypes.h"
 #include "core/HashNameNoCase.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -54,6 +55,7 @@ public:
         RegisterRenderTypes();
         RegisterSceneTypes();
         g_pMeshTable = &meshes;
+        RegisterAudioTypes();
         m_resources.SetPathState(&m_paths);
         InstallTextureHandlers(m_resources);
         InstallMeshHandler(m_resources);
