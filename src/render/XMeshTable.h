@@ -10,6 +10,7 @@
 // loader its owner gives it (the particle layer lies above this one); without one, no name
 // names a particle definition. Game thread only.
 
+#include "core/TArray.h"
 #include "core/THashMap.h"
 #include "core/TList.h"
 #include "core/XString.h"
@@ -18,6 +19,7 @@
 #include "objects/XMeshLookup.h"
 
 class XFile;
+struct XResourcePathState;
 class XFileBuffer;
 class XFileObjectTyped;
 class XMeshObject;
@@ -52,8 +54,18 @@ public:
     XMeshObject* LoadMeshObject(XFile& stream);
     // The file at the path, reported when it cannot be opened (null) or is bad (thrown on).
     XMeshObject* LoadMeshFile(const char* path);
-    // Links the levels of detail of every mesh object, in load order.
+    // Loads each file (as LoadMeshFile), then finishes every mesh object of the table.
+    void LoadMeshFiles(const TArray<XString>& paths);
+    // Every "*.bin" of the "rtgbin" folder; whether any was found.
+    bool LoadAllMeshFiles(const XResourcePathState& paths);
+    // Links the levels of detail of every mesh object, in load order (their finishing step).
     void FinishAll();
+    // Reads an existing mesh object again from "rtgbin\<name>.bin" (a record of its own kind
+    // only) and finishes it; a bad file is reported with the path and thrown on. False when
+    // the file cannot be opened.
+    bool ReloadMeshObject(XMeshObject& mesh, const XResourcePathState& paths);
+    // Nothing for a loaded object; one whose data is there is only finished; else reloaded.
+    bool EnsureLoaded(XMeshObject& mesh, const XResourcePathState& paths);
     // Writes the mesh file form of the object.
     static void SaveMeshFile(const XMeshObject& mesh, XFileBuffer& buffer);
 

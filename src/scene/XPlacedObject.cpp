@@ -1,5 +1,6 @@
 #include "scene/XPlacedObject.h"
 
+#include "anim/XAnimId.h"
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
 #include "core/XFrameHash.h"
@@ -11,6 +12,7 @@
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
 #include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
 #include "scene/XAttachmentPoint.h"
 #include "scene/XWaypointsSimple.h"
 
@@ -129,6 +131,7 @@ void XPlacedObject::SetPlacementOrDefault(const XPlacement* placement)
 void XPlacedObject::PostLoad()
 {
     m_initialVisible = m_visible;
+    m_initialVisibleTaken = true;
     if (m_moveable)
         m_startMatrix = GetWorldMatrix();
     XSceneObject::PostLoad();
@@ -172,7 +175,7 @@ XObjectMgr* XPlacedObject::GetParentMgr() const
 void XPlacedObject::Reset(bool keepVisibility)
 {
     XSceneObject::Reset(keepVisibility);
-    if (!keepVisibility)
+    if (!keepVisibility && m_initialVisibleTaken)
         SetVisible(m_initialVisible, false);
     if (m_moveable)
         m_placement.Get().matrix = m_startMatrix;
@@ -439,6 +442,19 @@ void XPlacedObject::RemoveAttachedObjects()
     }
 }
 
+void XPlacedObject::RemoveAttachedMeshes()
+{
+    for (auto* node = m_attached.GetHead(); node;) {
+        XPlacedObject* child = node->value;
+        node = node->next;
+        if (!DynamicCast(child, TypeId::XPlacedObjectMesh))
+            continue;
+        child->RemoveAttachedObjects();
+        child->Detach();
+        child->DeleteSelf();
+    }
+}
+
 void XPlacedObject::EnableAttachment(const char* name, bool enable, const char* animName)
 {
     XPlacedObject* child = FindAttachedObject(name);
@@ -464,6 +480,17 @@ bool XPlacedObject::HasSkeleton() const
 {
     const XMeshObject* mesh = GetMeshObject();
     return mesh && mesh->GetSkeleton() && mesh->GetSkeleton()->GetBoneCount() > 1;
+}
+
+const XAnimSequence* XPlacedObject::FindAnimation(const XAnimId& request) const
+{
+    const XMeshObject* mesh = GetMeshObject();
+    return mesh ? mesh->GetShared().FindAnimSequence(request) : nullptr;
+}
+
+const XAnimSequence* XPlacedObject::FindAnimationByName(const char* name) const
+{
+    return FindAnimation(XAnimId(name));
 }
 
 bool XPlacedObject::PlayAnimation(const char*)

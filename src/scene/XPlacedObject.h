@@ -27,7 +27,9 @@
 #include "objects/XTraitEnums.h"
 #include "objects/XTraitVector.h"
 
+class XAnimSequence;
 class XAttachmentPoint;
+struct XAnimId;
 class XWaypointsSimple;
 
 class XPlacedObject : public XSceneObject {
@@ -89,6 +91,12 @@ public:
     virtual float GetFadeAlpha() const { return 1.0f; }
     virtual bool IsShown() const { return m_visible; }
     virtual XPlacedObject* GetTarget() const { return nullptr; }
+    virtual bool IsInView() const { return false; }
+    virtual float GetHeight() const { return 0.0f; }
+    virtual Vec3 GetBoundsCenter() const { return Vec3{}; }
+    virtual void OnCollision(XPlacedObject* /*other*/) {}
+    virtual bool PlanPathTo(float /*x*/, float /*y*/, float /*z*/) { return false; }
+    virtual bool PlanPathToObject(XPlacedObject* /*object*/) { return false; }
     void SetTransformKeepScale(const Mat4& matrix);
     void GetInverseMatrix(Mat4& out) const;
     Vec3 GetForwardVector() const { return -GetWorldMatrix().GetRow(1); }
@@ -134,6 +142,8 @@ public:
     // UpdateAttachedTransform unless the point leaves its object behind ("Invisible Detached").
     void RefreshAttachedTransform();
     virtual void RemoveAttachedObjects();
+    // The same for the attached placed meshes only.
+    virtual void RemoveAttachedMeshes();
     void ResetAttachedObjects();
     // Shows or hides the attached object of that name (depth first), else the sub-mesh of
     // that name of the object's own mesh.
@@ -146,6 +156,9 @@ public:
     virtual bool PlayAnimation(const char* name);
     virtual bool PlayIdleAnimation();
     virtual bool IsAnimating() const { return false; }
+    // The sequence of the object's mesh that the request selects; null without mesh or match.
+    const XAnimSequence* FindAnimation(const XAnimId& request) const;
+    const XAnimSequence* FindAnimationByName(const char* name) const;
     virtual void StopAllAnimations() {}
 
     // waypoints
@@ -223,6 +236,7 @@ private:
     // run-time state, not saved
     Mat4 m_startMatrix;
     bool m_initialVisible = true;
+    bool m_initialVisibleTaken = false;   // post-load ran: objects made in code keep theirs
     TAutoPtr<Mat4> m_localOffset;
     const XAttachmentPoint* m_attachmentPoint = nullptr;
     XPlacedObject* m_parent = nullptr;

@@ -54,8 +54,8 @@ public:
         RegisterAnimTypes();
         RegisterRenderTypes();
         RegisterSceneTypes();
-        g_pMeshTable = &meshes;
         RegisterAudioTypes();
+        g_pMeshTable = &meshes;
         m_resources.SetPathState(&m_paths);
         InstallTextureHandlers(m_resources);
         InstallMeshHandler(m_resources);

@@ -6,6 +6,8 @@
 #include "MeshViewDouble.h"
 #include "anim/XAnimTypes.h"
 #include "core/XGlobalManagers.h"
+#include "core/XResourcePaths.h"
+#include "render/FindMeshFile.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshView.h"
@@ -14,10 +16,12 @@
 #include "resources/XResourceKind.h"
 #include "resources/XResourceMgr.h"
 #include "support/ExceptionKind.h"
+#include "support/ScopedWorkingDirectory.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -211,4 +215,57 @@ TEST_F(MeshTableTest, ResourceManagerLinksTheGroupsMeshes)
     EXPECT_EQ(table.GetCount(), 0);
 }
 
-} // namespace
+TEST_F(MeshTableTest, TheRtgbinFolderLoadsWholeAndReloadsInPlace)
+{
+    TempFolder folder;
+    ScopedWorkingDirectory inside(folder.Path().c_str());
+    XResourcePathState paths;
+    EXPECT_FALSE(table.LoadAllMeshFiles(paths));   // no folder yet
+    std::filesystem::create_directories("media/PC/rtgbin");
+    MeshStream base;
+    base.name = "base";
+    MeshStream linked;
+    linked.name = "linked";
+    linked.lodNames[1] = "base";
+    std::ofstream("media/PC/rtgbin/base.bin", std::ios::binary) << base.File();
+    std::ofstream("media/PC/rtgbin/linked.bin", std::ios::binary) << linked.File();
+    ASSERT_TRUE(table.LoadAllMeshFiles(paths));
+    for (const XMeshObject* mesh : table.GetMeshObjects())
+        owned.push_back(const_cast<XMeshObject*>(mesh));
+    ASSERT_EQ(table.GetCount(), 2);
+    EXPECT_EQ(table.Find("linked")->GetLodCount(), 2);   // finished after both were in
+
+    // Read again in place: the same object takes the file's new contents.
+    XMeshObject* mesh = table.Find("base");
+    base.sphere[3] = 7.0f;
+    std::ofstream("media/PC/rtgbin/base.bin", std::ios::binary | std::ios::trunc) << base.File();
+    ASSERT_TRUE(table.ReloadMeshObject(*mesh, paths));
+    EXPECT_FLOAT_EQ(mesh->GetShared().GetBoundingSphere().radius, 7.0f);
+    EXPECT_TRUE(table.EnsureLoaded(*mesh, paths));
+    // A file whose record is of another kind is refused before its body is read.
+    std::ofstream("media/PC/rtgbin/base.bin", std::ios::binary | std::ios::trunc)
+        << Bytes().I32(180).I32(0).U32(39).str() << base.Body();
+    EXPECT_EQ(ExceptionKindOf([&] { table.ReloadMeshObject(*mesh, paths); }), QDV_EXCEPTION_FILE_ERROR);
+    XMeshObject nowhere;
+    nowhere.SetName("nowhere");
+    EXPECT_FALSE(table.ReloadMeshObject(nowhere, paths));
+}
+
+TEST_F(MeshTableTest, SourceFilesAreFoundDepthFirstUnderRtg)
+{
+    TempFolder folder;
+    ScopedWorkingDirectory inside(folder.Path().c_str());
+    XResourcePathState paths;
+    std::filesystem::create_directories("media/PC/rtg/props/small");
+    std::ofstream("media/PC/rtg/crate.gltf") << "{}";
+    std::ofstream("media/PC/rtg/props/small/rock.glb") << "glb";
+    XPath found;
+    ASSERT_TRUE(FindMeshFile(paths, "crate", found));
+    EXPECT_STREQ(found.GetText(), ".\\media\\PC\\rtg\\crate.gltf");
+    ASSERT_TRUE(FindMeshFile(paths, "rock", found));
+    EXPECT_STREQ(found.GetText(), ".\\media\\PC\\rtg\\props\\small\\rock.glb");
+    EXPECT_FALSE(FindMeshFile(paths, "barrel", found));
+    EXPECT_FALSE(FindMeshFile(paths, "..\\escape", found));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // when objects go.
 #include "scene/XPlacedObject.h"
 
+#include "anim/XAnimId.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
@@ -97,6 +98,16 @@ protected:
     {
         g_pEngineClocks = nullptr;
         g_pMainHud = nullptr;
+    }
+
+    // A new object of that name in the area.
+    template <class T>
+    T* Add(const char* name)
+    {
+        auto* object = new T;
+        object->SetName(name);
+        area.AddChild(object);
+        return object;
     }
 
     // Frames until the object has arrived 'count' times; the waypoint of each arrival.
@@ -301,9 +312,7 @@ TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)
     ASSERT_TRUE(parent->HasSkeleton());
 
     // At a point: the point's offset, then the parent moves and the child follows.
-    auto* hat = new XPlacedObject;
-    hat->SetName("Hat");
-    area.AddChild(hat);
+    auto* hat = Add<XPlacedObject>("Hat");
     Point point;
     point.placement.matrix = Translation(0, 0, 2);
     point.placement.scale = Vec3{2, 2, 2};
@@ -317,9 +326,7 @@ TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)
     EXPECT_EQ(parent->GetAttachedObjects().GetCount(), 1);
 
     // At a bone: keeps its place relative to the bone's world matrix.
-    auto* lamp = new XPlacedObject;
-    lamp->SetName("Lamp");
-    area.AddChild(lamp);
+    auto* lamp = Add<XPlacedObject>("Lamp");
     lamp->SetTransform(Translation(0, 1, 0), false);
     lamp->AttachToBone(parent, 1);
     XSkeleton* skeleton = parent->GetMeshObject()->GetSkeleton();
@@ -345,14 +352,45 @@ TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)
     EXPECT_EQ(lamp->GetParent(), nullptr);
 }
 
+TEST_F(PlacedObjectTest, RemovingAttachedMeshesKeepsTheOthers)
+{
+    auto* mesh = Add<XPlacedObjectMesh>("Shield");
+    auto* marker = Add<XPlacedObject>("Marker");
+    mesh->AttachTo(mover, nullptr);
+    marker->AttachTo(mover, nullptr);
+    const int before = area.GetChildCount();
+    mover->RemoveAttachedMeshes();
+    EXPECT_EQ(area.GetChildCount(), before - 1);   // the mesh went, through its manager
+    EXPECT_EQ(mover->FindAttachment("Shield"), nullptr);
+    EXPECT_EQ(mover->FindAttachment("Marker"), marker);
+    mover->RemoveAttachedObjects();
+    EXPECT_EQ(area.GetChildCount(), before - 2);
+    EXPECT_TRUE(mover->GetAttachedObjects().IsEmpty());
+}
+
+TEST_F(PlacedObjectTest, AnimationsAreFoundInTheMeshsSequences)
+{
+    mesh_test::MeshStream stream;
+    stream.model = mesh_test::FigureModel();
+    stream.sequences = {{"Walk", 1, 2, 0}};
+    XMeshObject definition;
+    ReadFrom(stream.Body(), [&](XFile& s) { definition.Load(s); });
+    XPlacedObjectMesh figure;
+    EXPECT_EQ(figure.FindAnimationByName("Walk"), nullptr);   // no mesh yet
+    figure.InitSpawned(&definition, nullptr, false);
+    ASSERT_NE(figure.FindAnimationByName("walk"), nullptr);
+    EXPECT_EQ(figure.FindAnimation(XAnimId(ANIM_CLASS(1), ANIM_SEQ(2))), figure.FindAnimationByName("Walk"));
+    EXPECT_EQ(figure.FindAnimationByName("Run"), nullptr);
+    EXPECT_TRUE(figure.PlayAnimation("Walk"));
+    EXPECT_TRUE(figure.IsAnimating());
+    figure.StopAllAnimations();
+    EXPECT_FALSE(figure.IsAnimating());
+}
+
 TEST_F(PlacedObjectTest, VisibilitySpreadsUnlessThePointIgnoresIt)
 {
-    auto* child = new XPlacedObject;
-    child->SetName("Child");
-    area.AddChild(child);
-    auto* stubborn = new XPlacedObject;
-    stubborn->SetName("Stubborn");
-    area.AddChild(stubborn);
+    auto* child = Add<XPlacedObject>("Child");
+    auto* stubborn = Add<XPlacedObject>("Stubborn");
     Point ignoring;
     ignoring.ignoreSetVisible = true;
     child->AttachTo(mover, nullptr);
