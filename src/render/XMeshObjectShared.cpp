@@ -1,6 +1,5 @@
 #include "render/XMeshObjectShared.h"
 
-#include "anim/XAnimMatch.h"
 #include "core/XFile.h"
 #include "core/XFileBuffer.h"
 #include "objects/TArrayTraitAttributes.h"
@@ -247,9 +246,18 @@ XAnimSequence* XMeshObjectShared::FindAnimSequenceByName(const char* name) const
 
 XAnimSequence* XMeshObjectShared::FindAnimSequence(const XAnimId& request) const
 {
-    // In order, the first that the request selects by its sequence name or by its kind.
+    // By the request name ("Anim.Sequence Name", any letter case) first, then by kind.
+    if (request.HasName()) {
+        for (const TAutoPtr<XAnimSequence>& sequence : m_animSequences.Get()) {
+            if (strcasecmp(sequence->GetSequenceName(), request.GetName()) == 0)
+                return sequence.Get();
+        }
+    }
+    if (request.m_class == ANIM_CLASS_NONE || request.m_seq == ANIM_SEQ_NONE)
+        return nullptr;
     for (const TAutoPtr<XAnimSequence>& sequence : m_animSequences.Get()) {
-        if (AnimIdSelects(request, sequence->GetId()))
+        const XAnimId id = sequence->GetId();
+        if (id.m_class == request.m_class && id.m_seq == request.m_seq && id.IsLeftHand() == request.IsLeftHand())
             return sequence.Get();
     }
     return nullptr;
