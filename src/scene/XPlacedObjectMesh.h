@@ -7,10 +7,16 @@
 // instance) plays the instance's sequences; the idle play starts "Animation.Sequence.Start"
 // (text form of an animation id). Each update advances the controller and poses the skeleton
 // under the object's world matrix; a moveable object follows its animations' root motion.
+//
+// It also keeps what triggers test it by: its previous position (where it stood after the
+// previous frame's post-update), the trigger that last reported it crossing and where it was
+// then. The last trigger is held by handle, so a destroyed trigger is never kept; it is
+// forgotten once the object has moved the scene's hysteresis distance from that place.
 // Game thread only.
 
 #include "anim/XAnimOwner.h"
 #include "core/TAutoPtr.h"
+#include "objects/XObjectHandle.h"
 #include "scene/XPlacedObjectLit.h"
 
 class XAnimController;
@@ -35,7 +41,11 @@ public:
     const char* GetModelName() const { return m_modelName.Get().GetText(); }
 
     void ResolveLinks() override;
+    // The animation (UpdateAnimation), then trigger bookkeeping (the previous position; a last
+    // trigger forgotten at the scene's hysteresis distance).
     void Update() override;
+    // Saves the position the next frame's previous position is.
+    void PostUpdate() override;
     bool PlayAnimation(const char* name) override;
     bool PlayAnimationArgs(const XAnimArgs& request);
     bool PlayIdleAnimation() override;
@@ -63,10 +73,30 @@ public:
     // Takes the instance (null drops the one there).
     void SetMeshInstance(XMeshObject* instance);
 
+    // trigger state
+    Vec3 GetPreviousPosition() const { return m_previousPosition; }
+    // Both the previous and the saved position become 'position' (a teleport or a placement
+    // that must not count as a crossing).
+    void SettlePosition(const Vec3& position);
+    XObjectHandle GetLastTrigger() const { return m_lastTrigger; }
+    Vec3 GetLastTriggerPosition() const { return m_lastTriggerPosition; }
+    void SetLastTrigger(XObjectHandle trigger, const Vec3& position);
+    // Forgets the last trigger when the object stands at least sqrt(hysteresis) from where it
+    // was reported, or when that trigger is gone.
+    void ExpireLastTrigger(float hysteresis);
+
 private:
     XTraitString m_modelName;
     XTraitString m_startSequence;
     XTraitFloat m_easeInTime;
     TAutoPtr<XMeshObject> m_meshInstance;
+    Vec3 m_previousPosition;
+    Vec3 m_savedPosition;
+    bool m_positionSaved = false;
+    XObjectHandle m_lastTrigger;
+    Vec3 m_lastTriggerPosition;
     TAutoPtr<XAnimController> m_controller;   // after the instance: destroyed before it
 };
+
+// The scene's "Trigger.Hysteresis.Dist" (squared distance units); 0.05 without a scene.
+float GetTriggerHysteresis();
