@@ -1,5 +1,7 @@
 #include "scene/XScene.h"
 
+#include "anim/XAnimWorld.h"
+#include "anim/XSkeleton.h"
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
@@ -113,6 +115,8 @@ XScene::XScene()
 
 XScene::~XScene()
 {
+    if (XAnimWorld::Get().world == this)
+        XAnimWorld::Get().world = nullptr;
     m_currentArea = nullptr;
     m_currentRegion = nullptr;
     m_worldSpawn.ClearChildren();
@@ -458,7 +462,11 @@ void XScene::Update()
 {
     XSceneHost& host = GetHost();
     RebuildLightLists();
-    host.SetAnimationLod(host.GetCameraFieldOfView(), m_lodPixelError);
+    XAnimWorld& animation = XAnimWorld::Get();
+    animation.lodEnabled = m_animationLod;
+    animation.lodPixelError = m_lodPixelError;
+    animation.world = this;
+    XSkeleton::SetLODView(host.GetCameraFieldOfView());
     host.UpdateGameMgr();
     for (XSceneObject* occluder : m_occluders)
         host.UpdateOccluder(*occluder);

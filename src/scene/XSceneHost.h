@@ -50,8 +50,6 @@ public:
     virtual float GetGameTime() const { return 0.0f; }
     // The party leader's par-time factor for a difficulty.
     virtual float GetParTimeFactor(int /*difficulty*/) const { return 0.0f; }
-    // The animation level of detail for the camera's field of view and the allowed error.
-    virtual void SetAnimationLod(float /*fieldOfView*/, float /*pixelError*/) {}
     virtual void EmptyDecals() {}
 
     // the party: the object itself is linked into the scene; these are its own operations

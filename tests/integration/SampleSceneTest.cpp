@@ -3,6 +3,8 @@
 // step the resources that stand loaded show what each area and the region brought.
 
 #include "SampleWorld.h"
+
+#include "anim/XAnimController.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
 #include "render/XMeshObject.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -97,20 +100,17 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     ASSERT_NE(crate->GetMeshObject(), nullptr);
     EXPECT_TRUE(crate->GetMeshObject()->GetShared().IsCollidable());
 
-    // The figure's bones stand where the figure stands, and its idle sway moves the head.
+    // The figure's bones stand where the figure stands.
     world.Step(3);
-    Mat4 head, later;
+    Mat4 head;
     XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
     const int headBone = skeleton->FindBone("head");
     ASSERT_TRUE(skeleton->GetBoneWorldMatrix(headBone, head));
     EXPECT_NEAR(head.m[3][0], walker->GetPosition().x, 0.2f);
     EXPECT_GT(head.m[3][2], 1.0f);
-    world.Step(7);
-    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(headBone, later));
-    EXPECT_NE(head, later);
     EXPECT_TRUE(walker->PlayAnimation("Walk"));
     EXPECT_FALSE(walker->PlayAnimation("Fly"));
-
+    EXPECT_TRUE(walker->IsAnimating());
     ASSERT_TRUE(world.Enter("Pier"));
     const std::vector<std::string> pier = world.MeshNames();
     for (const char* name : {"ground", "barrel", "rock", "walker"})
@@ -118,6 +118,45 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     EXPECT_EQ(std::find(pier.begin(), pier.end(), "pillar"), pier.end());
     world.Step(5);
     ASSERT_TRUE(scene.ReleaseArea());
+}
+
+// The sample figure plays its walk cycle ("Animation.Sequence.Start" = Walk): with fixed 30 Hz
+// steps its left leg swings about X from +0.5 rad at the start of a cycle to -0.5 at the half
+// and back, as the one-second cycle's keys say, at every frame of the run.
+TEST(SampleScene, TheFigureWalksItsCycleFrameByFrame)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    ASSERT_TRUE(world.Enter("Pier"));
+    auto* walker = XCast<XPlacedObjectMesh>(
+        world.Scene().FindArea("Pier")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
+    ASSERT_NE(walker, nullptr);
+    XAnimController* controller = walker->GetAnimController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->FindControlByName("Walk"), nullptr) << "the start sequence plays";
+    // Start the cycle again now, so that its clock counts the steps from here.
+    ASSERT_TRUE(walker->PlayAnimation("Walk"));
+    XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
+    const int leg = skeleton->FindBone("leg_l");
+    const int pelvis = skeleton->FindBone("pelvis");
+    ASSERT_GE(leg, 0);
+    ASSERT_GE(pelvis, 0);
+    const float keyTan = std::tan(0.25f);
+    for (int frame = 1; frame <= 45; ++frame) {
+        world.Step(1);
+        const float t = std::fmod(static_cast<float>(frame) / 30.0f, 1.0f);
+        const float u = t < 0.5f ? t / 0.5f : (t - 0.5f) / 0.5f;
+        const float expected = 2.0f * std::atan((t < 0.5f ? 1.0f - 2.0f * u : 2.0f * u - 1.0f) * keyTan);
+        Mat4 legWorld, pelvisWorld, pelvisInverse;
+        ASSERT_TRUE(skeleton->GetBoneWorldMatrix(leg, legWorld));
+        ASSERT_TRUE(skeleton->GetBoneWorldMatrix(pelvis, pelvisWorld));
+        ASSERT_TRUE(Mat4::Inverse(pelvisInverse, pelvisWorld));
+        const Mat4 local = legWorld * pelvisInverse;
+        EXPECT_NEAR(std::atan2(local.m[1][2], local.m[1][1]), expected, 2e-4f) << "frame " << frame;
+        // In place: the leg stays beside the pelvis under the figure's placement.
+        EXPECT_NEAR(legWorld.m[3][2], pelvisWorld.m[3][2], 1e-4f) << "frame " << frame;
+    }
+    EXPECT_NEAR(controller->GetSequenceTime(), 0.5f, 1e-3f) << "45 steps: half way through the second cycle";
 }
 
 }  // namespace

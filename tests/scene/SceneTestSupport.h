@@ -45,6 +45,8 @@ public:
     }
 
     void SetWorldRunning(bool running) override { worldRunning = running; calls.push_back("SetWorldRunning"); }
+    float GetCameraFieldOfView() const override { return fieldOfView; }
+    float fieldOfView = 0.0f;
     const char* GetAreaName() const override { return areaName.c_str(); }
     void SetAreaName(const char* name) override { areaName = name; calls.push_back("SetAreaName"); }
     void RestartAreaChangeTimer() override { calls.push_back("RestartAreaChangeTimer"); }

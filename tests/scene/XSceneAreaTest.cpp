@@ -2,7 +2,9 @@
 // activation), the world update's order, the walks by flag and the lookups, on a scene built
 // in memory: one region of two areas.
 
+#include "anim/XAnimWorld.h"
 #include "core/XMemory.h"
+#include "platform/anim/AnimSkeleton.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "physics/XPhysXSystem.h"
 #include "physics/XSceneGraphPhysX.h"
@@ -295,3 +297,19 @@ TEST_F(SceneAreas, StartPositionsApplyTheLastEntryForLargeIndicesAndNothingWhenE
 }
 
 }  // namespace
+
+TEST_F(SceneAreas, TheWorldUpdateHandsTheAnimationSettingsAndTheCameraViewToTheSkeletons)
+{
+    XScene& scene = fixture.scene;
+    ASSERT_TRUE(scene.SetTraitText("Animation.LOD", "false"));
+    ASSERT_TRUE(scene.SetTraitText("Animation.LOD.Allowed Pixel Error", "8"));
+    fixture.host.fieldOfView = 1.2f;
+    scene.Update();
+    const XAnimWorld& animation = XAnimWorld::Get();
+    EXPECT_FALSE(animation.lodEnabled);
+    EXPECT_FLOAT_EQ(animation.lodPixelError, 8.0f);
+    EXPECT_FLOAT_EQ(animation.fieldOfView, 1.2f);
+    EXPECT_FLOAT_EQ(animation.globalAllowedError, AnimFindAllowedLODError(8.0f, kAnimLODScreenPixels, 1.2f, 1.0f));
+    EXPECT_EQ(animation.world, &scene) << "broadcast sequence messages reach the world";
+    XAnimWorld::Reset();
+}
