@@ -14,7 +14,9 @@
 #include "render/XGraphics.h"
 #include "render/XRenderItem.h"
 #include "resources/XResourceMgr.h"
+#include "scene/XOccluder.h"
 #include "scene/XPlacedObject.h"
+#include "scene/XSceneCamera.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
 
@@ -458,8 +460,11 @@ void XScene::Update()
     RebuildLightLists();
     host.SetAnimationLod(host.GetCameraFieldOfView(), m_lodPixelError);
     host.UpdateGameMgr();
-    for (XSceneObject* occluder : m_occluders)
-        host.UpdateOccluder(*occluder);
+    const XSceneCamera* camera = host.GetCurrentCamera();
+    for (XSceneObject* object : m_occluders) {
+        if (XOccluder* occluder = XCast<XOccluder>(object))
+            occluder->BuildOcclusionPlanes(camera);
+    }
     g_bWorldPass = true;
     if (m_currentRegion)
         host.SimulatePhysics();
@@ -492,8 +497,10 @@ void XScene::Update()
         }
         host.PostUpdateInterface();
     }
-    if (m_skyBox)
+    if (m_skyBox) {
         m_skyBox->Update();
+        m_skyBox->FollowCamera(host.GetCurrentCamera());
+    }
 }
 
 void XScene::RunTriggerPass()

@@ -1,12 +1,16 @@
 #include "scene/XSceneTypes.h"
 
 #include "scene/XArea.h"
+#include "scene/XBillboard.h"
 #include "scene/XLight.h"
 #include "scene/XLightEnv.h"
+#include "scene/XOccluder.h"
 #include "scene/XParticleEffector.h"
+#include "scene/XPlacedItem.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XRegion.h"
 #include "scene/XSkyBox.h"
+#include "scene/XTargetObject.h"
 
 void RegisterSceneTypes()
 {
@@ -16,6 +20,10 @@ void RegisterSceneTypes()
     XRuntimeType::Register<XLightEnv>();
     XRuntimeType::Register<XSkyBox>();
     XRuntimeType::Register<XFogObject>();
+    XRuntimeType::Register<XOccluderPlane>();
+    XRuntimeType::Register<XBillboard>();
+    XRuntimeType::Register<XTargetObject>();
+    XRuntimeType::Register<XPlacedItem>();
     XRuntimeType::Register<XRegionBase>();
     XRuntimeType::Register<XRegion>();
     XRuntimeType::Register<XAreaBase>();

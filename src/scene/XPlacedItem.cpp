@@ -1,0 +1,172 @@
+#include "scene/XPlacedItem.h"
+
+#include "core/XGeometry.h"
+#include "core/XGlobalManagers.h"
+#include "objects/TDefaultTraitAttributes.h"
+#include "objects/TTraitTable.h"
+#include "objects/XMeshLookup.h"
+#include "render/XMeshObject.h"
+#include "scene/XPickupItem.h"
+#include "scene/XScene.h"
+#include "scene/XSceneHost.h"
+#include "scene/XSceneSound.h"
+
+namespace {
+
+bool HasText(const char* text) { return text && *text; }
+
+}  // namespace
+
+XPlacedItem::XPlacedItem()
+{
+    SetTraitDefaults();
+}
+
+const XTraitAttributeLink& XPlacedItem::ClassTraits()
+{
+    using C = XPlacedItem;
+    static const TTraitTable traits{XPlacedObject::ClassTraits(),
+        TDefaultTraitAttributes{"PlacedItem.Item", &C::m_itemName, nullptr},
+        XboolTraitAttribute{"PlacedItem.Level Critical", &C::m_levelCritical, false},
+    };
+    return traits.Link();
+}
+
+void XPlacedItem::Activate()
+{
+    XPlacedObjectLit::Activate();
+    m_collected = false;
+    XSceneHost& host = XScene::Host();
+    m_item = host.FindPickupItem(m_itemName.Get().GetText());
+    if (!m_item)
+        return;
+    if (!m_mesh && g_pMeshTable)
+        m_mesh = XCast<XMeshObject>(g_pMeshTable->FindMesh(m_item->GetModelName()));
+    if (!m_mesh)
+        return;
+    if (m_item->GetLifespan() > 0.0f)
+        m_expiry = host.GetGameTime() + m_item->GetLifespan();
+    PlayIdleSound();
+}
+
+void XPlacedItem::Deactivate()
+{
+    XPlacedObjectLit::Deactivate();
+    m_mesh = nullptr;
+    m_item = nullptr;
+}
+
+void XPlacedItem::Reset(bool keepVisibility)
+{
+    XPlacedObjectLit::Reset(keepVisibility);
+    SetVisible(true);
+    m_expiry = 0.0f;
+    m_fadeStart = 0.0f;
+    m_fadeAlpha = 1.0f;
+    m_collected = false;
+    PlayIdleSound();
+}
+
+bool XPlacedItem::SetVisible(bool visible)
+{
+    const bool was = IsVisible();
+    XPlacedObjectLit::SetVisible(visible);
+    if (was != visible) {
+        if (visible)
+            PlayIdleSound();
+        else
+            StopEmitterCues();
+    }
+    return true;
+}
+
+void XPlacedItem::StopEmitterCues()
+{
+    if (g_pSceneSound)
+        g_pSceneSound->StopEmitterCues(GetSoundEmitter());
+}
+
+void XPlacedItem::PlayIdleSound()
+{
+    if (m_item && HasText(m_item->GetIdleSoundCue()))
+        XScene::Host().PlayCue(kSfxBank, m_item->GetIdleSoundCue());
+}
+
+void XPlacedItem::PlayPickupEffects(bool stopSounds)
+{
+    if (!m_item)
+        return;
+    XSceneHost& host = XScene::Host();
+    if (stopSounds) {
+        StopEmitterCues();
+        if (HasText(m_item->GetSoundCue()))
+            host.PlayCue(kSfxBank, m_item->GetSoundCue());
+    }
+    if (HasText(m_item->GetParticleEffect()))
+        m_pickupEmitter = host.SpawnParticleEmitter(m_item->GetParticleEffect(), GetPosition());
+    host.PostHudEvent(kHudEventCustomScript, m_item->GetHudEventArgument());
+}
+
+void XPlacedItem::Expire()
+{
+    if (m_autoFade) {
+        m_fadeStart = XScene::Host().GetGameTime();
+    } else {
+        SetVisible(false);
+        m_expiry = 0.0f;
+        m_fadeStart = 0.0f;
+    }
+    m_collected = true;
+}
+
+void XPlacedItem::Update()
+{
+    XPlacedObjectLit::Update();
+    if (m_item)
+        TestCollection();
+    UpdateExpiry(XScene::Host().GetGameTime());
+}
+
+void XPlacedItem::TestCollection()
+{
+    XSceneHost& host = XScene::Host();
+    const int count = host.GetPickupCollectorCount();
+    for (int i = 0; i < count; ++i) {
+        XPickupCollector* member = host.GetPickupCollector(i);
+        if (!member || !m_mesh || IsFading() || !member->CanUsePickups())
+            continue;
+        // Placed items keep no velocity of their own yet: the member's is the faster.
+        const Vec3 velocity = member->GetVelocity();
+        XSphereMove move;
+        move.movement = velocity * host.GetFrameTime();
+        const XSphere item(GetPosition(), m_item->GetTriggerRadius());
+        const XSphere player(member->GetPosition(), member->GetCollisionRadius(*m_item));
+        // The item's sphere sweeps against the member's backwards along the member's motion.
+        move.movement = -move.movement;
+        if (SweepSphereAgainstSphere(item, player, move) && member->Collect(*this))
+            Expire();
+    }
+}
+
+void XPlacedItem::UpdateExpiry(float now)
+{
+    if (!IsFading()) {
+        const float fadeTime = m_item ? m_item->GetFadeOutTime() : 0.0f;
+        if (m_expiry > 0.0f && m_expiry - fadeTime <= now)
+            m_fadeStart = now > 0.0f ? now : 1e-6f;
+        return;
+    }
+    if (m_expiry > 0.0f && m_expiry <= now) {
+        Expire();
+        MarkForDelete();
+        return;
+    }
+    const float fadeTime = m_item ? m_item->GetFadeOutTime() : 0.0f;
+    // A fade of no length is over at once.
+    const float fraction = fadeTime > 0.0f ? (now - m_fadeStart) / fadeTime : 1.0f;
+    m_fadeAlpha = 1.0f - fraction;
+    if (fraction >= 1.0f) {
+        m_fadeAlpha = 0.0f;
+        MarkForDelete();
+    }
+}
