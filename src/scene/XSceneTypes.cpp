@@ -10,7 +10,6 @@
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XRegion.h"
 #include "scene/XSkyBox.h"
-#include "scene/XTargetObject.h"
 
 void RegisterSceneTypes()
 {
@@ -22,7 +21,6 @@ void RegisterSceneTypes()
     XRuntimeType::Register<XFogObject>();
     XRuntimeType::Register<XOccluderPlane>();
     XRuntimeType::Register<XBillboard>();
-    XRuntimeType::Register<XTargetObject>();
     XRuntimeType::Register<XPlacedItem>();
     XRuntimeType::Register<XRegionBase>();
     XRuntimeType::Register<XRegion>();

@@ -47,7 +47,7 @@ void XTargetObject::Activate()
 void XTargetObject::Deactivate()
 {
     XPlacedObjectMesh::Deactivate();
-    m_ranges.GetObjectList().Free();
+    m_ranges.GetObjectList().RemoveAll();
 }
 
 bool XTargetObject::SetVisible(bool visible)
