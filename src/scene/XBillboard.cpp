@@ -1,6 +1,7 @@
 #include "scene/XBillboard.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XResourcePaths.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kTexturesPathKind = 9;
+constexpr int kTexturesPathKind = RESOURCE_PATH_TEXTURES;
 constexpr uint32_t kCullNone = 1;
 constexpr uint32_t kAddressWrap = 1;
 constexpr int kBillboardRenderStateBlock = 6;

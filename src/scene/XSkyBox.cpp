@@ -1,6 +1,7 @@
 #include "scene/XSkyBox.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XResourcePaths.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "render/XGraphics.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kTexturesPathKind = 9;
+constexpr int kTexturesPathKind = RESOURCE_PATH_TEXTURES;
 constexpr uint32_t kCullClockwise = 2;
 constexpr uint32_t kAddressClamp = 3;
 constexpr int kSkyRenderStateBlock = 2;
