@@ -81,6 +81,23 @@ TEST(AppLifecycle, TheSampleGameEntersItsFirstAreaFromEitherTree)
     }
 }
 
+TEST(AppLifecycle, TheFirstAreaRunsItsScriptWithItsSoundBanksLoaded)
+{
+    for (const char* tree : {"loose", "archive"}) {
+        SampleRun run(40, "0.05", tree);
+        run.Run();
+        EXPECT_EQ(run.exitCode, 0) << tree;
+        const size_t sound = run.IndexOf("Sound: 7 categories, null output");
+        const size_t entered = run.IndexOf("entered area Dock");
+        const size_t script = run.IndexOf("lua: entered Dock");
+        EXPECT_LT(sound, entered) << tree;
+        EXPECT_LT(entered, script) << tree;
+        EXPECT_LT(script, run.trace.size()) << tree;
+        for (const std::string& line : run.trace)
+            EXPECT_NE(line.rfind("Script ", 0), 0u) << tree << ": " << line;
+    }
+}
+
 TEST(AppLifecycle, WithoutItsSceneFileTheLoadFailsWithTheLoadingErrorText)
 {
     SampleRun run(3);

@@ -1,4 +1,4 @@
-#include "SoundBankSource.h"
+#include "soundbuilder/SoundBankSource.h"
 
 #include "platform/audio/AudioWaveDecode.h"
 
@@ -364,11 +364,11 @@ bool ParseBank(const std::string& name, const std::string& text, audio::WaveBank
     return true;
 }
 
-bool BuildFolder(const std::string& sourceFolder, const std::string& outputFolder, std::string& error)
+bool BuildFiles(const std::string& sourceFolder, std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                std::string& error)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(outputFolder, ec);
     std::vector<fs::path> sources;
     for (const auto& entry : fs::directory_iterator(sourceFolder, ec))
         if (entry.is_regular_file() && (entry.path().extension() == ".settings" || entry.path().extension() == ".bank"))
@@ -376,28 +376,44 @@ bool BuildFolder(const std::string& sourceFolder, const std::string& outputFolde
     if (ec)
         return error = "cannot list " + sourceFolder + ": " + ec.message(), false;
     std::sort(sources.begin(), sources.end());
+    files.clear();
     for (const fs::path& path : sources) {
         std::string text;
         if (!ReadFile(path, text))
             return error = "cannot read " + path.string(), false;
-        std::string stem = path.stem().string();
-        std::vector<uint8_t> bytes;
+        const std::string stem = path.stem().string();
         std::string why;
+        std::vector<uint8_t> bytes;
         if (path.extension() == ".settings") {
             audio::GlobalSettings settings;
-            if (!ParseSettings(text, settings, why) || !audio::WriteGlobalSettings(settings, bytes, why) ||
-                !WriteAtomically(fs::path(outputFolder) / (stem + ".xgs"), bytes, why))
+            if (!ParseSettings(text, settings, why) || !audio::WriteGlobalSettings(settings, bytes, why))
                 return error = path.string() + ": " + why, false;
+            files.emplace_back(stem + ".xgs", std::move(bytes));
         } else {
             audio::WaveBankData waves;
             audio::SoundBankData cues;
-            if (!ParseBank(stem, text, waves, cues, why) || !audio::WriteWaveBank(waves, bytes, why) ||
-                !WriteAtomically(fs::path(outputFolder) / (stem + ".xwb"), bytes, why) ||
-                !audio::WriteSoundBank(cues, bytes, why) ||
-                !WriteAtomically(fs::path(outputFolder) / (stem + ".xsb"), bytes, why))
+            if (!ParseBank(stem, text, waves, cues, why) || !audio::WriteWaveBank(waves, bytes, why))
                 return error = path.string() + ": " + why, false;
+            files.emplace_back(stem + ".xwb", std::move(bytes));
+            if (!audio::WriteSoundBank(cues, bytes, why))
+                return error = path.string() + ": " + why, false;
+            files.emplace_back(stem + ".xsb", std::move(bytes));
         }
     }
+    return true;
+}
+
+bool BuildFolder(const std::string& sourceFolder, const std::string& outputFolder, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    if (!BuildFiles(sourceFolder, files, error))
+        return false;
+    std::error_code ec;
+    fs::create_directories(outputFolder, ec);
+    for (const auto& [name, bytes] : files)
+        if (!WriteAtomically(fs::path(outputFolder) / name, bytes, error))
+            return false;
     return true;
 }
 
