@@ -1,7 +1,6 @@
 // Billboard orientation for each alignment against hand-computed axes, the quad's corners,
 // the 100-unit draw limit and the texture changes.
-#include "SceneTestSupport.h"
-#include "TestCamera.h"
+#include "RecordingEffect.h"
 #include "support/ImageFileBuilder.h"
 #include "support/NullGraphics.h"
 #include "support/ResourceFile.h"
@@ -62,14 +61,6 @@ TEST(XBillboard, TheSizeSpansTheQuadAlongRightAndUp)
     ExpectVec(corners[2], Vec3(2, 0, 1), "2");
     ExpectVec(corners[3], Vec3(-2, 0, 1), "3");
 }
-
-class CameraHost : public RecordingHost {
-public:
-    TestCamera camera{Vec3(0, 0, 0), Vec3(0, 1, 0)};
-    bool drawOverride = false;
-    const XSceneCamera* GetCurrentCamera() const override { return &camera; }
-    bool IsInterfaceDrawOverride() const override { return drawOverride; }
-};
 
 class BillboardScene : public ::testing::Test {
 protected:
