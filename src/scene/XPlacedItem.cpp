@@ -110,13 +110,19 @@ void XPlacedItem::PlayPickupEffects(bool stopSounds)
 void XPlacedItem::Expire()
 {
     if (m_autoFade) {
-        m_fadeStart = XScene::Host().GetGameTime();
+        StartFade(XScene::Host().GetGameTime());
     } else {
         SetVisible(false);
         m_expiry = 0.0f;
         m_fadeStart = 0.0f;
     }
     m_collected = true;
+}
+
+void XPlacedItem::StartFade(float now)
+{
+    // A fade start of 0 means no fade: one starting at time 0 is marked just after it.
+    m_fadeStart = now > 0.0f ? now : 1e-6f;
 }
 
 void XPlacedItem::Update()
@@ -135,14 +141,12 @@ void XPlacedItem::TestCollection()
         XPickupCollector* member = host.GetPickupCollector(i);
         if (!member || !m_mesh || IsFading() || !member->CanUsePickups())
             continue;
-        // Placed items keep no velocity of their own yet: the member's is the faster.
-        const Vec3 velocity = member->GetVelocity();
+        // Placed items keep no velocity of their own yet: the member's is the faster. Swept
+        // along it, the item's sphere covers this frame's path of the member relative to it.
         XSphereMove move;
-        move.movement = velocity * host.GetFrameTime();
+        move.movement = member->GetVelocity() * host.GetFrameTime();
         const XSphere item(GetPosition(), m_item->GetTriggerRadius());
         const XSphere player(member->GetPosition(), member->GetCollisionRadius(*m_item));
-        // The item's sphere sweeps against the member's backwards along the member's motion.
-        move.movement = -move.movement;
         if (SweepSphereAgainstSphere(item, player, move) && member->Collect(*this))
             Expire();
     }
@@ -150,18 +154,18 @@ void XPlacedItem::TestCollection()
 
 void XPlacedItem::UpdateExpiry(float now)
 {
+    const float fadeTime = m_item ? m_item->GetFadeOutTime() : 0.0f;
     if (!IsFading()) {
-        const float fadeTime = m_item ? m_item->GetFadeOutTime() : 0.0f;
-        if (m_expiry > 0.0f && m_expiry - fadeTime <= now)
-            m_fadeStart = now > 0.0f ? now : 1e-6f;
-        return;
+        if (!(m_expiry > 0.0f && m_expiry - fadeTime <= now))
+            return;
+        // The fade starts now and is applied at once (a fade of no length ends the item here).
+        StartFade(now);
     }
     if (m_expiry > 0.0f && m_expiry <= now) {
         Expire();
         MarkForDelete();
         return;
     }
-    const float fadeTime = m_item ? m_item->GetFadeOutTime() : 0.0f;
     // A fade of no length is over at once.
     const float fraction = fadeTime > 0.0f ? (now - m_fadeStart) / fadeTime : 1.0f;
     m_fadeAlpha = 1.0f - fraction;

@@ -49,6 +49,7 @@ public:
 private:
     void TestCollection();
     void UpdateExpiry(float now);
+    void StartFade(float now);
     void StopEmitterCues();
 
     XTraitString m_itemName;
