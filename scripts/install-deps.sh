@@ -8,9 +8,10 @@ packages=(
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libepoxy-dev libegl-dev libegl1 libegl-mesa0 libgl1-mesa-dri
-    zlib1g-dev libdeflate-dev libsqlite3-dev liblua5.4-dev libsdl2-dev libbullet-dev
+    zlib1g-dev libdeflate-dev libsqlite3-dev liblua5.4-dev libsdl2-dev libx11-dev libbullet-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libopenal-dev libvorbis-dev
+    libtinygltf-dev
     xvfb xauth
     locales
 )

@@ -68,7 +68,7 @@ public:
     void SetShellSetting(const char* name, bool value);
     // The engine finished loading (or failed to).
     void OnEngineReady(bool loadFailed);
-    void WriteAreaValue();
+    bool WriteAreaValue();
 
     bool m_bFullScreen = true;
     int m_nMouseMult = 1;

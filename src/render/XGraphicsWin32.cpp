@@ -216,8 +216,10 @@ void XGraphicsWin32::LoadConfig()
     if (m_strUserFolder.IsEmpty() || !path.Set(m_strUserFolder.GetText()) || !path.AppendFolder("kelsu.cfg"))
         return;
     XFile file;
-    if (!file.Open(path, true, false))
+    if (!file.Open(path, true, false)) {
+        ReportUnreadableFile(path);
         return;
+    }
     const int64_t size = file.GetSize();
     if (size != 8 && size != 9)
         return;

@@ -8,8 +8,11 @@
 #include "scene/XParticleEffector.h"
 #include "scene/XPlacedItem.h"
 #include "scene/XPlacedObjectMesh.h"
+#include "scene/XPosition.h"
 #include "scene/XRegion.h"
 #include "scene/XSkyBox.h"
+#include "scene/XWaypointsSimple.h"
+#include "scene/XWind.h"
 
 void RegisterSceneTypes()
 {
@@ -26,4 +29,7 @@ void RegisterSceneTypes()
     XRuntimeType::Register<XRegion>();
     XRuntimeType::Register<XAreaBase>();
     XRuntimeType::Register<XArea>();
+    XRuntimeType::Register<XWaypointsSimple>();
+    XRuntimeType::Register<XPosition>();
+    XRuntimeType::Register<XWind>();
 }

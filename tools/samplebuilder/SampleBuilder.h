@@ -15,8 +15,11 @@
 // sky box or fog), scene/<region>/<area>/Scripts/*.lua (the area's scripts,
 // packed into its "lua.bin"), resources.txt (the engine's resource list), textures.txt (the
 // textures it names, made procedurally: "Size = w h", "Color = r g b a"; cube maps for sky
-// boxes with "Cube = true", "Top Color" and "Bottom Color") and sound/ (the sound
-// banks' text sources, built into "sound/" of both trees).
+// boxes with "Cube = true", "Top Color" and "Bottom Color"), sound/ (the sound
+// banks' text sources, built into "sound/" of both trees) and meshes/ (one mesh a file:
+// procedural shapes as ".txt", glTF 2.0 as ".gltf", turned into mesh files by the mesh
+// converter; the resource list's "RTGs" name them, and the loose tree holds them as
+// media\PC\rtgbin\<name>.bin).
 
 #include "core/XFileBuffer.h"
 

@@ -1,6 +1,8 @@
 #include "soundbuilder/SoundBankSource.h"
 
 #include "platform/audio/AudioWaveDecode.h"
+#include "platform/os/File.h"
+#include "platform/os/LastError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,17 +234,6 @@ bool ReadCue(const std::string& name, const std::vector<Line>& lines, const std:
     return true;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
-}
-
 bool WriteAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     std::filesystem::path temporary = path;
@@ -371,7 +362,7 @@ bool BuildFiles(const std::string& sourceFolder, std::vector<std::pair<std::stri
     std::error_code ec;
     std::vector<fs::path> sources;
     for (const auto& entry : fs::directory_iterator(sourceFolder, ec))
-        if (entry.is_regular_file() && (entry.path().extension() == ".settings" || entry.path().extension() == ".bank"))
+        if (entry.path().extension() == ".settings" || entry.path().extension() == ".bank")
             sources.push_back(entry.path());
     if (ec)
         return error = "cannot list " + sourceFolder + ": " + ec.message(), false;
@@ -379,8 +370,8 @@ bool BuildFiles(const std::string& sourceFolder, std::vector<std::pair<std::stri
     files.clear();
     for (const fs::path& path : sources) {
         std::string text;
-        if (!ReadFile(path, text))
-            return error = "cannot read " + path.string(), false;
+        if (!os::ReadWholeFile(path.string().c_str(), text))
+            return error = "cannot read " + path.string() + ": " + os::ErrorText(os::GetLastError()), false;
         const std::string stem = path.stem().string();
         std::string why;
         std::vector<uint8_t> bytes;

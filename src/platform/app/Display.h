@@ -54,6 +54,9 @@ public:
     static std::unique_ptr<Display> Open(DisplayKind kind, bool openGLWindows = false);
 
     virtual bool IsHeadless() const = 0;
+    // True once the connection to the display has broken: every window has been told to
+    // close and the program should end with a failure status.
+    virtual bool IsLost() const { return false; }
     virtual int GetSystemMetric(int index) const = 0;
     // Frames per second of the screen.
     virtual int GetRefreshRate() const = 0;

@@ -147,6 +147,9 @@ struct GfxPresentParameters {
 
 class GfxDevice : public GfxResource {
 public:
+    // What this device can do; texture loaders refuse images larger than it allows.
+    virtual GfxResult GetDeviceCaps(GfxCaps& out) const = 0;
+
     // resources
     virtual GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                     GfxFormat format, GfxPool pool, GfxTexture** out) = 0;

@@ -333,6 +333,25 @@ GfxResult GfxDeviceGL::TestCooperativeLevel() { return m_lost ? GFX_E_DEVICELOST
 
 // ---- resources --------------------------------------------------------------------------
 
+namespace {
+
+void GLCaps(uint32_t maxTextureSize, GfxCaps& out)
+{
+    // A 3.3 core context runs programs of every shader model the engine asks for.
+    out.vertexShaderVersion = GfxVertexShaderVersion(3, 0);
+    out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
+    out.maxTextureWidth = out.maxTextureHeight = maxTextureSize;
+}
+
+} // namespace
+
+GfxResult GfxDeviceGL::GetDeviceCaps(GfxCaps& out) const
+{
+    out = {};
+    GLCaps(m_shared->maxTextureSize, out);
+    return GFX_OK;
+}
+
 GfxResult GfxDeviceGL::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                      GfxFormat format, GfxPool pool, GfxTexture** out)
 {
@@ -1201,10 +1220,7 @@ public:
         out = {};
         if (adapter != 0)
             return GFX_E_INVALIDCALL;
-        // A 3.3 core context runs programs of every shader model the engine asks for.
-        out.vertexShaderVersion = GfxVertexShaderVersion(3, 0);
-        out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
-        out.maxTextureWidth = out.maxTextureHeight = m_maxTexture;
+        GLCaps(m_maxTexture, out);
         return GFX_OK;
     }
     GfxResult CreateDevice(uint32_t adapter, GfxDeviceType, uint32_t, const GfxPresentParameters& parameters,
@@ -1274,6 +1290,7 @@ private:
         GLint size = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
         m_maxTexture = static_cast<uint32_t>(size > 0 ? size : 0);
+        m_shared->maxTextureSize = m_maxTexture;
     }
     // Reports why a device could not start, in the driver's words, and answers 'result'.
     static GfxResult Refuse(const std::string& error, GfxResult result)

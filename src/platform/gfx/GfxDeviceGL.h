@@ -35,6 +35,7 @@ public:
     // Makes the back buffer, the depth surface and the GL objects the device keeps.
     bool Start(std::string& error);
 
+    GfxResult GetDeviceCaps(GfxCaps& out) const override;
     GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GfxFormat format,
                             GfxPool pool, GfxTexture** out) override;
     GfxResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format, GfxPool pool,

@@ -10,6 +10,17 @@
 
 namespace {
 
+// The null device answers as a modest card does: textures up to 4096 on a side.
+constexpr uint32_t kNullMaxTextureSize = 4096;
+
+void NullCaps(const GfxNullSettings& settings, GfxCaps& out)
+{
+    out = {};
+    out.vertexShaderVersion = settings.vertexShaderVersion;
+    out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
+    out.maxTextureWidth = out.maxTextureHeight = kNullMaxTextureSize;
+}
+
 class NullSurface final : public GfxSurface {
 public:
     NullSurface(const GfxSurfaceDesc& desc, uint32_t padding)
@@ -242,12 +253,19 @@ void GfxDeviceNull::ResetCounts()
 
 bool GfxDeviceNull::CheckCreate() const { return !m_settings.failResourceCreate; }
 
+GfxResult GfxDeviceNull::GetDeviceCaps(GfxCaps& out) const
+{
+    NullCaps(m_settings, out);
+    return GFX_OK;
+}
+
 GfxResult GfxDeviceNull::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        GfxFormat format, GfxPool pool, GfxTexture** out)
 {
     Count(GfxNullCall::CreateTexture, kCallNames[0], {width, height, levels, usage, format, pool});
     *out = nullptr;
-    if (width == 0 || height == 0 || GfxFormatUnitBytes(format) == 0)
+    if (width == 0 || height == 0 || width > kNullMaxTextureSize || height > kNullMaxTextureSize
+        || GfxFormatUnitBytes(format) == 0)
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
@@ -261,7 +279,7 @@ GfxResult GfxDeviceNull::CreateCubeTexture(uint32_t edge, uint32_t levels, uint3
 {
     Count(GfxNullCall::CreateCubeTexture, kCallNames[1], {edge, levels, usage, format, pool});
     *out = nullptr;
-    if (edge == 0 || GfxFormatUnitBytes(format) == 0)
+    if (edge == 0 || edge > kNullMaxTextureSize || GfxFormatUnitBytes(format) == 0)
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
@@ -595,9 +613,7 @@ GfxResult GfxSystemNull::GetDeviceCaps(uint32_t adapter, GfxDeviceType, GfxCaps&
     out = {};
     if (adapter >= GetAdapterCount())
         return GFX_E_INVALIDCALL;
-    out.vertexShaderVersion = m_settings.vertexShaderVersion;
-    out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
-    out.maxTextureWidth = out.maxTextureHeight = 4096;
+    NullCaps(m_settings, out);
     return GFX_OK;
 }
 

@@ -59,6 +59,8 @@ public:
     // What this device does from now on (failing creations, row padding).
     GfxNullSettings& Settings() { return m_settings; }
 
+    GfxResult GetDeviceCaps(GfxCaps& out) const override;
+
     GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GfxFormat format,
                             GfxPool pool, GfxTexture** out) override;
     GfxResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format, GfxPool pool,

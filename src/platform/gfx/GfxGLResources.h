@@ -28,6 +28,7 @@ struct GfxGLShared {
     bool clipControl = false;  // depth 0..1 through glClipControl
     bool anisotropy = false;   // anisotropic filtering
     GLuint readFramebuffer = 0;  // for read-back locks and copies; attachments change freely
+    uint32_t maxTextureSize = 4096;  // the driver's GL_MAX_TEXTURE_SIZE
     GfxGLOptions options;
 
     ~GfxGLShared();
