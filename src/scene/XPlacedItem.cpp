@@ -22,6 +22,11 @@ XPlacedItem::XPlacedItem()
     SetTraitDefaults();
 }
 
+XPlacedItem::~XPlacedItem()
+{
+    delete m_mesh;
+}
+
 const XTraitAttributeLink& XPlacedItem::ClassTraits()
 {
     using C = XPlacedItem;
@@ -40,8 +45,10 @@ void XPlacedItem::Activate()
     m_item = host.FindPickupItem(m_itemName.Get().GetText());
     if (!m_item)
         return;
-    if (!m_mesh && g_pMeshTable)
-        m_mesh = XCast<XMeshObject>(g_pMeshTable->FindMesh(m_item->GetModelName()));
+    if (!m_mesh && g_pMeshTable) {
+        if (const XMeshObject* model = XCast<XMeshObject>(g_pMeshTable->FindMesh(m_item->GetModelName())))
+            m_mesh = model->Clone();
+    }
     if (!m_mesh)
         return;
     if (m_item->GetLifespan() > 0.0f)
@@ -52,6 +59,7 @@ void XPlacedItem::Activate()
 void XPlacedItem::Deactivate()
 {
     XPlacedObjectLit::Deactivate();
+    delete m_mesh;
     m_mesh = nullptr;
     m_item = nullptr;
 }

@@ -21,6 +21,7 @@ public:
     static constexpr int kHudEventCustomScript = 17;
 
     XPlacedItem();
+    ~XPlacedItem() override;
 
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
@@ -56,7 +57,7 @@ private:
     XTraitbool m_levelCritical;
 
     const XPickupItemInfo* m_item = nullptr;  // not owned
-    XMeshObject* m_mesh = nullptr;            // the mesh table's, not owned
+    XMeshObject* m_mesh = nullptr;            // owned: a clone of the item's model
     XSceneObject* m_pickupEmitter = nullptr;  // not owned
     bool m_collected = true;
     bool m_autoFade = false;

@@ -574,6 +574,16 @@ void XScene::RefreshLists()
     ForEachObject(CollectCombatant, &m_combatants, 0x43, TypeId::XTargetObject);
 }
 
+bool XScene::IsSphereOccluded(const Vec3& centre, float radius) const
+{
+    for (const XSceneObject* object : m_occluders) {
+        const XOccluder* occluder = XCast<XOccluder>(object);
+        if (occluder && occluder->IsVisible() && occluder->IsSphereOccluded(centre, radius))
+            return true;
+    }
+    return false;
+}
+
 void XScene::RebuildOccluders()
 {
     m_occluders.Clear();

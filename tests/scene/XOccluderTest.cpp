@@ -1,8 +1,11 @@
 // Occluder planes against a camera: which spheres and boxes a wall hides, for walls in view,
-// behind the eye, edge-on, filling the view and with no frustum.
-#include "TestCamera.h"
+// behind the eye, edge-on, filling the view and with no frustum; and the scene's test over
+// the occluders of its current area.
+#include "RecordingEffect.h"
 
+#include "scene/XArea.h"
 #include "scene/XOccluder.h"
+#include "scene/XRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,41 @@ TEST(XOccluderPlane, ARayParallelToThePlaneNeverMeetsIt)
     const Plane plane = Plane::FromPointNormal(Vec3(0, 5, 0), Vec3(0, 1, 0));
     EXPECT_EQ(RayPlaneDistance(plane, Vec3(), Vec3(1, 0, 0)), 3.4028235e38f);
     EXPECT_FLOAT_EQ(RayPlaneDistance(plane, Vec3(), Vec3(0, 1, 0)), 5.0f);
+}
+
+TEST(SceneOcclusion, TheSceneBuildsItsOccludersEachUpdateAndAsksTheVisibleOnes)
+{
+    SceneFixture fixture;
+    CameraHost host;
+    fixture.scene.SetHost(&host);
+    XRegion* region = new XRegion;
+    region->SetName("Harbor");
+    XArea* area = new XArea;
+    area->SetName("Dock");
+    region->AddChild(area);
+    fixture.scene.GetRegions().AddChild(region);
+    auto* wall = new XOccluderPlane;
+    wall->SetName("Wall");
+    area->GetObjects().AddChild(wall);
+    ASSERT_TRUE(fixture.scene.SetCurrentArea(area, 0));
+    PlaceWall(*wall, Vec3(0, 10, 0), 2, 2);
+
+    const Vec3 behind(0, 20, 0);
+    EXPECT_FALSE(fixture.scene.IsSphereOccluded(behind, 1.0f));  // no planes before the update
+    fixture.scene.Update();
+    EXPECT_TRUE(fixture.scene.IsSphereOccluded(behind, 1.0f));
+    EXPECT_FALSE(fixture.scene.IsSphereOccluded(Vec3(0, 5, 0), 1.0f));
+
+    host.camera.eye = Vec3(0, 30, 0);  // from the other side the wall hides the near side
+    host.camera.forward = Vec3(0, -1, 0);
+    fixture.scene.Update();
+    EXPECT_FALSE(fixture.scene.IsSphereOccluded(behind, 1.0f));
+    EXPECT_TRUE(fixture.scene.IsSphereOccluded(Vec3(0, 2, 0), 1.0f));
+
+    wall->SetVisible(false);
+    EXPECT_FALSE(fixture.scene.IsSphereOccluded(Vec3(0, 2, 0), 1.0f));
+    fixture.scene.ReleaseArea();
+    fixture.scene.SetHost(&fixture.host);
 }
 
 }  // namespace

@@ -118,7 +118,10 @@ TEST_F(PlacedItem, ActivationFindsTheModelAndStartsTheIdleSound)
     item.SetTraitText("PlacedItem.Item", "Medkit");
     item.Activate();
     EXPECT_EQ(item.GetItem(), &host.pickup);
-    EXPECT_EQ(item.GetMeshObject(), &table.model);
+    ASSERT_NE(item.GetMeshObject(), nullptr);
+    EXPECT_NE(item.GetMeshObject(), &table.model);  // an instance of its own
+    EXPECT_TRUE(item.GetMeshObject()->IsInstance());
+    EXPECT_STREQ(item.GetMeshObject()->GetName(), "medkit_model");
     EXPECT_FALSE(item.IsCollected());
     EXPECT_TRUE(host.Called("PlayCue 3 hum"));
     item.Deactivate();
