@@ -1,12 +1,20 @@
 #pragma once
-// A basic effect that records what the scene's geometry gives it, and a host that hands out a
-// test camera and that effect.
+// A basic effect that records what the scene's geometry gives it, a host that hands out a
+// test camera and that effect, and a scene on the null device whose resource manager loads
+// textures from the fixture's folder.
 
 #include "SceneTestSupport.h"
 #include "TestCamera.h"
+#include "support/ImageFileBuilder.h"
+#include "support/NullGraphics.h"
+#include "support/ResourceFile.h"
 
+#include "render/XResourceHandlerTexture.h"
 #include "scene/XSceneBasicEffect.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <vector>
 
 class RecordingEffect : public XSceneBasicEffect {
@@ -39,4 +47,30 @@ public:
     const XSceneCamera* GetCurrentCamera() const override { return &camera; }
     XSceneBasicEffect* GetBasicEffect() const override { return const_cast<RecordingEffect*>(&effect); }
     bool IsInterfaceDrawOverride() const override { return drawOverride; }
+};
+
+class TexturedScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(graphics.Created());
+        fixture.scene.SetHost(&host);
+        InstallTextureHandlers(XResourceMgr::GetInstance());
+        graphics.Device().ResetCounts();
+    }
+    void TearDown() override
+    {
+        fixture.scene.SetHost(&fixture.host);
+        XResourceMgr::GetInstance().Shutdown();
+    }
+    // A file of the textures folder.
+    void WriteTexture(const char* name, const std::string& bytes)
+    {
+        WriteResourceFile(*XResourceMgr::GetInstance().GetPathState(), RESOURCE_PATH_TEXTURES,
+                          RESOURCE_SUBFOLDER_MEDIA_PC, name, bytes);
+    }
+
+    NullGraphics graphics;
+    SceneFixture fixture;
+    CameraHost host;
 };

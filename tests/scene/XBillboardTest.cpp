@@ -1,11 +1,7 @@
 // Billboard orientation for each alignment against hand-computed axes, the quad's corners,
 // the 100-unit draw limit and the texture changes.
 #include "RecordingEffect.h"
-#include "support/ImageFileBuilder.h"
-#include "support/NullGraphics.h"
-#include "support/ResourceFile.h"
 
-#include "render/XResourceHandlerTexture.h"
 #include "scene/XBillboard.h"
 
 #include <gtest/gtest.h>
@@ -62,26 +58,13 @@ TEST(XBillboard, TheSizeSpansTheQuadAlongRightAndUp)
     ExpectVec(corners[3], Vec3(-2, 0, 1), "3");
 }
 
-class BillboardScene : public ::testing::Test {
+class BillboardScene : public TexturedScene {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(graphics.Created());
-        fixture.scene.SetHost(&host);
-        InstallTextureHandlers(XResourceMgr::GetInstance());
-        WriteResourceFile(*XResourceMgr::GetInstance().GetPathState(), RESOURCE_PATH_TEXTURES,
-                          RESOURCE_SUBFOLDER_MEDIA_PC, "spark",
-                          imagefile::Tga(2, 2, 32, std::vector<uint32_t>(4, 0xFFFFFFFF), false));
+        TexturedScene::SetUp();
+        WriteTexture("spark", imagefile::Tga(2, 2, 32, std::vector<uint32_t>(4, 0xFFFFFFFF), false));
     }
-    void TearDown() override
-    {
-        fixture.scene.SetHost(&fixture.host);
-        XResourceMgr::GetInstance().Shutdown();
-    }
-
-    NullGraphics graphics;
-    SceneFixture fixture;
-    CameraHost host;
 };
 
 TEST_F(BillboardScene, AnUntexturedBillboardQueuesNothingAndFarOnesOnlyWithTheOverride)

@@ -1,12 +1,8 @@
 // The sky box's cube and its draw around the eye on the null device, and the fog object's
 // states.
 #include "RecordingEffect.h"
-#include "support/ImageFileBuilder.h"
-#include "support/NullGraphics.h"
-#include "support/ResourceFile.h"
 
 #include "render/XGraphics.h"
-#include "render/XResourceHandlerTexture.h"
 #include "render/XTexture.h"
 #include "scene/XSkyBox.h"
 
@@ -43,26 +39,13 @@ TEST(XSkyBox, TheCubeIsTurnedToZUpWithTheZFacesSwappedOnTheTexture)
         EXPECT_EQ(XSkyBox::TextureFaceOf(face), kFaces[face]);
 }
 
-class SkyScene : public ::testing::Test {
+class SkyScene : public TexturedScene {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(graphics.Created());
-        fixture.scene.SetHost(&host);
-        InstallTextureHandlers(XResourceMgr::GetInstance());
-        WriteResourceFile(*XResourceMgr::GetInstance().GetPathState(), RESOURCE_PATH_TEXTURES,
-                          RESOURCE_SUBFOLDER_MEDIA_PC, "dusk.dds", imagefile::Dds(GFX_FMT_DXT1, 8, 8, 1, true));
-        graphics.Device().ResetCounts();
+        TexturedScene::SetUp();
+        WriteTexture("dusk.dds", imagefile::Dds(GFX_FMT_DXT1, 8, 8, 1, true));
     }
-    void TearDown() override
-    {
-        fixture.scene.SetHost(&fixture.host);
-        XResourceMgr::GetInstance().Shutdown();
-    }
-
-    NullGraphics graphics;
-    SceneFixture fixture;
-    CameraHost host;
 };
 
 TEST_F(SkyScene, TheSkyDrawsItsSixFacesAroundTheEyeWithDepthTestingOff)
