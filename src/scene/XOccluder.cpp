@@ -69,7 +69,10 @@ float RayPlaneDistance(const Plane& plane, const Vec3& origin, const Vec3& direc
 
 Vec3 XOccluder::GetCentre() const
 {
-    return m_attachParent ? m_attachParent->GetPosition() : GetPosition();
+    const XPlacedObject* root = this;
+    while (root->GetParent())
+        root = root->GetParent();
+    return root->GetPosition();
 }
 
 void XOccluder::GetCorners(Vec3 (&corners)[4]) const
@@ -202,7 +205,7 @@ void XOccluderPlane::FaceCamera()
     XPlacement& placement = m_placement.Get();
     placement.rotation = Vec3(heading, 4.712389f, 0.0f);
     placement.scale = Vec3(15.0f, 15.0f, 15.0f);
-    placement.UpdateMatrix();
+    UpdatePlacement(true);
 }
 
 void XOccluderPlane::ResetToPlacement(const XPlacement& placement)

@@ -24,14 +24,10 @@ public:
     virtual bool IsSphereOccluded(const Vec3& centre, float radius) const = 0;
     virtual int TestBox(const Vec3& min, const Vec3& max) const = 0;
 
-    // The object whose position an attached occluder is centred on (null: its own).
-    void SetAttachParent(const XPlacedObject* parent) { m_attachParent = parent; }
     // Corners P0 = c - X - Y, P1 = c - X + Y, P2 = c + X + Y, P3 = c + X - Y.
     void GetCorners(Vec3 (&corners)[4]) const;
+    // The position, or for an attached occluder its topmost parent's.
     Vec3 GetCentre() const;
-
-private:
-    const XPlacedObject* m_attachParent = nullptr;
 };
 
 class XOccluderPlane : public XOccluder {

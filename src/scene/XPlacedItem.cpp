@@ -149,10 +149,12 @@ void XPlacedItem::TestCollection()
         XPickupCollector* member = host.GetPickupCollector(i);
         if (!member || !m_mesh || IsFading() || !member->CanUsePickups())
             continue;
-        // Placed items keep no velocity of their own yet: the member's is the faster. Swept
-        // along it, the item's sphere covers this frame's path of the member relative to it.
+        // Swept along the faster velocity, the item's sphere covers this frame's path of the
+        // member relative to it.
+        const Vec3 own = GetVelocity();
+        const Vec3 theirs = member->GetVelocity();
         XSphereMove move;
-        move.movement = member->GetVelocity() * host.GetFrameTime();
+        move.movement = (own.LengthSquared() > theirs.LengthSquared() ? own : theirs) * host.GetFrameTime();
         const XSphere item(GetPosition(), m_item->GetTriggerRadius());
         const XSphere player(member->GetPosition(), member->GetCollisionRadius(*m_item));
         if (SweepSphereAgainstSphere(item, player, move) && member->Collect(*this))

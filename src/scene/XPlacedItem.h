@@ -43,7 +43,7 @@ public:
     bool IsCollected() const { return m_collected; }
     bool IsFading() const { return m_fadeStart > 0.0f; }
     float GetExpiryTime() const { return m_expiry; }
-    float GetFadeAlpha() const { return m_fadeAlpha; }
+    float GetFadeAlpha() const override { return m_fadeAlpha; }
     void SetAutoFade(bool fades) { m_autoFade = fades; }
     bool IsLevelCritical() const { return m_levelCritical; }
 

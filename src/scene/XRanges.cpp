@@ -102,10 +102,7 @@ int XRanges::TestRange(int index, const XPlacedObject& other, float& outDistance
     Vec3 toOther = otherCentre - centre;
     toOther.z = 0.0f;
     toOther.Normalize();
-    Vec3 facing = -m_owner->GetPlacement().matrix.GetRow(1);
-    facing.z = 0.0f;
-    facing.Normalize();
-    if (Dot(toOther, facing) < std::cos(range.angle * 0.5f))
+    if (Dot(toOther, m_owner->GetForwardVector2D()) < std::cos(range.angle * 0.5f))
         return OUT_OF_RANGE;
     outDistance = dist - radius;
     return IN_RANGE;

@@ -33,11 +33,9 @@ public:
     virtual void OnHitTarget(XSceneObject* /*target*/, XSceneObject* /*source*/) {}
     virtual void OnShotExpired(XSceneObject* /*shot*/) {}
 
-    // The object's height; the mesh data gives it once meshes carry bounds.
-    virtual float GetHeight() const { return 0.0f; }
     // The aiming point: the position raised by 0.4 x the height (plus the collidable's offset
     // once target objects have collidables).
-    Vec3 GetTargetPoint() const;
+    Vec3 GetTargetPoint() const override;
     // The collidable's bounding radius; target objects have no collidable yet.
     float GetCollidableRadius() const { return 0.0f; }
 

@@ -115,7 +115,10 @@ TEST(XOccluderPlane, AnAttachedWallIsCentredOnItsParent)
     PlaceWall(wall, Vec3(0, 10, 0), 2, 2);
     XOccluderPlane parent;
     parent.XOccluder::ResetToPlacement(XPlacement(Vec3(100, 10, 0)));
-    wall.SetAttachParent(&parent);
+    XOccluderPlane middle;
+    middle.XOccluder::ResetToPlacement(XPlacement(Vec3(50, 10, 0)));
+    middle.LinkToParent(&parent);
+    wall.LinkToParent(&middle);
     Vec3 corners[4];
     wall.GetCorners(corners);
     EXPECT_EQ(corners[0].x, 98.0f);

@@ -168,8 +168,9 @@ TEST_F(PlacedItem, ALifespanFadesOutBeforeItsEnd)
                 fadeStarted = host.now;
             if (item.IsDeletePending())
                 removed = host.now;
-            if (fadeStarted > 0.0f && removed == 0.0f && c.fadeOut > 0.0f && host.now > fadeStarted)
+            if (fadeStarted > 0.0f && removed == 0.0f && c.fadeOut > 0.0f && host.now > fadeStarted) {
                 EXPECT_NEAR(item.GetFadeAlpha(), 1.0f - (host.now - fadeStarted) / c.fadeOut, 1e-5f);
+            }
         }
         EXPECT_EQ(fadeStarted, c.fadeStarts) << c.lifespan << " " << c.fadeOut;
         EXPECT_EQ(removed, c.removed) << c.lifespan << " " << c.fadeOut;
