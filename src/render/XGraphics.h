@@ -145,6 +145,10 @@ public:
     // Sets the screen size and everything derived from it: title-safe rectangle and scales.
     void SetScreenSize(int width, int height);
 
+    // transforms: kept here and handed to the device
+    void SetTransform(GfxTransformState state, const Mat4& matrix);
+    const Mat4& GetTransform(GfxTransformState state) const;
+
     // render-state cache
     void SetRenderState(int index, uint32_t value);
     void SetRenderStateFloat(int index, float value);
@@ -173,6 +177,10 @@ public:
     void DrawPrimitiveUP(GfxPrimitiveType type, int primitiveCount, const void* vertices, int stride);
     void DrawIndexedPrimitiveUP(GfxPrimitiveType type, int minIndex, int vertexCount, int primitiveCount,
                                 const void* indices, GfxFormat indexFormat, const void* vertices, int stride);
+
+    // A pre-transformed rectangle in back-buffer pixels in one colour (0xAARRGGBB), untextured;
+    // blended by its alpha when 'blend' is set, else opaque.
+    void DrawScreenQuad(float x, float y, float width, float height, uint32_t colour, bool blend);
 
     // presets
     // 'kind' is the blend mode minus one: -1 none, 0 modulated, 1 additive, 2 subtractive, 3 one.
@@ -207,6 +215,7 @@ protected:
     XTitleSafeRect m_titleSafeRect;
     GfxViewport m_viewport;
     Mat4 m_screenMatrix;
+    Mat4 m_transforms[GFX_TS_COUNT];
     int m_nRenderStateBlock = 0;
     bool m_bRecording = false;
     int m_nLoggedChanges = 0;

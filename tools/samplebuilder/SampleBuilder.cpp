@@ -6,6 +6,7 @@
 #include "anim/XAnimTypes.h"
 #include "archivepacker/ArchivePacker.h"
 #include "audio/XAudioTypes.h"
+#include "camera/XCameraTypes.h"
 #include "core/XMemory.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
@@ -594,6 +595,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     RegisterRenderTypes();
     RegisterSceneTypes();
     RegisterAudioTypes();
+    RegisterCameraTypes();
     const fs::path source(sourceFolder);
     const std::string sceneSource = (source / "scene").string();
 
