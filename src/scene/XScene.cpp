@@ -17,7 +17,9 @@
 #include "render/XGraphics.h"
 #include "render/XRenderItem.h"
 #include "resources/XResourceMgr.h"
+#include "scene/XOccluder.h"
 #include "scene/XPlacedObject.h"
+#include "scene/XSceneCamera.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
 
@@ -468,8 +470,11 @@ void XScene::Update()
     animation.world = this;
     XSkeleton::SetLODView(host.GetCameraFieldOfView());
     host.UpdateGameMgr();
-    for (XSceneObject* occluder : m_occluders)
-        host.UpdateOccluder(*occluder);
+    const XSceneCamera* camera = host.GetCurrentCamera();
+    for (XSceneObject* object : m_occluders) {
+        if (XOccluder* occluder = XCast<XOccluder>(object))
+            occluder->BuildOcclusionPlanes(camera);
+    }
     g_bWorldPass = true;
     if (m_currentRegion && m_sceneGraph)
         m_sceneGraph->Simulate();
@@ -502,8 +507,10 @@ void XScene::Update()
         }
         host.PostUpdateInterface();
     }
-    if (m_skyBox)
+    if (m_skyBox) {
         m_skyBox->Update();
+        m_skyBox->FollowCamera(host.GetCurrentCamera());
+    }
 }
 
 void XScene::RunTriggerPass()
@@ -575,6 +582,16 @@ void XScene::RefreshLists()
     m_triggerPass = false;
     m_combatants.Clear();
     ForEachObject(CollectCombatant, &m_combatants, 0x43, TypeId::XTargetObject);
+}
+
+bool XScene::IsSphereOccluded(const Vec3& centre, float radius) const
+{
+    for (const XSceneObject* object : m_occluders) {
+        const XOccluder* occluder = XCast<XOccluder>(object);
+        if (occluder && occluder->IsVisible() && occluder->IsSphereOccluded(centre, radius))
+            return true;
+    }
+    return false;
 }
 
 void XScene::RebuildOccluders()

@@ -145,6 +145,9 @@ public:
     float GetTriggerHysteresis() const { return m_triggerHysteresis.Get(); }
     const TArray<XSceneObject*>& GetCombatants() const { return m_combatants; }
     const TArray<XSceneObject*>& GetOccluders() const { return m_occluders; }
+    // True when a visible occluder of the list hides the sphere from the camera its planes
+    // were built for (at the start of this frame's world update).
+    bool IsSphereOccluded(const Vec3& centre, float radius) const;
 
     // the embedded managers
     XMultiFileObjectMgr& GetRegions() { return m_regions; }

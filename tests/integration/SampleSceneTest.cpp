@@ -11,8 +11,11 @@
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
 #include "render/XRenderTypes.h"
-#include "scene/XPlacedObjectMesh.h"
+#include "scene/XBillboard.h"
 #include "scene/XLight.h"
+#include "scene/XOccluder.h"
+#include "scene/XPlacedObjectMesh.h"
+#include "scene/XSkyBox.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,39 @@ TEST(SampleScene, LoadsOneRegionOfTwoAreasFromItsFiles)
     EXPECT_EQ(const_cast<XArea*>(dock)->GetPositions().GetCount(), 1);
     // Nothing of an area is loaded before it is entered; the global list is.
     EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white"}));
+}
+
+TEST(SampleScene, TheDockHasItsSkyFogGlowAndWall)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    XSceneWin32& scene = world.Scene();
+    ASSERT_TRUE(world.Enter("Dock"));
+    ASSERT_NE(scene.GetSkyBox(), nullptr);
+    EXPECT_STREQ(scene.GetSkyBox()->GetName(), "Dock Sky");
+    EXPECT_NE(scene.GetSkyBox()->GetTexture(), nullptr);  // the cube made by the builder
+    EXPECT_TRUE(world.IsLoaded("dock_sky.sky"));
+    ASSERT_NE(scene.GetFog(), nullptr);
+    EXPECT_EQ(scene.GetFog()->GetDensity(), 0.3f);
+    EXPECT_EQ(scene.GetFog()->GetFar(), 160.0f);
+    XArea* dock = scene.FindArea("Dock");
+    auto* glow = XCast<XBillboard>(dock->GetObjects().FindObject("Lantern Glow", 0, TypeId::XBillboard));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->HasTexture());
+    ASSERT_EQ(scene.GetOccluders().GetCount(), 1);
+    auto* wall = XCast<XOccluderPlane>(scene.GetOccluders()[0]);
+    ASSERT_NE(wall, nullptr);
+    Vec3 corners[4];
+    wall->GetCorners(corners);
+    EXPECT_NEAR(corners[0].x, -20.0f, 1e-4f);  // 40 wide, standing 10 high
+    EXPECT_NEAR(std::fabs(corners[1].z - corners[0].z), 10.0f, 1e-4f);
+    world.Step(3);
+    EXPECT_FALSE(scene.GetFog()->IsChanged());  // sent to the device in the first frame
+
+    ASSERT_TRUE(world.Enter("Pier"));
+    EXPECT_EQ(scene.GetSkyBox(), nullptr);
+    EXPECT_EQ(scene.GetFog(), nullptr);
+    EXPECT_FALSE(world.IsLoaded("dock_sky.sky"));
 }
 
 TEST(SampleScene, EntersTheFirstAreaGoesToTheSecondAndBack)
