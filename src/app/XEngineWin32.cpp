@@ -42,6 +42,10 @@
 #include "render/XResourceHandlerTexture.h"
 #include "render/XTextureResources.h"
 #include "render/XMeshTable.h"
+#include "render/XEffect.h"
+#include "render/XEffectFile.h"
+#include "render/XRenderTypes.h"
+#include "render/XVertexDecl.h"
 #include "render/fx/XParticle.h"
 #include "render/fx/XParticleMgr.h"
 #include "render/fx/XParticleTypes.h"
@@ -127,6 +131,21 @@ XEngineWin32::~XEngineWin32()
                  static_cast<double>(m_Clocks.m_fGameTime));
 }
 
+void XEngineWin32::LoadEffects()
+{
+    // Compiled effects go to the player's own folder, never into the data.
+    XEffectLoadSettings settings;
+    settings.paths = &m_PathState;
+    settings.archive = IsArchiveMode();
+    settings.compileEffects = m_bCompileEffects;
+    if (Graphics())
+        settings.compiledFolder = Graphics()->GetUserFolder();
+    SetEffectLoadSettings(settings);
+    CreateVertexDecls();
+    XEffect::LoadAllEffects();
+    TraceMessage("load effects");
+}
+
 bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
@@ -148,8 +167,10 @@ bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     if (!resources.Start(IsArchiveMode()))
         return false;
     TraceMessage("start XResourceMgr");
-    if (g_pGraphics && g_pGraphics->Create(window))
+    if (g_pGraphics && g_pGraphics->Create(window)) {
         TraceMessage("create graphics device");
+        LoadEffects();
+    }
     PublishManager<XMeshLookup>(g_pMeshTable, new XMeshTable(&LoadParticleDefinition), "XMeshTable");
     PublishManager(g_pParticleMgr, new XParticleMgr(), "XParticleMgr");
     return true;

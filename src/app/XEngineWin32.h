@@ -22,6 +22,8 @@ public:
     // Steam, the timing log, the resource manager, the graphics device, the mesh table and
     // the particle manager, in that order. False, with nothing after it made, when the
     // resource manager does not start (it traced why).
+    // Starts the resource manager and the graphics device, then loads every effect (which
+    // throws QDV_EXCEPTION_TYPE 1 when an effect file is missing or bad).
     bool InitWithWindow(const XGraphicsWindow& window);
     // Everything the game needs before its first frame. Failures throw the engine exception.
     bool Load();
@@ -60,6 +62,9 @@ public:
     XStringTable m_DialogsTable;
     XStringTable m_HudTable;
     XEngineSceneHost m_SceneHost{*this};
+
+private:
+    void LoadEffects();
 };
 
 // The user-data system pumps it while a synchronous save or load waits.

@@ -40,7 +40,7 @@ class XObjectRegistry;
 struct XQueuedSceneEvent;
 struct XSpawnSetup;
 class XMeshObject;
-class XRenderItem;
+struct XRenderItem;
 
 // Walk flags that scene objects and managers read; the scene defines the others and passes
 // them on.

@@ -1,7 +1,9 @@
 #include "render/XGraphics.h"
 
+#include "render/XEffect.h"
 #include "render/XIndexBuffer.h"
 #include "render/XVertexBuffer.h"
+#include "render/XVertexDecl.h"
 
 #include <algorithm>
 #include <bit>
@@ -90,8 +92,10 @@ XGraphics::XGraphics()
 
 XGraphics::~XGraphics()
 {
-    // The shadow maps, post effects, effects and shared declarations are released here once
-    // the effect framework and the post-processing passes exist.
+    // The shadow maps and post effects are released here too once the post-processing passes
+    // exist.
+    XEffect::ReleaseAllEffects();
+    ReleaseVertexDecls();
     GfxRelease(g_pGfxDevice);
     delete m_pSystem;
     m_pSystem = nullptr;

@@ -204,6 +204,10 @@ public:
     float screenScaleX = 1.0f;        // width / 1280
     float screenScaleY = 1.0f;        // height / 720
     float glowDepthLimit = 0.0f;      // written by the glow pass, read by the glow effect
+    // The parameter blocks of the draws before and after the current one (render meshes set
+    // them between their materials), so effects can keep state that the neighbours share.
+    const void* previousEffectBlock = nullptr;
+    const void* nextEffectBlock = nullptr;
 
 protected:
     void LogChange(int32_t packedIndex, uint32_t oldValue);

@@ -6,6 +6,8 @@
 #include "objects/TBinaryForm.h"
 #include "platform/anim/AnimModelFile.h"
 #include "platform/anim/AnimModelInstance.h"
+#include "render/XMaterial.h"
+#include "render/XMesh.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
 #include "render/XMeshView.h"
@@ -51,8 +53,37 @@ void XMeshObject::ReleaseLists()
 {
     DeleteRecords(m_subMeshes);
     DeleteRecords(m_extraSubMeshes);
-    DeleteRecords(m_materials);
+    ReleaseMaterials();
     DeleteRecords(m_attachments);
+}
+
+void XMeshObject::HoldMaterials()
+{
+    for (XFileObjectTyped* object : m_materials)
+        if (XMaterial* material = XCast<XMaterial>(object))
+            material->AddRef();
+}
+
+void XMeshObject::ReleaseMaterials()
+{
+    for (XFileObjectTyped* object : m_materials) {
+        XMaterial* material = XCast<XMaterial>(object);
+        // One a failed read left without its reference is deleted outright.
+        if (material && material->GetRefCount() > 0)
+            material->Release();
+        else
+            delete object;
+    }
+    m_materials.RemoveAll();
+}
+
+void XMeshObject::AddMaterial(XFileObjectTyped* material)
+{
+    if (!material)
+        return;
+    m_materials.Add(material);
+    if (XMaterial* held = XCast<XMaterial>(material))
+        held->AddRef();
 }
 
 // --- reading ---
@@ -71,8 +102,14 @@ void XMeshObject::ReadRecordList(XFile& stream, int kindId, TArray<XFileObjectTy
 
 void XMeshObject::ReadMaterials(XFile& stream)
 {
-    DeleteRecords(m_materials);
-    ReadRecordList(stream, TypeId::XMaterial, m_materials);
+    ReleaseMaterials();
+    try {
+        ReadRecordList(stream, TypeId::XMaterial, m_materials);
+    } catch (...) {
+        HoldMaterials();
+        throw;
+    }
+    HoldMaterials();
 }
 
 void XMeshObject::ReadAttachments(XFile& stream)
@@ -120,6 +157,7 @@ void XMeshObject::Load(XFile& stream)
     ReadMaterials(stream);
     ReadAttachments(stream);
     m_loaded = true;
+    XMeshLoadScope scope(this);
     ReadSubMeshes(stream, m_subMeshes);
     ReadSubMeshes(stream, m_extraSubMeshes);
 }
@@ -138,6 +176,7 @@ void XMeshObject::Save(XFileBuffer& buffer) const
     m_shared->Save(buffer);
     WriteRecordList(buffer, m_materials);
     WriteRecordList(buffer, m_attachments);
+    XMeshLoadScope scope(this);
     WriteRecordList(buffer, m_subMeshes);
     WriteRecordList(buffer, m_extraSubMeshes);
 }
@@ -156,13 +195,18 @@ bool XMeshObject::HasAnimatedCollision() const
 
 // --- copies ---
 
-void XMeshObject::CopyRecordList(const TArray<XFileObjectTyped*>& from, TArray<XFileObjectTyped*>& to)
+void XMeshObject::CopyRecordList(const TArray<XFileObjectTyped*>& from, TArray<XFileObjectTyped*>& to,
+                                 const XMeshObject* source, const XMeshObject* target)
 {
     for (const XFileObjectTyped* object : from) {
         XFileBuffer buffer;
-        object->Save(buffer);
+        {
+            XMeshLoadScope scope(source);
+            object->Save(buffer);
+        }
         XFileBuffer reader;
         reader.OpenMemory(buffer.GetBuffer(), buffer.GetPosition());
+        XMeshLoadScope scope(target);
         to.Add(XFileObjectTyped::CreateFromStream(reader));
     }
 }
@@ -177,9 +221,10 @@ XMeshObject* XMeshObject::Clone() const
     clone->m_isInstance = true;
     clone->m_loaded = m_loaded;
     CopyRecordList(m_materials, clone->m_materials);
+    clone->HoldMaterials();
     CopyRecordList(m_attachments, clone->m_attachments);
-    CopyRecordList(m_subMeshes, clone->m_subMeshes);
-    CopyRecordList(m_extraSubMeshes, clone->m_extraSubMeshes);
+    CopyRecordList(m_subMeshes, clone->m_subMeshes, this, clone.Get());
+    CopyRecordList(m_extraSubMeshes, clone->m_extraSubMeshes, this, clone.Get());
     clone->MakeModelInstance();
     clone->m_lodCount = m_lodCount;
     for (int level = 1; level < m_lodCount; ++level)

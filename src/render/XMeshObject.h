@@ -9,7 +9,9 @@
 // XAttachment), sub-meshes and extra sub-meshes (kind XMesh). Each list has its own reader;
 // a record of another kind, or of a kind whose class is not registered, fails the load with
 // the file error, and a count that cannot fit in the bytes left fails before anything is read.
-// The object owns what it reads and deletes it with itself.
+// The object owns what it reads and deletes it with itself; materials, which its sub-meshes
+// refer to by reference, it holds one reference on. Sub-meshes read, write and copy in the
+// scope of their mesh object (XMeshLoadScope), whose materials their indices name.
 //
 // Drawing decides what to draw: the level by distance (SelectLod), the fade of the last level
 // and of small objects, frustum and occluder culling through the view (XMeshView); the render
@@ -93,6 +95,9 @@ public:
     XFileObjectTyped* FindSubMesh(const char* name, bool caseSensitive = false) const;
     // exact: the first whose name equals the text; else the first whose name contains it.
     XFileObjectTyped* FindMaterial(const char* name, bool exact) const;
+    // Appends a material (writers and tests); the object holds one reference on each of its
+    // materials, as on those it reads, so sub-meshes that refer to them can outlive the list.
+    void AddMaterial(XFileObjectTyped* material);
     XFileObjectTyped* FindAttachment(const char* name) const;
 
     // levels of detail
@@ -128,7 +133,12 @@ private:
     // Count then records of one kind, appended to 'list'.
     static void ReadRecordList(XFile& stream, int kindId, TArray<XFileObjectTyped*>& list);
     static void WriteRecordList(XFileBuffer& buffer, const TArray<XFileObjectTyped*>& list);
-    static void CopyRecordList(const TArray<XFileObjectTyped*>& from, TArray<XFileObjectTyped*>& to);
+    // Sub-mesh records are written in the scope of their source and read in that of the copy,
+    // so their material indices name the copy's materials.
+    static void CopyRecordList(const TArray<XFileObjectTyped*>& from, TArray<XFileObjectTyped*>& to,
+                               const XMeshObject* source = nullptr, const XMeshObject* target = nullptr);
+    void HoldMaterials();
+    void ReleaseMaterials();
     void MakeModelInstance();
     void DeleteLevelClones();
 

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the create functions of the renderer's concrete classes (the mesh object so far)
-// with the runtime type table; called at start-up with the other libraries'.
+// Registers the create functions of the rendering core's concrete classes with the runtime
+// type table (effect kinds, materials, render meshes); called at start-up with the other
+// libraries'.
 
 void RegisterRenderTypes();

@@ -103,8 +103,10 @@ TEST(AppLifecycle, TheFirstAreaRunsItsScriptWithItsSoundBanksLoaded)
 TEST(AppLifecycle, WithoutItsSceneFileTheLoadFailsWithTheLoadingErrorText)
 {
     SampleRun run(3);
+    // Only the effects, which the graphics device's creation loads before the scene.
     run.workingFolder = run.folder.Posix("empty");
-    std::filesystem::create_directories(run.workingFolder);
+    std::filesystem::create_directories(run.workingFolder + "/media/PC");
+    std::filesystem::copy(std::string(QDV_SAMPLE_DIR) + "/loose/media/PC/effects", run.workingFolder + "/media/PC/effects");
     run.Run();
     EXPECT_NE(run.IndexOf("the scene file cannot be loaded"), run.trace.size());
     EXPECT_EQ(run.IndexOf("first frame"), run.trace.size());

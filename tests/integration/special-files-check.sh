@@ -4,9 +4,10 @@
 # needed. A plain open of a FIFO without a writer would wait for ever. Beside them, the other
 # failures that must say why: a damaged archive, settings that cannot be saved and a second
 # copy of the program.
-# Usage: special-files-check.sh qdv qdv_meshtool qdv_archivepacker qdv_soundbuilder
+# Usage: special-files-check.sh qdv qdv_meshtool qdv_archivepacker qdv_soundbuilder <effects folder>
 set -uo pipefail
 program="$(realpath "$1")" meshtool="$(realpath "$2")" packer="$(realpath "$3")" soundbuilder="$(realpath "$4")"
+effects="$(realpath "$5")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -30,10 +31,12 @@ expect() {
     fi
 }
 
-# A fresh working folder, user folders and runtime folder for each run of the program.
+# A fresh working folder, user folders and runtime folder for each run of the program, with the
+# effect files the graphics device loads before anything else.
 run_folder() {
     rm -rf "$work/run" && mkdir -p "$work/run/runtime" "$work/run/documents/Kelsu" "$work/run/config/QDV"
     chmod 700 "$work/run/runtime"
+    mkdir -p "$work/run/media/PC" && cp -r "$effects" "$work/run/media/PC/effects"
 }
 # The program in the working folder, headless, with the user folders below it.
 cat >"$work/game" <<GAME
@@ -56,6 +59,9 @@ expect "settings" any "Kelsu.ini\" are not read: not a regular file" -- "$game" 
 
 run_folder; mkdir -p "$work/run/media/PC"; mkfifo "$work/run/media/PC/resources.txt"
 expect "resources.txt" any "resources.txt\" is not read: not a regular file" -- "$game" "$program"
+
+run_folder; rm "$work/run/media/PC/effects/BasicHLSL.fx"; mkfifo "$work/run/media/PC/effects/BasicHLSL.fx"
+expect "effect file" fail "Error loading effect file \".*effects.BasicHLSL.fx\"" -- "$game" "$program"
 
 run_folder; printf 'QDV\n{\nDVD=1;\n}\n' >"$work/run/qdv.ini"; mkfifo "$work/run/data.qdv"
 expect "data.qdv" fail "Error loading file \"data.qdv\"" -- "$game" "$program"

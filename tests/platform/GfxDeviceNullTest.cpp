@@ -117,6 +117,7 @@ TEST_F(GfxDeviceNullTest, UserMemoryDrawsUnbindStreamZero)
     GfxVertexBuffer* buffer = nullptr;
     ASSERT_EQ(m_device->CreateVertexBuffer(64, 0, 0, GFX_POOL_MANAGED, &buffer), GFX_OK);
     m_device->SetStreamSource(0, buffer, 0, 16);
+    m_device->SetFVF(GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
     EXPECT_EQ(m_device->GetBoundStream(0).buffer, buffer);
     const float vertices[12] = {};
     EXPECT_EQ(m_device->DrawPrimitiveUP(GFX_PT_TRIANGLELIST, 1, vertices, 16), GFX_E_INVALIDCALL);  // no scene

@@ -7,6 +7,7 @@
 #include "archivepacker/ArchivePacker.h"
 #include "audio/XAudioTypes.h"
 #include "camera/XCameraTypes.h"
+#include "effectcompiler/EffectCompiler.h"
 #include "core/XMemory.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
@@ -357,6 +358,32 @@ private:
     std::string m_tree;
     BuildResult* m_result;
 };
+
+// The effects: each source as it is for the loose files, and its binary form in the
+// archive's group "Startup" under its bare name, which archive mode loads at start.
+bool AddEffects(const fs::path& folder, packer::ArchivePacker& packer, Output& loose, Context& context)
+{
+    std::error_code ec;
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".fx")
+            sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    for (const fs::path& path : sources) {
+        std::string text;
+        if (!ReadTextFile(path.string(), text))
+            return context.Fail(path.string() + ": cannot be read");
+        std::vector<uint8_t> binary;
+        std::string error;
+        if (!effectcompiler::CompileEffectText(text, path.string(), binary, error))
+            return context.Fail(error);
+        if (!loose.Write(std::string(kMedia) + "effects/" + path.filename().string(), std::vector<uint8_t>(text.begin(), text.end()), context))
+            return false;
+        if (!packer.AddEntry("Startup", path.stem().string(), RESOURCE_RAW, std::move(binary), &error))
+            return context.Fail(error);
+    }
+    return true;
+}
 
 std::vector<uint8_t> Bytes(const std::string& text)
 {
@@ -730,6 +757,8 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
             return false;
     }
     if (!loose.Write(std::string(kMedia) + "resources.txt", Bytes(listText), context))
+        return false;
+    if (!AddEffects(source / "effects", packer, loose, context))
         return false;
     std::vector<uint8_t> packed;
     std::string reason;

@@ -5,7 +5,7 @@
 // area records); the region files, which the engine only reads, have a writer of the builder's
 // own here. The same content is written twice:
 //
-//   <output>/loose/    media\PC\... as loose files, with "resources.txt"
+//   <output>/loose/    media\PC\... as loose files, with "resources.txt" and the effects
 //   <output>/archive/  the scene files, "data.qdv" (packed by the archive packer) and the
 //                      engine settings file "qdv.ini" that switches the archive on
 //
@@ -16,10 +16,11 @@
 // packed into its "lua.bin"), resources.txt (the engine's resource list), textures.txt (the
 // textures it names, made procedurally: "Size = w h", "Color = r g b a"; cube maps for sky
 // boxes with "Cube = true", "Top Color" and "Bottom Color"), sound/ (the sound
-// banks' text sources, built into "sound/" of both trees) and meshes/ (one mesh a file:
+// banks' text sources, built into "sound/" of both trees), meshes/ (one mesh a file:
 // procedural shapes as ".txt", glTF 2.0 as ".gltf", turned into mesh files by the mesh
 // converter; the resource list's "RTGs" name them, and the loose tree holds them as
-// media\PC\rtgbin\<name>.bin).
+// media\PC\rtgbin\<name>.bin) and effects/<name>.fx (the effect files: as they are in the
+// loose tree, media\PC\effects, and in their binary form in the archive's group "Startup").
 
 #include "core/XFileBuffer.h"
 

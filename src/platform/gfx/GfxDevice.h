@@ -12,6 +12,8 @@
 #include "platform/gfx/GfxTypes.h"
 
 struct GfxBackendOptions;
+struct GfxEffectDesc;
+class GfxEffect;
 
 #include <cstddef>
 #include <cstdint>
@@ -163,6 +165,11 @@ public:
     virtual GfxResult CreateRenderTarget(uint32_t width, uint32_t height, GfxFormat format, GfxSurface** out) = 0;
     virtual GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, GfxFormat format,
                                                 GfxSurface** out) = 0;
+    // An effect with the description's parameters at their defaults and no technique chosen
+    // (GfxEffect.h). A backend that cannot build one of its programs fails with a message in
+    // 'errors' when given.
+    virtual GfxResult CreateEffect(const GfxEffectDesc& desc, uint32_t flags, GfxEffect** out,
+                                   std::string* errors = nullptr) = 0;
 
     // the frame
     virtual GfxResult Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) = 0;

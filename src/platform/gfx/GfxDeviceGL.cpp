@@ -1,5 +1,6 @@
 #include "platform/gfx/GfxDeviceGL.h"
 
+#include "platform/gfx/GfxEffectGL.h"
 #include "platform/gfx/GfxGLStateMap.h"
 #include "platform/gfx/GfxLevelChain.h"
 #include "platform/gfx/GfxPixelFormat.h"
@@ -430,6 +431,17 @@ GfxResult GfxDeviceGL::CreateDepthStencilSurface(uint32_t width, uint32_t height
         return GFX_E_INVALIDCALL;
     *out = GfxGLCreateSurface(m_shared, width, height, format, GFX_USAGE_DEPTHSTENCIL);
     return *out ? GFX_OK : GFX_E_NOTAVAILABLE;
+}
+
+GfxResult GfxDeviceGL::CreateEffect(const GfxEffectDesc& desc, uint32_t, GfxEffect** out, std::string* errors)
+{
+    const GfxResult checked = GfxCheckEffectForDevice(desc, out, errors);
+    if (GfxFailed(checked))
+        return checked;
+    if (m_lost)
+        return GFX_E_DEVICELOST;
+    *out = new GfxEffectGL(this, desc);
+    return GFX_OK;
 }
 
 // ---- the frame --------------------------------------------------------------------------

@@ -46,6 +46,9 @@ public:
                                 GfxIndexBuffer** out) override;
     GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) override;
     GfxResult CreateRenderTarget(uint32_t width, uint32_t height, GfxFormat format, GfxSurface** out) override;
+    // An effect whose passes run their "glsl330" programs (GfxEffectGL.h).
+    GfxResult CreateEffect(const GfxEffectDesc& desc, uint32_t flags, GfxEffect** out,
+                           std::string* errors = nullptr) override;
     GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, GfxFormat format,
                                         GfxSurface** out) override;
 

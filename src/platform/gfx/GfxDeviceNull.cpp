@@ -1,5 +1,6 @@
 #include "platform/gfx/GfxDeviceNull.h"
 
+#include "platform/gfx/GfxEffectNull.h"
 #include "platform/gfx/GfxLevelChain.h"
 #include "platform/gfx/GfxPixelFormat.h"
 #include "platform/gfx/GfxVertexFormat.h"
@@ -183,6 +184,7 @@ const char* const kCallNames[] = {
     "SetViewport", "SetRenderState", "SetTextureStageState", "SetSamplerState", "SetTexture", "SetStreamSource",
     "SetIndices", "SetFVF", "SetVertexDeclaration", "SetRenderTarget", "SetDepthStencilSurface", "DrawPrimitive",
     "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "StretchRect", "SetTransform",
+    "CreateEffect",
 };
 static_assert(std::size(kCallNames) == static_cast<size_t>(GfxNullCall::Count));
 
@@ -357,6 +359,19 @@ GfxResult GfxDeviceNull::CreateDepthStencilSurface(uint32_t width, uint32_t heig
 {
     Count(GfxNullCall::CreateDepthStencilSurface, kCallNames[6], {width, height, format});
     return CreateSurface(width, height, format, GFX_USAGE_DEPTHSTENCIL, out);
+}
+
+GfxResult GfxDeviceNull::CreateEffect(const GfxEffectDesc& desc, uint32_t flags, GfxEffect** out,
+                                      std::string* errors)
+{
+    Count(GfxNullCall::CreateEffect, kCallNames[static_cast<size_t>(GfxNullCall::CreateEffect)], {flags});
+    const GfxResult checked = GfxCheckEffectForDevice(desc, out, errors);
+    if (GfxFailed(checked))
+        return checked;
+    if (!CheckCreate())
+        return GFX_E_OUTOFVIDEOMEMORY;
+    *out = new GfxEffectNull(this, desc);
+    return GFX_OK;
 }
 
 GfxResult GfxDeviceNull::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
@@ -545,7 +560,7 @@ GfxResult GfxDeviceNull::SetDepthStencilSurface(GfxSurface* surface)
 GfxResult GfxDeviceNull::DrawPrimitive(GfxPrimitiveType type, uint32_t firstVertex, uint32_t primitiveCount)
 {
     Count(GfxNullCall::DrawPrimitive, kCallNames[22], {type, firstVertex, primitiveCount});
-    if (!m_inScene)
+    if (!m_inScene || !HasVertexSource())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
     return GFX_OK;
@@ -557,7 +572,7 @@ GfxResult GfxDeviceNull::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t bas
     Count(GfxNullCall::DrawIndexedPrimitive, kCallNames[23],
           {type, static_cast<uint64_t>(static_cast<int64_t>(baseVertex)), minIndex, vertexCount, startIndex,
            primitiveCount});
-    if (!m_inScene || !m_indices)
+    if (!m_inScene || !m_indices || !HasVertexSource())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
     return GFX_OK;
@@ -567,7 +582,7 @@ GfxResult GfxDeviceNull::DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primiti
                                          uint32_t stride)
 {
     Count(GfxNullCall::DrawPrimitiveUP, kCallNames[24], {type, primitiveCount, stride});
-    if (!m_inScene || !vertices)
+    if (!m_inScene || !vertices || !HasVertexLayout())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
     GfxRelease(m_streams[0].buffer);
@@ -581,7 +596,7 @@ GfxResult GfxDeviceNull::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t 
 {
     Count(GfxNullCall::DrawIndexedPrimitiveUP, kCallNames[25],
           {type, minIndex, vertexCount, primitiveCount, indexFormat, stride});
-    if (!m_inScene || !vertices || !indices)
+    if (!m_inScene || !vertices || !indices || !HasVertexLayout())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
     GfxRelease(m_streams[0].buffer);
@@ -619,6 +634,10 @@ GfxResult GfxDeviceNull::StretchRect(GfxSurface* source, const GfxRect* sourceRe
     return GfxLoadSurfaceFromSurface(target, targetRect, source, sourceRect,
                                      filter == GFX_TEXF_LINEAR ? GFX_X_FILTER_LINEAR : GFX_X_FILTER_POINT, 0);
 }
+
+bool GfxDeviceNull::HasVertexLayout() const { return m_declaration || m_fvf; }
+
+bool GfxDeviceNull::HasVertexSource() const { return HasVertexLayout() && m_streams[0].buffer; }
 
 std::string GfxSystemNull::GetAdapterDescription(uint32_t adapter) const
 {

@@ -2,7 +2,10 @@
 // The headless backend. Every resource keeps its real contents in CPU memory; the device keeps
 // every state it is given, fills its back buffer and depth surface on Clear, and counts each
 // call that reaches it (and, when asked, logs it), so tests can see what the renderer did.
-// Nothing is drawn. Its settings (GfxNullSettings, given when the system is created and copied
+// Nothing is drawn, but a draw is refused (GFX_E_INVALIDCALL) as a real device refuses it:
+// outside a scene, without a vertex declaration or format, without a vertex buffer on stream 0
+// (or memory for the memory forms), or, indexed, without an index buffer. Effects are
+// GfxEffectNull (GfxEffectNull.h), which keep every value and record their passes. Its settings (GfxNullSettings, given when the system is created and copied
 // into each device it creates) make it fail the way a real machine can; a test changes them on
 // its own system or device.
 
@@ -44,6 +47,7 @@ enum class GfxNullCall {
     DrawIndexedPrimitiveUP,
     StretchRect,
     SetTransform,
+    CreateEffect,
     Count,
 };
 
@@ -74,6 +78,8 @@ public:
     GfxResult CreateRenderTarget(uint32_t width, uint32_t height, GfxFormat format, GfxSurface** out) override;
     GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, GfxFormat format,
                                         GfxSurface** out) override;
+    GfxResult CreateEffect(const GfxEffectDesc& desc, uint32_t flags, GfxEffect** out,
+                           std::string* errors = nullptr) override;
 
     GfxResult Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override;
     GfxResult BeginScene() override;
@@ -140,6 +146,8 @@ private:
     void Count(GfxNullCall call, const char* name, std::initializer_list<uint64_t> arguments = {});
     GfxResult CreateSurface(uint32_t width, uint32_t height, GfxFormat format, uint32_t usage, GfxSurface** out);
     bool CheckCreate() const;
+    bool HasVertexLayout() const;
+    bool HasVertexSource() const;
 
     GfxNullSettings m_settings;
     GfxPresentParameters m_parameters;

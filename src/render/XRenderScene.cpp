@@ -1,0 +1,3 @@
+#include "render/XRenderScene.h"
+
+XRenderScene* g_pRenderScene = nullptr;
