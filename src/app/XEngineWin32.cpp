@@ -31,6 +31,7 @@
 #include "platform/app/Display.h"
 #include "platform/app/Window.h"
 #include "render/XDecalMgr.h"
+#include "render/XFontSystem.h"
 #include "render/XGraphicsWin32.h"
 #include "render/XResourceHandlerTexture.h"
 #include "render/XTextureResources.h"
@@ -195,6 +196,10 @@ bool XEngineWin32::Load()
         return false;
     }
     TraceMessage("scene loaded: %d regions", g_pScene->GetRegions().GetChildCount());
+    // The fonts exist once the HUD screens loaded; a scene without screens makes them here.
+    g_pScene->InitFonts();
+    if (g_pTextBatch)
+        g_pTextBatch->SetGamepadQuery([] { return g_pControlMgr && g_pControlMgr->IsGamepadActive(); });
     // The compiled scripts of the HUD screens and the front ends, where the folders hold them.
     if (g_pScriptSystem) {
         g_pScriptSystem->GetBundle("HudScreens");
