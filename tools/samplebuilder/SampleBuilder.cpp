@@ -1,11 +1,15 @@
 #include "samplebuilder/SampleBuilder.h"
 
+#include "fontbuilder/FontBuilder.h"
+#include "render/XFontSystem.h"
+
 #include "archivepacker/ArchivePacker.h"
 #include "core/XMemory.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XRuntimeType.h"
 #include "objects/XTraitRecords.h"
+#include "render/XFontSystem.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceList.h"
 #include "samplebuilder/SampleText.h"
@@ -14,6 +18,7 @@
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +271,57 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
     return true;
 }
 
+struct FontSource {
+    int slot = -1;
+    std::string face;
+    int size = 0;
+};
+
+// Where the builder finds the TrueType faces fonts.txt names: QDV_FONT_FACES, else the folder
+// Debian's DejaVu package installs.
+std::string FontFaceFolder()
+{
+    const char* folder = std::getenv("QDV_FONT_FACES");
+    return folder && *folder ? folder : "/usr/share/fonts/truetype/dejavu";
+}
+
+bool ReadFonts(const std::string& path, std::map<std::string, FontSource>& fonts, Context& context)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+        return context.Fail(path + ": cannot be read");
+    std::vector<std::unique_ptr<Block>> blocks;
+    std::string reason;
+    if (!ParseBlocks(text, path, blocks, &reason))
+        return context.Fail(reason);
+    bool slots[kFontCount] = {};
+    for (const std::unique_ptr<Block>& block : blocks) {
+        if (block->type != "Font" || block->name.empty() || block->name.find_first_of("/\\. ") != std::string::npos)
+            return context.Fail(Where(path, *block) + "expected \"Font <name> {\" with a plain name");
+        FontSource source;
+        for (const auto& [key, value] : block->values) {
+            std::istringstream in(value);
+            if (key == "Slot")
+                in >> source.slot;
+            else if (key == "Face")
+                in >> source.face;
+            else if (key == "Size")
+                in >> source.size;
+            else
+                return context.Fail(Where(path, *block) + "no font field \"" + key + "\"");
+            if (!in && !in.eof())
+                return context.Fail(Where(path, *block) + "bad value for \"" + key + "\"");
+        }
+        if (source.slot < 0 || source.slot >= kFontCount || slots[source.slot])
+            return context.Fail(Where(path, *block) + "each font takes its own slot of 0 to 11");
+        if (source.face.empty() || source.face.find('/') != std::string::npos || source.size < 4 || source.size > 256)
+            return context.Fail(Where(path, *block) + "a font has a face file name and a size of 4 to 256");
+        slots[source.slot] = true;
+        fonts[block->name] = source;
+    }
+    return true;
+}
+
 class Output {
 public:
     // 'tree' names the output's sub-folder, which the reported names begin with.
@@ -430,6 +486,13 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     if (!ApplyBlock(scene, sceneBlock, sceneFile, context, kRegionDirective, &regionNames))
         return false;
 
+    // The fonts: the scene names them by slot; their files are made below.
+    std::map<std::string, FontSource> fonts;
+    if (!ReadFonts((source / "fonts.txt").string(), fonts, context))
+        return false;
+    for (const auto& [name, font] : fonts)
+        scene.SetFontName(font.slot, name.c_str());
+
     struct AreaOut {
         std::string relative;
         std::unique_ptr<XArea> area;
@@ -483,6 +546,22 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         if (!loose.Write(std::string(kMedia) + "scene/" + relative, bytes, context)
             || !archive.Write(std::string(kMedia) + "scene/" + relative, bytes, context))
             return false;
+    }
+
+    // The fonts, rendered from their faces, loose in both trees.
+    for (const auto& [name, font] : fonts) {
+        fontbuild::FontSpec spec;
+        spec.facePath = FontFaceFolder() + "/" + font.face;
+        spec.pixelSize = font.size;
+        fontbuild::BuiltFont built;
+        std::string reason;
+        if (!fontbuild::BuildFont(spec, built, &reason))
+            return context.Fail("fonts.txt: " + reason);
+        for (Output* tree : {&loose, &archive}) {
+            if (!tree->Write(std::string(kMedia) + "fonts/" + name + ".tga", built.tga, context)
+                || !tree->Write(std::string(kMedia) + "fonts/" + name + ".abc", built.abc, context))
+                return false;
+        }
     }
 
     // The resources: the list as it is for the loose files, the textures it names, and the

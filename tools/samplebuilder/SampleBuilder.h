@@ -12,7 +12,9 @@
 // Sources: scene/Scene.txt (the scene; "Region = <folder>" lines name its regions),
 // scene/<region>/Region.txt ("Area = <folder>" lines name its areas),
 // scene/<region>/<area>/Area.txt, resources.txt (the engine's resource list) and
-// textures.txt (the textures it names, made procedurally: "Size = w h", "Color = r g b a").
+// textures.txt (the textures it names, made procedurally: "Size = w h", "Color = r g b a") and
+// fonts.txt (the twelve fonts by slot, rendered by the font builder from a DejaVu face into
+// media/PC/fonts/<name>.tga and .abc of both trees; the scene names them in "Font.Name").
 
 #include "core/XFileBuffer.h"
 
