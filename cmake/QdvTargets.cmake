@@ -24,11 +24,14 @@ function(qdv_test_suite name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE QDV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    # Mesa's shader cache writes from a thread of its own, which LeakSanitizer's exit check can
+    # trip over while it goes; tests keep no cache anyway.
+    set(environment ENVIRONMENT "MESA_SHADER_CACHE_DISABLE=true")
     if(ARG_THREADED)
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads ${environment})
         add_dependencies(threaded_tests ${name})
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${environment})
     endif()
 endfunction()
 

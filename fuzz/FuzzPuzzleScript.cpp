@@ -50,13 +50,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A script file with a NUL is refused before it runs (LoadScript); text never holds one.
+    if (std::memchr(data, 0, size))
+        return -1;
     const std::string script(reinterpret_cast<const char*>(data), size);
     QuestionDatabase db;
     db.LoadScript("", false, true);
     try {
         db.AddSource(script.c_str(), "fuzz");
+        // Only the puzzle tables the script made: a draw from a missing one answers at once.
+        const TArray<XString> made = db.ListTables();
         for (int i = 0; i < GetQuestionTableCount(); ++i) {
             const QuestionTable& table = GetQuestionTable(i);
+            bool present = false;
+            for (const XString& name : made)
+                present = present || name == table.name;
+            if (!present)
+                continue;
             QuestionRecord record;
             SequentialsRecord sequence;
             if (table.IsSequentials() ? db.DrawSequentials(sequence) : db.DrawQuestion(table.name, record))

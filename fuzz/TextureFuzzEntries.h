@@ -17,7 +17,9 @@ inline GfxDevice* NullDevice()
 {
     static GfxDevice* device = [] {
         GfxDevice* created = nullptr;
-        GfxSystem* system = GfxSystem::Create(GfxBackend::Null, GfxBackendOptions{});
+        // The null system itself: GfxSystem::Create links every backend, and with them the
+        // window libraries this target stays free of.
+        GfxSystem* system = new GfxSystemNull(GfxNullSettings{});
         system->CreateDevice(0, GFX_DEVTYPE_HAL, 0, {}, &created);
         delete system;  // the device does not need it
         return created;

@@ -7,7 +7,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libdeflate-dev libsqlite3-dev liblua5.4-dev libsdl2-dev libbullet-dev
+    libepoxy-dev libegl-dev libegl1 libegl-mesa0 libgl1-mesa-dri
+    zlib1g-dev libdeflate-dev libsqlite3-dev liblua5.4-dev libsdl2-dev libx11-dev libbullet-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libopenal-dev libvorbis-dev
     libfreetype-dev fonts-dejavu-core

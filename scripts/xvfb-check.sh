@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# Runs the program under a virtual X display (Xvfb) twice: once for a fixed number of frames,
-# once until it is sent SIGTERM, and checks that it used the SDL display and shut down cleanly
-# both times, on the sample game's files. Usage: scripts/xvfb-check.sh [qdv binary] [data folder]
+# Runs the program under a virtual X display (Xvfb) on the sample game's files: on the null
+# graphics backend once for a fixed number of frames and once until it is sent SIGTERM, then for
+# a fixed number of frames on OpenGL (Mesa's software rasteriser through GLX), then on the null
+# backend while its X server goes away, and once with a display that cannot be opened. It checks
+# that the program used the SDL display, shut down in order each time, and failed where it
+# should. Each server is started here with -displayfd, which picks a free display number
+# without racing other runs on the machine.
+# Usage: scripts/xvfb-check.sh [qdv binary] [data folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary="$(realpath "${1:-build/release/src/main/qdv}")"
 data="$(realpath "${2:-build/release/sample/loose}")"
-command -v xvfb-run >/dev/null || { echo "xvfb-check: xvfb-run is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "xvfb-check: Xvfb is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+servers=()
+cleanup() {
+    for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/documents" XDG_RUNTIME_DIR="$work/runtime"
-# SDL's system libraries keep a few blocks until exit; they are not the program's.
-export LSAN_OPTIONS="suppressions=$PWD/tests/integration/lsan-system-libraries.supp"
 cd "$data"
-unset QDV_HEADLESS
+unset QDV_HEADLESS WAYLAND_DISPLAY
 # Frames are shown by filling the window surface; an accelerated one would load the GL driver,
 # whose blocks LeakSanitizer cannot name once SDL has unloaded it again at exit.
 export SDL_FRAMEBUFFER_ACCELERATION=0
@@ -25,27 +33,84 @@ check() {
     grep -q -- "$pattern" "$log" || { echo "xvfb-check: $name: missing \"$pattern\"" >&2; cat "$log" >&2; exit 1; }
 }
 
+# Starts an X server; sets 'server' to its process id and 'display' to its name.
+start_server() {
+    exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x720x24 2>/dev/null)
+    server=$!
+    servers+=("$server")
+    local number
+    read -r -t 30 number <&3 || { echo "xvfb-check: Xvfb did not start" >&2; exit 1; }
+    exec 3<&-
+    display=":$number"
+}
+
+# Waits up to 30 seconds for a line in a trace log.
+wait_for() {
+    local log="$1" line="$2"
+    for _ in $(seq 1 300); do
+        grep -q -- "$line" "$log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "xvfb-check: no \"$line\" in $log" >&2
+    exit 1
+}
+
+start_server
+
 # A fixed number of frames, then the program closes its own window.
-QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/frames.log" \
-    timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" "$binary"
+export QDV_GRAPHICS=null
+DISPLAY="$display" QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/frames.log" timeout 120 "$binary"
 check frames "$work/frames.log" "display: SDL"
 check frames "$work/frames.log" "entered area Dock"
 check frames "$work/frames.log" "engine ended after 30 frames"
 check frames "$work/frames.log" "delete XGraphicsWin32"
 
 # No frame limit: SIGTERM stops it.
-QDV_TRACE_LOG="$work/signal.log" timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" "$binary" &
-runner=$!
-for _ in $(seq 1 100); do
-    grep -q "first frame" "$work/signal.log" 2>/dev/null && break
+DISPLAY="$display" QDV_TRACE_LOG="$work/signal.log" timeout 120 "$binary" &
+program=$!
+wait_for "$work/signal.log" "first frame"
+kill -TERM "$program"
+wait "$program"
+check signal "$work/signal.log" "display: SDL"
+check signal "$work/signal.log" "delete XGraphicsWin32"
+
+# OpenGL draws into the window. Mesa's GL driver is unloaded at exit still holding blocks
+# whose stacks go with it, so leak checking stays with the other runs.
+DISPLAY="$display" QDV_GRAPHICS=gl QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/gl.log" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 120 "$binary"
+check gl "$work/gl.log" "display: SDL"
+check gl "$work/gl.log" "graphics: OpenGL"
+check gl "$work/gl.log" "engine ended after 30 frames"
+check gl "$work/gl.log" "delete XGraphicsWin32"
+
+# The X server goes away under the running program: it shuts down in order, writes its
+# settings and ends with a failure status within a few seconds.
+rm -f "$work/config/QDV/Kelsu.ini"
+DISPLAY="$display" QDV_TRACE_LOG="$work/lost.log" timeout -s KILL 120 "$binary" 2>"$work/lost.err" &
+program=$!
+wait_for "$work/lost.log" "first frame"
+kill -TERM "$server"
+# A few seconds, with room for a loaded machine running the sanitized build.
+for _ in $(seq 1 150); do
+    kill -0 "$program" 2>/dev/null || break
     sleep 0.1
 done
-# The program is xvfb-run's grandchild; it is found by its own command line.
-program="$(pgrep -f -n -- "^$binary\$" || true)"
-[ -n "$program" ] || { echo "xvfb-check: the program did not start" >&2; exit 1; }
-kill -TERM "$program"
-wait $runner
-check signal "$work/signal.log" "display: SDL"
-check signal "$work/signal.log" "first frame"
-check signal "$work/signal.log" "delete XGraphicsWin32"
-echo "xvfb-check: the program ran and stopped cleanly on a virtual display"
+if kill -0 "$program" 2>/dev/null; then
+    kill -KILL "$program"
+    echo "xvfb-check: lost display: the program still ran 15 seconds after its X server ended" >&2
+    exit 1
+fi
+status=0
+wait "$program" || status=$?
+[ "$status" -ne 0 ] && [ "$status" -ne 137 ] || { echo "xvfb-check: lost display: exit status $status" >&2; cat "$work/lost.err" >&2; exit 1; }
+check lost "$work/lost.err" "connection to the display was lost"
+check lost "$work/lost.log" "delete XGraphicsWin32"
+[ -f "$work/config/QDV/Kelsu.ini" ] || { echo "xvfb-check: lost display: no settings written" >&2; exit 1; }
+if grep -q "ERROR: AddressSanitizer\|runtime error" "$work/lost.err"; then cat "$work/lost.err" >&2; exit 1; fi
+
+# A display that cannot be opened: the program says so and runs headless. (Not the number of
+# the server stopped above: another run's server may have taken it since.)
+DISPLAY=":65533" QDV_FRAME_COUNT=3 timeout 60 "$binary" 2>"$work/wrong.err"
+check wrong-display "$work/wrong.err" "could not open the display \":65533\""
+check wrong-display "$work/wrong.err" "running headless"
+echo "xvfb-check: the program ran and stopped cleanly on a virtual display, on the null backend and on OpenGL"

@@ -11,10 +11,13 @@
 #include "core/XMessageBox.h"
 #include "core/XNumberText.h"
 #include "core/XPath.h"
+#include "core/XTrace.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "platform/app/ProcessSignals.h"
+#include "platform/os/LastError.h"
 #include "render/XGraphicsWin32.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +43,11 @@ const char* Environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
+}
+
+int ClampedClientSize(int size, int screen)
+{
+    return std::clamp(size, 1, std::max(screen, 1));
 }
 
 XGraphicsWin32* CreateGraphics(const XBackendChoice& backends)
@@ -90,13 +98,19 @@ void CPCApp::SetCommandLine(int argc, const char* const* argv)
 bool CPCApp::InitInstance()
 {
     app::InstallRequestSignals();
-    if (const char* traceLog = Environment("QDV_TRACE_LOG"))
-        SetTraceLogFile(traceLog);
-    if (!m_InstanceLock.Acquire("KelsuGameWindow"))
+    if (const char* traceLog = Environment("QDV_TRACE_LOG"); traceLog && !SetTraceLogFile(traceLog))
+        TraceError("the trace log \"%s\" cannot be opened; running without it", traceLog);
+    if (m_InstanceLock.Acquire("KelsuGameWindow") != app::InstanceLock::Result::Acquired) {
+        TraceError("not starting: %s", m_InstanceLock.GetError().c_str());
+        m_exitCode = 1;
         return false;
+    }
 
     m_strViewClass = "QdvGameView";
     m_Settings.Open("QDV", "Kelsu");
+    if (m_Settings.GetReadError() != 0)
+        TraceError("the settings \"%s\" are not read: %s", m_Settings.GetPath().c_str(),
+                   os::ErrorText(m_Settings.GetReadError()));
     ReadShellSettings();
     m_nClientWidth = g_nClientWidth;
     m_nClientHeight = g_nClientHeight;
@@ -114,8 +128,11 @@ bool CPCApp::InitInstance()
     XGraphicsWin32* graphics = CreateGraphics(m_Backends);
     XGraphicsWin32::SetRenderWindowHooks(RenderWindowInputHook, OnRenderWindowClose);
     if (graphics->HasConfig()) {
-        g_nClientWidth = graphics->GetConfigWidth();
-        g_nClientHeight = graphics->GetConfigHeight();
+        // Clamped to the screen before any arithmetic: the frame's sums below would overflow
+        // on the sizes a damaged file can hold.
+        app::Display& display = app::GetDisplay();
+        g_nClientWidth = ClampedClientSize(graphics->GetConfigWidth(), display.GetSystemMetric(app::SM_CXSCREEN));
+        g_nClientHeight = ClampedClientSize(graphics->GetConfigHeight(), display.GetSystemMetric(app::SM_CYSCREEN));
         m_bFullScreen = graphics->GetConfigFullScreen();
     }
     if (!CreateMainFrame())
@@ -169,6 +186,8 @@ int CPCApp::ExitInstance()
 {
     if (m_bInitialized)
         WriteShellSettings();
+    if (m_bLoadFailed && m_exitCode == 0)
+        m_exitCode = 1;
     m_pFrame.reset();
     SetMainWnd(nullptr);
     m_InstanceLock.Release();
@@ -179,6 +198,9 @@ void CPCApp::ReadRunOptions()
 {
     const char* headless = Environment("QDV_HEADLESS");
     m_RunOptions.headless = headless ? TextToInt(headless) == 1 : m_Settings.GetInt(kRunSection, "Headless", 0) == 1;
+    const char* graphics = Environment("QDV_GRAPHICS");
+    const std::string storedGraphics = m_Settings.GetString(kRunSection, "Graphics", "");
+    m_RunOptions.graphicsForced = GfxParseBackendName(graphics ? graphics : storedGraphics.c_str(), m_RunOptions.graphics);
     const char* frames = Environment("QDV_FRAME_COUNT");
     m_RunOptions.frameCount = frames ? TextToInt(frames) : m_Settings.GetInt(kRunSection, "FrameCount", 0);
     if (m_RunOptions.frameCount < 0)
@@ -208,20 +230,22 @@ void CPCApp::ReadShellSettings()
 
 void CPCApp::WriteShellSettings()
 {
-    m_Settings.WriteInt(kSection, "MouseMult", m_nMouseMult);
-    m_Settings.WriteString(kSection, "TimeScale", "1");
+    bool saved = m_Settings.WriteInt(kSection, "MouseMult", m_nMouseMult);
+    saved = m_Settings.WriteString(kSection, "TimeScale", "1") && saved;
     static const char* const kWrittenOrder[] = {"IsolateSel", "FrameRate", "Crosshair", "Lighting", "LightVolumes",
                                                 "Specular",   "SafeArea",  "ScriptMsgs", "LookInvertX", "LookInvertY"};
     for (const char* name : kWrittenOrder)
-        m_Settings.WriteInt(kSection, name, GetShellSetting(name) ? 1 : 0);
-    WriteAreaValue();
+        saved = m_Settings.WriteInt(kSection, name, GetShellSetting(name) ? 1 : 0) && saved;
+    if (!WriteAreaValue() || !saved)
+        TraceError("the settings \"%s\" cannot be saved: %s", m_Settings.GetPath().c_str(),
+                   os::ErrorText(os::GetLastError()));
 }
 
-void CPCApp::WriteAreaValue()
+bool CPCApp::WriteAreaValue()
 {
     XString name;
     name.Format("%s-%s", "Area", m_strGameName.GetText());
-    m_Settings.WriteString(kSection, name.GetText(), m_strAreaName.GetText());
+    return m_Settings.WriteString(kSection, name.GetText(), m_strAreaName.GetText());
 }
 
 bool CPCApp::GetShellSetting(const char* name) const

@@ -14,6 +14,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Display.h"
 #include "platform/app/InstanceLock.h"
+#include "platform/gfx/GfxDevice.h"
 #include "platform/os/SettingsStore.h"
 #include "core/XString.h"
 
@@ -67,7 +68,7 @@ public:
     void SetShellSetting(const char* name, bool value);
     // The engine finished loading (or failed to).
     void OnEngineReady(bool loadFailed);
-    void WriteAreaValue();
+    bool WriteAreaValue();
 
     bool m_bFullScreen = true;
     int m_nMouseMult = 1;

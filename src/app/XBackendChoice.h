@@ -4,9 +4,9 @@
 // message sink that goes with it (SDL message boxes over a real display; the logging default
 // when headless), and the graphics backend with the options it is created with.
 //
-// Graphics: a headless run draws with the null backend. The OpenGL backend plugs in here: a run
-// with a display gets it over its SDL window, and picture tests its EGL form, by the run
-// options; nothing else in the program names a backend.
+// Graphics: a run with a display draws with OpenGL into its SDL windows (made for OpenGL), a
+// headless run with the null backend; the run options can force either (OpenGL headless is its
+// EGL form, off screen). Nothing else in the program names a backend.
 
 #include "app/XRunOptions.h"
 #include "audio/XSoundTypes.h"

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 XEngineGame::XEngineGame()
@@ -220,17 +221,12 @@ bool XEngineGame::IsProfileNameFree(const XWString& name, const XProfileSavedGam
 void XEngineGame::ReadEngineSettings()
 {
     const char* path = os::GetFileAttributes("qdv.0") != os::INVALID_FILE_ATTRIBUTES ? "qdv.0" : "qdv.ini";
-    os::FileHandle file = os::OpenFile(path, os::FileMode::Read);
-    if (file == os::kInvalidFile) {
+    std::string text;
+    if (!os::ReadWholeFile(path, text)) {
+        ReportUnreadableFile(path);
         m_PathState.m_bArchiveMode = false;
         return;
     }
-    std::vector<char> text;
-    char buffer[4096];
-    size_t got = 0;
-    while (os::ReadFile(file, buffer, sizeof(buffer), &got) && got > 0)
-        text.insert(text.end(), buffer, buffer + got);
-    os::CloseFile(file, false);
     ParseEngineSettings(text.data(), text.size());
 }
 

@@ -111,8 +111,7 @@ void XEngineSceneHost::StopCue(const char* cue)
 void XEngineSceneHost::InitAreaScript(XSceneObject& area, const char*)
 {
     // The scripting layer finds the area's bundle ("lua.bin" of its folder) by the area itself.
-    if (XObjectScript* script = area.GetScript())
-        script->Init(&area, true);
+    area.InitScript(true);
 }
 
 void XEngineSceneHost::FreeAreaScript(XSceneObject& area)

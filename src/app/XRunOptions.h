@@ -3,6 +3,8 @@
 // when not set there, from the section "Run" of the settings store.
 //
 //   QDV_HEADLESS=1            "Headless"        no display, null graphics
+//   QDV_GRAPHICS=gl|null      "Graphics"        forces a graphics backend (otherwise OpenGL
+//                                               over a display, the null one headless)
 //   QDV_FRAME_COUNT=n         "FrameCount"      the program closes itself after n frames
 //   QDV_FIXED_FRAME_STEP=s    "FixedFrameStep"  every frame lasts s seconds (0 < s <= 1)
 //   QDV_SEED=n                "Seed"            every shared random generator starts from n
@@ -10,10 +12,14 @@
 //   QDV_FRAME_HASH=1          "FrameHash"       the trace log gets the frame-state hash after
 //                                               each frame ("frame N state H", XFrameHash.h)
 
+#include "platform/gfx/GfxDevice.h"
+
 #include <cstdint>
 
 struct XRunOptions {
     bool headless = false;
+    bool graphicsForced = false;  // false: chosen by the display
+    GfxBackend graphics = GfxBackend::Null;
     int frameCount = 0;           // 0: run until closed
     float fixedFrameStep = 0.0f;  // 0: measured
     bool seeded = false;          // false: the generators are seeded from the clock

@@ -127,6 +127,8 @@ bool XSoundSystemXact::Initialize()
         return false;
     }
     m_pEngine = std::move(engine);
+    TraceMessage("Sound: %d categories, %s output", m_pEngine->CategoryCount(),
+                 m_pEngine->Output().Kind() == audio::OutputKind::Null ? "null" : "OpenAL");
 
     m_destinationChannels = ChannelsOfSpeakerLayout(m_params.m_speakerLayout);
     m_speedOfSound = 343.4f * m_params.m_worldUnitsPerMetre;

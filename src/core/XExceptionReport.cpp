@@ -1,5 +1,6 @@
 #include "core/XExceptionReport.h"
 
+#include "core/XFile.h"
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
 
@@ -10,7 +11,8 @@ void ReportEngineException(int kind, const char* fileName)
         MessageBox(MESSAGE_BOX_ERROR, "Exception Memory - Out of memory! Exiting application.");
         break;
     case QDV_EXCEPTION_FILE_ERROR:
-        ErrorMessageBox("Exception File - Error loading file \"%s\"!", fileName ? fileName : "");
+        // Without a name from the caller, the file whose error this is names itself.
+        ErrorMessageBox("Exception File - Error loading file \"%s\"!", fileName && *fileName ? fileName : GetFailedFileName());
         break;
     case QDV_EXCEPTION_AREA_NOT_FOUND:
     case QDV_EXCEPTION_WRONG_VERSION:

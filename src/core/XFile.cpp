@@ -67,7 +67,27 @@ uint16_t StoredLength(int length)
     return static_cast<uint16_t>(length);
 }
 
+thread_local XString t_failedFile;
+
 } // namespace
+
+void ThrowFileError(const char* path)
+{
+    t_failedFile = path ? path : "";
+    ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+}
+
+const char* GetFailedFileName()
+{
+    return t_failedFile.GetText();
+}
+
+void ReportUnreadableFile(const char* path)
+{
+    const uint32_t error = os::GetLastError();
+    if (error != os::ERROR_FILE_NOT_FOUND && error != os::ERROR_PATH_NOT_FOUND)
+        TraceError("\"%s\" is not read: %s", path ? path : "", os::ErrorText(error));
+}
 
 XFile::~XFile()
 {
@@ -138,7 +158,7 @@ void XFile::CloseFile(bool throwOnFailure)
     m_reading = false;
     ReleaseBuffer();
     if (failed && throwOnFailure)
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(m_name.GetText());
 }
 
 void XFile::ReleaseBuffer()
@@ -153,7 +173,7 @@ void XFile::ReleaseBuffer()
 void XFile::RequireOpen(bool forReading) const
 {
     if (!IsOpenFile() || m_reading != forReading)
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(m_name.GetText());
 }
 
 void XFile::Flush()
@@ -163,7 +183,7 @@ void XFile::Flush()
     if (m_reading) {
         if (m_cursor != m_end) {
             if (!os::SetFilePointer(m_handle, -static_cast<int64_t>(m_end - m_cursor), os::FILE_CURRENT, nullptr))
-                ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+                ThrowFileError(m_name.GetText());
             m_cursor = m_end;
         }
     } else if (m_cursor != m_buffer) {
@@ -181,18 +201,18 @@ int64_t XFile::GetSize()
 {
     int64_t size = 0;
     if (IsOpenFile() && !os::GetFileSize(m_handle, &size))
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(m_name.GetText());
     return size;
 }
 
 int64_t XFile::Seek(int64_t offset, int method)
 {
     if (!IsOpenFile())
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(m_name.GetText());
     Flush();
     int64_t position = 0;
     if (!os::SetFilePointer(m_handle, offset, method, &position))
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(m_name.GetText());
     return position;
 }
 
@@ -203,7 +223,7 @@ int64_t XFile::Remaining()
     // The file position stands after the bytes read ahead into the buffer.
     int64_t position = 0;
     if (!os::SetFilePointer(m_handle, 0, os::FILE_CURRENT, &position))
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(m_name.GetText());
     const int64_t left = GetSize() - position + (m_end - m_cursor);
     return left > 0 ? left : 0;
 }
@@ -211,14 +231,14 @@ int64_t XFile::Remaining()
 void XFile::Read(void* destination, size_t count)
 {
     if (ReadBuffered(destination, count) != 0)
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(m_name.GetText());
 }
 
 size_t XFile::ReadFromFile(void* destination, size_t count)
 {
     size_t got = 0;
     if (!os::ReadFile(m_handle, destination, count, &got) && got == 0)
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(m_name.GetText());
     return got;
 }
 
@@ -296,7 +316,7 @@ void XFile::WriteRaw(const void* source, size_t count)
     RequireOpen(false);
     if (!os::WriteFile(m_handle, source, count)) {
         m_writeFailed = true;
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(m_name.GetText());
     }
 }
 

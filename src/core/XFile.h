@@ -21,6 +21,16 @@
 
 static_assert(std::endian::native == std::endian::little, "stored values are the machine's own bytes");
 
+// Throws the file error (kind 1) after noting 'path' as this thread's last failed file, so
+// that the load boundary that catches it can name the file.
+[[noreturn]] void ThrowFileError(const char* path);
+// The path of this thread's last file error; empty when there was none.
+const char* GetFailedFileName();
+// For a file that may be missing, after its open failed: unless the failure was that nothing
+// is there, says why 'path' is not read (a FIFO, a folder, no permission) on stderr and in the
+// trace log. The reason is this thread's last error (platform/os/LastError.h).
+void ReportUnreadableFile(const char* path);
+
 class XFile {
 public:
     static constexpr size_t kBufferSize = 4096;

@@ -33,11 +33,11 @@ int64_t XFileBuffer::Seek(int64_t offset, int method)
     case os::FILE_BEGIN: base = 0; break;
     case os::FILE_CURRENT: base = m_cursor - m_buffer; break;
     case os::FILE_END: base = size; break;
-    default: ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    default: ThrowFileError(GetFileName());
     }
     if (offset < -base || offset > size - base) {
         TraceMessage("XFileBuffer: Trying to seek outside the buffer.");
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(GetFileName());
     }
     m_cursor = m_buffer + (base + offset);
     return base + offset;
@@ -47,7 +47,7 @@ void XFileBuffer::RequireAvailable(size_t count) const
 {
     if (count > static_cast<size_t>(m_end - m_cursor)) {
         TraceMessage("XFileBuffer: Trying to read more data than available.");
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(GetFileName());
     }
 }
 

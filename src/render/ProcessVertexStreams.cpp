@@ -95,12 +95,29 @@ bool CheckStreams(std::vector<std::string>& errors, const MeshWork& mesh, const 
     return true;
 }
 
+bool IsFinite(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The unit direction from 'a' to 'b'. Corners far apart overflow a float's difference or its
+// squared length; those are measured in double so the normals stay finite.
+Vec3 EdgeDirection(const Vec3& a, const Vec3& b)
+{
+    const Vec3 edge = b - a;
+    if (std::isfinite(edge.x * edge.x + edge.y * edge.y + edge.z * edge.z))
+        return edge.Normalized();
+    const double x = double(b.x) - a.x, y = double(b.y) - a.y, z = double(b.z) - a.z;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    return Vec3(float(x / length), float(y / length), float(z / length));
+}
+
 void MakeNormals(MeshWork& mesh, std::vector<float>& normals, int normalMode)
 {
     normals.assign(size_t(mesh.vertexCount) * 3, 0.0f);
     for (uint32_t t = 0; t < mesh.GetTriangleCount(); ++t) {
         const Vec3 p0 = mesh.Position(t * 3), p1 = mesh.Position(t * 3 + 1), p2 = mesh.Position(t * 3 + 2);
-        Vec3 face = Cross((p1 - p0).Normalized(), (p2 - p0).Normalized());
+        Vec3 face = Cross(EdgeDirection(p0, p1), EdgeDirection(p0, p2));
         if (normalMode == kNormalModeUnitFaces)
             face.Normalize();
         for (int k = 0; k < 3; ++k) {
@@ -156,6 +173,11 @@ std::vector<FaceFrame> MakeFaceFrames(const MeshWork& mesh, const std::vector<fl
         }
         frame.tangent.Normalize();
         frame.binormal.Normalize();
+        // A frame that overflowed on huge coordinates counts as a degenerate triangle's.
+        if (!IsFinite(frame.tangent))
+            frame.tangent = Vec3(0.0f, 0.0f, 0.0f);
+        if (!IsFinite(frame.binormal))
+            frame.binormal = Vec3(0.0f, 0.0f, 0.0f);
         frame.normal = Cross(frame.tangent, frame.binormal).Normalized();
     }
     return frames;

@@ -4,6 +4,7 @@
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
 #include "core/XPath.h"
+#include "core/XTrace.h"
 #include "platform/app/Display.h"
 #include "platform/app/Window.h"
 
@@ -42,6 +43,26 @@ XGraphicsWin32::XGraphicsWin32(GfxBackend backend, const GfxBackendOptions& opti
 {
 }
 
+GfxSystem* XGraphicsWin32::CreateSystem()
+{
+    GfxSystem* system = GfxSystem::Create(m_backend, m_backendOptions);
+    if (system || m_backend == GfxBackend::Null)
+        return system;
+    // A window of one colour beats none: the player learns why and the game still runs.
+    XString text;
+    text.Format("OpenGL could not start: %s", GfxLastSystemError().c_str());
+    MessageBox(MESSAGE_BOX_WARNING, text.GetText());
+    m_backend = GfxBackend::Null;
+    return GfxSystem::Create(m_backend, m_backendOptions);
+}
+
+void XGraphicsWin32::FallBackToNull()
+{
+    delete m_pSystem;
+    m_backend = GfxBackend::Null;
+    m_pSystem = GfxSystem::Create(m_backend, m_backendOptions);
+}
+
 XGraphicsWin32::~XGraphicsWin32() = default;
 
 void XGraphicsWin32::SetRenderWindowHooks(RenderWindowInputHookFn input, RenderWindowCloseHookFn close)
@@ -61,7 +82,7 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
     // cannot start is the "initialize" failure.
     // LoadConfig may have made it already, to read the desktop.
     if (!m_pSystem)
-        m_pSystem = GfxSystem::Create(m_backend, m_backendOptions);
+        m_pSystem = CreateSystem();
     if (!m_pSystem) {
         MessageBox(MESSAGE_BOX_ERROR, kGraphicsTextInitialize);
         return false;
@@ -97,6 +118,8 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
     }
 
     GfxPresentParameters parameters;
+    parameters.backBufferWidth = static_cast<uint32_t>(window.width);
+    parameters.backBufferHeight = static_cast<uint32_t>(window.height);
     parameters.backBufferFormat = GFX_FMT_A8R8G8B8;
     parameters.swapEffect = GFX_SWAPEFFECT_DISCARD;
     parameters.deviceWindow = GetRenderWindow().Value();
@@ -118,12 +141,19 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
     if (pureDevice)
         flags |= GFX_CREATE_PUREDEVICE;
     GfxDevice* device = nullptr;
-    if (GfxFailed(m_pSystem->CreateDevice(adapter, type, flags, parameters, &device))) {
+    GfxResult created = m_pSystem->CreateDevice(adapter, type, flags, parameters, &device);
+    if (GfxFailed(created) && m_backend != GfxBackend::Null) {
+        // The backend has shown the driver's reason; the null device takes over.
+        FallBackToNull();
+        created = m_pSystem ? m_pSystem->CreateDevice(0, GFX_DEVTYPE_HAL, flags, parameters, &device) : GFX_E_FAIL;
+    }
+    if (GfxFailed(created)) {
         MessageBox(MESSAGE_BOX_ERROR, kGraphicsTextCreateDevice);
         return false;
     }
     GfxRelease(g_pGfxDevice);
     g_pGfxDevice = device;
+    TraceMessage("graphics: %s", m_pSystem->GetAdapterDescription(0).c_str());
 
     SetViewport(window.width, window.height, 0, 0);
     device->Clear(GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0, 1.0f, 0);
@@ -137,9 +167,19 @@ bool XGraphicsWin32::Create(const XGraphicsWindow& window)
 
 void XGraphicsWin32::Present()
 {
-    XGraphics::Present();
+    if (!g_pGfxDevice || m_deviceLost)
+        return;
+    if (g_pGfxDevice->Present() == GFX_E_DEVICELOST) {
+        // The device reported the driver's words once; nothing can be drawn any more, so the
+        // game closes the way it does when its window closes.
+        m_deviceLost = true;
+        OnRenderWindowClose();
+        app::PostQuitMessage(0);
+        return;
+    }
     // The null device draws nothing: the window shows the frame's clear colour.
-    app::PresentWindow(GetRenderWindow(), GetClearColour());
+    if (m_backend == GfxBackend::Null)
+        app::PresentWindow(GetRenderWindow(), GetClearColour());
 }
 
 void XGraphicsWin32::ShowCursor(bool show)
@@ -176,8 +216,10 @@ void XGraphicsWin32::LoadConfig()
     if (m_strUserFolder.IsEmpty() || !path.Set(m_strUserFolder.GetText()) || !path.AppendFolder("kelsu.cfg"))
         return;
     XFile file;
-    if (!file.Open(path, true, false))
+    if (!file.Open(path, true, false)) {
+        ReportUnreadableFile(path);
         return;
+    }
     const int64_t size = file.GetSize();
     if (size != 8 && size != 9)
         return;
@@ -203,7 +245,7 @@ void XGraphicsWin32::LoadConfig()
     if (!fullScreen)
         return;
     if (!m_pSystem)
-        m_pSystem = GfxSystem::Create(m_backend, m_backendOptions);
+        m_pSystem = CreateSystem();
     if (!GetDisplayMode(savedDisplayWidth, savedDisplayHeight))
         return;
     if (width != savedDisplayWidth && height != savedDisplayHeight)

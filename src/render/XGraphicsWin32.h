@@ -25,6 +25,9 @@ using RenderWindowCloseHookFn = void (*)();
 class XGraphicsWin32 final : public XGraphics {
 public:
     // The backend it starts and the options it is created with (the run's backend choice).
+    // When OpenGL cannot start, the driver's reason is shown and the null backend takes over;
+    // when the driver loses its context, the reason is shown and the game closes as it does
+    // when the render window closes.
     explicit XGraphicsWin32(GfxBackend backend, const GfxBackendOptions& options = {});
     ~XGraphicsWin32() override;
 
@@ -70,6 +73,8 @@ public:
     bool IsPureDevice() const { return pureDevice; }
     // The backend's system once LoadConfig or Create has started it.
     GfxSystem* GetSystem() const { return m_pSystem; }
+    // The backend in use: the one asked for, or the null one it fell back to.
+    GfxBackend GetBackend() const { return m_backend; }
     bool IsCursorShown() const { return m_bCursorShown; }
 
 private:
@@ -80,8 +85,13 @@ public:
 private:
     class RenderWindow;
 
+    // The system of the backend, falling back to the null one.
+    GfxSystem* CreateSystem();
+    void FallBackToNull();
+
     GfxBackend m_backend;
     GfxBackendOptions m_backendOptions;
+    bool m_deviceLost = false;
     std::unique_ptr<RenderWindow> m_pRenderWindow;
     bool pureDevice = false;
     bool displayModeChanged = false;

@@ -53,10 +53,10 @@ void XArchiveLoadJob::Run()
             }
         }
     } catch (QDV_EXCEPTION_TYPE kind) {
-        TraceMessage("Archive group 0x%08x: read failed (exception %d); %d entries will not arrive", m_groupHash,
+        TraceError("Archive group 0x%08x: read failed (exception %d); %d entries will not arrive", m_groupHash,
                      static_cast<int>(kind), m_remaining);
     } catch (...) {
-        TraceMessage("Archive group 0x%08x: the loader failed; %d entries will not arrive", m_groupHash, m_remaining);
+        TraceError("Archive group 0x%08x: the loader failed; %d entries will not arrive", m_groupHash, m_remaining);
     }
     if (m_inFlight) {
         m_arena.Free(m_inFlight);
@@ -135,7 +135,7 @@ bool XArchiveLoadJob::ReadBatch(int first, int n)
     if (sum > m_arena.GetCapacity()) {
         // Only a batch of one entry can be this large: the batch rule stops before the arena
         // would overflow.
-        TraceMessage("Archive group 0x%08x: entry 0x%08x is %llu bytes packed, more than the %u-byte input arena",
+        TraceError("Archive group 0x%08x: entry 0x%08x is %llu bytes packed, more than the %u-byte input arena",
                      m_groupHash, m_entries[first].nameHash, static_cast<unsigned long long>(sum), m_arena.GetCapacity());
         m_skip += sum;
         SendNotice(n);
@@ -191,7 +191,7 @@ bool XArchiveLoadJob::ReadSelected(int index)
     const uint32_t pad = entry.fileOffset & kSectorMask;
     const uint64_t size = static_cast<uint64_t>(entry.packedSize) + pad;
     if (size > m_arena.GetCapacity()) {
-        TraceMessage("Archive group 0x%08x: entry 0x%08x is %u bytes packed, more than the %u-byte input arena",
+        TraceError("Archive group 0x%08x: entry 0x%08x is %u bytes packed, more than the %u-byte input arena",
                      m_groupHash, entry.nameHash, entry.packedSize, m_arena.GetCapacity());
         SendNotice(1);
         return !m_cancelled;

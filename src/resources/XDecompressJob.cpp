@@ -87,13 +87,13 @@ void XDecompressJob::Inflate(const XResourceBlock& input, const XArchiveEntry& e
     if (own && m_budget)
         m_budget->Give(entry.unpackedSize);
     if (entry.packedSize > available) {
-        TraceMessage("Archive entry 0x%08x: %u packed bytes announced, %u in its block", entry.nameHash,
+        TraceError("Archive entry 0x%08x: %u packed bytes announced, %u in its block", entry.nameHash,
                      entry.packedSize, available);
         SendNotice(input, &entry, 1);
         return;
     }
     if (entry.unpackedSize > m_output.GetCapacity()) {
-        TraceMessage("Archive entry 0x%08x unpacks to %u bytes, more than the %u-byte output arena", entry.nameHash,
+        TraceError("Archive entry 0x%08x unpacks to %u bytes, more than the %u-byte output arena", entry.nameHash,
                      entry.unpackedSize, m_output.GetCapacity());
         SendNotice(input, &entry, 1);
         return;
@@ -110,6 +110,6 @@ void XDecompressJob::Inflate(const XResourceBlock& input, const XArchiveEntry& e
     out->missing = ok ? 0 : 1;
     out->adopted = ok ? static_cast<uint8_t*>(std::exchange(owned.block, nullptr)) : nullptr;
     if (!ok)
-        TraceMessage("Archive entry 0x%08x does not inflate to its %u bytes", entry.nameHash, entry.unpackedSize);
+        TraceError("Archive entry 0x%08x does not inflate to its %u bytes", entry.nameHash, entry.unpackedSize);
     m_output.Commit(out);
 }

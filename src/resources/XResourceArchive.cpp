@@ -31,7 +31,7 @@ bool XResourceArchive::Open(const char* path, XResourceBuffer* arena)
 {
     TAutoPtr<XFile> file(new XFile);
     if (!file->Open(path, true, true))
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(path);
     return OpenStream(std::move(file), arena);
 }
 
@@ -54,15 +54,15 @@ void XResourceArchive::ReadDirectory()
     m_fileSize = m_file->GetSize();
     m_file->ReadPod(m_version);
     if (m_version != archive::kVersion) {
-        TraceMessage("Data archive of version %u; this engine reads version %u", m_version, archive::kVersion);
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        TraceError("Data archive of version %u; this engine reads version %u", m_version, archive::kVersion);
+        ThrowFileError(m_file->GetFileName());
     }
     uint32_t groupCount = 0;
     m_file->ReadPod(groupCount);
     m_file->ReadPod(m_flags);
     if (groupCount > (m_fileSize - archive::kHeaderSize) / XArchiveGroupRecord::kStoredSize) {
-        TraceMessage("Data archive names %u groups; its directory does not fit in the file", groupCount);
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        TraceError("Data archive names %u groups; its directory does not fit in the file", groupCount);
+        ThrowFileError(m_file->GetFileName());
     }
     TArray<uint8_t> bytes;
     bytes.SetSize(static_cast<int>(groupCount * XArchiveGroupRecord::kStoredSize));
@@ -135,14 +135,14 @@ bool XResourceArchive::ReadEntryTable(uint32_t groupHash, uint32_t offset, uint6
 {
     const uint64_t size = static_cast<uint64_t>(m_fileSize);
     if (static_cast<uint64_t>(offset) + 4 > size) {
-        TraceMessage("Archive group 0x%08x: its offset %u lies outside the file", groupHash, offset);
+        TraceError("Archive group 0x%08x: its offset %u lies outside the file", groupHash, offset);
         return false;
     }
     m_file->Seek(offset, os::FILE_BEGIN);
     uint32_t count = 0;
     m_file->ReadPod(count);
     if (count > (size - offset - 4) / XArchiveEntry::kStoredSize || count > static_cast<uint32_t>(INT32_MAX)) {
-        TraceMessage("Archive group 0x%08x: a table of %u entries does not fit in the file", groupHash, count);
+        TraceError("Archive group 0x%08x: a table of %u entries does not fit in the file", groupHash, count);
         return false;
     }
     TArray<uint8_t> bytes;
@@ -162,7 +162,7 @@ bool XResourceArchive::ReadEntryTable(uint32_t groupHash, uint32_t offset, uint6
         std::memcpy(entry.unused, stored + 17, sizeof(entry.unused));
         sequentialEnd += entry.packedSize;
         if (sequentialEnd > size || static_cast<uint64_t>(entry.fileOffset) + entry.packedSize > size) {
-            TraceMessage("Archive group 0x%08x: entry %u (0x%08x) lies outside the file", groupHash, i, entry.nameHash);
+            TraceError("Archive group 0x%08x: entry %u (0x%08x) lies outside the file", groupHash, i, entry.nameHash);
             return false;
         }
     }
@@ -186,7 +186,7 @@ int32_t XResourceArchive::LoadGroupByHash(uint32_t groupHash, const uint32_t* se
             return -1;
         }
     } catch (QDV_EXCEPTION_TYPE kind) {
-        TraceMessage("Archive group 0x%08x: its table cannot be read (exception %d)", groupHash, static_cast<int>(kind));
+        TraceError("Archive group 0x%08x: its table cannot be read (exception %d)", groupHash, static_cast<int>(kind));
         ClearGroup();
         return -1;
     }
@@ -206,7 +206,7 @@ int32_t XResourceArchive::LoadGroupByHash(uint32_t groupHash, const uint32_t* se
         return 0;
     if (!m_arena || !m_arena->IsInitialized()) {
         // Nothing could ever be read into it: the request would never end.
-        TraceMessage("Archive group 0x%08x: the archive has no arena to stream into", groupHash);
+        TraceError("Archive group 0x%08x: the archive has no arena to stream into", groupHash);
         ClearGroup();
         return -1;
     }
@@ -215,7 +215,7 @@ int32_t XResourceArchive::LoadGroupByHash(uint32_t groupHash, const uint32_t* se
     XArchiveLoadJob* job = m_job.Get();
     job->SetAdoptionBudget(m_budget);
     if (!m_loader.Start([job] { job->Run(); })) {
-        TraceMessage("Archive group 0x%08x: the loader thread cannot start", groupHash);
+        TraceError("Archive group 0x%08x: the loader thread cannot start", groupHash);
         m_job.Reset();
         ClearGroup();
         return -1;

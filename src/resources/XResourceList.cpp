@@ -47,8 +47,10 @@ XString RecordName(const char* token)
 bool XResourceLists::ReadFile(const char* path)
 {
     XFile file;
-    if (!file.Open(path, true, false))
+    if (!file.Open(path, true, false)) {
+        ReportUnreadableFile(path);
         return false;
+    }
     try {
         const int64_t size = file.GetSize();
         TArray<char> text;
@@ -56,7 +58,7 @@ bool XResourceLists::ReadFile(const char* path)
         file.Read(text.GetData(), static_cast<size_t>(size));
         ReadText(text.GetData(), static_cast<size_t>(size));
     } catch (QDV_EXCEPTION_TYPE kind) {
-        TraceMessage("Resource list %s cannot be read (exception %d)", path, static_cast<int>(kind));
+        TraceError("Resource list %s cannot be read (exception %d)", path, static_cast<int>(kind));
         return false;
     }
     return true;

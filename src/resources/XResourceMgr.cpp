@@ -433,7 +433,7 @@ bool XResourceMgr::RequestGroup(XResourceArchive* archive, const char* groupName
     if (archive) {
         const int32_t count = archive->LoadGroup(groupName, selection, selectionCount);
         if (count < 0) {
-            TraceMessage("Group %s cannot be loaded from its archive", groupName);
+            TraceError("Group %s cannot be loaded from its archive", groupName);
             ok = false;
         } else if (count > 0) {
             XPendingGroup* pending = &m_pending.AddTail(XPendingGroup{})->value;
@@ -456,7 +456,7 @@ void XResourceMgr::PollArchives()
 int32_t XResourceMgr::Deliver(XResourceBlock& block, bool& failed)
 {
     if (block.missing > 0) {
-        TraceMessage("Group 0x%08x: %d entries did not arrive", block.groupHash, block.missing);
+        TraceError("Group 0x%08x: %d entries did not arrive", block.groupHash, block.missing);
         failed = true;
         return block.missing;
     }
@@ -476,7 +476,7 @@ int32_t XResourceMgr::Deliver(XResourceBlock& block, bool& failed)
             AddResourceFromMemory(stream, entry.kind, entry.nameHash);
         }
     } catch (QDV_EXCEPTION_TYPE kind) {
-        TraceMessage("Archive entry 0x%08x cannot be made into a resource (exception %d)", entry.nameHash,
+        TraceError("Archive entry 0x%08x cannot be made into a resource (exception %d)", entry.nameHash,
                      static_cast<int>(kind));
         failed = true;
     }

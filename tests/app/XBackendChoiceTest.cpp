@@ -27,4 +27,25 @@ TEST(BackendChoice, AHeadlessRunGetsTheHeadlessDisplayTheDefaultSinkAndNullGraph
     EXPECT_EQ(sink.Boxes()[0].text, kGraphicsText32Bit);
 }
 
+TEST(BackendChoice, TheRunOptionsCanForceEitherGraphicsBackend)
+{
+    struct Case {
+        bool forced;
+        GfxBackend asked, chosen;
+    };
+    // Headless: the null backend unless OpenGL is forced, which then draws off screen.
+    const Case cases[] = {{false, GfxBackend::OpenGL, GfxBackend::Null},
+                          {true, GfxBackend::Null, GfxBackend::Null},
+                          {true, GfxBackend::OpenGL, GfxBackend::OpenGL}};
+    for (const Case& c : cases) {
+        XRunOptions options;
+        options.headless = true;
+        options.graphicsForced = c.forced;
+        options.graphics = c.asked;
+        const XBackendChoice choice = ChooseBackends(options);
+        EXPECT_EQ(choice.graphics, c.chosen) << c.forced;
+        EXPECT_FALSE(choice.graphicsOptions.gl.windowOf) << "no window to draw into headless";
+    }
+}
+
 } // namespace

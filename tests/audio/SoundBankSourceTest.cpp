@@ -1,4 +1,4 @@
-#include "SoundBankSource.h"
+#include "soundbuilder/SoundBankSource.h"
 #include "platform/audio/AudioWaveDecode.h"
 
 #include "support/SoundBankFiles.h"

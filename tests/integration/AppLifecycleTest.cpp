@@ -15,6 +15,8 @@
 #include <thread>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -81,6 +83,23 @@ TEST(AppLifecycle, TheSampleGameEntersItsFirstAreaFromEitherTree)
     }
 }
 
+TEST(AppLifecycle, TheFirstAreaRunsItsScriptWithItsSoundBanksLoaded)
+{
+    for (const char* tree : {"loose", "archive"}) {
+        SampleRun run(40, "0.05", tree);
+        run.Run();
+        EXPECT_EQ(run.exitCode, 0) << tree;
+        const size_t sound = run.IndexOf("Sound: 7 categories, null output");
+        const size_t entered = run.IndexOf("entered area Dock");
+        const size_t script = run.IndexOf("lua: entered Dock");
+        EXPECT_LT(sound, entered) << tree;
+        EXPECT_LT(entered, script) << tree;
+        EXPECT_LT(script, run.trace.size()) << tree;
+        for (const std::string& line : run.trace)
+            EXPECT_NE(line.rfind("Script ", 0), 0u) << tree << ": " << line;
+    }
+}
+
 TEST(AppLifecycle, WithoutItsSceneFileTheLoadFailsWithTheLoadingErrorText)
 {
     SampleRun run(3);
@@ -132,7 +151,7 @@ TEST(AppLifecycle, ASecondStartGivesUpAndAsksTheFirstToComeForward)
     ScopedEnvironment environment;
     environment.Set("XDG_RUNTIME_DIR", folder.Posix("runtime"));
     app::InstanceLock first;
-    ASSERT_TRUE(first.Acquire("KelsuGameWindow"));
+    ASSERT_EQ(first.Acquire("KelsuGameWindow"), app::InstanceLock::Result::Acquired);
     app::TakeRaiseRequest();
 
     SampleRun run(5);
@@ -140,6 +159,31 @@ TEST(AppLifecycle, ASecondStartGivesUpAndAsksTheFirstToComeForward)
     run.Run();
     EXPECT_EQ(run.Lines("create ").size(), 0u);  // nothing was made
     EXPECT_TRUE(app::TakeRaiseRequest());
+    EXPECT_NE(run.exitCode, 0);
+}
+
+TEST(AppLifecycle, VideoSizesFromTheConfigAreClampedToTheScreen)
+{
+    struct Case {
+        int32_t width, height;
+        int clampedWidth, clampedHeight;
+    };
+    const Case kCases[] = {
+        {INT32_MAX, INT32_MAX, 1280, 720},  // the frame's sums would overflow
+        {INT32_MAX, 480, 1280, 480},
+        {640, 480, 640, 480},
+    };
+    for (const Case& c : kCases) {
+        SampleRun run(1);
+        std::string bytes(9, '\0');
+        std::memcpy(bytes.data(), &c.width, 4);
+        std::memcpy(bytes.data() + 4, &c.height, 4);  // the last byte: windowed
+        run.folder.WriteFile("documents/Kelsu/kelsu.cfg", bytes);
+        run.Run();
+        EXPECT_EQ(run.exitCode, 0) << c.width << "x" << c.height;
+        EXPECT_EQ(g_nClientWidth, c.clampedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(g_nClientHeight, c.clampedHeight) << c.width << "x" << c.height;
+    }
 }
 
 } // namespace

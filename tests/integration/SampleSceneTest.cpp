@@ -2,6 +2,7 @@
 // run for fixed steps in its first area, then in the second and back in the first; after each
 // step the resources that stand loaded show what each area and the region brought.
 
+#include "audio/XAudioTypes.h"
 #include "core/HashNameNoCase.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -41,6 +42,7 @@ public:
         g_pEngineClocks = &m_clocks;
         RegisterObjectModelTypes();
         RegisterSceneTypes();
+        RegisterAudioTypes();
         m_resources.SetPathState(&m_paths);
         InstallTextureHandlers(m_resources);
         m_resources.Start(false);

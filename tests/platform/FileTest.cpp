@@ -32,6 +32,8 @@ TEST(File, OpenFailuresSetTheirErrorCodes)
 {
     TempFolder tree;
     tree.WriteFile("Sub/x.txt", "x");
+    // A FIFO nobody writes to would block a plain open for ever.
+    ASSERT_EQ(mkfifo(tree.Posix("Pipe").c_str(), 0600), 0);
     struct Case {
         std::string path;
         os::FileMode mode;
@@ -40,6 +42,8 @@ TEST(File, OpenFailuresSetTheirErrorCodes)
     const Case cases[] = {
         {tree.EnginePath("missing.txt"), os::FileMode::Read, os::ERROR_FILE_NOT_FOUND},
         {tree.EnginePath("sub"), os::FileMode::Read, os::ERROR_ACCESS_DENIED},
+        {tree.EnginePath("pipe"), os::FileMode::Read, os::ERROR_BAD_FILE_TYPE},
+        {"/dev/null", os::FileMode::Read, os::ERROR_BAD_FILE_TYPE},
         {tree.EnginePath("sub"), os::FileMode::Replace, os::ERROR_ACCESS_DENIED},
         {tree.EnginePath("nofolder\\x.txt"), os::FileMode::Replace, os::ERROR_PATH_NOT_FOUND},
         {"", os::FileMode::Read, os::ERROR_PATH_NOT_FOUND},

@@ -171,3 +171,45 @@ TEST_F(GfxTextureLoaderTest, RefusesUnreadableBytes)
     EXPECT_EQ(texture, nullptr);
     EXPECT_TRUE(GfxFailed(GfxCreateTextureFromMemory(nullptr, junk, sizeof(junk), &texture)));
 }
+
+TEST_F(GfxTextureLoaderTest, RefusesImagesLargerThanTheDeviceBeforeDecodingThem)
+{
+    GfxCaps caps;
+    ASSERT_EQ(m_device->GetDeviceCaps(caps), GFX_OK);
+    ASSERT_EQ(caps.maxTextureWidth, 4096u);
+    // A run-length TGA whose 10 MB of run packets stand for 16384 x 16384 pixels: decoding it
+    // would take a gigabyte before anything could refuse it.
+    std::string huge = imagefile::Tga(1, 1, 32, {0xFF000000}, true);
+    huge.resize(18);
+    huge[12] = 0x00;
+    huge[13] = 0x40;  // width 16384
+    huge[14] = 0x00;
+    huge[15] = 0x40;  // height 16384
+    const std::string packet = std::string(1, '\xFF') + std::string(4, '\0');
+    huge.reserve(18 + 2097152 * packet.size());
+    for (int i = 0; i < 2097152; ++i)
+        huge += packet;
+    struct Case {
+        const char* name;
+        std::string file;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"16384 x 16384 run-length TGA", huge, false},
+        {"one pixel wider than the device", imagefile::Tga(4097, 1, 24, std::vector<uint32_t>(4097, 0xFF000000), false), false},
+        {"as wide as the device", imagefile::Tga(4096, 1, 24, std::vector<uint32_t>(4096, 0xFF000000), false), true},
+    };
+    for (const Case& c : cases) {
+        GfxTexture* texture = nullptr;
+        const GfxResult result = GfxCreateTextureFromMemoryEx(m_device, c.file.data(), c.file.size(), GFX_X_DEFAULT_NONPOW2,
+                                                              GFX_X_DEFAULT_NONPOW2, 1, 0, GFX_FMT_UNKNOWN, GFX_POOL_MANAGED,
+                                                              GFX_X_DEFAULT, GFX_X_DEFAULT, 0, nullptr, &texture);
+        EXPECT_EQ(GfxSucceeded(result), c.loads) << c.name;
+        EXPECT_EQ(texture != nullptr, c.loads) << c.name;
+        if (texture)
+            texture->Release();
+    }
+    GfxTexture* direct = nullptr;
+    EXPECT_EQ(m_device->CreateTexture(8192, 8, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &direct), GFX_E_INVALIDCALL);
+    EXPECT_EQ(direct, nullptr);
+}

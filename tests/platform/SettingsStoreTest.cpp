@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 namespace {
 
 TEST(SettingsStore, DefaultsWithoutAFileAndRoundTrip)
@@ -39,6 +45,84 @@ TEST(SettingsStore, BadLinesAndValuesFallBack)
     EXPECT_FALSE(store.WriteString("Settings", "Evil", "a\nB=1"));  // could not be read back
     EXPECT_FALSE(store.WriteString("Settings", "a=b", "1"));
     EXPECT_FALSE(store.Has("Settings", "Evil"));
+}
+
+TEST(SettingsStore, RewriteKeepsCommentsUnknownLinesAndTheirOrder)
+{
+    TempFolder folder;
+    const std::string original = "; written by hand\n"
+                                 "stray line before any section\n"
+                                 "[Settings]\n"
+                                 "# mouse\n"
+                                 "MouseMult = 2\n"
+                                 "not a value\n"
+                                 "Lighting=1\n"
+                                 "\n"
+                                 "[Broken\n"
+                                 "Orphan=1\n"
+                                 "[Other]\n"
+                                 "A=9\r\n";
+    folder.WriteFile("s.ini", original);
+    os::SettingsStore store;
+    store.OpenFile(folder.Posix("s.ini"));
+    EXPECT_EQ(store.GetInt("Settings", "MouseMult", 0), 2);
+    EXPECT_EQ(store.GetInt("Other", "A", 0), 9);
+
+    ASSERT_TRUE(store.WriteInt("settings", "mousemult", 5));   // changed in its place
+    ASSERT_TRUE(store.WriteInt("Settings", "TimeScale", 1));   // added after the last value
+    ASSERT_TRUE(store.WriteInt("New", "X", 3));                // a new section at the end
+    EXPECT_EQ(folder.ReadFile("s.ini"), "; written by hand\n"
+                                        "stray line before any section\n"
+                                        "[Settings]\n"
+                                        "# mouse\n"
+                                        "MouseMult=5\n"
+                                        "not a value\n"
+                                        "Lighting=1\n"
+                                        "TimeScale=1\n"
+                                        "\n"
+                                        "[Broken\n"
+                                        "Orphan=1\n"
+                                        "[Other]\n"
+                                        "A=9\r\n"
+                                        "[New]\n"
+                                        "X=3\n");
+    os::SettingsStore again;
+    again.OpenFile(folder.Posix("s.ini"));
+    EXPECT_EQ(again.GetInt("Settings", "MouseMult", 0), 5);
+    EXPECT_EQ(again.GetInt("Settings", "TimeScale", 0), 1);
+    EXPECT_EQ(again.GetInt("New", "X", 0), 3);
+    EXPECT_FALSE(again.Has("Broken", "Orphan"));
+}
+
+TEST(SettingsStore, WritesThroughALinkAndRemovesTemporariesOfAKilledSave)
+{
+    TempFolder folder;
+    folder.WriteFile("real/Kelsu.ini", "[Settings]\nA=1\n");
+    std::filesystem::create_directories(folder.Posix("QDV"));
+    ASSERT_EQ(symlink(folder.Posix("real/Kelsu.ini").c_str(), folder.Posix("QDV/Kelsu.ini").c_str()), 0);
+    // What a save killed before its rename leaves, from a process that no longer runs, and
+    // one of a save running now in this process.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = "QDV/Kelsu.ini.~" + std::to_string(gone) + "-0";
+    folder.WriteFile(stale, "[Settings]\nA=half");
+    folder.WriteFile("QDV/Kelsu.ini.~x-0", "not ours");
+
+    ScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", folder.Path());
+    os::SettingsStore store;
+    ASSERT_TRUE(store.Open("QDV", "Kelsu"));
+    EXPECT_FALSE(folder.Exists(stale));
+    EXPECT_TRUE(folder.Exists("QDV/Kelsu.ini.~x-0"));
+    EXPECT_EQ(store.GetInt("Settings", "A", 0), 1);
+    ASSERT_TRUE(store.WriteInt("Settings", "A", 2));
+    struct stat info;
+    ASSERT_EQ(lstat(folder.Posix("QDV/Kelsu.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(folder.ReadFile("real/Kelsu.ini"), "[Settings]\nA=2\n");
 }
 
 TEST(SettingsStore, RefusesNamesThatLeaveTheFolder)

@@ -261,4 +261,25 @@ TEST(ProcessVertexStreams, SharpEdgesSplitUnlessVerticesAreKept)
     }
 }
 
+TEST(ProcessVertexStreams, HugeCoordinatesKeepFrameStreamsFinite)
+{
+    // Corners 6e38 apart: their difference overflows a float. The flat triangle's normal is
+    // still +z, scaled or not.
+    const float big = 3e38f;
+    for (const float scale : {1.0f, big}) {
+        XVertexStreamSet input = MakeInput({-scale, -scale, 0, scale, -scale, 0, -scale, scale, 0}, {0, 1, 2},
+                                           {0, 0, 0, 1, 0, 0, 0, 1, 0});
+        XVertexStreamSet output = MakeOutput({kStreamPosition, kStreamNormal, kStreamTangent, kStreamBinormal, kStreamIndices});
+        ASSERT_TRUE(Process(input, output)) << scale;
+        for (const char* stream : {kStreamNormal, kStreamTangent, kStreamBinormal}) {
+            for (uint32_t v = 0; v < VertexCount(output); ++v) {
+                const Vec3 value = Triple(output, stream, v);
+                EXPECT_TRUE(std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z))
+                    << stream << " " << v << " at scale " << scale;
+            }
+        }
+        EXPECT_NEAR(Triple(output, kStreamNormal, 0).z, 1.0f, 1e-5f) << scale;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "render/XGraphicsWin32.h"
 
+#include "platform/gfx/GfxDeviceGL.h"
 #include "render/XVertexBuffer.h"
 #include "support/NullGraphics.h"
 #include "support/RecordingMessageSink.h"
@@ -376,4 +377,77 @@ TEST_F(KelsuConfigTest, ConfigReadBeforeStartUpSharesTheBackend)
     EXPECT_TRUE(graphics.IsDisplayModeChanged());
     graphics.OnRenderWindowClose();
     EXPECT_EQ(Desktop(graphics).desktopWidth, 1280u);
+}
+
+namespace {
+
+int g_closeCount = 0;
+
+} // namespace
+
+TEST(XGraphicsWin32, OpenGLWithoutAWindowDrawsOffScreen)
+{
+    // The display is headless here, so OpenGL takes its EGL form.
+    XGraphicsWin32 graphics(GfxBackend::OpenGL);
+    ASSERT_TRUE(graphics.Create({{}, 320, 200}));
+    EXPECT_EQ(graphics.GetBackend(), GfxBackend::OpenGL);
+    ASSERT_NE(dynamic_cast<GfxDeviceGL*>(g_pGfxDevice), nullptr);
+    XColorFloat blue;
+    blue.b = blue.a = 1.0f;
+    graphics.BeginScene(blue);
+    graphics.EndScene();
+    graphics.Present();
+    EXPECT_EQ(g_pGfxDevice->TestCooperativeLevel(), GFX_OK);
+    // The frame reached the back buffer.
+    GfxSurface* backBuffer = nullptr;
+    ASSERT_EQ(g_pGfxDevice->GetRenderTarget(0, &backBuffer), GFX_OK);
+    EXPECT_EQ(backBuffer->GetDesc().width, 320u);
+    GfxLockedRect locked;
+    ASSERT_EQ(backBuffer->LockRect(locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, locked.bits, 4);
+    EXPECT_EQ(pixel, 0xFF0000FFu);
+    backBuffer->UnlockRect();
+    backBuffer->Release();
+}
+
+TEST(XGraphicsWin32, OpenGLThatCannotStartFallsBackToNullWithTheReason)
+{
+    RecordingMessageSink sink;
+    GfxBackendOptions options;
+    options.gl.windowOf = [](uint64_t) -> void* { return nullptr; };  // the window has no SDL form
+    XGraphicsWin32 graphics(GfxBackend::OpenGL, options);
+    ASSERT_TRUE(graphics.Create({{}, 320, 200}));
+    EXPECT_EQ(graphics.GetBackend(), GfxBackend::Null);
+    EXPECT_NE(dynamic_cast<GfxDeviceNull*>(g_pGfxDevice), nullptr);
+    ASSERT_EQ(sink.Boxes().size(), 1u);
+    EXPECT_NE(sink.Boxes()[0].text.find("No window to draw into"), std::string::npos) << sink.Boxes()[0].text;
+}
+
+TEST(XGraphicsWin32, ALostOpenGLContextClosesTheGameOnce)
+{
+    RecordingMessageSink sink;
+    g_closeCount = 0;
+    XGraphicsWin32::SetRenderWindowHooks(nullptr, [] { ++g_closeCount; });
+    {
+        XGraphicsWin32 graphics(GfxBackend::OpenGL);
+        ASSERT_TRUE(graphics.Create({{}, 320, 200}));
+        auto* device = dynamic_cast<GfxDeviceGL*>(g_pGfxDevice);
+        ASSERT_NE(device, nullptr);
+        device->SimulateContextLoss("the GPU stopped answering");
+        for (int frame = 0; frame < 3; ++frame) {
+            graphics.BeginScene(XColorFloat());
+            graphics.EndScene();
+            graphics.Present();
+        }
+        EXPECT_EQ(g_closeCount, 1);
+        // The game thread's loop ends: its queue holds the quit message.
+        app::Message message;
+        ASSERT_TRUE(app::PeekMessage(message, false));
+        EXPECT_FALSE(app::GetMessage(message));
+        app::EndThreadMessages();
+    }
+    XGraphicsWin32::SetRenderWindowHooks(nullptr, nullptr);
+    ASSERT_EQ(sink.Boxes().size(), 1u);
+    EXPECT_NE(sink.Boxes()[0].text.find("the GPU stopped answering"), std::string::npos) << sink.Boxes()[0].text;
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const std::string kPackFolder = QDV_FIXTURES_DIR "/resources/pack";
@@ -56,7 +59,8 @@ TEST(GroupList, RefusesBadLines)
         {"[G\n", "line 1: a group header is written [name]"},
         {"[G]\n\nraw ../pack/boot.lua\n", "line 3: the file ..\\pack\\boot.lua is not inside the folder"},
         {"[G]\nraw /etc/passwd\n", "line 2: the file \\etc\\passwd is not inside the folder"},
-        {"[G]\nraw none.lua\n", "line 2: cannot read none.lua"},
+        {"[G]\nraw none.lua\n", "line 2: cannot read none.lua: no such file"},
+        {"[G]\nraw boot.lua\nraw BOOT.LUA\n", "line 3: entry BOOT.LUA: group G has an entry of that name already"},
     };
     for (const Case& c : kCases) {
         packer::ArchivePacker packer;
@@ -67,6 +71,33 @@ TEST(GroupList, RefusesBadLines)
     EXPECT_EQ(packer::KindFromText("6"), RESOURCE_RAW);
     EXPECT_EQ(packer::KindFromText("interface_texture"), RESOURCE_INTERFACE_TEXTURE);
     EXPECT_EQ(packer::KindFromText("8"), -1);
+}
+
+TEST(GroupList, RefusesLinksOutOfTheFolderAndFilesThatAreNotRegular)
+{
+    TempFolder outside;
+    outside.WriteFile("secret.txt", "not for the archive");
+    TempFolder folder;
+    folder.WriteFile("in/inner.txt", "inside");
+    ASSERT_EQ(symlink(outside.Posix("secret.txt").c_str(), folder.Posix("out.txt").c_str()), 0);
+    ASSERT_EQ(symlink(folder.Posix("in").c_str(), folder.Posix("alias").c_str()), 0);
+    ASSERT_EQ(mkfifo(folder.Posix("pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* list;
+        const char* error;  // null: packed
+    };
+    const Case kCases[] = {
+        {"[G]\nraw out.txt\n", "line 2: the file out.txt leads outside the folder through a link"},
+        {"[G]\nraw pipe\n", "line 2: cannot read pipe: not a regular file"},
+        {"[G]\nraw in\n", "line 2: cannot read in: access denied (or a folder)"},
+        {"[G]\nraw alias/inner.txt\n", nullptr},  // a link that stays inside is followed
+    };
+    for (const Case& c : kCases) {
+        packer::ArchivePacker packer;
+        std::string error;
+        EXPECT_EQ(packer::ReadGroupList(c.list, folder.Path(), packer, &error), c.error == nullptr) << c.list;
+        EXPECT_EQ(error, c.error ? c.error : "") << c.list;
+    }
 }
 
 } // namespace

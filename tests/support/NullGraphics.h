@@ -11,7 +11,9 @@ class NullGraphics {
 public:
     explicit NullGraphics(int width = 1280, int height = 720, const GfxNullSettings& settings = {})
     {
-        m_graphics = std::make_unique<XGraphicsWin32>(GfxBackend::Null, GfxBackendOptions{settings});
+        GfxBackendOptions options;
+        options.null = settings;
+        m_graphics = std::make_unique<XGraphicsWin32>(GfxBackend::Null, options);
         g_pGraphics = m_graphics.get();
         m_created = m_graphics->Create({{}, width, height});
     }

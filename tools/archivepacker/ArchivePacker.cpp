@@ -3,6 +3,7 @@
 #include "core/HashNameNoCase.h"
 #include "core/XFile.h"
 #include "core/XMemory.h"
+#include "platform/os/LastError.h"
 #include "resources/XArchiveEntry.h"
 #include "resources/XCompressorPC.h"
 #include "resources/XResourceKind.h"
@@ -158,14 +159,14 @@ bool ArchivePacker::Write(const std::string& path, std::string* error) const
         return false;
     XFile file;
     if (!file.Open(path.c_str(), false, true)) {
-        Fail(error, path + " cannot be written");
+        Fail(error, path + " cannot be written: " + os::ErrorText(os::GetLastError()));
         return false;
     }
     try {
         file.Write(archive.data(), archive.size());
         file.Close();
     } catch (QDV_EXCEPTION_TYPE) {
-        Fail(error, path + " cannot be written");
+        Fail(error, path + " cannot be written: " + os::ErrorText(os::GetLastError()));
         return false;
     }
     return true;

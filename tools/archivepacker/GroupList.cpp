@@ -1,9 +1,15 @@
 #include "archivepacker/GroupList.h"
 
+#include "core/HashNameNoCase.h"
 #include "core/XFile.h"
 #include "core/XMemory.h"
 #include "core/XResourcePaths.h"
+#include "platform/os/LastError.h"
+#include "platform/os/PathResolver.h"
 
+#include <cstdlib>
+#include <map>
+#include <utility>
 #include <sstream>
 #include <vector>
 
@@ -22,18 +28,38 @@ std::string Trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+// False with the reason in 'why'.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why)
 {
     XFile file;
-    if (!file.Open(path.c_str(), true, false))
+    if (!file.Open(path.c_str(), true, false)) {
+        why = os::ErrorText(os::GetLastError());
         return false;
+    }
     try {
         bytes.resize(static_cast<size_t>(file.GetSize()));
         file.Read(bytes.data(), bytes.size());
     } catch (QDV_EXCEPTION_TYPE) {
+        why = "the read failed";
         return false;
     }
     return true;
+}
+
+// False when 'file' (a name the list gives, below 'folder') resolves, through links, to a
+// place outside 'folder'; true too when it does not exist (the read then says so).
+bool StaysInsideFolder(const std::string& folder, const std::string& file)
+{
+    char* root = realpath(os::ToPosixPath(folder.c_str()).c_str(), nullptr);
+    char* target = realpath(os::ToPosixPath((folder + "\\" + file).c_str()).c_str(), nullptr);
+    bool inside = true;
+    if (root && target) {
+        const std::string prefix = std::string(root) == "/" ? "/" : std::string(root) + "/";
+        inside = std::string(target).compare(0, prefix.size(), prefix) == 0;
+    }
+    std::free(root);
+    std::free(target);
+    return inside;
 }
 
 } // namespace
@@ -52,6 +78,9 @@ bool ReadGroupList(const std::string& text, const std::string& folder, ArchivePa
     std::istringstream lines(text);
     std::string line;
     std::string group;
+    // The archive finds an entry by its name's hash within its group: a second entry of a
+    // hash could never be reached.
+    std::map<std::pair<uint32_t, uint32_t>, std::string> named;  // group hash, name hash: the name
     for (int number = 1; std::getline(lines, line); ++number) {
         auto fail = [&](const std::string& reason) {
             if (error)
@@ -90,9 +119,16 @@ bool ReadGroupList(const std::string& text, const std::string& folder, ArchivePa
             return fail("the file " + file + " is not inside the folder");
         if (name.empty())
             name = file;
+        if (!StaysInsideFolder(folder, file))
+            return fail("the file " + file + " leads outside the folder through a link");
+        const auto [first, added] = named.emplace(std::make_pair(HashNameNoCase(group.c_str()), HashNameNoCase(name.c_str())), name);
+        if (!added)
+            return fail("entry " + name + ": group " + group + " has an entry of that name already"
+                        + (NamesEqualNoCase(first->second.c_str(), name.c_str()) ? "" : " (" + first->second + ", of the same hash)"));
         std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(folder + "\\" + file, bytes))
-            return fail("cannot read " + file);
+        std::string why;
+        if (!ReadWholeFile(folder + "\\" + file, bytes, why))
+            return fail("cannot read " + file + ": " + why);
         std::string reason;
         if (!packer.AddEntry(group, name, kind, std::move(bytes), &reason))
             return fail(reason);
@@ -104,9 +140,10 @@ bool ReadGroupListFile(const std::string& listPath, const std::string& folder, A
                        std::string* error)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(listPath, bytes)) {
+    std::string why;
+    if (!ReadWholeFile(listPath, bytes, why)) {
         if (error)
-            *error = "cannot read the group list " + listPath;
+            *error = "cannot read the group list " + listPath + ": " + why;
         return false;
     }
     return ReadGroupList(std::string(bytes.begin(), bytes.end()), folder, packer, error);

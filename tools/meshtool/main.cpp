@@ -18,13 +18,13 @@
 #include "render/MeasureIndexOrder.h"
 #include "render/ProcessVertexStreams.h"
 #include "render/ReadTextMesh.h"
+#include "platform/os/File.h"
+#include "platform/os/LastError.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,17 +130,15 @@ int main(int argc, char** argv)
     if (!options.path)
         return Usage("no mesh given");
 
-    std::ifstream file(options.path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "qdv_meshtool: cannot open %s\n", options.path);
+    std::string text;
+    if (!os::ReadWholeFile(options.path, text)) {
+        std::fprintf(stderr, "qdv_meshtool: cannot read %s: %s\n", options.path, os::ErrorText(os::GetLastError()));
         return 1;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
 
     XVertexStreamSet input;
     std::string error;
-    if (!ReadTextMesh(text.str(), input, error)) {
+    if (!ReadTextMesh(text, input, error)) {
         std::fprintf(stderr, "qdv_meshtool: %s: %s\n", options.path, error.c_str());
         return 1;
     }

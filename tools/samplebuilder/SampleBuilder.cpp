@@ -1,9 +1,8 @@
 #include "samplebuilder/SampleBuilder.h"
 
-#include "fontbuilder/FontBuilder.h"
-#include "render/XFontSystem.h"
-
 #include "archivepacker/ArchivePacker.h"
+#include "audio/XAudioTypes.h"
+#include "fontbuilder/FontBuilder.h"
 #include "core/XMemory.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
@@ -13,11 +12,13 @@
 #include "resources/XResourceKind.h"
 #include "resources/XResourceList.h"
 #include "samplebuilder/SampleText.h"
+#include "soundbuilder/SoundBankSource.h"
 #include "scene/XArea.h"
 #include "scene/XRegion.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -463,12 +464,58 @@ std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb
     return out;
 }
 
+std::vector<uint8_t> WriteScriptBundle(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::vector<uint8_t> bytes;
+    auto put32 = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(value >> (8 * i)));
+    };
+    put32(uint32_t(entries.size()));
+    for (const auto& [name, chunk] : entries) {
+        put32(uint32_t(chunk.size()));
+        std::string field = name.substr(0, 259);
+        field.resize(260, '\0');
+        bytes.insert(bytes.end(), field.begin(), field.end());
+    }
+    for (const auto& entry : entries)
+        bytes.insert(bytes.end(), entry.second.begin(), entry.second.end());
+    return bytes;
+}
+
+bool BuildScriptBundle(const std::string& scriptFolder, const std::string& keyPrefix, std::vector<uint8_t>& bundle,
+                       std::string& error)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::error_code ec;
+    std::vector<fs::path> sources;
+    if (fs::is_directory(scriptFolder, ec))
+        for (const auto& entry : fs::directory_iterator(scriptFolder, ec))
+            if (entry.is_regular_file() && entry.path().extension() == ".lua")
+                sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    for (const fs::path& path : sources) {
+        std::string text;
+        if (!ReadTextFile(path.string(), text))
+            return error = path.string() + ": cannot be read", false;
+        if (!text.empty() && text[0] == '\x1b')
+            return error = path.string() + ": a script is Lua source, not a compiled chunk", false;
+        const std::string key = keyPrefix + path.filename().string();
+        if (key.size() >= 260)
+            return error = path.string() + ": the script's key is longer than 259 characters", false;
+        entries.emplace_back(key, text);
+    }
+    bundle = WriteScriptBundle(entries);
+    return true;
+}
+
 bool BuildSample(const std::string& sourceFolder, const std::string& outputFolder, BuildResult* result,
                  std::string* error)
 {
     Context context{error};
     RegisterObjectModelTypes();
     RegisterSceneTypes();
+    RegisterAudioTypes();
     const fs::path source(sourceFolder);
     const std::string sceneSource = (source / "scene").string();
 
@@ -497,6 +544,8 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         std::string relative;
         std::unique_ptr<XArea> area;
     };
+    // Each area's compiled script bundle, from the Lua sources of its folder's "Scripts".
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> bundles;
     std::vector<AreaOut> areas;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> regionFiles;
     for (const auto& [directive, folder] : regionNames) {
@@ -526,6 +575,13 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
             if (!area || !ApplyBlock(*area, *areaBlocks[0], areaFile, context))
                 return false;
             areaFolders.push_back(areaFolder);
+            const std::string areaSource = sceneSource + "/" + PosixFolder(folder) + "/" + PosixFolder(areaFolder);
+            std::vector<uint8_t> bundle;
+            std::string why;
+            if (!BuildScriptBundle(areaSource + "/Scripts", std::string(region->GetName()) + "\\" + area->GetName() + "\\Scripts\\",
+                                   bundle, why))
+                return context.Fail(why);
+            bundles.emplace_back(PosixFolder(folder) + "/" + PosixFolder(areaFolder) + "/lua.bin", std::move(bundle));
             areas.push_back({PosixFolder(folder) + "/" + PosixFolder(areaFolder) + "/Area.bin", std::move(area)});
         }
         regionFiles.emplace_back(PosixFolder(folder) + "/Region.bin", WriteRegionFile(*region, areaFolders));
@@ -539,6 +595,8 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         sceneFiles.push_back(std::move(file));
     for (const AreaOut& area : areas)
         sceneFiles.emplace_back(area.relative, WriteAreaFile(*area.area));
+    for (auto& bundle : bundles)
+        sceneFiles.push_back(std::move(bundle));
 
     Output loose(outputFolder, "loose", result);
     Output archive(outputFolder, "archive", result);
@@ -562,6 +620,16 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
                 || !tree->Write(std::string(kMedia) + "fonts/" + name + ".abc", built.abc, context))
                 return false;
         }
+    }
+
+    // The sound content, built from its text sources into the sound folder of both trees.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> soundFiles;
+    std::string soundError;
+    if (!soundbuilder::BuildFiles((source / "sound").string(), soundFiles, soundError))
+        return context.Fail(soundError);
+    for (const auto& [name, bytes] : soundFiles) {
+        if (!loose.Write("sound/" + name, bytes, context) || !archive.Write("sound/" + name, bytes, context))
+            return false;
     }
 
     // The resources: the list as it is for the loose files, the textures it names, and the

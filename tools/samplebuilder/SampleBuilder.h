@@ -11,10 +11,12 @@
 //
 // Sources: scene/Scene.txt (the scene; "Region = <folder>" lines name its regions),
 // scene/<region>/Region.txt ("Area = <folder>" lines name its areas),
-// scene/<region>/<area>/Area.txt, resources.txt (the engine's resource list) and
-// textures.txt (the textures it names, made procedurally: "Size = w h", "Color = r g b a") and
-// fonts.txt (the twelve fonts by slot, rendered by the font builder from a DejaVu face into
-// media/PC/fonts/<name>.tga and .abc of both trees; the scene names them in "Font.Name").
+// scene/<region>/<area>/Area.txt, scene/<region>/<area>/Scripts/*.lua (the area's scripts,
+// packed into its "lua.bin"), resources.txt (the engine's resource list), textures.txt (the
+// textures it names, made procedurally: "Size = w h", "Color = r g b a"), sound/ (the sound
+// banks' text sources, built into "sound/" of both trees) and fonts.txt (the twelve fonts by
+// slot, rendered by the font builder from a DejaVu face into media/PC/fonts/<name>.tga and
+// .abc of both trees; the scene names them in "Font.Name").
 
 #include "core/XFileBuffer.h"
 
@@ -42,6 +44,12 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
 std::vector<uint8_t> WriteRegionFile(const XRegionBase& region, const std::vector<std::string>& areaFileNames);
 std::vector<uint8_t> WriteAreaFile(const XAreaBase& area);
 std::vector<uint8_t> WriteSceneFile(const XScene& scene);
+// A compiled script bundle ("lua.bin") of the given keys and Lua sources, in that order.
+std::vector<uint8_t> WriteScriptBundle(const std::vector<std::pair<std::string, std::string>>& entries);
+// The bundle of every "*.lua" of 'scriptFolder' (none when it does not exist), each under
+// 'keyPrefix' + its file name.
+bool BuildScriptBundle(const std::string& scriptFolder, const std::string& keyPrefix, std::vector<uint8_t>& bundle,
+                       std::string& error);
 // An uncompressed A8R8G8B8 DDS image of one colour.
 std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb);
 // The bytes written into a file buffer.

@@ -1,6 +1,8 @@
-#include "SoundBankSource.h"
+#include "soundbuilder/SoundBankSource.h"
 
 #include "platform/audio/AudioWaveDecode.h"
+#include "platform/os/File.h"
+#include "platform/os/LastError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,17 +234,6 @@ bool ReadCue(const std::string& name, const std::vector<Line>& lines, const std:
     return true;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
-}
-
 bool WriteAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     std::filesystem::path temporary = path;
@@ -364,40 +355,56 @@ bool ParseBank(const std::string& name, const std::string& text, audio::WaveBank
     return true;
 }
 
-bool BuildFolder(const std::string& sourceFolder, const std::string& outputFolder, std::string& error)
+bool BuildFiles(const std::string& sourceFolder, std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                std::string& error)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(outputFolder, ec);
     std::vector<fs::path> sources;
     for (const auto& entry : fs::directory_iterator(sourceFolder, ec))
-        if (entry.is_regular_file() && (entry.path().extension() == ".settings" || entry.path().extension() == ".bank"))
+        if (entry.path().extension() == ".settings" || entry.path().extension() == ".bank")
             sources.push_back(entry.path());
     if (ec)
         return error = "cannot list " + sourceFolder + ": " + ec.message(), false;
     std::sort(sources.begin(), sources.end());
+    files.clear();
     for (const fs::path& path : sources) {
         std::string text;
-        if (!ReadFile(path, text))
-            return error = "cannot read " + path.string(), false;
-        std::string stem = path.stem().string();
-        std::vector<uint8_t> bytes;
+        if (!os::ReadWholeFile(path.string().c_str(), text))
+            return error = "cannot read " + path.string() + ": " + os::ErrorText(os::GetLastError()), false;
+        const std::string stem = path.stem().string();
         std::string why;
+        std::vector<uint8_t> bytes;
         if (path.extension() == ".settings") {
             audio::GlobalSettings settings;
-            if (!ParseSettings(text, settings, why) || !audio::WriteGlobalSettings(settings, bytes, why) ||
-                !WriteAtomically(fs::path(outputFolder) / (stem + ".xgs"), bytes, why))
+            if (!ParseSettings(text, settings, why) || !audio::WriteGlobalSettings(settings, bytes, why))
                 return error = path.string() + ": " + why, false;
+            files.emplace_back(stem + ".xgs", std::move(bytes));
         } else {
             audio::WaveBankData waves;
             audio::SoundBankData cues;
-            if (!ParseBank(stem, text, waves, cues, why) || !audio::WriteWaveBank(waves, bytes, why) ||
-                !WriteAtomically(fs::path(outputFolder) / (stem + ".xwb"), bytes, why) ||
-                !audio::WriteSoundBank(cues, bytes, why) ||
-                !WriteAtomically(fs::path(outputFolder) / (stem + ".xsb"), bytes, why))
+            if (!ParseBank(stem, text, waves, cues, why) || !audio::WriteWaveBank(waves, bytes, why))
                 return error = path.string() + ": " + why, false;
+            files.emplace_back(stem + ".xwb", std::move(bytes));
+            if (!audio::WriteSoundBank(cues, bytes, why))
+                return error = path.string() + ": " + why, false;
+            files.emplace_back(stem + ".xsb", std::move(bytes));
         }
     }
+    return true;
+}
+
+bool BuildFolder(const std::string& sourceFolder, const std::string& outputFolder, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    if (!BuildFiles(sourceFolder, files, error))
+        return false;
+    std::error_code ec;
+    fs::create_directories(outputFolder, ec);
+    for (const auto& [name, bytes] : files)
+        if (!WriteAtomically(fs::path(outputFolder) / name, bytes, error))
+            return false;
     return true;
 }
 

@@ -20,13 +20,21 @@
 
 #include "platform/audio/AudioBankFormat.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace soundbuilder {
 
 bool ParseSettings(const std::string& text, audio::GlobalSettings& out, std::string& error);
 bool ParseBank(const std::string& name, const std::string& text, audio::WaveBankData& waves,
                audio::SoundBankData& cues, std::string& error);
+
+// The binary files of every "*.settings" and "*.bank" of 'sourceFolder', by file name
+// ("Quennar.xgs", "UI.xwb", "UI.xsb"), in name order. False with the reason on the first error.
+bool BuildFiles(const std::string& sourceFolder, std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                std::string& error);
 
 // Reads every "*.settings" and "*.bank" of 'sourceFolder' and writes their binary files into
 // 'outputFolder' (made when missing), replacing each atomically. False with the reason on the

@@ -1,7 +1,7 @@
 // qdv_soundbuilder SOURCE_FOLDER OUTPUT_FOLDER: builds the sound content files from their text
 // sources (see SoundBankSource.h).
 
-#include "SoundBankSource.h"
+#include "soundbuilder/SoundBankSource.h"
 
 #include <cstdio>
 

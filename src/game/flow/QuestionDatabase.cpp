@@ -2,6 +2,7 @@
 
 #include "core/XFile.h"
 #include "core/XMemory.h"
+#include "core/XTrace.h"
 #include "game/flow/QuestionIds.h"
 #include "game/flow/SQLException.h"
 #include "game/flow/SQLiteDatabase.h"
@@ -19,6 +20,12 @@ constexpr int kIdsPerDelete = 256;
 // Random rows a draw tries before it counts the unseen ones: with half the table seen, the
 // chance that all of them are seen is 1 in 256.
 constexpr int kDrawProbes = 8;
+// The work one statement may do: a fixed allowance and a share for each byte of script added
+// so far. The sample script takes a quarter of a step a byte to run and its draws scan tables
+// that grow with the scripts, so this is far above any real need and far below a runaway
+// recursive query.
+constexpr uint64_t kBaseSteps = 2'000'000;
+constexpr uint64_t kStepsPerScriptByte = 100;
 
 using ResultHolder = TAutoPtr<SQLResult>;
 
@@ -49,7 +56,9 @@ QuestionDatabase::QuestionDatabase(QuestionRandom random) : m_random(random)
 {
     SQLiteDatabase* database = new SQLiteDatabase(":memory:");
     m_database.Reset(database);
+    m_sqlite = database;
     database->ForbidOtherFiles();
+    database->LimitWork(kBaseSteps, kMaxValueBytes);
     m_database->Execute("PRAGMA temp_store = MEMORY");
 }
 
@@ -57,6 +66,8 @@ QuestionDatabase::~QuestionDatabase() = default;
 
 bool QuestionDatabase::AddSource(const char* script, const char* sourceId)
 {
+    m_scriptBytes += script ? std::strlen(script) : 0;
+    m_sqlite->LimitWork(kBaseSteps + kStepsPerScriptByte * m_scriptBytes, kMaxValueBytes);
     m_database->Execute(script);
     for (const XString& table : ListQuestionTables()) {
         XString update("UPDATE ");
@@ -102,10 +113,18 @@ TArray<XString> QuestionDatabase::ListTables()
 
 TArray<XString> QuestionDatabase::ListQuestionTables()
 {
+    ResultHolder result(m_database->Query(
+        "SELECT name, EXISTS ( SELECT 1 FROM pragma_table_info(m.name) WHERE name == 'SourceID' COLLATE NOCASE )"
+        " FROM sqlite_master AS m WHERE type == 'table' ORDER BY name"));
     TArray<XString> questionTables;
-    for (const XString& name : ListTables()) {
-        if (!IsSideTable(name))
+    for (int row = 0; row < result->GetRowCount(); ++row) {
+        const XString& name = result->GetValue(row, 0);
+        if (IsSideTable(name))
+            continue;
+        if (result->GetValue(row, 1) == "1")
             questionTables.Add(name);
+        else
+            TraceError("the puzzle table %s has no SourceID column; it is left alone", name.GetText());
     }
     return questionTables;
 }
@@ -334,6 +353,12 @@ bool QuestionDatabase::LoadScript(const char* scriptPath, bool readDatabaseFromD
         script.SetSize(static_cast<int>(size) + 1);
         file.Read(script.GetData(), static_cast<size_t>(size));
         file.Close();
+        // SQLite would stop at a NUL and run only the script's beginning.
+        if (const void* nul = std::memchr(script.GetData(), 0, static_cast<size_t>(size))) {
+            TraceError("the puzzle script %s holds a NUL byte at offset %lld; it is refused", scriptPath,
+                       static_cast<long long>(static_cast<const char*>(nul) - script.GetData()));
+            ThrowFileError(scriptPath);
+        }
     }
     AddSource(script.GetData(), "0");
     m_database->Execute("CREATE TABLE PuzzlesSeen ( ID TEXT PRIMARY KEY, Time TEXT )");

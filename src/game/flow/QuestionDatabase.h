@@ -3,8 +3,10 @@
 // runs puzzle scripts (the game's own and any added source), tags every question with the
 // source it came from, remembers when each question was last seen, and draws questions into
 // ready-to-show records. Scripts cannot reach any file: the database refuses ATTACH and
-// extensions. SQL failures pass to the caller as SQLException; a failed operation leaves
-// what it had changed, and the database stays usable. Game thread only.
+// extensions. Their work is bounded: a statement that runs far longer than a script of its
+// size could need is interrupted, and no text or blob value may exceed kMaxValueBytes. A
+// script with a NUL byte is refused. SQL failures pass to the caller as SQLException; a failed
+// operation leaves what it had changed, and the database stays usable. Game thread only.
 
 #include "core/TArray.h"
 #include "core/TAutoPtr.h"
@@ -16,6 +18,7 @@
 #include <cstdint>
 
 class SQLDatabase;
+class SQLiteDatabase;
 class SQLResult;
 class SQLRow;
 
@@ -35,7 +38,8 @@ public:
     bool LoadScript(const char* scriptPath, bool readDatabaseFromDisk, bool dvd);
     // Runs 'script'; the rows it added to the puzzle tables carry 'sourceId', and the
     // excluded IDs are deleted from every puzzle table, as are the rows of fewer than three
-    // wrong choices, which no puzzle could show.
+    // wrong choices, which no puzzle could show. A table without a SourceID column is no
+    // puzzle table: it is left alone, with a message, here and by RemoveSource.
     bool AddSource(const char* script, const char* sourceId);
     bool RemoveSource(const char* sourceId);
     // Every table of the database, by name.
@@ -76,10 +80,12 @@ public:
     static constexpr size_t kSeenIdField = 21;     // 20 characters and the terminator
     static constexpr size_t kSeenTimeOffset = 21;
     static constexpr size_t kSeenTimeField = 11;   // 10 digits and the terminator
+    static constexpr int kMaxValueBytes = 1 << 20;
 
 private:
     // The puzzle table of that name when the database has it, else null.
     const QuestionTable* FindTable(const char* table);
+    // The puzzle tables that have a SourceID column; the others are named in a message.
     TArray<XString> ListQuestionTables();
     void MarkSeenAt(const char* id, const char* time);
     // An unseen row found by drawing random rows of the whole table, or null after a few
@@ -92,6 +98,8 @@ private:
     void DeleteIds(const char* table, const TArray<XString>& ids);
 
     TAutoPtr<SQLDatabase> m_database;
+    SQLiteDatabase* m_sqlite = nullptr;  // m_database, for its limits
+    uint64_t m_scriptBytes = 0;          // of every script added: the work allowance grows with them
     QuestionRandom m_random;
     const TArray<XString>* m_excludedIds = nullptr;
 };

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Virtual-machine steps between two calls of the progress handler.
+constexpr int kProgressPeriod = 1000;
+
 // Finalizes the statement on every way out, a throw from a row copy included.
 struct StatementGuard {
     sqlite3_stmt* statement = nullptr;
@@ -51,10 +54,31 @@ void SQLiteDatabase::ForbidOtherFiles()
     sqlite3_enable_load_extension(m_db, 0);
 }
 
+void SQLiteDatabase::LimitWork(uint64_t steps, int maxValueBytes)
+{
+    m_stepLimit = steps == 0 ? 0 : (steps + kProgressPeriod - 1) / kProgressPeriod;
+    sqlite3_progress_handler(m_db, steps == 0 ? 0 : kProgressPeriod, steps == 0 ? nullptr : &SQLiteDatabase::OnProgress,
+                             this);
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, maxValueBytes);
+}
+
+int SQLiteDatabase::OnProgress(void* self)
+{
+    auto* database = static_cast<SQLiteDatabase*>(self);
+    // Non-zero interrupts the statement, which then fails with "interrupted".
+    return ++database->m_stepsTaken > database->m_stepLimit ? 1 : 0;
+}
+
+void SQLiteDatabase::BeginStatement()
+{
+    m_stepsTaken = 0;
+}
+
 void SQLiteDatabase::Execute(const char* sql)
 {
     if (!sql)
         sql = "";
+    BeginStatement();
     char* error = nullptr;
     const int result = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
     if (error) {
@@ -70,6 +94,7 @@ SQLResult* SQLiteDatabase::Query(const char* sql)
 {
     if (!sql)
         sql = "";
+    BeginStatement();
     StatementGuard guard;
     TAutoPtr<SQLiteResult> result;   // a partly built result goes with a throw
     const size_t length = std::strlen(sql);

@@ -4,6 +4,8 @@
 
 #include "game/flow/SQLDatabase.h"
 
+#include <cstdint>
+
 struct sqlite3;
 
 class SQLiteDatabase : public SQLDatabase {
@@ -20,7 +22,17 @@ public:
     // From here on no statement can reach another database file: ATTACH (and so VACUUM INTO)
     // fails and extensions cannot be loaded. For databases that run untrusted scripts.
     void ForbidOtherFiles();
+    // Bounds what one Execute or Query may do: at most about 'steps' virtual-machine steps in
+    // its long statements (SQLite counts them a thousand at a time, within one statement; a
+    // runaway recursive query is interrupted and throws) and text or blob values of at most
+    // 'maxValueBytes'. Zero steps lifts the bound.
+    void LimitWork(uint64_t steps, int maxValueBytes);
 
 private:
+    static int OnProgress(void* self);
+    void BeginStatement();
+
     sqlite3* m_db = nullptr;
+    uint64_t m_stepLimit = 0;      // in units of kProgressPeriod steps; 0 is no limit
+    uint64_t m_stepsTaken = 0;
 };

@@ -36,6 +36,8 @@ int Application::Run()
         WaitMessage(GetDisplay().IsHeadless() ? 20 : 4);
     }
     EndThreadMessages();
+    if (GetDisplay().IsLost() && m_exitCode == 0)
+        m_exitCode = 1;
     return ExitInstance();
 }
 

@@ -13,10 +13,10 @@ std::atomic<Display*> g_display{nullptr};
 
 } // namespace
 
-std::unique_ptr<Display> Display::Open(DisplayKind kind)
+std::unique_ptr<Display> Display::Open(DisplayKind kind, bool openGLWindows)
 {
     if (kind == DisplayKind::Automatic) {
-        if (std::unique_ptr<Display> sdl = OpenSdlDisplay())
+        if (std::unique_ptr<Display> sdl = OpenSdlDisplay(openGLWindows))
             return sdl;
     }
     return std::make_unique<DisplayHeadless>();

@@ -49,10 +49,14 @@ class Display {
 public:
     virtual ~Display() = default;
 
-    // The display to use: 'kind', and for Automatic whether one can be opened.
-    static std::unique_ptr<Display> Open(DisplayKind kind);
+    // The display to use: 'kind', and for Automatic whether one can be opened. With
+    // 'openGLWindows' its native windows are made for OpenGL, when it can be loaded.
+    static std::unique_ptr<Display> Open(DisplayKind kind, bool openGLWindows = false);
 
     virtual bool IsHeadless() const = 0;
+    // True once the connection to the display has broken: every window has been told to
+    // close and the program should end with a failure status.
+    virtual bool IsLost() const { return false; }
     virtual int GetSystemMetric(int index) const = 0;
     // Frames per second of the screen.
     virtual int GetRefreshRate() const = 0;
@@ -67,6 +71,9 @@ public:
     virtual void Raise(NativeWindowId window) = 0;
     // Shows a frame of one colour (0xAARRGGBB) in the window.
     virtual void Present(NativeWindowId window, uint32_t colour) = 0;
+    // The SDL_Window* of a native window, for a graphics backend that draws into it; null
+    // headless, and before the display's thread made the window.
+    virtual void* GetSdlWindow(NativeWindowId window) const = 0;
 
     // cursor and keys
     virtual void ShowCursor(bool show) = 0;

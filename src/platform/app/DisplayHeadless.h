@@ -36,6 +36,7 @@ public:
     void Show(NativeWindowId window, int showCmd) override;
     void Raise(NativeWindowId window) override;
     void Present(NativeWindowId window, uint32_t colour) override;
+    void* GetSdlWindow(NativeWindowId) const override { return nullptr; }
 
     void ShowCursor(bool show) override;
     void ClipCursor(const Rect* screen) override;

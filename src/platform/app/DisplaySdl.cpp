@@ -1,8 +1,13 @@
 #include "platform/app/DisplaySdl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -56,7 +61,9 @@ int ButtonIndex(uint8_t button)
 
 class DisplaySdl final : public Display {
 public:
-    DisplaySdl() : m_thread(std::this_thread::get_id())
+    explicit DisplaySdl(bool openGL)
+        : m_thread(std::this_thread::get_id())
+        , m_openGL(openGL && SDL_GL_LoadLibrary(nullptr) == 0)
     {
         SDL_DisplayMode mode{};
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -69,12 +76,19 @@ public:
 
     ~DisplaySdl() override
     {
+        // Over a lost connection every X call would fail again; what is left goes with the
+        // process.
+        if (m_lost.load())
+            return;
         for (auto& [id, window] : m_windows)
             SDL_DestroyWindow(window.sdl);
+        if (m_openGL)
+            SDL_GL_UnloadLibrary();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool IsHeadless() const override { return false; }
+    bool IsLost() const override { return m_lost.load(); }
 
     int GetSystemMetric(int index) const override
     {
@@ -94,19 +108,26 @@ public:
         m_windows[id] = Native{nullptr, title ? title : "", client, fullScreen};
         Run([this, id] {
             Native& native = m_windows[id];
-            const Uint32 flags = SDL_WINDOW_HIDDEN | (native.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            const Uint32 flags = SDL_WINDOW_HIDDEN | (native.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                                 (m_openGL ? SDL_WINDOW_OPENGL : 0);
             native.sdl = SDL_CreateWindow(native.title.c_str(), native.client.left, native.client.top,
                                           native.client.Width() > 0 ? native.client.Width() : 1,
                                           native.client.Height() > 0 ? native.client.Height() : 1, flags);
+            WatchConnection(native.sdl);
         });
         return id;
     }
 
     void DestroyNativeWindow(NativeWindowId id) override
     {
+        if (m_lost.load()) {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_windows.erase(id);
+            return;
+        }
         Run([this, id] {
             if (auto it = m_windows.find(id); it != m_windows.end()) {
-                if (it->second.sdl)
+                if (it->second.sdl && !m_lost.load())
                     SDL_DestroyWindow(it->second.sdl);
                 m_windows.erase(it);
             }
@@ -180,6 +201,13 @@ public:
         });
     }
 
+    void* GetSdlWindow(NativeWindowId id) const override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_windows.find(id);
+        return it != m_windows.end() ? it->second.sdl : nullptr;
+    }
+
     void ShowCursor(bool show) override
     {
         Run([show] { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); });
@@ -234,9 +262,17 @@ public:
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
             step();
         }
+        if (m_lost.load()) {
+            ReportLoss(sink);
+            return;
+        }
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (SDL_PollEvent(&event) && !m_lost.load())
             Translate(event, sink);
+        if (m_lost.load()) {
+            ReportLoss(sink);
+            return;
+        }
         int x = 0, y = 0;
         const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
         (void)buttons;
@@ -253,10 +289,57 @@ private:
         bool fullScreen = false;
     };
 
+    // Xlib ends the process when its connection breaks, from inside whatever call noticed,
+    // with the game thread still running. This exit handler returns instead: Xlib then answers
+    // every later call on the connection at once, and the next pump closes the windows so the
+    // program shuts down in order.
+    static void OnConnectionLost(::Display*, void* self)
+    {
+        static_cast<DisplaySdl*>(self)->m_lost.store(true);
+    }
+
+    // Xlib's own handler would end the process before the exit handler is reached.
+    static int OnIoError(::Display*) { return 0; }
+
+    void WatchConnection(SDL_Window* window)
+    {
+        if (m_watching || !window)
+            return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+            XSetIOErrorHandler(&DisplaySdl::OnIoError);
+            XSetIOErrorExitHandler(info.info.x11.display, &DisplaySdl::OnConnectionLost, this);
+            m_watching = true;
+        }
+    }
+
+    // Once: every window is told to close, as a session's end would.
+    void ReportLoss(const std::function<void(const NativeEvent&)>& sink)
+    {
+        if (m_lossReported)
+            return;
+        m_lossReported = true;
+        std::fprintf(stderr, "qdv: the connection to the display was lost; shutting down\n");
+        std::vector<NativeWindowId> windows;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            for (auto& [id, native] : m_windows)
+                windows.push_back(id);
+        }
+        for (NativeWindowId id : windows)
+            sink(NativeEvent{NativeEvent::Close, id});
+    }
+
     // On the display's thread the work runs at once; from another it waits for the next pump.
+    // Over a lost connection only the bookkeeping runs.
     void Run(std::function<void()> step)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_lost.load()) {
+            m_work.clear();
+            return;
+        }
         if (std::this_thread::get_id() == m_thread)
             step();
         else
@@ -362,6 +445,10 @@ private:
 
     const std::thread::id m_thread;
     mutable std::recursive_mutex m_mutex;
+    // Windows made for OpenGL take the OpenGL backend's context; the one-colour frames of the
+    // null backend work on them too. GL is loaded only when asked: its driver stays out of
+    // programs that do not draw with it.
+    const bool m_openGL;
     std::map<NativeWindowId, Native> m_windows;
     NativeWindowId m_nextWindow = 1;
     std::vector<std::function<void()>> m_work;
@@ -371,19 +458,36 @@ private:
     Point m_cursor;
     std::set<uint32_t> m_keysDown;
     bool m_capsLock = false;
+    std::atomic<bool> m_lost{false};
+    bool m_watching = false;
+    bool m_lossReported = false;
 };
 
 } // namespace
 
-std::unique_ptr<Display> OpenSdlDisplay()
+std::unique_ptr<Display> OpenSdlDisplay(bool openGLWindows)
 {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x11 || !*x11) && (!wayland || !*wayland))
         return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    const char* named = x11 && *x11 ? x11 : wayland;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "qdv: could not open the display \"%s\" (%s); running headless\n", named,
+                     SDL_GetError());
         return nullptr;
-    return std::make_unique<DisplaySdl>();
+    }
+    // When no display answers SDL settles for a driver that shows nothing; the headless
+    // display does that job and says so. A driver asked for by name is kept.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((!asked || !*asked) && (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+        std::fprintf(stderr, "qdv: could not open the display \"%s\" (SDL offered the \"%s\" driver); running headless\n",
+                     named, driver ? driver : "");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::make_unique<DisplaySdl>(openGLWindows);
 }
 
 } // namespace app

@@ -10,7 +10,8 @@
 
 namespace app {
 
-// Null when SDL cannot open a display (none there, or no video driver).
-std::unique_ptr<Display> OpenSdlDisplay();
+// Null when SDL cannot open a display (none there, or no video driver). With 'openGLWindows'
+// the windows are made for OpenGL when SDL can load it.
+std::unique_ptr<Display> OpenSdlDisplay(bool openGLWindows = false);
 
 } // namespace app

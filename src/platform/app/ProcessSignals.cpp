@@ -2,19 +2,19 @@
 
 #include <atomic>
 #include <csignal>
+#include <sys/socket.h>
 
 namespace app {
 namespace {
 
 std::atomic<bool> g_stopRequested{false};
 std::atomic<bool> g_raiseRequested{false};
+std::atomic<int> g_raiseChannel{-1};
 
 extern "C" void OnRequestSignal(int signal)
 {
-    if (signal == SIGUSR1)
-        g_raiseRequested.store(true);
-    else
-        g_stopRequested.store(true);
+    (void)signal;
+    g_stopRequested.store(true);
 }
 
 } // namespace
@@ -27,7 +27,6 @@ void InstallRequestSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGUSR1, &action, nullptr);
 }
 
 bool TakeStopRequest()
@@ -45,9 +44,19 @@ void RequestRaise()
     g_raiseRequested.store(true);
 }
 
+void SetRaiseChannel(int descriptor)
+{
+    g_raiseChannel.store(descriptor);
+}
+
 bool TakeRaiseRequest()
 {
-    return g_raiseRequested.exchange(false);
+    bool requested = g_raiseRequested.exchange(false);
+    const int channel = g_raiseChannel.load();
+    char request[16];
+    while (channel >= 0 && recv(channel, request, sizeof(request), MSG_DONTWAIT) >= 0)
+        requested = true;
+    return requested;
 }
 
 } // namespace app

@@ -1,7 +1,8 @@
 #pragma once
-// The requests that reach the program as signals: SIGINT and SIGTERM ask it to stop, SIGUSR1
-// (sent by a second start, see InstanceLock.h) asks it to bring its window to the front. The
-// handlers only set flags; the application thread takes them in its message loop.
+// The requests that reach the program from outside: SIGINT and SIGTERM ask it to stop; a
+// datagram on the instance lock's raise channel (sent by a second start, see InstanceLock.h)
+// asks it to bring its window to the front. The signal handlers only set flags; the
+// application thread takes the requests in its message loop.
 
 namespace app {
 
@@ -12,5 +13,7 @@ bool TakeRaiseRequest();
 // The same requests from inside the process.
 void RequestStop();
 void RequestRaise();
+// The non-blocking socket whose datagrams are raise requests; -1 for none.
+void SetRaiseChannel(int descriptor);
 
 } // namespace app

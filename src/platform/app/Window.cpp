@@ -420,6 +420,13 @@ bool PresentWindow(WindowHandle window, uint32_t colour)
     return true;
 }
 
+NativeWindowId GetNativeWindow(WindowHandle window)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_windowsMutex);
+    const WindowRecord* record = Lookup(TopLevelOf(window));
+    return record ? record->native : 0;
+}
+
 void PumpDisplayEvents()
 {
     GetDisplay().PumpEvents([](const NativeEvent& event) {

@@ -8,6 +8,7 @@
 // lock for them. Rectangles of top-level and pop-up windows are in screen coordinates, of
 // child windows in their parent's client coordinates.
 
+#include "platform/app/Display.h"
 #include "platform/app/ThreadMessages.h"
 #include "platform/app/WindowHandle.h"
 #include "platform/app/WindowMessages.h"
@@ -84,6 +85,8 @@ std::string GetWindowText(WindowHandle window);
 
 // Shows a frame of one colour (0xAARRGGBB) in the native window the window lies in.
 bool PresentWindow(WindowHandle window, uint32_t colour);
+// The native window the window lies in; 0 for a stale handle.
+NativeWindowId GetNativeWindow(WindowHandle window);
 
 // The display's events become window messages: close, activation, moves and minimising go to
 // the native window's top-level window, keys and mouse to the pop-up lying over it. Call on

@@ -5,6 +5,7 @@
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,25 @@ struct GfxNullSettings {
     uint32_t windowHeight = 720;
 };
 
+// The OpenGL backend's: where it draws. Into an SDL window (an SDL_Window* made with
+// SDL_WINDOW_OPENGL) through SDL2's GL context: either 'sdlWindow', whose context is made with
+// the system, or the window 'windowOf' finds for a device's GfxPresentParameters::deviceWindow,
+// whose context is made with the device. With neither, into an off-screen back buffer through
+// EGL's surfaceless platform, which needs no display and no GPU.
+struct GfxGLOptions {
+    void* sdlWindow = nullptr;
+    std::function<void*(uint64_t deviceWindow)> windowOf;
+    bool vsync = true;
+    // False decodes DXT textures on upload even where the driver has S3TC.
+    bool compressedTextures = true;
+    // False maps depth 0..1 with the projection fix-up even where the driver has clip control.
+    bool clipControl = true;
+    // The desktop a display-mode question answers with headless or when SDL has no answer.
+    uint32_t headlessWidth = 1280;
+    uint32_t headlessHeight = 720;
+};
+
 struct GfxBackendOptions {
     GfxNullSettings null;
+    GfxGLOptions gl;
 };

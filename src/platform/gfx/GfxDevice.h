@@ -43,6 +43,16 @@ void GfxRelease(T*& resource)
     resource = nullptr;
 }
 
+// Points a slot that holds a reference at another resource (or none).
+template <class T, class U>
+void GfxRebind(T*& slot, U* resource)
+{
+    if (resource)
+        resource->AddRef();
+    GfxRelease(slot);
+    slot = resource;
+}
+
 class GfxSurface : public GfxResource {
 public:
     virtual GfxSurfaceDesc GetDesc() const = 0;
@@ -137,6 +147,9 @@ struct GfxPresentParameters {
 
 class GfxDevice : public GfxResource {
 public:
+    // What this device can do; texture loaders refuse images larger than it allows.
+    virtual GfxResult GetDeviceCaps(GfxCaps& out) const = 0;
+
     // resources
     virtual GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                     GfxFormat format, GfxPool pool, GfxTexture** out) = 0;
@@ -186,11 +199,27 @@ public:
     virtual GfxResult DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
                                              uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
                                              const void* vertices, uint32_t stride) = 0;
+
+    // Copies a rectangle of one surface into a rectangle of a render target or depth surface,
+    // scaling with 'filter' (GFX_TEXF_POINT or GFX_TEXF_LINEAR). Null rectangles are whole
+    // surfaces. Compressed surfaces and targets that are neither kind are refused.
+    virtual GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
+                                  const GfxRect* targetRect, uint32_t filter) = 0;
+    // GFX_OK while the device works; GFX_E_DEVICELOST once the driver lost it, after which
+    // every call that would reach the driver fails with the same code.
+    virtual GfxResult TestCooperativeLevel() = 0;
 };
 
 enum class GfxBackend {
     Null,
+    OpenGL,  // OpenGL 3.3 core: an SDL window's GL context, or EGL without a display
 };
+
+// "null" or "gl" (any case) as a backend; false for anything else.
+bool GfxParseBackendName(const char* name, GfxBackend& out);
+// Why the last GfxSystem::Create of this thread answered null, in the driver's words; empty
+// after one that worked.
+const std::string& GfxLastSystemError();
 
 struct GfxDisplayMode {
     uint32_t width = 0;
@@ -201,7 +230,8 @@ struct GfxDisplayMode {
 
 class GfxSystem {
 public:
-    // Null when the backend cannot start. The backend reads its part of 'options'.
+    // Null when the backend cannot start (GfxLastSystemError says why). The backend reads its
+    // part of 'options'.
     static GfxSystem* Create(GfxBackend backend, const GfxBackendOptions& options);
 
     GfxSystem() = default;

@@ -1,11 +1,25 @@
 #include "platform/gfx/GfxDeviceNull.h"
 
+#include "platform/gfx/GfxLevelChain.h"
 #include "platform/gfx/GfxPixelFormat.h"
+#include "platform/gfx/GfxVertexFormat.h"
+#include "platform/gfx/GfxTextureLoader.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+// The null device answers as a modest card does: textures up to 4096 on a side.
+constexpr uint32_t kNullMaxTextureSize = 4096;
+
+void NullCaps(const GfxNullSettings& settings, GfxCaps& out)
+{
+    out = {};
+    out.vertexShaderVersion = settings.vertexShaderVersion;
+    out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
+    out.maxTextureWidth = out.maxTextureHeight = kNullMaxTextureSize;
+}
 
 class NullSurface final : public GfxSurface {
 public:
@@ -24,15 +38,8 @@ public:
         if (m_locked)
             return GFX_E_INVALIDCALL;
         size_t offset = 0;
-        if (rect) {
-            if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<int32_t>(m_desc.width) ||
-                rect->bottom > static_cast<int32_t>(m_desc.height) || rect->left >= rect->right ||
-                rect->top >= rect->bottom)
-                return GFX_E_INVALIDCALL;
-            const bool blocks = GfxIsCompressed(m_desc.format);
-            const uint32_t x = blocks ? rect->left / 4 : rect->left, y = blocks ? rect->top / 4 : rect->top;
-            offset = y * m_pitch + x * GfxFormatUnitBytes(m_desc.format);
-        }
+        if (!GfxLockOffset(m_desc, m_pitch, rect, offset))
+            return GFX_E_INVALIDCALL;
         m_locked = true;
         out.pitch = static_cast<int32_t>(m_pitch);
         out.bits = m_bytes.data() + offset;
@@ -63,69 +70,15 @@ private:
     bool m_locked = false;
 };
 
-// The levels of a texture, or of one cube face.
-class LevelChain {
-public:
-    void Build(uint32_t width, uint32_t height, uint32_t levels, GfxSurfaceDesc desc, uint32_t padding)
-    {
-        for (uint32_t level = 0; level < levels; ++level) {
-            desc.width = width;
-            desc.height = height;
-            m_levels.push_back(new NullSurface(desc, padding));
-            width = std::max(width / 2, 1u);
-            height = std::max(height / 2, 1u);
-        }
-    }
-    ~LevelChain()
-    {
-        for (NullSurface* surface : m_levels)
-            surface->Release();
-    }
-    uint32_t Count() const { return static_cast<uint32_t>(m_levels.size()); }
-    NullSurface* At(uint32_t level) const { return level < m_levels.size() ? m_levels[level] : nullptr; }
-
-    GfxResult GetDesc(uint32_t level, GfxSurfaceDesc& out) const
-    {
-        if (!At(level))
-            return GFX_E_INVALIDCALL;
-        out = At(level)->GetDesc();
-        return GFX_OK;
-    }
-    GfxResult GetSurface(uint32_t level, GfxSurface** out) const
-    {
-        *out = At(level);
-        if (!*out)
-            return GFX_E_INVALIDCALL;
-        (*out)->AddRef();
-        return GFX_OK;
-    }
-    GfxResult Lock(uint32_t level, GfxLockedRect& out, const GfxRect* rect, uint32_t flags) const
-    {
-        out = {};
-        return At(level) ? At(level)->LockRect(out, rect, flags) : GFX_E_INVALIDCALL;
-    }
-    GfxResult Unlock(uint32_t level) const { return At(level) ? At(level)->UnlockRect() : GFX_E_INVALIDCALL; }
-
-private:
-    std::vector<NullSurface*> m_levels;
-};
-
-GfxSurfaceDesc LevelDesc(GfxFormat format, GfxResourceType type, uint32_t usage, GfxPool pool)
-{
-    GfxSurfaceDesc desc;
-    desc.format = format;
-    desc.type = type;
-    desc.usage = usage;
-    desc.pool = pool;
-    return desc;
-}
+using LevelChain = GfxLevelChain<NullSurface>;
 
 class NullTexture final : public GfxTexture {
 public:
     NullTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GfxFormat format, GfxPool pool,
                 uint32_t padding)
     {
-        m_chain.Build(width, height, levels, LevelDesc(format, GFX_RTYPE_SURFACE, usage, pool), padding);
+        m_chain.Build(width, height, levels, GfxLevelDesc(format, usage, pool),
+                      [padding](uint32_t, const GfxSurfaceDesc& desc) { return new NullSurface(desc, padding); });
     }
     GfxResourceType GetType() const override { return GFX_RTYPE_TEXTURE; }
     uint32_t GetLevelCount() const override { return m_chain.Count(); }
@@ -146,7 +99,8 @@ public:
     NullCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format, GfxPool pool, uint32_t padding)
     {
         for (LevelChain& face : m_faces)
-            face.Build(edge, edge, levels, LevelDesc(format, GFX_RTYPE_SURFACE, usage, pool), padding);
+            face.Build(edge, edge, levels, GfxLevelDesc(format, usage, pool),
+                       [padding](uint32_t, const GfxSurfaceDesc& desc) { return new NullSurface(desc, padding); });
     }
     GfxResourceType GetType() const override { return GFX_RTYPE_CUBETEXTURE; }
     uint32_t GetLevelCount() const override { return m_faces[0].Count(); }
@@ -186,9 +140,7 @@ public:
         *out = nullptr;
         if (m_locked)
             return GFX_E_INVALIDCALL;
-        if (offset == 0 && size == 0)
-            size = m_desc.size;
-        if (offset > m_desc.size || size > m_desc.size - offset)
+        if (!GfxLockRange(m_desc.size, offset, size))
             return GFX_E_INVALIDCALL;
         m_locked = true;
         *out = m_bytes.data() + offset;
@@ -224,22 +176,13 @@ private:
     std::vector<GfxVertexElement> m_elements;
 };
 
-template <class T>
-void Rebind(T*& slot, T* value)
-{
-    if (value)
-        value->AddRef();
-    if (slot)
-        slot->Release();
-    slot = value;
-}
 
 const char* const kCallNames[] = {
     "CreateTexture", "CreateCubeTexture", "CreateVertexBuffer", "CreateIndexBuffer", "CreateVertexDeclaration",
     "CreateRenderTarget", "CreateDepthStencilSurface", "Clear", "BeginScene", "EndScene", "Present",
     "SetViewport", "SetRenderState", "SetTextureStageState", "SetSamplerState", "SetTexture", "SetStreamSource",
     "SetIndices", "SetFVF", "SetVertexDeclaration", "SetRenderTarget", "SetDepthStencilSurface", "DrawPrimitive",
-    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP",
+    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "StretchRect",
 };
 static_assert(std::size(kCallNames) == static_cast<size_t>(GfxNullCall::Count));
 
@@ -254,7 +197,7 @@ GfxDeviceNull::GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t be
     const uint32_t width = parameters.backBufferWidth ? parameters.backBufferWidth : m_settings.windowWidth;
     const uint32_t height = parameters.backBufferHeight ? parameters.backBufferHeight : m_settings.windowHeight;
     const GfxFormat format = parameters.backBufferFormat ? parameters.backBufferFormat : GFX_FMT_X8R8G8B8;
-    GfxSurfaceDesc desc = LevelDesc(format, GFX_RTYPE_SURFACE, GFX_USAGE_RENDERTARGET, GFX_POOL_DEFAULT);
+    GfxSurfaceDesc desc = GfxLevelDesc(format, GFX_USAGE_RENDERTARGET, GFX_POOL_DEFAULT);
     desc.width = width;
     desc.height = height;
     m_backBuffer = new NullSurface(desc, 0);
@@ -263,8 +206,8 @@ GfxDeviceNull::GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t be
         desc.usage = GFX_USAGE_DEPTHSTENCIL;
         m_depthBuffer = new NullSurface(desc, 0);
     }
-    Rebind(m_renderTarget, m_backBuffer);
-    Rebind(m_depthTarget, m_depthBuffer);
+    GfxRebind(m_renderTarget, m_backBuffer);
+    GfxRebind(m_depthTarget, m_depthBuffer);
     m_viewport = {0, 0, width, height, 0.0f, 1.0f};
 }
 
@@ -288,8 +231,11 @@ void GfxDeviceNull::Count(GfxNullCall call, const char* name, std::initializer_l
     if (!m_logging)
         return;
     std::string line = name;
-    for (uint64_t argument : arguments)
-        line += " " + std::to_string(argument);
+    for (uint64_t argument : arguments) {
+        // Appended in two steps: g++ 12 warns falsely about the temporary of " " + string.
+        line += ' ';
+        line += std::to_string(argument);
+    }
     m_log.push_back(std::move(line));
 }
 
@@ -307,17 +253,23 @@ void GfxDeviceNull::ResetCounts()
 
 bool GfxDeviceNull::CheckCreate() const { return !m_settings.failResourceCreate; }
 
+GfxResult GfxDeviceNull::GetDeviceCaps(GfxCaps& out) const
+{
+    NullCaps(m_settings, out);
+    return GFX_OK;
+}
+
 GfxResult GfxDeviceNull::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        GfxFormat format, GfxPool pool, GfxTexture** out)
 {
     Count(GfxNullCall::CreateTexture, kCallNames[0], {width, height, levels, usage, format, pool});
     *out = nullptr;
-    if (width == 0 || height == 0 || GfxFormatUnitBytes(format) == 0)
+    if (width == 0 || height == 0 || width > kNullMaxTextureSize || height > kNullMaxTextureSize
+        || GfxFormatUnitBytes(format) == 0)
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    const uint32_t full = GfxFullChainLength(width, height);
-    levels = levels == 0 ? full : std::min(levels, full);
+    levels = GfxClampLevels(width, height, levels);
     *out = new NullTexture(width, height, levels, usage, format, pool, m_settings.rowPadding);
     return GFX_OK;
 }
@@ -327,12 +279,11 @@ GfxResult GfxDeviceNull::CreateCubeTexture(uint32_t edge, uint32_t levels, uint3
 {
     Count(GfxNullCall::CreateCubeTexture, kCallNames[1], {edge, levels, usage, format, pool});
     *out = nullptr;
-    if (edge == 0 || GfxFormatUnitBytes(format) == 0)
+    if (edge == 0 || edge > kNullMaxTextureSize || GfxFormatUnitBytes(format) == 0)
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    const uint32_t full = GfxFullChainLength(edge, edge);
-    levels = levels == 0 ? full : std::min(levels, full);
+    levels = GfxClampLevels(edge, edge, levels);
     *out = new NullCubeTexture(edge, levels, usage, format, pool, m_settings.rowPadding);
     return GFX_OK;
 }
@@ -346,11 +297,7 @@ GfxResult GfxDeviceNull::CreateVertexBuffer(uint32_t length, uint32_t usage, uin
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    GfxBufferDesc desc;
-    desc.usage = usage;
-    desc.pool = pool;
-    desc.size = length;
-    desc.fvf = fvf;
+    const GfxBufferDesc desc = GfxMakeBufferDesc(length, usage, pool, GFX_FMT_UNKNOWN, fvf);
     *out = new NullBuffer<GfxVertexBuffer>(desc);
     return GFX_OK;
 }
@@ -364,11 +311,7 @@ GfxResult GfxDeviceNull::CreateIndexBuffer(uint32_t length, uint32_t usage, GfxF
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    GfxBufferDesc desc;
-    desc.format = format;
-    desc.usage = usage;
-    desc.pool = pool;
-    desc.size = length;
+    const GfxBufferDesc desc = GfxMakeBufferDesc(length, usage, pool, format, 0);
     *out = new NullBuffer<GfxIndexBuffer>(desc);
     return GFX_OK;
 }
@@ -382,15 +325,10 @@ GfxResult GfxDeviceNull::CreateVertexDeclaration(const GfxVertexElement* element
     if (!CheckCreate())
         return GFX_E_OUTOFMEMORY;
     std::vector<GfxVertexElement> copy;
-    // A declaration without its end marker within 65 elements is refused, not overrun.
-    for (int i = 0; i <= 64; ++i) {
-        copy.push_back(elements[i]);
-        if (elements[i].stream == 0xFF) {
-            *out = new NullDeclaration(std::move(copy));
-            return GFX_OK;
-        }
-    }
-    return GFX_E_INVALIDCALL;
+    if (!GfxCopyDeclaration(elements, copy))
+        return GFX_E_INVALIDCALL;
+    *out = new NullDeclaration(std::move(copy));
+    return GFX_OK;
 }
 
 GfxResult GfxDeviceNull::CreateSurface(uint32_t width, uint32_t height, GfxFormat format, uint32_t usage,
@@ -401,7 +339,7 @@ GfxResult GfxDeviceNull::CreateSurface(uint32_t width, uint32_t height, GfxForma
         return GFX_E_INVALIDCALL;
     if (!CheckCreate())
         return GFX_E_OUTOFVIDEOMEMORY;
-    GfxSurfaceDesc desc = LevelDesc(format, GFX_RTYPE_SURFACE, usage, GFX_POOL_DEFAULT);
+    GfxSurfaceDesc desc = GfxLevelDesc(format, usage, GFX_POOL_DEFAULT);
     desc.width = width;
     desc.height = height;
     *out = new NullSurface(desc, 0);
@@ -513,7 +451,7 @@ GfxResult GfxDeviceNull::SetTexture(uint32_t stage, GfxBaseTexture* texture)
     Count(GfxNullCall::SetTexture, kCallNames[15], {stage, texture != nullptr});
     if (stage >= kGfxSamplerCount)
         return GFX_E_INVALIDCALL;
-    Rebind(m_textures[stage], texture);
+    GfxRebind(m_textures[stage], texture);
     return GFX_OK;
 }
 
@@ -522,7 +460,7 @@ GfxResult GfxDeviceNull::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffe
     Count(GfxNullCall::SetStreamSource, kCallNames[16], {stream, buffer != nullptr, offset, stride});
     if (stream >= kGfxStreamCount)
         return GFX_E_INVALIDCALL;
-    Rebind(m_streams[stream].buffer, buffer);
+    GfxRebind(m_streams[stream].buffer, buffer);
     m_streams[stream].offset = offset;
     m_streams[stream].stride = stride;
     return GFX_OK;
@@ -531,7 +469,7 @@ GfxResult GfxDeviceNull::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffe
 GfxResult GfxDeviceNull::SetIndices(GfxIndexBuffer* buffer)
 {
     Count(GfxNullCall::SetIndices, kCallNames[17], {buffer != nullptr});
-    Rebind(m_indices, buffer);
+    GfxRebind(m_indices, buffer);
     return GFX_OK;
 }
 
@@ -546,7 +484,7 @@ GfxResult GfxDeviceNull::SetFVF(uint32_t fvf)
 GfxResult GfxDeviceNull::SetVertexDeclaration(GfxVertexDeclaration* declaration)
 {
     Count(GfxNullCall::SetVertexDeclaration, kCallNames[19], {declaration != nullptr});
-    Rebind(m_declaration, declaration);
+    GfxRebind(m_declaration, declaration);
     return GFX_OK;
 }
 
@@ -565,7 +503,7 @@ GfxResult GfxDeviceNull::SetRenderTarget(uint32_t index, GfxSurface* surface)
     // Only target 0 exists here, and it is never left empty.
     if (index != 0 || !surface)
         return GFX_E_INVALIDCALL;
-    Rebind(m_renderTarget, surface);
+    GfxRebind(m_renderTarget, surface);
     const GfxSurfaceDesc desc = surface->GetDesc();
     m_viewport = {0, 0, desc.width, desc.height, 0.0f, 1.0f};
     return GFX_OK;
@@ -583,7 +521,7 @@ GfxResult GfxDeviceNull::GetDepthStencilSurface(GfxSurface** out)
 GfxResult GfxDeviceNull::SetDepthStencilSurface(GfxSurface* surface)
 {
     Count(GfxNullCall::SetDepthStencilSurface, kCallNames[21], {surface != nullptr});
-    Rebind(m_depthTarget, surface);
+    GfxRebind(m_depthTarget, surface);
     return GFX_OK;
 }
 
@@ -661,6 +599,36 @@ void GfxDeviceNull::KeepUserDraw(const void* vertices, uint32_t vertexCount, uin
     m_lastUserIndices.assign(shorts, shorts + (indices ? indexCount : 0));
 }
 
+GfxResult GfxDeviceNull::StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
+                                     const GfxRect* targetRect, uint32_t filter)
+{
+    Count(GfxNullCall::StretchRect, kCallNames[26], {filter});
+    if (!source || !target || source == target)
+        return GFX_E_INVALIDCALL;
+    const GfxSurfaceDesc from = source->GetDesc(), to = target->GetDesc();
+    if (GfxIsCompressed(from.format) || !(to.usage & (GFX_USAGE_RENDERTARGET | GFX_USAGE_DEPTHSTENCIL)))
+        return GFX_E_INVALIDCALL;
+    if (to.usage & GFX_USAGE_DEPTHSTENCIL) {
+        if (sourceRect || targetRect || from.format != to.format || from.width != to.width || from.height != to.height)
+            return GFX_E_INVALIDCALL;
+        GfxLockedRect in, out;
+        if (GfxFailed(source->LockRect(in, nullptr, GFX_LOCK_READONLY)))
+            return GFX_E_INVALIDCALL;
+        if (GfxFailed(target->LockRect(out, nullptr, 0))) {
+            source->UnlockRect();
+            return GFX_E_INVALIDCALL;
+        }
+        for (uint32_t y = 0; y < from.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(out.bits) + y * out.pitch,
+                        static_cast<const uint8_t*>(in.bits) + y * in.pitch, GfxRowBytes(from.format, from.width));
+        target->UnlockRect();
+        source->UnlockRect();
+        return GFX_OK;
+    }
+    return GfxLoadSurfaceFromSurface(target, targetRect, source, sourceRect,
+                                     filter == GFX_TEXF_LINEAR ? GFX_X_FILTER_LINEAR : GFX_X_FILTER_POINT, 0);
+}
+
 std::string GfxSystemNull::GetAdapterDescription(uint32_t adapter) const
 {
     return adapter < m_settings.adapters.size() ? m_settings.adapters[adapter] : std::string();
@@ -671,9 +639,7 @@ GfxResult GfxSystemNull::GetDeviceCaps(uint32_t adapter, GfxDeviceType, GfxCaps&
     out = {};
     if (adapter >= GetAdapterCount())
         return GFX_E_INVALIDCALL;
-    out.vertexShaderVersion = m_settings.vertexShaderVersion;
-    out.pixelShaderVersion = GfxPixelShaderVersion(3, 0);
-    out.maxTextureWidth = out.maxTextureHeight = 4096;
+    NullCaps(m_settings, out);
     return GFX_OK;
 }
 

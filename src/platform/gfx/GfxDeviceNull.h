@@ -42,6 +42,7 @@ enum class GfxNullCall {
     DrawIndexedPrimitive,
     DrawPrimitiveUP,
     DrawIndexedPrimitiveUP,
+    StretchRect,
     Count,
 };
 
@@ -57,6 +58,8 @@ public:
 
     // What this device does from now on (failing creations, row padding).
     GfxNullSettings& Settings() { return m_settings; }
+
+    GfxResult GetDeviceCaps(GfxCaps& out) const override;
 
     GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GfxFormat format,
                             GfxPool pool, GfxTexture** out) override;
@@ -99,6 +102,11 @@ public:
     GfxResult DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
                                      uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
                                      const void* vertices, uint32_t stride) override;
+    // Converts through A8R8G8B8 like the texture loader; depth surfaces copy only whole and
+    // alike.
+    GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
+                          const GfxRect* targetRect, uint32_t filter) override;
+    GfxResult TestCooperativeLevel() override { return GFX_OK; }
 
     // what tests read
     uint32_t CallCount(GfxNullCall call) const { return m_calls[static_cast<size_t>(call)]; }

@@ -216,6 +216,23 @@ GfxResult FillFace(const GfxImage& image, uint32_t face, uint32_t width, uint32_
 
 bool CanStore(GfxFormat format) { return GfxIsCompressed(format) || GfxCanConvertPixels(format); }
 
+// Reads the image only when its header fits the device: a header may declare far more pixels
+// than the file holds (run-length data), and decoding it would allocate them all first.
+GfxResult ReadImageForDevice(const GfxDevice& device, const void* data, size_t size, GfxImage& image, GfxCaps& caps)
+{
+    GfxResult result = device.GetDeviceCaps(caps);
+    if (GfxFailed(result))
+        return result;
+    GfxImageInfo header;
+    result = GfxReadImageInfo(data, size, header);
+    if (GfxFailed(result))
+        return result;
+    if (header.width > caps.maxTextureWidth || header.height > caps.maxTextureHeight
+        || header.mipLevels > GfxFullChainLength(caps.maxTextureWidth, caps.maxTextureHeight))
+        return GFX_E_INVALIDDATA;
+    return GfxReadImage(data, size, image);
+}
+
 } // namespace
 
 GfxResult GfxCreateTextureFromMemoryEx(GfxDevice* device, const void* data, size_t size, uint32_t width,
@@ -227,7 +244,8 @@ GfxResult GfxCreateTextureFromMemoryEx(GfxDevice* device, const void* data, size
     if (!device)
         return GFX_E_INVALIDCALL;
     GfxImage image;
-    GfxResult result = GfxReadImage(data, size, image);
+    GfxCaps caps;
+    GfxResult result = ReadImageForDevice(*device, data, size, image, caps);
     if (GfxFailed(result))
         return result;
     if (info)
@@ -235,7 +253,7 @@ GfxResult GfxCreateTextureFromMemoryEx(GfxDevice* device, const void* data, size
     width = ChooseSize(width, image.info.width);
     height = ChooseSize(height, image.info.height);
     format = ChooseFormat(format, image.info.format);
-    if (width == 0 || height == 0 || width > kGfxMaxImageSize || height > kGfxMaxImageSize || !CanStore(format))
+    if (width == 0 || height == 0 || width > caps.maxTextureWidth || height > caps.maxTextureHeight || !CanStore(format))
         return GFX_E_INVALIDCALL;
     const uint32_t levels = ChooseLevels(mipLevels, width, height);
     GfxTexture* texture = nullptr;
@@ -270,7 +288,8 @@ GfxResult GfxCreateCubeTextureFromMemoryEx(GfxDevice* device, const void* data, 
     if (!device)
         return GFX_E_INVALIDCALL;
     GfxImage image;
-    GfxResult result = GfxReadImage(data, size, image);
+    GfxCaps caps;
+    GfxResult result = ReadImageForDevice(*device, data, size, image, caps);
     if (GfxFailed(result))
         return result;
     if (image.info.resourceType != GFX_RTYPE_CUBETEXTURE)
@@ -279,7 +298,7 @@ GfxResult GfxCreateCubeTextureFromMemoryEx(GfxDevice* device, const void* data, 
         *info = image.info;
     edge = ChooseSize(edge, image.info.width);
     format = ChooseFormat(format, image.info.format);
-    if (edge == 0 || edge > kGfxMaxImageSize || !CanStore(format))
+    if (edge == 0 || edge > std::min(caps.maxTextureWidth, caps.maxTextureHeight) || !CanStore(format))
         return GFX_E_INVALIDCALL;
     const uint32_t levels = ChooseLevels(mipLevels, edge, edge);
     GfxCubeTexture* cube = nullptr;

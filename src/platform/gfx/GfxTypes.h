@@ -15,6 +15,7 @@ constexpr GfxResult GFX_E_INVALIDCALL = static_cast<GfxResult>(0x8876086Cu);
 constexpr GfxResult GFX_E_NOTAVAILABLE = static_cast<GfxResult>(0x8876086Au);
 constexpr GfxResult GFX_E_OUTOFVIDEOMEMORY = static_cast<GfxResult>(0x8876017Cu);
 constexpr GfxResult GFX_E_INVALIDDATA = static_cast<GfxResult>(0x88760B59u);
+constexpr GfxResult GFX_E_DEVICELOST = static_cast<GfxResult>(0x88760868u);
 
 constexpr bool GfxSucceeded(GfxResult result) { return result >= 0; }
 constexpr bool GfxFailed(GfxResult result) { return result < 0; }
@@ -244,6 +245,14 @@ constexpr uint32_t GFX_FVF_DIFFUSE = 0x040;
 constexpr uint32_t GFX_FVF_SPECULAR = 0x080;
 constexpr uint32_t GFX_FVF_TEX1 = 0x100;
 constexpr uint32_t GFX_FVF_TEX2 = 0x200;
+constexpr uint32_t GFX_FVF_XYZW = 0x4002;
+constexpr uint32_t GFX_FVF_POSITION_MASK = 0x400E;
+constexpr uint32_t GFX_FVF_PSIZE = 0x020;
+constexpr uint32_t GFX_FVF_TEXCOUNT_MASK = 0xF00;
+constexpr uint32_t GFX_FVF_TEXCOUNT_SHIFT = 8;
+// The size of texture coordinate set 'index' (bits 16 and up, two per set): 0 two floats,
+// 1 three, 2 four, 3 one.
+constexpr uint32_t GfxFvfTexCoordSize3(uint32_t index) { return 1u << (index * 2 + 16); }
 
 // vertex declarations
 enum GfxDeclType : uint8_t {

@@ -10,6 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <signal.h>
 #include <string>
 
 namespace os {
@@ -38,7 +42,9 @@ bool IsReadOnly(const struct stat& info)
 
 FileObject* OpenForReading(const std::string& path)
 {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO without a writer is refused below instead of waiting for
+    // one for ever; regular files read the same either way, and the flag is cleared.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
         Fail(errno);
         return nullptr;
@@ -46,14 +52,38 @@ FileObject* OpenForReading(const std::string& path)
     struct stat info;
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(descriptor);
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(S_ISDIR(info.st_mode) ? ERROR_ACCESS_DENIED : ERROR_BAD_FILE_TYPE);
+        return nullptr;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        Fail(errno);
+        close(descriptor);
         return nullptr;
     }
     return new FileObject{descriptor, false, path, {}};
 }
 
-FileObject* OpenForReplacing(const std::string& path)
+// A path that is a symbolic link is replaced at the link's target, so the link survives the
+// save. A link that leads nowhere is replaced itself.
+std::string ReplacedPath(const std::string& path)
 {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+constexpr const char* kTemporaryMark = ".~";
+
+FileObject* OpenForReplacing(const std::string& linkPath)
+{
+    const std::string path = ReplacedPath(linkPath);
     std::string folder;
     std::string name;
     SplitPosixPath(path, folder, name);
@@ -69,7 +99,7 @@ FileObject* OpenForReplacing(const std::string& path)
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[48];
-        std::snprintf(suffix, sizeof(suffix), ".~%ld-%u", static_cast<long>(getpid()),
+        std::snprintf(suffix, sizeof(suffix), "%s%ld-%u", kTemporaryMark, static_cast<long>(getpid()),
                       g_temporaryCounter.fetch_add(1));
         const std::string temporary = path + suffix;
         const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -224,6 +254,66 @@ bool CloseFile(FileHandle file, bool keep)
     }
     delete file;
     return ok;
+}
+
+bool ReadWholeFile(const char* path, std::string& out)
+{
+    FileHandle file = OpenFile(path, FileMode::Read);
+    if (file == kInvalidFile)
+        return false;
+    char buffer[65536];
+    size_t got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file, buffer, sizeof(buffer), &got)) && got > 0)
+        out.append(buffer, got);
+    const uint32_t error = GetLastError();
+    CloseFile(file, false);
+    if (!ok)
+        SetLastError(error);
+    return ok;
+}
+
+namespace {
+
+void RemoveStaleTemporariesOf(const std::string& posix)
+{
+    std::string folder, name;
+    SplitPosixPath(posix, folder, name);
+    if (name.empty())
+        return;
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing)
+        return;
+    const std::string prefix = name + kTemporaryMark;
+    bool removed = false;
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name + prefix.size(), &end, 10);
+        if (pid <= 0 || *end != '-')
+            continue;
+        // A save still running in another process keeps its temporary.
+        if (pid != getpid() && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            continue;
+        const std::string stale = folder + "/" + entry->d_name;
+        struct stat info;
+        if (lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(stale.c_str()) == 0)
+            removed = true;
+    }
+    closedir(listing);
+    if (removed)
+        ForgetFolderListing(folder);
+}
+
+} // namespace
+
+void RemoveStaleTemporaries(const char* path)
+{
+    const std::string posix = ToPosixPath(path);
+    RemoveStaleTemporariesOf(posix);
+    if (const std::string target = ReplacedPath(posix); target != posix)
+        RemoveStaleTemporariesOf(target);
 }
 
 uint32_t GetFileAttributes(const char* path)

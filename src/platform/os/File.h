@@ -1,14 +1,17 @@
 #pragma once
 // Files, in place of the system's file handles. Paths are engine paths (see PathResolver).
-// A file opened for reading must exist and be a regular file. A file opened to be replaced is
-// written to a temporary next to it and renamed over the path when it is closed with 'keep',
-// so a reader never sees a half-written file and a failed save leaves the old one whole; the
-// existing file's permissions carry over. POSIX has no share modes: nothing stops another
+// A file opened for reading must exist and be a regular file: a folder is refused with
+// ERROR_ACCESS_DENIED, a FIFO or a device with ERROR_BAD_FILE_TYPE, both at once (a FIFO
+// never makes the open wait). A file opened to be replaced is written to a temporary next to
+// it and renamed over the path when it is closed with 'keep', so a reader never sees a
+// half-written file and a failed save leaves the old one whole; the existing file's
+// permissions carry over, and a path that is a symbolic link is replaced at its target. POSIX has no share modes: nothing stops another
 // process from opening the same file. Every call that fails sets the thread's last error
 // (LastError.h) and returns false or null. A handle belongs to one thread at a time.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace os {
 
@@ -47,6 +50,14 @@ bool GetFileSize(FileHandle file, int64_t* size);
 // Closes the handle. A replacing file takes the path's place when 'keep' is set and is
 // discarded otherwise; false when that rename fails (the old file is then untouched).
 bool CloseFile(FileHandle file, bool keep);
+
+// Appends the whole file to 'out'; false, with the last error set, when it cannot be opened
+// (missing, not a regular file) or a read fails.
+bool ReadWholeFile(const char* path, std::string& out);
+
+// Deletes the temporaries that replacing 'path' left behind in a process that died before it
+// closed the file. Temporaries of a running process stay.
+void RemoveStaleTemporaries(const char* path);
 
 // INVALID_FILE_ATTRIBUTES when nothing is at the path.
 uint32_t GetFileAttributes(const char* path);

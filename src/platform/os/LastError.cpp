@@ -1,6 +1,7 @@
 #include "platform/os/LastError.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace os {
 namespace {
@@ -34,6 +35,24 @@ uint32_t CodeOf(int errnoValue)
 }
 
 } // namespace
+
+const char* ErrorText(uint32_t code)
+{
+    switch (code) {
+    case ERROR_SUCCESS: return "no error";
+    case ERROR_FILE_NOT_FOUND: return "no such file";
+    case ERROR_PATH_NOT_FOUND: return "no such folder";
+    case ERROR_ACCESS_DENIED: return "access denied (or a folder)";
+    case ERROR_BAD_FILE_TYPE: return "not a regular file";
+    case ERROR_NOT_ENOUGH_MEMORY: return "out of memory";
+    case ERROR_WRITE_PROTECT: return "read-only file system";
+    case ERROR_DISK_FULL: return "disk full";
+    default: break;
+    }
+    if (code & kErrorFromErrno)
+        return std::strerror(static_cast<int>(code & ~kErrorFromErrno));
+    return "system error";
+}
 
 uint32_t GetLastError()
 {

@@ -23,11 +23,14 @@ constexpr uint32_t ERROR_NEGATIVE_SEEK = 131;
 constexpr uint32_t ERROR_DIR_NOT_EMPTY = 145;
 constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
 constexpr uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr uint32_t ERROR_BAD_FILE_TYPE = 222;  // a FIFO, a device or a socket where a file was expected
 constexpr uint32_t kErrorFromErrno = 0x20000000;
 
 uint32_t GetLastError();
 void SetLastError(uint32_t code);
 // Sets the code that matches 'errnoValue' and returns it.
 uint32_t SetLastErrorFromErrno(int errnoValue);
+// A few words for a message: "not a regular file", "no such file", ...
+const char* ErrorText(uint32_t code);
 
 } // namespace os

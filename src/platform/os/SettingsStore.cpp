@@ -1,6 +1,7 @@
 #include "platform/os/SettingsStore.h"
 
 #include "platform/os/File.h"
+#include "platform/os/LastError.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/UserFolders.h"
 
@@ -11,11 +12,6 @@
 
 namespace os {
 namespace {
-
-bool SameName(const std::string& a, const char* b)
-{
-    return FoldedName(a) == FoldedName(b ? b : "");
-}
 
 bool IsSafeComponent(const char* name)
 {
@@ -38,19 +34,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
-{
-    FileHandle file = OpenFile(path.c_str(), FileMode::Read);
-    if (file == kInvalidFile)
-        return false;
-    char buffer[4096];
-    size_t got = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &got) && got > 0)
-        out.append(buffer, got);
-    CloseFile(file, false);
-    return true;
-}
-
 bool ReplaceWholeFile(const std::string& path, const std::string& text)
 {
     std::string folder, name;
@@ -62,6 +45,11 @@ bool ReplaceWholeFile(const std::string& path, const std::string& text)
         return false;
     const bool written = WriteFile(file, text.data(), text.size());
     return CloseFile(file, written) && written;
+}
+
+std::string ValueKey(const std::string& section, const char* entry)
+{
+    return FoldedName(section) + '\n' + FoldedName(entry ? entry : "");
 }
 
 } // namespace
@@ -77,70 +65,60 @@ bool SettingsStore::Open(const char* company, const char* application)
 void SettingsStore::OpenFile(const std::string& posixPath)
 {
     m_path = posixPath;
-    m_sections.clear();
+    m_blocks.clear();
+    m_sectionBlocks.clear();
+    m_values.clear();
+    m_blocks.push_back(Block{});
+    RemoveStaleTemporaries(m_path.c_str());
+    m_readError = 0;
     std::string text;
-    if (ReadWholeFile(m_path, text))
+    if (ReadWholeFile(m_path.c_str(), text)) {
         Parse(text);
+    } else if (const uint32_t error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        m_readError = error;
+    }
 }
 
 void SettingsStore::Parse(const std::string& text)
 {
-    Section* current = nullptr;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = Trimmed(text.substr(start, end - start));
+        Line line;
+        line.raw = text.substr(start, end - start);
         start = end + 1;
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        if (line[0] == '[') {
-            const size_t close = line.find(']');
-            if (close == std::string::npos) {
-                current = nullptr;
-                continue;
+        const std::string trimmed = Trimmed(line.raw);
+        Block& current = m_blocks.back();
+        if (!trimmed.empty() && trimmed[0] == '[') {
+            Block block;
+            block.header = line.raw;
+            const size_t close = trimmed.find(']');
+            if (close != std::string::npos) {
+                block.name = Trimmed(trimmed.substr(1, close - 1));
+                block.valid = true;
+                m_sectionBlocks[FoldedName(block.name)] = m_blocks.size();
             }
-            const std::string name = Trimmed(line.substr(1, close - 1));
-            current = nullptr;
-            for (Section& section : m_sections) {
-                if (SameName(section.name, name.c_str()))
-                    current = &section;
-            }
-            if (!current) {
-                m_sections.push_back({name, {}});
-                current = &m_sections.back();
-            }
+            m_blocks.push_back(std::move(block));
             continue;
         }
-        const size_t equals = line.find('=');
-        if (!current || equals == std::string::npos || equals == 0)
-            continue;
-        const std::string entry = Trimmed(line.substr(0, equals));
-        const std::string value = Trimmed(line.substr(equals + 1));
-        bool replaced = false;
-        for (Value& existing : current->values) {
-            if (SameName(existing.entry, entry.c_str())) {
-                existing.text = value;
-                replaced = true;
-            }
+        const size_t equals = trimmed.find('=');
+        if (current.valid && !trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '#' && equals != std::string::npos
+            && equals != 0) {
+            line.isValue = true;
+            line.entry = Trimmed(trimmed.substr(0, equals));
+            line.text = Trimmed(trimmed.substr(equals + 1));
+            m_values[ValueKey(current.name, line.entry.c_str())] = Place{m_blocks.size() - 1, current.lines.size()};
         }
-        if (!replaced)
-            current->values.push_back({entry, value});
+        current.lines.push_back(std::move(line));
     }
 }
 
-const SettingsStore::Value* SettingsStore::Find(const char* section, const char* entry) const
+const SettingsStore::Line* SettingsStore::Find(const char* section, const char* entry) const
 {
-    for (const Section& s : m_sections) {
-        if (!SameName(s.name, section))
-            continue;
-        for (const Value& v : s.values) {
-            if (SameName(v.entry, entry))
-                return &v;
-        }
-    }
-    return nullptr;
+    const auto it = m_values.find(ValueKey(section ? section : "", entry));
+    return it == m_values.end() ? nullptr : &m_blocks[it->second.first].lines[it->second.second];
 }
 
 bool SettingsStore::Has(const char* section, const char* entry) const
@@ -150,7 +128,7 @@ bool SettingsStore::Has(const char* section, const char* entry) const
 
 int SettingsStore::GetInt(const char* section, const char* entry, int fallback) const
 {
-    const Value* value = Find(section, entry);
+    const Line* value = Find(section, entry);
     if (!value || value->text.empty())
         return fallback;
     errno = 0;
@@ -163,7 +141,7 @@ int SettingsStore::GetInt(const char* section, const char* entry, int fallback) 
 
 std::string SettingsStore::GetString(const char* section, const char* entry, const char* fallback) const
 {
-    const Value* value = Find(section, entry);
+    const Line* value = Find(section, entry);
     return value ? value->text : std::string(fallback ? fallback : "");
 }
 
@@ -177,24 +155,39 @@ bool SettingsStore::WriteString(const char* section, const char* entry, const ch
     if (!section || !entry || !value || !*section || !*entry || HasLineBreak(section) || HasLineBreak(entry)
         || HasLineBreak(value) || std::strpbrk(entry, "=[") || std::strchr(section, ']'))
         return false;
-    Section* target = nullptr;
-    for (Section& s : m_sections) {
-        if (SameName(s.name, section))
-            target = &s;
+    const std::string key = ValueKey(section, entry);
+    if (const auto it = m_values.find(key); it != m_values.end()) {
+        Line& line = m_blocks[it->second.first].lines[it->second.second];
+        line.text = value;
+        line.changed = true;
+        return Save();
     }
-    if (!target) {
-        m_sections.push_back({section, {}});
-        target = &m_sections.back();
+    const std::string folded = FoldedName(section);
+    auto block = m_sectionBlocks.find(folded);
+    if (block == m_sectionBlocks.end()) {
+        Block added;
+        added.header = std::string("[") + section + "]";
+        added.name = section;
+        added.valid = true;
+        block = m_sectionBlocks.emplace(folded, m_blocks.size()).first;
+        m_blocks.push_back(std::move(added));
     }
-    bool stored = false;
-    for (Value& v : target->values) {
-        if (SameName(v.entry, entry)) {
-            v.text = value;
-            stored = true;
-        }
+    std::vector<Line>& lines = m_blocks[block->second].lines;
+    // After the section's last value, so the blank lines and comments before the next
+    // header stay where they are.
+    size_t at = lines.size();
+    while (at > 0 && !lines[at - 1].isValue && Trimmed(lines[at - 1].raw).empty())
+        --at;
+    Line line;
+    line.isValue = true;
+    line.changed = true;
+    line.entry = entry;
+    line.text = value;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    for (size_t i = at; i < lines.size(); ++i) {
+        if (lines[i].isValue)
+            m_values[ValueKey(m_blocks[block->second].name, lines[i].entry.c_str())] = Place{block->second, i};
     }
-    if (!stored)
-        target->values.push_back({entry, value});
     return Save();
 }
 
@@ -203,10 +196,12 @@ bool SettingsStore::Save() const
     if (m_path.empty())
         return false;
     std::string text;
-    for (const Section& s : m_sections) {
-        text += "[" + s.name + "]\n";
-        for (const Value& v : s.values)
-            text += v.entry + "=" + v.text + "\n";
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        const Block& block = m_blocks[b];
+        if (b > 0)
+            text += block.header + "\n";
+        for (const Line& line : block.lines)
+            text += (line.changed ? line.entry + "=" + line.text : line.raw) + "\n";
     }
     return ReplaceWholeFile(m_path, text);
 }

@@ -4,10 +4,18 @@
 // <config folder>/<company>/<application>.ini, one "[section]" per sub-key and one
 // "entry=value" line per value. Section and entry names compare without regard to ASCII case,
 // as registry names do. Each write replaces the file at once (a temporary renamed over it), so
-// an interrupted write leaves the previous file whole. Lines the store does not understand are
-// skipped on reading and dropped on the next write. One thread at a time.
+// an interrupted write leaves the previous file whole, and the temporaries a killed save left
+// are removed when the store is opened; a file that is a symbolic link is written at its
+// target. Lines the store does not understand (comments, blank lines, lines outside a
+// section) are skipped on reading and written back as they were, in their place; a rewrite
+// changes only the lines of values that changed and adds new values at the end of their
+// section. Reading and looking up take time in proportion to the file's size. One thread at
+// a time.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace os {
@@ -32,23 +40,40 @@ public:
     bool WriteString(const char* section, const char* entry, const char* value);
 
     const std::string& GetPath() const { return m_path; }
+    // Why the file was not read at the last open (a LastError code); 0 when it was read or
+    // is missing.
+    uint32_t GetReadError() const { return m_readError; }
 
 private:
-    struct Value {
+    // One line of the file. Lines that are not values keep their text; a value keeps its
+    // line as read until it is written.
+    struct Line {
+        std::string raw;
+        bool isValue = false;
+        bool changed = false;
         std::string entry;
         std::string text;
     };
-    struct Section {
+    // A section header and the lines up to the next one; the first block holds the lines
+    // before any header and has no name. A header without "]" starts a block whose values
+    // are nobody's.
+    struct Block {
+        std::string header;
         std::string name;
-        std::vector<Value> values;
+        bool valid = false;
+        std::vector<Line> lines;
     };
+    using Place = std::pair<size_t, size_t>;  // block, line
 
-    const Value* Find(const char* section, const char* entry) const;
+    const Line* Find(const char* section, const char* entry) const;
     void Parse(const std::string& text);
     bool Save() const;
 
     std::string m_path;
-    std::vector<Section> m_sections;
+    uint32_t m_readError = 0;
+    std::vector<Block> m_blocks;
+    std::unordered_map<std::string, size_t> m_sectionBlocks;  // folded name: its last block
+    std::unordered_map<std::string, Place> m_values;          // folded section and entry: the last line
 };
 
 } // namespace os

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -532,10 +534,40 @@ TEST_F(QuestionDatabaseTest, SqlErrorsCarryTheTextAndLeaveTheDatabaseUsable)
     EXPECT_EQ(MessageOf([&] { db.AddSource("INSERT INTO Anagrams ( ID ) VALUES ( 'ANA_001' )", "1"); }),
               "SQLite error: UNIQUE constraint failed: Anagrams.ID\nCommand was:\n"
               "INSERT INTO Anagrams ( ID ) VALUES ( 'ANA_001' )");
-    // A stray table without a SourceID column fails the tagging step, naming its statement.
-    EXPECT_EQ(MessageOf([&] { db.AddSource("CREATE TABLE Stray ( X TEXT )", "1"); }),
-              "SQLite error: no such column: SourceID\nCommand was:\n"
-              "UPDATE \"Stray\" SET SourceID = '1' WHERE ( SourceID IS NULL )");
+    QuestionRecord record;
+    EXPECT_TRUE(db.DrawQuestion("Anagrams", record));
+}
+
+TEST_F(QuestionDatabaseTest, ATableWithoutSourceIdIsLeftAloneAndSourcesStillWork)
+{
+    EXPECT_EQ(MessageOf([&] { db.AddSource("CREATE TABLE Stray ( X TEXT ); INSERT INTO Stray VALUES ( 'x' )", "1"); }),
+              "<no exception>");
+    // Every later source comes and goes as before; the stray table keeps its row.
+    ASSERT_TRUE(db.AddSource("INSERT INTO TriviaQuestion2 VALUES ( 'TQ2_X1', 'SET_TRIVIA', '', NULL, 'R', 'A', 'B', 'C',"
+                             " '', '', '', '', 'Q?', 1990, 1990, 0 )",
+                             "2"));
+    EXPECT_EQ(Value("SELECT SourceID FROM TriviaQuestion2 WHERE ID == 'TQ2_X1'"), "2");
+    ASSERT_TRUE(db.RemoveSource("2"));
+    EXPECT_EQ(Count("TriviaQuestion2 WHERE ID == 'TQ2_X1'"), 0);
+    EXPECT_EQ(Count("Stray"), 1);
+}
+
+TEST_F(QuestionDatabaseTest, RunawayScriptsAndHugeValuesAreStopped)
+{
+    const char* const kScripts[] = {
+        // never ends on its own
+        "WITH RECURSIVE n(i) AS ( SELECT 1 UNION ALL SELECT i + 1 FROM n ) SELECT COUNT(*) FROM n",
+        // a value beyond the limit, made by the script itself
+        "CREATE TABLE Big ( X BLOB ); INSERT INTO Big VALUES ( zeroblob(2000000) )",
+        "SELECT length(hex(zeroblob(600000)))",
+    };
+    for (const char* script : kScripts) {
+        const std::string message = MessageOf([&] { db.AddSource(script, "1"); });
+        EXPECT_NE(message, "<no exception>") << script;
+        EXPECT_TRUE(message.find("interrupted") != std::string::npos || message.find("too big") != std::string::npos)
+            << script << ": " << message;
+    }
+    // The database is still usable and the sample still draws.
     QuestionRecord record;
     EXPECT_TRUE(db.DrawQuestion("Anagrams", record));
 }
@@ -576,6 +608,26 @@ TEST(QuestionDatabase, LoadScriptReadsTheFileOnlyWhenAskedTo)
     QuestionDatabase empty;
     ASSERT_TRUE(empty.LoadScript("/no/such/file.sql", false, true));
     empty.MarkSeen("x");
+}
+
+TEST(QuestionDatabase, AScriptWithANulByteIsRefused)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("qdv-nul-" + std::to_string(::getpid()) + ".sql");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "CREATE TABLE Early ( ID TEXT, SourceID TEXT );" << '\0' << "CREATE TABLE Late ( ID TEXT, SourceID TEXT );";
+    }
+    QuestionDatabase db;
+    int kind = -1;
+    try {
+        db.LoadScript(file.string().c_str(), true, true);
+    } catch (QDV_EXCEPTION_TYPE thrown) {
+        kind = thrown;
+    }
+    std::filesystem::remove(file);
+    EXPECT_EQ(kind, QDV_EXCEPTION_FILE_ERROR);
+    std::unique_ptr<SQLResult> tables(db.GetDatabase().Query("SELECT COUNT(*) FROM sqlite_master WHERE name == 'Early'"));
+    EXPECT_STREQ(tables->GetValue(0, 0).GetText(), "0");  // nothing of it ran
 }
 
 TEST(QuestionDatabase, AMissingScriptThrowsTheFileError)

@@ -1,0 +1,6 @@
+-- The pier: quieter than the dock, with only the machine's hum.
+function handleStartArea(area)
+    TraceOutput("entered " .. GetName(area))
+    SetVar("sample/area", GetName(area))
+    PauseMusic(true)
+end

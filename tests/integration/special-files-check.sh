@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Puts a FIFO (and a folder) in place of each file the program and the tools read, and checks
+# that each ends promptly, says which file it refused and why, and fails where the file was
+# needed. A plain open of a FIFO without a writer would wait for ever. Beside them, the other
+# failures that must say why: a damaged archive, settings that cannot be saved and a second
+# copy of the program.
+# Usage: special-files-check.sh qdv qdv_meshtool qdv_archivepacker qdv_soundbuilder
+set -uo pipefail
+program="$(realpath "$1")" meshtool="$(realpath "$2")" packer="$(realpath "$3")" soundbuilder="$(realpath "$4")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# expect NAME STATUS PATTERN -- COMMAND...: STATUS is "fail" (non-zero) or "any".
+expect() {
+    local name="$1" status="$2" pattern="$3"
+    shift 4
+    local code=0
+    timeout -s KILL 60 "$@" >"$work/out" 2>&1 || code=$?
+    if [ "$code" -eq 137 ]; then
+        echo "special-files: $name: still running after 60 seconds" >&2
+        failures=$((failures + 1))
+    elif [ "$status" = fail ] && [ "$code" -eq 0 ]; then
+        echo "special-files: $name: ended with status 0" >&2
+        failures=$((failures + 1))
+    elif ! grep -q -- "$pattern" "$work/out"; then
+        echo "special-files: $name: missing \"$pattern\" in:" >&2
+        cat "$work/out" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+# A fresh working folder, user folders and runtime folder for each run of the program.
+run_folder() {
+    rm -rf "$work/run" && mkdir -p "$work/run/runtime" "$work/run/documents/Kelsu" "$work/run/config/QDV"
+    chmod 700 "$work/run/runtime"
+}
+# The program in the working folder, headless, with the user folders below it.
+cat >"$work/game" <<GAME
+#!/usr/bin/env bash
+cd "$work/run" && exec env -u DISPLAY -u WAYLAND_DISPLAY QDV_HEADLESS=1 QDV_FRAME_COUNT=3 \\
+    XDG_RUNTIME_DIR="$work/run/runtime" XDG_CONFIG_HOME="$work/run/config" \\
+    XDG_DOCUMENTS_DIR="$work/run/documents" "\$@"
+GAME
+chmod +x "$work/game"
+game="$work/game"
+
+run_folder; mkfifo "$work/run/qdv.ini"
+expect "qdv.ini" any "\"qdv.ini\" is not read: not a regular file" -- "$game" "$program"
+
+run_folder; mkfifo "$work/run/documents/Kelsu/kelsu.cfg"
+expect "kelsu.cfg" any "kelsu.cfg\" is not read: not a regular file" -- "$game" "$program"
+
+run_folder; mkfifo "$work/run/config/QDV/Kelsu.ini"
+expect "settings" any "Kelsu.ini\" are not read: not a regular file" -- "$game" "$program"
+
+run_folder; mkdir -p "$work/run/media/PC"; mkfifo "$work/run/media/PC/resources.txt"
+expect "resources.txt" any "resources.txt\" is not read: not a regular file" -- "$game" "$program"
+
+run_folder; printf 'QDV\n{\nDVD=1;\n}\n' >"$work/run/qdv.ini"; mkfifo "$work/run/data.qdv"
+expect "data.qdv" fail "Error loading file \"data.qdv\"" -- "$game" "$program"
+
+# Not a special file but a damaged one: the load fails, names it, and the program fails.
+run_folder; printf 'QDV\n{\nDVD=1;\n}\n' >"$work/run/qdv.ini"; echo "not an archive" >"$work/run/data.qdv"
+expect "damaged data.qdv" fail "Error loading file \"data.qdv\"" -- "$game" "$program"
+
+# Settings that cannot be saved (their folder is a file): the program says so.
+run_folder; rmdir "$work/run/config/QDV"; echo "not a folder" >"$work/run/config/QDV"
+expect "settings save" any "the settings \"$work/run/config/QDV/Kelsu.ini\" cannot be saved" -- "$game" "$program"
+
+# A second copy while the first runs: it says why and fails.
+run_folder; exec 4>"$work/run/runtime/KelsuGameWindow.lock"; flock -n 4
+expect "second copy" fail "not starting: another copy of the program is running" -- "$game" "$program"
+exec 4>&-
+
+run_folder; mkfifo "$work/run/trace.log"
+expect "trace log" any "the trace log \"$work/run/trace.log\" cannot be opened" -- \
+    "$game" env QDV_TRACE_LOG="$work/run/trace.log" "$program"
+
+mkfifo "$work/mesh.txt"; mkdir "$work/meshes"
+expect "mesh tool, FIFO" fail "cannot read $work/mesh.txt: not a regular file" -- "$meshtool" "$work/mesh.txt"
+expect "mesh tool, folder" fail "cannot read $work/meshes: access denied (or a folder)" -- "$meshtool" "$work/meshes"
+
+mkdir -p "$work/pack"; mkfifo "$work/pack/boot.lua" "$work/groups.txt"
+printf '[Startup]\nraw boot.lua\n' >"$work/pack/list.txt"
+expect "packer, group list" fail "cannot read the group list $work/groups.txt: not a regular file" -- \
+    "$packer" "$work/pack" "$work/groups.txt" "$work/out.qdv"
+expect "packer, input" fail "line 2: cannot read boot.lua: not a regular file" -- \
+    "$packer" "$work/pack" "$work/pack/list.txt" "$work/out.qdv"
+
+mkdir -p "$work/sound"; mkfifo "$work/sound/UI.bank"
+expect "sound builder" fail "cannot read $work/sound/UI.bank: not a regular file" -- \
+    "$soundbuilder" "$work/sound" "$work/sound-out"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "special-files: every reader refused what is not a regular file, at once"
