@@ -86,6 +86,9 @@ XEngineWin32::~XEngineWin32()
     // scene are emptied (they come with the resource and scene subsystems).
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->m_pMessageScreen = nullptr;
+    // The resource manager outlives the engine: it must not call back into it.
+    XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
+    XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
     DeleteManager(g_pScene, "XSceneWin32");
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
