@@ -12,6 +12,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libopenal-dev libvorbis-dev
     libfreetype-dev fonts-dejavu-core
+    libtinygltf-dev
     xvfb xauth
     locales
 )

@@ -1,5 +1,6 @@
 #include "app/XEngineWin32.h"
 
+#include "anim/XAnimTypes.h"
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XManagerLifecycle.h"
@@ -33,6 +34,8 @@
 #include "render/XDecalMgr.h"
 #include "render/XFontSystem.h"
 #include "render/XGraphicsWin32.h"
+#include "render/XRenderTypes.h"
+#include "render/XResourceHandlerMesh.h"
 #include "render/XResourceHandlerTexture.h"
 #include "render/XTextureResources.h"
 #include "render/XMeshTable.h"
@@ -69,6 +72,8 @@ XEngineWin32::XEngineWin32()
 {
     // The kinds the engine creates by type id, the spawned ones among them.
     RegisterObjectModelTypes();
+    RegisterAnimTypes();
+    RegisterRenderTypes();
     RegisterSceneTypes();
     RegisterAudioTypes();
     RegisterInputTypes();
@@ -134,6 +139,7 @@ bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     }, this);
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
+    InstallMeshHandler(resources);
     if (!resources.Start(IsArchiveMode()))
         return false;
     TraceMessage("start XResourceMgr");
@@ -182,9 +188,15 @@ bool XEngineWin32::Load()
 
     m_nLoadingImage = 1;
     LoadNextLoadingImage();
-    if (IsArchiveMode())
+    if (IsArchiveMode()) {
         resources.LoadInterfaceResources();
-    resources.LoadGlobalResources();
+    } else {
+        // The loose global resources belong to the global group as the archive's do, so that
+        // their meshes link their levels of detail and go with the group.
+        m_GlobalGroup.Begin("Global");
+        resources.LoadGlobalResources();
+        m_GlobalGroup.End();
+    }
 
     // A table that is missing reads as empty texts.
     m_DialogsTable.Load(m_PathState, "Dialogs", m_strLanguageName.GetText());

@@ -50,6 +50,7 @@ bool XResourceMgr::LoadGlobalResources()
     if (m_archiveMode)
         return true;
     LoadResourceList(m_resourceLists.GetGlobal());
+    LinkMeshLods();
     return true;
 }
 

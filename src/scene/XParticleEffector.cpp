@@ -29,6 +29,12 @@ const XTraitAttributeLink& XParticleEffector::ClassTraits()
     return traits.Link();
 }
 
+void XParticleEffector::Activate()
+{
+    InitScript(false);
+    XPlacedObject::Activate();
+}
+
 bool XParticleEffector::AppliesTo(const char* particleName) const
 {
     const char* own = GetParticleName();

@@ -17,6 +17,8 @@ public:
     // A spawned effector (XObjectMgr::CreateEffector): placed, for the particles of the setup's
     // name, with its gravity.
     bool InitSpawn(const XSpawnSetup& setup) override;
+    // Opens the effector's script first.
+    void Activate() override;
 
     // True when the particle name is empty here or equals the given one byte for byte.
     bool AppliesTo(const char* particleName) const;

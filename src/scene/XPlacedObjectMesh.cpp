@@ -3,12 +3,21 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XSpawnSetup.h"
+#include "anim/XSkeleton.h"
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
+#include "platform/anim/AnimModelFile.h"
+#include "platform/anim/AnimModelInstance.h"
 #include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
+#include "render/XMeshTable.h"
 
 XPlacedObjectMesh::XPlacedObjectMesh()
 {
     SetTraitDefaults();
 }
+
+XPlacedObjectMesh::~XPlacedObjectMesh() = default;
 
 const XTraitAttributeLink& XPlacedObjectMesh::ClassTraits()
 {
@@ -32,6 +41,60 @@ bool XPlacedObjectMesh::InitSpawn(const XSpawnSetup& setup)
 void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool)
 {
     SetPlacementOrDefault(placement);
-    if (const XMeshObject* mesh = XCast<XMeshObject>(definition))
+    if (const XMeshObject* mesh = XCast<XMeshObject>(definition)) {
         m_modelName = mesh->GetName();
+        SetMeshInstance(mesh->Clone());
+    }
+}
+
+void XPlacedObjectMesh::SetMeshInstance(XMeshObject* instance)
+{
+    m_meshInstance.Reset(instance);
+}
+
+void XPlacedObjectMesh::ResolveLinks()
+{
+    XPlacedObjectLit::ResolveLinks();
+    if (m_meshInstance || m_modelName.Get().IsEmpty())
+        return;
+    if (const XMeshObject* mesh = XMeshTable::FindMeshObject(m_modelName.Get().GetText())) {
+        SetMeshInstance(mesh->Clone());
+        PlayIdleAnimation();
+    }
+}
+
+void XPlacedObjectMesh::Update()
+{
+    XPlacedObjectLit::Update();
+    AnimModelInstance* instance = m_meshInstance ? m_meshInstance->GetModelInstance() : nullptr;
+    if (!instance)
+        return;
+    if (g_pEngineClocks)
+        instance->SetModelClock(instance->GetModelClock() + g_pEngineClocks->m_fFrameStep);
+    if (XSkeleton* skeleton = m_meshInstance->GetSkeleton())
+        skeleton->UpdateWorldPose(instance, GetWorldMatrix());
+}
+
+bool XPlacedObjectMesh::PlayAnimation(const char* name)
+{
+    AnimModelInstance* instance = m_meshInstance ? m_meshInstance->GetModelInstance() : nullptr;
+    const AnimFile* model = m_meshInstance ? m_meshInstance->GetShared().GetModelFile() : nullptr;
+    const int index = model ? m_meshInstance->GetShared().FindAnimationIndex(name) : -1;
+    if (!instance || index < 0)
+        return false;
+    StopAllAnimations();
+    return instance->PlayControlledAnimation(instance->GetModelClock(), model->animations[index]) != nullptr;
+}
+
+bool XPlacedObjectMesh::IsAnimating() const
+{
+    const AnimModelInstance* instance = m_meshInstance ? m_meshInstance->GetModelInstance() : nullptr;
+    return instance && instance->GetControlCount() > 0;
+}
+
+void XPlacedObjectMesh::StopAllAnimations()
+{
+    AnimModelInstance* instance = m_meshInstance ? m_meshInstance->GetModelInstance() : nullptr;
+    while (instance && instance->GetControlCount() > 0)
+        instance->FreeControl(instance->GetControl(0));
 }

@@ -1,8 +1,13 @@
 #pragma once
 // XPlacedObjectMesh, a placed object drawn with a mesh object of the mesh table, named by
-// "Model.Name". Spawned meshes take the name of the mesh object they are spawned from.
-// Game thread only.
+// "Model.Name". Spawned meshes take the name of the mesh object they are spawned from and own
+// an instance of it (a clone: its own skeleton, the shared data of the table's mesh), which
+// the attachments that follow its bones read. A loaded mesh takes its instance from the mesh
+// table when its links resolve. Animations play on the instance's model by name (the idle one
+// is "Idle"); each update advances the model clock by the frame time and poses the skeleton
+// under the object's world matrix. Game thread only.
 
+#include "core/TAutoPtr.h"
 #include "scene/XPlacedObjectLit.h"
 
 class XPlacedObjectMesh : public XPlacedObjectLit {
@@ -10,6 +15,7 @@ class XPlacedObjectMesh : public XPlacedObjectLit {
 
 public:
     XPlacedObjectMesh();
+    ~XPlacedObjectMesh() override;
 
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
@@ -22,6 +28,19 @@ public:
 
     const char* GetModelName() const { return m_modelName.Get().GetText(); }
 
+    void ResolveLinks() override;
+    void Update() override;
+    bool PlayAnimation(const char* name) override;
+    bool PlayIdleAnimation() override { return PlayAnimation("Idle"); }
+    bool IsAnimating() const override;
+    void StopAllAnimations() override;
+
+    // The owned mesh instance; null before one is set.
+    XMeshObject* GetMeshObject() const override { return m_meshInstance.Get(); }
+    // Takes the instance (null drops the one there).
+    void SetMeshInstance(XMeshObject* instance);
+
 private:
     XTraitString m_modelName;
+    TAutoPtr<XMeshObject> m_meshInstance;
 };

@@ -48,6 +48,7 @@ void XPlacedObjectSound::UpdateEmitter()
 {
     const Mat4& matrix = GetPlacement().matrix;
     m_pEmitter->m_position = GetPosition();
+    m_pEmitter->m_velocity = GetVelocity();
     m_pEmitter->m_front = NormalisedOrZero(-matrix.GetRow(1));
     m_pEmitter->m_top = NormalisedOrZero(matrix.GetRow(2));
 }

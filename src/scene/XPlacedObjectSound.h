@@ -26,8 +26,7 @@ public:
     void PostUpdate() override;
 
 protected:
-    // The emitter takes the object's place: position, forward and up. Placed objects keep no
-    // velocity of their own yet, so the emitter's stays at rest.
+    // The emitter takes the object's place and motion: position, velocity, forward and up.
     void UpdateEmitter();
 
 private:

@@ -5,8 +5,11 @@
 #include "scene/XLightEnv.h"
 #include "scene/XParticleEffector.h"
 #include "scene/XPlacedObjectMesh.h"
+#include "scene/XPosition.h"
 #include "scene/XRegion.h"
 #include "scene/XSkyBox.h"
+#include "scene/XWaypointsSimple.h"
+#include "scene/XWind.h"
 
 void RegisterSceneTypes()
 {
@@ -20,4 +23,7 @@ void RegisterSceneTypes()
     XRuntimeType::Register<XRegion>();
     XRuntimeType::Register<XAreaBase>();
     XRuntimeType::Register<XArea>();
+    XRuntimeType::Register<XWaypointsSimple>();
+    XRuntimeType::Register<XPosition>();
+    XRuntimeType::Register<XWind>();
 }

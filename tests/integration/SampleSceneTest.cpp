@@ -2,6 +2,8 @@
 // run for fixed steps in its first area, then in the second and back in the first; after each
 // step the resources that stand loaded show what each area and the region brought.
 
+#include "anim/XAnimTypes.h"
+#include "anim/XSkeleton.h"
 #include "audio/XAudioTypes.h"
 #include "core/HashNameNoCase.h"
 #include "core/XEngineClocks.h"
@@ -9,9 +11,15 @@
 #include "core/XResourcePaths.h"
 #include "objects/XObjectModelTypes.h"
 #include "render/XFontSystem.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
+#include "render/XMeshTable.h"
+#include "render/XRenderTypes.h"
+#include "render/XResourceHandlerMesh.h"
 #include "render/XResourceHandlerTexture.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XLight.h"
+#include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
@@ -20,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,10 +50,14 @@ public:
     {
         g_pEngineClocks = &m_clocks;
         RegisterObjectModelTypes();
+        RegisterAnimTypes();
+        RegisterRenderTypes();
         RegisterSceneTypes();
         RegisterAudioTypes();
+        g_pMeshTable = &meshes;
         m_resources.SetPathState(&m_paths);
         InstallTextureHandlers(m_resources);
+        InstallMeshHandler(m_resources);
         m_resources.Start(false);
         m_resources.ReadResourceList("media\\PC\\resources.txt");
         m_resources.LoadGlobalResources();
@@ -64,6 +77,7 @@ public:
         g_pScene = nullptr;
         m_resources.Shutdown();
         m_resources.SetPathState(nullptr);
+        g_pMeshTable = nullptr;
         g_pEngineClocks = nullptr;
     }
 
@@ -90,6 +104,16 @@ public:
         return names;
     }
 
+    // The names of the mesh table's meshes, in load order.
+    std::vector<std::string> MeshNames() const
+    {
+        std::vector<std::string> names;
+        for (const XMeshObject* mesh : meshes.GetMeshObjects())
+            names.push_back(mesh->GetName());
+        return names;
+    }
+
+    XMeshTable meshes;
     RecordingHost host;
     bool loaded = false;
     XSceneWin32& Scene() { return m_scene; }
@@ -161,6 +185,49 @@ TEST(SampleScene, EntersTheFirstAreaGoesToTheSecondAndBack)
 
     ASSERT_TRUE(scene.ReleaseArea());
     EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white", "harbor_stone"}));
+}
+
+TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    XSceneWin32& scene = world.Scene();
+    EXPECT_TRUE(world.MeshNames().empty());
+
+    ASSERT_TRUE(world.Enter("Dock"));
+    EXPECT_EQ(world.MeshNames(), std::vector<std::string>({"ground", "crate", "pillar", "walker"}));
+    auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(walker->GetMeshObject(), nullptr);
+    EXPECT_TRUE(walker->GetMeshObject()->IsInstance());
+    EXPECT_TRUE(walker->HasSkeleton());
+    EXPECT_TRUE(walker->IsAnimating());
+    auto* crate = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Crate1", 0, TypeId::XPlacedObjectMesh));
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(crate->GetMeshObject(), nullptr);
+    EXPECT_TRUE(crate->GetMeshObject()->GetShared().IsCollidable());
+
+    // The figure's bones stand where the figure stands, and its idle sway moves the head.
+    world.Step(3);
+    Mat4 head, later;
+    XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
+    const int headBone = skeleton->FindBone("head");
+    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(headBone, head));
+    EXPECT_NEAR(head.m[3][0], walker->GetPosition().x, 0.2f);
+    EXPECT_GT(head.m[3][2], 1.0f);
+    world.Step(7);
+    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(headBone, later));
+    EXPECT_NE(head, later);
+    EXPECT_TRUE(walker->PlayAnimation("Walk"));
+    EXPECT_FALSE(walker->PlayAnimation("Fly"));
+
+    ASSERT_TRUE(world.Enter("Pier"));
+    const std::vector<std::string> pier = world.MeshNames();
+    for (const char* name : {"ground", "barrel", "rock", "walker"})
+        EXPECT_NE(std::find(pier.begin(), pier.end(), name), pier.end()) << name;
+    EXPECT_EQ(std::find(pier.begin(), pier.end(), "pillar"), pier.end());
+    world.Step(5);
+    ASSERT_TRUE(scene.ReleaseArea());
 }
 
 }  // namespace

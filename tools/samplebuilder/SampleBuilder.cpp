@@ -1,5 +1,9 @@
 #include "samplebuilder/SampleBuilder.h"
 
+#include "GltfImport.h"
+#include "MeshObjectWriter.h"
+#include "ProceduralShapes.h"
+#include "anim/XAnimTypes.h"
 #include "archivepacker/ArchivePacker.h"
 #include "audio/XAudioTypes.h"
 #include "fontbuilder/FontBuilder.h"
@@ -9,6 +13,7 @@
 #include "objects/XRuntimeType.h"
 #include "objects/XTraitRecords.h"
 #include "render/XFontSystem.h"
+#include "render/XRenderTypes.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceList.h"
 #include "samplebuilder/SampleText.h"
@@ -368,9 +373,45 @@ std::string AreaGroup(const std::string& region, const std::string& record)
     return region + "_" + record;
 }
 
+// The mesh files of every source in meshes/ (procedural shapes as ".txt", glTF as ".gltf" or
+// ".glb"), by mesh name.
+bool ReadMeshes(const fs::path& folder, std::map<std::string, std::vector<uint8_t>>& meshes, Context& context)
+{
+    std::error_code failure;
+    if (!fs::is_directory(folder, failure))
+        return true;
+    std::vector<fs::path> sources;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure))
+        sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    for (const fs::path& path : sources) {
+        const std::string extension = path.extension().string();
+        MeshSource source;
+        std::string reason;
+        bool read = false;
+        if (extension == ".gltf" || extension == ".glb") {
+            read = ImportGltfFile(path.string(), source, reason);
+        } else if (extension == ".txt") {
+            std::string text;
+            read = ReadTextFile(path.string(), text) && ReadShapeSource(text, source, reason);
+        } else {
+            continue;
+        }
+        source.sourcePath = path.filename().string();
+        std::string bytes;
+        if (!read || !BuildMeshFile(source, bytes, reason))
+            return context.Fail(path.string() + ": " + reason);
+        if (meshes.count(source.name))
+            return context.Fail(path.string() + ": a second mesh named \"" + source.name + "\"");
+        meshes[source.name] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    return true;
+}
+
 bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, const XResourceList& list,
-                      const std::map<std::string, TextureSource>& textures, std::map<std::string, bool>& used,
-                      Context& context)
+                      const std::map<std::string, TextureSource>& textures,
+                      const std::map<std::string, std::vector<uint8_t>>& meshes, std::map<std::string, bool>& used,
+                      std::map<std::string, bool>& usedMeshes, Context& context)
 {
     static const struct {
         int list;
@@ -393,10 +434,20 @@ bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, c
                 return context.Fail(reason);
         }
     }
-    for (int other : {RESOURCE_LIST_RTGS, RESOURCE_LIST_PARTICLES, RESOURCE_LIST_INTERFACE_TEXTURES,
+    for (const XString& name : list.GetList(RESOURCE_LIST_RTGS)) {
+        const auto found = meshes.find(name.GetText());
+        if (found == meshes.end())
+            return context.Fail(std::string("resources.txt names the mesh \"") + name.GetText()
+                                + "\", which no source in meshes/ makes");
+        usedMeshes[found->first] = true;
+        std::string reason;
+        if (!packer.AddEntry(group, name.GetText(), RESOURCE_MESH, found->second, &reason))
+            return context.Fail(reason);
+    }
+    for (int other : {RESOURCE_LIST_PARTICLES, RESOURCE_LIST_INTERFACE_TEXTURES,
                       RESOURCE_LIST_LOCALIZED_INTERFACE_TEXTURES}) {
         if (list.GetList(other).GetCount() > 0)
-            return context.Fail("resources.txt: the sample builder makes only textures so far");
+            return context.Fail("resources.txt: the sample builder makes only textures and meshes so far");
     }
     return true;
 }
@@ -514,6 +565,8 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
 {
     Context context{error};
     RegisterObjectModelTypes();
+    RegisterAnimTypes();
+    RegisterRenderTypes();
     RegisterSceneTypes();
     RegisterAudioTypes();
     const fs::path source(sourceFolder);
@@ -643,17 +696,22 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         return false;
     XResourceLists lists;
     lists.ReadText(listText.c_str(), listText.size());
+    std::map<std::string, std::vector<uint8_t>> meshes;
+    if (!ReadMeshes(source / "meshes", meshes, context))
+        return false;
     packer::ArchivePacker packer;
     std::map<std::string, bool> used;
-    if (!AddListToArchive(packer, "Global_Tex", lists.GetGlobal(), textures, used, context))
+    std::map<std::string, bool> usedMeshes;
+    if (!AddListToArchive(packer, "Global_Tex", lists.GetGlobal(), textures, meshes, used, usedMeshes, context))
         return false;
     for (int i = 0; i < lists.GetRegionCount(); ++i) {
         const XResourceRegion& region = lists.GetRegion(i);
         const std::string regionName = region.name.GetText();
-        if (!AddListToArchive(packer, regionName + "_common", region.common, textures, used, context))
+        if (!AddListToArchive(packer, regionName + "_common", region.common, textures, meshes, used, usedMeshes, context))
             return false;
         for (const TAutoPtr<XResourceList>& area : region.areas) {
-            if (!AddListToArchive(packer, AreaGroup(regionName, area->name.GetText()), *area, textures, used, context))
+            if (!AddListToArchive(packer, AreaGroup(regionName, area->name.GetText()), *area, textures, meshes, used,
+                                  usedMeshes, context))
                 return false;
         }
     }
@@ -662,6 +720,10 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
             continue;
         if (!loose.Write(std::string(kMedia) + "textures/" + name + ".dds", MakeSolidDds(texture.width, texture.height, texture.argb),
                          context))
+            return false;
+    }
+    for (const auto& [name, bytes] : meshes) {
+        if (usedMeshes[name] && !loose.Write(std::string(kMedia) + "rtgbin/" + name + ".bin", bytes, context))
             return false;
     }
     if (!loose.Write(std::string(kMedia) + "resources.txt", Bytes(listText), context))

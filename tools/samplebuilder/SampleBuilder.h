@@ -14,9 +14,12 @@
 // scene/<region>/<area>/Area.txt, scene/<region>/<area>/Scripts/*.lua (the area's scripts,
 // packed into its "lua.bin"), resources.txt (the engine's resource list), textures.txt (the
 // textures it names, made procedurally: "Size = w h", "Color = r g b a"), sound/ (the sound
-// banks' text sources, built into "sound/" of both trees) and fonts.txt (the twelve fonts by
-// slot, rendered by the font builder from a DejaVu face into media/PC/fonts/<name>.tga and
-// .abc of both trees; the scene names them in "Font.Name").
+// banks' text sources, built into "sound/" of both trees), meshes/ (one mesh a file:
+// procedural shapes as ".txt", glTF 2.0 as ".gltf", turned into mesh files by the mesh
+// converter; the resource list's "RTGs" name them, and the loose tree holds them as
+// media\PC\rtgbin\<name>.bin) and fonts.txt (the twelve fonts by slot, rendered by the font
+// builder from a DejaVu face into media/PC/fonts/<name>.tga and .abc of both trees; the
+// scene names them in "Font.Name").
 
 #include "core/XFileBuffer.h"
 

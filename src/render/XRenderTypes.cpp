@@ -1,0 +1,8 @@
+#include "render/XRenderTypes.h"
+
+#include "render/XMeshObject.h"
+
+void RegisterRenderTypes()
+{
+    XRuntimeType::Register<XMeshObject>();
+}

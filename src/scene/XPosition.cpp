@@ -1,0 +1,7 @@
+#include "scene/XPosition.h"
+
+void XPosition::Activate()
+{
+    InitScript(false);
+    XPlacedObject::Activate();
+}

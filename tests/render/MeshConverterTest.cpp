@@ -1,0 +1,240 @@
+// The mesh converter: procedural shapes and a small glTF written here, through to mesh files
+// that the mesh table reads back with their model and cooked collision mesh.
+#include "GltfImport.h"
+#include "MeshObjectWriter.h"
+#include "ProceduralShapes.h"
+
+#include "anim/XAnimTypes.h"
+#include "anim/XSkeleton.h"
+#include "objects/TraitTestSupport.h"
+#include "physics/XPhysXMemoryStream.h"
+#include "platform/anim/AnimLocalPose.h"
+#include "platform/anim/AnimModelInstance.h"
+#include "platform/physics/PhysCookedMesh.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
+#include "render/XMeshTable.h"
+#include "render/XRenderTypes.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class MeshConverterTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterAnimTypes();
+        RegisterRenderTypes();
+    }
+    // The mesh file of the source, read back through the mesh table.
+    std::unique_ptr<XMeshObject> ReadBack(const MeshSource& source)
+    {
+        std::string file, error;
+        EXPECT_TRUE(BuildMeshFile(source, file, error)) << error;
+        XMeshObject* mesh = nullptr;
+        ReadFrom(file, [&](XFile& stream) { mesh = table.LoadMeshObject(stream); });
+        table.RemoveMeshObject(mesh);
+        return std::unique_ptr<XMeshObject>(mesh);
+    }
+    static PhysCookedTriangleMesh Cooked(const XMeshObject& mesh)
+    {
+        PhysCookedTriangleMesh cooked;
+        const TArray<XCookedMeshRecord>* records = mesh.GetShared().GetPhysicsRecords(-1);
+        EXPECT_EQ(records->GetCount(), 1);
+        if (records->GetCount() != 1)
+            return cooked;
+        XPhysXMemoryStream stream;
+        stream.StoreBuffer((*records)[0].bytes.GetData(), static_cast<uint32_t>((*records)[0].bytes.GetCount()));
+        std::string error;
+        EXPECT_TRUE(PhysReadCookedTriangleMesh(stream, cooked, error)) << error;
+        return cooked;
+    }
+
+    XMeshTable table;
+};
+
+TEST_F(MeshConverterTest, BoxAndGridBecomeCollidableMeshFiles)
+{
+    MeshSource box;
+    std::string error;
+    ASSERT_TRUE(ReadShapeSource("Name = crate\nShape = Box   # a comment\nSize = 1 2 3\n", box, error)) << error;
+    EXPECT_EQ(box.indices.size(), 36u);
+    auto mesh = ReadBack(box);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), "crate");
+    EXPECT_TRUE(mesh->GetShared().IsCollidable());
+    EXPECT_EQ(mesh->GetShared().GetModelFile(), nullptr);
+    const XSphere& sphere = mesh->GetShared().GetBoundingSphere();
+    EXPECT_FLOAT_EQ(sphere.centre.z, 1.5f);
+    EXPECT_NEAR(sphere.radius, std::sqrt(0.25f + 1 + 2.25f), 1e-5);
+    const PhysCookedTriangleMesh cooked = Cooked(*mesh);
+    EXPECT_EQ(cooked.indices.size(), 36u);
+    EXPECT_EQ(cooked.vertices.size(), 24u);
+
+    MeshSource grid;
+    ASSERT_TRUE(ReadShapeSource("Name = ground\nShape = Grid\nSize = 40 20\nCells = 4 2\n", grid, error)) << error;
+    EXPECT_EQ(grid.VertexCount(), 15u);
+    EXPECT_EQ(grid.indices.size(), 4u * 2 * 6);
+    EXPECT_EQ(Cooked(*ReadBack(grid)).vertices.size(), 15u);
+}
+
+TEST_F(MeshConverterTest, BadShapeSourcesAreRefused)
+{
+    for (const char* text : {"Shape = Box\n", "Name = a\nShape = Torus\n", "Name = a\nShape = Box\nSize = 1 -1 1\n",
+                             "Name = a\nShape = Grid\nCells = 1000 2\n", "Name = a\nShape = Box\nSize = 1 x\n"}) {
+        MeshSource source;
+        std::string error;
+        EXPECT_FALSE(ReadShapeSource(text, source, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST_F(MeshConverterTest, FigureWalksWithRootMotion)
+{
+    MeshSource figure;
+    std::string error;
+    ASSERT_TRUE(ReadShapeSource("Name = walker\nShape = Figure\nStride = 1.5\n", figure, error)) << error;
+    auto mesh = ReadBack(figure);
+    ASSERT_NE(mesh, nullptr);
+    const XMeshObjectShared& shared = mesh->GetShared();
+    ASSERT_NE(shared.GetModelFile(), nullptr);
+    EXPECT_FALSE(shared.IsCollidable());
+    EXPECT_EQ(mesh->GetSkeleton()->GetBoneCount(), 6);
+    EXPECT_EQ(mesh->GetSkeleton()->FindBone("leg_l"), 4);
+    const int walk = shared.FindAnimationIndex("Walk");
+    ASSERT_GE(walk, 0);
+    EXPECT_EQ(shared.GetRootMotionCount(), 1);
+    ASSERT_NE(shared.FindAnimSequenceByName("walk"), nullptr);
+    EXPECT_FLOAT_EQ(shared.FindAnimSequenceByName("walk")->GetDuration(), 1.0f);
+    EXPECT_FLOAT_EQ(shared.FindAnimSequenceByName("walk")->GetLoopTranslation().y, -1.5f);
+
+    // Playing the walk swings the legs away from their rest orientation.
+    AnimModelInstance* instance = mesh->GetModelInstance();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->PlayControlledAnimation(0.0f, shared.GetModelFile()->animations[walk]), nullptr);
+    instance->SetModelClock(0.5f);   // the legs at their widest
+    Mat4 restLeg, swungLeg;
+    ASSERT_TRUE(mesh->GetSkeleton()->GetBoneWorldMatrix(4, restLeg));
+    mesh->GetSkeleton()->UpdateWorldPose(instance, Mat4::Identity());
+    ASSERT_TRUE(mesh->GetSkeleton()->GetBoneWorldMatrix(4, swungLeg));
+    EXPECT_GT(std::fabs(swungLeg.m[2][1] - restLeg.m[2][1]), 0.1f);
+}
+
+// --- glTF ---
+
+std::string Base64(const std::string& bytes)
+{
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            n |= static_cast<uint8_t>(bytes[i + 2]);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// One skinned triangle "Flag" with material "Cloth" under a node moved by (0, 0, 5), a skin of
+// two joints ("Pole", "Tip" under it) and an animation "Wave" turning the tip over 2 seconds.
+std::string FlagGltf(size_t bufferLength = 0)
+{
+    Bytes data;
+    data.Floats(0, 0, 0, 1, 0, 0, 0, 1, 0);   // positions     0..35
+    data.U16(0).U16(1).U16(2).U16(0);         // indices       36..43 (padded)
+    data.Floats(0, 2);                        // key times     44..51
+    data.Floats(0, 0, 0, 1, 0, 0, 0.7071068f, 0.7071068f);   // rotations 52..83
+    const std::string bytes = data.str();
+    const size_t length = bufferLength ? bufferLength : bytes.size();
+    return R"({
+  "asset": {"version": "2.0"},
+  "scene": 0,
+  "scenes": [{"nodes": [0, 1]}],
+  "nodes": [
+    {"name": "FlagNode", "mesh": 0, "skin": 0},
+    {"name": "Pole", "translation": [0, 0, 5], "children": [2]},
+    {"name": "Tip", "translation": [0, 0, 1]}
+  ],
+  "meshes": [{"name": "Flag", "primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}],
+  "materials": [{"name": "Cloth"}],
+  "skins": [{"joints": [1, 2]}],
+  "animations": [{"name": "Wave",
+    "channels": [{"sampler": 0, "target": {"node": 2, "path": "rotation"}}],
+    "samplers": [{"input": 2, "output": 3, "interpolation": "LINEAR"}]}],
+  "accessors": [
+    {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+    {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"},
+    {"bufferView": 2, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [2]},
+    {"bufferView": 3, "componentType": 5126, "count": 2, "type": "VEC4"}
+  ],
+  "bufferViews": [
+    {"buffer": 0, "byteOffset": 0, "byteLength": 36},
+    {"buffer": 0, "byteOffset": 36, "byteLength": 6},
+    {"buffer": 0, "byteOffset": 44, "byteLength": 8},
+    {"buffer": 0, "byteOffset": 52, "byteLength": 32}
+  ],
+  "buffers": [{"byteLength": )" +
+           std::to_string(length) + R"(, "uri": "data:application/octet-stream;base64,)" + Base64(bytes) + R"("}]
+})";
+}
+
+TEST_F(MeshConverterTest, GltfMeshMaterialsSkinAndAnimation)
+{
+    TempFolder folder;
+    const std::string path = folder.Path() + "/flag.gltf";
+    std::ofstream(path) << FlagGltf();
+    MeshSource source;
+    std::string error;
+    ASSERT_TRUE(ImportGltfFile(path, source, error)) << error;
+    EXPECT_EQ(source.name, "Flag");
+    EXPECT_EQ(source.VertexCount(), 3u);
+    EXPECT_EQ(source.indices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(source.materials, std::vector<std::string>{"Cloth"});
+    ASSERT_TRUE(source.hasModel);
+    const AnimSkeleton& skeleton = source.model.model.skeleton;
+    ASSERT_EQ(skeleton.GetBoneCount(), 2);
+    EXPECT_EQ(skeleton.GetBoneName(0), "Pole");
+    EXPECT_EQ(skeleton.GetParent(1), 0);
+    ASSERT_EQ(source.model.animations.size(), 1u);
+    EXPECT_EQ(source.model.animations[0].GetName(), "Wave");
+    EXPECT_FLOAT_EQ(source.model.animations[0].GetDuration(), 2.0f);
+
+    ASSERT_TRUE(WriteMeshFiles(source, folder.Path(), error)) << error;
+    XMeshObject* mesh = table.LoadMeshFile((folder.Path() + "/Flag.bin").c_str());
+    ASSERT_NE(mesh, nullptr);
+    std::unique_ptr<XMeshObject> owned(mesh);
+    table.RemoveMeshObject(mesh);
+    EXPECT_EQ(mesh->GetSkeleton()->GetBoneCount(), 2);
+    Mat4 tip;
+    ASSERT_TRUE(mesh->GetSkeleton()->GetBoneWorldMatrix(1, tip));
+    EXPECT_NEAR(tip.m[3][2], 6.0f, 1e-5);   // 5 for the pole, 1 more for the tip
+    EXPECT_EQ(mesh->GetShared().FindAnimationIndex("Wave"), 0);
+    EXPECT_TRUE(std::ifstream(folder.Path() + "/Flag.qanm").good());
+}
+
+TEST_F(MeshConverterTest, GltfThatNamesMissingDataIsRefused)
+{
+    MeshSource source;
+    std::string error;
+    EXPECT_FALSE(ImportGltfText("{ not json", source, error));
+    EXPECT_FALSE(error.empty());
+    // A buffer shorter than its views claim.
+    MeshSource shortBuffer;
+    error.clear();
+    EXPECT_FALSE(ImportGltfText(FlagGltf(40), shortBuffer, error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

@@ -1,0 +1,439 @@
+// Placed objects: traits round trip, waypoint following on a three-point set in each mode,
+// pauses, turning, attachments to points and bones, visibility, messages and the links left
+// when objects go.
+#include "scene/XPlacedObject.h"
+
+#include "anim/XAnimId.h"
+#include "anim/XAnimTypes.h"
+#include "anim/XSkeleton.h"
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
+#include "core/XRandom.h"
+#include "objects/TraitTestSupport.h"
+#include "objects/XHudObjectMgrBase.h"
+#include "objects/XObjectMgr.h"
+#include "objects/XSceneStates.h"
+#include "render/MeshStreamBytes.h"
+#include "render/XMeshObject.h"
+#include "render/XRenderTypes.h"
+#include "scene/XAttachmentPoint.h"
+#include "scene/XPlacedObjectMesh.h"
+#include "scene/XPlacedObjectScriptOps.h"
+#include "scene/XSceneTypes.h"
+#include "scene/XWaypointsSimple.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// An area as far as placed objects look for their waypoint sets.
+class AreaDouble : public XObjectMgr {
+    QDV_DECLARE_TYPE(AreaDouble, TypeId::XAreaBase)
+};
+
+class Point : public XAttachmentPoint {
+public:
+    const XPlacement& GetAttachPlacement() const override { return placement; }
+    int GetBoneIndex() const override { return bone; }
+    bool IgnoresSetVisible() const override { return ignoreSetVisible; }
+    int GetVisibility() const override { return visibility; }
+    bool ScalesWithParent() const override { return scaleWithParent; }
+
+    XPlacement placement;
+    int bone = -1;
+    bool ignoreSetVisible = false;
+    int visibility = VISIBILITY_VISIBLE;
+    bool scaleWithParent = false;
+};
+
+class HudDouble : public XHudObjectMgrBase {
+public:
+    void HandleHudEvent(int hudEvent, int argument) override { events.push_back({hudEvent, argument}); }
+    std::vector<std::pair<int, int>> events;
+};
+
+Mat4 Translation(float x, float y, float z)
+{
+    Mat4 m;
+    m.MakeTranslation(Vec3{x, y, z});
+    return m;
+}
+
+class PlacedObjectTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterAnimTypes();
+        RegisterRenderTypes();
+        RegisterSceneTypes();
+    }
+
+    void SetUp() override
+    {
+        clocks.m_fGameTime = 1.0f;   // a timer started at 0 would not count as running
+        clocks.m_fFrameStep = 0.1f;
+        g_pEngineClocks = &clocks;
+        SetNextRandomState(12345);
+        set = new XWaypointsSimple;
+        set->SetName("Route");
+        TArray<XWaypointSimple>& points = set->GetWaypoints();
+        points.SetSize(3);
+        const Vec3 at[3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+        for (int i = 0; i < 3; ++i) {
+            points[i].position.matrix.SetTranslation(at[i]);
+            points[i].name = i == 1 ? "Corner" : "";
+            points[i].script = i == 2 ? "OnFar" : "";
+        }
+        points[1].connections.Add(2);
+        points[2].connections.Add(0);
+        area.AddChild(set);
+        mover = new XPlacedObject;
+        mover->SetName("Mover");
+        area.AddChild(mover);
+    }
+    void TearDown() override
+    {
+        g_pEngineClocks = nullptr;
+        g_pMainHud = nullptr;
+    }
+
+    // A new object of that name in the area.
+    template <class T>
+    T* Add(const char* name)
+    {
+        auto* object = new T;
+        object->SetName(name);
+        area.AddChild(object);
+        return object;
+    }
+
+    // Frames until the object has arrived 'count' times; the waypoint of each arrival.
+    std::vector<int> Arrivals(int count, int maxFrames = 2000)
+    {
+        std::vector<int> visited;
+        bool wasArrived = mover->HasArrived();
+        for (int frame = 0; frame < maxFrames && static_cast<int>(visited.size()) < count; ++frame) {
+            mover->Update();
+            clocks.m_fGameTime += clocks.m_fFrameStep;
+            if (mover->HasArrived() && !wasArrived)
+                visited.push_back(mover->GetCurrentWaypoint());
+            wasArrived = mover->HasArrived();
+        }
+        return visited;
+    }
+    void Follow(const char* mode)
+    {
+        ASSERT_TRUE(mover->SetTraitText("Waypoint.Follow", mode));
+        ASSERT_TRUE(mover->SetTraitText("Waypoint.Object.Waypoints", "route"));
+        mover->Reset();
+        mover->SetTransform(Translation(5, -5, 0), false);   // off the set: every leg is walked
+        ASSERT_EQ(mover->GetWaypointSet(), set);
+    }
+
+    XEngineClocks clocks;
+    AreaDouble area;
+    XWaypointsSimple* set = nullptr;
+    XPlacedObject* mover = nullptr;
+};
+
+TEST_F(PlacedObjectTest, TraitsRoundTripInFileOrder)
+{
+    XWaypointsSimple original;
+    original.SetName("Set");
+    for (auto [key, text] : {std::pair{"Waypoint.Follow", "Random"}, {"Waypoint.Velocity Units Sec", "4.5"},
+                             {"Waypoint.Object.Path", "a path"}, {"Shadows.Shadow Receiver", "false"},
+                             {"Visibility.Visible At Start", "false"}, {"Spline.Spline", "curve"}})
+        ASSERT_TRUE(original.SetTraitText(key, text)) << key;
+    original.GetWaypoints().SetSize(1);
+    original.GetWaypoints()[0].name = "Only";
+    original.GetWaypoints()[0].connections.Add(0);
+    const std::string saved = Written([&](XFileBuffer& b) { original.Save(b); });
+
+    XWaypointsSimple copy;
+    EXPECT_EQ(ReadFrom(saved, [&](XFile& s) { XFileObjectTyped::LoadFromStream(copy, s); }), 0u);
+    EXPECT_EQ(Written([&](XFileBuffer& b) { copy.Save(b); }), saved);
+    EXPECT_EQ(copy.GetFollowType(), WAYPOINT_FOLLOW_TYPE(2));
+    EXPECT_FALSE(copy.IsVisible());
+    EXPECT_EQ(copy.FindWaypoint("ONLY"), 0);
+    EXPECT_EQ(copy.FindWaypoint("0"), 0);
+    EXPECT_EQ(copy.FindWaypoint("1"), -1);
+}
+
+TEST_F(PlacedObjectTest, SequentialVisitsInOrderAndWraps)
+{
+    Follow("Sequential");
+    EXPECT_EQ(Arrivals(5), (std::vector<int>{0, 1, 2, 0, 1}));
+    // It walked there: the object stands within the distance threshold of waypoint 1.
+    const Vec3 off = mover->GetPosition() - Vec3{10, 0, 0};
+    EXPECT_LE(std::sqrt(off.x * off.x + off.y * off.y), 1.0f);
+}
+
+TEST_F(PlacedObjectTest, RandomNeverRepeatsAndFollowsLinks)
+{
+    Follow("Random");
+    const std::vector<int> visited = Arrivals(12);
+    ASSERT_EQ(visited.size(), 12u);
+    for (size_t i = 1; i < visited.size(); ++i) {
+        EXPECT_NE(visited[i], visited[i - 1]);
+        if (visited[i - 1] == 1) {
+            EXPECT_EQ(visited[i], 2);   // waypoint 1 links only to 2
+        }
+        if (visited[i - 1] == 2) {
+            EXPECT_EQ(visited[i], 0);   // and 2 only to 0
+        }
+    }
+}
+
+TEST_F(PlacedObjectTest, RandomStopsAtAWaypointWithoutLinksOrWithABadOne)
+{
+    for (uint16_t badLink : {uint16_t(0xFFFF), uint16_t(3)}) {
+        set->GetWaypoints()[1].connections.RemoveAll();
+        set->GetWaypoints()[2].connections.RemoveAll();
+        set->GetWaypoints()[2].connections.Add(badLink);   // from data: past the set
+        Follow("Random");
+        mover->SetTargetWaypoint(1);
+        EXPECT_EQ(Arrivals(1), std::vector<int>{1});
+        mover->Update();   // no link to follow: the walk stops
+        EXPECT_EQ(mover->GetCurrentWaypoint(), -1);
+        EXPECT_TRUE(mover->HasArrived());
+        mover->SetTargetWaypoint(2);
+        EXPECT_EQ(Arrivals(1), std::vector<int>{2});
+        mover->Update();
+        EXPECT_EQ(mover->GetCurrentWaypoint(), -1) << badLink;
+    }
+    // An index from data past the set ends the walk rather than reading past it.
+    mover->SetTargetWaypoint(7);
+    EXPECT_EQ(mover->GetCurrentWaypoint(), -1);
+}
+
+TEST_F(PlacedObjectTest, NoneStaysPut)
+{
+    Follow("None");
+    EXPECT_TRUE(Arrivals(1, 100).empty());
+    EXPECT_EQ(mover->GetCurrentWaypoint(), -1);
+}
+
+TEST_F(PlacedObjectTest, PauseChanceOneWaitsAtEachWaypoint)
+{
+    ASSERT_TRUE(mover->SetTraitText("Waypoint.Pause.Chance", "1"));
+    ASSERT_TRUE(mover->SetTraitText("Waypoint.Pause.Length", "2"));
+    Follow("Sequential");
+    // The first leg waits 2 s before it starts: 20 frames of 0.1 s and more.
+    int frames = 0;
+    while (mover->GetCurrentWaypoint() == -1 && frames < 100) {
+        mover->Update();
+        clocks.m_fGameTime += clocks.m_fFrameStep;
+        ++frames;
+    }
+    EXPECT_GE(frames, 20);
+    EXPECT_LE(frames, 22);
+}
+
+TEST_F(PlacedObjectTest, ReachingAWaypointFiresItsEvent)
+{
+    Follow("Sequential");
+    mover->SetTargetWaypoint(2);
+    EXPECT_STREQ(mover->GetPendingWaypointEvent(), "OnFar");
+    Arrivals(1);
+    EXPECT_STREQ(mover->GetPendingWaypointEvent(), "");   // handed to the script (none here)
+}
+
+TEST_F(PlacedObjectTest, TwoDimensionalThresholdIgnoresHeight)
+{
+    EXPECT_TRUE(mover->IsNearPoint(Vec3{0.5f, 0, 10}));
+    ASSERT_TRUE(mover->SetTraitText("Waypoint.2D Threshold", "false"));
+    EXPECT_FALSE(mover->IsNearPoint(Vec3{0.5f, 0, 10}));
+}
+
+TEST_F(PlacedObjectTest, TurnsAtMostTheRateAndNotWhenFacing)
+{
+    // The object faces -Y. A point ahead does not turn it; one behind turns it by rate x dt.
+    const Mat4 before = mover->GetWorldMatrix();
+    mover->TurnTowardsPoint(Vec3{0, -20, 0}, 1.0f, true, 0.0f);
+    EXPECT_EQ(mover->GetWorldMatrix(), before);
+    mover->TurnTowardsPoint(Vec3{0, 20, 0}, 1.0f, true, 0.0f);
+    const float heading = mover->GetHeading();
+    const float turned = std::fmin(heading, 6.2831853f - heading);
+    EXPECT_NEAR(turned, 0.1f, 1e-4);
+}
+
+TEST_F(PlacedObjectTest, TriggeredWalkStartsAndEndsByMessage)
+{
+    ASSERT_TRUE(mover->SetTraitText("Waypoint.Follow Behavior", "Triggered"));
+    Follow("Sequential");
+    mover->SendEventNow(MESSAGE_WAYPOINTS_START, nullptr);
+    EXPECT_EQ(mover->GetCurrentState(), STATE_WAYPOINTS);
+    mover->SendEventNow(MESSAGE_WAYPOINTS_END, nullptr);
+    EXPECT_EQ(mover->GetCurrentState(), STATE_IDLE);
+}
+
+TEST_F(PlacedObjectTest, SetTraitMessageTakesOnlyDeclaredTraits)
+{
+    XString set("Waypoint.Velocity Units Sec,4");
+    mover->SendEventNow(MESSAGE_OBJ_SET_TRAIT, nullptr, &set);
+    const std::string before = Written([&](XFileBuffer& b) { mover->Save(b); });
+    for (const char* payload : {"No.Such.Trait,1", "no comma", ",5", "Name,Other"}) {
+        XString text(payload);
+        mover->SendEventNow(MESSAGE_OBJ_SET_TRAIT, nullptr, &text);
+        EXPECT_EQ(Written([&](XFileBuffer& b) { mover->Save(b); }), before) << payload;
+    }
+    // 4 units a second: 0.4 a frame.
+    Follow("Sequential");
+    mover->SetTargetWaypoint(1);
+    mover->Update();
+    const Vec3 moved = mover->GetPosition() - Vec3{5, -5, 0};
+    EXPECT_NEAR(std::sqrt(moved.x * moved.x + moved.y * moved.y), 0.4f, 1e-5);
+}
+
+TEST_F(PlacedObjectTest, HudEventMessageOnlyForDigits)
+{
+    HudDouble hud;
+    g_pMainHud = &hud;
+    for (const char* payload : {"12a", "", "-3", "42"}) {
+        XString text(payload);
+        mover->SendEventNow(MESSAGE_POST_HUD_EVENT, nullptr, &text);
+    }
+    ASSERT_EQ(hud.events.size(), 1u);
+    EXPECT_EQ(hud.events[0], std::make_pair(17, 42));
+}
+
+TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)
+{
+    mesh_test::MeshStream stream;
+    stream.model = mesh_test::FigureModel();
+    XMeshObject definition;
+    ReadFrom(stream.Body(), [&](XFile& s) { definition.Load(s); });
+    auto* parent = new XPlacedObjectMesh;   // in no manager: destroyed by hand below
+    parent->SetName("Parent");
+    parent->InitSpawned(&definition, nullptr, false);
+    ASSERT_TRUE(parent->HasSkeleton());
+
+    // At a point: the point's offset, then the parent moves and the child follows.
+    auto* hat = Add<XPlacedObject>("Hat");
+    Point point;
+    point.placement.matrix = Translation(0, 0, 2);
+    point.placement.scale = Vec3{2, 2, 2};
+    hat->AttachTo(parent, &point);
+    EXPECT_EQ(hat->GetParent(), parent);
+    EXPECT_FLOAT_EQ(hat->GetPlacement().scale.x, 2.0f);
+    parent->SetTransform(Translation(5, 0, 0), false);
+    hat->UpdateAttachedTransform();
+    EXPECT_EQ(hat->GetPosition(), (Vec3{5, 0, 2}));
+    hat->AttachTo(parent, nullptr);   // already attached there: nothing changes
+    EXPECT_EQ(parent->GetAttachedObjects().GetCount(), 1);
+
+    // At a bone: keeps its place relative to the bone's world matrix.
+    auto* lamp = Add<XPlacedObject>("Lamp");
+    lamp->SetTransform(Translation(0, 1, 0), false);
+    lamp->AttachToBone(parent, 1);
+    XSkeleton* skeleton = parent->GetMeshObject()->GetSkeleton();
+    ASSERT_TRUE(skeleton->SetBoneWorldMatrix(1, Translation(3, 3, 3)));
+    parent->UpdateAttachments();
+    EXPECT_EQ(lamp->GetPosition(), (Vec3{3, 4, 3}));
+    skeleton->UpdateWorldPose(parent->GetMeshObject()->GetModelInstance(), Translation(10, 0, 0));
+    lamp->UpdateAttachedTransform();
+    EXPECT_EQ(lamp->GetPosition(), (Vec3{10, 1, 1}));   // the Head bone stands 1 above the root
+    EXPECT_EQ(parent->FindAttachment("LAMP"), lamp);
+
+    // A point that leaves its object behind keeps it where it was.
+    point.visibility = XAttachmentPoint::VISIBILITY_INVISIBLE_DETACHED;
+    parent->SetTransform(Translation(50, 0, 0), false);
+    hat->RefreshAttachedTransform();
+    EXPECT_EQ(hat->GetPosition(), (Vec3{5, 0, 2}));
+    parent->EnableAttachment("Hat", true, nullptr);
+    EXPECT_EQ(hat->GetPosition(), (Vec3{50, 0, 2}));
+
+    // Going: the parent's end leaves no child pointing at it.
+    delete parent;
+    EXPECT_EQ(hat->GetParent(), nullptr);
+    EXPECT_EQ(lamp->GetParent(), nullptr);
+}
+
+TEST_F(PlacedObjectTest, RemovingAttachedMeshesKeepsTheOthers)
+{
+    auto* mesh = Add<XPlacedObjectMesh>("Shield");
+    auto* marker = Add<XPlacedObject>("Marker");
+    mesh->AttachTo(mover, nullptr);
+    marker->AttachTo(mover, nullptr);
+    const int before = area.GetChildCount();
+    mover->RemoveAttachedMeshes();
+    EXPECT_EQ(area.GetChildCount(), before - 1);   // the mesh went, through its manager
+    EXPECT_EQ(mover->FindAttachment("Shield"), nullptr);
+    EXPECT_EQ(mover->FindAttachment("Marker"), marker);
+    mover->RemoveAttachedObjects();
+    EXPECT_EQ(area.GetChildCount(), before - 2);
+    EXPECT_TRUE(mover->GetAttachedObjects().IsEmpty());
+}
+
+TEST_F(PlacedObjectTest, AnimationsAreFoundInTheMeshsSequences)
+{
+    mesh_test::MeshStream stream;
+    stream.model = mesh_test::FigureModel();
+    stream.sequences = {{"Walk", 1, 2, 0}};
+    XMeshObject definition;
+    ReadFrom(stream.Body(), [&](XFile& s) { definition.Load(s); });
+    XPlacedObjectMesh figure;
+    EXPECT_EQ(figure.FindAnimationByName("Walk"), nullptr);   // no mesh yet
+    figure.InitSpawned(&definition, nullptr, false);
+    ASSERT_NE(figure.FindAnimationByName("walk"), nullptr);
+    EXPECT_EQ(figure.FindAnimation(XAnimId(ANIM_CLASS(1), ANIM_SEQ(2))), figure.FindAnimationByName("Walk"));
+    EXPECT_EQ(figure.FindAnimationByName("Run"), nullptr);
+    EXPECT_TRUE(figure.PlayAnimation("Walk"));
+    EXPECT_TRUE(figure.IsAnimating());
+    figure.StopAllAnimations();
+    EXPECT_FALSE(figure.IsAnimating());
+}
+
+TEST_F(PlacedObjectTest, VisibilitySpreadsUnlessThePointIgnoresIt)
+{
+    auto* child = Add<XPlacedObject>("Child");
+    auto* stubborn = Add<XPlacedObject>("Stubborn");
+    Point ignoring;
+    ignoring.ignoreSetVisible = true;
+    child->AttachTo(mover, nullptr);
+    stubborn->AttachTo(mover, &ignoring);
+
+    EXPECT_TRUE(mover->SetVisible(false));
+    EXPECT_FALSE(mover->IsVisible());
+    EXPECT_FALSE(child->IsVisible());
+    EXPECT_TRUE(stubborn->IsVisible());
+    EXPECT_FALSE(mover->SetVisible(false));   // already so
+    mover->SetVisible(true);
+    mover->SetVisible(false, true);            // forced
+    EXPECT_FALSE(stubborn->IsVisible());
+
+    // A child that goes leaves its parent's list.
+    area.DestroyChild(child);
+    EXPECT_EQ(mover->GetAttachedObjects().GetCount(), 1);
+    EXPECT_EQ(mover->FindAttachedObject("Child"), nullptr);
+}
+
+TEST_F(PlacedObjectTest, ScriptOperations)
+{
+    Follow("Sequential");
+    placed_script::SetPositionToFirstWaypoint(mover);
+    EXPECT_EQ(mover->GetCurrentWaypoint(), 0);
+    placed_script::MoveToWaypoint(mover, "corner");
+    EXPECT_EQ(mover->GetCurrentWaypoint(), 1);
+    placed_script::MoveToWaypoint(mover, "nowhere");
+    EXPECT_EQ(mover->GetCurrentWaypoint(), -1);
+    float distance = 0;
+    set->SetTransform(Translation(3, 4, 0), false);
+    EXPECT_TRUE(placed_script::GetDistance(mover, set, distance));
+    EXPECT_FLOAT_EQ(distance, 5.0f);
+    EXPECT_FALSE(placed_script::GetDistance(mover, nullptr, distance));
+    placed_script::ClearWaypoints(mover);
+    EXPECT_EQ(mover->GetWaypointSet(), nullptr);
+    EXPECT_EQ(mover->GetMotionMode(), XPlacedObject::MOTION_WAYPOINTS);
+    EXPECT_FALSE(mover->HasArrived());
+    placed_script::SetWaypoints(mover, "Route");
+    EXPECT_EQ(mover->GetWaypointSet(), set);
+    placed_script::ForceIdle(mover);
+    EXPECT_EQ(mover->GetCurrentState(), STATE_IDLE);
+    placed_script::PlayAnimation(nullptr, "x");   // no object: nothing
+}
+
+}  // namespace

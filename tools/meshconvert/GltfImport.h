@@ -1,0 +1,19 @@
+#pragma once
+// Reads a glTF 2.0 file (".gltf" text with its buffers, or ".glb") into a mesh source: every
+// triangle primitive of every mesh node of the default scene, moved by the node's world
+// transform (positions, normals, the first texture coordinates, indices), the names of the
+// materials in use, and, when the file has a skin, its joints as the model's skeleton (named
+// after the mesh) and its animations as the model's animations (linear keys of translation,
+// rotation and scale per joint).
+//
+// Every accessor is checked against its buffer view and buffer before it is read; a file
+// that is not glTF 2.0, names data it does not hold, or has no triangles is refused with a
+// message.
+
+#include "MeshSource.h"
+
+#include <string>
+
+bool ImportGltfFile(const std::string& path, MeshSource& out, std::string& error);
+// The same from the text of a ".gltf" whose buffers are embedded (data URIs).
+bool ImportGltfText(const std::string& text, MeshSource& out, std::string& error);

@@ -1,0 +1,26 @@
+#pragma once
+// The shapes the mesh converter makes itself, and their text source:
+//
+//   Name = crate            the mesh object's name
+//   Shape = Box | Grid | Figure
+//   Size = 1 1 1            Box: extents in x, y, z, standing on z = 0
+//   Size = 40 40            Grid: extents in x and y, at z = 0, facing up
+//   Cells = 8 8             Grid: cells in x and y
+//   Radius = 0.3            Figure: the capsule's radius
+//   Height = 1.8            Figure: the capsule's height, standing on z = 0
+//   Stride = 1.2            Figure: how far one walk cycle carries it (along -y, its forward)
+//
+// Lines are "Key = value"; '#' starts a comment. The figure is a capsule with a skeleton (root,
+// pelvis, spine, head and two legs) and two animations: "Walk", one second of legs swinging
+// with root motion of one stride, and "Idle", a slow sway of the spine in place.
+
+#include "MeshSource.h"
+
+#include <string>
+
+void MakeBox(MeshSource& out, float sx, float sy, float sz);
+void MakeGroundGrid(MeshSource& out, float sx, float sy, int cellsX, int cellsY);
+void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride);
+
+// False, with 'error' saying why, for a text that names no shape or gives bad values.
+bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& error);

@@ -1,0 +1,55 @@
+// qdv_meshconvert: writes the engine's mesh files from mesh sources.
+//
+//   qdv_meshconvert <source> <output folder>
+//
+// A source ending in ".gltf" or ".glb" is a glTF 2.0 file; any other is a procedural shape's
+// text (ProceduralShapes.h). Writes "<name>.bin" and, for animated sources, "<name>.qanm" into
+// the folder. Exit status 0 on success, 1 with a message on the first error.
+
+#include "GltfImport.h"
+#include "MeshObjectWriter.h"
+#include "ProceduralShapes.h"
+#include "anim/XAnimTypes.h"
+#include "render/XRenderTypes.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: qdv_meshconvert <source> <output folder>\n");
+        return 1;
+    }
+    RegisterAnimTypes();
+    RegisterRenderTypes();
+    const std::string path = argv[1];
+    MeshSource source;
+    std::string error;
+    bool read = false;
+    const auto endsWith = [&](const char* end) {
+        const std::string e = end;
+        return path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
+    };
+    if (endsWith(".gltf") || endsWith(".glb")) {
+        read = ImportGltfFile(path, source, error);
+        source.sourcePath = path.substr(path.find_last_of('/') + 1);   // no build machine's folders
+    } else {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!file) {
+            error = "cannot be read";
+        } else {
+            read = ReadShapeSource(text.str(), source, error);
+            source.sourcePath = path.substr(path.find_last_of('/') + 1);
+        }
+    }
+    if (!read || !WriteMeshFiles(source, argv[2], error)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
