@@ -11,6 +11,7 @@
 #include "resources/XResourceMgr.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -50,6 +51,19 @@ void ScreenFactors(bool scaleToScreen, float& fx, float& fy)
         fx = g_pGraphics->GetScreenScaleX();
         fy = g_pGraphics->GetScreenScaleY();
     }
+}
+
+// A pixel position or size as an integer, saturated: metrics and scales can be large enough to
+// leave the range of int, and NaN counts as 0.
+int32_t ToPixels(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -247,8 +261,9 @@ void XFont::GetTextExtent(const char16_t* text, int& width, int& heightOut)
 {
     float w = 0.0f, h = 0.0f;
     MeasureText(text, w, h);
-    width = static_cast<int>(std::ceil(w)) + 1;
-    heightOut = static_cast<int>(std::ceil(h));
+    width = ToPixels(std::ceil(w));
+    width = width < INT32_MAX ? width + 1 : width;
+    heightOut = ToPixels(std::ceil(h));
 }
 
 float XFont::MeasureWidth(const char16_t* text)
@@ -455,8 +470,8 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
         if (m_styles[TEXT_STYLE_UNDERLINE]) {
             if (!underlining) {
                 UnderlineRun* run = m_underlines.AddNew();
-                run->x = static_cast<int32_t>(left);
-                run->y = static_cast<int32_t>(penY);
+                run->x = ToPixels(left);
+                run->y = ToPixels(penY);
                 underlining = true;
             }
             m_underlines[m_underlines.GetCount() - 1].characters.Add(c);
@@ -517,9 +532,9 @@ void XFont::DrawTextBox(const XTextRect& rect, uint32_t colour, const char16_t* 
         for (const char16_t* p = text; *p;) {
             float h = 0.0f;
             p += FitLine(p, width, &h);
-            sum += static_cast<int>(std::ceil(h));
+            sum = ToPixels(static_cast<float>(sum) + std::ceil(h));
         }
-        y = rect.y + (rect.height - sum) / 2;
+        y = ToPixels(static_cast<float>(rect.y) + std::trunc((static_cast<float>(rect.height) - static_cast<float>(sum)) / 2.0f));
         flags = static_cast<uint8_t>(flags & ~TEXT_VCENTRE);
     }
     TArray<char16_t> line;
@@ -531,7 +546,7 @@ void XFont::DrawTextBox(const XTextRect& rect, uint32_t colour, const char16_t* 
         line[n] = 0;
         DrawText(static_cast<float>(rect.x), static_cast<float>(y), colour, line.GetData(), flags, 0.0f, scaleToScreen,
                  spacing, spacingMode);
-        y += static_cast<int>(std::ceil(h));
+        y = ToPixels(static_cast<float>(y) + std::ceil(h));
         p += n;
     }
 }
@@ -555,7 +570,7 @@ bool XFont::FitTextSize(const XTextRect& rect, const char16_t* text, int& size, 
     float fx = 1.0f, fy = 1.0f;
     ScreenFactors(scaleToScreen, fx, fy);
     const float width = scaleToScreen ? std::ceil(static_cast<float>(rect.width) * fx) : static_cast<float>(rect.width);
-    const int start = scaleToScreen ? static_cast<int>(std::lround(static_cast<float>(startSize) * fy)) : startSize;
+    const int start = scaleToScreen ? ToPixels(std::round(static_cast<float>(startSize) * fy)) : startSize;
     size = start;
     int lines = startLines;
     bool result = true;
@@ -584,7 +599,7 @@ bool XFont::FitTextSize(const XTextRect& rect, const char16_t* text, int& size, 
         }
     }
     if (scaleToScreen && fy != 0.0f)
-        size = static_cast<int>(std::lround(static_cast<float>(size) / fy));
+        size = ToPixels(std::round(static_cast<float>(size) / fy));
     return result;
 }
 
@@ -594,7 +609,7 @@ void XFont::FitSingleLineSize(const XTextRect& rect, const char16_t* text, int& 
     float fx = 1.0f, fy = 1.0f;
     ScreenFactors(scaleToScreen, fx, fy);
     const float width = scaleToScreen ? std::ceil(static_cast<float>(rect.width) * fx) : static_cast<float>(rect.width);
-    const int start = scaleToScreen ? static_cast<int>(std::lround(static_cast<float>(startSize) * fy)) : startSize;
+    const int start = scaleToScreen ? ToPixels(std::round(static_cast<float>(startSize) * fy)) : startSize;
     size = start;
     // Bounded: an empty text fits at every size.
     constexpr int kLargestSize = 4096;
@@ -609,7 +624,7 @@ void XFont::FitSingleLineSize(const XTextRect& rect, const char16_t* text, int& 
     if (size > start)
         --size;
     if (scaleToScreen && fy != 0.0f)
-        size = static_cast<int>(std::lround(static_cast<float>(size) / fy));
+        size = ToPixels(std::round(static_cast<float>(size) / fy));
 }
 
 int XFont::ShrinkToWidth(const char16_t* text, int maxWidth, int& size)
