@@ -111,6 +111,7 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pGameMgr, "XGameMgrWin32");
     DeleteManager(g_pAmmunitionMgr, "XAmmunitionMgr");
     DeleteManager(g_pMovieMgr, "XBinkMovieMgrWin32");
+    m_MovieRenderer.ReleaseRenderTarget();
     // Managers nothing else deletes when no level was ever unloaded: without this they would
     // outlive the engine that made them.
     DeleteManager(g_pAI, "XAI");
@@ -227,6 +228,7 @@ bool XEngineWin32::Load()
     SeedSharedRandomGenerators(SharedGeneratorSeed());
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
+    g_pMovieMgr->SetRenderer(&m_MovieRenderer);
     g_pMovieMgr->Initialize();
     // The item store "Inventory.bin" loads here (a failure throws the file error) and the game
     // manager sets up its holograms, once those subsystems exist; then the scene starts (the

@@ -7,6 +7,7 @@
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
+#include "movie/XMovieRendererGraphics.h"
 #include "render/XGraphics.h"
 #include "render/XTexture.h"
 #include "resources/XResourceGroup.h"
@@ -60,6 +61,8 @@ public:
     XStringTable m_DialogsTable;
     XStringTable m_HudTable;
     XEngineSceneHost m_SceneHost{*this};
+    // The movie manager draws through it; it goes with the movie manager.
+    XMovieRendererGraphics m_MovieRenderer;
 };
 
 // The user-data system pumps it while a synchronous save or load waits.
