@@ -70,16 +70,14 @@ void SetScreenSampler(XGraphics& graphics)
 
 }  // namespace
 
-void XGraphics::DrawTexturedQuad(float x, float y, float width, float height, uint32_t colour,
-                                 GfxBaseTexture* texture, bool alphaBlend, float depth, float rotation, int mirror)
+namespace {
+
+// One quad from (x0, y0) to (x1, y1) with its texture rectangle, turned about its centre, drawn
+// as a two-triangle strip.
+void DrawScreenQuad(XGraphics& graphics, float x0, float y0, float x1, float y1, float uLeft, float uRight,
+                    float vTop, float vBottom, int mirror, uint32_t colour, GfxBaseTexture* texture, bool alphaBlend,
+                    float depth, float rotation)
 {
-    AdjustForViewport(x, y, width, height);
-    // Half a pixel up and left puts texel centres on pixel centres.
-    const float x0 = x - 0.5f;
-    const float y0 = y - 0.5f;
-    const float x1 = x0 + width;
-    const float y1 = y0 + height;
-    float uLeft = 0.0f, uRight = 1.0f, vTop = 0.0f, vBottom = 1.0f;
     if (mirror == 1)
         std::swap(uLeft, uRight);
     else if (mirror == 2)
@@ -90,12 +88,25 @@ void XGraphics::DrawTexturedQuad(float x, float y, float width, float height, ui
         {x0, y1, depth, colour, uLeft, vBottom},
         {x1, y1, depth, colour, uRight, vBottom},
     };
-    Rotate(corners, 4, x0 + width * 0.5f, y0 + height * 0.5f, rotation);
-    SetScreenStates(*this, alphaBlend, kScreenVertexFVF);
-    SetScreenSampler(*this);
-    BeginImmediatePass(texture);
-    DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, corners, sizeof(XScreenVertex));
-    EndImmediatePass();
+    Rotate(corners, 4, (x0 + x1) * 0.5f, (y0 + y1) * 0.5f, rotation);
+    SetScreenStates(graphics, alphaBlend, kScreenVertexFVF);
+    SetScreenSampler(graphics);
+    graphics.BeginImmediatePass(texture);
+    graphics.DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, corners, sizeof(XScreenVertex));
+    graphics.EndImmediatePass();
+}
+
+}  // namespace
+
+void XGraphics::DrawTexturedQuad(float x, float y, float width, float height, uint32_t colour,
+                                 GfxBaseTexture* texture, bool alphaBlend, float depth, float rotation, int mirror)
+{
+    AdjustForViewport(x, y, width, height);
+    // Half a pixel up and left puts texel centres on pixel centres.
+    const float x0 = x - 0.5f;
+    const float y0 = y - 0.5f;
+    DrawScreenQuad(*this, x0, y0, x0 + width, y0 + height, 0.0f, 1.0f, 0.0f, 1.0f, mirror, colour, texture,
+                   alphaBlend, depth, rotation);
 }
 
 void XGraphics::DrawSpriteCell(float x, float y, float width, float height, uint32_t colour,
@@ -105,28 +116,10 @@ void XGraphics::DrawSpriteCell(float x, float y, float width, float height, uint
     AdjustForViewport(x, y, width, height);
     const float du = columns > 0 ? 1.0f / static_cast<float>(columns) : 1.0f;
     const float dv = rows > 0 ? 1.0f / static_cast<float>(rows) : 1.0f;
-    float uLeft = static_cast<float>(column) * du;
-    float uRight = uLeft + du;
-    float vTop = static_cast<float>(row) * dv;
-    float vBottom = vTop + dv;
-    if (mirror == 1)
-        std::swap(uLeft, uRight);
-    else if (mirror == 2)
-        std::swap(vTop, vBottom);
-    const float x1 = x + width;
-    const float y1 = y + height;
-    XScreenVertex corners[4] = {
-        {x, y, depth, colour, uLeft, vTop},
-        {x1, y, depth, colour, uRight, vTop},
-        {x, y1, depth, colour, uLeft, vBottom},
-        {x1, y1, depth, colour, uRight, vBottom},
-    };
-    Rotate(corners, 4, x + width * 0.5f, y + height * 0.5f, rotation);
-    SetScreenStates(*this, alphaBlend, kScreenVertexFVF);
-    SetScreenSampler(*this);
-    BeginImmediatePass(texture);
-    DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, corners, sizeof(XScreenVertex));
-    EndImmediatePass();
+    const float uLeft = static_cast<float>(column) * du;
+    const float vTop = static_cast<float>(row) * dv;
+    DrawScreenQuad(*this, x, y, x + width, y + height, uLeft, uLeft + du, vTop, vTop + dv, mirror, colour, texture,
+                   alphaBlend, depth, rotation);
 }
 
 void XGraphics::DrawFrame(float x, float y, float width, float height, float borderWidth, float borderHeight,

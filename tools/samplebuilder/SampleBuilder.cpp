@@ -243,15 +243,23 @@ struct TextureSource {
     uint32_t argb = 0xFFFFFFFFu;
 };
 
-bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>& textures, Context& context)
+// The top-level blocks of a source file.
+bool ReadBlocks(const std::string& path, std::vector<std::unique_ptr<Block>>& blocks, Context& context)
 {
     std::string text;
     if (!ReadTextFile(path, text))
         return context.Fail(path + ": cannot be read");
-    std::vector<std::unique_ptr<Block>> blocks;
     std::string reason;
     if (!ParseBlocks(text, path, blocks, &reason))
         return context.Fail(reason);
+    return true;
+}
+
+bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>& textures, Context& context)
+{
+    std::vector<std::unique_ptr<Block>> blocks;
+    if (!ReadBlocks(path, blocks, context))
+        return false;
     for (const std::unique_ptr<Block>& block : blocks) {
         if (block->type != "Texture" || block->name.empty())
             return context.Fail(Where(path, *block) + "expected \"Texture <name> {\"");
@@ -293,13 +301,9 @@ std::string FontFaceFolder()
 
 bool ReadFonts(const std::string& path, std::map<std::string, FontSource>& fonts, Context& context)
 {
-    std::string text;
-    if (!ReadTextFile(path, text))
-        return context.Fail(path + ": cannot be read");
     std::vector<std::unique_ptr<Block>> blocks;
-    std::string reason;
-    if (!ParseBlocks(text, path, blocks, &reason))
-        return context.Fail(reason);
+    if (!ReadBlocks(path, blocks, context))
+        return false;
     bool slots[kFontCount] = {};
     for (const std::unique_ptr<Block>& block : blocks) {
         if (block->type != "Font" || block->name.empty() || block->name.find_first_of("/\\. ") != std::string::npos)
