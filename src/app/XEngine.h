@@ -6,7 +6,7 @@
 // clocks are installed in g_pEngineClocks for its lifetime. Game thread only (a project reload
 // re-creates it; see CPCApp).
 
-#include "app/XFieldOfView.h"
+#include "core/XFieldOfView.h"
 #include "core/XEngineClocks.h"
 #include "core/XFrameHash.h"
 #include "core/XPath.h"

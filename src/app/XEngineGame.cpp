@@ -48,6 +48,7 @@ XEngineGame::~XEngineGame()
 void XEngineGame::CreateCoreManagers()
 {
     PublishManager(g_pCameraMgr, new XCameraMgr(), "XCameraMgr");
+    g_pCameraMgr->SetHost(&m_CameraHost);
     PublishManager(g_pTextBatch, new XFontSystem(), "XFontSystem");
     PublishManager(g_pInterfaceMgr, new XInterfaceMgr(), "XInterfaceMgr");
     CreatePhysics();

@@ -4,6 +4,7 @@
 // found on disk and reads the engine settings file. Game thread only.
 
 #include "app/XEngine.h"
+#include "app/XEngineCameraHost.h"
 #include "app/XEngineScriptHost.h"
 #include "audio/XSoundTypes.h"
 #include "core/TAutoPtr.h"
@@ -98,6 +99,7 @@ private:
     bool m_bSeeded = false;
     XSoundOutput m_SoundOutput = XSoundOutput::Null;
     XEngineScriptHost m_ScriptHost;
+    XEngineCameraHost m_CameraHost;
     uint32_t m_nRunSeed = 0;
     XParty m_Party;
 };

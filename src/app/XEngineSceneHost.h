@@ -4,11 +4,11 @@
 // (the rest keeps the host's do-nothing defaults until their subsystems come). One per
 // engine, installed in the scene when the engine creates it. Game thread only.
 
-#include "scene/XSceneHost.h"
+#include "camera/XCameraSceneHost.h"
 
 class XEngineWin32;
 
-class XEngineSceneHost : public XSceneHost {
+class XEngineSceneHost : public XCameraSceneHost {
 public:
     explicit XEngineSceneHost(XEngineWin32& engine) : m_engine(engine) {}
 

@@ -3,12 +3,15 @@
 #include "anim/XAnimTypes.h"
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
+#include "app/XCameraScriptRegistration.h"
 #include "app/XManagerLifecycle.h"
 #include "app/XSceneScriptFunctions.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
 #include "audio/XSoundScriptFunctions.h"
+#include "camera/XCamera.h"
 #include "camera/XCameraMgr.h"
+#include "camera/XCameraTypes.h"
 #include "core/XFindFile.h"
 #include "objects/XObjectModelTypes.h"
 #include "core/XGlobalManagers.h"
@@ -81,7 +84,9 @@ XEngineWin32::XEngineWin32()
     RegisterSoundScriptFunctions();
     RegisterSceneScriptFunctions();
     RegisterInputScriptFunctions();
+    RegisterCameraScriptFunctions();
     RegisterParticleTypes();
+    RegisterCameraTypes();
     m_strAreaName = "Area";
 }
 
@@ -119,6 +124,9 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pUserDataSystem, "Win32UserDataSystem");
     DeleteManager(g_pNetworkMgr, "XNetworkManagerWin32");
     DeleteManager(g_pSteamWorksMgr, "XSteamWorksMgr");
+    // The resource manager outlives the engine: it must not call back into it.
+    XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
+    XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
     TraceMessage("engine ended after %d frames, game time %.6f", m_Clocks.m_nTickCount,
                  static_cast<double>(m_Clocks.m_fGameTime));
 }
@@ -285,10 +293,16 @@ void XEngineWin32::Tick()
         if (g_pInterfaceMgr && g_pInterfaceMgr->m_bInterfaceMode) {
             g_pScene->RunInterfaceFrame();
         } else {
-            // The message box's update and the current camera's update and view set-up come
-            // with the interface and camera subsystems.
-            if (advance && g_pScene->GetCurrentArea())
+            // The message box's update comes with the interface subsystem.
+            XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+            if (advance && g_pScene->GetCurrentArea()) {
+                if (camera)
+                    camera->UpdateFrame();
                 g_pScene->Update();
+            }
+            // The world update may have switched cameras.
+            if (g_pCameraMgr && (camera = g_pCameraMgr->GetCurrentCamera()))
+                camera->SetupView();
             g_pScene->RenderWorld();
         }
     }

@@ -1,12 +1,72 @@
 #pragma once
-// XCameraMgr, the camera manager. The engine creates it in its first creation step and deletes it
-// at teardown; the cameras come with the camera subsystem.
-// Game thread only; reached through g_pCameraMgr.
+// XCameraMgr, the one place that knows which camera the player looks through. It owns the
+// player camera (XCameraGlobal, "Main_Camera"), holds the current camera, the main camera (the
+// current one except while a render pass has put a temporary camera in place) and the
+// controller camera, switches between cameras carrying the screen fade and the letterbox
+// across, and cycles through numbered groups of placed cameras (cam_1, cam_2, ...).
+//
+// Placed cameras belong to their managers; a camera being destroyed tells the manager
+// (ForgetCamera), which then falls back to the player camera for the current and main camera
+// and forgets it as the controller camera, so no pointer here outlives its camera. A switch is
+// told to the application thread through the host with both cameras by handle.
+//
+// The engine creates it in its first creation step and deletes it at teardown; the scene's
+// initialisation calls Initialize. Game thread only; reached through g_pCameraMgr.
 
-class XCameraMgr {
+#include "camera/XCameraHost.h"
+#include "camera/XCameraMgrBase.h"
+#include "core/TAutoPtr.h"
+
+class XFrameHasher;
+class XObjectMgr;
+
+class XCameraMgr : public XCameraMgrBase {
 public:
     XCameraMgr();
-    virtual ~XCameraMgr();
-    XCameraMgr(const XCameraMgr&) = delete;
-    XCameraMgr& operator=(const XCameraMgr&) = delete;
+    ~XCameraMgr() override;
+
+    // start-up
+    // Creates the player camera as "Main_Camera" and makes it current.
+    void Initialize();
+    // A new player camera, its defaults restored, eye (0, 10, 10) looking at the origin; the
+    // manager owns it (it replaces the one before).
+    XCameraGlobal* CreateGlobalCamera(const char* name);
+    // What the cameras ask of the systems above; null restores the base host that does nothing.
+    void SetHost(XCameraHost* host) { m_host = host ? host : &m_noHost; }
+    XCameraHost& GetHost() const { return *m_host; }
+
+    // the cameras
+    XCamera* GetCurrentCamera() const override { return m_current; }
+    XCameraGlobal* GetGlobalCamera() const override { return m_global.Get(); }
+    XCamera* GetMainCamera() const { return m_main; }
+    XCamera* GetControllerCamera() const { return m_controller; }
+    void SetControllerCamera(XCamera* camera) { m_controller = camera; }
+
+    // switching
+    // Nothing when 'camera' is current and 'force' is not set. Otherwise the new camera takes
+    // over the old one's fade and cinema state, applies its field of view and resets its view
+    // (and updates at once with 'reset'), becomes current and main (and the controller camera
+    // when none is recorded), the old camera refreshes its target view and the switch is
+    // posted. A blend from the old view is prepared by placed cameras that blend.
+    void SetCamera(XCamera* camera, float blendTime, bool reset, bool force) override;
+    void UseGlobalCamera() override;
+    // current = main = camera, with no transfer, reset, blend or notice.
+    void InitCamera(XCamera* camera);
+    // main = current, current = camera, likewise quietly (a render pass's own camera).
+    void SetTemporaryCamera(XCamera* camera);
+    // The next camera of the current camera's numbered group, wrapping to number 1; nothing
+    // for the player camera, a name without trailing digits or a group without either.
+    void CycleCameraGroup(float blendTime);
+
+    // A camera being destroyed: no pointer of the manager keeps it.
+    void ForgetCamera(const XCamera* camera);
+
+private:
+    static void AddFrameState(XFrameHasher& hasher, const void* context);
+
+    XCamera* m_controller = nullptr;
+    TAutoPtr<XCameraGlobal> m_global;
+    XCamera* m_main = nullptr;
+    XCameraHost m_noHost;
+    XCameraHost* m_host = &m_noHost;
 };

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 const XRenderStateEntry g_renderStateTable[XRS_COUNT] = {
     {GFX_RS_ALPHABLENDENABLE, 0},
@@ -165,6 +166,25 @@ void XGraphics::SetViewport(int width, int height, int x, int y)
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     m_screenMatrix = Mat4(2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 1, 0, -2.0f * fx / w - 1.0f,
                           2.0f * fy / h + 1.0f, 0, 1);
+}
+
+void XGraphics::SetTransform(GfxTransformState state, const Mat4& matrix)
+{
+    if (state >= GFX_TS_COUNT)
+        return;
+    m_transforms[state] = matrix;
+    if (!g_pGfxDevice)
+        return;
+    GfxMatrix device;
+    static_assert(sizeof(device.m) == sizeof(matrix.m), "both are sixteen floats row by row");
+    std::memcpy(device.m, matrix.m, sizeof(device.m));
+    g_pGfxDevice->SetTransform(state, device);
+}
+
+const Mat4& XGraphics::GetTransform(GfxTransformState state) const
+{
+    static const Mat4 kIdentity;
+    return state < GFX_TS_COUNT ? m_transforms[state] : kIdentity;
 }
 
 void XGraphics::ResetViewport() { SetViewport(m_nScreenWidth, m_nScreenHeight, 0, 0); }
@@ -357,6 +377,28 @@ void XGraphics::DrawIndexedPrimitiveUP(GfxPrimitiveType type, int minIndex, int 
                                              static_cast<uint32_t>(primitiveCount), indices, indexFormat, vertices,
                                              static_cast<uint32_t>(stride));
     std::fill(std::begin(m_streamCache), std::end(m_streamCache), nullptr);
+}
+
+void XGraphics::DrawScreenQuad(float x, float y, float width, float height, uint32_t colour, bool blend)
+{
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    // Pixel centres sit half a pixel in, so the rectangle covers whole pixels.
+    const float left = x - 0.5f, top = y - 0.5f, right = x + width - 0.5f, bottom = y + height - 0.5f;
+    const Vertex quad[4] = {
+        {left, top, 0.0f, 1.0f, colour},
+        {right, top, 0.0f, 1.0f, colour},
+        {left, bottom, 0.0f, 1.0f, colour},
+        {right, bottom, 0.0f, 1.0f, colour},
+    };
+    SetBlendMode(blend ? 0 : -1, false);
+    SetRenderState(XRS_ZENABLE, 0);
+    SetUntexturedStageStates();
+    SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE);
+    DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+    SetRenderState(XRS_ZENABLE, 1);
 }
 
 void XGraphics::SetBlendMode(int kind, bool zWrite)

@@ -150,6 +150,10 @@ public:
     // Sets the screen size and everything derived from it: title-safe rectangle and scales.
     void SetScreenSize(int width, int height);
 
+    // transforms: kept here and handed to the device
+    void SetTransform(GfxTransformState state, const Mat4& matrix);
+    const Mat4& GetTransform(GfxTransformState state) const;
+
     // render-state cache
     void SetRenderState(int index, uint32_t value);
     void SetRenderStateFloat(int index, float value);
@@ -179,6 +183,9 @@ public:
     void DrawIndexedPrimitiveUP(GfxPrimitiveType type, int minIndex, int vertexCount, int primitiveCount,
                                 const void* indices, GfxFormat indexFormat, const void* vertices, int stride);
 
+    // A pre-transformed rectangle in back-buffer pixels in one colour (0xAARRGGBB), untextured;
+    // blended by its alpha when 'blend' is set, else opaque.
+    void DrawScreenQuad(float x, float y, float width, float height, uint32_t colour, bool blend);
     // Screen-space drawing in the 1280 x 720 layout, between BeginScene and EndScene
     // (XGraphicsScreen.cpp). 'mirror' 1 mirrors U, 2 mirrors V; 'rotation' (radians) turns the
     // shape about its centre; 'texture' null draws plain colour. A device failure draws nothing.
@@ -236,6 +243,7 @@ protected:
     XTitleSafeRect m_titleSafeRect;
     GfxViewport m_viewport;
     Mat4 m_screenMatrix;
+    Mat4 m_transforms[GFX_TS_COUNT];
     int m_nRenderStateBlock = 0;
     bool m_bRecording = false;
     int m_nLoggedChanges = 0;

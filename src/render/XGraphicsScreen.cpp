@@ -74,7 +74,7 @@ namespace {
 
 // One quad from (x0, y0) to (x1, y1) with its texture rectangle, turned about its centre, drawn
 // as a two-triangle strip.
-void DrawScreenQuad(XGraphics& graphics, float x0, float y0, float x1, float y1, float uLeft, float uRight,
+void WriteQuadStrip(XGraphics& graphics, float x0, float y0, float x1, float y1, float uLeft, float uRight,
                     float vTop, float vBottom, int mirror, uint32_t colour, GfxBaseTexture* texture, bool alphaBlend,
                     float depth, float rotation)
 {
@@ -105,7 +105,7 @@ void XGraphics::DrawTexturedQuad(float x, float y, float width, float height, ui
     // Half a pixel up and left puts texel centres on pixel centres.
     const float x0 = x - 0.5f;
     const float y0 = y - 0.5f;
-    DrawScreenQuad(*this, x0, y0, x0 + width, y0 + height, 0.0f, 1.0f, 0.0f, 1.0f, mirror, colour, texture,
+    WriteQuadStrip(*this, x0, y0, x0 + width, y0 + height, 0.0f, 1.0f, 0.0f, 1.0f, mirror, colour, texture,
                    alphaBlend, depth, rotation);
 }
 
@@ -118,7 +118,7 @@ void XGraphics::DrawSpriteCell(float x, float y, float width, float height, uint
     const float dv = rows > 0 ? 1.0f / static_cast<float>(rows) : 1.0f;
     const float uLeft = static_cast<float>(column) * du;
     const float vTop = static_cast<float>(row) * dv;
-    DrawScreenQuad(*this, x, y, x + width, y + height, uLeft, uLeft + du, vTop, vTop + dv, mirror, colour, texture,
+    WriteQuadStrip(*this, x, y, x + width, y + height, uLeft, uLeft + du, vTop, vTop + dv, mirror, colour, texture,
                    alphaBlend, depth, rotation);
 }
 

@@ -1,5 +1,6 @@
 #include "scene/XPlacedObjectMesh.h"
 
+#include "core/XGlobalManagers.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XSpawnSetup.h"
@@ -11,6 +12,7 @@
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
+#include "scene/XSceneWin32.h"
 
 XPlacedObjectMesh::XPlacedObjectMesh()
 {
@@ -66,6 +68,9 @@ void XPlacedObjectMesh::ResolveLinks()
 void XPlacedObjectMesh::Update()
 {
     XPlacedObjectLit::Update();
+    ExpireLastTrigger(GetTriggerHysteresis());
+    // An object never saved (first frame) has not moved yet.
+    m_previousPosition = m_positionSaved ? m_savedPosition : GetPosition();
     AnimModelInstance* instance = m_meshInstance ? m_meshInstance->GetModelInstance() : nullptr;
     if (!instance)
         return;
@@ -98,3 +103,32 @@ void XPlacedObjectMesh::StopAllAnimations()
     while (instance && instance->GetControlCount() > 0)
         instance->FreeControl(instance->GetControl(0));
 }
+
+void XPlacedObjectMesh::PostUpdate()
+{
+    XPlacedObjectLit::PostUpdate();
+    m_savedPosition = GetPosition();
+    m_positionSaved = true;
+}
+
+void XPlacedObjectMesh::SettlePosition(const Vec3& position)
+{
+    m_previousPosition = m_savedPosition = position;
+    m_positionSaved = true;
+}
+
+void XPlacedObjectMesh::SetLastTrigger(XObjectHandle trigger, const Vec3& position)
+{
+    m_lastTrigger = trigger;
+    m_lastTriggerPosition = position;
+}
+
+void XPlacedObjectMesh::ExpireLastTrigger(float hysteresis)
+{
+    if (m_lastTrigger.IsNull())
+        return;
+    if (!m_lastTrigger.Resolve() || DistanceSquared(GetPosition(), m_lastTriggerPosition) >= hysteresis)
+        m_lastTrigger = XObjectHandle();
+}
+
+float GetTriggerHysteresis() { return g_pScene ? g_pScene->GetTriggerHysteresis() : 0.05f; }

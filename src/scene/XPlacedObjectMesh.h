@@ -5,9 +5,16 @@
 // the attachments that follow its bones read. A loaded mesh takes its instance from the mesh
 // table when its links resolve. Animations play on the instance's model by name (the idle one
 // is "Idle"); each update advances the model clock by the frame time and poses the skeleton
-// under the object's world matrix. Game thread only.
+// under the object's world matrix.
+//
+// It also keeps what triggers test it by: its previous position (where it stood after the
+// previous frame's post-update), the trigger that last reported it crossing and where it was
+// then. The last trigger is held by handle, so a destroyed trigger is never kept; it is
+// forgotten once the object has moved the scene's hysteresis distance from that place.
+// Game thread only.
 
 #include "core/TAutoPtr.h"
+#include "objects/XObjectHandle.h"
 #include "scene/XPlacedObjectLit.h"
 
 class XPlacedObjectMesh : public XPlacedObjectLit {
@@ -29,7 +36,12 @@ public:
     const char* GetModelName() const { return m_modelName.Get().GetText(); }
 
     void ResolveLinks() override;
+    // Trigger bookkeeping (the previous position; a last trigger forgotten at the scene's
+    // hysteresis distance), then the animation: the model clock advances by the frame time and
+    // the skeleton is posed under the world matrix.
     void Update() override;
+    // Saves the position the next frame's previous position is.
+    void PostUpdate() override;
     bool PlayAnimation(const char* name) override;
     bool PlayIdleAnimation() override { return PlayAnimation("Idle"); }
     bool IsAnimating() const override;
@@ -40,7 +52,27 @@ public:
     // Takes the instance (null drops the one there).
     void SetMeshInstance(XMeshObject* instance);
 
+    // trigger state
+    Vec3 GetPreviousPosition() const { return m_previousPosition; }
+    // Both the previous and the saved position become 'position' (a teleport or a placement
+    // that must not count as a crossing).
+    void SettlePosition(const Vec3& position);
+    XObjectHandle GetLastTrigger() const { return m_lastTrigger; }
+    Vec3 GetLastTriggerPosition() const { return m_lastTriggerPosition; }
+    void SetLastTrigger(XObjectHandle trigger, const Vec3& position);
+    // Forgets the last trigger when the object stands at least sqrt(hysteresis) from where it
+    // was reported, or when that trigger is gone.
+    void ExpireLastTrigger(float hysteresis);
+
 private:
     XTraitString m_modelName;
     TAutoPtr<XMeshObject> m_meshInstance;
+    Vec3 m_previousPosition;
+    Vec3 m_savedPosition;
+    bool m_positionSaved = false;
+    XObjectHandle m_lastTrigger;
+    Vec3 m_lastTriggerPosition;
 };
+
+// The scene's "Trigger.Hysteresis.Dist" (squared distance units); 0.05 without a scene.
+float GetTriggerHysteresis();

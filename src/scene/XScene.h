@@ -134,6 +134,9 @@ public:
     void RefreshLists();
     void RebuildOccluders();
     const TArray<XSceneObject*>& GetTriggers() const { return m_triggers; }
+    // "Trigger.Hysteresis.Dist": the squared distance an object moves before the trigger that
+    // last reported it tests it again.
+    float GetTriggerHysteresis() const { return m_triggerHysteresis.Get(); }
     const TArray<XSceneObject*>& GetCombatants() const { return m_combatants; }
     const TArray<XSceneObject*>& GetOccluders() const { return m_occluders; }
 

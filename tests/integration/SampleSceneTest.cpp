@@ -2,29 +2,16 @@
 // run for fixed steps in its first area, then in the second and back in the first; after each
 // step the resources that stand loaded show what each area and the region brought.
 
+#include "SampleWorld.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
-#include "audio/XAudioTypes.h"
-#include "core/HashNameNoCase.h"
-#include "core/XEngineClocks.h"
-#include "core/XGlobalManagers.h"
-#include "core/XResourcePaths.h"
-#include "objects/XObjectModelTypes.h"
 #include "render/XFontSystem.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
 #include "render/XRenderTypes.h"
-#include "render/XResourceHandlerMesh.h"
-#include "render/XResourceHandlerTexture.h"
-#include "resources/XResourceMgr.h"
-#include "scene/XLight.h"
 #include "scene/XPlacedObjectMesh.h"
-#include "scene/XSceneLightList.h"
-#include "scene/XSceneTypes.h"
-#include "scene/XSceneWin32.h"
-#include "support/NullGraphics.h"
-#include "support/ScopedWorkingDirectory.h"
+#include "scene/XLight.h"
 
 #include <gtest/gtest.h>
 
@@ -44,91 +31,7 @@ struct RecordingHost : XSceneHost {
     }
 };
 
-class SampleWorld {
-public:
-    SampleWorld()
-    {
-        g_pEngineClocks = &m_clocks;
-        RegisterObjectModelTypes();
-        RegisterAnimTypes();
-        RegisterRenderTypes();
-        RegisterSceneTypes();
-        RegisterAudioTypes();
-        g_pMeshTable = &meshes;
-        m_resources.SetPathState(&m_paths);
-        InstallTextureHandlers(m_resources);
-        InstallMeshHandler(m_resources);
-        m_resources.Start(false);
-        m_resources.ReadResourceList("media\\PC\\resources.txt");
-        m_resources.LoadGlobalResources();
-        g_pScene = &m_scene;
-        m_scene.SetHost(&host);
-        m_scene.SetLightList(&m_lights);
-        m_scene.Initialize();
-        m_scene.RestoreDefaults();
-        m_scene.SetLoadAllRegions(true);
-        loaded = m_scene.LoadScene();
-        m_scene.SetLoadAllRegions(false);
-        m_scene.Start();
-    }
-    ~SampleWorld()
-    {
-        m_scene.ReleaseArea();
-        g_pScene = nullptr;
-        m_resources.Shutdown();
-        m_resources.SetPathState(nullptr);
-        g_pMeshTable = nullptr;
-        g_pEngineClocks = nullptr;
-    }
-
-    // Fixed steps of 1/30 s: the world update and the world render, as the engine's frame.
-    void Step(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            m_clocks.m_fGameTime += 1.0f / 30.0f;
-            ++m_clocks.m_nTickCount;
-            m_scene.Update();
-            m_scene.RenderWorld();
-        }
-    }
-    bool Enter(const char* areaName) { return m_scene.SetCurrentArea(m_scene.FindArea(areaName), 0); }
-    bool IsLoaded(const char* resource) const { return m_resources.FindRecord(HashNameNoCase(resource)) != nullptr; }
-    // The sample's textures that stand loaded, in a fixed order.
-    std::vector<std::string> LoadedTextures() const
-    {
-        std::vector<std::string> names;
-        for (const char* name : {"sample_white", "harbor_stone", "dock_planks", "dock_water", "pier_rope"}) {
-            if (IsLoaded(name))
-                names.push_back(name);
-        }
-        return names;
-    }
-
-    // The names of the mesh table's meshes, in load order.
-    std::vector<std::string> MeshNames() const
-    {
-        std::vector<std::string> names;
-        for (const XMeshObject* mesh : meshes.GetMeshObjects())
-            names.push_back(mesh->GetName());
-        return names;
-    }
-
-    XMeshTable meshes;
-    RecordingHost host;
-    bool loaded = false;
-    XSceneWin32& Scene() { return m_scene; }
-    XSceneLightList& Lights() { return m_lights; }
-    NullGraphics& Graphics() { return m_graphics; }
-
-private:
-    ScopedWorkingDirectory m_data{QDV_SAMPLE_DIR "/loose"};
-    NullGraphics m_graphics;
-    XEngineClocks m_clocks;
-    XResourcePathState m_paths;
-    XResourceMgr& m_resources = XResourceMgr::GetInstance();
-    XSceneLightList m_lights;
-    XSceneWin32 m_scene;
-};
+using SampleWorld = TSampleWorld<RecordingHost>;
 
 using Textures = std::vector<std::string>;
 

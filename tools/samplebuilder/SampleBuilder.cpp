@@ -6,8 +6,9 @@
 #include "anim/XAnimTypes.h"
 #include "archivepacker/ArchivePacker.h"
 #include "audio/XAudioTypes.h"
-#include "fontbuilder/FontBuilder.h"
+#include "camera/XCameraTypes.h"
 #include "core/XMemory.h"
+#include "fontbuilder/FontBuilder.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XRuntimeType.h"
@@ -573,6 +574,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     RegisterRenderTypes();
     RegisterSceneTypes();
     RegisterAudioTypes();
+    RegisterCameraTypes();
     const fs::path source(sourceFolder);
     const std::string sceneSource = (source / "scene").string();
 

@@ -171,6 +171,8 @@ public:
     virtual GfxResult Present() = 0;
     virtual GfxResult SetViewport(const GfxViewport& viewport) = 0;
     virtual GfxResult GetViewport(GfxViewport& out) const = 0;
+    virtual GfxResult SetTransform(GfxTransformState state, const GfxMatrix& matrix) = 0;
+    virtual GfxResult GetTransform(GfxTransformState state, GfxMatrix& out) const = 0;
 
     // state
     virtual GfxResult SetRenderState(GfxRenderState state, uint32_t value) = 0;

@@ -528,6 +528,22 @@ GfxResult GfxDeviceGL::GetViewport(GfxViewport& out) const
     return GFX_OK;
 }
 
+GfxResult GfxDeviceGL::SetTransform(GfxTransformState state, const GfxMatrix& matrix)
+{
+    if (state >= GFX_TS_COUNT)
+        return GFX_E_INVALIDCALL;
+    m_transforms[state] = matrix;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceGL::GetTransform(GfxTransformState state, GfxMatrix& out) const
+{
+    if (state >= GFX_TS_COUNT)
+        return GFX_E_INVALIDCALL;
+    out = m_transforms[state];
+    return GFX_OK;
+}
+
 // ---- state ------------------------------------------------------------------------------
 
 GfxResult GfxDeviceGL::SetRenderState(GfxRenderState state, uint32_t value)

@@ -182,7 +182,7 @@ const char* const kCallNames[] = {
     "CreateRenderTarget", "CreateDepthStencilSurface", "Clear", "BeginScene", "EndScene", "Present",
     "SetViewport", "SetRenderState", "SetTextureStageState", "SetSamplerState", "SetTexture", "SetStreamSource",
     "SetIndices", "SetFVF", "SetVertexDeclaration", "SetRenderTarget", "SetDepthStencilSurface", "DrawPrimitive",
-    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "StretchRect",
+    "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "StretchRect", "SetTransform",
 };
 static_assert(std::size(kCallNames) == static_cast<size_t>(GfxNullCall::Count));
 
@@ -400,6 +400,23 @@ GfxResult GfxDeviceNull::SetViewport(const GfxViewport& viewport)
 {
     Count(GfxNullCall::SetViewport, kCallNames[11], {viewport.x, viewport.y, viewport.width, viewport.height});
     m_viewport = viewport;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::SetTransform(GfxTransformState state, const GfxMatrix& matrix)
+{
+    Count(GfxNullCall::SetTransform, kCallNames[static_cast<size_t>(GfxNullCall::SetTransform)], {state});
+    if (state >= GFX_TS_COUNT)
+        return GFX_E_INVALIDCALL;
+    m_transforms[state] = matrix;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::GetTransform(GfxTransformState state, GfxMatrix& out) const
+{
+    if (state >= GFX_TS_COUNT)
+        return GFX_E_INVALIDCALL;
+    out = m_transforms[state];
     return GFX_OK;
 }
 

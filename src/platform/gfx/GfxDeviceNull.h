@@ -43,6 +43,7 @@ enum class GfxNullCall {
     DrawPrimitiveUP,
     DrawIndexedPrimitiveUP,
     StretchRect,
+    SetTransform,
     Count,
 };
 
@@ -80,6 +81,8 @@ public:
     GfxResult Present() override;
     GfxResult SetViewport(const GfxViewport& viewport) override;
     GfxResult GetViewport(GfxViewport& out) const override;
+    GfxResult SetTransform(GfxTransformState state, const GfxMatrix& matrix) override;
+    GfxResult GetTransform(GfxTransformState state, GfxMatrix& out) const override;
 
     GfxResult SetRenderState(GfxRenderState state, uint32_t value) override;
     GfxResult SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value) override;
@@ -166,6 +169,7 @@ private:
     GfxVertexDeclaration* m_declaration = nullptr;
     uint32_t m_fvf = 0;
     GfxViewport m_viewport;
+    GfxMatrix m_transforms[GFX_TS_COUNT];
     GfxSurface* m_backBuffer = nullptr;
     GfxSurface* m_depthBuffer = nullptr;
     GfxSurface* m_renderTarget = nullptr;

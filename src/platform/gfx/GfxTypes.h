@@ -317,6 +317,20 @@ struct GfxViewport {
     bool operator==(const GfxViewport&) const = default;
 };
 
+// The fixed transforms a frame is drawn with; shaders read them from the device.
+enum GfxTransformState : uint32_t {
+    GFX_TS_VIEW = 0,
+    GFX_TS_PROJECTION = 1,
+    GFX_TS_WORLD = 2,
+    GFX_TS_COUNT = 3,
+};
+
+// A 4 x 4 matrix row by row, for row vectors (the engine's Mat4 has the same layout).
+struct GfxMatrix {
+    float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    bool operator==(const GfxMatrix&) const = default;
+};
+
 struct GfxSurfaceDesc {
     GfxFormat format = GFX_FMT_UNKNOWN;
     GfxResourceType type = GFX_RTYPE_SURFACE;

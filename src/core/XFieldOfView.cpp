@@ -1,4 +1,4 @@
-#include "app/XFieldOfView.h"
+#include "core/XFieldOfView.h"
 
 #include <cmath>
 

@@ -1,0 +1,50 @@
+#include "app/XEngineCameraHost.h"
+
+#include "app/CPCApp.h"
+#include "camera/XCameraMgr.h"
+#include "core/XGlobalManagers.h"
+#include "platform/app/ThreadMessages.h"
+#include "scene/XArea.h"
+#include "scene/XSceneWin32.h"
+
+void XEngineCameraHost::NotifyCameraSwitch(XObjectHandle newCamera, XObjectHandle oldCamera)
+{
+    if (!g_pApp)
+        return;
+    app::PostThreadMessage(g_pApp->GetThreadId(), kMessageCameraChanged, static_cast<uintptr_t>(PackHandle(newCamera)),
+                           static_cast<intptr_t>(PackHandle(oldCamera)));
+}
+
+XSceneObject* XEngineCameraHost::GetWorld() const { return g_pScene; }
+
+bool XEngineCameraHost::IsLocalPlayer(const XSceneObject& object) const
+{
+    if (!g_pScene)
+        return false;
+    const auto* first = g_pScene->GetParty().GetChildren().GetHead();
+    return first && first->value.Get() == &object;
+}
+
+bool XEngineCameraHost::SwitchArea(const char* areaName, XSceneObject& player)
+{
+    if (!g_pScene)
+        return false;
+    XArea* area = g_pScene->FindArea(areaName);
+    if (!area || !g_pScene->SetCurrentArea(area, 0))
+        return false;
+    if (g_pCameraMgr)
+        g_pCameraMgr->UseGlobalCamera();
+    player.Reset();
+    area->GetPositions().ApplyPosition(0);
+    return true;
+}
+
+uint64_t XEngineCameraHost::PackHandle(XObjectHandle handle)
+{
+    return static_cast<uint64_t>(handle.GetId()) << 32 | handle.GetGeneration();
+}
+
+XObjectHandle XEngineCameraHost::UnpackHandle(uint64_t packed)
+{
+    return XObjectHandle(static_cast<uint32_t>(packed >> 32), static_cast<uint32_t>(packed));
+}

@@ -1,0 +1,26 @@
+#pragma once
+// XEngineCameraHost, the engine's side of what cameras and triggers ask of the systems above
+// them (camera/XCameraHost.h). A camera switch reaches the application thread as thread message
+// kMessageCameraChanged with both cameras as packed handles (PackHandle), never as pointers: a
+// camera may be destroyed before the application thread reads the message. Trigger messages
+// are broadcast in the scene; an area trigger moves the party's first member through the scene.
+// The HUD and player hooks of cinema mode keep the base's do-nothing forms until the interface
+// and the local player exist. Game thread only.
+
+#include "camera/XCameraHost.h"
+
+#include <cstdint>
+
+class XEngineCameraHost : public XCameraHost {
+public:
+    void NotifyCameraSwitch(XObjectHandle newCamera, XObjectHandle oldCamera) override;
+    // The scene.
+    XSceneObject* GetWorld() const override;
+    // The party's first member.
+    bool IsLocalPlayer(const XSceneObject& object) const override;
+    bool SwitchArea(const char* areaName, XSceneObject& player) override;
+
+    // A handle as one message parameter: id in the high 32 bits, generation in the low.
+    static uint64_t PackHandle(XObjectHandle handle);
+    static XObjectHandle UnpackHandle(uint64_t packed);
+};

@@ -1,0 +1,16 @@
+#include "camera/XCameraTypes.h"
+
+#include "camera/XCameraFixed.h"
+#include "camera/XCameraGlobal.h"
+#include "camera/XTrigger.h"
+
+void RegisterCameraTypes()
+{
+    XRuntimeType::Register<XCameraFixed>();
+    XRuntimeType::Register<XCameraGlobal>();
+    XRuntimeType::Register<XTriggerPlane>();
+    XRuntimeType::Register<XTriggerArea>();
+    XRuntimeType::Register<XTriggerCube>();
+    XRuntimeType::Register<XTriggerCylinder>();
+    XRuntimeType::Register<XTriggerSphere>();
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The sample game's scene loaded in this process from its built loose files, the way the engine
+// loads it, over a scene host of the test's choosing, with fixed steps of 1/30 s that run the
+// engine's frame: the current camera's update, the world update, the view and the world render.
+
+#include "audio/XAudioTypes.h"
+#include "camera/XCamera.h"
+#include "camera/XCameraMgr.h"
+#include "camera/XCameraTypes.h"
+#include "core/HashNameNoCase.h"
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
+#include "core/XResourcePaths.h"
+#include "anim/XAnimTypes.h"
+#include "objects/XObjectModelTypes.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshTable.h"
+#include "render/XRenderTypes.h"
+#include "render/XResourceHandlerMesh.h"
+#include "render/XResourceHandlerTexture.h"
+#include "resources/XResourceMgr.h"
+#include "scene/XSceneLightList.h"
+#include "scene/XSceneTypes.h"
+#include "scene/XSceneWin32.h"
+#include "support/NullGraphics.h"
+#include "support/ScopedWorkingDirectory.h"
+
+#include <string>
+#include <vector>
+
+template <class Host>
+class TSampleWorld {
+public:
+    TSampleWorld()
+    {
+        g_pEngineClocks = &m_clocks;
+        RegisterObjectModelTypes();
+        RegisterAnimTypes();
+        RegisterRenderTypes();
+        RegisterSceneTypes();
+        RegisterAudioTypes();
+        RegisterCameraTypes();
+        m_resources.SetPathState(&m_paths);
+        g_pMeshTable = &meshes;
+        InstallTextureHandlers(m_resources);
+        InstallMeshHandler(m_resources);
+        m_resources.Start(false);
+        m_resources.ReadResourceList("media\\PC\\resources.txt");
+        m_resources.LoadGlobalResources();
+        g_pScene = &m_scene;
+        m_scene.SetHost(&host);
+        m_scene.SetLightList(&m_lights);
+        m_scene.Initialize();
+        m_scene.RestoreDefaults();
+        m_scene.SetLoadAllRegions(true);
+        loaded = m_scene.LoadScene();
+        m_scene.SetLoadAllRegions(false);
+        m_scene.Start();
+    }
+    ~TSampleWorld()
+    {
+        m_scene.ReleaseArea();
+        g_pScene = nullptr;
+        m_resources.Shutdown();
+        m_resources.SetPathState(nullptr);
+        g_pMeshTable = nullptr;
+        g_pEngineClocks = nullptr;
+    }
+
+    // Fixed steps of 1/30 s: the world update and the world render, as the engine's frame.
+    void Step(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            m_clocks.m_fGameTime += 1.0f / 30.0f;
+            ++m_clocks.m_nTickCount;
+            // As the engine's frame: the current camera's update before the world's, its view
+            // before the draw.
+            XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+            if (camera)
+                camera->UpdateFrame();
+            m_scene.Update();
+            if (g_pCameraMgr && (camera = g_pCameraMgr->GetCurrentCamera()))
+                camera->SetupView();
+            m_scene.RenderWorld();
+        }
+    }
+    bool Enter(const char* areaName) { return m_scene.SetCurrentArea(m_scene.FindArea(areaName), 0); }
+    bool IsLoaded(const char* resource) const { return m_resources.FindRecord(HashNameNoCase(resource)) != nullptr; }
+    // The sample's textures that stand loaded, in a fixed order.
+    std::vector<std::string> LoadedTextures() const
+    {
+        std::vector<std::string> names;
+        for (const char* name : {"sample_white", "harbor_stone", "dock_planks", "dock_water", "pier_rope"}) {
+            if (IsLoaded(name))
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    // The names of the mesh table's meshes, in load order.
+    std::vector<std::string> MeshNames() const
+    {
+        std::vector<std::string> names;
+        for (const XMeshObject* mesh : meshes.GetMeshObjects())
+            names.push_back(mesh->GetName());
+        return names;
+    }
+
+    // Declared first of the world's members, so it is made before and goes after the scene.
+    XMeshTable meshes;
+    Host host;
+    bool loaded = false;
+    XSceneWin32& Scene() { return m_scene; }
+    XSceneLightList& Lights() { return m_lights; }
+    NullGraphics& Graphics() { return m_graphics; }
+
+private:
+    ScopedWorkingDirectory m_data{QDV_SAMPLE_DIR "/loose"};
+    NullGraphics m_graphics;
+    XEngineClocks m_clocks;
+    XResourcePathState m_paths;
+    XResourceMgr& m_resources = XResourceMgr::GetInstance();
+    XSceneLightList m_lights;
+    XSceneWin32 m_scene;
+};
