@@ -1,5 +1,6 @@
 #include "app/XEngine.h"
 
+#include "anim/XAnimWorld.h"
 #include "core/XExceptionReport.h"
 #include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
@@ -28,6 +29,9 @@ XEngine::XEngine()
     m_FrameStateHash.Register("random", [](XFrameHasher& hasher, const void*) {
         hasher.AddU32(GetNextRandomState());
         hasher.AddU32(FastRandom::s_state);
+    }, nullptr);
+    m_FrameStateHash.Register("animation jitter", [](XFrameHasher& hasher, const void*) {
+        hasher.AddU32(XAnimJitterRandom::GetState());
     }, nullptr);
     m_FrameStateHash.Register("objects", [](XFrameHasher& hasher, const void* context) {
         static_cast<const XObjectRegistry*>(context)->AddFrameState(hasher);

@@ -23,6 +23,7 @@ enum TIME_SCALE_EFFECT_STATE : int {
 enum TWISTER_STREAM : uint32_t {
     kTwisterGameMgr = 1,
     kTwisterDistributedObjects = 2,
+    kTwisterAnimJitter = 3,   // not a twister: the animation jitter's own generator
 };
 
 class XEngineGame : public XEngine {

@@ -54,6 +54,11 @@ float XEngineSceneHost::GetGameTime() const
     return m_engine.m_Clocks.m_fGameTime;
 }
 
+float XEngineSceneHost::GetFrameTime() const
+{
+    return m_engine.m_Clocks.m_fFrameStep;
+}
+
 bool XEngineSceneHost::IsInterfaceMenuMode() const
 {
     return g_pInterfaceMgr && g_pInterfaceMgr->m_bInterfaceMode;

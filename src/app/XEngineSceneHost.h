@@ -21,6 +21,7 @@ public:
     void RestartAreaChangeTimer() override;
     void ReportException(int kind, const char* fileName) override;
     float GetGameTime() const override;
+    float GetFrameTime() const override;
     bool IsInterfaceMenuMode() const override;
     bool IsInterfacePaused() const override;
     XSceneObject* GetMessageScreen() const override;

@@ -1,6 +1,7 @@
 #include "app/XEngineWin32.h"
 
 #include "anim/XAnimTypes.h"
+#include "anim/XAnimWorld.h"
 #include "app/CMainFrame.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XCameraScriptRegistration.h"
@@ -234,6 +235,7 @@ bool XEngineWin32::Load()
         Graphics()->ShowLoadingScreen();
 
     SeedSharedRandomGenerators(SharedGeneratorSeed());
+    XAnimJitterRandom::Seed(TwisterSeed(kTwisterAnimJitter));
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->SetRenderer(&m_MovieRenderer);

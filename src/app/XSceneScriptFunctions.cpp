@@ -2,6 +2,7 @@
 
 #include "core/XGlobalManagers.h"
 #include "scene/XSceneWin32.h"
+#include "scene/XTargetObject.h"
 #include "script/ScriptFunctionRegistration.h"
 
 namespace {
@@ -26,10 +27,24 @@ struct GotoArea {
     }
 };
 
+struct EnableRange {
+    static constexpr const char* kName = "EnableRange";
+    static int Body(XScriptArgs& args)
+    {
+        auto* target = static_cast<XTargetObject*>(args.Object(1, TypeId::XTargetObject));
+        if (!target)
+            return XScriptArgs::kFailed;
+        // A third argument that is not a boolean counts as false.
+        target->GetRanges().EnableRange(args.String(2), args.Boolean(3));
+        return 0;
+    }
+};
+
 }  // namespace
 
 void RegisterSceneScriptFunctions()
 {
     RegisterScriptFunction<GetCurrentArea>();
     RegisterScriptFunction<GotoArea>();
+    RegisterScriptFunction<EnableRange>();
 }

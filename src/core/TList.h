@@ -65,6 +65,24 @@ public:
         return node;
     }
 
+    template <class V>
+    Node* AddHead(V&& value)
+    {
+        AllocateNodeBlock();
+        Node* node = m_freeList;
+        new (&node->value) T(std::forward<V>(value));
+        m_freeList = node->next;
+        node->prev = nullptr;
+        node->next = m_head;
+        if (m_head)
+            m_head->prev = node;
+        else
+            m_tail = node;
+        m_head = node;
+        ++m_count;
+        return node;
+    }
+
     void RemoveNode(Node* node)
     {
         if (!node)

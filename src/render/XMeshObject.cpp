@@ -93,10 +93,20 @@ void XMeshObject::MakeModelInstance()
     m_modelInstance.Reset();
     if (const AnimFile* model = m_shared->GetModelFile()) {
         m_modelInstance.Reset(new AnimModelInstance(model->model));
-        m_skeleton.Reset(new XSkeleton(&model->model.skeleton));
+        m_skeleton.Reset(new XSkeleton(this));
     } else {
         m_skeleton.Reset(new XSkeleton);
     }
+}
+
+const AnimFile* XMeshObject::GetAnimFile() const
+{
+    return m_shared->GetModelFile();
+}
+
+XAnimSequence* XMeshObject::FindAnimSequence(const XAnimId& id) const
+{
+    return m_shared->FindAnimSequence(id);
 }
 
 void XMeshObject::Load(XFile& stream)

@@ -20,6 +20,7 @@
 #include "core/XMatrix.h"
 #include "core/XShapes.h"
 #include "core/XString.h"
+#include "anim/XAnimMesh.h"
 #include "objects/XFileObjectTyped.h"
 
 class AnimModelInstance;
@@ -34,7 +35,7 @@ struct XMeshDrawRequest {
     bool exemptFromOcclusion = false;
 };
 
-class XMeshObject : public XFileObjectTyped {
+class XMeshObject : public XFileObjectTyped, public XAnimMesh {
     QDV_DECLARE_TYPE(XMeshObject, TypeId::XMeshObject)
 
 public:
@@ -70,6 +71,15 @@ public:
     XMeshObjectShared& GetShared() const { return *m_shared; }
     XSkeleton* GetSkeleton() const { return m_skeleton.Get(); }
     AnimModelInstance* GetModelInstance() const { return m_modelInstance.Get(); }
+
+    // what the animation code reads of the mesh object
+    AnimModelInstance* GetAnimInstance() const override { return m_modelInstance.Get(); }
+    const AnimFile* GetAnimFile() const override;
+    XAnimSequence* FindAnimSequence(const XAnimId& id) const override;
+    XSkeleton* GetAnimSkeleton() const override { return m_skeleton.Get(); }
+    // Set by the controller at each update: whether anything plays.
+    void SetAnimating(bool animating) override { m_animating = animating; }
+    bool IsAnimating() const override { return m_animating; }
     bool HasAnimatedCollision() const;
 
     // lists
@@ -137,6 +147,7 @@ private:
     int m_lodIndex = 0;
     TAutoPtr<AnimModelInstance> m_modelInstance;
     TAutoPtr<XSkeleton> m_skeleton;
+    bool m_animating = false;
     bool m_visibleCached = false;
     int m_visibleFrame = -1;
 };

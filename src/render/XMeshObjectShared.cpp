@@ -246,14 +246,18 @@ XAnimSequence* XMeshObjectShared::FindAnimSequenceByName(const char* name) const
 
 XAnimSequence* XMeshObjectShared::FindAnimSequence(const XAnimId& request) const
 {
-    if (XAnimSequence* named = FindAnimSequenceByName(request.GetName()); named && request.HasName())
-        return named;
+    // By the request name ("Anim.Sequence Name", any letter case) first, then by kind.
+    if (request.HasName()) {
+        for (const TAutoPtr<XAnimSequence>& sequence : m_animSequences.Get()) {
+            if (strcasecmp(sequence->GetSequenceName(), request.GetName()) == 0)
+                return sequence.Get();
+        }
+    }
     if (request.m_class == ANIM_CLASS_NONE || request.m_seq == ANIM_SEQ_NONE)
         return nullptr;
     for (const TAutoPtr<XAnimSequence>& sequence : m_animSequences.Get()) {
-        const bool leftHand = (sequence->GetFlags() & XAnimSequence::kLeftHandFlag) != 0;
-        if (sequence->GetClass() == request.m_class && sequence->GetSequence() == request.m_seq &&
-            leftHand == request.IsLeftHand())
+        const XAnimId id = sequence->GetId();
+        if (id.m_class == request.m_class && id.m_seq == request.m_seq && id.IsLeftHand() == request.IsLeftHand())
             return sequence.Get();
     }
     return nullptr;

@@ -66,6 +66,9 @@ public:
     XAreaPositions& GetPositions() { return m_positions; }
     XSkyBox* GetSkyBox() const { return m_skyBox.Get().Get(); }
     XFogObject* GetFog() const { return m_fog.Get().Get(); }
+    // Takes the sky box or fog object (replacing and deleting the one held).
+    void SetSkyBox(XSkyBox* sky) { m_skyBox.Get().Reset(sky); }
+    void SetFog(XFogObject* fog) { m_fog.Get().Reset(fog); }
     XResourceGroup& GetResourceGroup() { return m_group; }
     XColorDWord GetBackgroundColor() const { return m_backgroundColor; }
     bool KeepsResident() const { return m_keepResident; }

@@ -869,3 +869,10 @@ bool XPlacedObject::OnMessage(XSceneEvent& event)
         return false;
     }
 }
+
+void XPlacedObject::SetOwnerPosition(const Vec3& position)
+{
+    Mat4 matrix = GetWorldMatrix();
+    matrix.SetTranslation(position);
+    SetTransform(matrix, false);
+}

@@ -26,13 +26,14 @@
 #include "objects/XSceneObject.h"
 #include "objects/XTraitEnums.h"
 #include "objects/XTraitVector.h"
+#include "physics/XCollidableOwner.h"
 
 class XAnimSequence;
 class XAttachmentPoint;
 struct XAnimId;
 class XWaypointsSimple;
 
-class XPlacedObject : public XSceneObject {
+class XPlacedObject : public XSceneObject, public XCollidableOwner {
     QDV_DECLARE_TYPE(XPlacedObject, TypeId::XPlacedObject)
 
 public:
@@ -98,6 +99,13 @@ public:
     virtual bool PlanPathTo(float /*x*/, float /*y*/, float /*z*/) { return false; }
     virtual bool PlanPathToObject(XPlacedObject* /*object*/) { return false; }
     void SetTransformKeepScale(const Mat4& matrix);
+
+    // what the physics side sees of the object: it moves through its transform
+    XPlacedObject* GetPlacedObject() override { return this; }
+    XCollidable* GetCollidable() const override { return nullptr; }
+    Vec3 GetOwnerPosition() const override { return GetPosition(); }
+    void SetOwnerPosition(const Vec3& position) override;
+    void PlayCollisionSound(XPlacedObject* other) override { OnCollision(other); }
     void GetInverseMatrix(Mat4& out) const;
     Vec3 GetForwardVector() const { return -GetWorldMatrix().GetRow(1); }
     Vec3 GetForwardVectorNormalized() const;

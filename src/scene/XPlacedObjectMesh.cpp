@@ -4,6 +4,7 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XSpawnSetup.h"
+#include "anim/XAnimControllerComplex.h"
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -14,18 +15,25 @@
 #include "render/XMeshTable.h"
 #include "scene/XSceneWin32.h"
 
+#include <cmath>
+
 XPlacedObjectMesh::XPlacedObjectMesh()
 {
     SetTraitDefaults();
 }
 
-XPlacedObjectMesh::~XPlacedObjectMesh() = default;
+XPlacedObjectMesh::~XPlacedObjectMesh()
+{
+    m_controller.Reset();
+}
 
 const XTraitAttributeLink& XPlacedObjectMesh::ClassTraits()
 {
     using C = XPlacedObjectMesh;
     static const TTraitTable traits{XPlacedObject::ClassTraits(),
         TDefaultTraitAttributes{"Model.Name", &C::m_modelName, nullptr},
+        TDefaultTraitAttributes{"Animation.Sequence.Start", &C::m_startSequence, "(Move)(Idle)"},
+        TDefaultTraitAttributes{"Animation.Ease In Time", &C::m_easeInTime, 0.0f},
     };
     return traits.Link();
 }
@@ -51,7 +59,13 @@ void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlaceme
 
 void XPlacedObjectMesh::SetMeshInstance(XMeshObject* instance)
 {
+    m_controller.Reset();
     m_meshInstance.Reset(instance);
+    if (!instance)
+        return;
+    m_controller.Reset(new XAnimControllerComplex(instance, this));
+    if (XSkeleton* skeleton = instance->GetSkeleton())
+        skeleton->AttachOwner(this);
 }
 
 void XPlacedObjectMesh::ResolveLinks()
@@ -67,41 +81,62 @@ void XPlacedObjectMesh::ResolveLinks()
 
 void XPlacedObjectMesh::Update()
 {
+    UpdateAnimation();
     XPlacedObjectLit::Update();
     ExpireLastTrigger(GetTriggerHysteresis());
     // An object never saved (first frame) has not moved yet.
     m_previousPosition = m_positionSaved ? m_savedPosition : GetPosition();
-    AnimModelInstance* instance = m_meshInstance ? m_meshInstance->GetModelInstance() : nullptr;
-    if (!instance)
+}
+
+void XPlacedObjectMesh::UpdateAnimation()
+{
+    if (!m_controller || !m_meshInstance)
         return;
-    if (g_pEngineClocks)
-        instance->SetModelClock(instance->GetModelClock() + g_pEngineClocks->m_fFrameStep);
+    m_controller->Update();
     if (XSkeleton* skeleton = m_meshInstance->GetSkeleton())
-        skeleton->UpdateWorldPose(instance, GetWorldMatrix());
+        skeleton->UpdateWorldPose(false, true);
 }
 
 bool XPlacedObjectMesh::PlayAnimation(const char* name)
 {
-    AnimModelInstance* instance = m_meshInstance ? m_meshInstance->GetModelInstance() : nullptr;
-    const AnimFile* model = m_meshInstance ? m_meshInstance->GetShared().GetModelFile() : nullptr;
-    const int index = model ? m_meshInstance->GetShared().FindAnimationIndex(name) : -1;
-    if (!instance || index < 0)
+    return m_controller && m_controller->PlayByName(name);
+}
+
+bool XPlacedObjectMesh::PlayAnimationArgs(const XAnimArgs& request)
+{
+    return m_controller && m_controller->Play(request);
+}
+
+bool XPlacedObjectMesh::PlayIdleAnimation()
+{
+    if (!m_meshInstance || m_startSequence.Get().IsEmpty())
         return false;
-    StopAllAnimations();
-    return instance->PlayControlledAnimation(instance->GetModelClock(), model->animations[index]) != nullptr;
+    XAnimArgs request;
+    request.Parse(m_startSequence.Get().GetText());
+    if (m_easeInTime > 0.0f)
+        request.SetBlend(m_easeInTime, true);
+    return PlayAnimationArgs(request);
 }
 
 bool XPlacedObjectMesh::IsAnimating() const
 {
-    const AnimModelInstance* instance = m_meshInstance ? m_meshInstance->GetModelInstance() : nullptr;
-    return instance && instance->GetControlCount() > 0;
+    return m_controller && m_controller->GetControlCount() > 0;
 }
 
 void XPlacedObjectMesh::StopAllAnimations()
 {
-    AnimModelInstance* instance = m_meshInstance ? m_meshInstance->GetModelInstance() : nullptr;
-    while (instance && instance->GetControlCount() > 0)
-        instance->FreeControl(instance->GetControl(0));
+    if (m_controller)
+        m_controller->StopAll();
+}
+
+bool XPlacedObjectMesh::IsAnimLODKind() const
+{
+    return DynamicCast(this, TypeId::XActorObject) != nullptr;
+}
+
+float XPlacedObjectMesh::GetAnimCameraDistance() const
+{
+    return m_meshInstance ? std::sqrt(m_meshInstance->GetCameraDistanceSq()) : 0.0f;
 }
 
 void XPlacedObjectMesh::PostUpdate()

@@ -2,6 +2,10 @@
 
 #include "core/HashNameNoCase.h"
 #include "objects/TTraitTable.h"
+#include "scene/XPlacedObject.h"
+
+#include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -23,27 +27,42 @@ const XTraitAttributeLink& XRanges::ClassTraits()
     return traits.Link();
 }
 
-void XRanges::OnTraitChanged(void*)
+void XRanges::Recompute()
 {
     m_enableMask = 0;
+    for (int i = 0; i < kRangeCount; ++i) {
+        if (m_range[i].rangeMax != 0.0f)
+            m_enableMask |= 1 << i;
+    }
+    m_enableMask = (m_enableMask | m_forcedOn) & ~m_forcedOff;
     m_largestRange = 0.0f;
     for (int i = 0; i < kRangeCount; ++i) {
-        if (m_range[i].rangeMax != 0.0f) {
-            m_enableMask |= 1 << i;
-            if (m_range[i].rangeMax > m_largestRange)
-                m_largestRange = m_range[i].rangeMax;
-        }
+        if ((m_enableMask & (1 << i)) && m_range[i].rangeMax > m_largestRange)
+            m_largestRange = m_range[i].rangeMax;
     }
+}
+
+void XRanges::OnTraitChanged(void*)
+{
+    Recompute();
+}
+
+void XRanges::SetRange(int index, const RANGE_DATA& range)
+{
+    if (index < 0 || index >= kRangeCount)
+        return;
+    m_range[index] = range;
+    Recompute();
 }
 
 void XRanges::EnableRange(const char* name, bool enable)
 {
     for (int i = 0; i < kRangeCount; ++i) {
         if (name && NamesEqualNoCase(name, kRangeNames[i])) {
-            if (enable)
-                m_enableMask |= 1 << i;
-            else
-                m_enableMask &= ~(1 << i);
+            const int bit = 1 << i;
+            m_forcedOn = enable ? m_forcedOn | bit : m_forcedOn & ~bit;
+            m_forcedOff = enable ? m_forcedOff & ~bit : m_forcedOff | bit;
+            Recompute();
             return;
         }
     }
@@ -59,5 +78,47 @@ float XRanges::GetRangeMax(int index) const
 void XRanges::ClearRuntimeState()
 {
     m_enableMask = 0;
+    m_forcedOn = 0;
+    m_forcedOff = 0;
     m_largestRange = 0.0f;
+}
+
+int XRanges::TestRange(int index, const XPlacedObject& other, float& outDistance, float extra) const
+{
+    outDistance = FLT_MAX;
+    if (index < 0 || index >= kRangeCount || !(m_enableMask & (1 << index)) || !m_owner)
+        return OUT_OF_RANGE;
+    const RANGE_DATA& range = m_range[index];
+    const float reach = std::fmax(range.rangeMax + extra, 1.0f);
+    // Placed objects have no collidables of their own yet: centres are positions, radius 0.
+    const Vec3 centre = m_owner->GetPosition();
+    const Vec3 otherCentre = other.GetPosition();
+    const float radius = 0.0f;
+    const float dist = (otherCentre - centre).Length();
+    if (dist > radius + reach)
+        return OUT_OF_RANGE;
+    if (dist < radius + range.rangeMin)
+        return TOO_CLOSE;
+    Vec3 toOther = otherCentre - centre;
+    toOther.z = 0.0f;
+    toOther.Normalize();
+    if (Dot(toOther, m_owner->GetForwardVector2D()) < std::cos(range.angle * 0.5f))
+        return OUT_OF_RANGE;
+    outDistance = dist - radius;
+    return IN_RANGE;
+}
+
+void XClosestSearch::Reset()
+{
+    m_best = nullptr;
+    m_bestDistance = FLT_MAX;
+}
+
+void XClosestSearch::Track(const XRanges& ranges, int index, XPlacedObject& other, float extra)
+{
+    float distance = FLT_MAX;
+    if (ranges.TestRange(index, other, distance, extra) != XRanges::OUT_OF_RANGE && distance < m_bestDistance) {
+        m_best = &other;
+        m_bestDistance = distance;
+    }
 }

@@ -1,5 +1,7 @@
 #include "scene/XScene.h"
 
+#include "anim/XAnimWorld.h"
+#include "anim/XSkeleton.h"
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
@@ -11,11 +13,14 @@
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XTraitObjectAttributes.h"
+#include "physics/XSceneGraphPhysX.h"
 #include "render/XFontSystem.h"
 #include "render/XGraphics.h"
 #include "render/XRenderItem.h"
 #include "resources/XResourceMgr.h"
+#include "scene/XOccluder.h"
 #include "scene/XPlacedObject.h"
+#include "scene/XSceneCamera.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
 
@@ -103,7 +108,8 @@ bool RestartObject(XSceneObject* object, void*)
 
 }  // namespace
 
-XScene::XScene() : m_mainCamera(&m_defaultMainCamera), m_party(&m_defaultParty)
+XScene::XScene()
+    : m_mainCamera(&m_defaultMainCamera), m_party(&m_defaultParty), m_sceneGraph(new XSceneGraphPhysX())
 {
     SetTraitDefaults();
     m_defaultParty.SetName("Party");
@@ -112,6 +118,8 @@ XScene::XScene() : m_mainCamera(&m_defaultMainCamera), m_party(&m_defaultParty)
 
 XScene::~XScene()
 {
+    if (XAnimWorld::Get().world == this)
+        XAnimWorld::Get().world = nullptr;
     m_currentArea = nullptr;
     m_currentRegion = nullptr;
     m_worldSpawn.ClearChildren();
@@ -468,13 +476,20 @@ void XScene::Update()
 {
     XSceneHost& host = GetHost();
     RebuildLightLists();
-    host.SetAnimationLod(host.GetCameraFieldOfView(), m_lodPixelError);
+    XAnimWorld& animation = XAnimWorld::Get();
+    animation.lodEnabled = m_animationLod;
+    animation.lodPixelError = m_lodPixelError;
+    animation.world = this;
+    XSkeleton::SetLODView(host.GetCameraFieldOfView());
     host.UpdateGameMgr();
-    for (XSceneObject* occluder : m_occluders)
-        host.UpdateOccluder(*occluder);
+    const XSceneCamera* camera = host.GetCurrentCamera();
+    for (XSceneObject* object : m_occluders) {
+        if (XOccluder* occluder = XCast<XOccluder>(object))
+            occluder->BuildOcclusionPlanes(camera);
+    }
     g_bWorldPass = true;
-    if (m_currentRegion)
-        host.SimulatePhysics();
+    if (m_currentRegion && m_sceneGraph)
+        m_sceneGraph->Simulate();
     host.UpdateAmmunition();
     if (m_currentArea)
         m_party->Update();
@@ -504,8 +519,10 @@ void XScene::Update()
         }
         host.PostUpdateInterface();
     }
-    if (m_skyBox)
+    if (m_skyBox) {
         m_skyBox->Update();
+        m_skyBox->FollowCamera(host.GetCurrentCamera());
+    }
 }
 
 void XScene::RunTriggerPass()
@@ -577,6 +594,16 @@ void XScene::RefreshLists()
     m_triggerPass = false;
     m_combatants.Clear();
     ForEachObject(CollectCombatant, &m_combatants, 0x43, TypeId::XTargetObject);
+}
+
+bool XScene::IsSphereOccluded(const Vec3& centre, float radius) const
+{
+    for (const XSceneObject* object : m_occluders) {
+        const XOccluder* occluder = XCast<XOccluder>(object);
+        if (occluder && occluder->IsVisible() && occluder->IsSphereOccluded(centre, radius))
+            return true;
+    }
+    return false;
 }
 
 void XScene::RebuildOccluders()

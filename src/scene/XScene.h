@@ -16,6 +16,7 @@
 // and no area is current afterwards. Game thread only.
 
 #include "core/TArray.h"
+#include "core/TAutoPtr.h"
 #include "core/XPath.h"
 #include "core/XString.h"
 #include "objects/TTrait.h"
@@ -24,6 +25,7 @@
 #include "objects/XTraitRecords.h"
 #include "objects/XTraitStruct.h"
 #include "objects/XTraitVector.h"
+#include "physics/XSceneGraph.h"
 #include "scene/XArea.h"
 #include "scene/XLightEnv.h"
 #include "scene/XRegion.h"
@@ -111,6 +113,10 @@ public:
     XArea* GetCurrentArea() const { return m_currentArea; }
     XRegionBase* GetCurrentRegion() const { return m_currentRegion; }
     XSkyBox* GetSkyBox() const { return m_skyBox; }
+    // The physics world of the scene, made with it; null when it has none.
+    XSceneGraph* GetSceneGraph() const { return m_sceneGraph.Get(); }
+    // Replaces the scene graph (tests install one over their own physics system).
+    void SetSceneGraph(XSceneGraph* graph) { m_sceneGraph.Reset(graph); }
     XFogObject* GetFog() const { return m_fog; }
 
     // lookups: regions in list order, then each region's areas in list order
@@ -139,6 +145,9 @@ public:
     float GetTriggerHysteresis() const { return m_triggerHysteresis.Get(); }
     const TArray<XSceneObject*>& GetCombatants() const { return m_combatants; }
     const TArray<XSceneObject*>& GetOccluders() const { return m_occluders; }
+    // True when a visible occluder of the list hides the sphere from the camera its planes
+    // were built for (at the start of this frame's world update).
+    bool IsSphereOccluded(const Vec3& centre, float radius) const;
 
     // the embedded managers
     XMultiFileObjectMgr& GetRegions() { return m_regions; }
@@ -258,6 +267,7 @@ protected:
     XSceneDrawQueues m_queues;
 
     XSceneHost* m_host = nullptr;
+    TAutoPtr<XSceneGraph> m_sceneGraph;
     XSceneLightList* m_lightList = nullptr;
     bool m_loadingTemplates = false;
     bool m_loadAllRegions = false;

@@ -13,6 +13,10 @@
 
 class XSceneObject;
 class XObjectMgr;
+class XPickupCollector;
+class XPickupItemInfo;
+class XSceneBasicEffect;
+class XSceneCamera;
 
 class XSceneHost {
 public:
@@ -46,13 +50,11 @@ public:
     virtual void SetupAmmunitionPrimitives() {}
     virtual void DrawAmmunitionEffects() {}
     virtual void RestartAreaChangeTimer() {}
-    // The game manager's game time in seconds.
+    // The game manager's game time in seconds, and this frame's step.
     virtual float GetGameTime() const { return 0.0f; }
+    virtual float GetFrameTime() const { return 0.0f; }
     // The party leader's par-time factor for a difficulty.
     virtual float GetParTimeFactor(int /*difficulty*/) const { return 0.0f; }
-    virtual void SimulatePhysics() {}
-    // The animation level of detail for the camera's field of view and the allowed error.
-    virtual void SetAnimationLod(float /*fieldOfView*/, float /*pixelError*/) {}
     virtual void EmptyDecals() {}
 
     // the party: the object itself is linked into the scene; these are its own operations
@@ -67,13 +69,13 @@ public:
     virtual XSceneObject* GetGlobalCamera() const { return nullptr; }
     virtual void UseGlobalCamera() {}
     virtual void LeaveCinemaMode() {}
-    // One occluder of the scene's list against the current camera.
-    virtual void UpdateOccluder(XSceneObject& /*occluder*/) {}
     virtual void RecomputeCameraDolly() {}
     // The party's first member and the global camera learn of each other.
     virtual void LinkLeaderAndCamera() {}
     virtual void CreateGlobalCamera() {}
     virtual bool HasCurrentCamera() const { return false; }
+    // The current camera as the scene's objects read it, or null.
+    virtual const XSceneCamera* GetCurrentCamera() const { return nullptr; }
     virtual float GetCameraFieldOfView() const { return 0.0f; }
     virtual void FadeCamera(bool /*fadeIn*/, bool /*immediate*/) {}
     virtual void CopyAreaCameraSettings(XSceneObject& /*area*/) {}
@@ -105,6 +107,17 @@ public:
     // The player's drawing options ("Glow", "Screen Refraction").
     virtual bool GetPlayerOption(const char* /*name*/) const { return false; }
     virtual void DrawDecals(int /*ring*/) {}
+    // The basic effect the scene's own geometry draws with, or null.
+    virtual XSceneBasicEffect* GetBasicEffect() const { return nullptr; }
+
+    // items and particles
+    // The pickup definition of that name in the inventory, or null.
+    virtual const XPickupItemInfo* FindPickupItem(const char* /*name*/) const { return nullptr; }
+    // The party members that may collect pickups.
+    virtual int GetPickupCollectorCount() const { return 0; }
+    virtual XPickupCollector* GetPickupCollector(int /*index*/) const { return nullptr; }
+    // A particle emitter of that name spawned at the position by the moving-object manager.
+    virtual XSceneObject* SpawnParticleEmitter(const char* /*name*/, const Vec3& /*position*/) { return nullptr; }
 
     // triggers
     // Runs the trigger's test with an object that may set it off.
@@ -119,6 +132,9 @@ public:
     // the interface
     virtual bool IsInterfaceMenuMode() const { return false; }
     virtual bool IsInterfacePaused() const { return false; }
+    // The interface manager's flag that draws far billboards too.
+    virtual bool IsInterfaceDrawOverride() const { return false; }
+    virtual void PostHudEvent(int /*event*/, int /*argument*/) {}
     virtual bool IsMessageBoxShown() const { return false; }
     virtual XSceneObject* GetMessageScreen() const { return nullptr; }
     virtual XSceneObject* GetCurrentScreen() const { return nullptr; }

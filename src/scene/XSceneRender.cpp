@@ -1,5 +1,6 @@
 // How the scene turns its objects into a frame: the set-up pass that fills the draw queues,
 // the sorted lists and their drawing, the world render, HUD screens and the interface frame.
+#include "anim/XAnimWorld.h"
 #include "core/XColor.h"
 #include "core/XGlobalManagers.h"
 #include "objects/XHudObjectMgrBase.h"
@@ -267,7 +268,11 @@ void XScene::RenderWorld()
 void XScene::RunInterfaceFrame()
 {
     XSceneHost& host = GetHost();
-    if (!host.UpdateInterface())
+    // Animations the screens start now follow the real clock.
+    XAnimWorld::Get().interfaceRunning = true;
+    const bool updated = host.UpdateInterface();
+    XAnimWorld::Get().interfaceRunning = false;
+    if (!updated)
         return;
     if (!host.IsInterfacePaused() && !host.IsLoadingScreenActive() && !host.IsMediaError())
         Update();

@@ -1,9 +1,12 @@
 #include "scene/XSceneTypes.h"
 
 #include "scene/XArea.h"
+#include "scene/XBillboard.h"
 #include "scene/XLight.h"
 #include "scene/XLightEnv.h"
+#include "scene/XOccluder.h"
 #include "scene/XParticleEffector.h"
+#include "scene/XPlacedItem.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XPosition.h"
 #include "scene/XRegion.h"
@@ -19,6 +22,9 @@ void RegisterSceneTypes()
     XRuntimeType::Register<XLightEnv>();
     XRuntimeType::Register<XSkyBox>();
     XRuntimeType::Register<XFogObject>();
+    XRuntimeType::Register<XOccluderPlane>();
+    XRuntimeType::Register<XBillboard>();
+    XRuntimeType::Register<XPlacedItem>();
     XRuntimeType::Register<XRegionBase>();
     XRuntimeType::Register<XRegion>();
     XRuntimeType::Register<XAreaBase>();

@@ -63,7 +63,7 @@ const XScriptFunctionInfo kTable[kScriptFunctionCount] = {
     {"CheckLineOfSight", nullptr, nullptr, "Scene and world"},
     {"SuspendWaypointFollowing", nullptr, nullptr, "Scene and world"},
     {"ResumeWaypointFollowing", nullptr, nullptr, "Scene and world"},
-    {"EnableRange", nullptr, nullptr, "Scene and world"},
+    {"EnableRange", "(obj|name), rangeName, bEnable", "Enable or disable a range.", "Scene and world"},
     {"GetMeshObject", nullptr, nullptr, "Rendering core"},
     {"CycleCameraGroup", nullptr, nullptr, "Cameras, paths and triggers"},
     {"SetCamera", "(obj|name) [, fLerptime = 0]", "Set the current camera.", "Cameras, paths and triggers"},

@@ -3,6 +3,8 @@
 // step the resources that stand loaded show what each area and the region brought.
 
 #include "SampleWorld.h"
+
+#include "anim/XAnimController.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
 #include "render/XFontSystem.h"
@@ -10,28 +12,20 @@
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
 #include "render/XRenderTypes.h"
-#include "scene/XPlacedObjectMesh.h"
+#include "scene/XBillboard.h"
 #include "scene/XLight.h"
+#include "scene/XOccluder.h"
+#include "scene/XPlacedObjectMesh.h"
+#include "scene/XSkyBox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct RecordingHost : XSceneHost {
-    bool worldRunning = false;
-    std::vector<std::string> handlers;
-    void SetWorldRunning(bool running) override { worldRunning = running; }
-    void CallScriptHandler(XSceneObject& object, const char* handler) override
-    {
-        handlers.push_back(std::string(object.GetName()) + ":" + handler);
-    }
-};
-
-using SampleWorld = TSampleWorld<RecordingHost>;
 
 using Textures = std::vector<std::string>;
 
@@ -52,6 +46,39 @@ TEST(SampleScene, LoadsOneRegionOfTwoAreasFromItsFiles)
     EXPECT_EQ(const_cast<XArea*>(dock)->GetPositions().GetCount(), 1);
     // Nothing of an area is loaded before it is entered; the global list is.
     EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white"}));
+}
+
+TEST(SampleScene, TheDockHasItsSkyFogGlowAndWall)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    XSceneWin32& scene = world.Scene();
+    ASSERT_TRUE(world.Enter("Dock"));
+    ASSERT_NE(scene.GetSkyBox(), nullptr);
+    EXPECT_STREQ(scene.GetSkyBox()->GetName(), "Dock Sky");
+    EXPECT_NE(scene.GetSkyBox()->GetTexture(), nullptr);  // the cube made by the builder
+    EXPECT_TRUE(world.IsLoaded("dock_sky.sky"));
+    ASSERT_NE(scene.GetFog(), nullptr);
+    EXPECT_EQ(scene.GetFog()->GetDensity(), 0.3f);
+    EXPECT_EQ(scene.GetFog()->GetFar(), 160.0f);
+    XArea* dock = scene.FindArea("Dock");
+    auto* glow = XCast<XBillboard>(dock->GetObjects().FindObject("Lantern Glow", 0, TypeId::XBillboard));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->HasTexture());
+    ASSERT_EQ(scene.GetOccluders().GetCount(), 1);
+    auto* wall = XCast<XOccluderPlane>(scene.GetOccluders()[0]);
+    ASSERT_NE(wall, nullptr);
+    Vec3 corners[4];
+    wall->GetCorners(corners);
+    EXPECT_NEAR(corners[0].x, -20.0f, 1e-4f);  // 40 wide, standing 10 high
+    EXPECT_NEAR(std::fabs(corners[1].z - corners[0].z), 10.0f, 1e-4f);
+    world.Step(3);
+    EXPECT_FALSE(scene.GetFog()->IsChanged());  // sent to the device in the first frame
+
+    ASSERT_TRUE(world.Enter("Pier"));
+    EXPECT_EQ(scene.GetSkyBox(), nullptr);
+    EXPECT_EQ(scene.GetFog(), nullptr);
+    EXPECT_FALSE(world.IsLoaded("dock_sky.sky"));
 }
 
 TEST(SampleScene, EntersTheFirstAreaGoesToTheSecondAndBack)
@@ -110,20 +137,17 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     ASSERT_NE(crate->GetMeshObject(), nullptr);
     EXPECT_TRUE(crate->GetMeshObject()->GetShared().IsCollidable());
 
-    // The figure's bones stand where the figure stands, and its idle sway moves the head.
+    // The figure's bones stand where the figure stands.
     world.Step(3);
-    Mat4 head, later;
+    Mat4 head;
     XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
     const int headBone = skeleton->FindBone("head");
     ASSERT_TRUE(skeleton->GetBoneWorldMatrix(headBone, head));
     EXPECT_NEAR(head.m[3][0], walker->GetPosition().x, 0.2f);
     EXPECT_GT(head.m[3][2], 1.0f);
-    world.Step(7);
-    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(headBone, later));
-    EXPECT_NE(head, later);
     EXPECT_TRUE(walker->PlayAnimation("Walk"));
     EXPECT_FALSE(walker->PlayAnimation("Fly"));
-
+    EXPECT_TRUE(walker->IsAnimating());
     ASSERT_TRUE(world.Enter("Pier"));
     const std::vector<std::string> pier = world.MeshNames();
     for (const char* name : {"ground", "barrel", "rock", "walker"})
@@ -131,6 +155,45 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     EXPECT_EQ(std::find(pier.begin(), pier.end(), "pillar"), pier.end());
     world.Step(5);
     ASSERT_TRUE(scene.ReleaseArea());
+}
+
+// The sample figure plays its walk cycle ("Animation.Sequence.Start" = Walk): with fixed 30 Hz
+// steps its left leg swings about X from +0.5 rad at the start of a cycle to -0.5 at the half
+// and back, as the one-second cycle's keys say, at every frame of the run.
+TEST(SampleScene, TheFigureWalksItsCycleFrameByFrame)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    ASSERT_TRUE(world.Enter("Pier"));
+    auto* walker = XCast<XPlacedObjectMesh>(
+        world.Scene().FindArea("Pier")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
+    ASSERT_NE(walker, nullptr);
+    XAnimController* controller = walker->GetAnimController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->FindControlByName("Walk"), nullptr) << "the start sequence plays";
+    // Start the cycle again now, so that its clock counts the steps from here.
+    ASSERT_TRUE(walker->PlayAnimation("Walk"));
+    XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
+    const int leg = skeleton->FindBone("leg_l");
+    const int pelvis = skeleton->FindBone("pelvis");
+    ASSERT_GE(leg, 0);
+    ASSERT_GE(pelvis, 0);
+    const float keyTan = std::tan(0.25f);
+    for (int frame = 1; frame <= 45; ++frame) {
+        world.Step(1);
+        const float t = std::fmod(static_cast<float>(frame) / 30.0f, 1.0f);
+        const float u = t < 0.5f ? t / 0.5f : (t - 0.5f) / 0.5f;
+        const float expected = 2.0f * std::atan((t < 0.5f ? 1.0f - 2.0f * u : 2.0f * u - 1.0f) * keyTan);
+        Mat4 legWorld, pelvisWorld, pelvisInverse;
+        ASSERT_TRUE(skeleton->GetBoneWorldMatrix(leg, legWorld));
+        ASSERT_TRUE(skeleton->GetBoneWorldMatrix(pelvis, pelvisWorld));
+        ASSERT_TRUE(Mat4::Inverse(pelvisInverse, pelvisWorld));
+        const Mat4 local = legWorld * pelvisInverse;
+        EXPECT_NEAR(std::atan2(local.m[1][2], local.m[1][1]), expected, 2e-4f) << "frame " << frame;
+        // In place: the leg stays beside the pelvis under the figure's placement.
+        EXPECT_NEAR(legWorld.m[3][2], pelvisWorld.m[3][2], 1e-4f) << "frame " << frame;
+    }
+    EXPECT_NEAR(controller->GetSequenceTime(), 0.5f, 1e-3f) << "45 steps: half way through the second cycle";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/XResourcePaths.h"
 #include "anim/XAnimTypes.h"
 #include "objects/XObjectModelTypes.h"
+#include "physics/XPhysXSystem.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshTable.h"
 #include "render/XRenderTypes.h"
@@ -27,6 +28,13 @@
 
 #include <string>
 #include <vector>
+
+// The physics system the engine makes before its scene, published as g_pPhysics.
+struct SamplePhysics {
+    SamplePhysics() { g_pPhysics = &system; }
+    ~SamplePhysics() { g_pPhysics = nullptr; }
+    XPhysXSystem system;
+};
 
 template <class Host>
 class TSampleWorld {
@@ -117,9 +125,23 @@ public:
 private:
     ScopedWorkingDirectory m_data{QDV_SAMPLE_DIR "/loose"};
     NullGraphics m_graphics;
+    SamplePhysics m_physics;
     XEngineClocks m_clocks;
     XResourcePathState m_paths;
     XResourceMgr& m_resources = XResourceMgr::GetInstance();
     XSceneLightList m_lights;
     XSceneWin32 m_scene;
 };
+
+// A scene host that records the script handlers the scene calls and the world-running flag.
+struct SampleHost : XSceneHost {
+    bool worldRunning = false;
+    std::vector<std::string> handlers;
+    void SetWorldRunning(bool running) override { worldRunning = running; }
+    void CallScriptHandler(XSceneObject& object, const char* handler) override
+    {
+        handlers.push_back(std::string(object.GetName()) + ":" + handler);
+    }
+};
+
+using SampleWorld = TSampleWorld<SampleHost>;

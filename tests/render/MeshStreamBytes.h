@@ -62,7 +62,9 @@ struct MeshStream {
         b.I32(0).F32(50.0f);                           // billboard type and cutoff
         b.U32(static_cast<uint32_t>(sequences.size()));
         for (const Sequence& s : sequences)
-            b.U32(145).Str(s.name.c_str()).I32(s.animClass).I32(s.seq).U32(s.flags);
+            // type, name; traits: sequence name, flags, loop count, speed, class, kind; no messages
+            b.U32(145).Str(s.name.c_str()).Str(s.name.c_str()).U32(s.flags).U32(1).F32(1.0f).I32(s.animClass)
+                .I32(s.seq).U32(0);
         b.I32(0);                                      // AI stance
     }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     }
 
     void SetWorldRunning(bool running) override { worldRunning = running; calls.push_back("SetWorldRunning"); }
+    float GetCameraFieldOfView() const override { return fieldOfView; }
+    float fieldOfView = 0.0f;
     const char* GetAreaName() const override { return areaName.c_str(); }
     void SetAreaName(const char* name) override { areaName = name; calls.push_back("SetAreaName"); }
     void RestartAreaChangeTimer() override { calls.push_back("RestartAreaChangeTimer"); }
@@ -93,8 +96,24 @@ public:
     void DrawInterfaceContainer() override { calls.push_back("DrawInterfaceContainer"); }
     bool HidesInterface() const override { return hidesInterface; }
     void PrepareLeaderView() override { calls.push_back("PrepareLeaderView"); }
-    void UpdateGameMgr() override { calls.push_back("UpdateGameMgr"); }
-    void SimulatePhysics() override { calls.push_back("SimulatePhysics"); }
+    void UpdateGameMgr() override
+    {
+        calls.push_back("UpdateGameMgr");
+        RecordPhysicsSteps();
+    }
+    void UpdateAmmunition() override
+    {
+        if (physicsSteps)
+            calls.push_back("UpdateAmmunition");
+        RecordPhysicsSteps();
+    }
+    // When set, the calls around the physics step also record how many steps physics has run.
+    std::function<uint64_t()> physicsSteps;
+    void RecordPhysicsSteps()
+    {
+        if (physicsSteps)
+            calls.push_back("Steps " + std::to_string(physicsSteps()));
+    }
     void RunRenderPass(RenderPass pass) override { calls.push_back("Pass " + std::to_string(pass)); }
     void ResetMouseFrameState() override { calls.push_back("ResetMouseFrameState"); }
 };

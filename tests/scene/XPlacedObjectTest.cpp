@@ -21,6 +21,7 @@
 #include "scene/XPlacedObjectScriptOps.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XWaypointsSimple.h"
+#include "support/PhysicsTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -437,3 +438,19 @@ TEST_F(PlacedObjectTest, ScriptOperations)
 }
 
 }  // namespace
+
+// The physics side moves a placed object through its transform and names it in what it finds.
+TEST_F(PlacedObjectTest, ProbingPutsItOnTheGroundThroughItsTransform)
+{
+    PhysicsTestWorld world;
+    XCollidablePhysX* ground = world.Add(XCollidable::SHAPE_BOX, Vec3(0, 0, -1), Vec3(20, 20, 1));
+    mover->SetTransform(Translation(3, 4, 12), false);
+    XRayHit hit;
+    ASSERT_TRUE(world.Graph().ProbeObject(mover, &hit));
+    EXPECT_EQ(hit.m_object, ground->GetOwnerObject());
+    EXPECT_NEAR(mover->GetPosition().z, 0.0f, 1e-4);
+    EXPECT_EQ(mover->GetPosition().x, 3.0f);
+    EXPECT_EQ(mover->GetPlacedObject(), mover);
+    EXPECT_FALSE(mover->IsPlacedMesh());
+    EXPECT_TRUE(Add<XPlacedObjectMesh>("Crate")->IsPlacedMesh());
+}

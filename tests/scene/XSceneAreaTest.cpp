@@ -2,8 +2,13 @@
 // activation), the world update's order, the walks by flag and the lookups, on a scene built
 // in memory: one region of two areas.
 
+#include "anim/XAnimWorld.h"
 #include "core/XMemory.h"
+#include "platform/anim/AnimSkeleton.h"
 #include "objects/XHudObjectMgrBase.h"
+#include "physics/XPhysXSystem.h"
+#include "physics/XSceneGraphPhysX.h"
+#include "platform/physics/PhysScene.h"
 #include "scene/XArea.h"
 #include "scene/XLight.h"
 #include "scene/XPlacedObjectMesh.h"
@@ -178,12 +183,23 @@ TEST_F(SceneAreas, TheAreaStartsPlayThenFadesInAfterItsDelay)
 TEST_F(SceneAreas, TheWorldUpdateRunsInItsOrder)
 {
     XScene& scene = fixture.scene;
+    XPhysXSystem physics;
+    g_pPhysics = &physics;
+    XSceneGraphPhysX* graph = new XSceneGraphPhysX();
+    scene.SetSceneGraph(graph);
+    fixture.host.physicsSteps = [graph] { return graph->GetScene()->GetTotalStepCount(); };
     ASSERT_TRUE(scene.SetCurrentArea(dock, 0));
     fixture.host.Clear();
     scene.Update();
-    EXPECT_LT(IndexOf("UpdateGameMgr"), IndexOf("SimulatePhysics"));
-    EXPECT_LT(IndexOf("SimulatePhysics"), IndexOf("Handler Dock handleStartArea"));
+    // The physics step (four fixed steps of a 1/30 s frame) runs after the game manager's
+    // update and before the ammunition and the area.
+    EXPECT_EQ(IndexOf("Steps 0"), IndexOf("UpdateGameMgr") + 1);
+    EXPECT_EQ(IndexOf("Steps 4"), IndexOf("UpdateAmmunition") + 1);
+    EXPECT_LT(IndexOf("UpdateAmmunition"), IndexOf("Handler Dock handleStartArea"));
     EXPECT_LT(IndexOf("Handler Dock handleStartArea"), IndexOf("PostUpdateInterface"));
+    fixture.host.physicsSteps = nullptr;
+    scene.SetSceneGraph(nullptr);
+    g_pPhysics = nullptr;
     // In menu mode the HUD screens and the interface are not updated.
     fixture.host.menuMode = true;
     fixture.host.Clear();
@@ -281,3 +297,19 @@ TEST_F(SceneAreas, StartPositionsApplyTheLastEntryForLargeIndicesAndNothingWhenE
 }
 
 }  // namespace
+
+TEST_F(SceneAreas, TheWorldUpdateHandsTheAnimationSettingsAndTheCameraViewToTheSkeletons)
+{
+    XScene& scene = fixture.scene;
+    ASSERT_TRUE(scene.SetTraitText("Animation.LOD", "false"));
+    ASSERT_TRUE(scene.SetTraitText("Animation.LOD.Allowed Pixel Error", "8"));
+    fixture.host.fieldOfView = 1.2f;
+    scene.Update();
+    const XAnimWorld& animation = XAnimWorld::Get();
+    EXPECT_FALSE(animation.lodEnabled);
+    EXPECT_FLOAT_EQ(animation.lodPixelError, 8.0f);
+    EXPECT_FLOAT_EQ(animation.fieldOfView, 1.2f);
+    EXPECT_FLOAT_EQ(animation.globalAllowedError, AnimFindAllowedLODError(8.0f, kAnimLODScreenPixels, 1.2f, 1.0f));
+    EXPECT_EQ(animation.world, &scene) << "broadcast sequence messages reach the world";
+    XAnimWorld::Reset();
+}

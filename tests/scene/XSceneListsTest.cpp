@@ -4,6 +4,7 @@
 #include "resources/RecordingHandler.h"
 #include "resources/XResourceKind.h"
 #include "scene/XArea.h"
+#include "scene/XOccluder.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XRegion.h"
 #include "scene/SceneTestSupport.h"
@@ -22,9 +23,6 @@ class TestCombatant : public XPlacedObjectMesh {
 public:
     bool combatant = true;
     bool IsCombatant() const override { return combatant; }
-};
-class TestOccluder : public XPlacedObject {
-    QDV_DECLARE_TYPE(TestOccluder, TypeId::XOccluder)
 };
 
 class TestCombatZone : public XPlacedObject {
@@ -71,7 +69,7 @@ TEST_F(SceneLists, TheTriggerPassTestsMoveableVisibleCombatantsAgainstVisibleTri
     TestCombatant* bystander = Add<TestCombatant>(objects, "Bystander");
     bystander->SetMoveable(true);
     bystander->combatant = false;
-    Add<TestOccluder>(objects, "Wall");
+    Add<XOccluderPlane>(objects, "Wall");
 
     ASSERT_TRUE(fixture.scene.SetCurrentArea(area, 0));
     EXPECT_EQ(fixture.scene.GetTriggers().GetCount(), 2);      // hidden ones too: the pass skips them

@@ -74,8 +74,11 @@ bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& er
             return false;
         }
         for (const AnimAnimation& animation : source.model.animations) {
+            // Requests select the sequence by the animation's own name; the cycles loop.
             auto* sequence = new XAnimSequence;
             sequence->SetName(animation.GetName().c_str());
+            sequence->SetSequenceName(animation.GetName().c_str());
+            sequence->SetLoopCount(0);
             shared.AddAnimSequence(sequence);
         }
         // The sequences take their durations from the model.

@@ -23,6 +23,7 @@
 #include "scene/XRegion.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
+#include "scene/XSkyBox.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -141,6 +142,7 @@ XObjectMgr* EmbeddedManager(XSceneObject& object, const std::string& key)
 }
 
 bool AddChildren(XObjectMgr& manager, const Block& block, const std::string& file, Context& context);
+bool SetAreaAtmosphere(XAreaBase& area, const Block& block, const std::string& file, Context& context);
 bool AddObject(XObjectMgr& manager, const Block& block, const std::string& file, Context& context);
 
 bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& file, Context& context,
@@ -171,12 +173,36 @@ bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& fil
                 return false;
             continue;
         }
+        if (XAreaBase* area = XCast<XAreaBase>(&object); area && (child->type == "XSkyBox" || child->type == "XFogObject")) {
+            if (!SetAreaAtmosphere(*area, *child, file, context))
+                return false;
+            continue;
+        }
         XObjectMgr* manager = XCast<XObjectMgr>(&object);
         if (!manager)
             return context.Fail(Where(file, *child) + "\"" + object.GetName() + "\" holds no objects");
         if (!AddObject(*manager, *child, file, context))
             return false;
     }
+    return true;
+}
+
+// An area's sky box or fog object, named blocks of those classes inside the area's block.
+bool SetAreaAtmosphere(XAreaBase& area, const Block& block, const std::string& file, Context& context)
+{
+    const bool sky = block.type == "XSkyBox";
+    if (sky ? area.GetSkyBox() != nullptr : area.GetFog() != nullptr)
+        return context.Fail(Where(file, block) + "an area has one \"" + block.type + "\"");
+    std::unique_ptr<XSceneObject> object(sky ? static_cast<XSceneObject*>(new XSkyBox) : new XFogObject);
+    object->SetName(block.name.c_str());
+    if (!block.children.empty())
+        return context.Fail(Where(file, block) + "\"" + block.type + "\" holds no objects");
+    if (!ApplyBlock(*object, block, file, context))
+        return false;
+    if (sky)
+        area.SetSkyBox(static_cast<XSkyBox*>(object.release()));
+    else
+        area.SetFog(static_cast<XFogObject*>(object.release()));
     return true;
 }
 
@@ -242,7 +268,24 @@ struct TextureSource {
     uint32_t width = 4;
     uint32_t height = 4;
     uint32_t argb = 0xFFFFFFFFu;
+    // A cube map: the four sides of 'argb', the top and bottom faces of their own colours.
+    bool cube = false;
+    uint32_t top = 0xFFFFFFFFu;
+    uint32_t bottom = 0xFFFFFFFFu;
+
+    std::vector<uint8_t> Make() const
+    {
+        return cube ? MakeCubeDds(width, argb, top, bottom) : MakeSolidDds(width, height, argb);
+    }
 };
+
+bool ReadColor(std::istringstream& in, uint32_t& argb)
+{
+    unsigned r = 255, g = 255, b = 255, a = 255;
+    in >> r >> g >> b >> a;
+    argb = (a & 0xFF) << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+    return true;
+}
 
 // The top-level blocks of a source file.
 bool ReadBlocks(const std::string& path, std::vector<std::unique_ptr<Block>>& blocks, Context& context)
@@ -270,9 +313,13 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
             if (key == "Size") {
                 in >> source.width >> source.height;
             } else if (key == "Color") {
-                unsigned r = 255, g = 255, b = 255, a = 255;
-                in >> r >> g >> b >> a;
-                source.argb = (a & 0xFF) << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+                ReadColor(in, source.argb);
+            } else if (key == "Top Color") {
+                ReadColor(in, source.top);
+            } else if (key == "Bottom Color") {
+                ReadColor(in, source.bottom);
+            } else if (key == "Cube") {
+                source.cube = value == "true";
             } else {
                 return context.Fail(Where(path, *block) + "no texture field \"" + key + "\"");
             }
@@ -281,6 +328,8 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
         }
         if (source.width == 0 || source.height == 0 || source.width > 1024 || source.height > 1024)
             return context.Fail(Where(path, *block) + "a texture is 1 to 1024 pixels a side");
+        if (source.cube && source.width != source.height)
+            return context.Fail(Where(path, *block) + "a cube texture is square");
         textures[block->name] = source;
     }
     return true;
@@ -435,7 +484,7 @@ bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, c
             used[found->first] = true;
             std::string reason;
             if (!packer.AddEntry(group, name.GetText(), kind.kind,
-                                 MakeSolidDds(found->second.width, found->second.height, found->second.argb), &reason))
+                                 found->second.Make(), &reason))
                 return context.Fail(reason);
         }
     }
@@ -492,9 +541,11 @@ std::vector<uint8_t> WriteSceneFile(const XScene& scene)
     return BufferBytes(buffer);
 }
 
-std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb)
+namespace {
+
+// An uncompressed A8R8G8B8 DDS header of one level; 'caps2' marks cube maps.
+void PutDdsHeader(std::vector<uint8_t>& out, uint32_t width, uint32_t height, uint32_t caps, uint32_t caps2)
 {
-    std::vector<uint8_t> out;
     auto put = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -512,11 +563,39 @@ std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb
     put(32);
     for (uint32_t v : {0x41u, 0u, 32u, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u})
         put(v);
-    put(0x1000);
-    for (int i = 0; i < 4; ++i)
+    put(caps);
+    put(caps2);
+    for (int i = 0; i < 3; ++i)
         put(0);
-    for (uint32_t i = 0; i < width * height; ++i)
-        put(argb);
+}
+
+void PutPixels(std::vector<uint8_t>& out, uint32_t count, uint32_t argb)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<uint8_t>(argb >> (8 * b)));
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeCubeDds(uint32_t size, uint32_t side, uint32_t top, uint32_t bottom)
+{
+    constexpr uint32_t kCapsComplexTexture = 0x1008;
+    constexpr uint32_t kCaps2AllCubeFaces = 0x200 | 0xFC00;
+    std::vector<uint8_t> out;
+    PutDdsHeader(out, size, size, kCapsComplexTexture, kCaps2AllCubeFaces);
+    // +X, -X, +Y (up), -Y (down), +Z, -Z
+    for (uint32_t argb : {side, side, top, bottom, side, side})
+        PutPixels(out, size * size, argb);
+    return out;
+}
+
+std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb)
+{
+    std::vector<uint8_t> out;
+    PutDdsHeader(out, width, height, 0x1000, 0);
+    PutPixels(out, width * height, argb);
     return out;
 }
 
@@ -724,8 +803,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     for (const auto& [name, texture] : textures) {
         if (!used[name])
             continue;
-        if (!loose.Write(std::string(kMedia) + "textures/" + name + ".dds", MakeSolidDds(texture.width, texture.height, texture.argb),
-                         context))
+        if (!loose.Write(std::string(kMedia) + "textures/" + name + ".dds", texture.Make(), context))
             return false;
     }
     for (const auto& [name, bytes] : meshes) {

@@ -11,9 +11,11 @@
 //
 // Sources: scene/Scene.txt (the scene; "Region = <folder>" lines name its regions),
 // scene/<region>/Region.txt ("Area = <folder>" lines name its areas),
-// scene/<region>/<area>/Area.txt, scene/<region>/<area>/Scripts/*.lua (the area's scripts,
+// scene/<region>/<area>/Area.txt (an "XSkyBox" or "XFogObject" block in an area's block is its
+// sky box or fog), scene/<region>/<area>/Scripts/*.lua (the area's scripts,
 // packed into its "lua.bin"), resources.txt (the engine's resource list), textures.txt (the
-// textures it names, made procedurally: "Size = w h", "Color = r g b a"), sound/ (the sound
+// textures it names, made procedurally: "Size = w h", "Color = r g b a"; cube maps for sky
+// boxes with "Cube = true", "Top Color" and "Bottom Color"), sound/ (the sound
 // banks' text sources, built into "sound/" of both trees), meshes/ (one mesh a file:
 // procedural shapes as ".txt", glTF 2.0 as ".gltf", turned into mesh files by the mesh
 // converter; the resource list's "RTGs" name them, and the loose tree holds them as
@@ -55,6 +57,9 @@ bool BuildScriptBundle(const std::string& scriptFolder, const std::string& keyPr
                        std::string& error);
 // An uncompressed A8R8G8B8 DDS image of one colour.
 std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb);
+// An uncompressed A8R8G8B8 DDS cube map: four sides of one colour, the top (+Y) and bottom (-Y)
+// faces of theirs.
+std::vector<uint8_t> MakeCubeDds(uint32_t size, uint32_t side, uint32_t top, uint32_t bottom);
 // The bytes written into a file buffer.
 std::vector<uint8_t> BufferBytes(const XFileBuffer& buffer);
 

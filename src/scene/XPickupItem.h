@@ -1,0 +1,37 @@
+#pragma once
+// What a placed item reads of its item definition in the inventory, and asks of the party
+// members that may collect it. The inventory and the actors implement these; the scene finds
+// them through XSceneHost::FindPickupItem and GetPickupCollector. Game thread only.
+
+#include "core/XVector.h"
+
+class XPlacedItem;
+
+class XPickupItemInfo {
+public:
+    virtual ~XPickupItemInfo() = default;
+
+    virtual const char* GetModelName() const = 0;            // "Item.RtgName"
+    virtual float GetLifespan() const = 0;                   // seconds, 0 = forever
+    virtual float GetFadeOutTime() const = 0;
+    virtual float GetTriggerRadius() const = 0;
+    virtual const char* GetSoundCue() const = 0;
+    virtual const char* GetIdleSoundCue() const = 0;
+    virtual const char* GetParticleEffect() const = 0;
+    virtual int GetHudEventArgument() const = 0;
+    virtual bool HasDynamicPhysics() const = 0;
+    virtual float GetInitialVelocity() const = 0;
+};
+
+class XPickupCollector {
+public:
+    virtual ~XPickupCollector() = default;
+
+    virtual bool CanUsePickups() const = 0;
+    virtual Vec3 GetPosition() const = 0;
+    virtual Vec3 GetVelocity() const = 0;
+    // The member's collision radius against this item.
+    virtual float GetCollisionRadius(const XPickupItemInfo& item) const = 0;
+    // True when the member took the item.
+    virtual bool Collect(XPlacedItem& item) = 0;
+};
