@@ -59,8 +59,10 @@ void MovieSource::AllocatePlanes()
 {
     for (int index = 0; index < 4; ++index) {
         const bool used = index < 3 || m_info.hasAlpha;
-        m_planes[index].assign(used ? static_cast<size_t>(PlaneWidth(index)) * PlaneHeight(index) : 0,
-                               index == 0 || index == 3 ? 0 : 128);
+        // The scaler's vector code may write a little past the end of a row; the pad keeps the
+        // last row's overrun inside the plane's own block.
+        const size_t bytes = used ? static_cast<size_t>(PlaneWidth(index)) * PlaneHeight(index) + kPlanePadding : 0;
+        m_planes[index].assign(bytes, index == 0 || index == 3 ? 0 : 128);
     }
 }
 

@@ -100,6 +100,7 @@ protected:
     int m_frameNumber = 0;
 
 private:
+    static constexpr size_t kPlanePadding = 64;
     std::vector<uint8_t> m_planes[4];
     int m_volumes[kMaxTracks] = {};
     bool m_paused = false;
