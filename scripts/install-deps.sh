@@ -11,6 +11,7 @@ packages=(
     zlib1g-dev libdeflate-dev libsqlite3-dev liblua5.4-dev libsdl2-dev libx11-dev libbullet-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libopenal-dev libvorbis-dev
+    libfreetype-dev fonts-dejavu-core
     libtinygltf-dev
     xvfb xauth
     locales

@@ -36,6 +36,7 @@
 #include "platform/app/Display.h"
 #include "platform/app/Window.h"
 #include "render/XDecalMgr.h"
+#include "render/XFontSystem.h"
 #include "render/XGraphicsWin32.h"
 #include "render/XRenderTypes.h"
 #include "render/XResourceHandlerMesh.h"
@@ -100,6 +101,9 @@ XEngineWin32::~XEngineWin32()
     // scene are emptied (they come with the resource and scene subsystems).
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->m_pMessageScreen = nullptr;
+    // The resource manager outlives the engine: it must not call back into it.
+    XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
+    XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
     DeleteManager(g_pScene, "XSceneWin32");
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
@@ -117,6 +121,7 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pGameMgr, "XGameMgrWin32");
     DeleteManager(g_pAmmunitionMgr, "XAmmunitionMgr");
     DeleteManager(g_pMovieMgr, "XBinkMovieMgrWin32");
+    m_MovieRenderer.ReleaseRenderTarget();
     // Managers nothing else deletes when no level was ever unloaded: without this they would
     // outlive the engine that made them.
     DeleteManager(g_pAI, "XAI");
@@ -237,6 +242,10 @@ bool XEngineWin32::Load()
         return false;
     }
     TraceMessage("scene loaded: %d regions", g_pScene->GetRegions().GetChildCount());
+    // The fonts exist once the HUD screens loaded; a scene without screens makes them here.
+    g_pScene->InitFonts();
+    if (g_pTextBatch)
+        g_pTextBatch->SetGamepadQuery([] { return g_pControlMgr && g_pControlMgr->IsGamepadActive(); });
     // The compiled scripts of the HUD screens and the front ends, where the folders hold them.
     if (g_pScriptSystem) {
         g_pScriptSystem->GetBundle("HudScreens");
@@ -250,6 +259,7 @@ bool XEngineWin32::Load()
     XAnimJitterRandom::Seed(TwisterSeed(kTwisterAnimJitter));
 
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
+    g_pMovieMgr->SetRenderer(&m_MovieRenderer);
     g_pMovieMgr->Initialize();
     // The item store "Inventory.bin" loads here (a failure throws the file error) and the game
     // manager sets up its holograms, once those subsystems exist; then the scene starts (the

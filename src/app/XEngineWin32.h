@@ -7,6 +7,7 @@
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
+#include "movie/XMovieRendererGraphics.h"
 #include "render/XGraphics.h"
 #include "render/XTexture.h"
 #include "resources/XResourceGroup.h"
@@ -62,6 +63,8 @@ public:
     XStringTable m_DialogsTable;
     XStringTable m_HudTable;
     XEngineSceneHost m_SceneHost{*this};
+    // The movie manager draws through it; it goes with the movie manager.
+    XMovieRendererGraphics m_MovieRenderer;
 
 private:
     void LoadEffects();

@@ -8,7 +8,9 @@
 // - XTraitTypedAttributes and its siblings: an object embedded in its owner (not a trait),
 //   stored as its complete record, type id first. XTraitTemplatesAttributes tells the owner
 //   that templates are loading for the length of the read (Owner::SetLoadingTemplates);
-//   XTraitFrontEndsAttributes adds nothing.
+//   XTraitFrontEndsAttributes adds nothing; XTraitHudScreenAttributes has the owner make its
+//   fonts first (Owner::InitFonts), since HUD screens measure text as they load, and reads the
+//   record as the owner's other embedded records are read, its type id not checked.
 // - XTraitRangesAttributes: an embedded object stored as its members only (no id, no name).
 //   Defaulting it also clears its run-time state (Object::ClearRuntimeState); copying copies
 //   the members of its own class's table.
@@ -135,6 +137,20 @@ public:
 };
 template <class Object, class Owner>
 XTraitTemplatesAttributes(const char*, Object Owner::*) -> XTraitTemplatesAttributes<Object, Owner>;
+
+template <class Object, class Owner>
+class XTraitHudScreenAttributes : public TEmbeddedObjectAttributes<Object> {
+public:
+    XTraitHudScreenAttributes(const char* key, Object Owner::* member) : TEmbeddedObjectAttributes<Object>(key, member) {}
+
+    void Read(XFile& stream, void* owner) const override
+    {
+        static_cast<Owner*>(owner)->InitFonts();
+        XFileObjectTyped::LoadFromStream(this->Embedded(owner), stream);
+    }
+};
+template <class Object, class Owner>
+XTraitHudScreenAttributes(const char*, Object Owner::*) -> XTraitHudScreenAttributes<Object, Owner>;
 
 template <class Object>
 class XTraitRangesAttributes : public TTraitAttributes {

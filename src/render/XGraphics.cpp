@@ -111,20 +111,25 @@ bool XGraphics::Create(const XGraphicsWindow&)
     return true;
 }
 
+uint32_t XGraphics::PackColour(const XColorFloat& colour)
+{
+    return ColourByte(colour.a) << 24 | ColourByte(colour.r) << 16 | ColourByte(colour.g) << 8 | ColourByte(colour.b);
+}
+
 void XGraphics::BeginScene(const XColorFloat& colour)
 {
-    m_clearColour = ColourByte(colour.a) << 24 | ColourByte(colour.r) << 16 | ColourByte(colour.g) << 8 |
-                    ColourByte(colour.b);
+    m_clearColour = PackColour(colour);
     if (!g_pGfxDevice)
         return;
     g_pGfxDevice->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, m_clearColour, 1.0f, 0);
-    g_pGfxDevice->BeginScene();
+    m_bInScene = GfxSucceeded(g_pGfxDevice->BeginScene());
 }
 
 void XGraphics::EndScene()
 {
     if (g_pGfxDevice)
         g_pGfxDevice->EndScene();
+    m_bInScene = false;
 }
 
 void XGraphics::Present()

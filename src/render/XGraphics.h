@@ -11,6 +11,7 @@
 #include "core/XColor.h"
 #include "core/XGlobalManagers.h"
 #include "core/XMatrix.h"
+#include "core/XVector.h"
 #include "platform/app/WindowHandle.h"
 #include "platform/gfx/GfxDevice.h"
 
@@ -116,6 +117,10 @@ public:
     // Clears colour, depth (1.0) and stencil (0), then begins the scene.
     virtual void BeginScene(const XColorFloat& colour);
     virtual void EndScene();
+    // A colour as 0xAARRGGBB, each channel clamped to 0..1 and rounded.
+    static uint32_t PackColour(const XColorFloat& colour);
+    // Between BeginScene and EndScene.
+    bool IsInScene() const { return m_bInScene; }
     virtual void Present();
     virtual void SetSplitScreenViewport(int kind);
     virtual void ShowCursor(bool) {}
@@ -181,6 +186,29 @@ public:
     // A pre-transformed rectangle in back-buffer pixels in one colour (0xAARRGGBB), untextured;
     // blended by its alpha when 'blend' is set, else opaque.
     void DrawScreenQuad(float x, float y, float width, float height, uint32_t colour, bool blend);
+    // Screen-space drawing in the 1280 x 720 layout, between BeginScene and EndScene
+    // (XGraphicsScreen.cpp). 'mirror' 1 mirrors U, 2 mirrors V; 'rotation' (radians) turns the
+    // shape about its centre; 'texture' null draws plain colour. A device failure draws nothing.
+    void DrawTexturedQuad(float x, float y, float width, float height, uint32_t colour, GfxBaseTexture* texture,
+                          bool alphaBlend, float depth = 0.0f, float rotation = 0.0f, int mirror = 0);
+    // Cell (column, row) of a texture divided into columns x rows equal cells.
+    void DrawSpriteCell(float x, float y, float width, float height, uint32_t colour, GfxBaseTexture* texture,
+                        bool alphaBlend, int columns, int rows, int column, int row, float depth = 0.0f,
+                        float rotation = 0.0f, int mirror = 0);
+    // A nine-slice frame over the texture's 3 x 3 grid of equal thirds.
+    void DrawFrame(float x, float y, float width, float height, float borderWidth, float borderHeight,
+                   uint32_t colour, GfxBaseTexture* texture, bool alphaBlend, float depth = 0.0f,
+                   float rotation = 0.0f, int mirror = 0);
+    void DrawLine2D(float x0, float y0, float x1, float y1, uint32_t colour);
+    // A world-space line with the current transforms.
+    void DrawLine3D(const Vec3& from, const Vec3& to, uint32_t colour);
+    // The split-screen adjustment of a screen-space rectangle: x and width shrink with a
+    // viewport narrower than the screen, y and height with a shorter one.
+    void AdjustForViewport(float& x, float& y, float& width, float& height) const;
+    // The immediate-mode pass every screen-space draw and the text batch go through: screen
+    // transforms and 'texture' (null: plain colour) on stage 0.
+    void BeginImmediatePass(GfxBaseTexture* texture);
+    void EndImmediatePass();
 
     // presets
     // 'kind' is the blend mode minus one: -1 none, 0 modulated, 1 additive, 2 subtractive, 3 one.
@@ -226,6 +254,7 @@ protected:
     int m_nSplitScreenKind = 0;
     bool m_bSplitScreenQuarter = false;
     uint32_t m_clearColour = 0xFF000000u;
+    bool m_bInScene = false;
 
 private:
     struct LoggedChange {

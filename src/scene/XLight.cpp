@@ -1,12 +1,20 @@
 #include "scene/XLight.h"
 
+#include "core/XEngineClocks.h"
+#include "core/XFrameHash.h"
+#include "core/XGlobalManagers.h"
+#include "core/XRandom.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TStructTraitAttributes.h"
 #include "objects/TTraitTable.h"
 
+#include <cmath>
+
 XLight::XLight()
 {
     SetTraitDefaults();
+    ApplySettings();
+    UpdateDeviceLight();
 }
 
 const XTraitAttributeLink& XLight::ClassTraits()
@@ -36,4 +44,168 @@ const XTraitAttributeLink& XLight::ClassTraits()
         TDefaultTraitAttributes{"Shadow.Fade Clip Far", &C::m_fadeClipFar, 100.0f},
     };
     return traits.Link();
+}
+
+namespace {
+
+constexpr float kTwoPi = 6.2831853f;
+
+float NonNegative(float value) { return value > 0.0f ? value : 0.0f; }
+
+const XEngineClocks& Clocks()
+{
+    static const XEngineClocks kIdle;
+    return g_pEngineClocks ? *g_pEngineClocks : kIdle;
+}
+
+}  // namespace
+
+void XLight::OnTraitChanged(void* member)
+{
+    XPlacedObject::OnTraitChanged(member);
+    D3DLIGHT8EX& light = m_settings.Get();
+    if (!member || member == &m_placement.Get()) {
+        UpdateDeviceLight();
+    } else if (member == &m_diffuse.Get() || member == &m_intensity.Get()) {
+        ApplySettings();
+    } else if (member == &light.range) {
+        // A range of 0 (or less) would divide by 0: such a light reaches nothing anyway.
+        light.attenuation0 = 1.0f;
+        light.attenuation1 = 0.0f;
+        light.attenuation2 = light.range > 0.0f ? 0.1f / light.range : 0.0f;
+        UpdateDeviceLight();
+    }
+}
+
+void XLight::CopyLinksFrom(const XSceneObject& source)
+{
+    XPlacedObject::CopyLinksFrom(source);
+    if (XCast<XLight>(const_cast<XSceneObject*>(&source)))
+        ApplySettings();
+}
+
+void XLight::Setup(const XPlacement& placement, int lightType)
+{
+    ResetToPlacement(placement);
+    m_settings.Get().type = static_cast<_D3DLIGHTTYPE>(lightType);
+    OnTraitChanged(nullptr);
+}
+
+void XLight::StartFade(float duration, bool fadeIn, bool removeWhenDone, bool instantOff)
+{
+    m_fade.removeWhenDone = removeWhenDone;
+    m_fade.instantOff = instantOff;
+    m_fade.active = true;
+    m_fade.duration = fadeIn ? duration : -duration;
+    if (fadeIn)
+        SetVisible(true);
+    m_fade.start = Clocks().m_fGameTime;
+}
+
+void XLight::ApplySettings()
+{
+    m_currentColour = m_diffuse.Get();
+    SetDeviceDiffuse(m_currentColour);
+    m_settings.Get().diffuse.a = m_currentColour.a;
+    m_settings.Get().ambient = XColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
+    m_baseSpecular = m_currentSpecular = m_settings.Get().specular;
+}
+
+void XLight::SetDeviceDiffuse(const XColorFloat& colour)
+{
+    XColorFloat& diffuse = m_settings.Get().diffuse;
+    const float intensity = m_intensity;
+    diffuse.r = NonNegative(colour.r * intensity);
+    diffuse.g = NonNegative(colour.g * intensity);
+    diffuse.b = NonNegative(colour.b * intensity);
+}
+
+void XLight::UpdateDeviceLight()
+{
+    D3DLIGHT8EX& light = m_settings.Get();
+    const Mat4& world = m_placement.Get().matrix;
+    light.position = world.GetTranslation();
+    const Vec3 z = world.GetRow(2);
+    light.direction = Vec3(-z.x, -z.y, -z.z);
+}
+
+void XLight::UpdateFade(bool& endsFrame)
+{
+    endsFrame = false;
+    D3DLIGHT8EX& light = m_settings.Get();
+    if (m_fade.instantOff) {
+        light.diffuse.r = light.diffuse.g = light.diffuse.b = 0.0f;
+        light.specular = XColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
+        m_fade.instantOff = false;
+        endsFrame = true;
+        return;
+    }
+    const float elapsed = Clocks().m_fGameTime - m_fade.start;
+    float f = 0.0f;
+    if (m_fade.duration < 0.0f) {
+        f = NonNegative(1.0f - elapsed / -m_fade.duration);
+    } else {
+        f = m_fade.duration > 0.0f ? NonNegative(elapsed / m_fade.duration) : 1.0f;
+        if (f >= 1.0f) {
+            f = 1.0f;
+            m_fade.active = false;
+        }
+    }
+    const XColorFloat& diffuse = m_diffuse.Get();
+    m_currentColour.r = diffuse.r * f;
+    m_currentColour.g = diffuse.g * f;
+    m_currentColour.b = diffuse.b * f;
+    SetDeviceDiffuse(m_currentColour);
+    m_currentSpecular.r = m_baseSpecular.r * f;
+    m_currentSpecular.g = m_baseSpecular.g * f;
+    m_currentSpecular.b = m_baseSpecular.b * f;
+    light.specular = m_currentSpecular;
+    if (m_fade.duration < 0.0f && f <= 0.0f) {
+        m_fade.active = false;
+        if (m_fade.removeWhenDone)
+            MarkForDelete();
+        else
+            SetVisible(false);
+        endsFrame = true;
+    }
+}
+
+void XLight::UpdateFlicker()
+{
+    const float amplitude = m_flickerAmplitude;
+    if (amplitude <= 0.0f)
+        return;
+    m_flickerPhase += Clocks().m_fFrameStep * kTwoPi * m_flickerSpeed * m_flickerFactor;
+    if (m_flickerPhase >= kTwoPi) {
+        m_flickerPhase -= kTwoPi;
+        const float r = m_flickerSpeedRandomize;
+        m_flickerFactor = (1.0f - r) + 2.0f * r * FastRandom::Random01();
+    }
+    const float s = (std::sin(m_flickerPhase) + 1.0f) * amplitude;
+    SetDeviceDiffuse(XColorFloat(m_currentColour.r - s, m_currentColour.g - s, m_currentColour.b - s,
+                                 m_currentColour.a));
+}
+
+void XLight::Update()
+{
+    XPlacedObject::Update();
+    if (m_fade.active) {
+        bool endsFrame = false;
+        UpdateFade(endsFrame);
+        if (endsFrame)
+            return;
+    }
+    UpdateFlicker();
+    UpdateDeviceLight();
+}
+
+void XLight::AddFrameState(XFrameHasher& hasher) const
+{
+    XPlacedObject::AddFrameState(hasher);
+    const D3DLIGHT8EX& light = m_settings.Get();
+    hasher.AddFloat(light.diffuse.r);
+    hasher.AddFloat(light.diffuse.g);
+    hasher.AddFloat(light.diffuse.b);
+    hasher.AddFloat(m_flickerPhase);
+    hasher.AddBool(m_fade.active);
 }

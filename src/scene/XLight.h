@@ -1,8 +1,9 @@
 #pragma once
 // XLight, a dynamic light placed in the world: a Direct3D-style light description
-// ("Settings"), its diffuse colour and intensity, flicker and the shadow settings the
-// rendering core's shadow passes read. So far it stores its members; the device light, the
-// flicker and the fades come with the lighting work. Game thread only.
+// ("Settings") that the rendering core reads as the device light, its diffuse colour and
+// intensity, flicker, fades in and out, and the shadow settings the rendering core's shadow
+// passes read. The device light follows the object: its position, and its direction along the
+// object's local -Z. Colours sent to the device never go below 0. Game thread only.
 
 #include "objects/TTrait.h"
 #include "objects/XTraitRecords.h"
@@ -22,8 +23,50 @@ public:
     int GetLightType() const { return m_settings.Get().type; }
     bool IsDirectional() const { return GetLightType() == D3DLIGHT_DIRECTIONAL; }
     bool CastsShadow() const { return m_shadowCaster; }
+    bool HasLinearFalloff() const { return m_linearFalloff; }
+    // The device light: the description with the current diffuse, specular and placement.
+    const D3DLIGHT8EX& GetDeviceLight() const { return m_settings.Get(); }
+    const XColorFloat& GetCurrentColour() const { return m_currentColour; }
+    const XColorFloat& GetCurrentSpecular() const { return m_currentSpecular; }
+    bool IsFading() const { return m_fade.active; }
+
+    void OnTraitChanged(void* member) override;
+    void CopyLinksFrom(const XSceneObject& source) override;
+    // The fade, then the flicker, then the device light's placement.
+    void Update() override;
+    void AddFrameState(XFrameHasher& hasher) const override;
+
+    // Back to 'placement' with every member at its default, as a light of 'lightType'.
+    void Setup(const XPlacement& placement, int lightType);
+    // A fade of 'duration' seconds of game time, in (made visible) or out. A fade-out ends
+    // hidden, or marked for deletion with 'removeWhenDone'; 'instantOff' darkens the light
+    // for the first frame.
+    void StartFade(float duration, bool fadeIn, bool removeWhenDone, bool instantOff);
+    // Current colour from "Settings.Diffuse", device diffuse from it and the intensity,
+    // specular from the description.
+    void ApplySettings();
+    void UpdateDeviceLight();
+    void SetDeviceDiffuse(const XColorFloat& colour);
 
 private:
+    struct Fade {
+        bool active = false;
+        bool removeWhenDone = false;
+        bool instantOff = false;
+        float duration = 0.0f;  // positive fades in, negative fades out
+        float start = 0.0f;
+    };
+
+    void UpdateFade(bool& endsFrame);
+    void UpdateFlicker();
+
+    XColorFloat m_currentColour{1.0f, 1.0f, 1.0f, 1.0f};
+    XColorFloat m_baseSpecular{0.5f, 0.5f, 0.5f, 1.0f};
+    XColorFloat m_currentSpecular{0.5f, 0.5f, 0.5f, 1.0f};
+    float m_flickerPhase = 0.0f;
+    float m_flickerFactor = 1.0f;
+    Fade m_fade;
+
     XTraitStruct<D3DLIGHT8EX> m_settings;
     XTraitColorFloat m_diffuse;
     XTraitFloat m_intensity;

@@ -18,3 +18,11 @@ const XTraitAttributeLink& XLightEnv::ClassTraits()
     };
     return traits.Link();
 }
+
+XColorFloat XLightEnv::GetAmbientColour(bool quarterScreen) const
+{
+    const uint32_t argb = quarterScreen ? m_quadScreenAmbient.Get().value : m_ambient.Get().value;
+    const float k = m_ambientIntensity / 255.0f;
+    return XColorFloat(static_cast<float>(argb >> 16 & 0xFF) * k, static_cast<float>(argb >> 8 & 0xFF) * k,
+                       static_cast<float>(argb & 0xFF) * k, static_cast<float>(argb >> 24 & 0xFF) * k);
+}

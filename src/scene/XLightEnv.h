@@ -14,6 +14,13 @@ public:
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
+    XColorDWord GetAmbient() const { return m_ambient; }
+    XColorDWord GetQuadScreenAmbient() const { return m_quadScreenAmbient; }
+    float GetAmbientIntensity() const { return m_ambientIntensity; }
+    // The ambient colour lit objects take, as RGBA floats times "Ambient.Intensity": the
+    // quarter-screen one while the screen is split into quarters.
+    XColorFloat GetAmbientColour(bool quarterScreen) const;
+
 private:
     XTraitColorDWord m_ambient;
     XTraitFloat m_ambientIntensity;

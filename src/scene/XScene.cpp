@@ -14,6 +14,7 @@
 #include "objects/XObjectFileHeader.h"
 #include "objects/XTraitObjectAttributes.h"
 #include "physics/XSceneGraphPhysX.h"
+#include "render/XFontSystem.h"
 #include "render/XGraphics.h"
 #include "render/XRenderItem.h"
 #include "resources/XResourceMgr.h"
@@ -125,6 +126,17 @@ XScene::~XScene()
     m_attachedSpawn.ClearChildren();
 }
 
+void XScene::InitFonts()
+{
+    if (!g_pTextBatch)
+        return;
+    const char* names[kFontCount];
+    for (int i = 0; i < kFontCount; ++i)
+        names[i] = m_fontNames[i].GetText();
+    g_pTextBatch->SetItalicSlantAngle(m_italicSlantAngle);
+    g_pTextBatch->Init(names, kFontCount);
+}
+
 const XTraitAttributeLink& XScene::ClassTraits()
 {
     using C = XScene;
@@ -181,7 +193,7 @@ const XTraitAttributeLink& XScene::ClassTraits()
         XSceneRecordAttributes<XObjectMgr, true>{"Party", &C::m_party},
         XEmbeddedRecord<XLightEnv>{"HudLights", &C::m_hudLights},
         XSceneRecordAttributes<XObjectMgr, false, true>{nullptr, &C::m_templates},
-        XEmbeddedRecord<XObjectMgr>{nullptr, &C::m_hudScreens},
+        XTraitHudScreenAttributes{nullptr, &C::m_hudScreens},
         XEmbeddedRecord<XObjectMgr>{nullptr, &C::m_frontEnds},
     };
     return traits.Link();

@@ -152,6 +152,11 @@ public:
     // the embedded managers
     XMultiFileObjectMgr& GetRegions() { return m_regions; }
     XObjectMgr& GetHudScreens() { return m_hudScreens; }
+    // Makes the text batch's fonts from "Font.Name" (once) and gives it the italic slant;
+    // the HUD screens' load and the engine's load after the scene call it.
+    void InitFonts();
+    const XString& GetFontName(int index) const { return m_fontNames[index]; }
+    void SetFontName(int index, const char* name) { m_fontNames[index] = XString(name ? name : ""); }
     XObjectMgr& GetFrontEnds() { return m_frontEnds; }
     XObjectMgr& GetTemplates() { return m_templates; }
     XLightEnv& GetHudLights() { return m_hudLights; }

@@ -7,6 +7,7 @@
 #include "anim/XAnimController.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
+#include "render/XFontSystem.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
@@ -196,3 +197,36 @@ TEST(SampleScene, TheFigureWalksItsCycleFrameByFrame)
 }
 
 }  // namespace
+
+TEST(SampleScene, CarriesItsTwelveFontsMadeAtBuildTime)
+{
+    XFontSystem fonts;
+    g_pTextBatch = &fonts;
+    {
+        SampleWorld world;
+        ASSERT_TRUE(world.loaded);
+        world.Scene().InitFonts();
+        ASSERT_TRUE(fonts.IsInitialised());
+        for (int i = 0; i < kFontCount; ++i) {
+            XFont* font = fonts.GetFont(i);
+            ASSERT_NE(font, nullptr);
+            EXPECT_TRUE(font->IsLoaded()) << world.Scene().GetFontName(i).GetText();
+            EXPECT_TRUE(font->HasGlyph(u'A')) << i;
+        }
+        XFont& body = *fonts.GetFont(0);
+        EXPECT_FLOAT_EQ(body.GetLineHeight(), 24.0f);
+        body.SetSize(24);
+        float wide = 0.0f, narrow = 0.0f, h = 0.0f;
+        body.MeasureText(u"WWWW", wide, h);
+        body.MeasureText(u"iiii", narrow, h);
+        EXPECT_GT(wide, narrow);
+        EXPECT_GT(h, 24.0f);
+        // drawn on the null device: one indexed draw of four quads
+        world.Graphics().Device().BeginScene();
+        const uint32_t before = world.Graphics().Device().CallCount(GfxNullCall::DrawIndexedPrimitiveUP);
+        body.DrawText(10.0f, 10.0f, 0xFFFFFFFFu, u"Dock");
+        EXPECT_EQ(world.Graphics().Device().CallCount(GfxNullCall::DrawIndexedPrimitiveUP), before + 1);
+        EXPECT_EQ(world.Graphics().Device().GetLastUserVertices().size(), 4u * 4u * 24u);
+    }
+    g_pTextBatch = nullptr;
+}

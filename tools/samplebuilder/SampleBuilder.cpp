@@ -9,10 +9,12 @@
 #include "camera/XCameraTypes.h"
 #include "effectcompiler/EffectCompiler.h"
 #include "core/XMemory.h"
+#include "fontbuilder/FontBuilder.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XRuntimeType.h"
 #include "objects/XTraitRecords.h"
+#include "render/XFontSystem.h"
 #include "render/XRenderTypes.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceList.h"
@@ -25,6 +27,7 @@
 #include "scene/XSkyBox.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -285,15 +288,23 @@ bool ReadColor(std::istringstream& in, uint32_t& argb)
     return true;
 }
 
-bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>& textures, Context& context)
+// The top-level blocks of a source file.
+bool ReadBlocks(const std::string& path, std::vector<std::unique_ptr<Block>>& blocks, Context& context)
 {
     std::string text;
     if (!ReadTextFile(path, text))
         return context.Fail(path + ": cannot be read");
-    std::vector<std::unique_ptr<Block>> blocks;
     std::string reason;
     if (!ParseBlocks(text, path, blocks, &reason))
         return context.Fail(reason);
+    return true;
+}
+
+bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>& textures, Context& context)
+{
+    std::vector<std::unique_ptr<Block>> blocks;
+    if (!ReadBlocks(path, blocks, context))
+        return false;
     for (const std::unique_ptr<Block>& block : blocks) {
         if (block->type != "Texture" || block->name.empty())
             return context.Fail(Where(path, *block) + "expected \"Texture <name> {\"");
@@ -321,6 +332,53 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
         if (source.cube && source.width != source.height)
             return context.Fail(Where(path, *block) + "a cube texture is square");
         textures[block->name] = source;
+    }
+    return true;
+}
+
+struct FontSource {
+    int slot = -1;
+    std::string face;
+    int size = 0;
+};
+
+// Where the builder finds the TrueType faces fonts.txt names: QDV_FONT_FACES, else the folder
+// Debian's DejaVu package installs.
+std::string FontFaceFolder()
+{
+    const char* folder = std::getenv("QDV_FONT_FACES");
+    return folder && *folder ? folder : "/usr/share/fonts/truetype/dejavu";
+}
+
+bool ReadFonts(const std::string& path, std::map<std::string, FontSource>& fonts, Context& context)
+{
+    std::vector<std::unique_ptr<Block>> blocks;
+    if (!ReadBlocks(path, blocks, context))
+        return false;
+    bool slots[kFontCount] = {};
+    for (const std::unique_ptr<Block>& block : blocks) {
+        if (block->type != "Font" || block->name.empty() || block->name.find_first_of("/\\. ") != std::string::npos)
+            return context.Fail(Where(path, *block) + "expected \"Font <name> {\" with a plain name");
+        FontSource source;
+        for (const auto& [key, value] : block->values) {
+            std::istringstream in(value);
+            if (key == "Slot")
+                in >> source.slot;
+            else if (key == "Face")
+                in >> source.face;
+            else if (key == "Size")
+                in >> source.size;
+            else
+                return context.Fail(Where(path, *block) + "no font field \"" + key + "\"");
+            if (!in && !in.eof())
+                return context.Fail(Where(path, *block) + "bad value for \"" + key + "\"");
+        }
+        if (source.slot < 0 || source.slot >= kFontCount || slots[source.slot])
+            return context.Fail(Where(path, *block) + "each font takes its own slot of 0 to 11");
+        if (source.face.empty() || source.face.find('/') != std::string::npos || source.size < 4 || source.size > 256)
+            return context.Fail(Where(path, *block) + "a font has a face file name and a size of 4 to 256");
+        slots[source.slot] = true;
+        fonts[block->name] = source;
     }
     return true;
 }
@@ -640,6 +698,13 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     if (!ApplyBlock(scene, sceneBlock, sceneFile, context, kRegionDirective, &regionNames))
         return false;
 
+    // The fonts: the scene names them by slot; their files are made below.
+    std::map<std::string, FontSource> fonts;
+    if (!ReadFonts((source / "fonts.txt").string(), fonts, context))
+        return false;
+    for (const auto& [name, font] : fonts)
+        scene.SetFontName(font.slot, name.c_str());
+
     struct AreaOut {
         std::string relative;
         std::unique_ptr<XArea> area;
@@ -704,6 +769,22 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         if (!loose.Write(std::string(kMedia) + "scene/" + relative, bytes, context)
             || !archive.Write(std::string(kMedia) + "scene/" + relative, bytes, context))
             return false;
+    }
+
+    // The fonts, rendered from their faces, loose in both trees.
+    for (const auto& [name, font] : fonts) {
+        fontbuild::FontSpec spec;
+        spec.facePath = FontFaceFolder() + "/" + font.face;
+        spec.pixelSize = font.size;
+        fontbuild::BuiltFont built;
+        std::string reason;
+        if (!fontbuild::BuildFont(spec, built, &reason))
+            return context.Fail("fonts.txt: " + reason);
+        for (Output* tree : {&loose, &archive}) {
+            if (!tree->Write(std::string(kMedia) + "fonts/" + name + ".tga", built.tga, context)
+                || !tree->Write(std::string(kMedia) + "fonts/" + name + ".abc", built.abc, context))
+                return false;
+        }
     }
 
     // The sound content, built from its text sources into the sound folder of both trees.

@@ -20,7 +20,9 @@
 // procedural shapes as ".txt", glTF 2.0 as ".gltf", turned into mesh files by the mesh
 // converter; the resource list's "RTGs" name them, and the loose tree holds them as
 // media\PC\rtgbin\<name>.bin) and effects/<name>.fx (the effect files: as they are in the
-// loose tree, media\PC\effects, and in their binary form in the archive's group "Startup").
+// loose tree, media\PC\effects, and in their binary form in the archive's group "Startup") and fonts.txt (the twelve fonts by slot, rendered by the
+// font builder from a DejaVu face into media/PC/fonts/<name>.tga and .abc of both trees; the
+// scene names them in "Font.Name").
 
 #include "core/XFileBuffer.h"
 

@@ -585,6 +585,7 @@ GfxResult GfxDeviceNull::DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primiti
     if (!m_inScene || !vertices || !HasVertexLayout())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
+    KeepUserDraw(vertices, VerticesOf(type, primitiveCount), stride, nullptr, 0);
     GfxRelease(m_streams[0].buffer);
     m_streams[0] = {};
     return GFX_OK;
@@ -599,10 +600,35 @@ GfxResult GfxDeviceNull::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t 
     if (!m_inScene || !vertices || !indices || !HasVertexLayout())
         return GFX_E_INVALIDCALL;
     m_primitives += primitiveCount;
+    KeepUserDraw(vertices, minIndex + vertexCount, stride, indices,
+                 indexFormat == GFX_FMT_INDEX16 ? VerticesOf(type, primitiveCount) : 0);
     GfxRelease(m_streams[0].buffer);
     m_streams[0] = {};
     GfxRelease(m_indices);
     return GFX_OK;
+}
+
+uint32_t GfxDeviceNull::VerticesOf(GfxPrimitiveType type, uint32_t primitiveCount)
+{
+    switch (type) {
+    case GFX_PT_POINTLIST: return primitiveCount;
+    case GFX_PT_LINELIST: return primitiveCount * 2;
+    case GFX_PT_LINESTRIP: return primitiveCount + 1;
+    case GFX_PT_TRIANGLELIST: return primitiveCount * 3;
+    case GFX_PT_TRIANGLESTRIP:
+    case GFX_PT_TRIANGLEFAN: return primitiveCount + 2;
+    }
+    return 0;
+}
+
+void GfxDeviceNull::KeepUserDraw(const void* vertices, uint32_t vertexCount, uint32_t stride, const void* indices,
+                                 uint32_t indexCount)
+{
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    m_lastUserVertices.assign(bytes, bytes + static_cast<size_t>(vertexCount) * stride);
+    m_lastUserStride = stride;
+    const auto* shorts = static_cast<const uint16_t*>(indices);
+    m_lastUserIndices.assign(shorts, shorts + (indices ? indexCount : 0));
 }
 
 GfxResult GfxDeviceNull::StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,

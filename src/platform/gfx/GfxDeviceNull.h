@@ -127,6 +127,13 @@ public:
     const std::vector<std::string>& GetLog() const { return m_log; }
     void ClearLog() { m_log.clear(); }
 
+    // The vertices (and 16-bit indices) of the last user-memory draw, as the caller gave them.
+    const std::vector<uint8_t>& GetLastUserVertices() const { return m_lastUserVertices; }
+    uint32_t GetLastUserStride() const { return m_lastUserStride; }
+    const std::vector<uint16_t>& GetLastUserIndices() const { return m_lastUserIndices; }
+    GfxSurface* GetCurrentRenderTarget() const { return m_renderTarget; }
+    GfxSurface* GetCurrentDepthTarget() const { return m_depthTarget; }
+
     uint32_t GetRenderStateValue(GfxRenderState state) const { return m_renderStates[state % kGfxRenderStateLimit]; }
     uint32_t GetTextureStageStateValue(uint32_t stage, GfxTextureStageState state) const;
     uint32_t GetSamplerStateValue(uint32_t sampler, GfxSamplerState state) const;
@@ -148,6 +155,9 @@ private:
     bool CheckCreate() const;
     bool HasVertexLayout() const;
     bool HasVertexSource() const;
+    static uint32_t VerticesOf(GfxPrimitiveType type, uint32_t primitiveCount);
+    void KeepUserDraw(const void* vertices, uint32_t vertexCount, uint32_t stride, const void* indices,
+                      uint32_t indexCount);
 
     GfxNullSettings m_settings;
     GfxPresentParameters m_parameters;
@@ -173,6 +183,9 @@ private:
     GfxSurface* m_renderTarget = nullptr;
     GfxSurface* m_depthTarget = nullptr;
     bool m_inScene = false;
+    std::vector<uint8_t> m_lastUserVertices;
+    uint32_t m_lastUserStride = 0;
+    std::vector<uint16_t> m_lastUserIndices;
 };
 
 // The null system: its adapters, capabilities and desktop are its settings'; display-mode

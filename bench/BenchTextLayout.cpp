@@ -1,0 +1,109 @@
+// Laying out and batching 10,000 glyphs of wrapped text (XFont::DrawTextBox in a 600-pixel box,
+// each line measured, copied and drawn as one batch) against a plain loop that writes the same
+// number of glyph quads from a precomputed glyph table into memory. The null device is outside
+// a frame, so it refuses the draws at once: both sides pay for the vertices, not the device.
+
+#include "render/XFontSystem.h"
+#include "render/XScreenVertex.h"
+#include "support/BaselineRatio.h"
+#include "support/NullGraphics.h"
+#include "support/TestFontMetrics.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kGlyphs = 10000;
+
+const std::u16string& WrappedText()
+{
+    static const std::u16string text = [] {
+        static const char16_t* const kWords[] = {u"Harbor", u"lanterns", u"drift", u"over", u"the", u"quiet",
+                                                 u"Dock", u"while", u"ropes", u"creak"};
+        std::u16string out;
+        int glyphs = 0;
+        for (int i = 0; glyphs < kGlyphs; ++i) {
+            std::u16string word = kWords[i % 10];
+            if (glyphs + static_cast<int>(word.size()) > kGlyphs)
+                word.resize(static_cast<size_t>(kGlyphs - glyphs));
+            out += word;
+            glyphs += static_cast<int>(word.size());
+            out += u' ';
+        }
+        return out;
+    }();
+    return text;
+}
+
+struct Fonts {
+    NullGraphics graphics;
+    XFontSystem system;
+    Fonts()
+    {
+        g_pTextBatch = &system;
+        system.Init(nullptr, 0);
+        const std::vector<uint8_t> file = TestFontFile();
+        system.GetFont(0)->SetMetrics(file.data(), file.size(), nullptr);
+        system.GetFont(0)->SetSize(20);
+    }
+};
+
+void Layout(benchmark::State& state)
+{
+    static Fonts fonts;
+    XFont& font = *fonts.system.GetFont(0);
+    const std::u16string& text = WrappedText();
+    for (auto _ : state) {
+        font.DrawTextBox({0, 0, 600, 100000}, 0xFFFFFFFFu, text.c_str(), TEXT_WRAP);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+
+// The same quads from a table of each code's offsets and texture rectangle, wrapped at fixed
+// positions the layout found once.
+void PlainQuads(benchmark::State& state)
+{
+    struct Entry {
+        float lead, width, advance, u0, v0, u1, v1;
+    };
+    std::vector<Entry> table(128);
+    for (int c = 0; c < 128; ++c)
+        table[static_cast<size_t>(c)] = {1.0f, 8.0f, c == ' ' ? 4.0f : 9.0f, 0.1f, 0.2f, 0.3f, 0.4f};
+    const std::u16string& text = WrappedText();
+    std::vector<XScreenVertex> vertices(4 * 2048);
+    for (auto _ : state) {
+        float x = 0.0f, y = 0.0f;
+        int quads = 0;
+        for (char16_t c : text) {
+            const Entry& e = table[c & 127];
+            if (x > 590.0f) {
+                x = 0.0f;
+                y += 20.0f;
+            }
+            if (c != u' ') {
+                if (quads == 2048)
+                    quads = 0;
+                XScreenVertex* v = &vertices[static_cast<size_t>(quads) * 4];
+                const float left = x + e.lead;
+                v[0] = {left - 0.5f, y + 15.5f, 0.0f, 0xFFFFFFFFu, e.u0, e.v1};
+                v[1] = {left - 0.5f, y - 0.5f, 0.0f, 0xFFFFFFFFu, e.u0, e.v0};
+                v[2] = {left + e.width - 0.5f, y + 15.5f, 0.0f, 0xFFFFFFFFu, e.u1, e.v1};
+                v[3] = {left + e.width - 0.5f, y - 0.5f, 0.0f, 0xFFFFFFFFu, e.u1, e.v0};
+                ++quads;
+            }
+            x += e.lead + e.advance;
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+
+}  // namespace
+
+BENCHMARK(Layout)->Name("text_layout/engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainQuads)->Name("text_layout/baseline")->Unit(benchmark::kMicrosecond);
+
+QDV_BENCHMARK_MAIN_WITH_RATIOS()

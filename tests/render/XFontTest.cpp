@@ -1,0 +1,342 @@
+#include "render/XFont.h"
+
+#include "render/XFontSystem.h"
+#include "render/XScreenVertex.h"
+#include "support/NullGraphics.h"
+#include "support/TestFontMetrics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool g_gamepad = false;
+
+// A font system with the test font in slot 0 and a button font in slot 4 on a null device.
+class FontFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Start(1280, 720); }
+    void TearDown() override
+    {
+        g_pTextBatch = nullptr;
+        g_gamepad = false;
+    }
+
+    void Start(int width, int height)
+    {
+        m_system.reset();
+        m_graphics.reset();
+        m_graphics = std::make_unique<NullGraphics>(width, height);
+        ASSERT_TRUE(m_graphics->Created());
+        m_system = std::make_unique<XFontSystem>();
+        g_pTextBatch = m_system.get();
+        m_system->Init(nullptr, 0);
+        m_system->SetGamepadQuery([] { return g_gamepad; });
+        const std::vector<uint8_t> file = TestFontFile();
+        ASSERT_EQ(Font().SetMetrics(file.data(), file.size(), Texture()), S_OK);
+        // The button font: glyph code 0x21 is 32 wide, height 32.
+        std::vector<uint16_t> table(0x40, 0);
+        table[0x21] = 1;
+        const std::vector<uint8_t> buttons = AbcWriter::File(32.0f, 32.0f, table, {{0, 0, 1, 1, 0, 1, 1}, {0, 0, 32, 32, 0, 32, 32}});
+        ASSERT_EQ(m_system->GetFont(kButtonFont)->SetMetrics(buttons.data(), buttons.size(), Texture()), S_OK);
+        Font().SetSize(20);
+        Device().BeginScene();
+    }
+
+    GfxTexture* Texture()
+    {
+        GfxTexture* texture = nullptr;
+        g_pGfxDevice->CreateTexture(256, 128, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture);
+        return texture;
+    }
+
+    XFont& Font() { return *m_system->GetFont(0); }
+    GfxDeviceNull& Device() { return m_graphics->Device(); }
+    uint32_t Draws() const { return m_graphics->Device().CallCount(GfxNullCall::DrawIndexedPrimitiveUP); }
+    const XScreenVertex* Vertices()
+    {
+        return reinterpret_cast<const XScreenVertex*>(Device().GetLastUserVertices().data());
+    }
+    size_t VertexCount() { return Device().GetLastUserVertices().size() / sizeof(XScreenVertex); }
+
+    std::unique_ptr<NullGraphics> m_graphics;
+    std::unique_ptr<XFontSystem> m_system;
+};
+
+}  // namespace
+
+TEST(XFontMetrics, ReadsBigEndianFieldsAndFallsBackToGlyphZero)
+{
+    const std::vector<uint8_t> file = AbcWriter::File(12.5f, 15.0f, {0, 2, 1}, {{1, 2, 3, 4, 5, 6, 7}, {10, 20, 30, 40, -3, 8, 9}, {100, 200, 300, 400, 1, 2, 3}});
+    XFont font;
+    ASSERT_EQ(font.SetMetrics(file.data(), file.size(), nullptr), S_OK);
+    EXPECT_FLOAT_EQ(font.GetHeight(), 12.5f);
+    EXPECT_FLOAT_EQ(font.GetLineHeight(), 15.0f);
+    EXPECT_EQ(font.GetCharCount(), 3);
+    EXPECT_EQ(font.GetGlyph(1).x0, 100);
+    EXPECT_EQ(font.GetGlyph(1).y1, 400);
+    EXPECT_EQ(font.GetGlyph(2).lead, -3);
+    EXPECT_EQ(font.GetAdvance(2), 6);
+    EXPECT_FALSE(font.HasGlyph(0));
+    EXPECT_TRUE(font.HasGlyph(1));
+    // A code equal to the table's size, and any above, takes glyph 0.
+    EXPECT_EQ(font.GetGlyph(3).x0, 1);
+    EXPECT_EQ(font.GetGlyph(0xFFFF).x0, 1);
+    font.SetSize(30);
+    EXPECT_FLOAT_EQ(font.GetScaleX(), 2.0f);
+}
+
+TEST(XFontMetrics, RefusesOtherVersionsAndCountsPastTheBytes)
+{
+    const std::vector<uint8_t> good = AbcWriter::File(12.0f, 15.0f, {0, 1}, {{0, 0, 1, 1, 0, 1, 1}, {0, 0, 2, 2, 0, 2, 2}});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"version 4", AbcWriter::File(12.0f, 15.0f, {0, 1}, {{0, 0, 1, 1, 0, 1, 1}}, 4)});
+    for (size_t cut : {size_t(0), size_t(3), size_t(21), size_t(25), size_t(29), good.size() - 1})
+        cases.push_back({"truncated", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(cut))});
+    std::vector<uint8_t> manyGlyphs = good;
+    manyGlyphs[28 + 2 * 2 - 4 + 3] = 0xFF;  // glyph count's low byte
+    cases.push_back({"glyph count past the end", manyGlyphs});
+    std::vector<uint8_t> manyEntries = good;
+    manyEntries[20] = 0x7F;
+    cases.push_back({"table past the end", manyEntries});
+    std::vector<uint8_t> nan = good;
+    nan[16] = 0x7F;
+    nan[17] = 0xC0;
+    cases.push_back({"line height not a number", nan});
+    for (const Case& c : cases) {
+        XFont font;
+        EXPECT_EQ(font.SetMetrics(c.bytes.data(), c.bytes.size(), nullptr), E_FAIL) << c.what;
+        EXPECT_FALSE(font.IsLoaded()) << c.what;
+        EXPECT_FLOAT_EQ(font.GetHeight(), 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(font.GetLineHeight(), 1.0f) << c.what;
+        EXPECT_EQ(font.GetCharCount(), 0) << c.what;
+    }
+    XFont font;
+    EXPECT_EQ(font.SetMetrics(good.data(), good.size(), nullptr), S_OK);
+    EXPECT_EQ(font.GetUnderlineWeight(), 1);
+}
+
+TEST_F(FontFixture, MeasuresWrapsAndStopsAtLineFeeds)
+{
+    struct Case {
+        const char16_t* text;
+        bool stopAtNewline;
+        float maxWidth;
+        int consumed;
+        float width, height;
+    };
+    const Case cases[] = {
+        {u"AB", false, 0.0f, 2, 21.0f, 16.0f},
+        {u"", false, 0.0f, 0, 0.0f, 16.0f},
+        {u"AB CD", false, 0.0f, 5, 45.0f, 16.0f},
+        // exactly at the width: not cut; one pixel less: cut after the last space
+        {u"AB CD", false, 45.0f, 5, 45.0f, 16.0f},
+        {u"AB CD", false, 44.0f, 3, 35.0f, 16.0f},
+        // a word longer than the line ends before the overflowing character
+        {u"ABCDEF", false, 35.0f, 3, 31.0f, 16.0f},
+        {u"AB\nCDE", true, 0.0f, 3, 21.0f, 16.0f},
+        {u"AB\nCDE", false, 0.0f, 6, 31.0f, 36.0f},
+        // style tags add nothing; an unknown or too long name stays literal
+        {u"<u>AB</u>", false, 0.0f, 9, 21.0f, 16.0f},
+        {u"<h1>A", false, 0.0f, 5, 11.0f, 16.0f},
+        {u"</h1>", false, 0.0f, 5, 42.0f, 16.0f},
+        {u"<zz>", false, 0.0f, 4, 31.0f, 16.0f},
+    };
+    for (const Case& c : cases) {
+        float w = -1.0f, h = -1.0f;
+        EXPECT_EQ(Font().MeasureText(c.text, w, h, c.stopAtNewline, c.maxWidth), c.consumed)
+            << c.consumed;
+        EXPECT_FLOAT_EQ(w, c.width) << c.consumed;
+        EXPECT_FLOAT_EQ(h, c.height) << c.consumed;
+    }
+    int w = 0, h = 0;
+    Font().GetTextExtent(u"", w, h);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 16);
+    Font().SetSize(30);
+    Font().GetTextExtent(u"AB", w, h);
+    EXPECT_EQ(w, 33);  // ceil(21 x 1.5) + 1
+    EXPECT_EQ(h, 24);
+}
+
+TEST_F(FontFixture, DrawsGlyphQuadsWithTheHalfPixelShift)
+{
+    Font().DrawText(100.0f, 50.0f, 0xFF112233u, u"A B");
+    ASSERT_EQ(Draws(), 1u);
+    ASSERT_EQ(VertexCount(), 8u);  // the space writes no quad
+    const XScreenVertex* v = Vertices();
+    // 'A': lead 1, width 8; its glyph is (16, 16)-(24, 32) of a 256 x 128 page
+    const XScreenVertex expected[4] = {
+        {100.5f, 65.5f, 0.0f, 0xFF112233u, 16.0f / 256, 32.0f / 128},
+        {100.5f, 49.5f, 0.0f, 0xFF112233u, 16.0f / 256, 16.0f / 128},
+        {108.5f, 65.5f, 0.0f, 0xFF112233u, 24.0f / 256, 32.0f / 128},
+        {108.5f, 49.5f, 0.0f, 0xFF112233u, 24.0f / 256, 16.0f / 128},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(v[i].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(v[i].y, expected[i].y) << i;
+        EXPECT_EQ(v[i].colour, expected[i].colour) << i;
+        EXPECT_FLOAT_EQ(v[i].u, expected[i].u) << i;
+        EXPECT_FLOAT_EQ(v[i].v, expected[i].v) << i;
+    }
+    // 'B' after the advance of 'A' (9 after its lead) and the space (4)
+    EXPECT_FLOAT_EQ(v[4].x, 101.0f + 9.0f + 4.0f + 1.0f - 0.5f);
+    EXPECT_EQ(Device().GetLastUserIndices().size(), 12u);
+    EXPECT_EQ(Font().GetBatchDepth(), 0);
+}
+
+TEST_F(FontFixture, ALongTextFlushesAndGoesOnPastTheBatch)
+{
+    std::u16string text(5000, u'A');
+    Font().DrawText(0.0f, 0.0f, 0xFFFFFFFFu, text.c_str());
+    EXPECT_EQ(Draws(), 3u);  // 2048 + 2048 + 904
+    EXPECT_EQ(Device().PrimitiveCount(), 2u * 5000u);
+    EXPECT_EQ(VertexCount(), 4u * 904u);
+    // the last batch goes on at the pen where the previous one ended
+    EXPECT_FLOAT_EQ(Vertices()[0].x, 4096.0f * 10.0f + 1.0f - 0.5f);
+    EXPECT_EQ(Font().GetBatchDepth(), 0);
+}
+
+TEST_F(FontFixture, LineFeedsAdvanceWithTheScreenScale)
+{
+    Start(1920, 1080);
+    Font().DrawText(10.0f, 10.0f, 0xFFFFFFFFu, u"A\nA", 0, 0.0f, true);
+    ASSERT_EQ(VertexCount(), 8u);
+    const XScreenVertex* v = Vertices();
+    // the second line starts lineHeight x scale x 1.5 further down, as its glyphs are 1.5 taller
+    EXPECT_FLOAT_EQ(v[5].y - v[1].y, 30.0f);
+    EXPECT_FLOAT_EQ(v[0].y - v[1].y, 24.0f);
+}
+
+TEST_F(FontFixture, UnderlinesAndItalicsFollowTheirTags)
+{
+    m_system->SetItalicSlantAngle(3.0f);
+    Font().DrawText(0.0f, 0.0f, 0xFFFFFFFFu, u"<u>AB</u>CD<i>E</i>F");
+    EXPECT_EQ(Font().GetUnderlineRunCount(), 1);
+    EXPECT_FALSE(Font().GetStyle(TEXT_STYLE_ITALIC));
+    EXPECT_FALSE(Font().GetStyle(TEXT_STYLE_UNDERLINE));
+    // one text draw and one underline quad, the underline last: 21 wide, 1 high (16 / 12 floored)
+    EXPECT_EQ(Device().CallCount(GfxNullCall::DrawPrimitiveUP), 1u);
+    const XScreenVertex* u = Vertices();
+    EXPECT_FLOAT_EQ(u[1].x - u[0].x, 21.0f);
+    EXPECT_FLOAT_EQ(u[2].y - u[0].y, 1.0f);
+    EXPECT_FLOAT_EQ(u[0].y, 15.0f - 0.5f);
+}
+
+TEST_F(FontFixture, ItalicGlyphsSlantTheirTop)
+{
+    m_system->SetItalicSlantAngle(3.0f);
+    Font().DrawText(0.0f, 0.0f, 0xFFFFFFFFu, u"<i>A</i>A");
+    const XScreenVertex* v = Vertices();
+    EXPECT_FLOAT_EQ(v[1].x - v[0].x, 3.0f);
+    EXPECT_FLOAT_EQ(v[5].x - v[4].x, 0.0f);
+}
+
+TEST_F(FontFixture, ButtonTagsDrawTheButtonGlyphOnlyWithAGamepadOrAKeyboardTag)
+{
+    struct Case {
+        const char16_t* text;
+        bool gamepad;
+        uint32_t draws;
+        size_t lastQuads;
+    };
+    const Case cases[] = {
+        {u"[A] Jump", true, 2, 4},    // the button, then " Jump"
+        {u"[A] Jump", false, 1, 7},   // literal, brackets included
+        {u"[a] Go [LK]", false, 3, 1},  // the last draw: the LK button
+        {u"[ABC] x", true, 1, 6},     // three characters: never a tag
+    };
+    for (const Case& c : cases) {
+        g_gamepad = c.gamepad;
+        Device().ResetCounts();
+        Font().DrawText(0.0f, 0.0f, 0xFF000000u, c.text);
+        EXPECT_EQ(Draws(), c.draws) << c.gamepad;
+        EXPECT_EQ(VertexCount() / 4, c.lastQuads) << c.gamepad;
+    }
+    g_gamepad = true;
+    m_system->GetFont(kButtonFont)->SetScale(1.0f, 1.0f);
+    Font().DrawText(0.0f, 0.0f, 0x80000000u, u"[A]");
+    // white with the text's alpha, scaled to the line's quad height (16 of the font's 32)
+    EXPECT_EQ(Vertices()[0].colour, 0x80FFFFFFu);
+    EXPECT_FLOAT_EQ(Vertices()[2].x - Vertices()[0].x, 16.0f);
+}
+
+TEST_F(FontFixture, EllipsisEndsTextThatDoesNotFit)
+{
+    Font().DrawText(0.0f, 0.0f, 0xFFFFFFFFu, u"ABCDEFGH", TEXT_ELLIPSIS, 50.0f);
+    // A to D fit with the ellipsis (9 wide) before 50; E would not: then three dots
+    EXPECT_EQ(VertexCount() / 4, 7u);
+    Font().DrawText(0.0f, 0.0f, 0xFFFFFFFFu, u"ABC", TEXT_ELLIPSIS, 50.0f);
+    EXPECT_EQ(VertexCount() / 4, 3u);
+}
+
+TEST_F(FontFixture, AlignsRightAndCentres)
+{
+    Font().DrawText(100.0f, 0.0f, 0xFFFFFFFFu, u"AB", TEXT_RIGHT);
+    EXPECT_FLOAT_EQ(Vertices()[0].x, 100.0f - 21.0f + 1.0f - 0.5f);
+    Font().DrawText(100.0f, 0.0f, 0xFFFFFFFFu, u"AB", TEXT_CENTRE | TEXT_VCENTRE);
+    EXPECT_FLOAT_EQ(Vertices()[0].x, std::floor(100.0f - 10.5f) + 1.0f - 0.5f);
+    EXPECT_FLOAT_EQ(Vertices()[1].y, -8.0f - 0.5f);
+}
+
+TEST_F(FontFixture, BoxesWrapLineByLine)
+{
+    Font().DrawTextBox({0, 0, 40, 100}, 0xFFFFFFFFu, u"AB CD EF", TEXT_WRAP);
+    EXPECT_EQ(Draws(), 3u);
+    EXPECT_FLOAT_EQ(Vertices()[1].y, 32.0f - 0.5f);
+    // A word wider than the box still moves on, one character a line.
+    Device().ResetCounts();
+    Font().DrawTextBox({0, 0, 5, 100}, 0xFFFFFFFFu, u"ABC", TEXT_WRAP);
+    EXPECT_EQ(Draws(), 3u);
+    Device().ResetCounts();
+    Font().DrawTextBox({0, 0, 40, 100}, 0xFFFFFFFFu, u"AB CD", TEXT_WRAP | TEXT_VCENTRE);
+    EXPECT_FLOAT_EQ(Vertices()[1].y, 34.0f + 16.0f - 0.5f);
+}
+
+TEST_F(FontFixture, FitsSizesToBoxes)
+{
+    int size = 0;
+    // "AB CD" is 45 wide at size 20; a 30-wide box takes it at 20 on two lines
+    EXPECT_TRUE(Font().FitTextSize({0, 0, 30, 100}, u"AB CD", size, 20, 10, 0.0f, 2, 1, false));
+    EXPECT_EQ(size, 13);  // one line fits at 13 (1 + 44 x 0.65 < 30)
+    // with a floor of 18 the size stops there and the text takes two lines
+    EXPECT_TRUE(Font().FitTextSize({0, 0, 30, 100}, u"AB CD", size, 20, 18, 0.0f, 2, 1, false));
+    EXPECT_EQ(size, 18);
+    EXPECT_FALSE(Font().FitTextSize({0, 0, 12, 100}, u"AB CD", size, 20, 20, 0.0f, 2, 1, false));
+    // a single character wider than the box can never fit: the search ends
+    EXPECT_FALSE(Font().FitTextSize({0, 0, 2, 100}, u"A", size, 20, 20, 0.0f, 0, 1, false));
+
+    Font().FitSingleLineSize({0, 0, 45, 100}, u"AB CD", size, 10, false);
+    EXPECT_EQ(size, 20);
+    Font().FitSingleLineSize({0, 0, 45, 100}, u"", size, 10, false);
+    EXPECT_GT(size, 10);
+
+    size = 20;
+    EXPECT_LT(Font().ShrinkToWidth(u"AB CD", 30, size), 30);
+    EXPECT_EQ(size, 12);
+}
+
+TEST(XFontTags, FormatsNumbersWithCommas)
+{
+    const struct {
+        int32_t value;
+        const char16_t* text;
+    } cases[] = {
+        {1234, u"1,234"}, {-1234, u"-1,234"}, {-123, u"-123"}, {123456, u"123,456"}, {0, u"0"},
+        {1000000, u"1,000,000"}, {-2147483647 - 1, u"-2,147,483,648"},
+    };
+    for (const auto& c : cases) {
+        char16_t buffer[32];
+        FormatNumberWithCommas(buffer, 32, c.value);
+        EXPECT_EQ(std::u16string(buffer), std::u16string(c.text)) << c.value;
+    }
+    char16_t small[4];
+    FormatNumberWithCommas(small, 4, 123456);
+    EXPECT_EQ(std::u16string(small), u"123");
+}

@@ -1,0 +1,185 @@
+#include "fontbuilder/FontBuilder.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace fontbuild {
+
+namespace {
+
+struct Library {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~Library()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
+struct Glyph {
+    uint32_t code = 0;
+    int left = 0;      // bitmap left of the pen
+    int top = 0;       // bitmap top above the baseline
+    int width = 0;     // bitmap width
+    int rows = 0;
+    int advance = 0;   // whole pixels
+    std::vector<uint8_t> coverage;
+    int x = 0, y = 0;  // cell on the page
+};
+
+void PutU16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    PutU16(out, static_cast<uint16_t>(v >> 16));
+    PutU16(out, static_cast<uint16_t>(v));
+}
+
+void PutFloat(std::vector<uint8_t>& out, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    PutU32(out, bits);
+}
+
+bool Fail(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+}  // namespace
+
+bool BuildFont(const FontSpec& spec, BuiltFont& out, std::string* error)
+{
+    if (spec.pixelSize < 4 || spec.pixelSize > 256 || spec.lastCode < spec.firstCode || spec.lastCode > 0xFFFF ||
+        spec.pageWidth < 64 || spec.pageWidth > 4096)
+        return Fail(error, spec.facePath + ": a size of 4 to 256 pixels, codes up to 0xFFFF, a page 64 to 4096 wide");
+    Library ft;
+    if (FT_Init_FreeType(&ft.library) != 0)
+        return Fail(error, "FreeType cannot start");
+    if (FT_New_Face(ft.library, spec.facePath.c_str(), 0, &ft.face) != 0)
+        return Fail(error, spec.facePath + ": not a font FreeType can read");
+    if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(spec.pixelSize)) != 0)
+        return Fail(error, spec.facePath + ": the size cannot be set");
+    const int ascent = static_cast<int>((ft.face->size->metrics.ascender + 63) >> 6);
+    const int descent = static_cast<int>((-ft.face->size->metrics.descender + 63) >> 6);
+    const int cellHeight = ascent + descent;
+
+    std::vector<Glyph> glyphs;
+    auto render = [&](uint32_t code) -> bool {
+        const FT_UInt index = FT_Get_Char_Index(ft.face, code);
+        if (index == 0 && code != '?')
+            return false;
+        if (FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER) != 0)
+            return false;
+        const FT_GlyphSlot slot = ft.face->glyph;
+        Glyph g;
+        g.code = code;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int>(slot->bitmap.width);
+        g.rows = static_cast<int>(slot->bitmap.rows);
+        g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+        for (int r = 0; r < g.rows; ++r) {
+            const uint8_t* row = slot->bitmap.buffer + static_cast<ptrdiff_t>(r) * slot->bitmap.pitch;
+            std::memcpy(g.coverage.data() + static_cast<size_t>(r) * g.width, row, static_cast<size_t>(g.width));
+        }
+        glyphs.push_back(std::move(g));
+        return true;
+    };
+    // glyph 0: the fallback
+    if (!render('?'))
+        return Fail(error, spec.facePath + ": no \"?\" to fall back on");
+    std::vector<uint16_t> table(spec.lastCode + 1, 0);
+    for (uint32_t code = spec.firstCode; code <= spec.lastCode; ++code) {
+        if (render(code))
+            table[code] = static_cast<uint16_t>(glyphs.size() - 1);
+    }
+
+    // Rows of cells, one pixel apart so that filtering never reaches a neighbour.
+    int x = 1, y = 1;
+    for (Glyph& g : glyphs) {
+        const int w = std::max(g.width, 1);
+        if (w + 2 > spec.pageWidth)
+            return Fail(error, spec.facePath + ": a glyph is wider than the page");
+        if (x + w + 1 > spec.pageWidth) {
+            x = 1;
+            y += cellHeight + 1;
+        }
+        g.x = x;
+        g.y = y;
+        x += w + 1;
+    }
+    int pageHeight = 1;
+    while (pageHeight < y + cellHeight + 1)
+        pageHeight *= 2;
+    if (pageHeight > 4096)
+        return Fail(error, spec.facePath + ": the glyphs do not fit a page of 4096 rows");
+
+    // The page: BGRA, white, coverage as alpha.
+    const int width = spec.pageWidth;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * pageHeight * 4, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        pixels[i] = pixels[i + 1] = pixels[i + 2] = 0xFF;
+    for (const Glyph& g : glyphs) {
+        const int top = g.y + ascent - g.top;
+        for (int r = 0; r < g.rows; ++r) {
+            const int py = top + r;
+            if (py < g.y || py >= g.y + cellHeight)
+                continue;
+            for (int c = 0; c < g.width; ++c)
+                pixels[(static_cast<size_t>(py) * width + g.x + c) * 4 + 3] = g.coverage[static_cast<size_t>(r) * g.width + c];
+        }
+    }
+    out.tga.assign(18, 0);
+    out.tga[2] = 2;  // uncompressed true colour
+    out.tga[12] = static_cast<uint8_t>(width);
+    out.tga[13] = static_cast<uint8_t>(width >> 8);
+    out.tga[14] = static_cast<uint8_t>(pageHeight);
+    out.tga[15] = static_cast<uint8_t>(pageHeight >> 8);
+    out.tga[16] = 32;
+    out.tga[17] = 0x28;  // 8 alpha bits, top row first
+    out.tga.insert(out.tga.end(), pixels.begin(), pixels.end());
+
+    out.abc.clear();
+    PutU32(out.abc, 5);
+    PutFloat(out.abc, static_cast<float>(cellHeight));
+    PutFloat(out.abc, static_cast<float>(ascent));
+    PutFloat(out.abc, static_cast<float>(descent));
+    PutFloat(out.abc, static_cast<float>(spec.pixelSize));
+    PutU16(out.abc, static_cast<uint16_t>(table.size()));
+    for (uint16_t entry : table)
+        PutU16(out.abc, entry);
+    PutU16(out.abc, 0);
+    PutU32(out.abc, static_cast<uint32_t>(glyphs.size()));
+    for (const Glyph& g : glyphs) {
+        PutU16(out.abc, static_cast<uint16_t>(g.x));
+        PutU16(out.abc, static_cast<uint16_t>(g.y));
+        PutU16(out.abc, static_cast<uint16_t>(g.x + std::max(g.width, 1)));
+        PutU16(out.abc, static_cast<uint16_t>(g.y + cellHeight));
+        PutU16(out.abc, static_cast<uint16_t>(static_cast<int16_t>(g.left)));
+        PutU16(out.abc, static_cast<uint16_t>(static_cast<int16_t>(std::max(g.width, 1))));
+        PutU16(out.abc, static_cast<uint16_t>(static_cast<int16_t>(g.advance - g.left)));
+        PutU16(out.abc, 0);
+    }
+    out.pageWidth = width;
+    out.pageHeight = pageHeight;
+    out.glyphCount = static_cast<int>(glyphs.size());
+    return true;
+}
+
+}  // namespace fontbuild
