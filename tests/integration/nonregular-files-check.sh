@@ -4,7 +4,7 @@
 # needed. A plain open of a FIFO without a writer would wait for ever. Beside them, the other
 # failures that must say why: a damaged archive, settings that cannot be saved and a second
 # copy of the program.
-# Usage: special-files-check.sh qdv qdv_meshtool qdv_archivepacker qdv_soundbuilder <effects folder>
+# Usage: nonregular-files-check.sh qdv qdv_meshtool qdv_archivepacker qdv_soundbuilder <effects folder>
 set -uo pipefail
 program="$(realpath "$1")" meshtool="$(realpath "$2")" packer="$(realpath "$3")" soundbuilder="$(realpath "$4")"
 effects="$(realpath "$5")"
@@ -19,13 +19,13 @@ expect() {
     local code=0
     timeout -s KILL 60 "$@" >"$work/out" 2>&1 || code=$?
     if [ "$code" -eq 137 ]; then
-        echo "special-files: $name: still running after 60 seconds" >&2
+        echo "nonregular-files: $name: still running after 60 seconds" >&2
         failures=$((failures + 1))
     elif [ "$status" = fail ] && [ "$code" -eq 0 ]; then
-        echo "special-files: $name: ended with status 0" >&2
+        echo "nonregular-files: $name: ended with status 0" >&2
         failures=$((failures + 1))
     elif ! grep -q -- "$pattern" "$work/out"; then
-        echo "special-files: $name: missing \"$pattern\" in:" >&2
+        echo "nonregular-files: $name: missing \"$pattern\" in:" >&2
         cat "$work/out" >&2
         failures=$((failures + 1))
     fi
@@ -99,4 +99,4 @@ expect "sound builder" fail "cannot read $work/sound/UI.bank: not a regular file
     "$soundbuilder" "$work/sound" "$work/sound-out"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "special-files: every reader refused what is not a regular file, at once"
+echo "nonregular-files: every reader refused what is not a regular file, at once"
