@@ -91,6 +91,9 @@ public:
     LOD_TYPE GetLodType() const { return m_lodType; }
     MESH_TYPE GetMeshType() const { return m_meshType; }
     bool IsCollidable() const { return m_collidable; }
+    // "Collidable.Shape" and "Collidable.Placement": the model's own collision shape.
+    int GetCollidableShape() const { return m_collidableShape.Get(); }
+    const XPlacement& GetCollidablePlacement() const { return m_collidablePlacement.Get(); }
     bool KeepsPhysicsStreams() const { return m_keepPhysicsStreams; }
     const XSphere& GetBoundingSphere() const { return m_sphere; }
     void SetBoundingSphere(const XSphere& sphere) { m_sphere = sphere; }

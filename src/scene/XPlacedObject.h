@@ -118,11 +118,14 @@ public:
     Vec3 GetPointAheadOrBehind(bool ahead) const;
     // The previous position the velocity is measured from (written by mesh objects).
     void SetPreviousPosition(const Vec3& position) { m_previousPosition = position; }
+    void ClearVelocity() { m_velocity = Vec3{}; }
+    bool GetTerrainLockState() const { return m_terrainLockState; }
+    void SetTerrainLockState(bool locked) { m_terrainLockState = locked; }
 
     // visibility
     bool SetVisible(bool visible) override { return SetVisible(visible, false); }
     // False when the visibility is already 'visible'.
-    bool SetVisible(bool visible, bool force);
+    virtual bool SetVisible(bool visible, bool force);
     // Unless forced, an attachment point that ignores visibility changes keeps the object as
     // it is; otherwise the object and everything attached to it take the visibility.
     void ApplyVisibility(bool visible, bool force);
@@ -191,6 +194,7 @@ public:
     void SetCurrentWaypoint(int index);
     int GetMotionMode() const { return m_motionMode; }
     bool HasArrived() const { return m_arrived; }
+    void SetArrived(bool arrived) { m_arrived = arrived; }
     const Vec3& GetTargetPointOfLeg() const { return m_targetPoint; }
     const char* GetPendingWaypointEvent() const { return m_pendingEvent.GetText(); }
     // What the scripts' ClearWaypoints and ClearPathWaypoints do.

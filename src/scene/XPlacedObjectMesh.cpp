@@ -1,21 +1,41 @@
 #include "scene/XPlacedObjectMesh.h"
 
-#include "core/XGlobalManagers.h"
-#include "objects/TDefaultTraitAttributes.h"
-#include "objects/TTraitTable.h"
-#include "objects/XSpawnSetup.h"
 #include "anim/XAnimControllerComplex.h"
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
+#include "core/XRandom.h"
+#include "objects/TDefaultTraitAttributes.h"
+#include "objects/TTraitTable.h"
+#include "objects/XEnumTraitAttribute.h"
+#include "objects/XSpawnSetup.h"
+#include "physics/XSceneGraph.h"
 #include "platform/anim/AnimModelFile.h"
 #include "platform/anim/AnimModelInstance.h"
+#include "render/XMesh.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
+#include "scene/XAttachment.h"
+#include "scene/XCollisionObject.h"
+#include "scene/XSceneHost.h"
+#include "scene/XSceneMeshView.h"
 #include "scene/XSceneWin32.h"
 
 #include <cmath>
+
+namespace {
+
+// The sound bank placed objects play their effects from ("SFX").
+constexpr int kEffectsBank = 3;
+
+const char* PayloadOf(const XSceneEvent& event)
+{
+    const auto* text = static_cast<const XString*>(event.argument);
+    return text ? text->GetText() : "";
+}
+
+}  // namespace
 
 XPlacedObjectMesh::XPlacedObjectMesh()
 {
@@ -24,6 +44,7 @@ XPlacedObjectMesh::XPlacedObjectMesh()
 
 XPlacedObjectMesh::~XPlacedObjectMesh()
 {
+    m_collidable.Release();
     m_controller.Reset();
 }
 
@@ -32,11 +53,33 @@ const XTraitAttributeLink& XPlacedObjectMesh::ClassTraits()
     using C = XPlacedObjectMesh;
     static const TTraitTable traits{XPlacedObject::ClassTraits(),
         TDefaultTraitAttributes{"Model.Name", &C::m_modelName, nullptr},
+        TDefaultTraitAttributes{"Model.Instantiated From Template", &C::m_templateName, nullptr},
+        XboolTraitAttribute{"Model.Ignore Template Updates", &C::m_ignoreTemplateUpdates, false},
+        XboolTraitAttribute{"AI.Has Behavior", &C::m_hasBehavior, false},
+        XboolTraitAttribute{"AI.Level Critical", &C::m_levelCritical, false},
         TDefaultTraitAttributes{"Animation.Sequence.Start", &C::m_startSequence, "(Move)(Idle)"},
         TDefaultTraitAttributes{"Animation.Ease In Time", &C::m_easeInTime, 0.0f},
+        XboolTraitAttribute{"Animation.Use Random Start Position", &C::m_randomStart, false},
+        TDefaultTraitAttributes{"Animation.Random Rate Modifier", &C::m_randomRate, 0.0f},
+        TDefaultTraitAttributes{"Physics.Friction.Static", &C::m_staticFriction, 4.0f},
+        TDefaultTraitAttributes{"Physics.Friction.Restitution", &C::m_restitution, 0.0f},
+        TDefaultTraitAttributes{"Physics.Friction.Dynamic", &C::m_dynamicFriction, 3.0f},
+        XboolTraitAttribute{"Physics.Dynamic", &C::m_dynamic, false},
+        TDefaultTraitAttributes{"Physics.Dynamic Collision Sound.Cue Name", &C::m_collisionCue, nullptr},
+        TDefaultTraitAttributes{"Physics.Dynamic Collision Sound.Force Threshold", &C::m_collisionCueThreshold, 0.0f},
+        XboolTraitAttribute{"Collision.Enable", &C::m_collisionEnable, true},
+        XboolTraitAttribute{"Collision.Does Not Generate Waypoints", &C::m_noWaypoints, false},
+        XboolTraitAttribute{"Render.Ignore Occluders", &C::m_ignoreOccluders, false},
+        XEnumTraitAttribute{"Collidable.Shape", &C::m_collidableShape, EShapeType(0)},
+        XPlacementTraitAttribute{"Collidable.Placement", &C::m_collidablePlacement},
     };
     return traits.Link();
 }
+
+QDV_EVENT_TABLE(XPlacedObjectMesh, XPlacedObjectLit,
+    QDV_ON_STATE(STATE_ANY_STATE, &XPlacedObjectMesh::OnMeshMessage))
+
+// --- spawning and the mesh instance ---
 
 bool XPlacedObjectMesh::InitSpawn(const XSpawnSetup& setup)
 {
@@ -57,15 +100,99 @@ void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlaceme
     }
 }
 
+void XPlacedObjectMesh::RefreshMesh()
+{
+    const char* name = m_modelName.Get().GetText();
+    const XMeshObject* found = XMeshTable::FindMeshObject(name);
+    if (!found) {
+        if (m_meshInstance && strcasecmp(m_meshInstance->GetName(), name) != 0)
+            SetMeshInstance(nullptr);
+        return;
+    }
+    if (m_meshInstance && &m_meshInstance->GetShared() == &found->GetShared())
+        return;
+    SetMeshInstance(found->Clone());
+}
+
 void XPlacedObjectMesh::SetMeshInstance(XMeshObject* instance)
 {
+    m_collidable.Release();
     m_controller.Reset();
     m_meshInstance.Reset(instance);
+    m_subMeshVisibility.RemoveAll();
     if (!instance)
         return;
+    RememberSubMeshVisibility();
     m_controller.Reset(new XAnimControllerComplex(instance, this));
     if (XSkeleton* skeleton = instance->GetSkeleton())
         skeleton->AttachOwner(this);
+}
+
+void XPlacedObjectMesh::RememberSubMeshVisibility()
+{
+    TArray<XFileObjectTyped*> subMeshes;
+    m_meshInstance->GetAllSubMeshes(subMeshes);
+    for (XFileObjectTyped* object : subMeshes) {
+        const XMesh* mesh = XCast<XMesh>(object);
+        m_subMeshVisibility.Add(mesh && mesh->IsVisible() ? 1 : 0);
+    }
+}
+
+void XPlacedObjectMesh::RestoreSubMeshVisibility()
+{
+    if (!m_meshInstance)
+        return;
+    TArray<XFileObjectTyped*> subMeshes;
+    m_meshInstance->GetAllSubMeshes(subMeshes);
+    for (int i = 0; i < subMeshes.GetCount() && i < m_subMeshVisibility.GetCount(); ++i)
+        if (XMesh* mesh = XCast<XMesh>(subMeshes[i]))
+            mesh->SetVisible(m_subMeshVisibility[i] != 0);
+}
+
+bool XPlacedObjectMesh::SetSubmeshVisible(const char* name, bool visible)
+{
+    if (!m_meshInstance || !name)
+        return false;
+    XMesh* mesh = XCast<XMesh>(m_meshInstance->FindSubMesh(name, true));
+    if (!mesh)
+        return false;
+    mesh->SetVisible(visible);
+    return true;
+}
+
+void XPlacedObjectMesh::CreateMeshAttachments()
+{
+    if (!m_meshInstance)
+        return;
+    for (XFileObjectTyped* object : m_meshInstance->GetAttachments())
+        if (XAttachment* attachment = XCast<XAttachment>(object))
+            attachment->CreateOn(*this);
+}
+
+// --- the object model ---
+
+void XPlacedObjectMesh::Activate()
+{
+    if (m_modelName.Get().IsEmpty())
+        return;
+    if (!m_meshInstance)
+        RefreshMesh();
+    if (!m_meshInstance)
+        return;
+    XPlacedObjectLit::Activate();
+    CreateMeshAttachments();
+    CreateCollidable(0, false, nullptr);
+    ResetMotion();
+    PlayIdleAnimation();
+}
+
+void XPlacedObjectMesh::Deactivate()
+{
+    XPlacedObjectLit::Deactivate();
+    ReleaseCollidable();
+    m_controller.Reset();
+    m_meshInstance.Reset();
+    m_subMeshVisibility.RemoveAll();
 }
 
 void XPlacedObjectMesh::ResolveLinks()
@@ -73,10 +200,21 @@ void XPlacedObjectMesh::ResolveLinks()
     XPlacedObjectLit::ResolveLinks();
     if (m_meshInstance || m_modelName.Get().IsEmpty())
         return;
-    if (const XMeshObject* mesh = XMeshTable::FindMeshObject(m_modelName.Get().GetText())) {
-        SetMeshInstance(mesh->Clone());
+    RefreshMesh();
+    if (m_meshInstance)
         PlayIdleAnimation();
-    }
+}
+
+void XPlacedObjectMesh::Reset(bool keepVisibility)
+{
+    XPlacedObjectLit::Reset(keepVisibility);
+    m_lastTrigger = XObjectHandle();
+    m_waypointsSuspended = false;
+    RestoreSubMeshVisibility();
+    if (m_meshInstance && m_meshInstance->GetSkeleton())
+        m_meshInstance->GetSkeleton()->UpdateWorldPose(false, true);
+    ResetAttachedObjects();
+    PlayIdleAnimation();
 }
 
 void XPlacedObjectMesh::Update()
@@ -86,13 +224,93 @@ void XPlacedObjectMesh::Update()
     ExpireLastTrigger(GetTriggerHysteresis());
     // An object never saved (first frame) has not moved yet.
     m_previousPosition = m_positionSaved ? m_savedPosition : GetPosition();
+    if (m_autoFadeOut && m_autoFadeDelay > 0.0f && m_autoFadeTimer.IsRunning() &&
+        m_autoFadeTimer.GetElapsed() >= m_autoFadeDelay) {
+        m_autoFadeTimer.Reset();
+        GetFadeState().Start(false, kAutoFadeOutTime, true);
+    }
 }
+
+void XPlacedObjectMesh::PostUpdate()
+{
+    if (m_collidable && m_collidable->GetBodyKind() == XCollidable::BODY_DYNAMIC)
+        SetTransformKeepScale(m_collidable->GetGlobalPose());
+    XPlacedObjectLit::PostUpdate();
+    m_savedPosition = GetPosition();
+    m_positionSaved = true;
+}
+
+void XPlacedObjectMesh::SetupPrimitives()
+{
+    if (!IsShown() || !m_meshInstance)
+        return;
+    DrawMesh();
+}
+
+void XPlacedObjectMesh::DrawMesh()
+{
+    if (!m_meshInstance)
+        return;
+    // A shadow map draws only what casts shadows.
+    if (XSceneMeshView::IsShadowPass() && !m_castsShadows)
+        return;
+    XMeshDrawRequest request;
+    request.fade = GetFadeAlpha();
+    request.exemptFromOcclusion = IgnoresOccluders();
+    XSceneMeshView::DrawMeshObject(this, *m_meshInstance, GetWorldMatrix(), request);
+}
+
+// --- visibility and placement ---
+
+bool XPlacedObjectMesh::SetVisible(bool visible, bool force)
+{
+    if (!XPlacedObjectLit::SetVisible(visible, force))
+        return false;
+    if (m_collidable && m_meshInstance) {
+        if (IsVisible() && m_controller)
+            m_controller->Update();
+        m_collidable->SetCollisionEnabled(IsVisible());
+    }
+    return true;
+}
+
+void XPlacedObjectMesh::Teleport(const Mat4& matrix)
+{
+    XPlacedObjectLit::Teleport(matrix);
+    ClearVelocity();
+    if (m_collidable)
+        m_collidable->SetGlobalPose(matrix, false);
+}
+
+void XPlacedObjectMesh::OnTransformChanged(bool flag)
+{
+    if (m_collidable && m_meshInstance && m_collidable->GetGroup() != GROUP_DYNAMIC)
+        m_collidable->SetGlobalPose(GetWorldMatrix(), flag);
+    for (XPlacedObject* child : GetAttachedObjects())
+        if (child->IsVisible())
+            child->OnTransformChanged(flag);
+}
+
+void XPlacedObjectMesh::ResetMotion()
+{
+    if (m_collidable && m_collidable->GetBodyKind() == XCollidable::BODY_DYNAMIC)
+        m_collidable->SetGlobalPose(GetWorldMatrix(), false);
+}
+
+float XPlacedObjectMesh::GetHeight() const
+{
+    return m_collidable ? m_collidable->GetHeight() : XPlacedObjectLit::GetHeight();
+}
+
+// --- animation ---
 
 void XPlacedObjectMesh::UpdateAnimation()
 {
+    m_animationUpdated = false;
     if (!m_controller || !m_meshInstance)
         return;
     m_controller->Update();
+    m_animationUpdated = true;
     if (XSkeleton* skeleton = m_meshInstance->GetSkeleton())
         skeleton->UpdateWorldPose(false, true);
 }
@@ -107,6 +325,18 @@ bool XPlacedObjectMesh::PlayAnimationArgs(const XAnimArgs& request)
     return m_controller && m_controller->Play(request);
 }
 
+bool XPlacedObjectMesh::PlayMoveAnimation()
+{
+    for (ANIM_SEQ seq : {ANIM_SEQ(2), ANIM_SEQ(3), ANIM_SEQ(4)}) {
+        XAnimArgs request(ANIM_CLASS(1), seq);
+        if (m_easeInTime > 0.0f)
+            request.SetBlend(m_easeInTime, true);
+        if (PlayAnimationArgs(request))
+            return true;
+    }
+    return false;
+}
+
 bool XPlacedObjectMesh::PlayIdleAnimation()
 {
     if (!m_meshInstance || m_startSequence.Get().IsEmpty())
@@ -115,6 +345,12 @@ bool XPlacedObjectMesh::PlayIdleAnimation()
     request.Parse(m_startSequence.Get().GetText());
     if (m_easeInTime > 0.0f)
         request.SetBlend(m_easeInTime, true);
+    if (m_randomStart)
+        request.m_startPosition = FastRandom::Random01();
+    if (m_randomRate > 0.0f) {
+        if (const XAnimSequence* sequence = FindAnimation(request.m_id))
+            request.m_speed = sequence->GetSpeed() * (1.0f + FastRandom::RandomRange(-m_randomRate, m_randomRate));
+    }
     return PlayAnimationArgs(request);
 }
 
@@ -129,6 +365,11 @@ void XPlacedObjectMesh::StopAllAnimations()
         m_controller->StopAll();
 }
 
+bool XPlacedObjectMesh::HasAnimations() const
+{
+    return m_controller && m_meshInstance && !m_meshInstance->GetShared().GetAnimSequences().IsEmpty();
+}
+
 bool XPlacedObjectMesh::IsAnimLODKind() const
 {
     return DynamicCast(this, TypeId::XActorObject) != nullptr;
@@ -139,12 +380,233 @@ float XPlacedObjectMesh::GetAnimCameraDistance() const
     return m_meshInstance ? std::sqrt(m_meshInstance->GetCameraDistanceSq()) : 0.0f;
 }
 
-void XPlacedObjectMesh::PostUpdate()
+// --- collision ---
+
+XMaterialTriple XPlacedObjectMesh::GetMaterial() const
 {
-    XPlacedObjectLit::PostUpdate();
-    m_savedPosition = GetPosition();
-    m_positionSaved = true;
+    XMaterialTriple material;
+    material.staticFriction = m_staticFriction;
+    material.dynamicFriction = m_dynamicFriction;
+    material.restitution = m_restitution;
+    return material;
 }
+
+bool XPlacedObjectMesh::HasAnimatedCollision() const
+{
+    return m_meshInstance && m_meshInstance->HasAnimatedCollision();
+}
+
+void XPlacedObjectMesh::CreateCollidable(uint32_t groupOverride, bool forceDynamic, const Vec3* initialVelocity)
+{
+    if (!m_meshInstance)
+        return;
+    ReleaseCollidable();
+    if (!m_collisionEnable)
+        return;
+    const XMeshObjectShared& shared = m_meshInstance->GetShared();
+    const bool dynamic = forceDynamic || m_dynamic;
+    int shape = m_collidableShape.Get();
+    Mat4 shapePlacement = m_collidablePlacement.Get().matrix;
+    if (shape == XCollidable::SHAPE_NONE) {
+        shape = shared.GetCollidableShape();
+        shapePlacement = shared.GetCollidablePlacement().matrix;
+    }
+
+    XCollidablePhysX::CreateParams params;
+    params.owner = this;
+    params.shapeType = shape;
+    params.size = AxisRowLengths(shapePlacement);
+    params.enableCollision = IsVisible() && AreParentsVisible();
+    params.bodyKind = IsMoveable() ? XCollidable::BODY_KINEMATIC : XCollidable::BODY_STATIC;
+    uint32_t group = GROUP_STATIC;
+    // Triangle meshes cannot be moved by physics: a dynamic one is built static.
+    if (dynamic && shape != XCollidable::SHAPE_NONE && shape != XCollidable::SHAPE_TRIANGLE_MESH) {
+        params.bodyKind = XCollidable::BODY_DYNAMIC;
+        group = GROUP_DYNAMIC;
+        RemoveAttachedMeshes();
+    }
+    if (HasAnimations() && !dynamic)
+        group = GROUP_ANIMATED;
+    if (UsesCharacterController())
+        group = GROUP_CHARACTER;
+    if (shared.GetMeshType() == MESH_TYPE(1))
+        group = GROUP_HUD;
+    else if (shared.GetMeshType() == MESH_TYPE(2))
+        group = GROUP_TERRAIN;
+    if (groupOverride != 0)
+        group = groupOverride;
+
+    params.pose = GetWorldMatrix();
+    params.localPose = shapePlacement;
+    if (shape != XCollidable::SHAPE_TRIANGLE_MESH && shape != XCollidable::SHAPE_CONVEX_MESH) {
+        params.size = AxisRowLengths(shapePlacement * GetWorldMatrix());
+        params.pose = NormalizeAxisRows(GetWorldMatrix());
+        params.localPose = NormalizeAxisRows(shapePlacement);
+    }
+    // Collidables that follow bones need a pose source over the skeleton; until then an
+    // animated-collision mesh collides with its rest shape.
+    if (shape == XCollidable::SHAPE_NONE)
+        return;
+    const XMaterialTriple material = GetMaterial();
+    params.group = group;
+    params.material = &material;
+    params.velocity = initialVelocity;
+    params.groupsMask = group == GROUP_DYNAMIC ? kDynamicGroupsMask : XCollidablePhysX::kDefaultGroupsMask;
+    m_collidable.Create(params, m_meshInstance.Get());
+}
+
+void XPlacedObjectMesh::ReleaseCollidable()
+{
+    m_collidable.Release();
+}
+
+void XPlacedObjectMesh::SetCollidablesRecursive(bool create)
+{
+    for (XPlacedObject* child : GetAttachedObjects()) {
+        auto* mesh = XCast<XPlacedObjectMesh>(child);
+        if (!mesh)
+            continue;
+        if (create)
+            mesh->CreateCollidable(0, false, nullptr);
+        else
+            mesh->ReleaseCollidable();
+        mesh->SetCollidablesRecursive(create);
+    }
+}
+
+void XPlacedObjectMesh::EnableCollidable(bool enable)
+{
+    if (m_collidable)
+        m_collidable->SetCollisionEnabled(enable);
+}
+
+void XPlacedObjectMesh::PlayCollisionSound(XPlacedObject* other)
+{
+    XPlacedObjectLit::PlayCollisionSound(other);
+    if (!m_collisionCue.Get().IsEmpty() && g_pScene)
+        g_pScene->GetHost().PlayCue(kEffectsBank, m_collisionCue.Get().GetText());
+}
+
+bool XPlacedObjectMesh::CheckLineOfSight(XPlacedObjectMesh* other) const
+{
+    XSceneGraph* graph = g_pScene ? g_pScene->GetSceneGraph() : nullptr;
+    if (!other || !graph)
+        return false;
+    TArray<XCollidable*> excluded;
+    if (m_collidable)
+        excluded.Add(m_collidable.Get());
+    if (other->m_collidable)
+        excluded.Add(other->m_collidable.Get());
+    const Vec3 lift{0.0f, 0.0f, 0.5f};
+    const Vec3 from = GetPosition() + lift;
+    XExclusionFilter filter;
+    filter.listA = &excluded;
+    filter.groupMask = kLineOfSightMask;
+    return graph->LineOfSightExcluding(MakeRay(from, other->GetPosition() + lift - from), filter, nullptr);
+}
+
+// --- fading out, waypoints, tracking ---
+
+void XPlacedObjectMesh::ScheduleFadeOut(bool enable, float delay, XSceneObject* requester)
+{
+    m_autoFadeOut = enable;
+    m_autoFadeDelay = delay;
+    m_fadeRequester = requester ? requester->GetHandle() : XObjectHandle();
+    if (delay > 0.0f)
+        m_autoFadeTimer.Start();
+}
+
+XSceneObject* XPlacedObjectMesh::GetFadeOutRequester() const
+{
+    return m_fadeRequester.Resolve();
+}
+
+void XPlacedObjectMesh::SuspendWaypointFollowing()
+{
+    StopAllAnimations();
+    PlayAnimationArgs(XAnimArgs(ANIM_CLASS(1), ANIM_SEQ(1)));
+    m_waypointsSuspended = true;
+    SetArrived(true);
+}
+
+void XPlacedObjectMesh::ResumeWaypointFollowing()
+{
+    m_waypointsSuspended = false;
+    SetArrived(false);
+    UpdateWaypointTarget();
+    StopAllAnimations();
+    SetState(STATE_IDLE, false);
+}
+
+char XPlacedObjectMesh::TrackingLetterOf(int group)
+{
+    static constexpr int kLetterCount = sizeof("ABBBBBBBBBKAANNPQBARSA") - 1;
+    if (group < 0 || group >= kLetterCount)
+        return kTrackingLetters[0];
+    return kTrackingLetters[group];
+}
+
+char XPlacedObjectMesh::GetTrackingLetter() const
+{
+    // Destructible rules carry the tracking groups; an object without them has group 0.
+    return TrackingLetterOf(0);
+}
+
+uint16_t XPlacedObjectMesh::RumbleSpeedOf(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 1.0f)
+        return 65535;
+    return static_cast<uint16_t>(value * 65535.0f);
+}
+
+// --- messages ---
+
+bool XPlacedObjectMesh::OnMeshMessage(XSceneEvent& event)
+{
+    const char* payload = PayloadOf(event);
+    XSceneHost* host = g_pScene ? &g_pScene->GetHost() : nullptr;
+    switch (event.message) {
+    case MESSAGE_PLAY_SEQUENCE:
+        if (*payload)
+            PlayAnimation(payload);
+        return true;
+    case MESSAGE_SEQUENCE_PLAY_SOUND:
+        if (*payload && host)
+            host->PlayCue(kEffectsBank, payload);
+        return true;
+    case MESSAGE_TERRAIN_LOCK_ENABLE:
+        SetTerrainLockState(true);
+        if (XSceneGraph* graph = g_pScene ? g_pScene->GetSceneGraph() : nullptr)
+            graph->ProbeObject(this);
+        return true;
+    case MESSAGE_TERRAIN_LOCK_DISABLE:
+        SetTerrainLockState(false);
+        return true;
+    case MESSAGE_OBJ_CALL_SCRIPT:
+        if (host)
+            host->CallScriptHandler(*this, payload);
+        return true;
+    case MESSAGE_RUMBLE_LEFT:
+    case MESSAGE_RUMBLE_RIGHT:
+        if (host)
+            host->SetRumble(this, event.message == MESSAGE_RUMBLE_LEFT,
+                            RumbleSpeedOf(static_cast<float>(std::atof(payload))));
+        return true;
+    // The placed object's own rule shows or hides the object after these.
+    case MESSAGE_VISABILITY_ON:
+        CreateCollidable(0, false, nullptr);
+        return false;
+    case MESSAGE_VISABILITY_OFF:
+        ReleaseCollidable();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// --- trigger state ---
 
 void XPlacedObjectMesh::SettlePosition(const Vec3& position)
 {

@@ -3,10 +3,17 @@
 // "Model.Name". Spawned meshes take the name of the mesh object they are spawned from and own
 // an instance of it (a clone: its own skeleton, the shared data of the table's mesh), which
 // the attachments that follow its bones read. A loaded mesh takes its instance from the mesh
-// table when its links resolve. Its animation controller (a complex one, made with each new
-// instance) plays the instance's sequences; the idle play starts "Animation.Sequence.Start"
-// (text form of an animation id). Each update advances the controller and poses the skeleton
-// under the object's world matrix; a moveable object follows its animations' root motion.
+// table when it is activated (or when its links resolve). Its animation controller (a complex
+// one, made with each new instance) plays the instance's sequences; the idle play starts
+// "Animation.Sequence.Start" (text form of an animation id). Each update advances the
+// controller and poses the skeleton under the object's world matrix; a moveable object follows
+// its animations' root motion.
+//
+// Activation makes the attachments its mesh object defines and its collidable in the scene's
+// physics scene graph: a shape of its own traits ("Collidable.Shape", "Collidable.Placement"),
+// else the mesh's own, over the mesh's cooked collision meshes for the mesh shapes.
+// Deactivation releases the collidable and the attached objects and drops the instance, so
+// nothing of the object stays in the physics scene. Hiding it turns its collision off.
 //
 // It also keeps what triggers test it by: its previous position (where it stood after the
 // previous frame's post-update), the trigger that last reported it crossing and where it was
@@ -15,17 +22,40 @@
 // Game thread only.
 
 #include "anim/XAnimOwner.h"
+#include "core/TArray.h"
 #include "core/TAutoPtr.h"
+#include "core/XTimer.h"
 #include "objects/XObjectHandle.h"
 #include "scene/XPlacedObjectLit.h"
+#include "scene/XSceneCollidable.h"
+
+#include <cstdint>
 
 class XAnimController;
 struct XAnimArgs;
 
 class XPlacedObjectMesh : public XPlacedObjectLit, public XAnimOwner {
     QDV_DECLARE_TYPE(XPlacedObjectMesh, TypeId::XPlacedObjectMesh)
+    QDV_DECLARE_EVENT_TABLE()
 
 public:
+    // Collision groups of placed meshes.
+    enum : uint32_t {
+        GROUP_STATIC = 2,
+        GROUP_DYNAMIC = 3,
+        GROUP_ANIMATED = 4,
+        GROUP_CHARACTER = 8,
+        GROUP_HUD = 10,
+        GROUP_TERRAIN = 11,
+    };
+    // What dynamic bodies collide with.
+    static constexpr uint32_t kDynamicGroupsMask = 1590;
+    // What line-of-sight rays stop at.
+    static constexpr uint32_t kLineOfSightMask = 2870;
+    static constexpr float kAutoFadeOutTime = 1.5f;
+    // One letter for each tracking group, 0 to 21.
+    static constexpr const char* kTrackingLetters = "ABBBBBBBBBKAANNPQBARSA";
+
     XPlacedObjectMesh();
     ~XPlacedObjectMesh() override;
 
@@ -35,25 +65,52 @@ public:
     // A spawned mesh (XObjectMgr::SpawnObject): refused without a mesh object; then named
     // after it and set up with InitSpawned.
     bool InitSpawn(const XSpawnSetup& setup) override;
-    // The placement (or the default one); then, with a mesh object, its name as "Model.Name".
+    // The placement (or the default one); then, with a mesh object, its name as "Model.Name"
+    // and an instance of it.
     void InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool applyTemplate) override;
 
     const char* GetModelName() const { return m_modelName.Get().GetText(); }
+    void SetMeshName(const char* name) { m_modelName = name; }
+    // An instance of the mesh table's object of "Model.Name"; nothing when the instance held is
+    // of that object already. A name the table does not know keeps an instance of that name
+    // (one made from a definition given directly) and drops any other.
+    void RefreshMesh();
 
+    // the object model
+    void Activate() override;
+    void Deactivate() override;
     void ResolveLinks() override;
-    // The animation (UpdateAnimation), then trigger bookkeeping (the previous position; a last
-    // trigger forgotten at the scene's hysteresis distance).
+    void Reset(bool keepVisibility = false) override;
+    // The animation (UpdateAnimation), then the lit update, trigger bookkeeping, and the
+    // automatic fade-out.
     void Update() override;
-    // Saves the position the next frame's previous position is.
+    // Saves the position the next frame's previous position is; a dynamic body that physics
+    // moves gives the object its pose.
     void PostUpdate() override;
+    void SetupPrimitives() override;
+
+    // visibility: the collidable's collision follows it
+    bool SetVisible(bool visible, bool force) override;
+    using XPlacedObjectLit::SetVisible;
+
+    // placement
+    void Teleport(const Mat4& matrix) override;
+    void OnTransformChanged(bool flag) override;
+    void ResetMotion() override;
+    float GetHeight() const override;
+
+    // animation
     bool PlayAnimation(const char* name) override;
     bool PlayAnimationArgs(const XAnimArgs& request);
     bool PlayIdleAnimation() override;
+    // "Walks", then "Walkm", then "Walkf" of the move class; true when one plays.
+    virtual bool PlayMoveAnimation();
     bool IsAnimating() const override;
     void StopAllAnimations() override;
     // The controller advances and the skeleton is posed; nothing without an instance.
     void UpdateAnimation();
     XAnimController* GetAnimController() const { return m_controller.Get(); }
+    bool HasAnimations() const;
 
     // the animation's view of this object
     XSceneObject* GetAnimEventTarget() override { return this; }
@@ -73,6 +130,47 @@ public:
     bool IsPlacedMesh() const override { return true; }
     // Takes the instance (null drops the one there).
     void SetMeshInstance(XMeshObject* instance);
+    // Each attachment of the mesh object makes its object on this one.
+    void CreateMeshAttachments();
+    // The sub-mesh of that name (case counts); false without a mesh or such a sub-mesh.
+    bool SetSubmeshVisible(const char* name, bool visible);
+
+    // collision
+    XCollidable* GetCollidable() const override { return m_collidable.Get(); }
+    // Replaces the collidable: a non-zero 'groupOverride' replaces the group, 'forceDynamic'
+    // makes a body physics moves, 'initialVelocity' (may be null) starts it moving.
+    virtual void CreateCollidable(uint32_t groupOverride, bool forceDynamic, const Vec3* initialVelocity);
+    void ReleaseCollidable();
+    // CreateCollidable or ReleaseCollidable on every attached placed mesh, depth first.
+    void SetCollidablesRecursive(bool create);
+    void EnableCollidable(bool enable);
+    virtual bool HasAnimatedCollision() const;
+    virtual bool UsesCharacterController() const { return false; }
+    // Plays "Physics.Dynamic Collision Sound.Cue Name" from the effects bank.
+    void PlayCollisionSound(XPlacedObject* other) override;
+    // A ray 0.5 above this object's position to 0.5 above the other's, with both collidables
+    // left out; true when nothing else blocks it.
+    bool CheckLineOfSight(XPlacedObjectMesh* other) const;
+
+    // fading out
+    // With 'enable' and a positive delay, the object fades out over 1.5 s once the delay has
+    // passed and is then deleted. A delay of 0 never fades.
+    void ScheduleFadeOut(bool enable, float delay, XSceneObject* requester);
+    XSceneObject* GetFadeOutRequester() const;
+
+    // waypoints
+    bool IsWaypointFollowingSuspended() const { return m_waypointsSuspended; }
+    void SuspendWaypointFollowing();
+    void ResumeWaypointFollowing();
+
+    // The letter of the tracking group of the object's first destructible rule with a group;
+    // "A" without one.
+    char GetTrackingLetter() const;
+    // The letter of one tracking group; 'A' (that of group 0) for a value outside the letters.
+    static char TrackingLetterOf(int group);
+    // A rumble message's payload as a motor speed: clamped to 0 to 1 before it is scaled to
+    // the motor's 16-bit range (not a number: 0).
+    static uint16_t RumbleSpeedOf(float value);
 
     // trigger state
     Vec3 GetPreviousPosition() const { return m_previousPosition; }
@@ -86,16 +184,59 @@ public:
     // was reported, or when that trigger is gone.
     void ExpireLastTrigger(float hysteresis);
 
+    // traits the subclasses and tests read
+    bool IsCollisionEnabledTrait() const { return m_collisionEnable; }
+    bool IsDynamic() const { return m_dynamic; }
+    bool DoesNotGenerateWaypoints() const { return m_noWaypoints; }
+    void SetDoesNotGenerateWaypoints(bool value) { m_noWaypoints = value; }
+    const XPlacement& GetCollidablePlacement() const { return m_collidablePlacement.Get(); }
+    XMaterialTriple GetMaterial() const;
+
+protected:
+    bool OnMeshMessage(XSceneEvent& event);
+    // Draws the mesh instance at the world matrix through the scene's culling and queues.
+    void DrawMesh();
+    XSceneCollidable& CollidableSlot() { return m_collidable; }
+
 private:
+    void RememberSubMeshVisibility();
+    void RestoreSubMeshVisibility();
+
     XTraitString m_modelName;
+    XTraitString m_templateName;
+    XTraitbool m_ignoreTemplateUpdates;
+    XTraitbool m_levelCritical;
     XTraitString m_startSequence;
     XTraitFloat m_easeInTime;
+    XTraitbool m_randomStart;
+    XTraitFloat m_randomRate;
+    XTraitFloat m_staticFriction;
+    XTraitFloat m_restitution;
+    XTraitFloat m_dynamicFriction;
+    XTraitbool m_dynamic;
+    XTraitString m_collisionCue;
+    XTraitFloat m_collisionCueThreshold;
+    XTraitbool m_collisionEnable;
+    XTraitbool m_noWaypoints;
+    XTraitEnum<EShapeType> m_collidableShape;
+    XTraitPlacement m_collidablePlacement;
+
     TAutoPtr<XMeshObject> m_meshInstance;
+    TArray<uint8_t> m_subMeshVisibility;   // of the instance's sub-meshes when it was made
+    XSceneCollidable m_collidable;
     Vec3 m_previousPosition;
     Vec3 m_savedPosition;
     bool m_positionSaved = false;
     XObjectHandle m_lastTrigger;
     Vec3 m_lastTriggerPosition;
+    bool m_autoFadeOut = false;
+    float m_autoFadeDelay = 0.0f;
+    XTimer m_autoFadeTimer;
+    XObjectHandle m_fadeRequester;
+    bool m_waypointsSuspended = false;
+    int m_pathSearchNode = -1;
+    int m_lastHitAmmo = -1;
+    bool m_animationUpdated = false;
     TAutoPtr<XAnimController> m_controller;   // after the instance: destroyed before it
 };
 

@@ -83,6 +83,9 @@ public:
     // point; then the heading reset.
     virtual void SetGlobalCameraView(const Vec3 (&/*view*/)[5], const Vec3& /*lookAt*/) {}
     virtual void ResetControls() {}
+    // A rumble motor's speed: the object's own when it is a player with rumble on, else every
+    // player's of the party.
+    virtual void SetRumble(XSceneObject* /*object*/, bool /*leftMotor*/, uint16_t /*speed*/) {}
     // Camera settings the world render reads; false for any the camera does not have set.
     virtual bool GetCameraFlag(const char* /*key*/) const { return false; }
     virtual bool HidesInterface() const { return false; }

@@ -1,7 +1,9 @@
 #include "scene/XSceneTypes.h"
 
 #include "scene/XArea.h"
+#include "scene/XAttachment.h"
 #include "scene/XBillboard.h"
+#include "scene/XCollisionObject.h"
 #include "scene/XLight.h"
 #include "scene/XLightEnv.h"
 #include "scene/XOccluder.h"
@@ -11,6 +13,8 @@
 #include "scene/XPosition.h"
 #include "scene/XRegion.h"
 #include "scene/XSkyBox.h"
+#include "scene/XTerrainObject.h"
+#include "scene/XWallObject.h"
 #include "scene/XWaypointsSimple.h"
 #include "scene/XWind.h"
 
@@ -32,4 +36,8 @@ void RegisterSceneTypes()
     XRuntimeType::Register<XWaypointsSimple>();
     XRuntimeType::Register<XPosition>();
     XRuntimeType::Register<XWind>();
+    XRuntimeType::Register<XWallObject>();
+    XRuntimeType::Register<XTerrainObject>();
+    XRuntimeType::Register<XCollisionObject>();
+    RegisterAttachmentTypes();
 }
