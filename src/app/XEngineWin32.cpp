@@ -6,6 +6,7 @@
 #include "app/RenderWindowInputHook.h"
 #include "app/XCameraScriptRegistration.h"
 #include "app/XManagerLifecycle.h"
+#include "app/XPlacedObjectScriptFunctions.h"
 #include "app/XSceneScriptFunctions.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
@@ -88,6 +89,7 @@ XEngineWin32::XEngineWin32()
     RegisterCoreScriptFunctions();
     RegisterSoundScriptFunctions();
     RegisterSceneScriptFunctions();
+    RegisterPlacedObjectScriptFunctions();
     RegisterInputScriptFunctions();
     RegisterCameraScriptFunctions();
     RegisterParticleTypes();

@@ -21,7 +21,6 @@ const XTraitAttributeLink& XContainer::ClassTraits()
 void XContainer::Activate()
 {
     XFileObjectMgr::Activate();
-    m_lightEnv = nullptr;
     InitScript(true);
 }
 

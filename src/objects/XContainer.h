@@ -24,6 +24,8 @@ public:
     const char* GetLightEnvName() const { return m_lightEnvName.Get().GetText(); }
     // The resolved light environment (an XLightEnv); null when none is named or found.
     XObjectMgr* GetLightEnv() const { return m_lightEnv; }
+    // The area that holds the container resolves the name when it activates.
+    void SetLightEnv(XObjectMgr* environment) { m_lightEnv = environment; }
 
 private:
     XTraitString m_lightEnvName;

@@ -99,6 +99,8 @@ public:
     // materials, as on those it reads, so sub-meshes that refer to them can outlive the list.
     void AddMaterial(XFileObjectTyped* material);
     XFileObjectTyped* FindAttachment(const char* name) const;
+    // Appends an attachment definition, which the object then owns (writers and tests).
+    void AddAttachment(XFileObjectTyped* attachment) { m_attachments.Add(attachment); }
 
     // levels of detail
     void SetupLods();

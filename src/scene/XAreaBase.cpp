@@ -99,11 +99,17 @@ void XAreaBase::Activate()
     // flag behind; the scene then deactivates the area again.
     struct Scope {
         XAreaBase& area;
-        explicit Scope(XAreaBase& a) : area(a) { area.m_loading = true; }
+        XAreaBase* outer;
+        explicit Scope(XAreaBase& a) : area(a), outer(s_activating)
+        {
+            area.m_loading = true;
+            s_activating = &a;
+        }
         ~Scope()
         {
             area.m_group.End();
             area.m_loading = false;
+            s_activating = outer;
         }
     } scope(*this);
 
@@ -137,11 +143,20 @@ void XAreaBase::Activate()
         m_environmentMap = resources.LoadResource(RESOURCE_CUBE_TEXTURE, environmentMap, RESOURCE_PATH_TEXTURES,
                                                   nullptr, &m_environmentMapHash);
     }
+    m_objects.SetLightEnv(FindLightEnv(m_objects.GetLightEnvName()));
+    m_spawn.SetLightEnv(FindLightEnv(m_spawn.GetLightEnvName()));
     ActivateObject(&m_terrains);
     ActivateObject(&m_objects);
     ActivateObject(&m_spawn);
     m_group.End();
     XScene::Host().CopyAreaCameraSettings(*this);
+}
+
+XObjectMgr* XAreaBase::FindLightEnv(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    return static_cast<XObjectMgr*>(m_lights.FindObject(name, 0, TypeId::XLightEnv));
 }
 
 void XAreaBase::Deactivate()

@@ -49,6 +49,10 @@ public:
     void SetupPrimitives() override;
     bool ForEachObject(XObjectCallback callback, void* userData, uint32_t flags, int typeId) override;
     virtual bool IsLoading() const { return m_loading; }
+    // The area whose activation is running (its objects look up what it holds), or null.
+    static XAreaBase* GetActivating() { return s_activating; }
+    // The light environment of that name among the area's lights, or null.
+    XObjectMgr* FindLightEnv(const char* name);
 
     // The region this area belongs to (its parent manager), or null.
     XRegionBase* GetRegion() const;
@@ -111,4 +115,5 @@ private:
     uint32_t m_environmentMapHash = 0;
     XString m_fileName;
     bool m_loading = false;
+    static inline XAreaBase* s_activating = nullptr;
 };

@@ -20,14 +20,15 @@
 
 namespace {
 
-// An object of a class that may be built above the scene; null when it is not registered.
-XSceneObject* CreateRegistered(int typeId)
+// A placed object of a class that may be built above the scene; null when it is not
+// registered.
+XPlacedObject* CreateRegistered(int typeId)
 {
     if (!XRuntimeType::IsValidId(typeId) || !XRuntimeType::Get(typeId).create)
         return nullptr;
     XFileObjectTyped* object = CreateObjectByTypeId(typeId);
-    if (auto* scene = XCast<XSceneObject>(object))
-        return scene;
+    if (auto* placed = XCast<XPlacedObject>(object))
+        return placed;
     delete object;
     return nullptr;
 }
@@ -120,19 +121,27 @@ XSceneObject* XAttachment::CreateOn(XPlacedObject& owner)
     return object;
 }
 
-void XAttachment::AddToOwner(XPlacedObject& owner, XSceneObject& object) const
+bool XAttachment::AddToOwner(XPlacedObject& owner, XSceneObject& object) const
 {
+    XObjectMgr* manager = owner.GetParentMgr();
+    if (!manager) {
+        delete &object;
+        return false;
+    }
     object.SetName(m_name.GetText());
-    if (XObjectMgr* manager = owner.GetParentMgr())
-        manager->GetSubMgr()->AddChild(&object);
+    manager->GetSubMgr()->AddChild(&object);
+    return true;
 }
 
-void XAttachment::SetupAttachedObject(XPlacedObject& owner, XPlacedObject& object) const
+bool XAttachment::SetupAttachedObject(XPlacedObject& owner, XPlacedObject& object) const
 {
-    AddToOwner(owner, object);
+    if (!AddToOwner(owner, object))
+        return false;
     object.SetPlacementOrDefault(nullptr);
+    object.SetName(m_name.GetText());
     object.SetMoveable(owner.IsMoveable());
     SetBoolText(object, "Collision.Terrain.Collide", owner.CollidesWithTerrain());
+    return true;
 }
 
 // --- particles ---
@@ -217,7 +226,8 @@ XSceneObject* XAttachmentMesh::CreateObject(XPlacedObject& owner)
     if (!m_found)
         return nullptr;
     auto* mesh = new XPlacedObjectMesh;
-    AddToOwner(owner, *mesh);
+    if (!AddToOwner(owner, *mesh))
+        return nullptr;
     mesh->InitSpawned(const_cast<XMeshObject*>(m_found), nullptr, false);
     mesh->SetMoveable(owner.IsMoveable());
     mesh->SetTraitText("Animation.Sequence.Start", m_startSequence.Get().GetText());
@@ -248,7 +258,8 @@ const XTraitAttributeLink& XAttachmentLight::ClassTraits()
 XSceneObject* XAttachmentLight::CreateObject(XPlacedObject& owner)
 {
     auto* light = new XLight;
-    AddToOwner(owner, *light);
+    if (!AddToOwner(owner, *light))
+        return nullptr;
     const D3DLIGHT8EX& parms = m_parms.Get();
     light->Setup(XPlacement(), parms.type);
     SetFloatText(*light, "Settings.Range", parms.range);
@@ -274,8 +285,7 @@ XSceneObject* XAttachmentLight::CreateObject(XPlacedObject& owner)
 XSceneObject* XAttachmentLocation::CreateObject(XPlacedObject& owner)
 {
     auto* position = new XPosition;
-    SetupAttachedObject(owner, *position);
-    return position;
+    return SetupAttachedObject(owner, *position) ? position : nullptr;
 }
 
 XAttachmentCollision::XAttachmentCollision()
@@ -296,7 +306,8 @@ const XTraitAttributeLink& XAttachmentCollision::ClassTraits()
 XSceneObject* XAttachmentCollision::CreateObject(XPlacedObject& owner)
 {
     auto* collision = new XCollisionObject;
-    SetupAttachedObject(owner, *collision);
+    if (!SetupAttachedObject(owner, *collision))
+        return nullptr;
     collision->SetShape(m_shape.Get());
     collision->SetBehavior(m_behavior.Get());
     return collision;
@@ -334,10 +345,9 @@ int XAttachmentTrigger::TriggerTypeId(int triggerType)
 
 XSceneObject* XAttachmentTrigger::CreateObject(XPlacedObject& owner)
 {
-    auto* trigger = XCast<XPlacedObject>(CreateRegistered(TriggerTypeId(m_type.Get())));
-    if (!trigger)
+    auto* trigger = CreateRegistered(TriggerTypeId(m_type.Get()));
+    if (!trigger || !SetupAttachedObject(owner, *trigger))
         return nullptr;
-    SetupAttachedObject(owner, *trigger);
     SetEnumText(*trigger, "Trigger.In.Message", m_inMessage.Get());
     trigger->SetTraitText("Trigger.In.UserData", m_inUserData.Get().GetText());
     SetEnumText(*trigger, "Trigger.Out.Message", m_outMessage.Get());
@@ -361,10 +371,9 @@ const XTraitAttributeLink& XAttachmentOccluder::ClassTraits()
 
 XSceneObject* XAttachmentOccluder::CreateObject(XPlacedObject& owner)
 {
-    auto* occluder = XCast<XPlacedObject>(CreateRegistered(TypeId::XOccluderPlane));
-    if (!occluder)
+    auto* occluder = CreateRegistered(TypeId::XOccluderPlane);
+    if (!occluder || !SetupAttachedObject(owner, *occluder))
         return nullptr;
-    SetupAttachedObject(owner, *occluder);
     return occluder;
 }
 
@@ -388,10 +397,9 @@ const XTraitAttributeLink& XAttachmentSound::ClassTraits()
 
 XSceneObject* XAttachmentSound::CreateObject(XPlacedObject& owner)
 {
-    auto* sound = XCast<XPlacedObject>(CreateRegistered(TypeId::XSoundObjectGame));
-    if (!sound)
+    auto* sound = CreateRegistered(TypeId::XSoundObjectGame);
+    if (!sound || !SetupAttachedObject(owner, *sound))
         return nullptr;
-    SetupAttachedObject(owner, *sound);
     sound->SetTraitText("Sound.BankName", "SFX");
     sound->SetTraitText("Sound.CueName", m_cue.Get().GetText());
     SetBoolText(*sound, "Sound.PauseMusic", m_pauseMusic);

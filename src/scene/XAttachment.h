@@ -65,9 +65,11 @@ public:
 protected:
     // The common set-up: in the owner's sub-manager, named, at the default placement, moveable
     // and terrain-colliding as the owner is.
-    void SetupAttachedObject(XPlacedObject& owner, XPlacedObject& object) const;
-    // Adds 'object' to the sub-manager of the owner's manager and names it.
-    void AddToOwner(XPlacedObject& owner, XSceneObject& object) const;
+    // False, with the object deleted, when the owner is in no manager.
+    bool SetupAttachedObject(XPlacedObject& owner, XPlacedObject& object) const;
+    // Adds 'object' to the sub-manager of the owner's manager and names it; an owner in no
+    // manager has nowhere to keep it: false, and the object is deleted.
+    bool AddToOwner(XPlacedObject& owner, XSceneObject& object) const;
 
 private:
     XString m_name;

@@ -67,9 +67,13 @@ const XRenderLightEnv* XPlacedObjectLit::GetLightEnvironment() const
 
 void XPlacedObjectLit::SetLightEnvironmentByName(const char* name)
 {
+    SetLightEnvironmentIn(g_pScene ? g_pScene->GetCurrentArea() : nullptr, name);
+}
+
+void XPlacedObjectLit::SetLightEnvironmentIn(XAreaBase* area, const char* name)
+{
     m_lightEnv = nullptr;
-    XAreaBase* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
     if (!name || !*name || !area)
         return;
-    m_lightEnv = XCast<XLightEnv>(area->FindObject(name, 0, TypeId::XLightEnv));
+    m_lightEnv = XCast<XLightEnv>(area->FindLightEnv(name));
 }

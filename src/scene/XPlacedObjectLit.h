@@ -8,6 +8,7 @@
 #include "scene/XFadeState.h"
 #include "scene/XPlacedObjectSound.h"
 
+class XAreaBase;
 class XLightEnv;
 class XRenderLightEnv;
 
@@ -34,6 +35,8 @@ public:
     // The environment of that name in the scene's current area; null (and none kept) when
     // there is no such environment or no name.
     void SetLightEnvironmentByName(const char* name);
+    // The same in 'area'.
+    void SetLightEnvironmentIn(XAreaBase* area, const char* name);
 
 private:
     mutable XLightEnv* m_lightEnv = nullptr;   // the cache, not owned

@@ -224,8 +224,9 @@ void XPlacedObjectMesh::Update()
     ExpireLastTrigger(GetTriggerHysteresis());
     // An object never saved (first frame) has not moved yet.
     m_previousPosition = m_positionSaved ? m_savedPosition : GetPosition();
-    if (m_autoFadeOut && m_autoFadeDelay > 0.0f && m_autoFadeTimer.IsRunning() &&
-        m_autoFadeTimer.GetElapsed() >= m_autoFadeDelay) {
+    // A timer started at game time 0 does not count as running: the armed flag says it runs.
+    if (m_autoFadeOut && m_autoFadeDelay > 0.0f && m_autoFadeArmed && m_autoFadeTimer.GetElapsed() >= m_autoFadeDelay) {
+        m_autoFadeArmed = false;
         m_autoFadeTimer.Reset();
         GetFadeState().Start(false, kAutoFadeOutTime, true);
     }
@@ -512,8 +513,10 @@ void XPlacedObjectMesh::ScheduleFadeOut(bool enable, float delay, XSceneObject* 
     m_autoFadeOut = enable;
     m_autoFadeDelay = delay;
     m_fadeRequester = requester ? requester->GetHandle() : XObjectHandle();
-    if (delay > 0.0f)
+    if (delay > 0.0f) {
         m_autoFadeTimer.Start();
+        m_autoFadeArmed = true;
+    }
 }
 
 XSceneObject* XPlacedObjectMesh::GetFadeOutRequester() const

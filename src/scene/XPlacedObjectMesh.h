@@ -232,6 +232,7 @@ private:
     bool m_autoFadeOut = false;
     float m_autoFadeDelay = 0.0f;
     XTimer m_autoFadeTimer;
+    bool m_autoFadeArmed = false;
     XObjectHandle m_fadeRequester;
     bool m_waypointsSuspended = false;
     int m_pathSearchNode = -1;

@@ -6,6 +6,7 @@
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
+#include "scene/XAreaBase.h"
 #include "scene/XLightEnv.h"
 #include "scene/XSceneMeshView.h"
 
@@ -46,8 +47,8 @@ void XTerrainObject::Activate()
             mesh->LoadLightmap("");
     CreateCollidable();
     m_lightEnv = nullptr;
-    if (XSceneObject* area = FindParentOfType(TypeId::XAreaBase))
-        m_lightEnv = XCast<XLightEnv>(area->FindObject(m_lightEnvName.Get().GetText(), 0, TypeId::XLightEnv));
+    if (XAreaBase* area = XAreaBase::GetActivating())
+        m_lightEnv = XCast<XLightEnv>(area->FindLightEnv(m_lightEnvName.Get().GetText()));
 }
 
 void XTerrainObject::Deactivate()

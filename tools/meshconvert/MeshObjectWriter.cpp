@@ -102,6 +102,8 @@ bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& er
         std::memcpy(record.bytes.GetData(), stream.GetData(), stream.GetSize());
         shared.GetPhysicsRecords().Add(record);
         shared.SetTraitText("Collision.Collidable", "true");
+        // Placed objects of the mesh collide with its triangles unless they choose a shape.
+        shared.SetTraitText("Collidable.Shape", "Triangle Mesh");
     }
     return true;
 }

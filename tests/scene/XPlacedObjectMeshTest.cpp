@@ -1,0 +1,413 @@
+// Placed meshes, attachments, walls, terrain and collision objects in a scene with a running
+// physics scene: traits in their file form, collidables made and released with the area,
+// collision following visibility, attachments on bones, fades, and the lights a lit mesh
+// picks.
+
+#include "PlacedMeshWorld.h"
+
+#include "anim/XSkeleton.h"
+#include "objects/XObjectMgr.h"
+#include "physics/XCollidablePhysX.h"
+#include "platform/physics/PhysScene.h"
+#include "render/RenderSceneDouble.h"
+#include "render/XEffect.h"
+#include "render/XRenderItem.h"
+#include "scene/XArea.h"
+#include "scene/XAttachment.h"
+#include "scene/XCollisionObject.h"
+#include "scene/XLightEnv.h"
+#include "scene/XPlacedObjectMesh.h"
+#include "scene/XTerrainObject.h"
+#include "scene/XWallObject.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class PlacedMeshTest : public ::testing::Test {
+protected:
+    XMeshTable& Table() { return world.table; }
+
+    template <class T>
+    T* Add(XObjectMgr& manager, const char* name, const char* model = nullptr)
+    {
+        auto* object = new T;
+        object->SetName(name);
+        if (model) {
+            EXPECT_TRUE(object->SetTraitText("Model.Name", model));
+        }
+        manager.AddChild(object);
+        return object;
+    }
+
+    PlacedMeshWorld world;
+    XArea area;   // after the world: its objects go before the scene graph
+};
+
+// The record of 'original' read into a fresh object of its class writes the same bytes.
+template <class T>
+void ExpectRoundTrip(T& original, std::initializer_list<std::pair<const char*, const char*>> traits)
+{
+    for (auto [key, text] : traits)
+        ASSERT_TRUE(original.SetTraitText(key, text)) << key;
+    const std::string saved = SavedBytes(original);
+    T copy;
+    EXPECT_EQ(ReadBytes(saved, [&](XFile& s) { XFileObjectTyped::LoadFromStream(copy, s); }), 0u);
+    EXPECT_EQ(SavedBytes(copy), saved);
+}
+
+TEST_F(PlacedMeshTest, TraitsRoundTripInFileOrder)
+{
+    XPlacedObjectMesh mesh;
+    mesh.SetName("Crate");
+    ExpectRoundTrip(mesh, {{"Model.Name", "crate"}, {"Physics.Dynamic", "true"}, {"Physics.Friction.Static", "2.5"},
+                           {"Collidable.Shape", "Capsule"}, {"Animation.Sequence.Start", "Walk"},
+                           {"Physics.Dynamic Collision Sound.Cue Name", "thud"}, {"AI.Has Behavior", "true"}});
+    EXPECT_TRUE(mesh.HasBehavior());
+    EXPECT_TRUE(mesh.IsDynamic());
+
+    XWallObject wall;
+    ExpectRoundTrip(wall, {{"Model.Name", "crate"}, {"Wall.Force Visible", "true"}, {"Wall.Play Boundary Effect", "false"}});
+    XTerrainObject terrain;
+    ExpectRoundTrip(terrain, {{"Model.Name", "ground"}, {"Lighting.Environment", "Night"}});
+    XCollisionObject collision;
+    ExpectRoundTrip(collision, {{"Collision.Shape", "Box"}, {"Collision.Behavior", "Footprint"}, {"Material Type", "Metal"}});
+    EXPECT_EQ(collision.GetBehavior(), 3);
+
+    XAttachmentMesh attachment;
+    attachment.SetAttachmentName("Lamp");
+    ExpectRoundTrip(attachment, {{"Attach.RtgName", "crate"}, {"Attach.Node", "head"}, {"Attach.Visibility", "Invisible Detached"},
+                                 {"Attach.Scale With Parent", "true"}});
+    XAttachmentTrigger trigger;
+    ExpectRoundTrip(trigger, {{"Trigger.Type", "Cube"}, {"Trigger.In.Message", "MESSAGE_TRIGGER_IN"},
+                              {"Trigger.Out.UserData", "gone"}});
+    XAttachmentLight light;
+    ExpectRoundTrip(light, {{"Parms.Diffuse", "1 0.5 0.25 1"}, {"Light.Flicker", "0.2"}, {"Light.Shadow.Caster", "true"}});
+}
+
+TEST_F(PlacedMeshTest, CollidablesComeAndGoWithTheArea)
+{
+    XContainer& objects = area.GetObjects();
+    auto* crate = Add<XPlacedObjectMesh>(objects, "Crate", "crate");
+    auto* wall = Add<XWallObject>(objects, "Wall", "crate");
+    auto* post = Add<XCollisionObject>(objects, "Post");
+    post->SetTraitText("Collision.Shape", "Box");
+    auto* ghost = Add<XCollisionObject>(objects, "Ghost");
+    ghost->SetTraitText("Collision.Shape", "Triangle Mesh");
+    auto* noModel = Add<XPlacedObjectMesh>(objects, "Nothing");
+    auto* terrain = Add<XTerrainObject>(area.GetTerrains(), "Ground", "ground");
+    auto* bareTerrain = Add<XTerrainObject>(area.GetTerrains(), "Bare");
+
+    for (int round = 0; round < 2; ++round) {
+        XSceneObject::ActivateObject(&area);
+        ASSERT_NE(crate->GetCollidable(), nullptr);
+        EXPECT_EQ(crate->GetCollidable()->GetGroup(), XPlacedObjectMesh::GROUP_STATIC);
+        ASSERT_NE(wall->GetCollidable(), nullptr);
+        EXPECT_EQ(wall->GetCollidable()->GetGroup(), XWallObject::kWallGroup);
+        EXPECT_TRUE(wall->DoesNotGenerateWaypoints());
+        ASSERT_NE(post->GetCollidable(), nullptr);
+        EXPECT_EQ(post->GetCollidable()->GetBodyKind(), XCollidable::BODY_KINEMATIC);
+        EXPECT_EQ(ghost->GetCollidable(), nullptr);
+        EXPECT_EQ(noModel->GetCollidable(), nullptr);
+        ASSERT_NE(terrain->GetCollidable(), nullptr);
+        EXPECT_EQ(terrain->GetCollidable()->GetGroup(), XTerrainObject::kTerrainGroup);
+        EXPECT_EQ(bareTerrain->GetMeshObject(), nullptr);
+        EXPECT_EQ(world.ActorCount(), 4);
+
+        area.Deactivate();
+        EXPECT_EQ(world.ActorCount(), 0) << "round " << round;
+        EXPECT_EQ(crate->GetCollidable(), nullptr);
+        EXPECT_EQ(terrain->GetCollidable(), nullptr);
+    }
+}
+
+TEST_F(PlacedMeshTest, ShapesAndGroupsFollowTheTraits)
+{
+    XContainer& objects = area.GetObjects();
+    struct Case {
+        const char* shape;
+        bool dynamic;
+        bool moveable;
+        int bodyKind;
+        uint32_t group;
+    };
+    const Case cases[] = {
+        {"Box", false, false, XCollidable::BODY_STATIC, XPlacedObjectMesh::GROUP_STATIC},
+        {"Box", false, true, XCollidable::BODY_KINEMATIC, XPlacedObjectMesh::GROUP_STATIC},
+        {"Sphere", true, false, XCollidable::BODY_DYNAMIC, XPlacedObjectMesh::GROUP_DYNAMIC},
+        // Physics cannot move a triangle mesh: a dynamic one stays static.
+        {"Triangle Mesh", true, false, XCollidable::BODY_STATIC, XPlacedObjectMesh::GROUP_STATIC},
+    };
+    std::vector<XPlacedObjectMesh*> made;
+    for (const Case& c : cases) {
+        auto* mesh = Add<XPlacedObjectMesh>(objects, c.shape, "crate");
+        mesh->SetTraitText("Collidable.Shape", c.shape);
+        mesh->SetTraitText("Physics.Dynamic", c.dynamic ? "true" : "false");
+        mesh->SetMoveable(c.moveable);
+        made.push_back(mesh);
+    }
+    auto* figure = Add<XPlacedObjectMesh>(objects, "Figure", "walker");
+    figure->SetTraitText("Collidable.Shape", "Capsule");
+
+    XSceneObject::ActivateObject(&area);
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(cases[i].shape);
+        ASSERT_NE(made[i]->GetCollidable(), nullptr);
+        EXPECT_EQ(made[i]->GetCollidable()->GetBodyKind(), cases[i].bodyKind);
+        EXPECT_EQ(made[i]->GetCollidable()->GetGroup(), cases[i].group);
+    }
+    // A mesh with animations collides in the animated group.
+    ASSERT_NE(figure->GetCollidable(), nullptr);
+    EXPECT_EQ(figure->GetCollidable()->GetGroup(), XPlacedObjectMesh::GROUP_ANIMATED);
+    // The walker's own data has no shape and no cooked mesh: without a shape of its own there
+    // is nothing to collide with.
+    figure->SetTraitText("Collidable.Shape", "No Shape");
+    figure->CreateCollidable(0, false, nullptr);
+    EXPECT_EQ(figure->GetCollidable(), nullptr);
+    area.Deactivate();
+}
+
+TEST_F(PlacedMeshTest, HidingTurnsCollisionOffAndCollisionObjectsRebuildOnlyWhenForced)
+{
+    XContainer& objects = area.GetObjects();
+    auto* crate = Add<XPlacedObjectMesh>(objects, "Crate", "crate");
+    auto* post = Add<XCollisionObject>(objects, "Post");
+    post->SetTraitText("Collision.Shape", "Sphere");
+    XSceneObject::ActivateObject(&area);
+    auto* body = static_cast<XCollidablePhysX*>(crate->GetCollidable());
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsCollisionEnabled());
+    crate->SetVisible(false, false);
+    EXPECT_FALSE(body->IsCollisionEnabled());
+    crate->SetVisible(true, false);
+    EXPECT_TRUE(body->IsCollisionEnabled());
+
+    const XCollidable* first = post->GetCollidable();
+    ASSERT_NE(first, nullptr);
+    // Kept as it is: the collision object answers true whatever the change.
+    EXPECT_TRUE(post->SetVisible(true, false));
+    EXPECT_TRUE(post->SetVisible(false, false));
+    EXPECT_EQ(post->GetCollidable(), first);
+    post->SetVisible(true, false);
+    EXPECT_TRUE(post->SetVisible(false, true));
+    EXPECT_EQ(post->GetCollidable(), nullptr);
+    post->SetVisible(true, true);
+    EXPECT_NE(post->GetCollidable(), nullptr);
+    area.Deactivate();
+    EXPECT_EQ(world.ActorCount(), 0);
+}
+
+// The walker with a crate on its left leg and a location on its head that starts detached.
+XMeshObject* AddWalkerWithAttachments(PlacedMeshWorld& world)
+{
+    return world.AddMesh("Name = walker\nShape = Figure\nRadius = 0.35\nHeight = 1.8\nStride = 1.4\n",
+                         [](XMeshObject& mesh) {
+                             auto* crate = new XAttachmentMesh;
+                             crate->SetAttachmentName("Satchel");
+                             crate->SetTraitText("Attach.RtgName", "crate");
+                             crate->SetTraitText("Attach.Node", "leg_l");
+                             crate->SetTraitText("Attach.Placement", "(0 0 -0.5) (0 0 0) (0.25 0.25 0.25)");
+                             mesh.AddAttachment(crate);
+                             auto* mark = new XAttachmentLocation;
+                             mark->SetAttachmentName("Crown");
+                             mark->SetTraitText("Attach.Node", "head");
+                             mark->SetTraitText("Attach.Visibility", "Invisible Detached");
+                             mesh.AddAttachment(mark);
+                             // Refused: an empty name names no mesh, and the mesh the one
+                             // before found is not taken instead.
+                             auto* unnamed = new XAttachmentMesh;
+                             unnamed->SetAttachmentName("Nameless");
+                             mesh.AddAttachment(unnamed);
+                         });
+}
+
+TEST_F(PlacedMeshTest, AnAttachmentFollowsItsBoneOverFixedSteps)
+{
+    AddWalkerWithAttachments(world);
+    auto* walker = Add<XPlacedObjectMesh>(area.GetObjects(), "Walker", "walker");
+    walker->SetTraitText("Animation.Sequence.Start", "Walk");
+    walker->SetMoveable(true);
+    XSceneObject::ActivateObject(&area);
+
+    XPlacedObject* satchel = walker->FindAttachment("Satchel");
+    ASSERT_NE(satchel, nullptr);
+    EXPECT_TRUE(satchel->IsVisible());
+    EXPECT_EQ(walker->FindAttachment("Nameless"), nullptr);
+    XPlacedObject* crown = walker->FindAttachment("crown");
+    ASSERT_NE(crown, nullptr);
+    EXPECT_FALSE(crown->IsVisible());
+    EXPECT_EQ(walker->GetAttachedObjects().GetCount(), 2);
+    auto* satchelMesh = XCast<XPlacedObjectMesh>(satchel);
+    ASSERT_NE(satchelMesh, nullptr);
+    EXPECT_STREQ(satchelMesh->GetModelName(), "crate");
+    EXPECT_FLOAT_EQ(satchel->GetPlacement().scale.x, 0.25f);
+
+    const XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
+    const int leg = skeleton->FindBone("leg_l");
+    ASSERT_GE(leg, 0);
+    EXPECT_EQ(satchel->GetBoneIndex(), leg);
+    Vec3 first;
+    bool moved = false;
+    for (int frame = 0; frame < 20; ++frame) {
+        world.Step(area.GetObjects(), 1);
+        Mat4 bone;
+        ASSERT_TRUE(skeleton->GetBoneWorldMatrix(leg, bone));
+        const Vec3 expected = Vec3TransformCoord(Vec3{0, 0, -0.5f}, bone);
+        const Vec3 at = satchel->GetPosition();
+        EXPECT_NEAR(at.x, expected.x, 1e-4f) << "frame " << frame;
+        EXPECT_NEAR(at.y, expected.y, 1e-4f) << "frame " << frame;
+        EXPECT_NEAR(at.z, expected.z, 1e-4f) << "frame " << frame;
+        if (frame == 0)
+            first = at;
+        else
+            moved |= DistanceSquared(first, at) > 0.01f;
+    }
+    EXPECT_TRUE(moved) << "the walk carries the satchel along";
+
+    // Deactivation deletes what the attachments made.
+    area.Deactivate();
+    EXPECT_TRUE(walker->GetAttachedObjects().IsEmpty());
+    EXPECT_EQ(world.ActorCount(), 0);
+}
+
+TEST_F(PlacedMeshTest, AttachedObjectsNeverKeepADestroyedParent)
+{
+    AddWalkerWithAttachments(world);
+    auto* holder = Add<XObjectMgr>(area.GetObjects(), "Holder");
+    auto* walker = Add<XPlacedObjectMesh>(*holder, "Walker", "walker");
+    // One attached by hand, outside the attachments' sub-manager.
+    auto* tag = Add<XCollisionObject>(area.GetObjects(), "Tag");
+    tag->SetTraitText("Collision.Shape", "Box");
+    XSceneObject::ActivateObject(&area);
+    tag->AttachTo(walker, nullptr);
+    ASSERT_NE(walker->FindAttachment("Satchel"), nullptr);
+    ASSERT_EQ(walker->GetAttachedObjects().GetCount(), 3);
+    const int actorsWithWalker = world.ActorCount();
+
+    // The walker goes while active: everything attached to it goes with it, the collidables
+    // first.
+    holder->DestroyChild(walker);
+    EXPECT_EQ(holder->PeekSubMgr() ? holder->PeekSubMgr()->GetChildCount() : 0, 0);
+    EXPECT_EQ(area.GetObjects().GetChildCount(), 1);
+    EXPECT_EQ(world.ActorCount(), 0);
+    EXPECT_LT(0, actorsWithWalker);
+    world.Step(area.GetObjects(), 2);
+
+    // A parent destroyed without deactivation leaves the attached object detached.
+    auto* loose = new XPlacedObjectMesh;
+    auto* stays = Add<XCollisionObject>(area.GetObjects(), "Stays");
+    stays->AttachTo(loose, nullptr);
+    ASSERT_EQ(stays->GetParent(), loose);
+    delete loose;
+    EXPECT_EQ(stays->GetParent(), nullptr);
+    world.Step(area.GetObjects(), 1);
+    area.Deactivate();
+    EXPECT_EQ(world.ActorCount(), 0);
+}
+
+TEST_F(PlacedMeshTest, FadeOutsAreScheduledOnlyWithADelay)
+{
+    auto* crate = Add<XPlacedObjectMesh>(area.GetObjects(), "Crate", "crate");
+    auto* stays = Add<XPlacedObjectMesh>(area.GetObjects(), "Stays", "crate");
+    XSceneObject::ActivateObject(&area);
+    crate->ScheduleFadeOut(true, 0.5f, nullptr);
+    // Kept as it is: a delay of 0 never fades.
+    stays->ScheduleFadeOut(true, 0.0f, nullptr);
+
+    float alphaMidway = -1;
+    for (int frame = 0; frame < 90 && !crate->IsDeletePending(); ++frame) {
+        world.Step(area.GetObjects(), 1);
+        if (crate->GetFadeState().IsRunning())
+            alphaMidway = crate->GetFadeAlpha();
+    }
+    EXPECT_GT(alphaMidway, 0.0f);
+    EXPECT_LT(alphaMidway, 1.0f);
+    EXPECT_TRUE(crate->IsDeletePending() || !crate->IsVisible());
+    EXPECT_TRUE(stays->IsVisible());
+    EXPECT_FALSE(stays->GetFadeState().IsRunning());
+    EXPECT_FLOAT_EQ(stays->GetFadeAlpha(), 1.0f);
+    area.Deactivate();
+}
+
+TEST(PlacedMeshValues, TrackingLettersAndRumbleSpeedsStayInRange)
+{
+    EXPECT_EQ(XPlacedObjectMesh::TrackingLetterOf(0), 'A');
+    EXPECT_EQ(XPlacedObjectMesh::TrackingLetterOf(10), 'K');
+    EXPECT_EQ(XPlacedObjectMesh::TrackingLetterOf(21), 'A');
+    EXPECT_EQ(XPlacedObjectMesh::TrackingLetterOf(20), 'S');
+    // Groups the letters do not reach give the letter of group 0.
+    for (int group : {22, 23, 1000, -1})
+        EXPECT_EQ(XPlacedObjectMesh::TrackingLetterOf(group), 'A') << group;
+    EXPECT_EQ(XPlacedObjectMesh().GetTrackingLetter(), 'A');
+
+    const std::pair<float, uint16_t> speeds[] = {
+        {0.0f, 0}, {1.0f, 65535}, {0.5f, 32767}, {2.0f, 65535}, {70000.0f, 65535}, {-0.5f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 65535},
+    };
+    for (auto [payload, speed] : speeds)
+        EXPECT_EQ(XPlacedObjectMesh::RumbleSpeedOf(payload), speed) << payload;
+}
+
+// A light environment of the scene that the effects can read.
+class ReadableLightEnv : public XLightEnv, public XRenderLightEnv {
+public:
+    int GetLightCount() const override { return static_cast<int>(lights.size()); }
+    const XRenderLight* GetLight(int index) const override { return lights[index]; }
+    XColorFloat GetAmbientColour(bool) const override { return {0.2f, 0.2f, 0.2f, 1.0f}; }
+    float GetAmbientIntensity() const override { return 1.0f; }
+    std::vector<const XRenderLight*> lights;
+};
+
+TEST_F(PlacedMeshTest, ALitMeshPicksTheLightsOfItsEnvironment)
+{
+    auto* environment = new ReadableLightEnv;
+    environment->SetName("Harbour");
+    area.GetLights().AddChild(environment);
+    TestLight nearLamp(XLIGHT_POINT, Vec3{2, 0, 1}, 10.0f);
+    TestLight farLamp(XLIGHT_POINT, Vec3{200, 0, 1}, 10.0f);
+    TestLight sun(XLIGHT_DIRECTIONAL, Vec3{}, 0.0f);
+    environment->lights = {&farLamp, &nearLamp, &sun};
+    ASSERT_TRUE(area.GetObjects().SetTraitText("Lighting.Environment", "Harbour"));
+
+    AddWalkerWithAttachments(world);
+    auto* walker = Add<XPlacedObjectMesh>(area.GetObjects(), "Walker", "walker");
+    auto* other = new XPlacedObjectMesh;
+    other->SetName("Elsewhere");
+    XObjectMgr loose;
+    loose.AddChild(other);
+    XSceneObject::ActivateObject(&area);
+    ASSERT_EQ(walker->GetLightEnvironment(), environment);
+    EXPECT_EQ(other->GetLightEnvironment(), nullptr);
+    // An attached object is lit as its parent is.
+    auto* satchel = XCast<XPlacedObjectLit>(walker->FindAttachment("Satchel"));
+    ASSERT_NE(satchel, nullptr);
+    EXPECT_EQ(satchel->GetLightEnvironment(), environment);
+
+    // The scene lights an item by the environment its owner finds.
+    RenderSceneDouble scene;
+    scene.environment = walker->GetLightEnvironment();
+    XRenderItem item;
+    item.owner = walker;
+    TArray<const XRenderLight*> picked;
+    XColorFloat ambient;
+    XEffect::CollectLights(item, ambient, picked, 3, walker->GetPosition(), 1.0f);
+    // The far lamp is out of its range.
+    ASSERT_EQ(picked.GetCount(), 2);
+    EXPECT_EQ(picked[0], &sun);
+    EXPECT_EQ(picked[1], &nearLamp);
+
+    // A script names another environment; a name the area lacks leaves none set, and the
+    // container's lights the object again.
+    auto* night = new ReadableLightEnv;
+    night->SetName("Night");
+    area.GetLights().AddChild(night);
+    walker->SetLightEnvironmentIn(&area, "night");
+    EXPECT_EQ(walker->GetLightEnvironment(), night);
+    walker->SetLightEnvironmentIn(&area, "Nowhere");
+    EXPECT_EQ(walker->GetLightEnvironment(), environment);
+    area.Deactivate();
+    loose.Deactivate();
+}
+
+}  // namespace
