@@ -283,6 +283,13 @@ void XPlacedObjectMesh::Teleport(const Mat4& matrix)
         m_collidable->SetGlobalPose(matrix, false);
 }
 
+void XPlacedObjectMesh::UpdateAttachedTransform()
+{
+    XPlacedObjectLit::UpdateAttachedTransform();
+    if (GetParent() && m_collidable && m_collidable->GetGroup() != GROUP_DYNAMIC)
+        m_collidable->SetGlobalPose(GetWorldMatrix(), true);
+}
+
 void XPlacedObjectMesh::OnTransformChanged(bool flag)
 {
     if (m_collidable && m_meshInstance && m_collidable->GetGroup() != GROUP_DYNAMIC)
@@ -418,7 +425,8 @@ void XPlacedObjectMesh::CreateCollidable(uint32_t groupOverride, bool forceDynam
     params.shapeType = shape;
     params.size = AxisRowLengths(shapePlacement);
     params.enableCollision = IsVisible() && AreParentsVisible();
-    params.bodyKind = IsMoveable() ? XCollidable::BODY_KINEMATIC : XCollidable::BODY_STATIC;
+    // An attached object moves with its parent: its body is moved, never rebuilt.
+    params.bodyKind = IsMoveable() || GetParent() ? XCollidable::BODY_KINEMATIC : XCollidable::BODY_STATIC;
     uint32_t group = GROUP_STATIC;
     // Triangle meshes cannot be moved by physics: a dynamic one is built static.
     if (dynamic && shape != XCollidable::SHAPE_NONE && shape != XCollidable::SHAPE_TRIANGLE_MESH) {

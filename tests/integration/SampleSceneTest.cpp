@@ -125,7 +125,7 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     EXPECT_TRUE(world.MeshNames().empty());
 
     ASSERT_TRUE(world.Enter("Dock"));
-    EXPECT_EQ(world.MeshNames(), std::vector<std::string>({"ground", "crate", "pillar", "walker"}));
+    EXPECT_EQ(world.MeshNames(), std::vector<std::string>({"ground", "crate", "pillar", "walker", "barrel", "seawall"}));
     auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
     ASSERT_NE(walker, nullptr);
     ASSERT_NE(walker->GetMeshObject(), nullptr);

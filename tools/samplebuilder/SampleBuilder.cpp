@@ -20,7 +20,11 @@
 #include "resources/XResourceList.h"
 #include "samplebuilder/SampleText.h"
 #include "soundbuilder/SoundBankSource.h"
+#include "core/XFileBuffer.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshTable.h"
 #include "scene/XArea.h"
+#include "scene/XAttachment.h"
 #include "scene/XRegion.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
@@ -454,6 +458,42 @@ std::string AreaGroup(const std::string& region, const std::string& record)
     return region + "_" + record;
 }
 
+// The mesh file of a source, with the attachments of its attachment file (meshes/attachments/
+// <mesh>.txt, one "XAttachment... <name> { traits }" block each) when there is one.
+bool BuildMeshBytes(const MeshSource& source, const fs::path& attachmentFile, std::string& bytes, std::string& reason,
+                    Context& context)
+{
+    XMeshObject mesh;
+    if (!BuildMeshObject(source, mesh, reason))
+        return false;
+    std::error_code failure;
+    if (fs::is_regular_file(attachmentFile, failure)) {
+        std::vector<std::unique_ptr<Block>> blocks;
+        if (!ReadBlocks(attachmentFile.string(), blocks, context))
+            return false;
+        const std::string file = attachmentFile.string();
+        for (const std::unique_ptr<Block>& block : blocks) {
+            const int typeId = TypeIdOfName(block->type);
+            std::unique_ptr<XFileObjectTyped> created(
+                typeId >= 0 && XRuntimeType::Get(typeId).create ? CreateObjectByTypeId(typeId) : nullptr);
+            auto* attachment = dynamic_cast<XAttachment*>(created.get());
+            if (!attachment || !block->children.empty()) {
+                reason = Where(file, *block) + "\"" + block->type + "\" is not an attachment of a mesh";
+                return false;
+            }
+            attachment->SetAttachmentName(block->name.c_str());
+            for (const auto& [key, value] : block->values)
+                if (!SetValue(*attachment, key, value, Where(file, *block), context))
+                    return false;
+            mesh.AddAttachment(created.release());
+        }
+    }
+    XFileBuffer buffer;
+    XMeshTable::SaveMeshFile(mesh, buffer);
+    bytes.assign(reinterpret_cast<const char*>(buffer.GetBuffer()), buffer.GetPosition());
+    return true;
+}
+
 // The mesh files of every source in meshes/ (procedural shapes as ".txt", glTF as ".gltf" or
 // ".glb"), by mesh name.
 bool ReadMeshes(const fs::path& folder, std::map<std::string, std::vector<uint8_t>>& meshes, Context& context)
@@ -480,7 +520,7 @@ bool ReadMeshes(const fs::path& folder, std::map<std::string, std::vector<uint8_
         }
         source.sourcePath = path.filename().string();
         std::string bytes;
-        if (!read || !BuildMeshFile(source, bytes, reason))
+        if (!read || !BuildMeshBytes(source, folder / "attachments" / (source.name + ".txt"), bytes, reason, context))
             return context.Fail(path.string() + ": " + reason);
         if (meshes.count(source.name))
             return context.Fail(path.string() + ": a second mesh named \"" + source.name + "\"");
