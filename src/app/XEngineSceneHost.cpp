@@ -4,6 +4,7 @@
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
 #include "hud/XInterfaceMgr.h"
+#include "input/XControlMgrWin32.h"
 #include "objects/XObjectScript.h"
 #include "render/XGraphics.h"
 #include "scene/XAreaBase.h"
@@ -134,4 +135,10 @@ void XEngineSceneHost::CallScriptHandler(XSceneObject& object, const char* handl
 {
     if (XObjectScript* script = object.GetScript())
         script->CallHandler(handler);
+}
+
+void XEngineSceneHost::SetRumble(XSceneObject*, bool leftMotor, uint16_t speed)
+{
+    if (g_pControlMgr)
+        g_pControlMgr->SetMotorSpeed(leftMotor, speed, -1);
 }

@@ -29,6 +29,8 @@ public:
     void FreeAreaScript(XSceneObject& area) override;
     void CallScriptHandler(XSceneObject& object, const char* handler) override;
     void StopAllSound() override;
+    // No player objects yet: every party member's motor.
+    void SetRumble(XSceneObject* object, bool leftMotor, uint16_t speed) override;
     bool PlayCue(int bank, const char* cue) override;
     void StopCategory(int category) override;
     void StopCue(const char* cue) override;

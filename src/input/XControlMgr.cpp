@@ -270,19 +270,32 @@ int XControlMgrGame::GetLocalPlayer() const
     return GetHost().GetPlayerCount() > 0 ? 0 : -1;
 }
 
-void XControlMgrGame::SetRumble(float left, float right, int player)
+template <class Apply>
+void XControlMgrGame::ForEachRumblingPlayer(int player, Apply apply)
 {
-    auto apply = [&](int member) {
+    auto one = [&](int member) {
         XControllerState* state = GetHost().GetPlayerState(member);
-        if (!state || !GetHost().IsPlayerVibrationOn(member))
-            return;
-        state->leftMotor = static_cast<uint16_t>(std::clamp(left, 0.0f, 1.0f) * 65535.0f);
-        state->rightMotor = static_cast<uint16_t>(std::clamp(right, 0.0f, 1.0f) * 65535.0f);
+        if (state && GetHost().IsPlayerVibrationOn(member))
+            apply(*state);
     };
     if (player >= 0) {
-        apply(player);
+        one(player);
         return;
     }
     for (int member = 0; member < GetHost().GetPlayerCount(); ++member)
-        apply(member);
+        one(member);
 }
+
+void XControlMgrGame::SetRumble(float left, float right, int player)
+{
+    ForEachRumblingPlayer(player, [&](XControllerState& state) {
+        state.leftMotor = static_cast<uint16_t>(std::clamp(left, 0.0f, 1.0f) * 65535.0f);
+        state.rightMotor = static_cast<uint16_t>(std::clamp(right, 0.0f, 1.0f) * 65535.0f);
+    });
+}
+
+void XControlMgrGame::SetMotorSpeed(bool leftMotor, uint16_t speed, int player)
+{
+    ForEachRumblingPlayer(player, [&](XControllerState& state) { (leftMotor ? state.leftMotor : state.rightMotor) = speed; });
+}
+

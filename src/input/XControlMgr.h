@@ -101,8 +101,13 @@ public:
     // Writes the motor speeds into the player's state when its vibration option is on; a
     // player of -1 means every party member.
     void SetRumble(float left, float right, int player);
+    // One motor's speed the same way, the other motor left as it is.
+    void SetMotorSpeed(bool leftMotor, uint16_t speed, int player);
 
 protected:
     XControlMgrGame() = default;
+    // 'apply' on the state of the player (every party member for -1) whose vibration is on.
+    template <class Apply>
+    void ForEachRumblingPlayer(int player, Apply apply);
     virtual void ClearClicks() {}
 };
