@@ -111,13 +111,17 @@ XSceneObject* XAttachment::CreateOn(XPlacedObject& owner)
     if (!object)
         return nullptr;
     const bool visible = owner.IsVisible() && GetVisibility() == VISIBILITY_VISIBLE;
-    if (auto* placed = XCast<XPlacedObject>(object)) {
+    auto* placed = XCast<XPlacedObject>(object);
+    if (placed) {
         placed->SetVisible(visible, false);
         placed->AttachTo(&owner, this);
     } else {
         object->SetVisible(visible);
     }
     XSceneObject::ActivateObject(object);
+    // Activation resets a moveable object to where it started: it belongs at the point.
+    if (placed)
+        placed->RefreshAttachedTransform();
     return object;
 }
 
