@@ -294,6 +294,8 @@ void XPlacedObjectMesh::OnTransformChanged(bool flag)
 {
     if (m_collidable && m_meshInstance && m_collidable->GetGroup() != GROUP_DYNAMIC)
         m_collidable->SetGlobalPose(GetWorldMatrix(), flag);
+    if (HasAnimatedCollision())
+        m_collidable.UpdateBonePoses();
     for (XPlacedObject* child : GetAttachedObjects())
         if (child->IsVisible())
             child->OnTransformChanged(flag);
@@ -321,6 +323,7 @@ void XPlacedObjectMesh::UpdateAnimation()
     m_animationUpdated = true;
     if (XSkeleton* skeleton = m_meshInstance->GetSkeleton())
         skeleton->UpdateWorldPose(false, true);
+    m_collidable.UpdateBonePoses();
 }
 
 bool XPlacedObjectMesh::PlayAnimation(const char* name)
@@ -452,8 +455,10 @@ void XPlacedObjectMesh::CreateCollidable(uint32_t groupOverride, bool forceDynam
         params.pose = NormalizeAxisRows(GetWorldMatrix());
         params.localPose = NormalizeAxisRows(shapePlacement);
     }
-    // Collidables that follow bones need a pose source over the skeleton; until then an
-    // animated-collision mesh collides with its rest shape.
+    if (HasAnimatedCollision()) {
+        m_collidable.CreateAnimated(this, *m_meshInstance, params.pose, params.localPose, group);
+        return;
+    }
     if (shape == XCollidable::SHAPE_NONE)
         return;
     const XMaterialTriple material = GetMaterial();

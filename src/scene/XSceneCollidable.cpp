@@ -1,8 +1,25 @@
 #include "scene/XSceneCollidable.h"
 
 #include "core/XGlobalManagers.h"
+#include "anim/XSkeleton.h"
+#include "physics/XAnimatedCollidablePhysX.h"
 #include "physics/XSceneGraphPhysX.h"
+#include "render/XMeshObject.h"
 #include "scene/XSceneWin32.h"
+
+namespace {
+
+// The bones of a mesh object's skeleton as animated collidables read them.
+class XSkeletonBonePoses : public XBonePoseSource {
+public:
+    explicit XSkeletonBonePoses(const XSkeleton& skeleton) : m_skeleton(skeleton) {}
+    bool GetBoneWorldMatrix(int bone, Mat4& out) const override { return m_skeleton.GetBoneWorldMatrix(bone, out); }
+
+private:
+    const XSkeleton& m_skeleton;
+};
+
+}  // namespace
 
 XSceneGraphPhysX* XSceneCollidable::GetSceneGraph()
 {
@@ -33,6 +50,25 @@ XCollidable* XSceneCollidable::Create(const XCollidablePhysX::CreateParams& para
     return m_collidable.Get();
 }
 
+XCollidable* XSceneCollidable::CreateAnimated(XCollidableOwner* owner, XMeshObject& mesh, const Mat4& pose,
+                                              const Mat4& localPose, uint32_t group)
+{
+    Release();
+    XSceneGraphPhysX* graph = GetSceneGraph();
+    if (!graph || !mesh.GetSkeleton())
+        return nullptr;
+    m_data.Reset(new XMeshCollisionData(mesh));
+    m_bonePoses.Reset(new XSkeletonBonePoses(*mesh.GetSkeleton()));
+    m_collidable.Reset(new XAnimatedCollidablePhysX(*graph, owner, m_data.Get(), pose, localPose, m_bonePoses.Get(), group));
+    return m_collidable.Get();
+}
+
+void XSceneCollidable::UpdateBonePoses()
+{
+    if (m_collidable && m_collidable->IsAnimated())
+        static_cast<XAnimatedCollidable*>(m_collidable.Get())->UpdateBonePoses();
+}
+
 void XSceneCollidable::Release()
 {
     if (!m_collidable)
@@ -41,6 +77,7 @@ void XSceneCollidable::Release()
         graph->RemoveCollidable(m_collidable.Get());
     m_collidable.Reset();
     m_data.Reset();
+    m_bonePoses.Reset();
 }
 
 Mat4 NormalizeAxisRows(const Mat4& matrix)

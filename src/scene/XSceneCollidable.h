@@ -6,6 +6,7 @@
 // Game thread only.
 
 #include "core/TAutoPtr.h"
+#include "physics/XAnimatedCollidable.h"
 #include "physics/XCollidablePhysX.h"
 #include "scene/XMeshCollisionData.h"
 
@@ -22,6 +23,12 @@ public:
     // Releases the one held, then makes one from 'params'; the mesh shapes read the cooked
     // meshes of 'mesh'. Null when nothing could be made.
     XCollidable* Create(const XCollidablePhysX::CreateParams& params, XMeshObject* mesh);
+    // Releases the one held, then makes a kinematic one over the cooked meshes of 'mesh' whose
+    // shapes follow the bones of its skeleton. Null without a skeleton or a scene.
+    XCollidable* CreateAnimated(XCollidableOwner* owner, XMeshObject& mesh, const Mat4& pose, const Mat4& localPose,
+                                uint32_t group);
+    // An animated collidable's shapes go where the bones are now.
+    void UpdateBonePoses();
     void Release();
 
     XCollidable* Get() const { return m_collidable.Get(); }
@@ -34,7 +41,8 @@ public:
 
 private:
     TAutoPtr<XCollidable> m_collidable;
-    TAutoPtr<XMeshCollisionData> m_data;   // read by the collidable: released after it
+    TAutoPtr<XMeshCollisionData> m_data;      // read by the collidable: released after it
+    TAutoPtr<XBonePoseSource> m_bonePoses;    // the same
 };
 
 // A pose with each of its three axis rows divided by its length (plus the smallest float, so

@@ -11,6 +11,7 @@
 #include "platform/physics/PhysScene.h"
 #include "render/RenderSceneDouble.h"
 #include "render/XEffect.h"
+#include "render/XMeshObjectShared.h"
 #include "render/XRenderItem.h"
 #include "scene/XArea.h"
 #include "scene/XAttachment.h"
@@ -166,6 +167,18 @@ TEST_F(PlacedMeshTest, ShapesAndGroupsFollowTheTraits)
     figure->CreateCollidable(0, false, nullptr);
     EXPECT_EQ(figure->GetCollidable(), nullptr);
     area.Deactivate();
+
+    // A mesh whose data asks for animated collision gets a collidable that follows its bones,
+    // whatever its shape says.
+    world.AddMesh("Name = walker\nShape = Figure\n", [](XMeshObject& mesh) { mesh.GetShared().SetAnimatedCollision(true); });
+    XSceneObject::ActivateObject(&area);
+    ASSERT_NE(figure->GetCollidable(), nullptr);
+    EXPECT_TRUE(figure->GetCollidable()->IsAnimated());
+    EXPECT_EQ(figure->GetCollidable()->GetGroup(), XPlacedObjectMesh::GROUP_ANIMATED);
+    world.Step(area.GetObjects(), 3);
+    area.Deactivate();
+    EXPECT_EQ(figure->GetCollidable(), nullptr);
+    EXPECT_EQ(world.ActorCount(), 0);
 }
 
 TEST_F(PlacedMeshTest, HidingTurnsCollisionOffAndCollisionObjectsRebuildOnlyWhenForced)
