@@ -175,6 +175,9 @@ void XPlacedObjectMesh::Activate()
 {
     if (m_modelName.Get().IsEmpty())
         return;
+    // Humanoids open their scripts themselves; attached objects have none of their own.
+    if (!DynamicCast(this, TypeId::XHumanoid) && !GetParent())
+        InitScript(false);
     if (!m_meshInstance)
         RefreshMesh();
     if (!m_meshInstance)
