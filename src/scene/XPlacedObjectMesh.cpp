@@ -286,6 +286,14 @@ void XPlacedObjectMesh::Teleport(const Mat4& matrix)
         m_collidable->SetGlobalPose(matrix, false);
 }
 
+bool XPlacedObjectMesh::WarpToWaypoint(const char* nameOrNumber, const char* setName)
+{
+    if (!XPlacedObjectLit::WarpToWaypoint(nameOrNumber, setName))
+        return false;
+    ClearVelocity();
+    return true;
+}
+
 void XPlacedObjectMesh::UpdateAttachedTransform()
 {
     XPlacedObjectLit::UpdateAttachedTransform();

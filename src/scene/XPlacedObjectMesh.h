@@ -95,6 +95,8 @@ public:
 
     // placement
     void Teleport(const Mat4& matrix) override;
+    // The base warp; a warped object stands still.
+    bool WarpToWaypoint(const char* nameOrNumber, const char* setName) override;
     // The parent's (or bone's) place, then the collidable goes there too.
     void UpdateAttachedTransform() override;
     void OnTransformChanged(bool flag) override;

@@ -255,6 +255,7 @@ TEST_F(PlacedMeshTest, AnAttachmentFollowsItsBoneOverFixedSteps)
     ASSERT_NE(satchelMesh, nullptr);
     EXPECT_STREQ(satchelMesh->GetModelName(), "crate");
     EXPECT_FLOAT_EQ(satchel->GetPlacement().scale.x, 0.25f);
+    EXPECT_TRUE(satchel->IsMoveable()) << "as its owner is";
 
     const XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
     const int leg = skeleton->FindBone("leg_l");
@@ -343,6 +344,56 @@ TEST_F(PlacedMeshTest, FadeOutsAreScheduledOnlyWithADelay)
     area.Deactivate();
 }
 
+// What the placed mesh's messages ask of the systems above the scene.
+struct MessageHost : RecordingHost {
+    std::vector<std::pair<bool, uint16_t>> rumbles;
+    void SetRumble(XSceneObject*, bool leftMotor, uint16_t speed) override { rumbles.emplace_back(leftMotor, speed); }
+};
+
+TEST_F(PlacedMeshTest, MessagesPlaySoundsRumbleAndSwitchCollision)
+{
+    MessageHost host;
+    world.fixture.scene.SetHost(&host);
+    AddWalkerWithAttachments(world);
+    auto* walker = Add<XPlacedObjectMesh>(area.GetObjects(), "Walker", "walker");
+    auto* crate = Add<XPlacedObjectMesh>(area.GetObjects(), "Crate", "crate");
+    XSceneObject::ActivateObject(&area);
+
+    XString text("Walk");
+    walker->SendEventNow(MESSAGE_PLAY_SEQUENCE, nullptr, &text);
+    EXPECT_TRUE(walker->IsAnimating());
+    text = "Splash";
+    walker->SendEventNow(MESSAGE_SEQUENCE_PLAY_SOUND, nullptr, &text);
+    EXPECT_TRUE(host.Called("PlayCue 3 Splash"));
+    text = "onWave";
+    walker->SendEventNow(MESSAGE_OBJ_CALL_SCRIPT, nullptr, &text);
+    EXPECT_TRUE(host.Called("Handler Walker onWave"));
+
+    // Payloads past the motor's range are clamped before they become speeds.
+    for (const char* payload : {"0.5", "3", "-2", "junk"}) {
+        text = payload;
+        walker->SendEventNow(MESSAGE_RUMBLE_LEFT, nullptr, &text);
+    }
+    text = "1";
+    walker->SendEventNow(MESSAGE_RUMBLE_RIGHT, nullptr, &text);
+    const std::vector<std::pair<bool, uint16_t>> expected = {
+        {true, 32767}, {true, 65535}, {true, 0}, {true, 0}, {false, 65535}};
+    EXPECT_EQ(host.rumbles, expected);
+
+    // Hiding by message takes the collidable out; showing makes it again, collision on.
+    ASSERT_NE(crate->GetCollidable(), nullptr);
+    XString none;
+    crate->SendEventNow(MESSAGE_VISABILITY_OFF, nullptr, &none);
+    EXPECT_FALSE(crate->IsVisible());
+    EXPECT_EQ(crate->GetCollidable(), nullptr);
+    crate->SendEventNow(MESSAGE_VISABILITY_ON, nullptr, &none);
+    EXPECT_TRUE(crate->IsVisible());
+    ASSERT_NE(crate->GetCollidable(), nullptr);
+    EXPECT_TRUE(static_cast<XCollidablePhysX*>(crate->GetCollidable())->IsCollisionEnabled());
+    area.Deactivate();
+    world.fixture.scene.SetHost(&world.fixture.host);
+}
+
 TEST(PlacedMeshValues, TrackingLettersAndRumbleSpeedsStayInRange)
 {
     EXPECT_EQ(XPlacedObjectMesh::TrackingLetterOf(0), 'A');
@@ -396,6 +447,7 @@ TEST_F(PlacedMeshTest, ALitMeshPicksTheLightsOfItsEnvironment)
     auto* satchel = XCast<XPlacedObjectLit>(walker->FindAttachment("Satchel"));
     ASSERT_NE(satchel, nullptr);
     EXPECT_EQ(satchel->GetLightEnvironment(), environment);
+    EXPECT_FALSE(satchel->IsMoveable()) << "as its owner is not";
 
     // The scene lights an item by the environment its owner finds.
     RenderSceneDouble scene;
