@@ -3,6 +3,7 @@
 #include "anim/XAnimControllerComplex.h"
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
+#include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "objects/TDefaultTraitAttributes.h"
@@ -170,6 +171,17 @@ void XPlacedObjectMesh::CreateMeshAttachments()
 }
 
 // --- the object model ---
+
+void XPlacedObjectMesh::AddFrameState(XFrameHasher& hasher) const
+{
+    XPlacedObjectLit::AddFrameState(hasher);
+    hasher.AddI32(m_collidable ? 1 : 0);
+    if (!m_collidable)
+        return;
+    const Vec3 position = m_collidable->GetPosition();
+    for (float value : {position.x, position.y, position.z})
+        hasher.AddFloat(value);
+}
 
 void XPlacedObjectMesh::Activate()
 {

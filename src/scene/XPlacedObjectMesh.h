@@ -76,6 +76,9 @@ public:
     // (one made from a definition given directly) and drops any other.
     void RefreshMesh();
 
+    // The placed object's state, then where its body stands.
+    void AddFrameState(XFrameHasher& hasher) const override;
+
     // the object model
     void Activate() override;
     void Deactivate() override;
