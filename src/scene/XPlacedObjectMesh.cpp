@@ -115,6 +115,19 @@ void XPlacedObjectMesh::RefreshMesh()
     SetMeshInstance(found->Clone());
 }
 
+void XPlacedObjectMesh::ApplyTemplate(const XPlacedObject& templ, bool takeScale)
+{
+    const XString name = m_modelName.Get();
+    const XPlacement placement = GetPlacement();
+    CopyAndNotify(templ);
+    m_modelName = name;
+    m_placement = placement;
+    if (takeScale) {
+        m_placement.Get().scale = templ.GetPlacement().scale;
+        UpdatePlacement(false);
+    }
+}
+
 void XPlacedObjectMesh::SetMeshInstance(XMeshObject* instance)
 {
     m_collidable.Release();

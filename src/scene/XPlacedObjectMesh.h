@@ -75,6 +75,9 @@ public:
     // of that object already. A name the table does not know keeps an instance of that name
     // (one made from a definition given directly) and drops any other.
     void RefreshMesh();
+    // Every trait of 'templ' but the object's own "Model.Name" and placement; with
+    // 'takeScale' the template's scale replaces the object's.
+    void ApplyTemplate(const XPlacedObject& templ, bool takeScale);
 
     // The placed object's state, then where its body stands.
     void AddFrameState(XFrameHasher& hasher) const override;

@@ -87,6 +87,26 @@ TEST_F(PlacedMeshTest, TraitsRoundTripInFileOrder)
     ExpectRoundTrip(light, {{"Parms.Diffuse", "1 0.5 0.25 1"}, {"Light.Flicker", "0.2"}, {"Light.Shadow.Caster", "true"}});
 }
 
+TEST_F(PlacedMeshTest, ATemplateGivesItsTraitsButNotTheNameOrPlacement)
+{
+    XPlacedObjectMesh templ;
+    templ.SetTraitText("Model.Name", "walker");
+    templ.SetTraitText("Physics.Dynamic", "true");
+    templ.SetTraitText("Position.Placement", "(9 9 9) (0 0 90) (2 2 2)");
+    XPlacedObjectMesh mesh;
+    mesh.SetTraitText("Model.Name", "crate");
+    mesh.SetTraitText("Position.Placement", "(1 2 3) (0 0 0) (1 1 1)");
+    mesh.ApplyTemplate(templ, false);
+    EXPECT_STREQ(mesh.GetModelName(), "crate");
+    EXPECT_TRUE(mesh.IsDynamic());
+    EXPECT_EQ(mesh.GetPosition(), (Vec3{1, 2, 3}));
+    EXPECT_FLOAT_EQ(mesh.GetPlacement().scale.x, 1.0f);
+    mesh.ApplyTemplate(templ, true);
+    EXPECT_EQ(mesh.GetPosition(), (Vec3{1, 2, 3}));
+    EXPECT_FLOAT_EQ(mesh.GetPlacement().scale.z, 2.0f);
+    EXPECT_NEAR(mesh.GetWorldMatrix().GetRow(2).Length(), 2.0f, 1e-5f);
+}
+
 TEST_F(PlacedMeshTest, CollidablesComeAndGoWithTheArea)
 {
     XContainer& objects = area.GetObjects();
