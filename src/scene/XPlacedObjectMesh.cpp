@@ -17,6 +17,7 @@
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
+#include "render/XRenderScene.h"
 #include "scene/XAttachment.h"
 #include "scene/XCollisionObject.h"
 #include "scene/XSceneHost.h"
@@ -350,10 +351,23 @@ float XPlacedObjectMesh::GetHeight() const
 
 // --- animation ---
 
+bool XPlacedObjectMesh::IsInView() const
+{
+    if (!m_meshInstance)
+        return false;
+    if (!g_pRenderScene)
+        return true;
+    const XSceneMeshView view;
+    return m_meshInstance->IsVisible(GetWorldMatrix(), view);
+}
+
 void XPlacedObjectMesh::UpdateAnimation()
 {
     m_animationUpdated = false;
-    if (!m_controller || !m_meshInstance)
+    if (!m_controller || !m_meshInstance || !IsInView())
+        return;
+    // Far levels of detail of objects standing still keep their pose.
+    if (!IsMoveable() && m_meshInstance->GetLodIndex() != 0)
         return;
     m_controller->Update();
     m_animationUpdated = true;

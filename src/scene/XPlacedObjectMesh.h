@@ -108,6 +108,9 @@ public:
     void OnTransformChanged(bool flag) override;
     void ResetMotion() override;
     float GetHeight() const override;
+    // The instance is seen by the render scene's camera this frame; with no render scene (a
+    // headless run) everything counts as seen.
+    bool IsInView() const override;
 
     // animation
     bool PlayAnimation(const char* name) override;

@@ -305,6 +305,35 @@ TEST_F(PlacedMeshTest, AnAttachmentFollowsItsBoneOverFixedSteps)
     EXPECT_EQ(world.ActorCount(), 0);
 }
 
+TEST_F(PlacedMeshTest, AFigureOutOfViewDoesNotAnimate)
+{
+    auto* walker = Add<XPlacedObjectMesh>(area.GetObjects(), "Walker", "walker");
+    walker->SetTraitText("Animation.Sequence.Start", "Walk");
+    XSceneObject::ActivateObject(&area);
+    const XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
+    const int leg = skeleton->FindBone("leg_l");
+    auto legAt = [&] {
+        Mat4 bone;
+        EXPECT_TRUE(skeleton->GetBoneWorldMatrix(leg, bone));
+        return bone;
+    };
+    world.Step(area.GetObjects(), 5);
+    {
+        // Everything the camera sees lies beyond x = 100.
+        RenderSceneDouble scene;
+        scene.frustum.push_back(Plane(Vec3{1, 0, 0}, -100.0f));
+        EXPECT_FALSE(walker->IsInView());
+        const Mat4 before = legAt();
+        world.Step(area.GetObjects(), 5);
+        EXPECT_EQ(legAt().GetRow(1), before.GetRow(1));
+    }
+    EXPECT_TRUE(walker->IsInView());
+    const Mat4 before = legAt();
+    world.Step(area.GetObjects(), 5);
+    EXPECT_NE(legAt().GetRow(1), before.GetRow(1));
+    area.Deactivate();
+}
+
 TEST_F(PlacedMeshTest, AttachedObjectsNeverKeepADestroyedParent)
 {
     AddWalkerWithAttachments(world);
