@@ -9,6 +9,8 @@
 #include "scene/XAreaBase.h"
 #include "scene/XLightEnv.h"
 #include "scene/XSceneMeshView.h"
+#include "scene/XSceneWin32.h"
+#include "core/XGlobalManagers.h"
 
 XTerrainObject::XTerrainObject()
 {
@@ -78,6 +80,8 @@ void XTerrainObject::SetupPrimitives()
 {
     if (!IsVisible() || !m_mesh)
         return;
+    if (g_pScene)
+        g_pScene->GetQueues().objects.Add(this);
     XMeshDrawRequest request;
     XSceneMeshView::DrawMeshObject(this, *m_mesh, Mat4(), request);
 }

@@ -135,6 +135,14 @@ TEST_F(PlacedMeshTest, CollidablesComeAndGoWithTheArea)
         EXPECT_EQ(terrain->GetCollidable()->GetGroup(), XTerrainObject::kTerrainGroup);
         EXPECT_EQ(bareTerrain->GetMeshObject(), nullptr);
         EXPECT_EQ(world.ActorCount(), 4);
+        // The terrain queues itself for drawing; one without a model stays inert.
+        XSceneDrawQueues& queues = world.fixture.scene.GetQueues();
+        queues.objects.RemoveAll();
+        terrain->SetupPrimitives();
+        bareTerrain->SetupPrimitives();
+        ASSERT_EQ(queues.objects.GetCount(), 1);
+        EXPECT_EQ(queues.objects[0], terrain);
+        queues.objects.RemoveAll();
 
         area.Deactivate();
         EXPECT_EQ(world.ActorCount(), 0) << "round " << round;
