@@ -258,9 +258,18 @@ TEST_F(GamepadTest, RumbleGatedByVibrationAndSentToTheUserIndex)
     Frame(0.05f);
     EXPECT_EQ(input->GetRumbles().back().left, 0);
 
+    // One motor at a time (every party member for -1); the other keeps its speed.
+    manager->SetMotorSpeed(true, 1000, -1);
+    manager->SetMotorSpeed(false, 2000, 0);
+    manager->SetMotorSpeed(true, 3000, 0);
+    EXPECT_EQ(playerState.leftMotor, 3000);
+    EXPECT_EQ(playerState.rightMotor, 2000);
+    manager->SetRumble(0.0f, 0.0f, 0);
+
     // A player whose vibration option is off gets nothing.
     host.vibrationOption = false;
     manager->SetRumble(1.0f, 1.0f, 0);
+    manager->SetMotorSpeed(true, 500, 0);
     EXPECT_EQ(playerState.leftMotor, 0);
 }
 
