@@ -124,6 +124,8 @@ XScene::~XScene()
     m_currentRegion = nullptr;
     m_worldSpawn.ClearChildren();
     m_attachedSpawn.ClearChildren();
+    // The areas' objects may still hold bodies of the scene graph, which goes before them.
+    m_regions.ClearChildren();
 }
 
 void XScene::InitFonts()
