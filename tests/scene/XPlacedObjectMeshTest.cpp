@@ -14,6 +14,7 @@
 #include "render/XMeshObjectShared.h"
 #include "render/XRenderItem.h"
 #include "scene/XArea.h"
+#include "scene/XRegion.h"
 #include "scene/XAttachment.h"
 #include "scene/XCollisionObject.h"
 #include "scene/XLightEnv.h"
@@ -207,6 +208,32 @@ TEST_F(PlacedMeshTest, ShapesAndGroupsFollowTheTraits)
     area.Deactivate();
     EXPECT_EQ(figure->GetCollidable(), nullptr);
     EXPECT_EQ(world.ActorCount(), 0);
+}
+
+TEST_F(PlacedMeshTest, ASceneGoingWithAnActiveAreaLetsItsBodiesGoFirst)
+{
+    auto scene = std::make_unique<XSceneWin32>();
+    XSceneWin32* saved = g_pScene;
+    g_pScene = scene.get();
+    auto* region = new XRegion;
+    region->SetName("Harbor");
+    scene->GetRegions().AddChild(region);
+    auto* dock = new XArea;
+    dock->SetName("Dock");
+    region->AddChild(dock);
+    Add<XPlacedObjectMesh>(dock->GetObjects(), "Crate", "crate");
+    Add<XTerrainObject>(dock->GetTerrains(), "Ground", "ground");
+    XSceneObject::ActivateObject(dock);
+    int actors = 0;
+    scene->GetSceneGraph()->ForEachActor(
+        [](XCollidable*, void* data) {
+            ++*static_cast<int*>(data);
+            return false;
+        },
+        &actors);
+    EXPECT_EQ(actors, 2);
+    scene.reset();   // never deactivated: its objects' bodies go before the scene graph
+    g_pScene = saved;
 }
 
 TEST_F(PlacedMeshTest, HidingTurnsCollisionOffAndCollisionObjectsRebuildOnlyWhenForced)
