@@ -5,6 +5,7 @@
 #include "core/XFileBuffer.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TStructTraitAttributes.h"
+#include "objects/TTextTraits.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumNameTable.h"
 #include "objects/XEnumTraitAttribute.h"
@@ -16,7 +17,6 @@
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XPosition.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -33,16 +33,23 @@ XPlacedObject* CreateRegistered(int typeId)
     return nullptr;
 }
 
+// Sets a trait of 'object' from a value through the value's own text form.
+template <class Traits, class T>
+void SetTextOf(XFileObject& object, const char* key, const T& value)
+{
+    char text[128];
+    Traits::Format(value, text, sizeof text);
+    object.SetTraitText(key, text);
+}
+
 void SetFloatText(XFileObject& object, const char* key, float value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    object.SetTraitText(key, text);
+    SetTextOf<TTextTraits<float>>(object, key, value);
 }
 
 void SetBoolText(XFileObject& object, const char* key, bool value)
 {
-    object.SetTraitText(key, value ? "true" : "false");
+    SetTextOf<TTextTraits<bool>>(object, key, value);
 }
 
 template <class E>
@@ -271,15 +278,14 @@ XSceneObject* XAttachmentLight::CreateObject(XPlacedObject& owner)
     SetFloatText(*light, "Settings.Falloff Curve.A0", parms.attenuation0);
     SetFloatText(*light, "Settings.Falloff Curve.A1", parms.attenuation1);
     SetFloatText(*light, "Settings.Falloff Curve.A2", parms.attenuation2);
+    SetTextOf<XAngleTextTraits>(*light, "Settings.Range.Spot.Cone.Inner", parms.theta);
+    SetTextOf<XAngleTextTraits>(*light, "Settings.Range.Spot.Cone.Outer", parms.phi);
+    SetTextOf<TTextTraits<XColorFloat>>(*light, "Settings.Color.Specular", parms.specular);
     SetFloatText(*light, "Flicker.Amplitude", m_flicker);
     SetFloatText(*light, "Flicker.Speed", m_flickerSpeed);
     SetFloatText(*light, "Settings.Intensity", m_intensity);
     SetBoolText(*light, "Shadow.Shadow Caster", m_shadowCaster);
-    const XColorFloat& diffuse = m_diffuse.Get();
-    char colour[96];
-    std::snprintf(colour, sizeof colour, "%.9g %.9g %.9g %.9g", static_cast<double>(diffuse.r),
-                  static_cast<double>(diffuse.g), static_cast<double>(diffuse.b), static_cast<double>(diffuse.a));
-    light->SetTraitText("Settings.Diffuse", colour);
+    SetTextOf<TTextTraits<XColorFloat>>(*light, "Settings.Diffuse", m_diffuse.Get());
     light->OnAllTraitsChanged();
     return light;
 }

@@ -17,6 +17,7 @@
 #include "scene/XRegion.h"
 #include "scene/XAttachment.h"
 #include "scene/XCollisionObject.h"
+#include "scene/XLight.h"
 #include "scene/XLightEnv.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XTerrainObject.h"
@@ -338,6 +339,29 @@ TEST_F(PlacedMeshTest, AnAttachmentFollowsItsBoneOverFixedSteps)
     area.Deactivate();
     EXPECT_TRUE(walker->GetAttachedObjects().IsEmpty());
     EXPECT_EQ(world.ActorCount(), 0);
+}
+
+TEST_F(PlacedMeshTest, ALightAttachmentMakesTheLightItDescribes)
+{
+    auto* lamp = Add<XPlacedObjectMesh>(area.GetObjects(), "Lamp", "crate");
+    XAttachmentLight attachment;
+    attachment.SetAttachmentName("Bulb");
+    for (auto [key, text] : {std::pair{"Parms.Type", "Spot"}, {"Parms.Range", "12"}, {"Parms.Range.Spot.Cone.Outer", "60"},
+                             {"Parms.Diffuse", "1 0.5 0.25 1"}, {"Light.Shadow.Caster", "true"}, {"Light.Intensity", "2"},
+                             {"Attach.Placement", "(0 0 2) (0 0 0) (1 1 1)"}})
+        ASSERT_TRUE(attachment.SetTraitText(key, text)) << key;
+    XSceneObject::ActivateObject(&area);
+    auto* light = XCast<XLight>(attachment.CreateOn(*lamp));
+    ASSERT_NE(light, nullptr);
+    EXPECT_STREQ(light->GetName(), "Bulb");
+    EXPECT_EQ(light->GetLightType(), D3DLIGHT_SPOT);
+    EXPECT_FLOAT_EQ(light->GetDeviceLight().range, 12.0f);
+    EXPECT_NEAR(light->GetDeviceLight().phi, 60.0f * 3.14159265f / 180.0f, 1e-5f);
+    EXPECT_TRUE(light->CastsShadow());
+    EXPECT_FLOAT_EQ(light->GetCurrentColour().g, 0.5f);
+    EXPECT_EQ(light->GetPosition(), (Vec3{0, 0, 2}));
+    EXPECT_EQ(lamp->FindAttachment("bulb"), light);
+    area.Deactivate();
 }
 
 TEST_F(PlacedMeshTest, AFigureOutOfViewDoesNotAnimate)
