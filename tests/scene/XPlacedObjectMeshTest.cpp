@@ -502,6 +502,39 @@ TEST_F(PlacedMeshTest, MessagesPlaySoundsRumbleAndSwitchCollision)
     world.fixture.scene.SetHost(&world.fixture.host);
 }
 
+TEST(FadeState, FadesRunOverGameTimeAndOnlyChangeWhatIsNotSoAlready)
+{
+    XEngineClocks clocks;
+    XEngineClocks* saved = std::exchange(g_pEngineClocks, &clocks);
+    XPlacedObject object;
+    XFadeState fade(&object);
+    fade.Start(true, 1.0f, false);   // already visible: nothing
+    EXPECT_FALSE(fade.IsRunning());
+
+    object.SetVisible(false, true);
+    fade.Start(true, 2.0f, false);
+    EXPECT_TRUE(object.IsVisible());
+    EXPECT_FLOAT_EQ(fade.GetAlpha(), 0.0f);
+    clocks.m_fGameTime = 0.5f;
+    EXPECT_TRUE(fade.Update());
+    EXPECT_FLOAT_EQ(fade.GetAlpha(), 0.25f);
+    clocks.m_fGameTime = 2.0f;
+    EXPECT_TRUE(fade.Update());
+    EXPECT_FLOAT_EQ(fade.GetAlpha(), 1.0f);
+    EXPECT_FALSE(fade.IsRunning());
+
+    fade.Start(false, 1.0f, true);
+    clocks.m_fGameTime = 2.25f;
+    EXPECT_TRUE(fade.Update());
+    EXPECT_FLOAT_EQ(fade.GetAlpha(), 0.75f);
+    clocks.m_fGameTime = 3.0f;
+    EXPECT_FALSE(fade.Update()) << "a finished fade-out ends the owner's update";
+    EXPECT_FALSE(object.IsVisible());
+    EXPECT_TRUE(object.IsDeletePending());
+    EXPECT_FLOAT_EQ(fade.GetAlpha(), 1.0f);
+    g_pEngineClocks = saved;
+}
+
 TEST(PlacedMeshValues, TrackingLettersAndRumbleSpeedsStayInRange)
 {
     EXPECT_EQ(XPlacedObjectMesh::TrackingLetterOf(0), 'A');
