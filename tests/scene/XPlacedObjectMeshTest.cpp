@@ -341,6 +341,26 @@ TEST_F(PlacedMeshTest, AnAttachmentFollowsItsBoneOverFixedSteps)
     EXPECT_EQ(world.ActorCount(), 0);
 }
 
+TEST_F(PlacedMeshTest, LineOfSightStopsAtWhatStandsBetween)
+{
+    auto* left = Add<XPlacedObjectMesh>(area.GetObjects(), "Left", "crate");
+    left->SetTraitText("Position.Placement", "(-6 0 0) (0 0 0) (1 1 1)");
+    auto* right = Add<XPlacedObjectMesh>(area.GetObjects(), "Right", "crate");
+    right->SetTraitText("Position.Placement", "(6 0 0) (0 0 0) (1 1 1)");
+    auto* screen = Add<XCollisionObject>(area.GetObjects(), "Screen");
+    screen->SetTraitText("Collision.Shape", "Box");
+    screen->SetTraitText("Position.Placement", "(0 0 0) (0 0 0) (0.5 4 4)");
+    XSceneObject::ActivateObject(&area);
+    ASSERT_NE(left->GetCollidable(), nullptr);
+    // The two crates' own bodies never block the line between them.
+    EXPECT_FALSE(left->CheckLineOfSight(right));
+    screen->SetVisible(false, true);
+    EXPECT_TRUE(left->CheckLineOfSight(right));
+    EXPECT_TRUE(right->CheckLineOfSight(left));
+    EXPECT_FALSE(left->CheckLineOfSight(nullptr));
+    area.Deactivate();
+}
+
 TEST_F(PlacedMeshTest, ALightAttachmentMakesTheLightItDescribes)
 {
     auto* lamp = Add<XPlacedObjectMesh>(area.GetObjects(), "Lamp", "crate");
