@@ -242,7 +242,6 @@ void XPlacedObjectMesh::Reset(bool keepVisibility)
     RestoreSubMeshVisibility();
     if (m_meshInstance && m_meshInstance->GetSkeleton())
         m_meshInstance->GetSkeleton()->UpdateWorldPose(false, true);
-    ResetAttachedObjects();
     PlayIdleAnimation();
 }
 
