@@ -3,6 +3,7 @@
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
 #include "camera/XTrigger.h"
+#include "camera/XWaypoints.h"
 
 void RegisterCameraTypes()
 {
@@ -13,4 +14,5 @@ void RegisterCameraTypes()
     XRuntimeType::Register<XTriggerCube>();
     XRuntimeType::Register<XTriggerCylinder>();
     XRuntimeType::Register<XTriggerSphere>();
+    XRuntimeType::Register<XWaypoints>();
 }
