@@ -10,7 +10,7 @@
 #include "physics/XCollidable.h"
 #include "physics/XSceneGraph.h"
 #include "scene/XScene.h"
-#include "scene/XWaypointSort.h"
+#include "scene/XWaypointQueries.h"
 
 #include <cmath>
 
@@ -176,37 +176,20 @@ float XWaypoints::HorizontalDistance(int a, int b) const
 
 int XWaypoints::FindNearestWaypointExcluding(const Vec3& point, const TArray<int>& excluded, float limitSq) const
 {
-    int best = -1;
-    float bestSq = FLT_MAX;
-    for (int i = 0; i < GetCount(); ++i) {
-        if (excluded.Find(i))
-            continue;
-        const float d2 = DistanceSquared(point, GetWaypointPosition(i));
-        if (d2 < bestSq && d2 <= limitSq) {
-            best = i;
-            bestSq = d2;
-        }
-    }
-    return best;
+    return NearestWaypointIndex(
+        GetCount(), point, limitSq, [&](int i) { return GetWaypointPosition(i); },
+        [&](int i) { return excluded.Find(i); });
 }
 
 int XWaypoints::FindNearestWaypoint(const Vec3& point, float limitSq) const
 {
-    return FindNearestWaypointExcluding(point, TArray<int>(), limitSq);
+    return NearestWaypointIndex(
+        GetCount(), point, limitSq, [&](int i) { return GetWaypointPosition(i); }, [](int) { return false; });
 }
 
 int XWaypoints::FindFarthestWaypoint(const Vec3& point) const
 {
-    int best = -1;
-    float bestSq = 0.0f;
-    for (int i = 0; i < GetCount(); ++i) {
-        const float d2 = DistanceSquared(point, GetWaypointPosition(i));
-        if (d2 > bestSq) {
-            best = i;
-            bestSq = d2;
-        }
-    }
-    return best;
+    return FarthestWaypointIndex(GetCount(), point, [&](int i) { return GetWaypointPosition(i); });
 }
 
 bool XWaypoints::IsConnected() const

@@ -1,5 +1,11 @@
 #pragma once
-// The quicksort the waypoint lists and graphs order their indices with, nearest first. Entries
+// What the waypoint lists (XWaypointsSimple) and graphs (XWaypoints) share: the nearest and
+// farthest scans and the sort of indices by distance.
+//
+// The scans go once over the waypoints in index order with squared 3D distances and strict
+// comparisons, so the lower index wins ties; 'positionOf' gives a waypoint's world position.
+//
+// The sort is the quicksort the lists and graphs order their indices with, nearest first. Entries
 // are (index, key) pairs sorted by key alone, so the order of equal keys is the one this exact
 // procedure gives: the pivot is the key of the middle entry ((length - 1) / 2); the left scan
 // passes keys strictly below it, the right scan keys strictly above it, the two stopped entries
@@ -8,7 +14,45 @@
 // or fewer entries are sorted by exchanges: each position is swapped with every later entry
 // whose key is strictly smaller.
 
+#include "core/XVector.h"
+
+#include <cfloat>
 #include <utility>
+
+// The nearest waypoint whose squared distance is at most 'limitSq' and that 'skip' does not
+// refuse; -1 when none.
+template <class PositionOf, class Skip>
+int NearestWaypointIndex(int count, const Vec3& point, float limitSq, PositionOf positionOf, Skip skip)
+{
+    int best = -1;
+    float bestSq = FLT_MAX;
+    for (int i = 0; i < count; ++i) {
+        if (skip(i))
+            continue;
+        const float d2 = DistanceSquared(point, positionOf(i));
+        if (d2 < bestSq && d2 <= limitSq) {
+            best = i;
+            bestSq = d2;
+        }
+    }
+    return best;
+}
+
+// The farthest waypoint; -1 when there is none or every one lies on the point.
+template <class PositionOf>
+int FarthestWaypointIndex(int count, const Vec3& point, PositionOf positionOf)
+{
+    int best = -1;
+    float bestSq = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const float d2 = DistanceSquared(point, positionOf(i));
+        if (d2 > bestSq) {
+            best = i;
+            bestSq = d2;
+        }
+    }
+    return best;
+}
 
 struct XSortEntry {
     int index;
