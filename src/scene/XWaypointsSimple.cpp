@@ -249,6 +249,9 @@ bool XWaypointsSimple::ComputePath(int start, int goal)
     if (start == goal) {
         m_cachedPath.Clear();
         m_cachedPath.Add(static_cast<uint16_t>(start));
+        // The keys follow the route: kept as they were, a later request for them would be
+        // answered with this one-waypoint route.
+        m_cachedStart = m_cachedGoal = start;
         return true;
     }
     int at = -1, to = -1;
@@ -291,10 +294,10 @@ bool XWaypointsSimple::ComputePath(int start, int goal)
         if (reached)
             break;
         if (pass >= count + 10 || !changed)
-            return false;
+            return ForgetRoute();
     }
     if (!BuildRoute(start, goal))
-        return false;
+        return ForgetRoute();
     m_cachedStart = start;
     m_cachedGoal = goal;
     return true;
@@ -322,7 +325,14 @@ bool XWaypointsSimple::BuildRoute(int start, int goal)
             break;
         current = next;
     }
+    return false;
+}
+
+bool XWaypointsSimple::ForgetRoute()
+{
+    // An empty route under the old keys would answer a later request for them with no route.
     m_cachedPath.Clear();
+    m_cachedStart = m_cachedGoal = -1;
     return false;
 }
 

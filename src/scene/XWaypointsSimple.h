@@ -78,7 +78,7 @@ public:
 
     // routes
     // Fills the route with waypoints from start to goal over the links; false when the goal
-    // cannot be reached (the route is then empty and the cache keys unchanged).
+    // cannot be reached (the route and its keys are then empty).
     bool ComputePath(int start, int goal);
     // The route's second waypoint after a successful ComputePath; -1.
     int NextWaypointOnPath(int start, int goal);
@@ -102,6 +102,8 @@ private:
     bool SightLine(const Vec3& from, const Vec3& delta, XPlacedObject* ignored);
     bool GroundHolds(const Vec3& a, const Vec3& b);
     bool BuildRoute(int start, int goal);
+    // Empties the route and its keys; false.
+    bool ForgetRoute();
 
     XTraitbool m_connectivityNone;
     XTraitbool m_connectivityShow;

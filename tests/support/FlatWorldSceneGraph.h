@@ -2,7 +2,7 @@
 // A scene graph double for path tests: a flat world of walls, each a vertical strip over a 2D
 // segment between two heights with a collidable of its own, and a ground at height 0 with
 // rectangular holes. A sight line is blocked when its segment crosses a wall that is not in the
-// query's exclusion lists (or the ignored object's collidable) at a height inside the strip.
+// query's exclusion lists (or belongs to the ignored object) at a height inside the strip.
 // Every query is recorded, so a test can count them and see their end points.
 
 #include "core/TArray.h"
@@ -17,7 +17,7 @@ class FlatWorldSceneGraph : public XSceneGraph {
 public:
     class Collidable : public XCollidable {
     public:
-        explicit Collidable(int shape) : XCollidable(nullptr), m_shape(shape) {}
+        Collidable(int shape, XCollidableOwner* owner) : XCollidable(owner), m_shape(shape) {}
         int GetShapeType() const override { return m_shape; }
 
     private:
@@ -28,23 +28,30 @@ public:
         float bottom, top;
         Collidable* collidable;
     };
+    // A rectangle of the ground without ground (no height) or at a height of its own.
     struct Hole {
         float minX, minY, maxX, maxY;
+        bool floor;
+        float height;
     };
     struct Query {
         Vec3 from, to;
         uint32_t mask;
     };
 
-    // A wall from (ax, ay) to (bx, by), from height 'bottom' to 'top'.
+    // A wall from (ax, ay) to (bx, by), from height 'bottom' to 'top', belonging to 'owner'.
     Collidable* AddWall(float ax, float ay, float bx, float by, int shape = XCollidable::SHAPE_BOX,
-                        float bottom = -1000.0f, float top = 1000.0f)
+                        float bottom = -1000.0f, float top = 1000.0f, XCollidableOwner* owner = nullptr)
     {
-        m_collidables.push_back(std::make_unique<Collidable>(shape));
+        m_collidables.push_back(std::make_unique<Collidable>(shape, owner));
         walls.push_back(Wall{ax, ay, bx, by, bottom, top, m_collidables.back().get()});
         return m_collidables.back().get();
     }
-    void AddHole(float minX, float minY, float maxX, float maxY) { holes.push_back(Hole{minX, minY, maxX, maxY}); }
+    void AddHole(float minX, float minY, float maxX, float maxY) { holes.push_back(Hole{minX, minY, maxX, maxY, false, 0}); }
+    void AddFloor(float minX, float minY, float maxX, float maxY, float height)
+    {
+        holes.push_back(Hole{minX, minY, maxX, maxY, true, height});
+    }
 
     int GetKind() const override { return 99; }
     void ForEachActor(ActorFunction, void*) override {}
@@ -60,14 +67,18 @@ public:
     bool FindGround(const Vec3& position, XRayHit* hit) override
     {
         ++groundQueries;
+        float height = groundHeight;
         for (const Hole& h : holes) {
-            if (position.x >= h.minX && position.x <= h.maxX && position.y >= h.minY && position.y <= h.maxY)
-                return false;
+            if (position.x >= h.minX && position.x <= h.maxX && position.y >= h.minY && position.y <= h.maxY) {
+                if (!h.floor)
+                    return false;
+                height = h.height;
+            }
         }
-        if (position.z < groundHeight)
+        if (position.z < height)
             return false;
         if (hit)
-            hit->m_point = Vec3(position.x, position.y, groundHeight);
+            hit->m_point = Vec3(position.x, position.y, height);
         return true;
     }
 
@@ -92,7 +103,7 @@ private:
         for (const Wall& wall : walls) {
             if (Listed(listA, wall.collidable) || Listed(listB, wall.collidable))
                 continue;
-            if (ignored && ignored->GetCollidable() == wall.collidable)
+            if (ignored && wall.collidable->GetOwnerObject() == ignored)
                 continue;
             float t;
             if (!Crosses(ray, wall, t) || t >= nearest)
