@@ -2,6 +2,7 @@
 
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
+#include "camera/XCombatZone.h"
 #include "camera/XTrigger.h"
 #include "camera/XWaypoints.h"
 
@@ -15,4 +16,5 @@ void RegisterCameraTypes()
     XRuntimeType::Register<XTriggerCylinder>();
     XRuntimeType::Register<XTriggerSphere>();
     XRuntimeType::Register<XWaypoints>();
+    XRuntimeType::Register<XCombatZone>();
 }
