@@ -286,6 +286,9 @@ int XWaypoints::TestClearance(const Vec3& from, const Vec3& to, const TArray<XCo
 void XWaypoints::LinkStart(const Vec3& start, int acceptedCode, float limitSq)
 {
     for (int i = 0; i < GetCount(); ++i) {
+        // What the clearance test would answer as beyond range, without its sight lines.
+        if (limitSq != FLT_MAX && HorizontalSq(start, m_nodes[i].world) > limitSq)
+            continue;
         if (TestClearance(start, m_nodes[i].world, nullptr, nullptr, limitSq, nullptr) <= acceptedCode)
             m_startLinks.Add(i);
     }
@@ -293,31 +296,30 @@ void XWaypoints::LinkStart(const Vec3& start, int acceptedCode, float limitSq)
 
 void XWaypoints::HeapSiftUp(int slot)
 {
-    const int node = m_heap[slot];
-    const float key = m_nodes[node].costEstimate;
+    const HeapEntry entry = m_heap[slot];
     while (slot > 0) {
         const int parent = (slot - 1) / 2;
-        if (!(m_nodes[m_heap[parent]].costEstimate > key))
+        if (!(m_heap[parent].key > entry.key))
             break;
         m_heap[slot] = m_heap[parent];
-        m_nodes[m_heap[slot]].heapSlot = slot;
+        m_nodes[m_heap[slot].node].heapSlot = slot;
         slot = parent;
     }
-    m_heap[slot] = node;
-    m_nodes[node].heapSlot = slot;
+    m_heap[slot] = entry;
+    m_nodes[entry.node].heapSlot = slot;
 }
 
 void XWaypoints::HeapPush(int node)
 {
-    m_heap.Add(node);
+    m_heap.Add(HeapEntry{m_nodes[node].costEstimate, node});
     HeapSiftUp(m_heap.GetCount() - 1);
 }
 
 int XWaypoints::HeapPop()
 {
-    const int top = m_heap[0];
+    const int top = m_heap[0].node;
     m_nodes[top].heapSlot = -1;
-    const int last = m_heap[m_heap.GetCount() - 1];
+    const HeapEntry last = m_heap[m_heap.GetCount() - 1];
     m_heap.RemoveAt(m_heap.GetCount() - 1);
     const int size = m_heap.GetCount();
     if (size == 0)
@@ -326,10 +328,10 @@ int XWaypoints::HeapPop()
     // tie); the former last element then fills it and rises as on insertion.
     int hole = 0;
     for (int child = 1; child < size; child = 2 * hole + 1) {
-        if (child + 1 < size && m_nodes[m_heap[child + 1]].costEstimate <= m_nodes[m_heap[child]].costEstimate)
+        if (child + 1 < size && m_heap[child + 1].key <= m_heap[child].key)
             ++child;
         m_heap[hole] = m_heap[child];
-        m_nodes[m_heap[hole]].heapSlot = hole;
+        m_nodes[m_heap[hole].node].heapSlot = hole;
         hole = child;
     }
     m_heap[hole] = last;
@@ -351,8 +353,10 @@ void XWaypoints::Relax(int from, int to, float extra, int goal)
     k.costEstimate = newEstimate;
     if (k.open) {
         // A waypoint that has left the heap is not put back.
-        if (k.heapSlot >= 0)
+        if (k.heapSlot >= 0) {
+            m_heap[k.heapSlot].key = newEstimate;
             HeapSiftUp(k.heapSlot);
+        }
     } else {
         k.open = true;
         HeapPush(to);

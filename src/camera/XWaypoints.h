@@ -130,6 +130,13 @@ private:
         bool closed;
     };
 
+    // An open-heap entry: the node's costEstimate beside the node, so that the heap's moves
+    // compare without reaching into the nodes.
+    struct HeapEntry {
+        float key;
+        int node;
+    };
+
     Vec3 WorldOf(const Vec3& local) const;
     bool IsLink(int index) const { return index >= 0 && index < GetCount(); }
     // Sight line from 'a' to 'b': clear or not; counts the query and reports the blocker.
@@ -156,6 +163,6 @@ private:
     bool m_searching = false;
     // search state: the waypoints, then the temporary start and goal
     TArray<Node> m_nodes;
-    TArray<int> m_heap;
+    TArray<HeapEntry> m_heap;
     TArray<int> m_startLinks;
 };
