@@ -9,6 +9,7 @@
 #include "objects/XObjectMgr.h"
 #include "physics/XCollidable.h"
 #include "scene/XPlacedObjectMesh.h"
+#include "scene/XWaypointQueries.h"
 
 #include <cmath>
 #include <cstring>
@@ -87,7 +88,7 @@ QDV_EVENT_TABLE(XCombatZone, XTriggerCube,
 void XCombatZone::ResolveLinks()
 {
     XTriggerCube::ResolveLinks();
-    XObjectMgr* area = FindParentOfType(TypeId::XAreaBase);
+    XObjectMgr* area = EnclosingObjects(*this);
     auto find = [area](const XTraitString& name, int typeId) -> XSceneObject* {
         return area && !name.Get().IsEmpty() ? area->FindObject(name.Get().GetText(), 0, typeId) : nullptr;
     };
@@ -106,7 +107,7 @@ void XCombatZone::ResolveStatics()
     m_teamDeathReported = false;
     if (!m_navGroup)
         return;
-    XObjectMgr* area = m_navGroup->FindParentOfType(TypeId::XAreaBase);
+    XObjectMgr* area = EnclosingObjects(*m_navGroup);
     for (int i = 0; i < m_navGroup->GetCount(); ++i) {
         XWaypointStatics* statics = m_navGroup->GetStatics(i);
         if (!statics)

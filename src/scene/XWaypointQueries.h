@@ -1,6 +1,6 @@
 #pragma once
-// What the waypoint lists (XWaypointsSimple) and graphs (XWaypoints) share: the nearest and
-// farthest scans and the sort of indices by distance.
+// What the waypoint lists (XWaypointsSimple) and graphs (XWaypoints) share: the manager their
+// names are looked up in, the nearest and farthest scans and the sort of indices by distance.
 //
 // The scans go once over the waypoints in index order with squared 3D distances and strict
 // comparisons, so the lower index wins ties; 'positionOf' gives a waypoint's world position.
@@ -15,9 +15,22 @@
 // whose key is strictly smaller.
 
 #include "core/XVector.h"
+#include "objects/XObjectMgr.h"
 
 #include <cfloat>
 #include <utility>
+
+// Where an object of an area finds the objects it names: its nearest area ancestor, else the
+// outermost manager above it (an area's object manager, which does not lead up to its area).
+inline XObjectMgr* EnclosingObjects(const XSceneObject& object)
+{
+    if (XObjectMgr* area = object.FindParentOfType(TypeId::XAreaBase))
+        return area;
+    XObjectMgr* top = object.GetParentMgr();
+    while (top && top->GetParentMgr())
+        top = top->GetParentMgr();
+    return top;
+}
 
 // The nearest waypoint whose squared distance is at most 'limitSq' and that 'skip' does not
 // refuse; -1 when none.
