@@ -4,27 +4,16 @@
 // records must fail with the engine's file error; links that name no waypoint are skipped.
 
 #include "camera/XCameraTypes.h"
-#include "camera/XPathMover.h"
 #include "camera/XWaypoints.h"
 #include "core/XFileBuffer.h"
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
 #include "objects/XObjectModelTypes.h"
 #include "scene/XSceneTypes.h"
+#include "support/TestPathMover.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-struct Mover : XPathMover {
-    Vec3 position;
-    XPathStore store;
-    Vec3 GetMoverPosition() const override { return position; }
-    XPathStore& GetPathStore() override { return store; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -49,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (graph.GetCount() > 512)
         return 0;
     graph.IsConnected();
-    Mover mover;
+    TestPathMover mover;
     if (graph.GetCount() > 0) {
         mover.position = graph.GetWaypointPosition(0);
         const int last = graph.GetCount() - 1;

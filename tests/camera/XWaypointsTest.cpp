@@ -8,6 +8,7 @@
 #include "scene/XSceneWin32.h"
 #include "support/ExceptionKind.h"
 #include "support/FlatWorldSceneGraph.h"
+#include "support/TestPathMover.h"
 
 #include <array>
 #include <cfloat>
@@ -18,12 +19,7 @@
 
 namespace {
 
-struct TestMover : XPathMover {
-    Vec3 position;
-    XPathStore store;
-    Vec3 GetMoverPosition() const override { return position; }
-    XPathStore& GetPathStore() override { return store; }
-};
+using TestMover = TestPathMover;
 
 class WaypointGraphs : public CameraTest {
 protected:

@@ -24,19 +24,6 @@
 
 namespace {
 
-struct PublishedCameras {
-    PublishedCameras()
-    {
-        mgr.SetHost(&host);
-        previous = std::exchange(g_pCameraMgr, &mgr);
-    }
-    ~PublishedCameras() { g_pCameraMgr = previous; }
-
-    XCameraHost host;
-    XCameraMgr mgr;
-    XCameraMgr* previous = nullptr;
-};
-
 // The sample's figure as the path search sees it.
 struct FigureMover : XPathMover {
     explicit FigureMover(XPlacedObjectMesh& figure) : figure(figure) {}
@@ -59,7 +46,7 @@ struct Walk {
 Walk WalkTheFigure(const Vec3& goal)
 {
     XObjectRegistry::Scope registry;
-    PublishedCameras cameras;
+    TPublishedCameras<XCameraHost> cameras;
     TSampleWorld<XCameraSceneHost> world;
     Walk walk;
     EXPECT_TRUE(world.loaded);
