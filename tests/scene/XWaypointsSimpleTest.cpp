@@ -371,4 +371,20 @@ TEST_F(WaypointLists, FollowersLoseTheListWhenItGoesAndScriptsFindTheirWaypoint)
     EXPECT_EQ(XWaypointsSimple::FindClosestReachableWaypointFor(follower), -1);
 }
 
+TEST_F(WaypointLists, ObjectsOfAnAreasObjectManagerFindTheirList)
+{
+    // As a loaded area holds them: in its object manager, which does not lead up to the area.
+    XObjectMgr objects;
+    auto* route = new XWaypointsSimple;
+    route->SetName("Quay Route");
+    objects.AddChild(route);
+    auto* follower = new XPlacedObjectMesh;
+    objects.AddChild(follower);
+    ASSERT_TRUE(follower->SetTraitText("Waypoint.Object.Waypoints", "quay route"));
+    follower->SetWaypoints(nullptr);
+    EXPECT_EQ(follower->GetWaypointSet(), route);
+    route->Deactivate();
+    EXPECT_EQ(follower->GetWaypointSet(), nullptr);
+}
+
 }  // namespace
