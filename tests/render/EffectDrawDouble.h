@@ -1,0 +1,111 @@
+#pragma once
+// What the effect-kind tests draw with: the shipped effect files under a temporary root, a mesh
+// that records every pass drawn with the values the pass was drawn with, and readers of an
+// effect's parameters by semantic.
+
+#include "core/XResourcePaths.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxEffect.h"
+#include "render/XEffectFile.h"
+#include "render/XRenderableMesh.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace effect_test {
+
+inline const std::string kSampleEffects = std::string(QDV_FIXTURES_DIR) + "/../../data/sample/effects";
+
+// The shipped effect files as loose files; loading settings go back to their defaults after.
+class ShippedEffects {
+public:
+    ShippedEffects()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(kSampleEffects)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            m_folder.WriteFile("media/PC/effects/" + entry.path().filename().string(),
+                               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        m_paths.m_strRootPath = m_folder.Path().c_str();
+        XEffectLoadSettings settings;
+        settings.paths = &m_paths;
+        SetEffectLoadSettings(settings);
+    }
+    ~ShippedEffects() { SetEffectLoadSettings({}); }
+    ShippedEffects(const ShippedEffects&) = delete;
+    ShippedEffects& operator=(const ShippedEffects&) = delete;
+
+private:
+    TempFolder m_folder;
+    XResourcePathState m_paths;
+};
+
+inline float Float(GfxEffect* effect, const char* semantic)
+{
+    return effect->GetFloat(effect->GetParameterBySemantic(0, semantic));
+}
+inline int Int(GfxEffect* effect, const char* semantic)
+{
+    return effect->GetInt(effect->GetParameterBySemantic(0, semantic));
+}
+inline bool Bool(GfxEffect* effect, const char* semantic)
+{
+    return effect->GetBool(effect->GetParameterBySemantic(0, semantic));
+}
+inline std::vector<float> Floats(GfxEffect* effect, const char* semantic, int count)
+{
+    std::vector<float> out(static_cast<size_t>(count));
+    effect->GetValue(effect->GetParameterBySemantic(0, semantic), out.data(),
+                     static_cast<uint32_t>(count * sizeof(float)));
+    return out;
+}
+
+// One pass as the mesh saw it drawn.
+struct DrawnPass {
+    int pass = -1;
+    int lightCount = -1;
+    int vsTechnique = -1;
+    uint32_t alphaBlend = 0;
+    uint32_t source = 0;
+    uint32_t destination = 0;
+    uint32_t zWrite = 0;
+};
+
+// A mesh that draws nothing and records each pass of 'effect' it was asked to draw in; the
+// render states are read from the device (the null device keeps them).
+class RecordingMesh : public XRenderableMesh {
+public:
+    bool IsSkinned() const override { return skinned; }
+    bool HasVertexColors() const override { return false; }
+    bool IsTranslucent() const override { return translucent; }
+    void GetBoneMatrices(int, Mat4*) const override {}
+    int GetBoneCount() const override { return 0; }
+    int GetVertexShaderIndex() const override { return vertexShaderIndex; }
+    void BindGeometry() override {}
+    void DrawGeometry() override
+    {
+        DrawnPass drawn;
+        if (auto* core = dynamic_cast<GfxEffectCore*>(effect))
+            drawn.pass = core->GetActivePass();
+        drawn.lightCount = Int(effect, "LIGHTCOUNT");
+        drawn.vsTechnique = Int(effect, "VSTECHNIQUE");
+        drawn.alphaBlend = state(GFX_RS_ALPHABLENDENABLE);
+        drawn.source = state(GFX_RS_SRCBLEND);
+        drawn.destination = state(GFX_RS_DESTBLEND);
+        drawn.zWrite = state(GFX_RS_ZWRITEENABLE);
+        passes.push_back(drawn);
+    }
+
+    GfxEffect* effect = nullptr;
+    std::function<uint32_t(GfxRenderState)> state;
+    bool skinned = false;
+    bool translucent = false;
+    int vertexShaderIndex = 0;
+    std::vector<DrawnPass> passes;
+};
+
+} // namespace effect_test
