@@ -223,7 +223,7 @@ END
     pass P1 {
         ZEnable = true;
         AlphaBlendEnable = true;
-        SrcBlend = One;
+        SrcBlend = SrcAlpha;
         DestBlend = One;
         program glsl330 vertex <<END
 in vec4 gfx_Position;
