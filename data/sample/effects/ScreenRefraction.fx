@@ -456,7 +456,7 @@ uniform float pOpacity;
 // the colour encoding of a normal: (0.5, 0.5, 1) bends nothing.
 void main()
 {
-    vec3 n = normalize(gfx_Mul(vec4(normalize(vNormal), 0.0), pView).xyz);
+    vec3 n = normalize((pView * vec4(normalize(vNormal), 0.0)).xyz);
     vec2 bend = clamp(n.xy * (pRefractionindex - 1.0), -1.0, 1.0);
     gfx_Colour = vec4(bend * 0.5 + 0.5, 1.0, pOpacity);
 }
