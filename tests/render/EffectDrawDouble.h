@@ -3,12 +3,21 @@
 // that records every pass drawn with the values the pass was drawn with, and readers of an
 // effect's parameters by semantic.
 
+#include "RenderSceneDouble.h"
 #include "core/XResourcePaths.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxEffect.h"
+#include "render/XEffect.h"
 #include "render/XEffectFile.h"
+#include "render/XEffectFrame.h"
+#include "render/XEffectRecord.h"
+#include "render/XMaterial.h"
+#include "render/XRenderItem.h"
 #include "render/XRenderableMesh.h"
+#include "support/NullGraphics.h"
 #include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -106,6 +115,65 @@ public:
     bool translucent = false;
     int vertexShaderIndex = 0;
     std::vector<DrawnPass> passes;
+};
+
+// A material of one kind drawn on the null device with the shipped files, lit by directional
+// lights of a light environment; 'Draw' records the passes its effect draws.
+class KindTest : public ::testing::Test {
+protected:
+    // Makes the material's effect of 'effectType' with its effect loaded.
+    void Start(int effectType, XEffectRecord& record)
+    {
+        ASSERT_TRUE(graphics.Created());
+        material.GetShared().SetEffectType(EFFECT_TYPE(effectType));
+        ASSERT_TRUE(material.UpdateEffect());
+        m_record = &record;
+        record.Load();
+        effect = record.GetEffect();
+        ASSERT_NE(effect, nullptr);
+        scene.environment = &environment;
+        mesh.effect = effect;
+        mesh.state = [this](GfxRenderState s) { return graphics.Device().GetRenderStateValue(s); };
+        item.radius = 1.0f;
+        g_effectFrame = XEffectFrame{};
+        graphics.Device().BeginScene();
+    }
+    void TearDown() override
+    {
+        graphics.Device().EndScene();
+        if (m_record)
+            m_record->Release();
+        g_effectFrame = XEffectFrame{};
+    }
+    void SetLights(int count)
+    {
+        environment.lights.clear();
+        lights.clear();
+        for (int i = 0; i < count; ++i) {
+            lights.push_back(std::make_unique<TestLight>(XLIGHT_DIRECTIONAL, Vec3(), 0.0f));
+            lights.back()->desc.direction = Vec3(0, 0, -1);
+            environment.lights.push_back(lights.back().get());
+        }
+    }
+    std::vector<DrawnPass> Draw()
+    {
+        mesh.passes.clear();
+        material.GetEffect()->Render(item, mesh, 0);
+        return mesh.passes;
+    }
+
+    NullGraphics graphics;
+    ShippedEffects files;
+    RenderSceneDouble scene;
+    TestLightEnv environment;
+    std::vector<std::unique_ptr<TestLight>> lights;
+    XMaterial material;
+    GfxEffect* effect = nullptr;
+    RecordingMesh mesh;
+    XRenderItem item;
+
+private:
+    XEffectRecord* m_record = nullptr;
 };
 
 } // namespace effect_test

@@ -4,13 +4,9 @@
 #include "render/XEffect_ScreenRefraction.h"
 
 #include "EffectDrawDouble.h"
-#include "RenderSceneDouble.h"
 #include "render/XEffect.h"
 #include "render/XEffectFrame.h"
-#include "render/XMaterial.h"
-#include "render/XRenderItem.h"
 #include "render/XVertexDecl.h"
-#include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -21,57 +17,21 @@ namespace {
 
 using namespace effect_test;
 
-class ScreenRefractionTest : public ::testing::Test {
+class ScreenRefractionTest : public KindTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(graphics.Created());
-        material.GetShared().SetEffectType(EFFECT_TYPE(5));
-        ASSERT_TRUE(material.UpdateEffect());
+        Start(5, XEffect_ScreenRefraction::Record());
         refraction = dynamic_cast<XEffect_ScreenRefraction*>(material.GetEffect());
         ASSERT_NE(refraction, nullptr);
-        XEffect_ScreenRefraction::Record().Load();
-        effect = XEffect_ScreenRefraction::Record().GetEffect();
-        ASSERT_NE(effect, nullptr);
-        scene.environment = &environment;
-        mesh.effect = effect;
-        mesh.state = [this](GfxRenderState s) { return graphics.Device().GetRenderStateValue(s); };
-        item.radius = 1.0f;
-        g_effectFrame = XEffectFrame{};
-        graphics.Device().BeginScene();
     }
     void TearDown() override
     {
-        graphics.Device().EndScene();
         XEffect_ScreenRefraction::ReleaseTargets();
-        XEffect_ScreenRefraction::Record().Release();
-    }
-    void SetLights(int count)
-    {
-        environment.lights.clear();
-        lights.clear();
-        for (int i = 0; i < count; ++i) {
-            lights.push_back(std::make_unique<TestLight>(XLIGHT_DIRECTIONAL, Vec3(), 0.0f));
-            environment.lights.push_back(lights.back().get());
-        }
-    }
-    std::vector<DrawnPass> Draw()
-    {
-        mesh.passes.clear();
-        refraction->Render(item, mesh, 0);
-        return mesh.passes;
+        KindTest::TearDown();
     }
 
-    NullGraphics graphics;
-    ShippedEffects files;
-    RenderSceneDouble scene;
-    TestLightEnv environment;
-    std::vector<std::unique_ptr<TestLight>> lights;
-    XMaterial material;
     XEffect_ScreenRefraction* refraction = nullptr;
-    GfxEffect* effect = nullptr;
-    RecordingMesh mesh;
-    XRenderItem item;
 };
 
 TEST_F(ScreenRefractionTest, CaptureLightsTwoThenFourAPass)

@@ -4,12 +4,8 @@
 #include "render/XEffect_Simple.h"
 
 #include "EffectDrawDouble.h"
-#include "RenderSceneDouble.h"
 #include "render/XEffectFrame.h"
-#include "render/XMaterial.h"
-#include "render/XRenderItem.h"
 #include "render/XTexture.h"
-#include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -20,54 +16,17 @@ namespace {
 
 using namespace effect_test;
 
-class SimpleEffectTest : public ::testing::Test {
+class SimpleEffectTest : public KindTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(graphics.Created());
-        XEffect_Simple::Record().Load();
-        effect = XEffect_Simple::Record().GetEffect();
-        ASSERT_NE(effect, nullptr);
+        Start(1, XEffect_Simple::Record());
         simple = dynamic_cast<XEffect_Simple*>(material.GetEffect());
         ASSERT_NE(simple, nullptr);
-        scene.environment = &environment;
-        mesh.effect = effect;
-        mesh.state = [this](GfxRenderState s) { return graphics.Device().GetRenderStateValue(s); };
-        item.radius = 1.0f;
-        g_effectFrame = XEffectFrame{};
-        graphics.Device().BeginScene();
     }
-    void TearDown() override
-    {
-        graphics.Device().EndScene();
-        XEffect_Simple::Record().Release();
-        g_effectFrame = XEffectFrame{};
-    }
-    void AddLights(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            lights.push_back(std::make_unique<TestLight>(XLIGHT_DIRECTIONAL, Vec3(), 0.0f));
-            lights.back()->desc.direction = Vec3(0, 0, -1);
-            environment.lights.push_back(lights.back().get());
-        }
-    }
-    std::vector<DrawnPass> Draw()
-    {
-        mesh.passes.clear();
-        simple->Render(item, mesh, 0);
-        return mesh.passes;
-    }
+    void AddLights(int count) { SetLights(count); }
 
-    NullGraphics graphics;
-    ShippedEffects files;
-    RenderSceneDouble scene;
-    TestLightEnv environment;
-    std::vector<std::unique_ptr<TestLight>> lights;
-    XMaterial material;
     XEffect_Simple* simple = nullptr;
-    GfxEffect* effect = nullptr;
-    RecordingMesh mesh;
-    XRenderItem item;
 };
 
 TEST_F(SimpleEffectTest, LightsGoInGroupsOfFourAndFogAddsItsPass)
@@ -87,9 +46,7 @@ TEST_F(SimpleEffectTest, LightsGoInGroupsOfFourAndFogAddsItsPass)
         {9, true, {0, 1, 1, 2}, {4, 4, 1, 0}},
     };
     for (const Case& c : cases) {
-        environment.lights.clear();
-        lights.clear();
-        AddLights(c.lights);
+        SetLights(c.lights);
         g_effectFrame.fog = c.fog;
         g_effectFrame.fogNear = 10.0f;
         g_effectFrame.fogFar = 20.0f;
