@@ -112,6 +112,12 @@ enum Technique { kSimple, kGlowMask, kUntextured, kBlack };
 
 XEffectHandles s_handles;
 
+// The handles of the loaded effect; null while it is not loaded.
+const XEffectHandles* Handles()
+{
+    return s_handles.Bind(XEffect_Simple::Record()) ? &s_handles : nullptr;
+}
+
 } // namespace
 
 void XEffect_Simple::Render(XRenderItem& item, XRenderableMesh& mesh, int part)
@@ -122,10 +128,11 @@ void XEffect_Simple::Render(XRenderItem& item, XRenderableMesh& mesh, int part)
         g_effectFrame.glowingObjects = true;
     if (block.glowOnly)
         return;
-    XEffectRecord& record = Record();
-    if (!s_handles.Bind(record))
+    const XEffectHandles* handles = Handles();
+    if (!handles)
         return;
-    const XEffectHandles& h = s_handles;
+    const XEffectHandles& h = *handles;
+    XEffectRecord& record = Record();
     GfxEffect* effect = h.effect;
     const void* self = static_cast<const XEffectShared*>(shared);
     const bool samePrevious = g_pGraphics && g_pGraphics->previousEffectBlock == self;
@@ -270,10 +277,11 @@ void XEffect_Simple::RenderGlow(XRenderItem& item, XRenderableMesh& mesh, int pa
     const bool glowing = block.glowEnable;
     if (!glowing && !(translucent && block.glowOcclusion && g_effectFrame.glowTransparentOcclusion))
         return;
-    XEffectRecord& record = Record();
-    if (!s_handles.Bind(record))
+    const XEffectHandles* handles = Handles();
+    if (!handles)
         return;
-    const XEffectHandles& h = s_handles;
+    const XEffectHandles& h = *handles;
+    XEffectRecord& record = Record();
     GfxEffect* effect = h.effect;
     const bool alphaTest = translucent && block.alphaRef > 0;
 
