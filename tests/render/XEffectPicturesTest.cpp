@@ -279,6 +279,28 @@ TEST_F(EffectPictureTest, ScreenRefractionCompositesTheKeptPictureAndTheLitObjec
     EXPECT_TRUE(Near(at(kSize - 3, 2), 0xFF000040u, 1)) << std::hex << at(kSize - 3, 2);
     EXPECT_TRUE(Near(at(kSize / 2 - 4, kSize / 2), 0xFF408000u, 2)) << std::hex << at(kSize / 2 - 4, kSize / 2);
     EXPECT_TRUE(Near(at(kSize / 2 + 4, kSize / 2), 0xFF008040u, 2)) << std::hex << at(kSize / 2 + 4, kSize / 2);
+
+    // A view that turns the object's normal to point right, and glass that bends: just left
+    // of the middle the object shows what lies right of it.
+    g_effectFrame.view = Mat4(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1);
+    refraction->GetBlock().refractionIndex = 1.5f;
+    graphics.BeginScene(XColorFloat(0, 0, 0, 1));
+    ScreenQuad(0, kSize / 2, 0xFF400000u);
+    ScreenQuad(kSize / 2, kSize, 0xFF000040u);
+    XEffect_ScreenRefraction::BeginCapture();
+    refraction->Render(item, square, 0);
+    XEffect_ScreenRefraction::BeginDisplacement();
+    refraction->Render(item, square, 0);
+    XEffect_ScreenRefraction::Composite();
+    graphics.EndScene();
+    Save("effect-screen-refraction-bent");
+    const std::vector<uint32_t> bent = Pixels();
+    EXPECT_TRUE(Near(bent[(kSize / 2) * kSize + kSize / 2 - 1], 0xFF008040u, 2))
+        << std::hex << bent[(kSize / 2) * kSize + kSize / 2 - 1];
+    EXPECT_TRUE(Near(bent[(kSize / 2) * kSize + kSize / 2 - 6], 0xFF408000u, 2))
+        << std::hex << bent[(kSize / 2) * kSize + kSize / 2 - 6];
+    // Outside the object nothing bends.
+    EXPECT_TRUE(Near(bent[2 * kSize + kSize / 2 - 1], 0xFF400000u, 1)) << std::hex << bent[2 * kSize + kSize / 2 - 1];
 }
 
 // The kinds driven through their files: each technique's passes over the square.
