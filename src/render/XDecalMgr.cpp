@@ -195,6 +195,12 @@ int XDecalMgr::GetLiveCount(bool additive) const
     return m_wrapped[r] ? kRingSize : m_writeIndex[r];
 }
 
+const XDecal& XDecalMgr::GetDecal(bool additive, int index) const
+{
+    static const XDecal kEmpty;
+    return index >= 0 && index < kRingSize ? Ring(additive)[index] : kEmpty;
+}
+
 bool XDecalMgr::GetDrawMatrix(const XDecal& decal, Mat4& out) const
 {
     if (!decal.active || !decal.texture)

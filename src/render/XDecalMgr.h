@@ -83,7 +83,8 @@ public:
     int GetLiveCount(bool additive) const;
     int GetWriteIndex(bool additive) const { return m_writeIndex[additive ? 1 : 0]; }
     bool HasWrapped(bool additive) const { return m_wrapped[additive ? 1 : 0]; }
-    const XDecal& GetDecal(bool additive, int index) const { return Ring(additive)[index]; }
+    // Record 'index' of a ring; an empty record for an index outside 0 .. 499.
+    const XDecal& GetDecal(bool additive, int index) const;
     XVertexBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
     // The world matrix a record draws with; false when it is not drawn this frame.
     bool GetDrawMatrix(const XDecal& decal, Mat4& out) const;

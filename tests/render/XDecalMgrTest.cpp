@@ -153,6 +153,8 @@ TEST_F(DecalTest, RingsReuseTheirOldestRecordFirst)
     EXPECT_EQ(decals.GetLiveCount(true), 0);
     EXPECT_FALSE(decals.HasWrapped(false));
     EXPECT_EQ(decals.GetDecal(false, 5).texture, nullptr);
+    EXPECT_EQ(decals.GetDecal(false, XDecalMgr::kRingSize).texture, nullptr);
+    EXPECT_EQ(decals.GetDecal(true, -1).texture, nullptr);
 }
 
 TEST_F(DecalTest, NothingIsPlacedWithoutATextureOrOnSurfacesThatRefuseDecals)
