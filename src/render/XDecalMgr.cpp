@@ -6,7 +6,7 @@
 #include "core/XRandom.h"
 #include "objects/XSceneObject.h"
 #include "platform/gfx/GfxEffect.h"
-#include "render/XEffectFrame.h"
+#include "render/XEffectView.h"
 #include "render/XEffectHandles.h"
 #include "render/XEffectSteps.h"
 #include "render/XEffect_Basic.h"
@@ -245,13 +245,14 @@ void XDecalMgr::RenderDecals(bool additive)
     graphics->SetFVF(kDecalFvf);
     m_lastTexture = nullptr;
 
+    const Mat4 viewProjection = XEffectSteps::View().GetViewProjection();
     const XDecal* ring = Ring(additive);
     for (int i = 0; i < live; ++i) {
         const XDecal& decal = ring[i];
         Mat4 world;
         if (!GetDrawMatrix(decal, world))
             continue;
-        const Mat4 worldViewProjection = world * g_effectFrame.viewProjection;
+        const Mat4 worldViewProjection = world * viewProjection;
         effect->SetMatrix(s_basic.worldViewProjection, &worldViewProjection.m[0][0]);
         effect->SetMatrix(s_basic.world, &world.m[0][0]);
         graphics->SetRenderState(XRS_CULLMODE, decal.twoSided ? GFX_CULL_NONE : GFX_CULL_CCW);

@@ -6,8 +6,8 @@
 #include "objects/XSceneObject.h"
 #include "render/XAnimationUV.h"
 #include "render/XEffect.h"
-#include "render/XEffectFrame.h"
 #include "render/XEffectHandles.h"
+#include "render/XEffectView.h"
 #include "render/XGraphics.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
@@ -18,11 +18,16 @@
 
 #include <cmath>
 
-XEffectFrame g_effectFrame;
-
 namespace XEffectSteps {
 
 namespace {
+
+class DefaultView final : public XEffectView {
+public:
+    Mat4 GetViewProjection() const override { return Mat4(); }
+    Mat4 GetView() const override { return Mat4(); }
+    Vec3 GetCameraPosition() const override { return Vec3(); }
+};
 
 void SetFloats(GfxEffect* effect, GfxEffectHandle handle, std::initializer_list<float> values)
 {
@@ -31,18 +36,25 @@ void SetFloats(GfxEffect* effect, GfxEffectHandle handle, std::initializer_list<
 
 } // namespace
 
+XEffectView& View()
+{
+    static DefaultView defaults;
+    return g_pEffectView ? *g_pEffectView : defaults;
+}
+
 bool IsTranslucent(const XRenderItem& item, const XRenderableMesh& mesh, bool alphaTexture)
 {
     return item.fadeAlpha < 1.0f || mesh.IsTranslucent() || alphaTexture;
 }
 
-const Mat4& ProjectionOf(const XRenderItem& item)
+Mat4 ProjectionOf(const XRenderItem& item)
 {
+    const XEffectView& view = View();
     if (item.hud)
-        return g_effectFrame.hudOrthographic;
-    if (item.owner && DynamicCast(item.owner, TypeId::XHudObject))
-        return g_effectFrame.hudPerspective;
-    return g_effectFrame.viewProjection;
+        return view.GetHudOrthographicProjection();
+    if (item.owner && view.IsHudObject(item.owner))
+        return view.GetHudPerspectiveProjection();
+    return view.GetViewProjection();
 }
 
 void SetBones(const XEffectHandles& h, XRenderableMesh& mesh, int part)
@@ -60,7 +72,7 @@ void SetBones(const XEffectHandles& h, XRenderableMesh& mesh, int part)
 
 void SetTransforms(const XEffectHandles& h, const XRenderItem& item, XRenderableMesh& mesh, int part)
 {
-    const Mat4& projection = ProjectionOf(item);
+    const Mat4 projection = ProjectionOf(item);
     if (mesh.IsSkinned()) {
         h.effect->SetMatrix(h.worldViewProjection, &projection.m[0][0]);
         SetBones(h, mesh, part);
@@ -73,14 +85,15 @@ void SetTransforms(const XEffectHandles& h, const XRenderItem& item, XRenderable
 
 bool SetFog(const XEffectHandles& h, float fogScale, bool colour)
 {
-    const XEffectFrame& frame = g_effectFrame;
-    h.effect->SetBool(h.fogEnable, frame.fog);
-    if (!frame.fog)
+    XEffectFog fog;
+    const bool on = View().GetFog(fog);
+    h.effect->SetBool(h.fogEnable, on);
+    if (!on)
         return false;
-    h.effect->SetFloat(h.fogNear, frame.fogNear * fogScale);
-    h.effect->SetFloat(h.fogFar, frame.fogFar * fogScale);
+    h.effect->SetFloat(h.fogNear, fog.nearDistance * fogScale);
+    h.effect->SetFloat(h.fogFar, fog.farDistance * fogScale);
     if (colour)
-        SetColour3(h.effect, h.fogColor, frame.fogColour);
+        SetColour3(h.effect, h.fogColor, fog.colour);
     return true;
 }
 
@@ -107,16 +120,19 @@ void SetUVAnimation(const XEffectHandles& h, XAnimationUV* animation, bool updat
 
 void SetDepthOfField(const XEffectHandles& h, bool allowed, bool alwaysView)
 {
-    const XEffectFrame& frame = g_effectFrame;
-    const bool on = allowed && frame.depthOfField;
-    if (on || alwaysView)
-        h.effect->SetMatrix(h.view, &frame.view.m[0][0]);
+    const XEffectView& view = View();
+    const XEffectDepthOfField dof = view.GetDepthOfField();
+    const bool on = allowed && dof.enable;
+    if (on || alwaysView) {
+        const Mat4 matrix = view.GetView();
+        h.effect->SetMatrix(h.view, &matrix.m[0][0]);
+    }
     h.effect->SetBool(h.dofEnable, on);
     if (!on)
         return;
-    h.effect->SetFloat(h.dofFocalDist, frame.focalDistance);
-    h.effect->SetFloat(h.dofNearBlurDist, frame.focalDistance - frame.aperture);
-    h.effect->SetFloat(h.dofFarBlurDist, frame.focalDistance + frame.aperture);
+    h.effect->SetFloat(h.dofFocalDist, dof.focalDistance);
+    h.effect->SetFloat(h.dofNearBlurDist, dof.focalDistance - dof.aperture);
+    h.effect->SetFloat(h.dofFarBlurDist, dof.focalDistance + dof.aperture);
     h.effect->SetFloat(h.dofFarBlurLimit, 0.95f);
 }
 
@@ -184,14 +200,32 @@ void SetLight(const XEffectHandles& h, int element, const XRenderLight* light)
     SetColour4(effect, ps[XEffectHandles::kPixelSpecular], desc.specular);
 }
 
+bool UsesShadows(const XSceneObject* owner, const XRenderLight* heaviest)
+{
+    const XEffectView& view = View();
+    return heaviest && view.GetShadowMaps() && view.ReceivesShadows(owner) && heaviest->IsShadowCaster();
+}
+
+bool KeepsTexturesBound(const void* block)
+{
+    return g_pGraphics && g_pGraphics->nextEffectBlock == block && !g_pGraphics->unbindEffectTextures;
+}
+
+bool FollowsSameBlock(const void* block)
+{
+    return g_pGraphics && g_pGraphics->previousEffectBlock == block;
+}
+
 void SetShadows(const XEffectHandles& h, const XRenderLight& heaviest)
 {
-    const XEffectFrame& frame = g_effectFrame;
+    const XEffectShadowMaps* maps = View().GetShadowMaps();
+    if (!maps)
+        return;
     GfxEffect* effect = h.effect;
-    effect->SetTexture(h.textureShadow, frame.shadowMap);
-    effect->SetTexture(h.textureShadowStatic, frame.staticShadowMap);
+    effect->SetTexture(h.textureShadow, maps->dynamicMap);
+    effect->SetTexture(h.textureShadowStatic, maps->staticMap);
     effect->SetBool(h.staticShadowBlocking, false);
-    effect->SetMatrix(h.shadowProjection, &frame.shadowProjection.m[0][0]);
+    effect->SetMatrix(h.shadowProjection, &maps->projection.m[0][0]);
     const XRenderShadowSettings settings = heaviest.GetShadowSettings();
     effect->SetFloat(h.shadowBias, settings.bias);
     effect->SetFloat(h.shadowBlur, settings.blur / 1024.0f);
@@ -200,8 +234,8 @@ void SetShadows(const XEffectHandles& h, const XRenderLight& heaviest)
     effect->SetFloat(h.shadowFadeNear, settings.fadeClipNear);
     effect->SetFloat(h.shadowFadeRange, settings.fadeClipFar);
     effect->SetFloat(h.shadowMapSize, 1024.0f);
-    effect->SetTexture(h.textureShadowDetail, frame.detailShadowMap);
-    effect->SetMatrix(h.shadowProjectionDetail, &frame.detailShadowProjection.m[0][0]);
+    effect->SetTexture(h.textureShadowDetail, maps->detailMap);
+    effect->SetMatrix(h.shadowProjectionDetail, &maps->detailProjection.m[0][0]);
 }
 
 void SetSurfaceStates(const XEffectHandles& h, bool alphaTest, bool opaque, bool twoSided,

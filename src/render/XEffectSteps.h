@@ -2,14 +2,16 @@
 // The steps the lit effect kinds share while they draw a part: which items count as
 // translucent, the transforms of an item, fog, texture animation, depth of field, sampler
 // filters, light elements, shadow parameters and the surface render states. Each step writes
-// through the kind's handles (XEffectHandles.h) and reads the frame (XEffectFrame.h).
-// Game thread only.
+// through the kind's handles (XEffectHandles.h) and reads the frame through g_pEffectView
+// (XEffectView.h), or the frame's defaults without one. Game thread only.
 
 #include "core/XColor.h"
 #include "core/XMatrix.h"
 #include "platform/gfx/GfxEffect.h"
 
 class XAnimationUV;
+class XEffectView;
+class XSceneObject;
 class XRenderableMesh;
 class XRenderLight;
 class XTextureBase;
@@ -18,17 +20,20 @@ struct XRenderItem;
 
 namespace XEffectSteps {
 
+// g_pEffectView, or a view of identity matrices, no fog, no shadows and no depth of field.
+XEffectView& View();
+
 // The item fades, the mesh reports itself translucent, or the diffuse texture has alpha.
 bool IsTranslucent(const XRenderItem& item, const XRenderableMesh& mesh, bool alphaTexture);
 // The HUD's orthographic projection for HUD items, its perspective one for HUD objects,
 // otherwise the camera's view-projection.
-const Mat4& ProjectionOf(const XRenderItem& item);
+Mat4 ProjectionOf(const XRenderItem& item);
 // Skinned: the projection alone and the part's bone matrices; otherwise world x projection
 // and the world matrix.
 void SetTransforms(const XEffectHandles& h, const XRenderItem& item, XRenderableMesh& mesh, int part);
 // The bone matrices of a skinned part, nothing otherwise.
 void SetBones(const XEffectHandles& h, XRenderableMesh& mesh, int part);
-// "FOG_ENABLE" and the range (times 'fogScale') from the frame's fog; the colour too when
+// "FOG_ENABLE" and the range (times 'fogScale') from the area's fog; the colour too when
 // asked. Answers whether there is fog.
 bool SetFog(const XEffectHandles& h, float fogScale, bool colour);
 // Fog draws its own pass unless the item's mesh object is a HUD mesh.
@@ -47,8 +52,16 @@ void SetColour4(GfxEffect* effect, GfxEffectHandle handle, const XColorFloat& co
 // Element 'element' of "lights[%i]" from a light (specular too when the file has it); a null
 // light clears its colours to (0, 0, 0, 1) in both light arrays.
 void SetLight(const XEffectHandles& h, int element, const XRenderLight* light);
-// The shadow maps of the frame and the settings of the heaviest light.
+// Whether a part of 'owner' lit first by 'heaviest' is drawn shadowed: the shadow maps are
+// enabled, the owner receives shadows and the light casts them.
+bool UsesShadows(const XSceneObject* owner, const XRenderLight* heaviest);
+// The shadow maps and the settings of the heaviest light.
 void SetShadows(const XEffectHandles& h, const XRenderLight& heaviest);
+// Whether textures stay bound after a draw: the next draw shares the block and the graphics
+// object does not ask for unbinding.
+bool KeepsTexturesBound(const void* block);
+// Whether the previous draw used the same block (its textures and filters are still set).
+bool FollowsSameBlock(const void* block);
 // State block 14 with alpha test (else 0), depth test on, depth writes for opaque parts,
 // vertex colours, culling and wrapped samplers 0 to 2. Blending is the caller's.
 void SetSurfaceStates(const XEffectHandles& h, bool alphaTest, bool opaque, bool twoSided,

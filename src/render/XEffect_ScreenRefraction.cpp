@@ -5,7 +5,7 @@
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
 #include "platform/gfx/GfxDevice.h"
-#include "render/XEffectFrame.h"
+#include "render/XEffectView.h"
 #include "render/XEffectHandles.h"
 #include "render/XEffectSteps.h"
 #include "render/XGraphics.h"
@@ -282,8 +282,8 @@ void XEffect_ScreenRefraction::Render(XRenderItem& item, XRenderableMesh& mesh, 
     const XEffectHandles& h = s_handles;
     GfxEffect* effect = h.effect;
     const void* self = static_cast<const XEffectShared*>(shared);
-    const bool samePrevious = g_pGraphics && g_pGraphics->previousEffectBlock == self;
-    const bool keepBound = g_pGraphics && g_pGraphics->nextEffectBlock == self && !g_effectFrame.unbindTextures;
+    const bool samePrevious = FollowsSameBlock(self);
+    const bool keepBound = KeepsTexturesBound(self);
     if (!s_targets.white && g_pGfxDevice)
         CreateWhite();
 
@@ -291,7 +291,7 @@ void XEffect_ScreenRefraction::Render(XRenderItem& item, XRenderableMesh& mesh, 
     SetUVAnimation(h, &animation, true);
     SetTransforms(h, item, mesh, part);
     SetDepthOfField(h, false, true);
-    const Vec3& camera = g_effectFrame.cameraPosition;
+    const Vec3 camera = View().GetCameraPosition();
     const float cameraPosition[3] = {camera.x, camera.y, camera.z};
     effect->SetFloatArray(h.cameraPosition, cameraPosition, 3);
 

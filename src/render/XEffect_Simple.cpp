@@ -6,7 +6,7 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
-#include "render/XEffectFrame.h"
+#include "render/XEffectView.h"
 #include "render/XEffectHandles.h"
 #include "render/XEffectSteps.h"
 #include "render/XGraphics.h"
@@ -125,7 +125,7 @@ void XEffect_Simple::Render(XRenderItem& item, XRenderableMesh& mesh, int part)
     using namespace XEffectSteps;
     const XEffect_Simple_Shared& block = *shared;
     if (block.glowEnable)
-        g_effectFrame.glowingObjects = true;
+        XEffectSteps::View().NoteGlowingObjects();
     if (block.glowOnly)
         return;
     const XEffectHandles* handles = Handles();
@@ -135,8 +135,8 @@ void XEffect_Simple::Render(XRenderItem& item, XRenderableMesh& mesh, int part)
     XEffectRecord& record = Record();
     GfxEffect* effect = h.effect;
     const void* self = static_cast<const XEffectShared*>(shared);
-    const bool samePrevious = g_pGraphics && g_pGraphics->previousEffectBlock == self;
-    const bool keepBound = g_pGraphics && g_pGraphics->nextEffectBlock == self && !g_effectFrame.unbindTextures;
+    const bool samePrevious = FollowsSameBlock(self);
+    const bool keepBound = KeepsTexturesBound(self);
 
     const bool translucent = IsTranslucent(item, mesh, HasAlphaTexture());
     const bool alphaTest = translucent && block.alphaRef > 0;
@@ -155,7 +155,7 @@ void XEffect_Simple::Render(XRenderItem& item, XRenderableMesh& mesh, int part)
         effect->SetFloat(h.envMapK, block.envMapReflection);
     }
     SetTextureParameter(effect, h.lightmapTexture, h.lightmapEnable, item.mesh ? item.mesh->GetLightmap() : nullptr);
-    const Vec3& camera = g_effectFrame.cameraPosition;
+    const Vec3 camera = View().GetCameraPosition();
     const float cameraPosition[3] = {camera.x, camera.y, camera.z};
     effect->SetFloatArray(h.cameraPosition, cameraPosition, 3);
 
@@ -203,7 +203,7 @@ void XEffect_Simple::Render(XRenderItem& item, XRenderableMesh& mesh, int part)
         variant = mesh.IsSkinned() ? mesh.GetVertexShaderIndex() + 9 : 10;
     else
         variant = mesh.IsSkinned() ? mesh.GetVertexShaderIndex() : 0;
-    const bool shadows = g_effectFrame.shadows && !lights.IsEmpty() && lights[0]->IsShadowCaster();
+    const bool shadows = UsesShadows(item.owner, lights.IsEmpty() ? nullptr : lights[0]);
     const int shadowOffset = shadows && !sharedFlag ? 5 : 0;
     effect->SetTechnique(record.Technique(kSimple));
     if (shadows)
@@ -270,12 +270,12 @@ void XEffect_Simple::RenderGlow(XRenderItem& item, XRenderableMesh& mesh, int pa
 {
     using namespace XEffectSteps;
     const XEffect_Simple_Shared& block = *shared;
-    const float range = g_effectFrame.glowRange;
+    const float range = View().GetGlowRange();
     if (item.depth > range * range)
         return;
     const bool translucent = IsTranslucent(item, mesh, HasAlphaTexture());
     const bool glowing = block.glowEnable;
-    if (!glowing && !(translucent && block.glowOcclusion && g_effectFrame.glowTransparentOcclusion))
+    if (!glowing && !(translucent && block.glowOcclusion && View().IsGlowTransparentOcclusion()))
         return;
     const XEffectHandles* handles = Handles();
     if (!handles)

@@ -9,7 +9,7 @@
 #include "platform/gfx/GfxEffect.h"
 #include "render/XEffect.h"
 #include "render/XEffectFile.h"
-#include "render/XEffectFrame.h"
+#include "render/XEffectView.h"
 #include "render/XEffectRecord.h"
 #include "render/XMaterial.h"
 #include "render/XRenderItem.h"
@@ -117,6 +117,39 @@ public:
     std::vector<DrawnPass> passes;
 };
 
+// The frame as a test sets it: camera matrices, fog, depth of field, glow settings; installs
+// itself as g_pEffectView for its lifetime.
+class TestEffectView final : public XEffectView {
+public:
+    TestEffectView() { g_pEffectView = this; }
+    ~TestEffectView() override { g_pEffectView = nullptr; }
+    TestEffectView(const TestEffectView&) = delete;
+    TestEffectView& operator=(const TestEffectView&) = delete;
+
+    Mat4 GetViewProjection() const override { return viewProjection; }
+    Mat4 GetView() const override { return view; }
+    Vec3 GetCameraPosition() const override { return camera; }
+    XEffectDepthOfField GetDepthOfField() const override { return depthOfField; }
+    bool IsGlowTransparentOcclusion() const override { return glowTransparentOcclusion; }
+    bool GetFog(XEffectFog& out) const override
+    {
+        out = fog;
+        return hasFog;
+    }
+    float GetGlowRange() const override { return glowRange; }
+    void NoteGlowingObjects() override { glowingObjects = true; }
+
+    Mat4 viewProjection;
+    Mat4 view;
+    Vec3 camera;
+    XEffectDepthOfField depthOfField;
+    bool glowTransparentOcclusion = false;
+    bool hasFog = false;
+    XEffectFog fog;
+    float glowRange = 1.0e30f;
+    bool glowingObjects = false;
+};
+
 // A material of one kind drawn on the null device with the shipped files, lit by directional
 // lights of a light environment; 'Draw' records the passes its effect draws.
 class KindTest : public ::testing::Test {
@@ -135,7 +168,6 @@ protected:
         mesh.effect = effect;
         mesh.state = [this](GfxRenderState s) { return graphics.Device().GetRenderStateValue(s); };
         item.radius = 1.0f;
-        g_effectFrame = XEffectFrame{};
         graphics.Device().BeginScene();
     }
     void TearDown() override
@@ -143,7 +175,6 @@ protected:
         graphics.Device().EndScene();
         if (m_record)
             m_record->Release();
-        g_effectFrame = XEffectFrame{};
     }
     void SetLights(int count)
     {
@@ -164,6 +195,7 @@ protected:
 
     NullGraphics graphics;
     ShippedEffects files;
+    TestEffectView view;
     RenderSceneDouble scene;
     TestLightEnv environment;
     std::vector<std::unique_ptr<TestLight>> lights;

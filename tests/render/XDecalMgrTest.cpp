@@ -4,7 +4,6 @@
 #include "core/XRandom.h"
 #include "objects/XSceneObject.h"
 #include "render/XDecalMgr.h"
-#include "render/XEffectFrame.h"
 #include "render/XEffect_Basic.h"
 #include "render/XEffectFile.h"
 #include "render/XMesh.h"

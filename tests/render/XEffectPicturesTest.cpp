@@ -5,7 +5,6 @@
 
 #include "EffectDrawDouble.h"
 #include "RenderSceneDouble.h"
-#include "render/XEffectFrame.h"
 #include "render/XEffectFxKinds.h"
 #include "render/XEffect_Fur.h"
 #include "render/XEffect_MultiMap.h"
@@ -92,7 +91,6 @@ protected:
         ASSERT_TRUE(graphics.Create({{}, kSize, kSize}));
         ASSERT_EQ(graphics.GetBackend(), GfxBackend::OpenGL);
         ASSERT_TRUE(CreateVertexDecls());
-        g_effectFrame = XEffectFrame{};
         scene.environment = &environment;
         environment.ambient = XColorFloat(0, 0, 0, 1);
         environment.intensity = 1.0f;
@@ -102,7 +100,6 @@ protected:
     {
         XEffect::ReleaseAllEffects();
         ReleaseVertexDecls();
-        g_effectFrame = XEffectFrame{};
         g_pGraphics = nullptr;
         EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
     }
@@ -190,6 +187,7 @@ protected:
     RecordingMessageSink boxes;
     XGraphicsWin32 graphics{GfxBackend::OpenGL};
     ShippedEffects files;
+    TestEffectView view;
     RenderSceneDouble scene;
     TestLightEnv environment;
     std::vector<std::unique_ptr<TestLight>> lights;
@@ -234,10 +232,10 @@ TEST_F(EffectPictureTest, SimpleLitSquareWithOneOrFiveLights)
     EXPECT_TRUE(Near(Centre(Pixels()), 0xFFCC6633u, 1)) << std::hex << Centre(Pixels());
 
     // Fog blended over by the fog pass: all the way at the far end.
-    g_effectFrame.fog = true;
-    g_effectFrame.fogNear = 0.0f;
-    g_effectFrame.fogFar = 0.25f;
-    g_effectFrame.fogColour = XColorFloat(0, 0, 1, 1);
+    view.hasFog = true;
+    view.fog.nearDistance = 0.0f;
+    view.fog.farDistance = 0.25f;
+    view.fog.colour = XColorFloat(0, 0, 1, 1);
     graphics.BeginScene(XColorFloat(0, 0, 0, 1));
     simple->Render(item, square, 0);
     graphics.EndScene();
@@ -282,7 +280,7 @@ TEST_F(EffectPictureTest, ScreenRefractionCompositesTheKeptPictureAndTheLitObjec
 
     // A view that turns the object's normal to point right, and glass that bends: just left
     // of the middle the object shows what lies right of it.
-    g_effectFrame.view = Mat4(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1);
+    view.view = Mat4(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1);
     refraction->GetBlock().refractionIndex = 1.5f;
     graphics.BeginScene(XColorFloat(0, 0, 0, 1));
     ScreenQuad(0, kSize / 2, 0xFF400000u);

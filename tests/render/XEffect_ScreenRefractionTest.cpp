@@ -5,7 +5,6 @@
 
 #include "EffectDrawDouble.h"
 #include "render/XEffect.h"
-#include "render/XEffectFrame.h"
 #include "render/XVertexDecl.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +66,7 @@ TEST_F(ScreenRefractionTest, CaptureLightsTwoThenFourAPass)
     }
     // Fog adds its pass after the lighting.
     SetLights(3);
-    g_effectFrame.fog = true;
+    view.hasFog = true;
     const std::vector<DrawnPass> fogged = Draw();
     ASSERT_EQ(fogged.size(), 3u);
     EXPECT_EQ(fogged[2].pass, 2);

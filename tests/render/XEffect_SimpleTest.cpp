@@ -4,7 +4,6 @@
 #include "render/XEffect_Simple.h"
 
 #include "EffectDrawDouble.h"
-#include "render/XEffectFrame.h"
 #include "render/XTexture.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +46,9 @@ TEST_F(SimpleEffectTest, LightsGoInGroupsOfFourAndFogAddsItsPass)
     };
     for (const Case& c : cases) {
         SetLights(c.lights);
-        g_effectFrame.fog = c.fog;
-        g_effectFrame.fogNear = 10.0f;
-        g_effectFrame.fogFar = 20.0f;
+        view.hasFog = c.fog;
+        view.fog.nearDistance = 10.0f;
+        view.fog.farDistance = 20.0f;
         const std::vector<DrawnPass> drawn = Draw();
         ASSERT_EQ(drawn.size(), c.passes.size()) << c.lights << " lights, fog " << c.fog;
         for (size_t i = 0; i < drawn.size(); ++i) {
@@ -153,7 +152,7 @@ TEST_F(SimpleEffectTest, GlowOnlyAndGlowTextureBlending)
     block.glowEnable = true;
     block.glowOnly = true;
     EXPECT_TRUE(Draw().empty());
-    EXPECT_TRUE(g_effectFrame.glowingObjects);
+    EXPECT_TRUE(view.glowingObjects);
 
     XTexture glowTexture;
     block.glowTexture = &glowTexture;
@@ -176,7 +175,7 @@ TEST_F(SimpleEffectTest, GlowOnlyAndGlowTextureBlending)
     EXPECT_EQ(mesh.passes[0].alphaBlend, 0u);
     // Beyond the glow range nothing is drawn; a part that does not glow draws only as a
     // translucent occluder when the camera asks for it.
-    g_effectFrame.glowRange = 2.0f;
+    view.glowRange = 2.0f;
     item.depth = 9.0f;
     mesh.passes.clear();
     simple->RenderGlow(item, mesh, 0);
@@ -187,7 +186,7 @@ TEST_F(SimpleEffectTest, GlowOnlyAndGlowTextureBlending)
     simple->RenderGlow(item, mesh, 0);
     EXPECT_TRUE(mesh.passes.empty());
     item.fadeAlpha = 0.5f;
-    g_effectFrame.glowTransparentOcclusion = true;
+    view.glowTransparentOcclusion = true;
     simple->RenderGlow(item, mesh, 0);
     EXPECT_EQ(mesh.passes.size(), 1u);
 }
