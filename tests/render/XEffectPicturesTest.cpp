@@ -258,19 +258,23 @@ TEST_F(EffectPictureTest, ScreenRefractionCompositesTheKeptPictureAndTheLitObjec
     ASSERT_TRUE(XEffect_ScreenRefraction::CreateTargets());
     Square square;
 
-    graphics.BeginScene(XColorFloat(0, 0, 0, 1));
-    // The scene so far: a dark red left half and a dark blue right half.
-    ScreenQuad(0, kSize / 2, 0xFF400000u);
-    ScreenQuad(kSize / 2, kSize, 0xFF000040u);
-    XEffect_ScreenRefraction::BeginCapture();
-    refraction->Render(item, square, 0);
-    XEffect_ScreenRefraction::BeginDisplacement();
-    refraction->Render(item, square, 0);
-    XEffect_ScreenRefraction::Composite();
-    graphics.EndScene();
-    Save("effect-screen-refraction");
+    // The scene so far, a dark red left half and a dark blue right half, then the three
+    // steps around the refractive square.
+    auto drawFrame = [&](const std::string& name) {
+        graphics.BeginScene(XColorFloat(0, 0, 0, 1));
+        ScreenQuad(0, kSize / 2, 0xFF400000u);
+        ScreenQuad(kSize / 2, kSize, 0xFF000040u);
+        XEffect_ScreenRefraction::BeginCapture();
+        refraction->Render(item, square, 0);
+        XEffect_ScreenRefraction::BeginDisplacement();
+        refraction->Render(item, square, 0);
+        XEffect_ScreenRefraction::Composite();
+        graphics.EndScene();
+        Save(name);
+        return Pixels();
+    };
 
-    const std::vector<uint32_t> pixels = Pixels();
+    const std::vector<uint32_t> pixels = drawFrame("effect-screen-refraction");
     auto at = [&](int x, int y) { return pixels[y * kSize + x]; };
     // Outside the object the kept picture; over it the picture plus the object's light.
     EXPECT_TRUE(Near(at(2, 2), 0xFF400000u, 1)) << std::hex << at(2, 2);
@@ -282,17 +286,7 @@ TEST_F(EffectPictureTest, ScreenRefractionCompositesTheKeptPictureAndTheLitObjec
     // of the middle the object shows what lies right of it.
     view.view = Mat4(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1);
     refraction->GetBlock().refractionIndex = 1.5f;
-    graphics.BeginScene(XColorFloat(0, 0, 0, 1));
-    ScreenQuad(0, kSize / 2, 0xFF400000u);
-    ScreenQuad(kSize / 2, kSize, 0xFF000040u);
-    XEffect_ScreenRefraction::BeginCapture();
-    refraction->Render(item, square, 0);
-    XEffect_ScreenRefraction::BeginDisplacement();
-    refraction->Render(item, square, 0);
-    XEffect_ScreenRefraction::Composite();
-    graphics.EndScene();
-    Save("effect-screen-refraction-bent");
-    const std::vector<uint32_t> bent = Pixels();
+    const std::vector<uint32_t> bent = drawFrame("effect-screen-refraction-bent");
     EXPECT_TRUE(Near(bent[(kSize / 2) * kSize + kSize / 2 - 1], 0xFF008040u, 2))
         << std::hex << bent[(kSize / 2) * kSize + kSize / 2 - 1];
     EXPECT_TRUE(Near(bent[(kSize / 2) * kSize + kSize / 2 - 6], 0xFF408000u, 2))
