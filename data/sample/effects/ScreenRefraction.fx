@@ -95,8 +95,12 @@ in vec3 gfx_Normal;
 in vec4 gfx_Colour0;
 in vec2 gfx_TexCoord0;
 in vec2 gfx_TexCoord1;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
 uniform mat4 pWorldviewprojection;
 uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
 uniform bool pUvanimEnable;
 uniform float pOffsetu;
 uniform float pOffsetv;
@@ -107,12 +111,31 @@ out vec3 vNormal;
 out vec4 vColour;
 out vec2 vUv;
 out vec2 vUv1;
+// Variants (VSTECHNIQUE): 0 static, 1 to 4 skinned, the same plus 5 with the shadow map, 10
+// static and 11 to 14 skinned in the alternative set. Skinned vertices blend up to four bone
+// matrices (the last weight makes the sum 1); the projection then comes alone.
 void main()
 {
+    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
     vec4 p = vec4(gfx_Position.xyz, 1.0);
-    gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
-    vWorldPos = gfx_Mul(p, pWorld).xyz;
-    vNormal = gfx_Mul(vec4(gfx_Normal, 0.0), pWorld).xyz;
+    vec4 normal = vec4(gfx_Normal, 0.0);
+    if (variant > 0) {
+        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        ivec4 b = ivec4(gfx_BlendIndices);
+        vec4 world = vec4(0.0);
+        vec4 n = vec4(0.0);
+        for (int i = 0; i < 4; ++i) {
+            world += w[i] * gfx_Mul(p, pWorldmatrixarray[b[i]]);
+            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        }
+        gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
+        vWorldPos = world.xyz;
+        vNormal = n.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+        vNormal = gfx_Mul(normal, pWorld).xyz;
+    }
     vColour = gfx_Colour0;
     vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
                         : gfx_TexCoord0;
@@ -231,8 +254,12 @@ in vec3 gfx_Normal;
 in vec4 gfx_Colour0;
 in vec2 gfx_TexCoord0;
 in vec2 gfx_TexCoord1;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
 uniform mat4 pWorldviewprojection;
 uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
 uniform bool pUvanimEnable;
 uniform float pOffsetu;
 uniform float pOffsetv;
@@ -243,12 +270,31 @@ out vec3 vNormal;
 out vec4 vColour;
 out vec2 vUv;
 out vec2 vUv1;
+// Variants (VSTECHNIQUE): 0 static, 1 to 4 skinned, the same plus 5 with the shadow map, 10
+// static and 11 to 14 skinned in the alternative set. Skinned vertices blend up to four bone
+// matrices (the last weight makes the sum 1); the projection then comes alone.
 void main()
 {
+    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
     vec4 p = vec4(gfx_Position.xyz, 1.0);
-    gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
-    vWorldPos = gfx_Mul(p, pWorld).xyz;
-    vNormal = gfx_Mul(vec4(gfx_Normal, 0.0), pWorld).xyz;
+    vec4 normal = vec4(gfx_Normal, 0.0);
+    if (variant > 0) {
+        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        ivec4 b = ivec4(gfx_BlendIndices);
+        vec4 world = vec4(0.0);
+        vec4 n = vec4(0.0);
+        for (int i = 0; i < 4; ++i) {
+            world += w[i] * gfx_Mul(p, pWorldmatrixarray[b[i]]);
+            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        }
+        gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
+        vWorldPos = world.xyz;
+        vNormal = n.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+        vNormal = gfx_Mul(normal, pWorld).xyz;
+    }
     vColour = gfx_Colour0;
     vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
                         : gfx_TexCoord0;
@@ -364,8 +410,12 @@ in vec3 gfx_Normal;
 in vec4 gfx_Colour0;
 in vec2 gfx_TexCoord0;
 in vec2 gfx_TexCoord1;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
 uniform mat4 pWorldviewprojection;
 uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
 uniform bool pUvanimEnable;
 uniform float pOffsetu;
 uniform float pOffsetv;
@@ -376,12 +426,31 @@ out vec3 vNormal;
 out vec4 vColour;
 out vec2 vUv;
 out vec2 vUv1;
+// Variants (VSTECHNIQUE): 0 static, 1 to 4 skinned, the same plus 5 with the shadow map, 10
+// static and 11 to 14 skinned in the alternative set. Skinned vertices blend up to four bone
+// matrices (the last weight makes the sum 1); the projection then comes alone.
 void main()
 {
+    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
     vec4 p = vec4(gfx_Position.xyz, 1.0);
-    gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
-    vWorldPos = gfx_Mul(p, pWorld).xyz;
-    vNormal = gfx_Mul(vec4(gfx_Normal, 0.0), pWorld).xyz;
+    vec4 normal = vec4(gfx_Normal, 0.0);
+    if (variant > 0) {
+        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        ivec4 b = ivec4(gfx_BlendIndices);
+        vec4 world = vec4(0.0);
+        vec4 n = vec4(0.0);
+        for (int i = 0; i < 4; ++i) {
+            world += w[i] * gfx_Mul(p, pWorldmatrixarray[b[i]]);
+            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        }
+        gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
+        vWorldPos = world.xyz;
+        vNormal = n.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+        vNormal = gfx_Mul(normal, pWorld).xyz;
+    }
     vColour = gfx_Colour0;
     vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
                         : gfx_TexCoord0;
@@ -417,8 +486,12 @@ in vec3 gfx_Normal;
 in vec4 gfx_Colour0;
 in vec2 gfx_TexCoord0;
 in vec2 gfx_TexCoord1;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
 uniform mat4 pWorldviewprojection;
 uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
 uniform bool pUvanimEnable;
 uniform float pOffsetu;
 uniform float pOffsetv;
@@ -429,12 +502,31 @@ out vec3 vNormal;
 out vec4 vColour;
 out vec2 vUv;
 out vec2 vUv1;
+// Variants (VSTECHNIQUE): 0 static, 1 to 4 skinned, the same plus 5 with the shadow map, 10
+// static and 11 to 14 skinned in the alternative set. Skinned vertices blend up to four bone
+// matrices (the last weight makes the sum 1); the projection then comes alone.
 void main()
 {
+    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
     vec4 p = vec4(gfx_Position.xyz, 1.0);
-    gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
-    vWorldPos = gfx_Mul(p, pWorld).xyz;
-    vNormal = gfx_Mul(vec4(gfx_Normal, 0.0), pWorld).xyz;
+    vec4 normal = vec4(gfx_Normal, 0.0);
+    if (variant > 0) {
+        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        ivec4 b = ivec4(gfx_BlendIndices);
+        vec4 world = vec4(0.0);
+        vec4 n = vec4(0.0);
+        for (int i = 0; i < 4; ++i) {
+            world += w[i] * gfx_Mul(p, pWorldmatrixarray[b[i]]);
+            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        }
+        gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
+        vWorldPos = world.xyz;
+        vNormal = n.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+        vNormal = gfx_Mul(normal, pWorld).xyz;
+    }
     vColour = gfx_Colour0;
     vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
                         : gfx_TexCoord0;
