@@ -63,6 +63,55 @@ public:
     Vertex vertices[4];
 };
 
+// The same square skinned: every vertex follows bone 1 alone, which moves it right by a
+// quarter of the screen's half width.
+class SkinnedSquare : public XRenderableMesh {
+public:
+    struct SkinnedVertex {
+        float x, y, z;
+        float weights[3];
+        uint8_t bones[4];
+        float nx, ny, nz;
+        float u, v;
+    };
+    SkinnedSquare()
+    {
+        const float c[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+        for (int i = 0; i < 4; ++i)
+            vertices[i] = {c[i][0], c[i][1], 0.5f, {1, 0, 0}, {1, 0, 0, 0}, 0, 0, -1, c[i][0] + 0.5f, 0.5f - c[i][1]};
+        const GfxVertexElement elements[] = {
+            {0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
+            {0, 12, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_BLENDWEIGHT, 0},
+            {0, 24, GFX_DECLTYPE_UBYTE4, 0, GFX_DECLUSAGE_BLENDINDICES, 0},
+            {0, 28, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0},
+            {0, 40, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0},
+            kGfxDeclEnd,
+        };
+        g_pGfxDevice->CreateVertexDeclaration(elements, &declaration);
+        bones[1].SetTranslation(Vec3(0.25f, 0.0f, 0.0f));
+    }
+    ~SkinnedSquare() override { GfxRelease(declaration); }
+    bool IsSkinned() const override { return true; }
+    bool HasVertexColors() const override { return false; }
+    bool IsTranslucent() const override { return false; }
+    void GetBoneMatrices(int, Mat4* out) const override
+    {
+        out[0] = bones[0];
+        out[1] = bones[1];
+    }
+    int GetBoneCount() const override { return 2; }
+    int GetVertexShaderIndex() const override { return 1; }
+    void BindGeometry() override { g_pGfxDevice->SetVertexDeclaration(declaration); }
+    void DrawGeometry() override
+    {
+        g_pGfxDevice->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, vertices, sizeof(SkinnedVertex));
+    }
+
+    SkinnedVertex vertices[4];
+    Mat4 bones[2];
+    GfxVertexDeclaration* declaration = nullptr;
+};
+
 // A loaded texture of one colour, as the resource manager would hand it over.
 class OneColour : public XTextureBase {
 public:
@@ -223,6 +272,19 @@ TEST_F(EffectPictureTest, SimpleLitSquareWithOneOrFiveLights)
         EXPECT_EQ(Corner(pixels), kBlack);
     }
     Save("effect-simple");
+
+    // Skinned: the square follows its bone four pixels to the right.
+    {
+        SkinnedSquare skinned;
+        graphics.BeginScene(XColorFloat(0, 0, 0, 1));
+        simple->Render(item, skinned, 0);
+        graphics.EndScene();
+        Save("effect-simple-skinned");
+        const std::vector<uint32_t> pixels = Pixels();
+        const int row = kSize / 2 * kSize;
+        EXPECT_TRUE(Near(pixels[row + kSize * 3 / 4 + 2], expected, 2)) << std::hex << pixels[row + kSize * 3 / 4 + 2];
+        EXPECT_EQ(pixels[row + kSize / 4 + 1], kBlack) << std::hex << pixels[row + kSize / 4 + 1];
+    }
 
     // Unlit: the texture at full brightness.
     simple->GetBlock().lit = false;
