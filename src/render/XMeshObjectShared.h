@@ -94,6 +94,7 @@ public:
     // "Collidable.Shape" and "Collidable.Placement": the model's own collision shape.
     int GetCollidableShape() const { return m_collidableShape.Get(); }
     const XPlacement& GetCollidablePlacement() const { return m_collidablePlacement.Get(); }
+    bool AllowsDecals() const { return m_allowDecals; }
     bool KeepsPhysicsStreams() const { return m_keepPhysicsStreams; }
     const XSphere& GetBoundingSphere() const { return m_sphere; }
     void SetBoundingSphere(const XSphere& sphere) { m_sphere = sphere; }

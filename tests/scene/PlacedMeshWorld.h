@@ -40,6 +40,19 @@ size_t ReadBytes(std::string bytes, Read read)
     return stream.GetRemaining();
 }
 
+// Actors in the physics scene of a scene graph.
+inline int CountActors(XSceneGraph& graph)
+{
+    int count = 0;
+    graph.ForEachActor(
+        [](XCollidable*, void* data) {
+            ++*static_cast<int*>(data);
+            return false;
+        },
+        &count);
+    return count;
+}
+
 class PhysicsRunning {
 public:
     PhysicsRunning() : m_system(new XPhysXSystem()) { g_pPhysics = m_system.get(); }
@@ -92,17 +105,7 @@ public:
     }
 
     // Actors in the scene's physics scene.
-    int ActorCount() const
-    {
-        int count = 0;
-        fixture.scene.GetSceneGraph()->ForEachActor(
-            [](XCollidable*, void* data) {
-                ++*static_cast<int*>(data);
-                return false;
-            },
-            &count);
-        return count;
-    }
+    int ActorCount() const { return CountActors(*fixture.scene.GetSceneGraph()); }
     XSceneGraphPhysX& Graph() const { return *static_cast<XSceneGraphPhysX*>(fixture.scene.GetSceneGraph()); }
 
     // Runs 'frames' world updates of 1/30 s: the objects' updates, then one physics step.

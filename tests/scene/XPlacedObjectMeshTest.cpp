@@ -225,14 +225,7 @@ TEST_F(PlacedMeshTest, ASceneGoingWithAnActiveAreaLetsItsBodiesGoFirst)
     Add<XPlacedObjectMesh>(dock->GetObjects(), "Crate", "crate");
     Add<XTerrainObject>(dock->GetTerrains(), "Ground", "ground");
     XSceneObject::ActivateObject(dock);
-    int actors = 0;
-    scene->GetSceneGraph()->ForEachActor(
-        [](XCollidable*, void* data) {
-            ++*static_cast<int*>(data);
-            return false;
-        },
-        &actors);
-    EXPECT_EQ(actors, 2);
+    EXPECT_EQ(CountActors(*scene->GetSceneGraph()), 2);
     scene.reset();   // never deactivated: its objects' bodies go before the scene graph
     g_pScene = saved;
 }
