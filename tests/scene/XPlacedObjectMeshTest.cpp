@@ -567,25 +567,11 @@ TEST(PlacedMeshValues, TrackingLettersAndRumbleSpeedsStayInRange)
         EXPECT_EQ(XPlacedObjectMesh::RumbleSpeedOf(payload), speed) << payload;
 }
 
-// A light environment of the scene that the effects can read.
-class ReadableLightEnv : public XLightEnv, public XRenderLightEnv {
-public:
-    int GetLightCount() const override { return static_cast<int>(lights.size()); }
-    const XRenderLight* GetLight(int index) const override { return lights[index]; }
-    XColorFloat GetAmbientColour(bool) const override { return {0.2f, 0.2f, 0.2f, 1.0f}; }
-    float GetAmbientIntensity() const override { return 1.0f; }
-    std::vector<const XRenderLight*> lights;
-};
-
 TEST_F(PlacedMeshTest, ALitMeshPicksTheLightsOfItsEnvironment)
 {
-    auto* environment = new ReadableLightEnv;
+    auto* environment = new XLightEnv;
     environment->SetName("Harbour");
     area.GetLights().AddChild(environment);
-    TestLight nearLamp(XLIGHT_POINT, Vec3{2, 0, 1}, 10.0f);
-    TestLight farLamp(XLIGHT_POINT, Vec3{200, 0, 1}, 10.0f);
-    TestLight sun(XLIGHT_DIRECTIONAL, Vec3{}, 0.0f);
-    environment->lights = {&farLamp, &nearLamp, &sun};
     ASSERT_TRUE(area.GetObjects().SetTraitText("Lighting.Environment", "Harbour"));
 
     AddWalkerWithAttachments(world);
@@ -595,17 +581,25 @@ TEST_F(PlacedMeshTest, ALitMeshPicksTheLightsOfItsEnvironment)
     XObjectMgr loose;
     loose.AddChild(other);
     XSceneObject::ActivateObject(&area);
-    ASSERT_EQ(walker->GetLightEnvironment(), environment);
-    EXPECT_EQ(other->GetLightEnvironment(), nullptr);
+    ASSERT_EQ(walker->FindLightEnv(), environment);
+    EXPECT_EQ(other->FindLightEnv(), nullptr);
+    // What the effects read is the environment itself, as the render interface.
+    EXPECT_EQ(walker->GetLightEnvironment(), dynamic_cast<const XRenderLightEnv*>(environment));
     // An attached object is lit as its parent is.
     auto* satchel = XCast<XPlacedObjectLit>(walker->FindAttachment("Satchel"));
     ASSERT_NE(satchel, nullptr);
-    EXPECT_EQ(satchel->GetLightEnvironment(), environment);
+    EXPECT_EQ(satchel->FindLightEnv(), environment);
     EXPECT_FALSE(satchel->IsMoveable()) << "as its owner is not";
 
-    // The scene lights an item by the environment its owner finds.
+    // The scene lights an item by the environment its owner finds: here the environment's
+    // lights as the effects read them.
+    TestLight nearLamp(XLIGHT_POINT, Vec3{2, 0, 1}, 10.0f);
+    TestLight farLamp(XLIGHT_POINT, Vec3{200, 0, 1}, 10.0f);
+    TestLight sun(XLIGHT_DIRECTIONAL, Vec3{}, 0.0f);
+    TestLightEnv harbourLights;
+    harbourLights.lights = {&farLamp, &nearLamp, &sun};
     RenderSceneDouble scene;
-    scene.environment = walker->GetLightEnvironment();
+    scene.environment = walker->FindLightEnv() == environment ? &harbourLights : nullptr;
     XRenderItem item;
     item.owner = walker;
     TArray<const XRenderLight*> picked;
@@ -618,13 +612,13 @@ TEST_F(PlacedMeshTest, ALitMeshPicksTheLightsOfItsEnvironment)
 
     // A script names another environment; a name the area lacks leaves none set, and the
     // container's lights the object again.
-    auto* night = new ReadableLightEnv;
+    auto* night = new XLightEnv;
     night->SetName("Night");
     area.GetLights().AddChild(night);
     walker->SetLightEnvironmentIn(&area, "night");
-    EXPECT_EQ(walker->GetLightEnvironment(), night);
+    EXPECT_EQ(walker->FindLightEnv(), night);
     walker->SetLightEnvironmentIn(&area, "Nowhere");
-    EXPECT_EQ(walker->GetLightEnvironment(), environment);
+    EXPECT_EQ(walker->FindLightEnv(), environment);
     area.Deactivate();
     loose.Deactivate();
 }
