@@ -481,18 +481,21 @@ void XEffect_Basic::RenderGlow(XRenderItem& item, XRenderableMesh& mesh, int par
     fx.Technique(glowing ? BASIC_TECHNIQUE_GLOWMASK : BASIC_TECHNIQUE_BLACK);
 
     graphics->SetRenderStateBlock(common.alphaTest ? kAlphaTestStateBlock : 0);
+    bool depthWrites = !common.translucent;
     if (!common.translucent) {
-        if (block.additiveBlend)
+        if (block.additiveBlend) {
             graphics->SetBlendMode(1, false);
-        else if (block.glowOcclusion)
+        } else if (block.glowOcclusion) {
             graphics->SetBlendMode(-1, true);
-        else
+        } else {
             graphics->SetBlendMode(1, false);
+            depthWrites = false;
+        }
     } else {
         graphics->SetBlendMode(block.glowOcclusion ? 0 : 1, false);
         SetTransparencyStates(*graphics, block, common.alphaTest);
     }
-    SetSurfaceStates(fx, *graphics, block, mesh, !common.translucent);
+    SetSurfaceStates(fx, *graphics, block, mesh, depthWrites);
 
     if (!GfxFailed(fx.effect->Begin(nullptr, GFX_FX_DONOTSAVESTATE))) {
         DrawPass(fx, mesh, 0);
