@@ -603,4 +603,49 @@ TEST_F(BasicEffect, ParametersNobodySetsKeepTheFilesValues)
     }
 }
 
+TEST_F(BasicEffect, ScreenDrawsGoThroughTheImmediateHelpers)
+{
+    XGraphics& g = graphics.Graphics();
+    g.BeginScene(XColorFloat(0, 0, 0, 1));
+    GfxTexture* raw = nullptr;
+    ASSERT_EQ(g_pGfxDevice->CreateTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &raw), GFX_OK);
+    struct Case {
+        GfxBaseTexture* texture;
+        bool blend;
+        int vs, textureEnable;
+    };
+    const Case cases[] = {{raw, true, 15, 1}, {nullptr, false, 0, 0}};
+    for (const Case& c : cases) {
+        Fx().ClearEvents();
+        Fx().ResetCounts();
+        g.DrawTexturedQuad(10, 10, 20, 20, 0xFFFFFFFFu, c.texture, c.blend);
+        EXPECT_EQ(Fx().CallCount(GfxNullEffectCall::Begin), 1u);
+        EXPECT_EQ(Fx().CallCount(GfxNullEffectCall::BeginPass), 1u);
+        EXPECT_EQ(Fx().CallCount(GfxNullEffectCall::End), 1u);
+        const GfxNullEffectEvent& begun = Fx().GetEvents()[1];
+        ASSERT_EQ(begun.call, GfxNullEffectCall::BeginPass);
+        EXPECT_EQ(begun.pass, 0);
+        EXPECT_EQ(Fx().EventInt(begun, H(BASIC_VSTECHNIQUE)), c.vs);
+        EXPECT_EQ(Fx().EventInt(begun, H(BASIC_TEXTUREENABLE)), c.textureEnable);
+        EXPECT_EQ(Fx().EventInt(begun, H(BASIC_VERTEXCOLORENABLE)), 1);
+        EXPECT_FLOAT_EQ(Fx().EventFloat(begun, H(BASIC_WORLDVIEWPROJECTION), 0), g.GetScreenMatrix().m[0][0]);
+        EXPECT_FLOAT_EQ(Fx().EventFloat(begun, H(BASIC_WORLDVIEWPROJECTION), 12), g.GetScreenMatrix().m[3][0]);
+        EXPECT_EQ(Fx().GetTexture(H(BASIC_TEXTUREDIFFUSE)), nullptr);
+    }
+    // Frames and 2-D lines too, one pass each.
+    Fx().ResetCounts();
+    g.DrawFrame(0, 0, 60, 40, 10, 10, 0xFFFFFFFFu, raw, true);
+    g.DrawLine2D(0, 0, 10, 10, 0xFFFFFFFFu);
+    EXPECT_EQ(Fx().CallCount(GfxNullEffectCall::BeginPass), 2u);
+    EXPECT_EQ(Fx().CallCount(GfxNullEffectCall::EndPass), 2u);
+
+    // A world-space line draws in world space, whatever object came before it.
+    g.SetTransform(GFX_TS_WORLD, Mat4().MakeTranslation(Vec3(5, 5, 5)));
+    g.DrawLine3D(Vec3(1, 2, 3), Vec3(4, 5, 6), 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(g.GetTransform(GFX_TS_WORLD).m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(g.GetTransform(GFX_TS_WORLD).m[0][0], 1.0f);
+    g.EndScene();
+    raw->Release();
+}
+
 } // namespace
