@@ -443,6 +443,8 @@ void XEffect_Basic::Render(XRenderItem& item, XRenderableMesh& mesh, int part)
         }
         fx.effect->End();
     }
+    // Immediate draws that set no animation of their own draw unanimated.
+    fx.Bool(BASIC_UVANIM_ENABLE, false);
     if (!keepBound) {
         fx.Texture(BASIC_TEXTUREDIFFUSE, nullptr);
         fx.Texture(BASIC_TEXTURESHADOW, nullptr);
@@ -501,6 +503,7 @@ void XEffect_Basic::RenderGlow(XRenderItem& item, XRenderableMesh& mesh, int par
         DrawPass(fx, mesh, 0);
         fx.effect->End();
     }
+    fx.Bool(BASIC_UVANIM_ENABLE, false);
     fx.Texture(BASIC_TEXTUREDIFFUSE, nullptr);
     fx.Texture(BASIC_TEXTURESHADOW, nullptr);
 }
@@ -582,4 +585,5 @@ void XEffect_Basic::EndDraw()
     fx.effect->End();
     fx.Texture(BASIC_TEXTUREDIFFUSE, nullptr);
     fx.Texture(BASIC_TEXTURESHADOW, nullptr);
+    fx.Bool(BASIC_UVANIM_ENABLE, false);
 }
