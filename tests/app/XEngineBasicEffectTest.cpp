@@ -3,35 +3,20 @@
 
 #include "app/XEngineBasicEffect.h"
 
-#include "core/XResourcePaths.h"
 #include "platform/gfx/GfxEffectNull.h"
-#include "render/XEffectFile.h"
 #include "render/XEffect_Basic.h"
 #include "support/NullGraphics.h"
-#include "support/TempFolder.h"
+#include "support/SampleEffectRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <string>
-
 namespace {
-
-const std::string kSampleEffect = std::string(QDV_FIXTURES_DIR) + "/../../data/sample/effects/BasicHLSL.fx";
 
 TEST(XEngineBasicEffect, DrawsThroughTheImmediateHelpers)
 {
     NullGraphics graphics;
     ASSERT_TRUE(graphics.Created());
-    TempFolder folder;
-    std::ifstream in(kSampleEffect, std::ios::binary);
-    folder.WriteFile("media/PC/effects/BasicHLSL.fx",
-                     std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    XResourcePathState paths;
-    paths.m_strRootPath = folder.Path().c_str();
-    XEffectLoadSettings settings;
-    settings.paths = &paths;
-    SetEffectLoadSettings(settings);
+    SampleEffectRoot root("BasicHLSL");
     XEffect_Basic::LoadEffect();
     auto& fx = *static_cast<GfxEffectNull*>(XEffect_Basic::Record().GetEffect());
     const XEffectRecord& record = XEffect_Basic::Record();
@@ -74,7 +59,6 @@ TEST(XEngineBasicEffect, DrawsThroughTheImmediateHelpers)
         EXPECT_EQ(fx.CallCount(GfxNullEffectCall::End), 1u);
     }
     XEffect_Basic::ReleaseEffect();
-    SetEffectLoadSettings({});
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 // file: a textured quad lit by a directional and a point light, then fogged, checked pixel by
 // pixel against the lighting worked out here.
 
-#include "core/XResourcePaths.h"
 #include "render/RenderSceneDouble.h"
-#include "render/XEffectFile.h"
 #include "render/XEffectView.h"
 #include "render/XEffect_Basic.h"
 #include "render/XGraphicsWin32.h"
@@ -13,7 +11,7 @@
 #include "render/XTexture.h"
 #include "support/PngWriter.h"
 #include "support/RecordingMessageSink.h"
-#include "support/TempFolder.h"
+#include "support/SampleEffectRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +26,6 @@
 namespace {
 
 constexpr int kSize = 32;
-const std::string kSampleEffect = std::string(QDV_FIXTURES_DIR) + "/../../data/sample/effects/BasicHLSL.fx";
 
 struct LitVertex {
     float x, y, z;
@@ -119,15 +116,7 @@ TEST(BasicEffectGL, LightsTexturesAndFogsAMesh)
     g_pGraphics = &graphics;
     ASSERT_TRUE(graphics.Create({{}, kSize, kSize}));
     ASSERT_NE(graphics.GetBackend(), GfxBackend::Null);
-    TempFolder folder;
-    std::ifstream in(kSampleEffect, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    folder.WriteFile("media/PC/effects/BasicHLSL.fx", text);
-    XResourcePathState paths;
-    paths.m_strRootPath = folder.Path().c_str();
-    XEffectLoadSettings settings;
-    settings.paths = &paths;
-    SetEffectLoadSettings(settings);
+    SampleEffectRoot root("BasicHLSL");
     XEffect_Basic::LoadEffect();
     ASSERT_TRUE(XEffect_Basic::Record().IsLoaded());
     ASSERT_EQ(XEffect_Basic::Record().GetEffect()->FindNextValidTechnique(0),
@@ -251,7 +240,6 @@ TEST(BasicEffectGL, LightsTexturesAndFogsAMesh)
         ADD_FAILURE() << box.text;
     g_pEffectView = nullptr;
     XEffect_Basic::ReleaseEffect();
-    SetEffectLoadSettings({});
     g_pGraphics = nullptr;
 }
 

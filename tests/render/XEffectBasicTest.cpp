@@ -3,10 +3,8 @@
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
-#include "core/XResourcePaths.h"
 #include "platform/gfx/GfxEffectNull.h"
 #include "render/RenderSceneDouble.h"
-#include "render/XEffectFile.h"
 #include "render/XEffectView.h"
 #include "render/XEffect_Basic.h"
 #include "render/XMaterial.h"
@@ -15,7 +13,7 @@
 #include "render/XRenderableMesh.h"
 #include "render/XTexture.h"
 #include "support/NullGraphics.h"
-#include "support/TempFolder.h"
+#include "support/SampleEffectRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kSampleEffect = std::string(QDV_FIXTURES_DIR) + "/../../data/sample/effects/BasicHLSL.fx";
 
 class TestMesh final : public XRenderableMesh {
 public:
@@ -101,13 +97,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(graphics.Created());
-        std::ifstream in(kSampleEffect, std::ios::binary);
-        folder.WriteFile("media/PC/effects/BasicHLSL.fx",
-                         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-        paths.m_strRootPath = folder.Path().c_str();
-        XEffectLoadSettings settings;
-        settings.paths = &paths;
-        SetEffectLoadSettings(settings);
         XEffect_Basic::LoadEffect();
         ASSERT_TRUE(XEffect_Basic::Record().IsLoaded());
         Fx().EnableRecording(true);
@@ -126,7 +115,6 @@ protected:
         g_pEngineClocks = nullptr;
         g_pGraphics->previousEffectBlock = g_pGraphics->nextEffectBlock = nullptr;
         XEffect_Basic::ReleaseEffect();
-        SetEffectLoadSettings({});
     }
 
     static GfxEffectNull& Fx() { return *static_cast<GfxEffectNull*>(XEffect_Basic::Record().GetEffect()); }
@@ -171,8 +159,7 @@ protected:
     uint32_t RenderState(int index) { return graphics.Graphics().GetRenderState(index); }
 
     NullGraphics graphics;
-    TempFolder folder;
-    XResourcePathState paths;
+    SampleEffectRoot root{"BasicHLSL"};
     TestView view;
     XEngineClocks clocks;
     RenderSceneDouble scene;
