@@ -299,6 +299,8 @@ void XFont::BeginBatch()
         XEffect_Basic::SelectTechnique();
     XEffect_Basic::SetTransforms(g_pGraphics->GetScreenMatrix(), Mat4());
     XEffect_Basic::SetTexture(m_pTexture);
+    // Stage 0 too, for the device's own programs when no effect is loaded.
+    g_pGraphics->SetTexture(0, m_pTexture);
     if (batchDepth == 0)
         XEffect_Basic::BeginDraw(true, true, false);
     ++batchDepth;
@@ -311,10 +313,8 @@ void XFont::DrawQuads()
         return;
     system->UnlockVertices();
     if (quadCount > 0 && m_pBatchStart && g_pGraphics) {
-        // A nested batch (a button glyph) may have left its own font's texture bound.
-        XEffect_Basic::SetTexture(m_pTexture);
+        // A nested batch set its values inside the open pass.
         XEffect_Basic::CommitChanges();
-        g_pGraphics->SetTexture(0, m_pTexture);
         g_pGraphics->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 0, 4 * quadCount, 2 * quadCount,
                                             system->GetIndices(), GFX_FMT_INDEX16, m_pBatchStart,
                                             sizeof(XScreenVertex));

@@ -584,6 +584,8 @@ TEST_F(BasicEffect, ParametersNobodySetsKeepTheFilesValues)
         EXPECT_FLOAT_EQ(Float(pass, BASIC_GLOW_K), 1.0f);
         EXPECT_FLOAT_EQ(Float(pass, BASIC_SHADOWBLURMAXDIST), 64.0f);
         EXPECT_FLOAT_EQ(Float(pass, BASIC_MATERIALHIGHLIGHT), 0.0f);
+        EXPECT_FLOAT_EQ(Float(pass, BASIC_FTIME), 0.0f);
+        EXPECT_FLOAT_EQ(Float(pass, BASIC_FAMOUNT), 0.0f);
         EXPECT_EQ(Int(pass, BASIC_LIGHTDIRNUM), 0);
         EXPECT_EQ(Int(pass, BASIC_LIGHTPOINTNUM), 0);
     }
