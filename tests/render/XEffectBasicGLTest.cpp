@@ -202,6 +202,28 @@ TEST(BasicEffectGL, LightsTexturesAndFogsAMesh)
         }
     }
 
+    // Five directional lights: four in the first pass, the fifth added by the second.
+    view.fog = false;
+    std::vector<TestLight> suns(4, TestLight(XLIGHT_DIRECTIONAL, {}, 0));
+    environment.lights.clear();
+    for (TestLight& light : suns) {
+        light.desc.direction = Vec3(0, 0, 1);
+        light.desc.diffuse = XColorFloat(0.1f, 0.1f, 0.1f, 1);
+        environment.lights.push_back(&light);
+    }
+    graphics.BeginScene(XColorFloat(0, 0, 0, 1));
+    effect.Render(item, mesh, 0);
+    graphics.EndScene();
+    const std::vector<uint32_t> lit = ReadBackBuffer();
+    for (const auto& p : probes) {
+        const uint32_t texel = texels[(p[1] < kSize / 2 ? 0 : 2) + (p[0] < kSize / 2 ? 0 : 1)];
+        const float k = 0.1f + 0.5f + 4 * 0.1f;
+        const uint32_t want = Pack(Channel(texel, 16) * k, Channel(texel, 8) * k, Channel(texel, 0) * k);
+        const uint32_t got = lit[p[1] * kSize + p[0]];
+        EXPECT_TRUE(Near(got, want, 3)) << std::hex << "two passes, pixel " << std::dec << p[0] << "," << p[1]
+                                        << std::hex << ": 0x" << got << " wanted 0x" << want;
+    }
+
     // Screen-space quads draw through the same effect: the texture as it is, then half of a
     // plain red quad blended over it.
     graphics.BeginScene(XColorFloat(0, 0, 0, 1));
