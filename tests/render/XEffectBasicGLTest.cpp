@@ -108,19 +108,63 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
     return true;
 }
 
-TEST(BasicEffectGL, LightsTexturesAndFogsAMesh)
-{
-    RecordingMessageSink boxes;
-    XGraphicsWin32 graphics(GfxBackend::OpenGL);
-    g_pGraphics = &graphics;
-    ASSERT_TRUE(graphics.Create({{}, kSize, kSize}));
-    ASSERT_NE(graphics.GetBackend(), GfxBackend::Null);
-    SampleEffectRoot root("BasicHLSL");
-    XEffect_Basic::LoadEffect();
-    ASSERT_TRUE(XEffect_Basic::Record().IsLoaded());
-    ASSERT_EQ(XEffect_Basic::Record().GetEffect()->FindNextValidTechnique(0),
-              XEffect_Basic::Record().Technique(BASIC_TECHNIQUE_BASIC));
+// The basic effect loaded on an OpenGL graphics object 32 pixels square, an untextured white
+// material, an ambient of 0.1 and the main light shining into the view at 0.5.
+class BasicEffectGL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_pGraphics = &graphics;
+        ASSERT_TRUE(graphics.Create({{}, kSize, kSize}));
+        ASSERT_NE(graphics.GetBackend(), GfxBackend::Null);
+        XEffect_Basic::LoadEffect();
+        ASSERT_TRUE(XEffect_Basic::Record().IsLoaded());
+        ASSERT_EQ(XEffect_Basic::Record().GetEffect()->FindNextValidTechnique(0),
+                  XEffect_Basic::Record().Technique(BASIC_TECHNIQUE_BASIC));
+        material.GetShared().parameters.diffuse = XColorFloat(1, 1, 1, 1);
+        material.GetShared().parameters.emissive = XColorFloat(0, 0, 0, 1);
+        effect.SetOwner(&material);
+        environment.ambient = XColorFloat(0.1f, 0.1f, 0.1f, 1.0f);
+        environment.intensity = 1.0f;
+        sun.desc.direction = Vec3(0, 0, 1);
+        sun.desc.diffuse = XColorFloat(0.5f, 0.5f, 0.5f, 1);
+        scene.environment = &environment;
+        scene.globals[0].Add(&sun);
+        scene.mainLight = &sun;
+        g_pEffectView = &view;
+        item.radius = 2.0f;
+    }
+    void TearDown() override
+    {
+        // Every program built.
+        for (const auto& box : boxes.Boxes())
+            ADD_FAILURE() << box.text;
+        g_pEffectView = nullptr;
+        XEffect_Basic::ReleaseEffect();
+        g_pGraphics = nullptr;
+    }
+    std::vector<uint32_t> Draw(XRenderableMesh& mesh)
+    {
+        graphics.BeginScene(XColorFloat(0, 0, 0, 1));
+        effect.Render(item, mesh, 0);
+        graphics.EndScene();
+        return ReadBackBuffer();
+    }
 
+    RecordingMessageSink boxes;
+    XGraphicsWin32 graphics{GfxBackend::OpenGL};
+    SampleEffectRoot root{"BasicHLSL"};
+    RenderSceneDouble scene;
+    TestLightEnv environment;
+    TestLight sun{XLIGHT_DIRECTIONAL, {}, 0};
+    FogView view;
+    XMaterial material;
+    XEffect_Basic effect;
+    XRenderItem item;
+};
+
+TEST_F(BasicEffectGL, LightsTexturesAndFogsAMesh)
+{
     // 2 x 2 texels, one colour a quarter of the view.
     const uint32_t texels[4] = {0xFFFF8040u, 0xFF40FF80u, 0xFF8040FFu, 0xFFFFFFFFu};
     GfxTexture* raw = nullptr;
@@ -132,34 +176,13 @@ TEST(BasicEffectGL, LightsTexturesAndFogsAMesh)
     raw->UnlockRect(0);
     XTexture texture;
     texture.SetTexture(raw);
-
-    XMaterial material;
-    material.GetShared().parameters.diffuse = XColorFloat(1, 1, 1, 1);
-    material.GetShared().parameters.emissive = XColorFloat(0, 0, 0, 1);
-    XEffect_Basic effect;
-    effect.SetOwner(&material);
     effect.SetTexture(&texture, 0);
 
-    RenderSceneDouble scene;
-    TestLightEnv environment;
-    environment.ambient = XColorFloat(0.1f, 0.1f, 0.1f, 1.0f);
-    environment.intensity = 1.0f;
-    TestLight sun(XLIGHT_DIRECTIONAL, {}, 0);
-    sun.desc.direction = Vec3(0, 0, 1);
-    sun.desc.diffuse = XColorFloat(0.5f, 0.5f, 0.5f, 1);
     TestLight lamp(XLIGHT_POINT, {0, 0, -1}, 10);
     lamp.desc.diffuse = XColorFloat(1.0f, 0.5f, 0.25f, 1);
     lamp.desc.attenuation0 = 1.0f;
     lamp.desc.attenuation2 = 1.0f;
     environment.lights = {&lamp};
-    scene.environment = &environment;
-    scene.globals[0].Add(&sun);
-    scene.mainLight = &sun;
-    FogView view;
-    g_pEffectView = &view;
-
-    XRenderItem item;
-    item.radius = 2.0f;
     QuadMesh mesh;
 
     // What the effect should draw at the centre of pixel (px, py): the texel times the ambient
@@ -187,10 +210,7 @@ TEST(BasicEffectGL, LightsTexturesAndFogsAMesh)
     const int probes[][2] = {{8, 8}, {24, 8}, {8, 24}, {24, 24}, {20, 12}, {2, 29}};
     for (bool fogged : {false, true}) {
         view.fog = fogged;
-        graphics.BeginScene(XColorFloat(0, 0, 0, 1));
-        effect.Render(item, mesh, 0);
-        graphics.EndScene();
-        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        const std::vector<uint32_t> pixels = Draw(mesh);
         std::filesystem::create_directories(QDV_PICTURES_DIR);
         png::Write(std::string(QDV_PICTURES_DIR) + (fogged ? "/basic-effect-fogged.png" : "/basic-effect-lit.png"),
                    pixels.data(), kSize, kSize);
@@ -211,10 +231,7 @@ TEST(BasicEffectGL, LightsTexturesAndFogsAMesh)
         light.desc.diffuse = XColorFloat(0.1f, 0.1f, 0.1f, 1);
         environment.lights.push_back(&light);
     }
-    graphics.BeginScene(XColorFloat(0, 0, 0, 1));
-    effect.Render(item, mesh, 0);
-    graphics.EndScene();
-    const std::vector<uint32_t> lit = ReadBackBuffer();
+    const std::vector<uint32_t> lit = Draw(mesh);
     for (const auto& p : probes) {
         const uint32_t texel = texels[(p[1] < kSize / 2 ? 0 : 2) + (p[0] < kSize / 2 ? 0 : 1)];
         const float k = 0.1f + 0.5f + 4 * 0.1f;
@@ -256,12 +273,68 @@ TEST(BasicEffectGL, LightsTexturesAndFogsAMesh)
         }
         fx->End();
     }
-    // Every program built.
-    for (const auto& box : boxes.Boxes())
-        ADD_FAILURE() << box.text;
-    g_pEffectView = nullptr;
-    XEffect_Basic::ReleaseEffect();
-    g_pGraphics = nullptr;
+}
+
+// A skinned quad over the whole view with two bones a vertex, half on each: the first bone
+// halves it, the second leaves it, so it covers the middle three quarters.
+class SkinnedQuadMesh final : public XRenderableMesh {
+public:
+    ~SkinnedQuadMesh() override { GfxRelease(declaration); }
+    bool IsSkinned() const override { return true; }
+    bool HasVertexColors() const override { return false; }
+    bool IsTranslucent() const override { return false; }
+    void GetBoneMatrices(int, Mat4* out) const override
+    {
+        out[0].MakeScaling(Vec3(0.5f, 0.5f, 1.0f));
+        out[1] = Mat4();
+    }
+    int GetBoneCount() const override { return 2; }
+    int GetVertexShaderIndex() const override { return 2; }
+    void BindGeometry() override
+    {
+        if (!declaration) {
+            const GfxVertexElement elements[] = {
+                {0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
+                {0, 12, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0},
+                {0, 24, GFX_DECLTYPE_FLOAT1, 0, GFX_DECLUSAGE_BLENDWEIGHT, 0},
+                {0, 28, GFX_DECLTYPE_UBYTE4, 0, GFX_DECLUSAGE_BLENDINDICES, 0},
+                kGfxDeclEnd,
+            };
+            ASSERT_EQ(g_pGfxDevice->CreateVertexDeclaration(elements, &declaration), GFX_OK);
+        }
+        g_pGraphics->SetVertexDeclaration(declaration);
+    }
+    void DrawGeometry() override
+    {
+        struct Vertex {
+            float x, y, z, nx, ny, nz, weight;
+            uint8_t bones[4];
+        };
+        const Vertex v[4] = {
+            {-1, 1, 0.5f, 0, 0, -1, 0.5f, {0, 1, 0, 0}},
+            {1, 1, 0.5f, 0, 0, -1, 0.5f, {0, 1, 0, 0}},
+            {-1, -1, 0.5f, 0, 0, -1, 0.5f, {0, 1, 0, 0}},
+            {1, -1, 0.5f, 0, 0, -1, 0.5f, {0, 1, 0, 0}},
+        };
+        g_pGraphics->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+    }
+
+    GfxVertexDeclaration* declaration = nullptr;
+};
+
+TEST_F(BasicEffectGL, SkinnedMeshesBlendTheirBones)
+{
+    SkinnedQuadMesh mesh;
+    const std::vector<uint32_t> pixels = Draw(mesh);
+    // 0.75 of the half-width of 16 pixels: from pixel 4 to pixel 28, lit 0.1 + 0.5.
+    const uint32_t lit = Pack(0.6f, 0.6f, 0.6f);
+    const int inside[][2] = {{5, 5}, {16, 16}, {27, 20}};
+    const int outside[][2] = {{2, 2}, {30, 16}, {16, 30}};
+    for (const auto& p : inside)
+        EXPECT_TRUE(Near(pixels[p[1] * kSize + p[0]], lit, 3)) << p[0] << "," << p[1] << std::hex << " 0x"
+                                                                 << pixels[p[1] * kSize + p[0]];
+    for (const auto& p : outside)
+        EXPECT_TRUE(Near(pixels[p[1] * kSize + p[0]], 0xFF000000u, 0)) << p[0] << "," << p[1];
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // GLSL 330 stages (the OpenGL backend's): the vertex stage is the same in every pass; the
 // fragment stages differ in what they add up.
 //
-// Vertex-shader variants (VSTECHNIQUE): 0 static, 1 to 4 skinned, the same plus 5 with the
-// shadow map, 10 and above the alternative set (10 static, 11 to 14 skinned), 15 and 16 the
-// blended immediate draws. Pixel-shader variants (PSTECHNIQUE): 0 lit, 1 the first light
+// Vertex-shader variants (VSTECHNIQUE): 0 static, 1 to 4 skinned with that many bones a vertex,
+// the same plus 5 with the shadow map, the alternative set as 10 static and 11 to 13 skinned
+// (the bones plus 9), 15 and 16 the blended immediate draws. Pixel-shader variants (PSTECHNIQUE): 0 lit, 1 the first light
 // through the shadow map, 2 blended immediate draws. A pass lights with the elements
 // iLightSpotIni .. iLightSpotIni + iLightSpotNum - 1 of "lights".
 effect BasicHLSL;
@@ -110,19 +110,24 @@ out vec2 vUv;
 out vec2 vUvLightmap;
 void main()
 {
-    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    int variant = pVstechnique >= 15 || pVstechnique == 10 ? 0 : pVstechnique > 10 ? pVstechnique - 9 : pVstechnique % 5;
     vec4 position = vec4(gfx_Position.xyz, 1.0);
     vec4 normal = vec4(gfx_Normal, 0.0);
     vec4 world;
     vec3 worldNormal;
     if (variant > 0) {
-        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        // 'variant' bones a vertex: the first variant - 1 weights are stored, the last is
+        // what they leave.
         ivec4 b = ivec4(gfx_BlendIndices);
         world = vec4(0.0);
         vec4 n = vec4(0.0);
-        for (int i = 0; i < 4; ++i) {
-            world += w[i] * gfx_Mul(position, pWorldmatrixarray[b[i]]);
-            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            mat4 bone = pWorldmatrixarray[clamp(b[i], 0, 31)];
+            world += w * gfx_Mul(position, bone);
+            n += w * gfx_Mul(normal, bone);
         }
         worldNormal = n.xyz;
         gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
@@ -260,19 +265,24 @@ out vec2 vUv;
 out vec2 vUvLightmap;
 void main()
 {
-    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    int variant = pVstechnique >= 15 || pVstechnique == 10 ? 0 : pVstechnique > 10 ? pVstechnique - 9 : pVstechnique % 5;
     vec4 position = vec4(gfx_Position.xyz, 1.0);
     vec4 normal = vec4(gfx_Normal, 0.0);
     vec4 world;
     vec3 worldNormal;
     if (variant > 0) {
-        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        // 'variant' bones a vertex: the first variant - 1 weights are stored, the last is
+        // what they leave.
         ivec4 b = ivec4(gfx_BlendIndices);
         world = vec4(0.0);
         vec4 n = vec4(0.0);
-        for (int i = 0; i < 4; ++i) {
-            world += w[i] * gfx_Mul(position, pWorldmatrixarray[b[i]]);
-            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            mat4 bone = pWorldmatrixarray[clamp(b[i], 0, 31)];
+            world += w * gfx_Mul(position, bone);
+            n += w * gfx_Mul(normal, bone);
         }
         worldNormal = n.xyz;
         gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
@@ -377,19 +387,24 @@ out vec2 vUv;
 out vec2 vUvLightmap;
 void main()
 {
-    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    int variant = pVstechnique >= 15 || pVstechnique == 10 ? 0 : pVstechnique > 10 ? pVstechnique - 9 : pVstechnique % 5;
     vec4 position = vec4(gfx_Position.xyz, 1.0);
     vec4 normal = vec4(gfx_Normal, 0.0);
     vec4 world;
     vec3 worldNormal;
     if (variant > 0) {
-        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        // 'variant' bones a vertex: the first variant - 1 weights are stored, the last is
+        // what they leave.
         ivec4 b = ivec4(gfx_BlendIndices);
         world = vec4(0.0);
         vec4 n = vec4(0.0);
-        for (int i = 0; i < 4; ++i) {
-            world += w[i] * gfx_Mul(position, pWorldmatrixarray[b[i]]);
-            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            mat4 bone = pWorldmatrixarray[clamp(b[i], 0, 31)];
+            world += w * gfx_Mul(position, bone);
+            n += w * gfx_Mul(normal, bone);
         }
         worldNormal = n.xyz;
         gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
@@ -465,19 +480,24 @@ out vec2 vUv;
 out vec2 vUvLightmap;
 void main()
 {
-    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    int variant = pVstechnique >= 15 || pVstechnique == 10 ? 0 : pVstechnique > 10 ? pVstechnique - 9 : pVstechnique % 5;
     vec4 position = vec4(gfx_Position.xyz, 1.0);
     vec4 normal = vec4(gfx_Normal, 0.0);
     vec4 world;
     vec3 worldNormal;
     if (variant > 0) {
-        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        // 'variant' bones a vertex: the first variant - 1 weights are stored, the last is
+        // what they leave.
         ivec4 b = ivec4(gfx_BlendIndices);
         world = vec4(0.0);
         vec4 n = vec4(0.0);
-        for (int i = 0; i < 4; ++i) {
-            world += w[i] * gfx_Mul(position, pWorldmatrixarray[b[i]]);
-            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            mat4 bone = pWorldmatrixarray[clamp(b[i], 0, 31)];
+            world += w * gfx_Mul(position, bone);
+            n += w * gfx_Mul(normal, bone);
         }
         worldNormal = n.xyz;
         gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
@@ -550,19 +570,24 @@ out vec2 vUv;
 out vec2 vUvLightmap;
 void main()
 {
-    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    int variant = pVstechnique >= 15 || pVstechnique == 10 ? 0 : pVstechnique > 10 ? pVstechnique - 9 : pVstechnique % 5;
     vec4 position = vec4(gfx_Position.xyz, 1.0);
     vec4 normal = vec4(gfx_Normal, 0.0);
     vec4 world;
     vec3 worldNormal;
     if (variant > 0) {
-        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        // 'variant' bones a vertex: the first variant - 1 weights are stored, the last is
+        // what they leave.
         ivec4 b = ivec4(gfx_BlendIndices);
         world = vec4(0.0);
         vec4 n = vec4(0.0);
-        for (int i = 0; i < 4; ++i) {
-            world += w[i] * gfx_Mul(position, pWorldmatrixarray[b[i]]);
-            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            mat4 bone = pWorldmatrixarray[clamp(b[i], 0, 31)];
+            world += w * gfx_Mul(position, bone);
+            n += w * gfx_Mul(normal, bone);
         }
         worldNormal = n.xyz;
         gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
@@ -624,19 +649,24 @@ out vec2 vUv;
 out vec2 vUvLightmap;
 void main()
 {
-    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    int variant = pVstechnique >= 15 || pVstechnique == 10 ? 0 : pVstechnique > 10 ? pVstechnique - 9 : pVstechnique % 5;
     vec4 position = vec4(gfx_Position.xyz, 1.0);
     vec4 normal = vec4(gfx_Normal, 0.0);
     vec4 world;
     vec3 worldNormal;
     if (variant > 0) {
-        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        // 'variant' bones a vertex: the first variant - 1 weights are stored, the last is
+        // what they leave.
         ivec4 b = ivec4(gfx_BlendIndices);
         world = vec4(0.0);
         vec4 n = vec4(0.0);
-        for (int i = 0; i < 4; ++i) {
-            world += w[i] * gfx_Mul(position, pWorldmatrixarray[b[i]]);
-            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            mat4 bone = pWorldmatrixarray[clamp(b[i], 0, 31)];
+            world += w * gfx_Mul(position, bone);
+            n += w * gfx_Mul(normal, bone);
         }
         worldNormal = n.xyz;
         gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
