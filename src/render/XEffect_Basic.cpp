@@ -107,7 +107,6 @@ XEffectRecord& XEffect_Basic::Record()
 namespace {
 
 constexpr int kLightsPerPass = 4;
-constexpr int kMaxBones = 32;
 // The technique variants of the immediate draws and of the alternative vertex-shader set.
 constexpr int kBlendedVariant = 15;
 constexpr int kBlendedVariantFlagged = 16;
@@ -194,10 +193,12 @@ CommonValues SetCommonValues(const Fx& fx, const XEffect_Basic_Shared& block, co
     }
     if (mesh.IsSkinned()) {
         fx.Matrix(BASIC_WORLDVIEWPROJECTION, projection);
-        Mat4 bones[kMaxBones];
-        const int count = std::clamp(mesh.GetBoneCount(), 0, kMaxBones);
+        // The mesh writes every bone it binds; the effect keeps what its array holds.
+        const int count = mesh.GetBoneCount();
         if (count > 0) {
-            mesh.GetBoneMatrices(part, bones);
+            TArray<Mat4> bones;
+            bones.SetSize(count);
+            mesh.GetBoneMatrices(part, bones.GetData());
             fx.effect->SetMatrixArray(Fx::H(BASIC_WORLDMATRIXARRAY), &bones[0].m[0][0], static_cast<uint32_t>(count));
         }
     } else {

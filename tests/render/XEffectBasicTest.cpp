@@ -464,7 +464,7 @@ TEST_F(BasicEffect, TransformsComeFromTheCameraOrTheHud)
     item.hud = false;
     view.hudObject = false;
     mesh.skinned = true;
-    mesh.boneCount = 3;
+    mesh.boneCount = 40;  // more than the effect's array holds
     mesh.shaderIndex = 2;
     Fx().ClearEvents();
     effect.Render(item, mesh, 0);
