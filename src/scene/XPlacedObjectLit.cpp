@@ -61,8 +61,7 @@ XLightEnv* XPlacedObjectLit::FindLightEnv() const
 
 const XRenderLightEnv* XPlacedObjectLit::GetLightEnvironment() const
 {
-    // The scene's light environments are what the effects read.
-    return dynamic_cast<const XRenderLightEnv*>(FindLightEnv());
+    return FindLightEnv();
 }
 
 void XPlacedObjectLit::SetLightEnvironmentByName(const char* name)

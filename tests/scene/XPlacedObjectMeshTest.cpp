@@ -584,22 +584,28 @@ TEST_F(PlacedMeshTest, ALitMeshPicksTheLightsOfItsEnvironment)
     ASSERT_EQ(walker->FindLightEnv(), environment);
     EXPECT_EQ(other->FindLightEnv(), nullptr);
     // What the effects read is the environment itself, as the render interface.
-    EXPECT_EQ(walker->GetLightEnvironment(), dynamic_cast<const XRenderLightEnv*>(environment));
+    EXPECT_EQ(walker->GetLightEnvironment(), environment);
     // An attached object is lit as its parent is.
     auto* satchel = XCast<XPlacedObjectLit>(walker->FindAttachment("Satchel"));
     ASSERT_NE(satchel, nullptr);
     EXPECT_EQ(satchel->FindLightEnv(), environment);
     EXPECT_FALSE(satchel->IsMoveable()) << "as its owner is not";
 
-    // The scene lights an item by the environment its owner finds: here the environment's
-    // lights as the effects read them.
-    TestLight nearLamp(XLIGHT_POINT, Vec3{2, 0, 1}, 10.0f);
-    TestLight farLamp(XLIGHT_POINT, Vec3{200, 0, 1}, 10.0f);
-    TestLight sun(XLIGHT_DIRECTIONAL, Vec3{}, 0.0f);
-    TestLightEnv harbourLights;
-    harbourLights.lights = {&farLamp, &nearLamp, &sun};
+    // The scene lights an item by the environment its owner finds.
+    auto light = [&](const char* name, int type, const Vec3& position) {
+        auto* made = new XLight;
+        made->SetName(name);
+        made->Setup(XPlacement(position), type);
+        made->SetTraitText("Settings.Range", "10");
+        environment->AddChild(made);
+        return made;
+    };
+    XLight* farLamp = light("Far", D3DLIGHT_POINT, Vec3{200, 0, 1});
+    XLight* nearLamp = light("Near", D3DLIGHT_POINT, Vec3{2, 0, 1});
+    XLight* sun = light("Sun", D3DLIGHT_DIRECTIONAL, Vec3{});
+    (void)farLamp;
     RenderSceneDouble scene;
-    scene.environment = walker->FindLightEnv() == environment ? &harbourLights : nullptr;
+    scene.environment = walker->GetLightEnvironment();
     XRenderItem item;
     item.owner = walker;
     TArray<const XRenderLight*> picked;
@@ -607,8 +613,8 @@ TEST_F(PlacedMeshTest, ALitMeshPicksTheLightsOfItsEnvironment)
     XEffect::CollectLights(item, ambient, picked, 3, walker->GetPosition(), 1.0f);
     // The far lamp is out of its range.
     ASSERT_EQ(picked.GetCount(), 2);
-    EXPECT_EQ(picked[0], &sun);
-    EXPECT_EQ(picked[1], &nearLamp);
+    EXPECT_EQ(picked[0], sun);
+    EXPECT_EQ(picked[1], nearLamp);
 
     // A script names another environment; a name the area lacks leaves none set, and the
     // container's lights the object again.
