@@ -19,18 +19,6 @@
 
 namespace {
 
-int ActorCount(XSceneGraph& graph)
-{
-    int count = 0;
-    graph.ForEachActor(
-        [](XCollidable*, void* data) {
-            ++*static_cast<int*>(data);
-            return false;
-        },
-        &count);
-    return count;
-}
-
 struct Drop {
     Vec3 rest;
 };
@@ -73,7 +61,7 @@ Drop DropOntoTheDock(int frames, int* actorsAfterLeaving = nullptr)
     if (actorsAfterLeaving) {
         EXPECT_TRUE(world.Enter("Pier"));
         EXPECT_TRUE(world.Scene().ReleaseArea());
-        *actorsAfterLeaving = ActorCount(graph);
+        *actorsAfterLeaving = CountActors(graph);
     }
     return drop;
 }

@@ -11,6 +11,7 @@
 #include "core/XFileBuffer.h"
 #include "physics/XPhysXSystem.h"
 #include "physics/XSceneGraphPhysX.h"
+#include "support/PhysicsTestWorld.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshTable.h"
 #include "render/XRenderTypes.h"
@@ -38,19 +39,6 @@ size_t ReadBytes(std::string bytes, Read read)
     stream.OpenMemory(bytes.data(), bytes.size());
     read(stream);
     return stream.GetRemaining();
-}
-
-// Actors in the physics scene of a scene graph.
-inline int CountActors(XSceneGraph& graph)
-{
-    int count = 0;
-    graph.ForEachActor(
-        [](XCollidable*, void* data) {
-            ++*static_cast<int*>(data);
-            return false;
-        },
-        &count);
-    return count;
 }
 
 class PhysicsRunning {

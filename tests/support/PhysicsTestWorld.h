@@ -153,6 +153,19 @@ private:
     std::vector<std::unique_ptr<TestSubMesh>> m_subMeshes;
 };
 
+// Actors in the physics scene of a scene graph.
+inline int CountActors(XSceneGraph& graph)
+{
+    int count = 0;
+    graph.ForEachActor(
+        [](XCollidable*, void* data) {
+            ++*static_cast<int*>(data);
+            return false;
+        },
+        &count);
+    return count;
+}
+
 inline Mat4 TranslationMatrix(const Vec3& position)
 {
     Mat4 m;
