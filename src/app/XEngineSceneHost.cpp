@@ -6,6 +6,8 @@
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectScript.h"
+#include "render/XDecalMgr.h"
+#include "render/XEffect_ScreenRefraction.h"
 #include "render/XGraphics.h"
 #include "scene/XAreaBase.h"
 #include "script/XScriptSystem.h"
@@ -141,4 +143,20 @@ void XEngineSceneHost::SetRumble(XSceneObject*, bool leftMotor, uint16_t speed)
 {
     if (g_pControlMgr)
         g_pControlMgr->SetMotorSpeed(leftMotor, speed, -1);
+}
+
+void XEngineSceneHost::DrawDecals(int ring)
+{
+    if (g_pDecalMgr)
+        g_pDecalMgr->RenderDecals(ring == 1);
+}
+
+void XEngineSceneHost::RunRenderPass(RenderPass pass)
+{
+    switch (pass) {
+    case PASS_REFRACTION_BEGIN: XEffect_ScreenRefraction::BeginCapture(); break;
+    case PASS_REFRACTION_MIDDLE: XEffect_ScreenRefraction::BeginDisplacement(); break;
+    case PASS_REFRACTION_END: XEffect_ScreenRefraction::Composite(); break;
+    default: break;
+    }
 }
