@@ -58,7 +58,11 @@ bool DecodeVorbis(const WaveDesc& wave, const uint8_t* bytes, std::vector<int16_
     }
     const size_t limit = size_t(wave.frameCount) * wave.channels;
     frames.clear();
-    frames.reserve(limit);
+    // The directory's count is only a claim: reserve a bounded part of it, the decode grows
+    // the rest as the stream really holds it.
+    constexpr size_t kReserveLimit = size_t(1) << 20;
+    if (ok)
+        frames.reserve(std::min(limit, kReserveLimit));
     char chunk[4096];
     int section = 0;
     while (ok) {
