@@ -130,7 +130,10 @@ void InstallSQLiteFuzzMemory()
     ASAN_POISON_MEMORY_REGION(g_region.start, kRegionBytes);
 
     static const sqlite3_mem_methods methods = {Allocate, Free, Reallocate, SizeOf, Roundup, Init, Shutdown, nullptr};
-    if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK || sqlite3_initialize() != SQLITE_OK)
+    // No lookaside: SQLite would carve its small blocks out of one large one, unfenced. No
+    // mutexes: this allocator, like the target, runs on one thread.
+    if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK || sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0) != SQLITE_OK
+        || sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) != SQLITE_OK || sqlite3_initialize() != SQLITE_OK)
         std::abort();
     // What SQLite keeps from its set-up stays below base for the life of the process.
     g_region.base = g_region.next;
