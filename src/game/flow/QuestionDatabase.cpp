@@ -113,15 +113,11 @@ TArray<XString> QuestionDatabase::ListTables()
 
 TArray<XString> QuestionDatabase::ListQuestionTables()
 {
-    ResultHolder result(m_database->Query(
-        "SELECT name, EXISTS ( SELECT 1 FROM pragma_table_info(m.name) WHERE name == 'SourceID' COLLATE NOCASE )"
-        " FROM sqlite_master AS m WHERE type == 'table' ORDER BY name"));
     TArray<XString> questionTables;
-    for (int row = 0; row < result->GetRowCount(); ++row) {
-        const XString& name = result->GetValue(row, 0);
+    for (const XString& name : ListTables()) {
         if (IsSideTable(name))
             continue;
-        if (result->GetValue(row, 1) == "1")
+        if (HasSourceIdColumn(name))
             questionTables.Add(name);
         else
             TraceError("the puzzle table %s has no SourceID column; it is left alone", name.GetText());
@@ -129,6 +125,23 @@ TArray<XString> QuestionDatabase::ListQuestionTables()
     return questionTables;
 }
 
+bool QuestionDatabase::HasSourceIdColumn(const XString& table)
+{
+    // The pragma statement rather than its table-valued form: that one builds a virtual table
+    // in every new connection, far dearer than the few columns a table has.
+    XString pragma("PRAGMA table_info(");
+    pragma += QuoteSQLIdentifier(table.GetText());
+    pragma += ")";
+    ResultHolder columns(m_database->Query(pragma.GetText()));
+    int nameColumn = 0;
+    while (nameColumn < columns->GetColumnCount() && columns->GetColumnName(nameColumn) != "name")
+        ++nameColumn;
+    for (int row = 0; row < columns->GetRowCount(); ++row) {
+        if (columns->GetValue(row, nameColumn).CompareNoCase("SourceID") == 0)
+            return true;
+    }
+    return false;
+}
 
 void QuestionDatabase::DeleteIds(const char* table, const TArray<XString>& ids)
 {
