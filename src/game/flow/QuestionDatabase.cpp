@@ -117,30 +117,12 @@ TArray<XString> QuestionDatabase::ListQuestionTables()
     for (const XString& name : ListTables()) {
         if (IsSideTable(name))
             continue;
-        if (HasSourceIdColumn(name))
+        if (m_sqlite->HasColumn(name.GetText(), "SourceID"))
             questionTables.Add(name);
         else
             TraceError("the puzzle table %s has no SourceID column; it is left alone", name.GetText());
     }
     return questionTables;
-}
-
-bool QuestionDatabase::HasSourceIdColumn(const XString& table)
-{
-    // The pragma statement rather than its table-valued form: that one builds a virtual table
-    // in every new connection, far dearer than the few columns a table has.
-    XString pragma("PRAGMA table_info(");
-    pragma += QuoteSQLIdentifier(table.GetText());
-    pragma += ")";
-    ResultHolder columns(m_database->Query(pragma.GetText()));
-    int nameColumn = 0;
-    while (nameColumn < columns->GetColumnCount() && columns->GetColumnName(nameColumn) != "name")
-        ++nameColumn;
-    for (int row = 0; row < columns->GetRowCount(); ++row) {
-        if (columns->GetValue(row, nameColumn).CompareNoCase("SourceID") == 0)
-            return true;
-    }
-    return false;
 }
 
 void QuestionDatabase::DeleteIds(const char* table, const TArray<XString>& ids)

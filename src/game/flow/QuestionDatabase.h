@@ -87,7 +87,6 @@ private:
     const QuestionTable* FindTable(const char* table);
     // The puzzle tables that have a SourceID column; the others are named in a message.
     TArray<XString> ListQuestionTables();
-    bool HasSourceIdColumn(const XString& table);
     void MarkSeenAt(const char* id, const char* time);
     // An unseen row found by drawing random rows of the whole table, or null after a few
     // seen ones; cheap while most of the table is unseen.

@@ -90,6 +90,27 @@ void SQLiteDatabase::Execute(const char* sql)
         ThrowWithStatement(sqlite3_errmsg(m_db), "\nCommand was:\n", sql);
 }
 
+bool SQLiteDatabase::HasColumn(const char* table, const char* column)
+{
+    XString pragma("PRAGMA table_info(");
+    pragma += QuoteSQLIdentifier(table);
+    pragma += ")";
+    BeginStatement();
+    StatementGuard guard;
+    // Read in place: a copied result would hold every field of every column.
+    int step = sqlite3_prepare_v2(m_db, pragma.GetText(), -1, &guard.statement, nullptr) == SQLITE_OK ? SQLITE_DONE : SQLITE_ERROR;
+    while (guard.statement && (step = sqlite3_step(guard.statement)) == SQLITE_ROW) {
+        // The rows are cid, name, type, notnull, dflt_value, pk. sqlite3_stricmp folds ASCII
+        // only, as the NOCASE collation does.
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(guard.statement, 1));
+        if (name && column && sqlite3_stricmp(name, column) == 0)
+            return true;
+    }
+    if (step != SQLITE_DONE)
+        ThrowWithStatement(sqlite3_errmsg(m_db), "\nQuery was:\n", pragma.GetText());
+    return false;
+}
+
 SQLResult* SQLiteDatabase::Query(const char* sql)
 {
     if (!sql)

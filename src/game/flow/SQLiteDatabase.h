@@ -27,6 +27,9 @@ public:
     // runaway recursive query is interrupted and throws) and text or blob values of at most
     // 'maxValueBytes'. Zero steps lifts the bound.
     void LimitWork(uint64_t steps, int maxValueBytes);
+    // Whether the table an unqualified name finds (a temporary one first) has a column of that
+    // name, ASCII case ignored; hidden and generated columns do not count. No such table: false.
+    bool HasColumn(const char* table, const char* column);
 
 private:
     static int OnProgress(void* self);

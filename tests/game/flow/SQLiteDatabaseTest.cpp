@@ -93,6 +93,35 @@ TEST_F(SQLiteDatabaseTest, RowLooksUpTheFirstColumnOfAnExactName)
     EXPECT_EQ(result->GetRow(1).GetValueCount(), 0);
 }
 
+TEST_F(SQLiteDatabaseTest, HasColumnFindsDeclaredColumnsWhateverTheirCase)
+{
+    db.Execute("CREATE TABLE Plain ( ID TEXT, SourceID TEXT );"
+               "CREATE TABLE \"Odd \"\"name\"\"\" ( sourceid TEXT );"
+               "CREATE TABLE Made ( ID TEXT, SourceID TEXT GENERATED ALWAYS AS ( ID ) );"
+               "CREATE VIRTUAL TABLE SourceID USING fts5 ( Body );"
+               "CREATE TABLE Shadowed ( ID TEXT );"
+               "CREATE TEMP TABLE Shadowed ( SourceID TEXT );");
+    struct Case {
+        const char* table;
+        const char* column;
+        bool found;
+    };
+    const Case kCases[] = {
+        {"Plain", "SourceID", true},
+        {"Plain", "SOURCEID", true},
+        {"Plain", "SourceI", false},
+        {"Plain", "SourceIDs", false},
+        {"Odd \"name\"", "SourceID", true},
+        {"Made", "SourceID", false},       // generated
+        {"SourceID", "SourceID", false},   // the full-text table's hidden column
+        {"SourceID", "Body", true},
+        {"Shadowed", "SourceID", true},    // the temporary table comes first
+        {"Missing", "SourceID", false},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(db.HasColumn(c.table, c.column), c.found) << c.table << " " << c.column;
+}
+
 TEST(QuoteSQL, QuotesAndDoublesTheQuoteCharacter)
 {
     struct Case { const char* text; const char* literal; const char* identifier; };
