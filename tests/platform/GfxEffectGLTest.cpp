@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -82,6 +83,101 @@ TEST(GfxEffectGL, PassProgramsDrawWithTheEffectsValues)
     EXPECT_EQ(gl.Pixel(pixels, kSize / 2 + 1, kSize / 2 + 1), 0xFFFF00FFu);
     EXPECT_EQ(gl.Pixel(pixels, 2, 2), 0xFF000000u);
     effect->Release();
+}
+
+const char* const kTwoTextures = R"(effect TwoTextures;
+texture tFirst : FIRST;
+float fUnused = 0;
+texture tSecond : SECOND;
+technique Sum {
+    pass P {
+        ZEnable = false;
+        CullMode = None;
+        program glsl330 vertex <<END
+in vec4 gfx_Position;
+void main() { gl_Position = gfx_FromEngineClip(vec4(gfx_Position.xyz, 1.0)); }
+END
+        program glsl330 fragment <<END
+uniform sampler2D tSecond;
+uniform sampler2D tFirst;
+out vec4 gfx_Colour;
+void main() { gfx_Colour = texture(tFirst, vec2(0.5)) + 0.5 * texture(tSecond, vec2(0.5)); }
+END
+    }
+}
+)";
+
+GfxTexture* OnePixelTexture(GLPictureDevice& gl, uint32_t argb)
+{
+    GfxTexture* texture = nullptr;
+    EXPECT_EQ(gl->CreateTexture(1, 1, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    if (!texture)
+        return nullptr;
+    GfxLockedRect locked;
+    EXPECT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+    std::memcpy(locked.bits, &argb, sizeof argb);
+    EXPECT_EQ(texture->UnlockRect(0), GFX_OK);
+    return texture;
+}
+
+TEST(GfxEffectGL, TextureParametersReachTheSamplersOfTheirNames)
+{
+    GLPictureDevice gl;
+    ASSERT_TRUE(gl.Open(kSize, kSize));
+    GfxEffectDesc desc;
+    GfxEffectError error;
+    ASSERT_TRUE(GfxParseEffectText(kTwoTextures, std::strlen(kTwoTextures), desc, error)) << error.Format();
+    GfxEffect* effect = nullptr;
+    ASSERT_EQ(gl->CreateEffect(desc, 0, &effect), GFX_OK);
+    GfxTexture* red = OnePixelTexture(gl, 0xFFFF0000u);
+    GfxTexture* blue = OnePixelTexture(gl, 0xFF0000FFu);
+    ASSERT_TRUE(red && blue);
+    effect->SetTechnique(effect->GetTechniqueByName("Sum"));
+
+    struct Vertex {
+        float x, y, z;
+    };
+    const Vertex quad[4] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    const auto draw = [&] {
+        gl->Clear(GFX_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        gl->BeginScene();
+        uint32_t passes = 0;
+        effect->Begin(&passes, GFX_FX_DONOTSAVESTATE);
+        effect->BeginPass(0);
+        gl->SetFVF(GFX_FVF_XYZ);
+        gl->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        effect->EndPass();
+        effect->End();
+        gl->EndScene();
+        return gl.Pixel(gl.Pixels(), kSize / 2, kSize / 2);
+    };
+    struct Case {
+        GfxTexture* first;
+        GfxTexture* second;
+        uint32_t expected;
+    };
+    // Half of the second texture over the whole of the first: which texture went to which
+    // sampler shows in the colour.
+    const Case cases[] = {
+        {red, blue, 0xFFFF0080u},
+        {blue, red, 0xFF8000FFu},
+        {red, nullptr, 0xFFFF0000u},
+    };
+    for (const Case& c : cases) {
+        effect->SetTexture(effect->GetParameterBySemantic(0, "FIRST"), c.first);
+        effect->SetTexture(effect->GetParameterBySemantic(0, "SECOND"), c.second);
+        const uint32_t pixel = draw();
+        // One step of rounding either way in the halves.
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int got = static_cast<int>((pixel >> shift) & 0xFF);
+            const int want = static_cast<int>((c.expected >> shift) & 0xFF);
+            EXPECT_LE(std::abs(got - want), 1) << std::hex << pixel << " for " << c.expected;
+        }
+    }
+    gl.Save("effect-texture-samplers");
+    effect->Release();
+    red->Release();
+    blue->Release();
 }
 
 } // namespace

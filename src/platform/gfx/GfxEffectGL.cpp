@@ -67,15 +67,25 @@ void GfxEffectGL::Upload()
     std::vector<GLint>& locations = m_locations[m_program];
     if (locations.size() != GetValueCount())
         locations.assign(GetValueCount(), -2);
+    // Texture units go to the program's samplers in the order their parameters are declared.
+    uint32_t unit = 0;
     for (size_t i = 0; i < GetValueCount(); ++i) {
         const ValueView v = GetValueView(i);
-        if (v.type == GfxEffectType::Struct || GfxEffectTypeIsTexture(v.type) || v.elementOfNumberArray)
+        if (v.type == GfxEffectType::Struct || v.elementOfNumberArray)
             continue;
         if (locations[i] == -2)
             locations[i] = m_program->Uniform(v.name->c_str());
         const GLint location = locations[i];
         if (location < 0)
             continue;
+        if (GfxEffectTypeIsTexture(v.type)) {
+            if (unit >= static_cast<uint32_t>(kGfxSamplerCount))
+                continue;
+            glUniform1i(location, static_cast<GLint>(unit));
+            m_device->SetTexture(unit, v.texture);
+            ++unit;
+            continue;
+        }
         const GLsizei count = static_cast<GLsizei>(v.elements ? v.elements : 1);
         const auto* floats = reinterpret_cast<const GLfloat*>(v.words);
         const auto* ints = reinterpret_cast<const GLint*>(v.words);

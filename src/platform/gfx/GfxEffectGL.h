@@ -5,7 +5,9 @@
 // parameter to the uniform of the same name ("lights[2].vPos" for a structure member; whole
 // arrays at once); CommitChanges uploads them again. A pass without programs draws with the
 // device's built-in programs. Pass states go through the state manager as on every backend.
-// Textures bound to effect samplers are not uploaded yet.
+// A texture parameter binds to the sampler uniform of its own name ("uniform sampler2D
+// pTexturediffuse;"): the program's samplers take units 0, 1, ... in the order the parameters
+// are declared, and the device's sampler states of those units filter them.
 
 #include "platform/gfx/GfxEffect.h"
 
