@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -49,6 +50,17 @@ bool FolderIsEmpty()
             at += entry->d_reclen;
         }
     }
+}
+
+// What a script can change for the whole process rather than its connection: the folder for
+// temporary files (a block of SQLite's, which would count as held) and the heap limits. Each
+// input starts without them, as the first one did.
+void ResetProcessWideSettings()
+{
+    sqlite3_free(sqlite3_temp_directory);
+    sqlite3_temp_directory = nullptr;
+    sqlite3_soft_heap_limit64(0);
+    sqlite3_hard_heap_limit64(0);
 }
 
 // The script as a content source, then the draws and the forgetting over what it made.
@@ -99,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (std::memchr(data, 0, size))
         return -1;
     RunScript(std::string(reinterpret_cast<const char*>(data), size), size);
+    ResetProcessWideSettings();
     if (const size_t held = fuzzing::SQLiteFuzzBlocksInUse()) {
         std::fprintf(stderr, "SQLite still holds %zu blocks after its database closed\n", held);
         std::abort();
