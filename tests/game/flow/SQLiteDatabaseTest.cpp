@@ -231,4 +231,22 @@ TEST(SQLiteDatabase, ForbiddingOtherFilesStopsAttachVacuumIntoAndExtensions)
     std::filesystem::remove_all(folder);
 }
 
+TEST(SQLiteDatabase, ForbiddingOtherFilesRefusesThePragmasOfTheWholeProcess)
+{
+    SQLiteDatabase db(":memory:");
+    db.ForbidOtherFiles();
+    const std::string folder = ::testing::TempDir();
+    const std::string kRefused[] = {
+        "PRAGMA temp_store_directory = '" + folder + "'",
+        "PRAGMA TEMP_STORE_DIRECTORY",
+        "PRAGMA soft_heap_limit = 1000",
+        "PRAGMA Hard_Heap_Limit = 1000",
+    };
+    for (const std::string& sql : kRefused)
+        EXPECT_NE(MessageOf([&] { delete db.Query(sql.c_str()); }).find("not authorized"), std::string::npos) << sql;
+    // The connection's own pragmas still work.
+    db.Execute("PRAGMA temp_store = MEMORY; CREATE TABLE T ( SourceID TEXT )");
+    EXPECT_TRUE(db.HasColumn("T", "sourceid"));
+}
+
 } // namespace
