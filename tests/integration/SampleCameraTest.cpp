@@ -32,20 +32,7 @@ struct SceneCameraHost : XCameraHost {
     XSceneObject* GetWorld() const override { return g_pScene; }
 };
 
-// The camera manager, published before the scene is made (the scene's start creates the player
-// camera through its host) and withdrawn after it is gone.
-struct PublishedCameras {
-    PublishedCameras()
-    {
-        mgr.SetHost(&host);
-        previous = std::exchange(g_pCameraMgr, &mgr);
-    }
-    ~PublishedCameras() { g_pCameraMgr = previous; }
-
-    SceneCameraHost host;
-    XCameraMgr mgr;
-    XCameraMgr* previous = nullptr;
-};
+using PublishedCameras = TPublishedCameras<SceneCameraHost>;
 
 class SampleCameras : public testing::Test {
 protected:
