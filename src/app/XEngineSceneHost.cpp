@@ -135,3 +135,9 @@ void XEngineSceneHost::CallScriptHandler(XSceneObject& object, const char* handl
     if (XObjectScript* script = object.GetScript())
         script->CallHandler(handler);
 }
+
+const XSceneCamera* XEngineSceneHost::GetCurrentCamera() const
+{
+    m_camera.SetCamera(XEngineSceneCamera::CurrentCamera());
+    return m_camera.GetCamera() ? &m_camera : nullptr;
+}

@@ -4,6 +4,7 @@
 // (the rest keeps the host's do-nothing defaults until their subsystems come). One per
 // engine, installed in the scene when the engine creates it. Game thread only.
 
+#include "app/XEngineSceneCamera.h"
 #include "camera/XCameraSceneHost.h"
 
 class XEngineWin32;
@@ -32,7 +33,10 @@ public:
     bool PlayCue(int bank, const char* cue) override;
     void StopCategory(int category) override;
     void StopCue(const char* cue) override;
+    // The camera manager's current camera, or null.
+    const XSceneCamera* GetCurrentCamera() const override;
 
 private:
     XEngineWin32& m_engine;
+    mutable XEngineSceneCamera m_camera;
 };

@@ -229,11 +229,16 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primi
                 return read.Fail("an index names a vertex past the primitive's");
         out.AddTriangle(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
     }
+    uint32_t material = 0;
     if (primitive.material >= 0 && primitive.material < static_cast<int>(model.materials.size())) {
         const std::string& name = model.materials[primitive.material].name;
-        if (std::find(out.materials.begin(), out.materials.end(), name) == out.materials.end())
-            out.materials.push_back(name);
+        auto found = std::find(out.materials.begin(), out.materials.end(), name);
+        if (found == out.materials.end())
+            found = out.materials.insert(found, name);
+        material = static_cast<uint32_t>(found - out.materials.begin());
     }
+    out.triangleMaterials.resize(out.indices.size() / 3 - indices.size() / 3, 0);
+    out.triangleMaterials.resize(out.indices.size() / 3, material);
     return true;
 }
 
