@@ -11,8 +11,10 @@
 #include "objects/XEnumTraitAttribute.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
+#include "render/XMesh.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
+#include "render/XRenderItem.h"
 #include "scene/XAttachmentPoint.h"
 #include "scene/XWaypointsSimple.h"
 
@@ -875,4 +877,10 @@ void XPlacedObject::SetOwnerPosition(const Vec3& position)
     Mat4 matrix = GetWorldMatrix();
     matrix.SetTranslation(position);
     SetTransform(matrix, false);
+}
+
+void XPlacedObject::Render(XRenderItem* item, int pass)
+{
+    if (item && item->material && item->mesh)
+        item->mesh->RenderMaterials(*item, pass);
 }

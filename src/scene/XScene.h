@@ -186,10 +186,8 @@ public:
     bool DrawsLights() const { return m_drawLights; }
     void SetDrawLights(bool draw) { m_drawLights = draw; }
     bool IsStaticShadowMapDone() const { return m_staticShadowDone; }
-    // What the rendering core asks of the scene (g_pRenderScene while a frame is drawn), and
-    // the current camera as mesh objects read it.
+    // What the rendering core asks of the scene (g_pRenderScene while a frame is drawn).
     XSceneRenderScene& GetRenderScene() { return m_renderScene; }
-    const XMeshView& GetMeshView() const { return m_meshView; }
 
 protected:
     // Draws a run of opaque records that share their one effect; the effect framework
@@ -271,7 +269,6 @@ protected:
     bool m_triggerPass = false;
     XSceneDrawQueues m_queues;
     XSceneRenderScene m_renderScene{*this};
-    XSceneMeshView m_meshView{*this};
 
     XSceneHost* m_host = nullptr;
     TAutoPtr<XSceneGraph> m_sceneGraph;

@@ -1,6 +1,5 @@
 #include "scene/XSceneRenderScene.h"
 
-#include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
 #include "scene/XOccluder.h"
 #include "scene/XScene.h"
@@ -160,24 +159,3 @@ XSceneRenderFrame::XSceneRenderFrame(XSceneRenderScene& scene) : m_previous(g_pR
 }
 
 XSceneRenderFrame::~XSceneRenderFrame() { g_pRenderScene = m_previous; }
-
-// ---- XSceneMeshView ---------------------------------------------------------------------------
-
-Vec3 XSceneMeshView::GetEyePosition() const
-{
-    const XSceneCamera* camera = m_scene.GetHost().GetCurrentCamera();
-    return camera ? camera->GetEyePosition() : Vec3();
-}
-
-bool XSceneMeshView::IsSphereInFrustum(const Vec3& centre, float radius) const
-{
-    const XSceneCamera* camera = m_scene.GetHost().GetCurrentCamera();
-    return !camera || IsSphereInCameraFrustum(*camera, centre, radius);
-}
-
-bool XSceneMeshView::IsSphereOccluded(const Vec3& centre, float radius) const
-{
-    return m_scene.IsSphereOccluded(centre, radius);
-}
-
-int XSceneMeshView::GetFrameNumber() const { return g_pEngineClocks ? g_pEngineClocks->m_nTickCount : 0; }

@@ -1,7 +1,6 @@
 #pragma once
 // XSceneRenderScene, the scene's answers to what the rendering core asks while it culls,
-// queues and lights (render/XRenderScene.h), and XSceneMeshView, the current camera as mesh
-// objects read it (render/XMeshView.h). The scene's world render publishes its render scene
+// queues and lights (render/XRenderScene.h). The scene's world render publishes its render scene
 // as g_pRenderScene for the frame and takes it back at the end (XSceneRenderFrame), so
 // meshes queue records only while a frame is drawn.
 //
@@ -11,7 +10,6 @@
 // are the scene's draw queues. The light lists are the scene's light list's render lights.
 // Game thread only.
 
-#include "render/XMeshView.h"
 #include "render/XRenderScene.h"
 
 class XScene;
@@ -59,20 +57,6 @@ public:
 
 private:
     XRenderScene* m_previous;
-};
-
-class XSceneMeshView : public XMeshView {
-public:
-    explicit XSceneMeshView(const XScene& scene) : m_scene(scene) {}
-
-    Vec3 GetEyePosition() const override;
-    bool IsSphereInFrustum(const Vec3& centre, float radius) const override;
-    bool IsSphereOccluded(const Vec3& centre, float radius) const override;
-    bool IsOcclusionEnabled() const override { return true; }
-    int GetFrameNumber() const override;
-
-private:
-    const XScene& m_scene;
 };
 
 // Whether the sphere lies inside the camera's side and near planes (touching counts); true
