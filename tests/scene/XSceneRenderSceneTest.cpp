@@ -1,0 +1,120 @@
+// The scene as the rendering core sees it: published only while a frame is drawn, culling by
+// the host's current camera, queueing into the scene's draw queues with camera distances.
+
+#include "RecordingEffect.h"
+
+#include "render/XMesh.h"
+#include "render/XRenderScene.h"
+#include "scene/XPlacedObject.h"
+#include "scene/XRegion.h"
+#include "scene/XSceneRenderScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A placed object that queues one sub-mesh of radius 1 at its position and records what the
+// scene asks it to draw.
+class MeshOwner : public XPlacedObject {
+public:
+    MeshOwner(std::vector<std::string>& log, const char* name, const Vec3& at) : m_log(log)
+    {
+        SetName(name);
+        m_world.SetTranslation(at);
+        m_mesh.GetShared().bounds = XSphere(Vec3(), 1.0f);
+    }
+    void SetupPrimitives() override
+    {
+        published = g_pRenderScene != nullptr;
+        m_mesh.Draw(this, nullptr, m_world);
+    }
+    void Render(XRenderItem* item, int pass) override
+    {
+        m_log.push_back(std::string(GetName()) + "@" + std::to_string(pass) + " depth " +
+                        std::to_string(static_cast<int>(item->depth)));
+    }
+    bool published = false;
+
+private:
+    std::vector<std::string>& m_log;
+    Mat4 m_world;
+    XMesh m_mesh;
+};
+
+class SceneRenderScene : public TexturedScene {
+protected:
+    XArea* EnterArea()
+    {
+        auto* region = new XRegion;
+        region->SetName("Harbor");
+        auto* area = new XArea;
+        area->SetName("Dock");
+        region->AddChild(area);
+        fixture.scene.GetRegions().AddChild(region);
+        EXPECT_TRUE(fixture.scene.SetCurrentArea(area, 0));
+        return area;
+    }
+    std::vector<std::string> drawn;
+};
+
+} // namespace
+
+TEST_F(SceneRenderScene, MeshesQueueWhileTheFrameIsDrawnAndOnlyWhatTheCameraSees)
+{
+    XArea* area = EnterArea();
+    auto* ahead = new MeshOwner(drawn, "ahead", Vec3(0, 10, 0));
+    auto* behind = new MeshOwner(drawn, "behind", Vec3(0, -10, 0));
+    auto* aside = new MeshOwner(drawn, "aside", Vec3(30, 5, 0));
+    auto* edge = new MeshOwner(drawn, "edge", Vec3(10.5f, 10, 0));   // its sphere reaches in
+    for (MeshOwner* owner : {ahead, behind, aside, edge})
+        area->GetObjects().AddChild(owner);
+    EXPECT_EQ(g_pRenderScene, nullptr);
+    fixture.scene.RenderWorld();
+    EXPECT_EQ(g_pRenderScene, nullptr);
+    EXPECT_TRUE(ahead->published);
+    // Near to far, each at its squared distance from the eye.
+    EXPECT_EQ(drawn, std::vector<std::string>({"ahead@0 depth 100", "edge@0 depth 210"}));
+
+    // Without a camera nothing is culled.
+    struct NoCamera : CameraHost {
+        const XSceneCamera* GetCurrentCamera() const override { return nullptr; }
+    } bare;
+    fixture.scene.SetHost(&bare);
+    drawn.clear();
+    fixture.scene.RenderWorld();
+    EXPECT_EQ(drawn.size(), 4u);
+}
+
+TEST_F(SceneRenderScene, AnswersFromTheSceneAndItsCamera)
+{
+    XArea* area = EnterArea();
+    XSceneRenderScene& render = fixture.scene.GetRenderScene();
+    EXPECT_STREQ(render.GetCurrentAreaName(), area->GetName());
+    host.camera.eye = Vec3(1, 2, 3);
+    EXPECT_EQ(render.GetCameraPosition(), Vec3(1, 2, 3));
+    EXPECT_TRUE(render.IsSphereInFrustum(XSphere(Vec3(1, 12, 3), 1.0f)));
+    EXPECT_FALSE(render.IsSphereInFrustum(XSphere(Vec3(1, -12, 3), 1.0f)));
+    EXPECT_TRUE(render.IsBoxInFrustum(XAABB(Vec3(0, 10, 2), Vec3(2, 12, 4))));
+    EXPECT_FALSE(render.IsBoxInFrustum(XAABB(Vec3(0, -12, 2), Vec3(2, -10, 4))));
+    EXPECT_EQ(render.TestOccluders(XSphere(Vec3(1, 12, 3), 1.0f)), XOCCLUSION_NONE);
+
+    // The record queues are the scene's; the current one follows the queues' choice.
+    XSceneDrawQueues& queues = fixture.scene.GetQueues();
+    EXPECT_EQ(&render.GetRecordQueue(XRecordQueue::Opaque), &queues.opaque);
+    EXPECT_EQ(&render.GetRecordQueue(XRecordQueue::Deferred), &queues.deferred);
+    EXPECT_EQ(&render.GetRecordQueue(XRecordQueue::Small), &queues.small);
+    EXPECT_EQ(&render.GetRecordQueue(XRecordQueue::Current), &queues.blended);
+    queues.current = &queues.opaque;
+    EXPECT_EQ(&render.GetRecordQueue(XRecordQueue::Current), &queues.opaque);
+    queues.current = &queues.blended;
+
+    XSceneObject owner;
+    EXPECT_FALSE(render.IgnoresOccluders(&owner));
+    EXPECT_FALSE(render.IgnoresOccluders(nullptr));
+    EXPECT_FALSE(render.IsMainWorldPass());
+    fixture.scene.ReleaseArea();
+    EXPECT_EQ(render.GetCurrentAreaName(), nullptr);
+}
