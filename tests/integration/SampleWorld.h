@@ -2,6 +2,7 @@
 // The sample game's scene loaded in this process from its built loose files, the way the engine
 // loads it, over a scene host of the test's choosing, with fixed steps of 1/30 s that run the
 // engine's frame: the current camera's update, the world update, the view and the world render.
+// It draws on the null backend unless the test gives another graphics object.
 
 #include "audio/XAudioTypes.h"
 #include "camera/XCamera.h"
@@ -36,7 +37,7 @@ struct SamplePhysics {
     XPhysXSystem system;
 };
 
-template <class Host>
+template <class Host, class GraphicsT = NullGraphics>
 class TSampleWorld {
 public:
     TSampleWorld()
@@ -120,11 +121,11 @@ public:
     bool loaded = false;
     XSceneWin32& Scene() { return m_scene; }
     XSceneLightList& Lights() { return m_lights; }
-    NullGraphics& Graphics() { return m_graphics; }
+    GraphicsT& Graphics() { return m_graphics; }
 
 private:
     ScopedWorkingDirectory m_data{QDV_SAMPLE_DIR "/loose"};
-    NullGraphics m_graphics;
+    GraphicsT m_graphics;
     SamplePhysics m_physics;
     XEngineClocks m_clocks;
     XResourcePathState m_paths;
