@@ -2,9 +2,8 @@
 // loose files, entered, started at its start position and run with fixed steps and a seed; the
 // picture is checked for what must be in it and saved into the build folder.
 
+#include "SampleView.h"
 #include "SampleWorld.h"
-#include "app/XEngineSceneCamera.h"
-#include "camera/XCameraSceneHost.h"
 #include "core/XRandom.h"
 #include "objects/XObjectRegistry.h"
 #include "platform/gfx/GfxEffectText.h"
@@ -24,40 +23,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-
-// The scene's camera share of the host, with the current camera as the engine's host gives it.
-struct PictureHost : XCameraSceneHost {
-    const XSceneCamera* GetCurrentCamera() const override
-    {
-        camera.SetCamera(XEngineSceneCamera::CurrentCamera());
-        return camera.GetCamera() ? &camera : nullptr;
-    }
-    mutable XEngineSceneCamera camera;
-};
-
-struct SceneCameraHost : XCameraHost {
-    XSceneObject* GetWorld() const override { return g_pScene; }
-};
-
-// The camera manager, published before the scene is made and withdrawn after it is gone.
-struct PublishedCameras {
-    PublishedCameras()
-    {
-        mgr.SetHost(&host);
-        previous = std::exchange(g_pCameraMgr, &mgr);
-    }
-    ~PublishedCameras() { g_pCameraMgr = previous; }
-
-    SceneCameraHost host;
-    XCameraMgr mgr;
-    XCameraMgr* previous = nullptr;
-};
 
 // A stand-in for the basic effect's drawing: the diffuse texture times the material's colour,
 // lit by one fixed sun, through a program of the test's own. It shows that records of the
@@ -171,7 +141,7 @@ private:
     Mat4 m_world;
 };
 
-using PictureWorld = TSampleWorld<PictureHost, GLGraphics>;
+using PictureWorld = TSampleWorld<SampleViewHost, GLGraphics>;
 
 class SamplePicture : public testing::Test {
 protected:
@@ -204,7 +174,7 @@ protected:
     }
 
     XObjectRegistry::Scope registry;
-    PublishedCameras cameras;
+    SampleCameras cameras;
     PictureWorld world;
 };
 
@@ -228,6 +198,7 @@ TEST_F(SamplePicture, TheDockShowsItsGroundFigureAndSkyFromTheStartPosition)
 {
     ASSERT_TRUE(world.Graphics().Created()) << "OpenGL did not start through EGL";
     ASSERT_TRUE(world.loaded);
+    world.LoadEffects();
     ASSERT_TRUE(PictureEffect::Load());
     ASSERT_TRUE(world.Enter("Dock"));
     world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
@@ -241,6 +212,7 @@ TEST_F(SamplePicture, TheDockShowsItsGroundFigureAndSkyFromTheStartPosition)
 TEST_F(SamplePicture, ARenderMeshOfTheSampleDrawsThroughItsMaterialsEffect)
 {
     ASSERT_TRUE(world.Graphics().Created()) << "OpenGL did not start through EGL";
+    world.LoadEffects();
     ASSERT_TRUE(PictureEffect::Load());
     ASSERT_TRUE(world.Enter("Dock"));
     world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);

@@ -15,11 +15,14 @@
 #include "anim/XAnimTypes.h"
 #include "objects/XObjectModelTypes.h"
 #include "physics/XPhysXSystem.h"
+#include "render/XEffect.h"
+#include "render/XEffectFile.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshTable.h"
 #include "render/XRenderTypes.h"
 #include "render/XResourceHandlerMesh.h"
 #include "render/XResourceHandlerTexture.h"
+#include "render/XVertexDecl.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
@@ -92,6 +95,16 @@ public:
                 camera->SetupView();
             m_scene.RenderWorld();
         }
+    }
+    // The effects of every kind from the tree's effect files, on the world's device, as the
+    // engine loads them after its graphics object; they go with the graphics object.
+    void LoadEffects()
+    {
+        XEffectLoadSettings settings;
+        settings.paths = &m_paths;
+        SetEffectLoadSettings(settings);
+        CreateVertexDecls();
+        XEffect::LoadAllEffects();
     }
     bool Enter(const char* areaName) { return m_scene.SetCurrentArea(m_scene.FindArea(areaName), 0); }
     bool IsLoaded(const char* resource) const { return m_resources.FindRecord(HashNameNoCase(resource)) != nullptr; }
