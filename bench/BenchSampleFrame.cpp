@@ -23,7 +23,7 @@ namespace {
 template <class Graphics>
 struct DockFrames {
     XObjectRegistry::Scope registry;
-    SampleCameras cameras;
+    PublishedCameras cameras;
     TSampleWorld<SampleViewHost, Graphics> world;
 
     DockFrames()

@@ -2,6 +2,7 @@
 // loaded from the built loose files, a camera manager behind the scene's host, fixed steps of
 // the engine's frame.
 
+#include "SampleView.h"
 #include "SampleWorld.h"
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -25,26 +25,6 @@ class XTestWalker : public XPlacedObjectMesh {
 
 public:
     bool IsCombatant() const override { return true; }
-};
-
-// Broadcasts of the cameras' triggers go into the scene.
-struct SceneCameraHost : XCameraHost {
-    XSceneObject* GetWorld() const override { return g_pScene; }
-};
-
-// The camera manager, published before the scene is made (the scene's start creates the player
-// camera through its host) and withdrawn after it is gone.
-struct PublishedCameras {
-    PublishedCameras()
-    {
-        mgr.SetHost(&host);
-        previous = std::exchange(g_pCameraMgr, &mgr);
-    }
-    ~PublishedCameras() { g_pCameraMgr = previous; }
-
-    SceneCameraHost host;
-    XCameraMgr mgr;
-    XCameraMgr* previous = nullptr;
 };
 
 class SampleCameras : public testing::Test {

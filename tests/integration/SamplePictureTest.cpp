@@ -174,7 +174,7 @@ protected:
     }
 
     XObjectRegistry::Scope registry;
-    SampleCameras cameras;
+    PublishedCameras cameras;
     PictureWorld world;
 };
 

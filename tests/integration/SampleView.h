@@ -27,15 +27,15 @@ struct SampleCameraHost : XCameraHost {
     XSceneObject* GetWorld() const override { return g_pScene; }
 };
 
-struct SampleCameras {
-    SampleCameras()
+struct PublishedCameras {
+    PublishedCameras()
     {
         mgr.SetHost(&host);
         previous = std::exchange(g_pCameraMgr, &mgr);
     }
-    ~SampleCameras() { g_pCameraMgr = previous; }
-    SampleCameras(const SampleCameras&) = delete;
-    SampleCameras& operator=(const SampleCameras&) = delete;
+    ~PublishedCameras() { g_pCameraMgr = previous; }
+    PublishedCameras(const PublishedCameras&) = delete;
+    PublishedCameras& operator=(const PublishedCameras&) = delete;
 
     SampleCameraHost host;
     XCameraMgr mgr;

@@ -123,21 +123,12 @@ XMeshGeometry* MakeGeometry(const std::vector<RenderVertex>& vertices, const std
     record.Write32(static_cast<uint32_t>(vertices.size()));
     record.Write32(sizeof(RenderVertex));
     record.Write32(indices32 ? kMeshIndices32 : 0);
-    const GfxVertexElement elements[] = {
-        {0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
-        {0, 12, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0},
-        {0, 24, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0},
-        kGfxDeclEnd,
-    };
-    record.Write32(static_cast<uint32_t>(std::size(elements)));
-    for (const GfxVertexElement& element : elements) {
-        record.Write16(element.stream);
-        record.Write16(element.offset);
-        record.WritePod(element.type);
-        record.WritePod(element.method);
-        record.WritePod(element.usage);
-        record.WritePod(element.usageIndex);
-    }
+    TArray<GfxVertexElement> elements;
+    elements.Add({0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0});
+    elements.Add({0, 12, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0});
+    elements.Add({0, 24, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0});
+    elements.Add(kGfxDeclEnd);
+    WriteVertexElements(record, elements);
     record.Write(vertices.data(), vertices.size() * sizeof(RenderVertex));
     for (uint32_t index : indices) {
         if (indices32)
