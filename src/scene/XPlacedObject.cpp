@@ -11,11 +11,10 @@
 #include "objects/XEnumTraitAttribute.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
-#include "render/XMesh.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
-#include "render/XRenderItem.h"
 #include "scene/XAttachmentPoint.h"
+#include "scene/XSceneRenderScene.h"
 #include "scene/XWaypointsSimple.h"
 
 #include <cctype>
@@ -879,8 +878,4 @@ void XPlacedObject::SetOwnerPosition(const Vec3& position)
     SetTransform(matrix, false);
 }
 
-void XPlacedObject::Render(XRenderItem* item, int pass)
-{
-    if (item && item->material && item->mesh)
-        item->mesh->RenderMaterials(*item, pass);
-}
+void XPlacedObject::Render(XRenderItem* item, int pass) { DrawRecordMaterials(item, pass); }

@@ -1,6 +1,7 @@
 #include "scene/XSceneRenderScene.h"
 
 #include "core/XGlobalManagers.h"
+#include "render/XMesh.h"
 #include "scene/XOccluder.h"
 #include "scene/XScene.h"
 #include "scene/XSceneCamera.h"
@@ -37,6 +38,12 @@ XOcclusion StrongestOcclusion(const XScene& scene, Test test)
 }
 
 }  // namespace
+
+void DrawRecordMaterials(XRenderItem* item, int pass)
+{
+    if (item && item->material && item->mesh)
+        item->mesh->RenderMaterials(*item, pass);
+}
 
 bool IsSphereInCameraFrustum(const XSceneCamera& camera, const Vec3& centre, float radius)
 {

@@ -59,6 +59,10 @@ private:
     XRenderScene* m_previous;
 };
 
+// What an object's Render does with a record that carries a material: the record's sub-mesh
+// draws it material by material with the pass. Nothing for other records.
+void DrawRecordMaterials(XRenderItem* item, int pass);
+
 // Whether the sphere lies inside the camera's side and near planes (touching counts); true
 // for a camera without planes.
 bool IsSphereInCameraFrustum(const XSceneCamera& camera, const Vec3& centre, float radius);
