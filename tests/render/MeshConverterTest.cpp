@@ -293,18 +293,35 @@ TEST_F(MeshConverterTest, MaterialsOfTheListAndRenderSubMeshesWithTheirGeometry)
     EXPECT_FALSE(geometry->Uses32BitIndices());
     EXPECT_EQ(geometry->GetPrimitiveCount(), 12);
     EXPECT_FLOAT_EQ(sub->GetShared().bounds.radius, mesh->GetShared().GetBoundingSphere().radius);
-    // The vertices as the source made them: position, normal, texture coordinates.
+    // The vertices as the source made them: position, normal, texture coordinates, each once.
     void* bits = nullptr;
     ASSERT_TRUE(GfxSucceeded(geometry->buffers.vertexBuffer->Lock(0, 0, &bits, GFX_LOCK_READONLY)));
     const float* vertex = static_cast<const float*>(bits);
-    for (size_t v = 0; v < box.VertexCount(); v += 7) {
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_FLOAT_EQ(vertex[v * 8 + k], box.positions[v * 3 + k]) << v;
-            EXPECT_FLOAT_EQ(vertex[v * 8 + 3 + k], box.normals[v * 3 + k]) << v;
+    std::vector<int> uses(box.VertexCount(), 0);
+    for (int v = 0; v < 24; ++v) {
+        for (size_t s = 0; s < box.VertexCount(); ++s) {
+            bool same = true;
+            for (int k = 0; k < 3; ++k)
+                same = same && vertex[v * 8 + k] == box.positions[s * 3 + k] &&
+                       vertex[v * 8 + 3 + k] == box.normals[s * 3 + k];
+            same = same && vertex[v * 8 + 6] == box.texCoords[s * 2] && vertex[v * 8 + 7] == box.texCoords[s * 2 + 1];
+            uses[s] += same;
         }
-        EXPECT_FLOAT_EQ(vertex[v * 8 + 6], box.texCoords[v * 2]) << v;
-        EXPECT_FLOAT_EQ(vertex[v * 8 + 7], box.texCoords[v * 2 + 1]) << v;
     }
+    EXPECT_EQ(uses, std::vector<int>(box.VertexCount(), 1));
+    // Every triangle is clockwise seen from the side its normals face: the right-handed cross
+    // product of its edges points against them.
+    void* indexBits = nullptr;
+    ASSERT_TRUE(GfxSucceeded(geometry->buffers.indexBuffer->Lock(0, 0, &indexBits, GFX_LOCK_READONLY)));
+    const uint16_t* index = static_cast<const uint16_t*>(indexBits);
+    for (int t = 0; t < 12; ++t) {
+        const float* a = vertex + index[t * 3] * 8;
+        const float* b = vertex + index[t * 3 + 1] * 8;
+        const float* c = vertex + index[t * 3 + 2] * 8;
+        const Vec3 cross = Cross(Vec3(b[0] - a[0], b[1] - a[1], b[2] - a[2]), Vec3(c[0] - a[0], c[1] - a[1], c[2] - a[2]));
+        EXPECT_LT(Dot(cross, Vec3(a[3], a[4], a[5])), 0.0f) << "triangle " << t;
+    }
+    geometry->buffers.indexBuffer->Unlock();
     geometry->buffers.vertexBuffer->Unlock();
 
     // A material the list does not describe is white and lit; a source without materials gets
@@ -351,11 +368,11 @@ TEST_F(MeshConverterTest, EachMaterialGetsASubMeshOfItsOwnTriangles)
     EXPECT_STREQ(b->GetMaterials()[0]->GetName(), "b");
     EXPECT_NEAR(b->GetShared().bounds.centre.x, 10.5f, 1e-5);
     EXPECT_NEAR(b->GetShared().bounds.radius, std::sqrt(0.5f), 1e-5);
-    // Indices name the sub-mesh's own vertices.
+    // Indices name the sub-mesh's own vertices, each triangle turned clockwise.
     void* bits = nullptr;
     ASSERT_TRUE(GfxSucceeded(a->GetShared().geometry->buffers.indexBuffer->Lock(0, 0, &bits, GFX_LOCK_READONLY)));
     const uint16_t* indices = static_cast<const uint16_t*>(bits);
-    EXPECT_EQ(std::vector<uint16_t>(indices, indices + 6), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(std::vector<uint16_t>(indices, indices + 6), (std::vector<uint16_t>{0, 1, 2, 0, 3, 1}));
     a->GetShared().geometry->buffers.indexBuffer->Unlock();
 }
 

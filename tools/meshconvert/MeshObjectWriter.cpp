@@ -196,7 +196,9 @@ void AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialL
             const uint32_t material = t < source.triangleMaterials.size() ? source.triangleMaterials[t] : 0;
             if (material != m)
                 continue;
-            for (int k = 0; k < 3; ++k) {
+            // Sources wind their front faces counter-clockwise (as glTF does); the engine's
+            // front faces are clockwise.
+            for (int k : {0, 2, 1}) {
                 const uint32_t v = source.indices[t * 3 + k];
                 if (local[v] < 0) {
                     local[v] = static_cast<int64_t>(vertices.size());
