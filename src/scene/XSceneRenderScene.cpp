@@ -19,23 +19,6 @@ float Distance(const Plane& plane, const Vec3& point)
     return length > 0.0f ? d / length : d;
 }
 
-// The strongest answer of the scene's visible occluders to 'test'.
-template <class Test>
-XOcclusion StrongestOcclusion(const XScene& scene, Test test)
-{
-    XOcclusion result = XOCCLUSION_NONE;
-    for (const XSceneObject* object : scene.GetOccluders()) {
-        const XOccluder* occluder = XCast<XOccluder>(object);
-        if (!occluder || !occluder->IsVisible())
-            continue;
-        const XOcclusion answer = test(*occluder);
-        if (answer > result)
-            result = answer;
-        if (result == XOCCLUSION_FULL)
-            break;
-    }
-    return result;
-}
 
 }  // namespace
 
@@ -98,20 +81,24 @@ bool XSceneRenderScene::IsBoxInFrustum(const XAABB& box) const
 
 XOcclusion XSceneRenderScene::TestOccluders(const XSphere& sphere) const
 {
-    return StrongestOcclusion(m_scene, [&](const XOccluder& occluder) {
-        return occluder.IsSphereOccluded(sphere.centre, sphere.radius) ? XOCCLUSION_FULL : XOCCLUSION_NONE;
-    });
+    return m_scene.IsSphereOccluded(sphere.centre, sphere.radius) ? XOCCLUSION_FULL : XOCCLUSION_NONE;
 }
 
 XOcclusion XSceneRenderScene::TestOccluders(const XAABB& box) const
 {
-    return StrongestOcclusion(m_scene, [&](const XOccluder& occluder) {
-        switch (occluder.TestBox(box.min, box.max)) {
-        case XOccluder::BOX_OCCLUDED: return XOCCLUSION_FULL;
-        case XOccluder::BOX_PARTLY_OCCLUDED: return XOCCLUSION_PARTIAL;
-        default: return XOCCLUSION_NONE;
-        }
-    });
+    // The strongest answer of the visible occluders.
+    XOcclusion result = XOCCLUSION_NONE;
+    for (const XSceneObject* object : m_scene.GetOccluders()) {
+        const XOccluder* occluder = XCast<XOccluder>(object);
+        if (!occluder || !occluder->IsVisible())
+            continue;
+        const int answer = occluder->TestBox(box.min, box.max);
+        if (answer == XOccluder::BOX_OCCLUDED)
+            return XOCCLUSION_FULL;
+        if (answer == XOccluder::BOX_PARTLY_OCCLUDED)
+            result = XOCCLUSION_PARTIAL;
+    }
+    return result;
 }
 
 Vec3 XSceneRenderScene::GetCameraPosition() const

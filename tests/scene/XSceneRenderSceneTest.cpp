@@ -5,6 +5,7 @@
 
 #include "render/XMesh.h"
 #include "render/XRenderScene.h"
+#include "scene/XOccluder.h"
 #include "scene/XPlacedObject.h"
 #include "scene/XRegion.h"
 #include "scene/XSceneRenderScene.h"
@@ -36,6 +37,7 @@ public:
         m_log.push_back(std::string(GetName()) + "@" + std::to_string(pass) + " depth " +
                         std::to_string(static_cast<int>(item->depth)));
     }
+    void IgnoreOccluders() { m_ignoreOccluders = true; }
     bool published = false;
 
 private:
@@ -86,6 +88,35 @@ TEST_F(SceneRenderScene, MeshesQueueWhileTheFrameIsDrawnAndOnlyWhatTheCameraSees
     drawn.clear();
     fixture.scene.RenderWorld();
     EXPECT_EQ(drawn.size(), 4u);
+}
+
+TEST_F(SceneRenderScene, AnOccluderHidesWhatStandsBehindItFromTheWorldPass)
+{
+    XArea* area = EnterArea();
+    auto* wall = new XOccluderPlane;
+    area->GetObjects().AddChild(wall);
+    XPlacement placement(Vec3(0, 10, 0));
+    placement.matrix.SetRow(0, Vec3(3, 0, 0));
+    placement.matrix.SetRow(1, Vec3(0, 0, 3));
+    placement.matrix.SetRow(2, Vec3(0, 1, 0));
+    wall->XOccluder::ResetToPlacement(placement);
+    area->GetObjects().AddChild(new MeshOwner(drawn, "hidden", Vec3(0, 20, 0)));
+    area->GetObjects().AddChild(new MeshOwner(drawn, "before", Vec3(0, 5, 0)));
+    auto* exempt = new MeshOwner(drawn, "exempt", Vec3(0, 30, 0));
+    exempt->IgnoreOccluders();
+    area->GetObjects().AddChild(exempt);
+    fixture.scene.RebuildOccluders();
+    fixture.scene.Update();   // the occluder builds its planes for the camera
+    fixture.scene.RenderWorld();
+    EXPECT_EQ(drawn, std::vector<std::string>({"before@0 depth 25", "exempt@0 depth 900"}));
+
+    XSceneRenderScene& render = fixture.scene.GetRenderScene();
+    EXPECT_EQ(render.TestOccluders(XSphere(Vec3(0, 20, 0), 1.0f)), XOCCLUSION_FULL);
+    EXPECT_EQ(render.TestOccluders(XAABB(Vec3(-1, 19, -1), Vec3(1, 21, 1))), XOCCLUSION_FULL);
+    EXPECT_EQ(render.TestOccluders(XAABB(Vec3(-1, 19, -1), Vec3(10, 21, 1))), XOCCLUSION_PARTIAL);
+    EXPECT_EQ(render.TestOccluders(XSphere(Vec3(0, 5, 0), 1.0f)), XOCCLUSION_NONE);
+    wall->SetVisible(false);
+    EXPECT_EQ(render.TestOccluders(XAABB(Vec3(-1, 19, -1), Vec3(1, 21, 1))), XOCCLUSION_NONE);
 }
 
 TEST_F(SceneRenderScene, AnswersFromTheSceneAndItsCamera)
