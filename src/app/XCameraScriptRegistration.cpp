@@ -4,6 +4,7 @@
 #include "camera/XCameraMgr.h"
 #include "camera/XCameraScriptFunctions.h"
 #include "core/XGlobalManagers.h"
+#include "scene/XWaypointsSimple.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
 
@@ -133,6 +134,18 @@ struct CameraFade {
     }
 };
 
+struct FindClosestReachableWaypoint {
+    static constexpr const char* kName = "FindClosestReachableWaypoint";
+    static int Body(XScriptArgs& args)
+    {
+        auto* object = static_cast<XPlacedObject*>(args.Object(1, TypeId::XPlacedObjectMesh));
+        if (!object)
+            return XScriptArgs::kFailed;
+        args.PushInteger(XWaypointsSimple::FindClosestReachableWaypointFor(object));
+        return 1;
+    }
+};
+
 } // namespace
 
 void RegisterCameraScriptFunctions()
@@ -147,4 +160,5 @@ void RegisterCameraScriptFunctions()
     RegisterScriptFunction<ShakeCamera>();
     RegisterScriptFunction<CameraRoll>();
     RegisterScriptFunction<CameraFade>();
+    RegisterScriptFunction<FindClosestReachableWaypoint>();
 }

@@ -2,7 +2,9 @@
 
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
+#include "camera/XCombatZone.h"
 #include "camera/XTrigger.h"
+#include "camera/XWaypoints.h"
 
 void RegisterCameraTypes()
 {
@@ -13,4 +15,6 @@ void RegisterCameraTypes()
     XRuntimeType::Register<XTriggerCube>();
     XRuntimeType::Register<XTriggerCylinder>();
     XRuntimeType::Register<XTriggerSphere>();
+    XRuntimeType::Register<XWaypoints>();
+    XRuntimeType::Register<XCombatZone>();
 }

@@ -122,10 +122,15 @@ void XTrigger::Report(XSceneObject& object, const char* handler, MESSAGE_ENUM me
 {
     if (XObjectScript* script = GetScript())
         script->CallHandlerWithObject(handler, &object);
-    XSceneObject* world = Host().GetWorld();
+    XSceneObject* world = GetBroadcastWorld();
     if (world && message != MESSAGE_STATE_NONE)
         BroadcastEvent(*world, message, this, const_cast<XString*>(KeepUserData(userData.Get())), false, nullptr,
                        0.0f);
+}
+
+XSceneObject* XTrigger::GetBroadcastWorld()
+{
+    return Host().GetWorld();
 }
 
 Vec3 XTrigger::WorldToLocal(const Vec3& point) const

@@ -65,6 +65,8 @@ public:
     MESSAGE_ENUM GetOutMessage() const { return m_outMessage.Get(); }
 
 protected:
+    // The world scene that trigger messages are broadcast in; null broadcasts nothing.
+    static XSceneObject* GetBroadcastWorld();
     // Stores the result and runs the transition on the object.
     void Transition(XPlacedObjectMesh& object, int32_t result);
 

@@ -22,6 +22,7 @@ XAmmunitionMgr* g_pAmmunitionMgr = nullptr;
 XDecalMgr* g_pDecalMgr = nullptr;
 XGameSound* g_pGameSound = nullptr;
 XSceneSound* g_pSceneSound = nullptr;
+XCombatAI* g_pCombatAI = nullptr;
 XInventory* g_pInventory = nullptr;
 XVarStore* g_pVarStore = nullptr;
 XDistributedObjectManager* g_pDistributedObjectMgr = nullptr;

@@ -22,6 +22,7 @@ class XGameMgrWin32;
 class XParty;
 class XSceneLightList;
 class XAI;
+class XCombatAI;
 class XAmmunitionMgr;
 class XDecalMgr;
 class XGameSound;
@@ -63,6 +64,7 @@ extern XGameMgrWin32* g_pGameMgr;
 extern XParty* g_pParty;
 extern XSceneLightList* g_pSceneLightList;
 extern XAI* g_pAI;
+extern XCombatAI* g_pCombatAI;  // the AI manager as the combat zones and waypoint graphs see it, set by it
 extern XAmmunitionMgr* g_pAmmunitionMgr;
 extern XDecalMgr* g_pDecalMgr;
 extern XGameSound* g_pGameSound;

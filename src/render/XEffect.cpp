@@ -130,6 +130,7 @@ void XEffect::LoadAllEffects()
 {
     for (const Kind& kind : kKinds)
         kind.record().Load();
+    XEffect_ScreenRefraction::CreateTargets();
     CreateQuad();
 }
 
@@ -137,12 +138,22 @@ void XEffect::ReleaseAllEffects()
 {
     for (const Kind& kind : kKinds)
         kind.record().Release();
+    XEffect_ScreenRefraction::ReleaseTargets();
     ReleaseQuad();
 }
 
-void XEffect::OnDeviceLost() { ReleaseQuad(); }
+void XEffect::OnDeviceLost()
+{
+    XEffect_ScreenRefraction::ReleaseTargets();
+    ReleaseQuad();
+}
 
-void XEffect::OnDeviceReset() { CreateQuad(); }
+void XEffect::OnDeviceReset()
+{
+    if (XEffect_ScreenRefraction::Record().IsLoaded())
+        XEffect_ScreenRefraction::CreateTargets();
+    CreateQuad();
+}
 
 bool XEffect::HasFullScreenQuad() { return s_quad != nullptr; }
 

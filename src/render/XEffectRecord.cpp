@@ -43,6 +43,7 @@ void XEffectRecord::Load()
         return;
     m_pEffect = XEffect::LoadEffectFile(m_fileName);
     m_pEffect->SetStateManager(&XEffectStateCache::Get());
+    ++m_loadSerial;
     LookUp();
 }
 

@@ -47,6 +47,8 @@ public:
 
     const char* GetFileName() const { return m_fileName; }
     GfxEffect* GetEffect() const { return m_pEffect; }
+    // Counts the loads, so that what was derived from one effect can tell it is stale.
+    unsigned GetLoadSerial() const { return m_loadSerial; }
     GfxEffectHandle Parameter(int index) const;
     GfxEffectHandle Technique(int index) const;
     GfxEffectHandle LightMember(int array, int element, int member) const;
@@ -63,6 +65,7 @@ private:
     const XEffectLightArray* m_lightArrays;
     int m_lightArrayCount;
     GfxEffect* m_pEffect = nullptr;
+    unsigned m_loadSerial = 0;
     TArray<GfxEffectHandle> m_parameterHandles;
     TArray<GfxEffectHandle> m_techniqueHandles;
     TArray<GfxEffectHandle> m_lightHandles;  // array by array, element by element, member by member

@@ -3,6 +3,7 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
+#include "render/XRenderItem.h"
 #include "render/XTexture.h"
 
 XEffect_NormalMap_Shared::XEffect_NormalMap_Shared()
@@ -74,4 +75,20 @@ XEffectRecord& XEffect_NormalMap::Record()
 {
     static XEffectRecord record("NormalMap", {}, {nullptr, 0});
     return record;
+}
+
+int XEffect_NormalMap::GetLargestGroupCount(const XNormalMapGroup* groups, int groupCount)
+{
+    int largest = 0;
+    for (int i = 0; groups && i < groupCount; ++i)
+        largest = groups[i].count > largest ? groups[i].count : largest;
+    return largest;
+}
+
+bool XEffect_NormalMap::NextItemSharesBlock(XRenderItem* const* cursor, XRenderItem* const* end) const
+{
+    if (!cursor || cursor + 1 >= end)
+        return false;
+    const XRenderItem* next = cursor[1];
+    return next && next->effectCount == 1 && next->effect && next->effect->GetShared() == GetShared();
 }

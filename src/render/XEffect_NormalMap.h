@@ -9,6 +9,13 @@
 #include "render/XEffectRecord.h"
 
 class XTextureBase;
+struct XRenderItem;
+
+// A group of render items the batched normal-map drawing puts together.
+struct XNormalMapGroup {
+    XRenderItem* const* items = nullptr;
+    int count = 0;
+};
 
 class XEffect_NormalMap_Shared : public XEffectShared {
 public:
@@ -65,6 +72,13 @@ public:
     const char* GetEnvMapTextureName() const override { return shared->envMapTextureName.Get().GetText(); }
     bool HasAlphaTexture() const override;
     bool IsGlowEnabled() const override { return shared->glowEnable; }
+
+    // helpers of the batched drawing
+    // The largest count among the groups; 0 for none.
+    static int GetLargestGroupCount(const XNormalMapGroup* groups, int groupCount);
+    // Whether the item after 'cursor' (before 'end') has exactly one material, whose effect
+    // uses this effect's block.
+    bool NextItemSharesBlock(XRenderItem* const* cursor, XRenderItem* const* end) const;
 
     static XEffectRecord& Record();
     static void LoadEffect() { Record().Load(); }

@@ -3,13 +3,21 @@
 // the picture behind them, drawn in the scene's deferred steps. Its block holds the traits
 // below, four texture slots (0 diffuse, 1 normal, 2 specular, 3 detail) and the environment
 // cube texture. It draws no glow mask and no depth, and always counts as having alpha.
-// Game thread only.
+//
+// The scene runs three steps around its deferred items when screen refraction is on:
+// BeginCapture (the picture so far is kept, the target cleared to black, and the refractive
+// objects are lit into it), BeginDisplacement (the lit picture is kept, the target cleared to
+// the neutral normal, and the objects draw their displacement), Composite (the displacement
+// is kept and the three copies are put together over a cleared target with pass 4). The
+// copies are render-target textures of the back buffer's size, made with the effect and made
+// again whenever the back buffer's size has changed. Game thread only.
 
 #include "objects/TTrait.h"
 #include "objects/XTraitEnums.h"
 #include "render/TEffect.h"
 #include "render/XEffectRecord.h"
 
+class GfxBaseTexture;
 class XTextureBase;
 
 class XEffect_ScreenRefraction_Shared : public XEffectShared {
@@ -60,6 +68,24 @@ public:
     void RenderGlow(XRenderItem&, XRenderableMesh&, int) override {}
     void RenderDepth(XRenderItem&, XRenderableMesh&, int) override {}
     int IsScreenRefraction() const override { return 1; }
+    // Capture on: the object lit in passes (two lights in pass 0, four in each pass 1 added on
+    // top, then the fog pass 2). Capture off: its displacement with pass 3, blended.
+    void Render(XRenderItem& item, XRenderableMesh& mesh, int part) override;
+
+    // the scene's steps, in this order
+    static void BeginCapture();
+    static void BeginDisplacement();
+    static void Composite();
+    static bool IsCapturing();
+
+    // The copies and the white texture; false when the device could not make them. Nothing is
+    // made again while the back buffer keeps its size.
+    static bool CreateTargets();
+    static void ReleaseTargets();
+    // What the copies are: 0 the scene, 1 the lit refraction, 2 the displacement.
+    static GfxBaseTexture* GetTarget(int index);
+    // Lighting passes for 'lights' lights in the capture step (without the fog pass).
+    static int LightingPassCount(int lights);
 
     static XEffectRecord& Record();
     static void LoadEffect() { Record().Load(); }

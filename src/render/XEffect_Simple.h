@@ -66,6 +66,13 @@ public:
     bool HasAlphaTexture() const override;
     bool IsGlowEnabled() const override { return shared->glowEnable; }
 
+    // The basic main pass with technique "Simple", specular, detail, environment and the
+    // glow mask of the emissive term: lights in groups of four (the first group's pass 0,
+    // later ones pass 1 added on top), then the fog pass 2.
+    void Render(XRenderItem& item, XRenderableMesh& mesh, int part) override;
+    // The glow mask ("GlowMask") of a glowing material, or the black occluder ("Black").
+    void RenderGlow(XRenderItem& item, XRenderableMesh& mesh, int part) override;
+
     static XEffectRecord& Record();
     static void LoadEffect() { Record().Load(); }
     static void ReleaseEffect() { Record().Release(); }

@@ -236,6 +236,9 @@ public:
     // them between their materials), so effects can keep state that the neighbours share.
     const void* previousEffectBlock = nullptr;
     const void* nextEffectBlock = nullptr;
+    // Set to make effects unbind their textures after every draw, even between draws that
+    // share a block.
+    bool unbindEffectTextures = false;
 
 protected:
     void LogChange(int32_t packedIndex, uint32_t oldValue);

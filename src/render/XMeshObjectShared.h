@@ -91,6 +91,7 @@ public:
     LOD_TYPE GetLodType() const { return m_lodType; }
     MESH_TYPE GetMeshType() const { return m_meshType; }
     bool IsCollidable() const { return m_collidable; }
+    bool AllowsDecals() const { return m_allowDecals; }
     bool KeepsPhysicsStreams() const { return m_keepPhysicsStreams; }
     const XSphere& GetBoundingSphere() const { return m_sphere; }
     void SetBoundingSphere(const XSphere& sphere) { m_sphere = sphere; }

@@ -15,6 +15,7 @@
 #include "render/XMeshObjectShared.h"
 #include "scene/XAttachmentPoint.h"
 #include "scene/XSceneRenderScene.h"
+#include "scene/XWaypointQueries.h"
 #include "scene/XWaypointsSimple.h"
 
 #include <cctype>
@@ -593,7 +594,7 @@ XWaypointsSimple* XPlacedObject::LookUpWaypointSet(const char* name) const
 {
     if (!name || !*name)
         return nullptr;
-    XObjectMgr* area = FindParentOfType(TypeId::XAreaBase);
+    XObjectMgr* area = EnclosingObjects(*this);
     if (!area)
         return nullptr;
     return XCast<XWaypointsSimple>(area->FindObject(name, 0, TypeId::XWaypointsSimple));

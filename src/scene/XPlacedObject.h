@@ -177,6 +177,12 @@ public:
     void SetWaypoints(const char* name);
     void SetPathWaypoints(const char* name);
     XWaypointsSimple* GetWaypointSet() const { return m_waypointSet; }
+    // Drops the link to the followed set when it is 'set' (which is going away); the name stays.
+    void ForgetWaypointSet(const XWaypointsSimple* set)
+    {
+        if (m_waypointSet == set)
+            m_waypointSet = nullptr;
+    }
     XWaypointsSimple* GetPathSet() const { return m_pathSet; }
     void SetTargetWaypoint(int index);
     void SelectNextWaypoint();

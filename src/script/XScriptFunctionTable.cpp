@@ -78,7 +78,7 @@ const XScriptFunctionInfo kTable[kScriptFunctionCount] = {
     {"ShakeCamera", "(obj|name), axis, fRangeMax, fRangeStep, fStep, fUpdateTime [, fTimeAtMax = 0]", "Shake the camera. axis = \"R\", \"U\", \"F\". fRangeStep = amount to step less by each time. fStep = amount to step each update (0-1).", "Cameras, paths and triggers"},
     {"CameraRoll", nullptr, nullptr, "Cameras, paths and triggers"},
     {"CameraFade", nullptr, nullptr, "Cameras, paths and triggers"},
-    {"FindClosestReachableWaypoint", nullptr, nullptr, "Cameras, paths and triggers"},
+    {"FindClosestReachableWaypoint", "(obj1|name1)", "Find the closest unobstructed waypoint to an object.", "Cameras, paths and triggers"},
     {"GetPartyHumanoid", nullptr, nullptr, "Actors, player and weapons"},
     {"GetNumPlayers", nullptr, nullptr, "Actors, player and weapons"},
     {"GetNumHumanoids", nullptr, nullptr, "Actors, player and weapons"},

@@ -7,7 +7,10 @@
 #include "camera/XCameraMgr.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
+#include "objects/XObjectMgr.h"
 #include "objects/XObjectRegistry.h"
+#include "scene/XPlacedObjectMesh.h"
+#include "scene/XWaypointsSimple.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
 
@@ -103,4 +106,43 @@ TEST_F(CameraScriptRegistration, AnObjectThatIsNoCameraEndsTheCall)
     lua_setglobal(L, "gone");
     EXPECT_NE(Run("ShakeCamera(gone, 'R', 1, 1, 1, 1)"), "");
     EXPECT_NE(Run("SetCamera(nil)"), "");
+}
+
+namespace {
+
+// An area as far as placed objects look for their waypoint lists.
+class ScriptAreaDouble : public XObjectMgr {
+    QDV_DECLARE_TYPE(ScriptAreaDouble, TypeId::XAreaBase)
+};
+
+} // namespace
+
+TEST_F(CameraScriptRegistration, TheClosestReachableWaypointOfAnObjectsList)
+{
+    ScriptAreaDouble area;
+    auto* list = new XWaypointsSimple;
+    list->SetName("Route");
+    ASSERT_TRUE(list->SetTraitText("Waypoint.Require Ground", "false"));
+    for (Vec3 at : {Vec3(10, 0, 0), Vec3(3, 4, 0)})
+        list->GetWaypoints().AddZeroed()->position = XPlacement(at);
+    area.AddChild(list);
+    auto* walker = new XPlacedObjectMesh;
+    walker->SetName("Walker");
+    area.AddChild(walker);
+    auto* idle = new XPlacedObjectMesh;
+    area.AddChild(idle);
+    ASSERT_TRUE(walker->SetTraitText("Waypoint.Object.Waypoints", "Route"));
+    walker->SetWaypoints(nullptr);
+    for (auto [name, object] : {std::pair{"walker", walker}, std::pair{"idle", idle}}) {
+        lua_pushlightuserdata(L, HandleToScriptValue(object->GetHandle()));
+        lua_setglobal(L, name);
+    }
+    EXPECT_EQ(Run("near = FindClosestReachableWaypoint(walker); none = FindClosestReachableWaypoint(idle)"), "");
+    lua_getglobal(L, "near");
+    EXPECT_EQ(lua_tointeger(L, -1), 1);
+    lua_getglobal(L, "none");
+    EXPECT_EQ(lua_tointeger(L, -1), -1);
+    lua_pop(L, 2);
+    // A camera is no placed mesh object: the call ends.
+    EXPECT_NE(Run("FindClosestReachableWaypoint(cam)"), "");
 }

@@ -1,17 +1,15 @@
 #pragma once
-// What drawing the sample game the way the engine does needs beside the world: a camera
-// manager published before the scene is made (the scene's start creates the player camera
-// through its host) and withdrawn after it is gone, and a scene host whose current camera is
-// the manager's, as the engine's host gives it.
+// What drawing the sample game the way the engine does needs beside the world: the camera
+// manager published around it, with triggers broadcasting into the scene, and a scene host
+// whose current camera is the manager's, as the engine's host gives it.
+
+#include "SampleWorld.h"
 
 #include "app/XEngineSceneCamera.h"
 #include "camera/XCameraHost.h"
-#include "camera/XCameraMgr.h"
 #include "camera/XCameraSceneHost.h"
 #include "core/XGlobalManagers.h"
 #include "scene/XSceneWin32.h"
-
-#include <utility>
 
 struct SampleViewHost : XCameraSceneHost {
     const XSceneCamera* GetCurrentCamera() const override
@@ -27,17 +25,5 @@ struct SampleCameraHost : XCameraHost {
     XSceneObject* GetWorld() const override { return g_pScene; }
 };
 
-struct PublishedCameras {
-    PublishedCameras()
-    {
-        mgr.SetHost(&host);
-        previous = std::exchange(g_pCameraMgr, &mgr);
-    }
-    ~PublishedCameras() { g_pCameraMgr = previous; }
-    PublishedCameras(const PublishedCameras&) = delete;
-    PublishedCameras& operator=(const PublishedCameras&) = delete;
-
-    SampleCameraHost host;
-    XCameraMgr mgr;
-    XCameraMgr* previous = nullptr;
-};
+// The camera manager published before the scene is made and withdrawn after it is gone.
+using PublishedCameras = TPublishedCameras<SampleCameraHost>;

@@ -31,6 +31,7 @@
 #include "support/ScopedWorkingDirectory.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The physics system the engine makes before its scene, published as g_pPhysics.
@@ -159,3 +160,19 @@ struct SampleHost : XSceneHost {
 };
 
 using SampleWorld = TSampleWorld<SampleHost>;
+
+// The camera manager, published before the scene is made (the scene's start creates the player
+// camera through its host) and withdrawn after it is gone.
+template <class CameraHost>
+struct TPublishedCameras {
+    TPublishedCameras()
+    {
+        mgr.SetHost(&host);
+        previous = std::exchange(g_pCameraMgr, &mgr);
+    }
+    ~TPublishedCameras() { g_pCameraMgr = previous; }
+
+    CameraHost host;
+    XCameraMgr mgr;
+    XCameraMgr* previous = nullptr;
+};

@@ -7,6 +7,7 @@
 #include "archivepacker/ArchivePacker.h"
 #include "audio/XAudioTypes.h"
 #include "camera/XCameraTypes.h"
+#include "camera/XWaypoints.h"
 #include "effectcompiler/EffectCompiler.h"
 #include "core/XMemory.h"
 #include "fontbuilder/FontBuilder.h"
@@ -25,6 +26,7 @@
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 #include "scene/XSkyBox.h"
+#include "scene/XWaypointsSimple.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -118,6 +120,64 @@ bool ApplyPositions(XAreaPositions& positions, const Block& block, const std::st
     return true;
 }
 
+// "Waypoint <label> { ... }" blocks of a waypoint graph or list, in index order, set field by
+// field; "Connections" is a list of the indices of the waypoints linked to. A simple list's
+// waypoint is named after its label unless it sets "WptName".
+template <class Record>
+bool ApplyWaypoints(TArray<Record>& waypoints, const Block& block, const std::string& file, Context& context)
+{
+    if (!block.values.empty())
+        return context.Fail(Where(file, block) + "waypoints hold only Waypoint blocks");
+    const int count = static_cast<int>(block.children.size());
+    for (const std::unique_ptr<Block>& child : block.children) {
+        if (child->type != "Waypoint")
+            return context.Fail(Where(file, *child) + "expected a Waypoint block");
+        Record entry{};
+        for (XTraitTable field = Record::TraitFields(); *field; ++field)
+            (*field)->SetDefaultRaw(&entry);
+        if constexpr (requires { entry.name; })
+            entry.name = child->name.c_str();
+        for (const auto& [key, value] : child->values) {
+            if (key == "Connections") {
+                std::istringstream numbers(value);
+                int index = 0;
+                while (numbers >> index) {
+                    if (index < 0 || index >= count)
+                        return context.Fail(Where(file, *child) + "no waypoint " + std::to_string(index) + " to link to");
+                    entry.connections.Add(static_cast<uint16_t>(index));
+                }
+                if (!numbers.eof())
+                    return context.Fail(Where(file, *child) + "\"Connections\" are waypoint numbers");
+                continue;
+            }
+            const TTraitAttributes* match = nullptr;
+            for (XTraitTable field = Record::TraitFields(); *field; ++field) {
+                if ((*field)->GetKey() && key == (*field)->GetKey())
+                    match = *field;
+            }
+            if (!match)
+                return context.Fail(Where(file, *child) + "no waypoint field \"" + key + "\"");
+            match->ParseText(reinterpret_cast<char*>(&entry) + match->GetLocation(), value.c_str());
+        }
+        waypoints.Add(entry);
+    }
+    return true;
+}
+
+// The waypoints of a graph or list, when the block is its "WptCount"; "applied" says whether
+// it was.
+bool ApplyWaypointBlock(XSceneObject& object, const Block& block, const std::string& file, Context& context,
+                        bool& applied)
+{
+    applied = block.type == "WptCount";
+    if (XWaypoints* graph = XCast<XWaypoints>(&object); applied && graph)
+        return ApplyWaypoints(graph->GetWaypoints(), block, file, context);
+    if (XWaypointsSimple* list = XCast<XWaypointsSimple>(&object); applied && list)
+        return ApplyWaypoints(list->GetWaypoints(), block, file, context);
+    applied = false;
+    return true;
+}
+
 // The manager an embedded-member block of 'object' names; null when it names none.
 XObjectMgr* EmbeddedManager(XSceneObject& object, const std::string& key)
 {
@@ -167,6 +227,11 @@ bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& fil
                     return false;
                 continue;
             }
+            bool waypoints = false;
+            if (!ApplyWaypointBlock(object, *child, file, context, waypoints))
+                return false;
+            if (waypoints)
+                continue;
             XObjectMgr* manager = EmbeddedManager(object, child->type);
             if (!manager)
                 return context.Fail(Where(file, *child) + "no embedded member \"" + child->type + "\"");

@@ -1,6 +1,8 @@
-// Screen refraction: lighting, fog, displacement and the full-screen composite.
-// The passes' programs for each backend come with that backend; without them a pass only
-// sets its render states.
+// Screen refraction. "ScreenRefraction" has five passes: P0 lights the object with two lights
+// and the ambient term, P1 adds up to four further lights, P2 blends the fog over, P3 writes
+// the displacement (the neutral normal 0.5, 0.5, 1 bends nothing), P4 puts the kept picture,
+// displaced, and the lit objects together on a full-screen quad. TOTALAMBIENT is the collected
+// ambient colour on the material's diffuse colour.
 effect ScreenRefraction;
 
 struct Light {
@@ -87,23 +89,503 @@ PixelLight lightsPS[4];
 technique ScreenRefraction {
     pass P0 {
         ZEnable = true;
+        program glsl330 vertex <<END
+in vec4 gfx_Position;
+in vec3 gfx_Normal;
+in vec4 gfx_Colour0;
+in vec2 gfx_TexCoord0;
+in vec2 gfx_TexCoord1;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
+uniform mat4 pWorldviewprojection;
+uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
+uniform bool pUvanimEnable;
+uniform float pOffsetu;
+uniform float pOffsetv;
+uniform float pScaleu;
+uniform float pScalev;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColour;
+out vec2 vUv;
+out vec2 vUv1;
+// Variants (VSTECHNIQUE): 0 static, 1 to 4 skinned, the same plus 5 with the shadow map, 10
+// static and 11 to 14 skinned in the alternative set. Skinned vertices blend up to four bone
+// matrices (the last weight makes the sum 1); the projection then comes alone.
+void main()
+{
+    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    vec4 p = vec4(gfx_Position.xyz, 1.0);
+    vec4 normal = vec4(gfx_Normal, 0.0);
+    if (variant > 0) {
+        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        ivec4 b = ivec4(gfx_BlendIndices);
+        vec4 world = vec4(0.0);
+        vec4 n = vec4(0.0);
+        for (int i = 0; i < 4; ++i) {
+            world += w[i] * gfx_Mul(p, pWorldmatrixarray[b[i]]);
+            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        }
+        gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
+        vWorldPos = world.xyz;
+        vNormal = n.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+        vNormal = gfx_Mul(normal, pWorld).xyz;
+    }
+    vColour = gfx_Colour0;
+    vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
+                        : gfx_TexCoord0;
+    vUv1 = gfx_TexCoord1;
+}
+END
+        program glsl330 fragment <<END
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vColour;
+in vec2 vUv;
+in vec2 vUv1;
+out vec4 gfx_Colour;
+
+struct Light {
+    vec3 vPos;
+    vec3 vDir;
+    vec4 vAmbient;
+    vec4 vDiffuse;
+    vec4 vSpecular;
+    vec4 vAttenuation;
+    vec3 vSpot;
+};
+uniform Light lights[4];
+uniform int pLightcount;
+
+struct PixelLight {
+    vec4 vDiffuse;
+    vec4 vSpecular;
+};
+uniform PixelLight lightsPS[4];
+uniform sampler2D pTexturediffuse;
+uniform sampler2D pTexturedetail;
+uniform bool pDetailtextureenable;
+uniform vec2 pDetailtexturescale;
+uniform vec3 pTotalambient;
+uniform vec3 pMaterialdiffuse;
+uniform vec3 pMaterialspecular;
+uniform vec3 pMaterialemissive;
+uniform float pMaterialpower;
+uniform float pOpacity;
+uniform vec3 pCameraposition;
+uniform samplerCube pEnvmapTexture;
+uniform bool pEnvmapEnable;
+uniform float pEnvmapK;
+uniform bool pEnvmapUserefractionindex;
+uniform float pEnvmapRzero;
+
+vec3 gLightDiffuse;
+vec3 gLightSpecular;
+// Directional lights carry no range (attenuation w 0); point and spot lights fall off with
+// 1 / (a0 + a1 d + a2 d^2) inside their range, spot lights between the cone angles.
+void Accumulate(vec3 pos, vec3 n, vec3 toEye, float power)
+{
+    gLightDiffuse = vec3(0.0);
+    gLightSpecular = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= pLightcount)
+            break;
+        vec3 l;
+        float att = 1.0;
+        vec4 a = lights[i].vAttenuation;
+        if (a.w <= 0.0) {
+            l = normalize(-lights[i].vDir);
+        } else {
+            vec3 d = lights[i].vPos - pos;
+            float dist = length(d);
+            l = d / max(dist, 1e-6);
+            att = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-6);
+            vec3 s = lights[i].vSpot;
+            if (s.x > -1.0) {
+                float c = dot(-l, normalize(lights[i].vDir));
+                att *= pow(clamp((c - s.y) / max(s.x - s.y, 1e-6), 0.0, 1.0), s.z);
+            }
+        }
+        float ndl = max(dot(n, l), 0.0);
+        gLightDiffuse += lightsPS[i].vDiffuse.rgb * ndl * att;
+        if (ndl > 0.0)
+            gLightSpecular += lightsPS[i].vSpecular.rgb * pow(max(dot(n, normalize(l + toEye)), 0.0), power) * att;
+    }
+}
+
+// The first pass carries the ambient (the collected ambient on the material's diffuse colour),
+// emissive and environment terms; the passes added on top carry only their lights.
+const bool kFirstPass = true;
+void main()
+{
+    vec4 tex = texture(pTexturediffuse, vUv);
+    if (pDetailtextureenable)
+        tex.rgb *= 2.0 * texture(pTexturedetail, vUv * pDetailtexturescale).rgb;
+    vec3 n = normalize(vNormal);
+    vec3 toEye = normalize(pCameraposition - vWorldPos);
+    Accumulate(vWorldPos, n, toEye, max(pMaterialpower, 0.01));
+    vec3 colour = tex.rgb * gLightDiffuse * pMaterialdiffuse + gLightSpecular * pMaterialspecular;
+    if (kFirstPass) {
+        colour += tex.rgb * (pTotalambient + pMaterialemissive);
+        if (pEnvmapEnable) {
+            // Schlick's approximation from the refraction index when it is used.
+            float k = pEnvmapUserefractionindex
+                ? pEnvmapRzero + (1.0 - pEnvmapRzero) * pow(1.0 - max(dot(n, toEye), 0.0), 5.0) : pEnvmapK;
+            colour = mix(colour, texture(pEnvmapTexture, reflect(-toEye, n)).rgb, k);
+        }
+    }
+    gfx_Colour = vec4(colour, pOpacity);
+}
+END
     }
     pass P1 {
         ZEnable = true;
         AlphaBlendEnable = true;
-        SrcBlend = One;
+        SrcBlend = SrcAlpha;
         DestBlend = One;
+        program glsl330 vertex <<END
+in vec4 gfx_Position;
+in vec3 gfx_Normal;
+in vec4 gfx_Colour0;
+in vec2 gfx_TexCoord0;
+in vec2 gfx_TexCoord1;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
+uniform mat4 pWorldviewprojection;
+uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
+uniform bool pUvanimEnable;
+uniform float pOffsetu;
+uniform float pOffsetv;
+uniform float pScaleu;
+uniform float pScalev;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColour;
+out vec2 vUv;
+out vec2 vUv1;
+// Variants (VSTECHNIQUE): 0 static, 1 to 4 skinned, the same plus 5 with the shadow map, 10
+// static and 11 to 14 skinned in the alternative set. Skinned vertices blend up to four bone
+// matrices (the last weight makes the sum 1); the projection then comes alone.
+void main()
+{
+    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    vec4 p = vec4(gfx_Position.xyz, 1.0);
+    vec4 normal = vec4(gfx_Normal, 0.0);
+    if (variant > 0) {
+        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        ivec4 b = ivec4(gfx_BlendIndices);
+        vec4 world = vec4(0.0);
+        vec4 n = vec4(0.0);
+        for (int i = 0; i < 4; ++i) {
+            world += w[i] * gfx_Mul(p, pWorldmatrixarray[b[i]]);
+            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        }
+        gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
+        vWorldPos = world.xyz;
+        vNormal = n.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+        vNormal = gfx_Mul(normal, pWorld).xyz;
+    }
+    vColour = gfx_Colour0;
+    vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
+                        : gfx_TexCoord0;
+    vUv1 = gfx_TexCoord1;
+}
+END
+        program glsl330 fragment <<END
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vColour;
+in vec2 vUv;
+in vec2 vUv1;
+out vec4 gfx_Colour;
+
+struct Light {
+    vec3 vPos;
+    vec3 vDir;
+    vec4 vAmbient;
+    vec4 vDiffuse;
+    vec4 vSpecular;
+    vec4 vAttenuation;
+    vec3 vSpot;
+};
+uniform Light lights[4];
+uniform int pLightcount;
+
+struct PixelLight {
+    vec4 vDiffuse;
+    vec4 vSpecular;
+};
+uniform PixelLight lightsPS[4];
+uniform sampler2D pTexturediffuse;
+uniform sampler2D pTexturedetail;
+uniform bool pDetailtextureenable;
+uniform vec2 pDetailtexturescale;
+uniform vec3 pTotalambient;
+uniform vec3 pMaterialdiffuse;
+uniform vec3 pMaterialspecular;
+uniform vec3 pMaterialemissive;
+uniform float pMaterialpower;
+uniform float pOpacity;
+uniform vec3 pCameraposition;
+uniform samplerCube pEnvmapTexture;
+uniform bool pEnvmapEnable;
+uniform float pEnvmapK;
+uniform bool pEnvmapUserefractionindex;
+uniform float pEnvmapRzero;
+
+vec3 gLightDiffuse;
+vec3 gLightSpecular;
+// Directional lights carry no range (attenuation w 0); point and spot lights fall off with
+// 1 / (a0 + a1 d + a2 d^2) inside their range, spot lights between the cone angles.
+void Accumulate(vec3 pos, vec3 n, vec3 toEye, float power)
+{
+    gLightDiffuse = vec3(0.0);
+    gLightSpecular = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= pLightcount)
+            break;
+        vec3 l;
+        float att = 1.0;
+        vec4 a = lights[i].vAttenuation;
+        if (a.w <= 0.0) {
+            l = normalize(-lights[i].vDir);
+        } else {
+            vec3 d = lights[i].vPos - pos;
+            float dist = length(d);
+            l = d / max(dist, 1e-6);
+            att = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-6);
+            vec3 s = lights[i].vSpot;
+            if (s.x > -1.0) {
+                float c = dot(-l, normalize(lights[i].vDir));
+                att *= pow(clamp((c - s.y) / max(s.x - s.y, 1e-6), 0.0, 1.0), s.z);
+            }
+        }
+        float ndl = max(dot(n, l), 0.0);
+        gLightDiffuse += lightsPS[i].vDiffuse.rgb * ndl * att;
+        if (ndl > 0.0)
+            gLightSpecular += lightsPS[i].vSpecular.rgb * pow(max(dot(n, normalize(l + toEye)), 0.0), power) * att;
+    }
+}
+
+// The first pass carries the ambient (the collected ambient on the material's diffuse colour),
+// emissive and environment terms; the passes added on top carry only their lights.
+const bool kFirstPass = false;
+void main()
+{
+    vec4 tex = texture(pTexturediffuse, vUv);
+    if (pDetailtextureenable)
+        tex.rgb *= 2.0 * texture(pTexturedetail, vUv * pDetailtexturescale).rgb;
+    vec3 n = normalize(vNormal);
+    vec3 toEye = normalize(pCameraposition - vWorldPos);
+    Accumulate(vWorldPos, n, toEye, max(pMaterialpower, 0.01));
+    vec3 colour = tex.rgb * gLightDiffuse * pMaterialdiffuse + gLightSpecular * pMaterialspecular;
+    if (kFirstPass) {
+        colour += tex.rgb * (pTotalambient + pMaterialemissive);
+        if (pEnvmapEnable) {
+            // Schlick's approximation from the refraction index when it is used.
+            float k = pEnvmapUserefractionindex
+                ? pEnvmapRzero + (1.0 - pEnvmapRzero) * pow(1.0 - max(dot(n, toEye), 0.0), 5.0) : pEnvmapK;
+            colour = mix(colour, texture(pEnvmapTexture, reflect(-toEye, n)).rgb, k);
+        }
+    }
+    gfx_Colour = vec4(colour, pOpacity);
+}
+END
     }
     pass P2 {
         ZEnable = true;
+        program glsl330 vertex <<END
+in vec4 gfx_Position;
+in vec3 gfx_Normal;
+in vec4 gfx_Colour0;
+in vec2 gfx_TexCoord0;
+in vec2 gfx_TexCoord1;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
+uniform mat4 pWorldviewprojection;
+uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
+uniform bool pUvanimEnable;
+uniform float pOffsetu;
+uniform float pOffsetv;
+uniform float pScaleu;
+uniform float pScalev;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColour;
+out vec2 vUv;
+out vec2 vUv1;
+// Variants (VSTECHNIQUE): 0 static, 1 to 4 skinned, the same plus 5 with the shadow map, 10
+// static and 11 to 14 skinned in the alternative set. Skinned vertices blend up to four bone
+// matrices (the last weight makes the sum 1); the projection then comes alone.
+void main()
+{
+    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    vec4 p = vec4(gfx_Position.xyz, 1.0);
+    vec4 normal = vec4(gfx_Normal, 0.0);
+    if (variant > 0) {
+        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        ivec4 b = ivec4(gfx_BlendIndices);
+        vec4 world = vec4(0.0);
+        vec4 n = vec4(0.0);
+        for (int i = 0; i < 4; ++i) {
+            world += w[i] * gfx_Mul(p, pWorldmatrixarray[b[i]]);
+            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        }
+        gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
+        vWorldPos = world.xyz;
+        vNormal = n.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+        vNormal = gfx_Mul(normal, pWorld).xyz;
+    }
+    vColour = gfx_Colour0;
+    vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
+                        : gfx_TexCoord0;
+    vUv1 = gfx_TexCoord1;
+}
+END
+        program glsl330 fragment <<END
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vColour;
+in vec2 vUv;
+in vec2 vUv1;
+out vec4 gfx_Colour;
+
+uniform bool pFogEnable;
+uniform vec3 pFogColor;
+uniform float pFogNear;
+uniform float pFogFar;
+uniform vec3 pCameraposition;
+void main()
+{
+    float fog = pFogEnable ? clamp((distance(vWorldPos, pCameraposition) - pFogNear) / max(pFogFar - pFogNear, 1e-6), 0.0, 1.0) : 0.0;
+    gfx_Colour = vec4(pFogColor, fog);
+}
+END
     }
     pass P3 {
         ZEnable = true;
         ZWriteEnable = false;
+        program glsl330 vertex <<END
+in vec4 gfx_Position;
+in vec3 gfx_Normal;
+in vec4 gfx_Colour0;
+in vec2 gfx_TexCoord0;
+in vec2 gfx_TexCoord1;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
+uniform mat4 pWorldviewprojection;
+uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
+uniform bool pUvanimEnable;
+uniform float pOffsetu;
+uniform float pOffsetv;
+uniform float pScaleu;
+uniform float pScalev;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColour;
+out vec2 vUv;
+out vec2 vUv1;
+// Variants (VSTECHNIQUE): 0 static, 1 to 4 skinned, the same plus 5 with the shadow map, 10
+// static and 11 to 14 skinned in the alternative set. Skinned vertices blend up to four bone
+// matrices (the last weight makes the sum 1); the projection then comes alone.
+void main()
+{
+    int variant = pVstechnique >= 15 ? 0 : pVstechnique >= 10 ? pVstechnique - 10 : pVstechnique % 5;
+    vec4 p = vec4(gfx_Position.xyz, 1.0);
+    vec4 normal = vec4(gfx_Normal, 0.0);
+    if (variant > 0) {
+        vec4 w = vec4(gfx_BlendWeight.xyz, 1.0 - dot(gfx_BlendWeight.xyz, vec3(1.0)));
+        ivec4 b = ivec4(gfx_BlendIndices);
+        vec4 world = vec4(0.0);
+        vec4 n = vec4(0.0);
+        for (int i = 0; i < 4; ++i) {
+            world += w[i] * gfx_Mul(p, pWorldmatrixarray[b[i]]);
+            n += w[i] * gfx_Mul(normal, pWorldmatrixarray[b[i]]);
+        }
+        gl_Position = gfx_FromEngineClip(gfx_Mul(world, pWorldviewprojection));
+        vWorldPos = world.xyz;
+        vNormal = n.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+        vNormal = gfx_Mul(normal, pWorld).xyz;
+    }
+    vColour = gfx_Colour0;
+    vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
+                        : gfx_TexCoord0;
+    vUv1 = gfx_TexCoord1;
+}
+END
+        program glsl330 fragment <<END
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vColour;
+in vec2 vUv;
+in vec2 vUv1;
+out vec4 gfx_Colour;
+
+uniform mat4 pView;
+uniform float pRefractionindex;
+uniform float pOpacity;
+// The view-space normal's sideways part, scaled by how strongly the object bends light, in
+// the colour encoding of a normal: (0.5, 0.5, 1) bends nothing.
+void main()
+{
+    vec3 n = normalize((pView * vec4(normalize(vNormal), 0.0)).xyz);
+    vec2 bend = clamp(n.xy * (pRefractionindex - 1.0), -1.0, 1.0);
+    gfx_Colour = vec4(bend * 0.5 + 0.5, 1.0, pOpacity);
+}
+END
     }
     pass P4 {
         ZEnable = false;
         CullMode = None;
         AlphaBlendEnable = false;
+        program glsl330 vertex <<END
+in vec4 gfx_Position;
+in vec2 gfx_TexCoord0;
+out vec2 vUv;
+void main()
+{
+    gl_Position = gfx_FromEngineClip(vec4(gfx_Position.xy, 0.0, 1.0));
+    vUv = gfx_TexCoord0;
+}
+END
+        program glsl330 fragment <<END
+in vec2 vUv;
+out vec4 gfx_Colour;
+uniform sampler2D pTexturebackbuffer;
+uniform sampler2D pTexturedisplacement;
+uniform sampler2D pTexturelighting;
+uniform sampler2D pTexturedepth;
+uniform float pRefractionK;
+// The picture behind, looked up where the displacement bends it, under the objects' own light.
+const float kBendReach = 0.1;
+void main()
+{
+    vec2 bend = texture(pTexturedisplacement, vUv).xy * 2.0 - 1.0;
+    float depth = texture(pTexturedepth, vUv).r;
+    vec3 behind = texture(pTexturebackbuffer, clamp(vUv + bend * kBendReach * depth, 0.0, 1.0)).rgb;
+    vec3 lit = texture(pTexturelighting, vUv).rgb;
+    gfx_Colour = vec4(behind + lit * pRefractionK, 1.0);
+}
+END
     }
 }

@@ -1,0 +1,3 @@
+#include "render/XEffectView.h"
+
+XEffectView* g_pEffectView = nullptr;
