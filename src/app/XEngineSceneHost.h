@@ -4,6 +4,7 @@
 // (the rest keeps the host's do-nothing defaults until their subsystems come). One per
 // engine, installed in the scene when the engine creates it. Game thread only.
 
+#include "app/XEngineBasicEffect.h"
 #include "app/XEngineSceneCamera.h"
 #include "camera/XCameraSceneHost.h"
 
@@ -35,8 +36,10 @@ public:
     void StopCue(const char* cue) override;
     // The camera manager's current camera, or null.
     const XSceneCamera* GetCurrentCamera() const override;
+    XSceneBasicEffect* GetBasicEffect() const override { return &m_basicEffect; }
 
 private:
     XEngineWin32& m_engine;
     mutable XEngineSceneCamera m_camera;
+    mutable XEngineBasicEffect m_basicEffect;
 };

@@ -4,6 +4,7 @@
 // the application thread (under the engine lock) and by the render window's close.
 
 #include "app/XEngineGame.h"
+#include "app/XEngineEffectView.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
@@ -63,6 +64,8 @@ public:
     XStringTable m_DialogsTable;
     XStringTable m_HudTable;
     XEngineSceneHost m_SceneHost{*this};
+    // What the effects read of the frame, published while they are loaded.
+    XEngineEffectView m_EffectView;
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
 

@@ -192,6 +192,9 @@ public:
     bool IsGlowEnabled() const { return m_glowEnable.Get(); }
     bool IsHdrEnabled() const { return m_hdrEnable.Get(); }
     bool IsDepthOfFieldEnabled() const { return m_dofEnable.Get(); }
+    float GetDepthOfFieldFocalDistance() const { return m_dofFocalDistance.Get(); }
+    float GetDepthOfFieldAperture() const { return m_dofAperture.Get(); }
+    bool IsGlowTransparentOcclusion() const { return m_glowTransparentOcclusion.Get(); }
     bool IsAmbientOcclusionEnabled() const { return m_ssaoEnable.Get(); }
 
 protected:

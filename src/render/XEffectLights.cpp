@@ -34,7 +34,8 @@ struct Selection {
         } else {
             distance = (centre - position).Length();
             d = std::max(distance - radius, 0.0f);
-            if (d > desc.range)
+            // A light without range reaches nothing (and would weigh 0 / 0).
+            if (d > desc.range || desc.range <= 0.0f)
                 return;
             weight = 1.0f - d / desc.range;
         }

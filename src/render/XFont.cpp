@@ -1,5 +1,7 @@
 #include "render/XFont.h"
 
+#include "render/XEffect_Basic.h"
+
 #include "core/XPath.h"
 #include "core/XResourcePaths.h"
 #include "platform/gfx/GfxTextureLoader.h"
@@ -292,8 +294,15 @@ void XFont::BeginBatch()
     m_pBatchStart = m_pBatchWrite = system->LockVertices();
     quadCount = 0;
     g_pGraphics->SetFVF(kScreenVertexFVF);
+    // A nested batch keeps the technique and the pass of the open one.
     if (batchDepth == 0)
-        g_pGraphics->BeginImmediatePass(m_pTexture);
+        XEffect_Basic::SelectTechnique();
+    XEffect_Basic::SetTransforms(g_pGraphics->GetScreenMatrix(), Mat4());
+    XEffect_Basic::SetTexture(m_pTexture);
+    // Stage 0 too, for the device's own programs when no effect is loaded.
+    g_pGraphics->SetTexture(0, m_pTexture);
+    if (batchDepth == 0)
+        XEffect_Basic::BeginDraw(true, true, false);
     ++batchDepth;
 }
 
@@ -303,10 +312,13 @@ void XFont::DrawQuads()
     if (!system)
         return;
     system->UnlockVertices();
-    if (quadCount > 0 && m_pBatchStart && g_pGraphics)
+    if (quadCount > 0 && m_pBatchStart && g_pGraphics) {
+        // A nested batch set its values inside the open pass.
+        XEffect_Basic::CommitChanges();
         g_pGraphics->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 0, 4 * quadCount, 2 * quadCount,
                                             system->GetIndices(), GFX_FMT_INDEX16, m_pBatchStart,
                                             sizeof(XScreenVertex));
+    }
     quadCount = 0;
     m_pBatchWrite = m_pBatchStart;
 }
@@ -321,8 +333,8 @@ XRESULT XFont::EndBatch()
 {
     if (batchDepth <= 0)
         return E_FAIL;
-    if (--batchDepth == 0 && g_pGraphics)
-        g_pGraphics->EndImmediatePass();
+    if (--batchDepth == 0)
+        XEffect_Basic::EndDraw();
     return S_OK;
 }
 

@@ -205,10 +205,6 @@ public:
     // The split-screen adjustment of a screen-space rectangle: x and width shrink with a
     // viewport narrower than the screen, y and height with a shorter one.
     void AdjustForViewport(float& x, float& y, float& width, float& height) const;
-    // The immediate-mode pass every screen-space draw and the text batch go through: screen
-    // transforms and 'texture' (null: plain colour) on stage 0.
-    void BeginImmediatePass(GfxBaseTexture* texture);
-    void EndImmediatePass();
 
     // presets
     // 'kind' is the blend mode minus one: -1 none, 0 modulated, 1 additive, 2 subtractive, 3 one.

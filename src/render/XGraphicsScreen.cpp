@@ -1,7 +1,8 @@
 // The screen-space drawing of the graphics object: quads, sprite cells, nine-slice frames and
-// lines, each one user-memory draw through the immediate-mode pass.
+// lines, each one user-memory draw through the basic effect's immediate-mode helpers.
 #include "render/XGraphics.h"
 
+#include "render/XEffect_Basic.h"
 #include "render/XScreenVertex.h"
 
 #include <cmath>
@@ -44,14 +45,18 @@ void XGraphics::AdjustForViewport(float& x, float& y, float& width, float& heigh
     }
 }
 
-void XGraphics::BeginImmediatePass(GfxBaseTexture* texture)
-{
-    SetTexture(0, texture);
-}
-
-void XGraphics::EndImmediatePass() {}
-
 namespace {
+
+// The basic effect's technique, the screen matrix and the texture, then its pass begins. Stage 0
+// takes the texture too, for the device's own programs when no effect is loaded.
+void BeginScreenPass(XGraphics& graphics, GfxBaseTexture* texture, bool alphaBlend)
+{
+    XEffect_Basic::SelectTechnique();
+    XEffect_Basic::SetTransforms(graphics.GetScreenMatrix(), Mat4());
+    XEffect_Basic::SetTexture(texture);
+    graphics.SetTexture(0, texture);
+    XEffect_Basic::BeginDraw(alphaBlend, true, false);
+}
 
 void SetScreenStates(XGraphics& graphics, bool alphaBlend, uint32_t fvf)
 {
@@ -91,9 +96,9 @@ void WriteQuadStrip(XGraphics& graphics, float x0, float y0, float x1, float y1,
     Rotate(corners, 4, (x0 + x1) * 0.5f, (y0 + y1) * 0.5f, rotation);
     SetScreenStates(graphics, alphaBlend, kScreenVertexFVF);
     SetScreenSampler(graphics);
-    graphics.BeginImmediatePass(texture);
+    BeginScreenPass(graphics, texture, alphaBlend);
     graphics.DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, corners, sizeof(XScreenVertex));
-    graphics.EndImmediatePass();
+    XEffect_Basic::EndDraw();
 }
 
 }  // namespace
@@ -153,9 +158,9 @@ void XGraphics::DrawFrame(float x, float y, float width, float height, float bor
     Rotate(vertices, 22, x + width * 0.5f, y + height * 0.5f, rotation);
     SetScreenStates(*this, alphaBlend, kScreenVertexFVF);
     SetScreenSampler(*this);
-    BeginImmediatePass(texture);
+    BeginScreenPass(*this, texture, alphaBlend);
     DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 20, vertices, sizeof(XScreenVertex));
-    EndImmediatePass();
+    XEffect_Basic::EndDraw();
 }
 
 void XGraphics::DrawLine2D(float x0, float y0, float x1, float y1, uint32_t colour)
@@ -165,9 +170,9 @@ void XGraphics::DrawLine2D(float x0, float y0, float x1, float y1, uint32_t colo
     AdjustForViewport(x1, y1, width, height);
     const XLineVertex vertices[2] = {{x0, y0, 0.0f, colour}, {x1, y1, 0.0f, colour}};
     SetScreenStates(*this, false, kLineVertexFVF);
-    BeginImmediatePass(nullptr);
+    BeginScreenPass(*this, nullptr, false);
     DrawPrimitiveUP(GFX_PT_LINELIST, 1, vertices, sizeof(XLineVertex));
-    EndImmediatePass();
+    XEffect_Basic::EndDraw();
 }
 
 void XGraphics::DrawLine3D(const Vec3& from, const Vec3& to, uint32_t colour)
@@ -178,6 +183,8 @@ void XGraphics::DrawLine3D(const Vec3& from, const Vec3& to, uint32_t colour)
     SetRenderState(XRS_LIGHTING, 0);
     SetRenderState(XRS_FOGENABLE, 0);
     SetTexture(0, nullptr);
+    // Without a world transform of its own the line would take the last object's.
+    SetTransform(GFX_TS_WORLD, Mat4());
     SetFVF(kLineVertexFVF);
     const XLineVertex vertices[2] = {{from.x, from.y, from.z, colour}, {to.x, to.y, to.z, colour}};
     DrawPrimitiveUP(GFX_PT_LINELIST, 1, vertices, sizeof(XLineVertex));

@@ -209,3 +209,49 @@ void XLight::AddFrameState(XFrameHasher& hasher) const
     hasher.AddFloat(m_flickerPhase);
     hasher.AddBool(m_fade.active);
 }
+
+bool XLight::IsLightEnabled() const
+{
+    return IsVisible() && !IsDeletePending();
+}
+
+namespace {
+
+XColorFloat ClampedColour(const XColorFloat& c)
+{
+    return XColorFloat(NonNegative(c.r), NonNegative(c.g), NonNegative(c.b), NonNegative(c.a));
+}
+
+}  // namespace
+
+const XRenderLightDesc& XLight::GetLightDesc() const
+{
+    const D3DLIGHT8EX& light = m_settings.Get();
+    XRenderLightDesc& desc = m_renderDesc;
+    desc.type = static_cast<int32_t>(light.type);
+    desc.diffuse = ClampedColour(light.diffuse);
+    desc.specular = ClampedColour(light.specular);
+    desc.ambient = ClampedColour(light.ambient);
+    desc.position = light.position;
+    desc.direction = light.direction;
+    desc.range = light.range;
+    desc.falloff = light.falloff;
+    desc.attenuation0 = light.attenuation0;
+    desc.attenuation1 = light.attenuation1;
+    desc.attenuation2 = light.attenuation2;
+    desc.theta = light.theta;
+    desc.phi = light.phi;
+    return desc;
+}
+
+XRenderShadowSettings XLight::GetShadowSettings() const
+{
+    XRenderShadowSettings settings;
+    settings.bias = m_shadowBias;
+    settings.blur = m_shadowBlur;
+    settings.detailEnable = m_shadowDetailEnable;
+    settings.detailBlur = m_shadowDetailBlur;
+    settings.fadeClipNear = m_fadeClipNear;
+    settings.fadeClipFar = m_fadeClipFar;
+    return settings;
+}

@@ -3,15 +3,18 @@
 // ("Settings") that the rendering core reads as the device light, its diffuse colour and
 // intensity, flicker, fades in and out, and the shadow settings the rendering core's shadow
 // passes read. The device light follows the object: its position, and its direction along the
-// object's local -Z. Colours sent to the device never go below 0. Game thread only.
+// object's local -Z. Colours sent to the device never go below 0. The rendering core reads the
+// light through XRenderLight: enabled while visible and not marked for deletion, with the
+// device light as its description. Game thread only.
 
 #include "objects/TTrait.h"
 #include "objects/XTraitRecords.h"
 #include "objects/XTraitStruct.h"
 #include "objects/XTraitVector.h"
+#include "render/XRenderLight.h"
 #include "scene/XPlacedObject.h"
 
-class XLight : public XPlacedObject {
+class XLight : public XPlacedObject, public XRenderLight {
     QDV_DECLARE_TYPE(XLight, TypeId::XLight)
 
 public:
@@ -35,6 +38,14 @@ public:
     // The fade, then the flicker, then the device light's placement.
     void Update() override;
     void AddFrameState(XFrameHasher& hasher) const override;
+
+    // what the rendering core reads
+    bool IsLightEnabled() const override;
+    // The device light, its colours clamped at 0.
+    const XRenderLightDesc& GetLightDesc() const override;
+    Vec3 GetLightPosition() const override { return m_settings.Get().position; }
+    bool IsShadowCaster() const override { return m_shadowCaster; }
+    XRenderShadowSettings GetShadowSettings() const override;
 
     // Back to 'placement' with every member at its default, as a light of 'lightType'.
     void Setup(const XPlacement& placement, int lightType);
@@ -60,6 +71,7 @@ private:
     void UpdateFade(bool& endsFrame);
     void UpdateFlicker();
 
+    mutable XRenderLightDesc m_renderDesc;
     XColorFloat m_currentColour{1.0f, 1.0f, 1.0f, 1.0f};
     XColorFloat m_baseSpecular{0.5f, 0.5f, 0.5f, 1.0f};
     XColorFloat m_currentSpecular{0.5f, 0.5f, 0.5f, 1.0f};

@@ -17,8 +17,9 @@ public:
     virtual void SetMatrices(const Mat4& world, const Mat4& worldViewProjection) = 0;
     virtual void SetDiffuseTexture(GfxBaseTexture* texture) = 0;
     virtual void SetTextureTransform(const Mat4& transform) = 0;
-    // The flags are the effect's (lighting, fog, alpha).
-    virtual void Begin(bool first, bool second, bool third) = 0;
+    // Begins the effect's pass: blended or opaque, with or without vertex colours, and the
+    // blended draw's variant.
+    virtual void Begin(bool alphaBlend, bool vertexColour, bool variant) = 0;
     virtual void CommitChanges() = 0;
     virtual void End() = 0;
 };

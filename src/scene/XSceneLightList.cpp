@@ -35,6 +35,8 @@ XSceneLightList::XSceneLightList()
 {
     m_directional.Reserve(8);
     m_other.Reserve(4);
+    m_renderLights[0].Reserve(8);
+    m_renderLights[1].Reserve(4);
 }
 
 XSceneLightList::~XSceneLightList() = default;
@@ -43,6 +45,8 @@ void XSceneLightList::Clear()
 {
     m_directional.Clear();
     m_other.Clear();
+    m_renderLights[0].Clear();
+    m_renderLights[1].Clear();
     m_shadowLight = nullptr;
 }
 
@@ -50,10 +54,19 @@ void XSceneLightList::AddLight(XLight* light)
 {
     if (!light)
         return;
-    if (light->IsDirectional())
-        m_directional.Add(light);
-    else
-        m_other.Add(light);
+    const bool directional = light->IsDirectional();
+    (directional ? m_directional : m_other).Add(light);
+    m_renderLights[directional ? 0 : 1].Add(light);
+}
+
+const TArray<const XRenderLight*>& XSceneLightList::GetRenderLights(int list) const
+{
+    return m_renderLights[list == 0 ? 0 : 1];
+}
+
+const XRenderLight* XSceneLightList::GetMainRenderLight() const
+{
+    return m_shadowLight;
 }
 
 void XSceneLightList::AddLightsOf(XSceneObject& objects)

@@ -4,11 +4,14 @@
 // current area on every update and area change, and adds the lights of the party and of
 // spawned objects when a frame is drawn. It refers to lights, never owns them. The engine
 // creates it in its second creation step and deletes it at teardown.
+// The rendering core's light selection walks the same lists as XRenderLight (list 0 the
+// directional lights, list 1 the others) and takes the shadow light as the main light.
 // Game thread only; reached through g_pSceneLightList.
 
 #include "core/TArray.h"
 
 class XAreaBase;
+class XRenderLight;
 class XLight;
 class XObjectMgr;
 class XSceneObject;
@@ -32,8 +35,14 @@ public:
     const TArray<XLight*>& GetOther() const { return m_other; }
     XLight* GetShadowLight() const { return m_shadowLight; }
 
+    // List 0: the directional lights, any other list: the point and spot lights.
+    const TArray<const XRenderLight*>& GetRenderLights(int list) const;
+    const XRenderLight* GetMainRenderLight() const;
+
 private:
     TArray<XLight*> m_directional;
     TArray<XLight*> m_other;
     XLight* m_shadowLight = nullptr;
+    // The two lists again, as the rendering core reads them.
+    TArray<const XRenderLight*> m_renderLights[2];
 };

@@ -1,8 +1,11 @@
 #include "render/XFont.h"
 
+#include "platform/gfx/GfxEffectNull.h"
+#include "render/XEffect_Basic.h"
 #include "render/XFontSystem.h"
 #include "render/XScreenVertex.h"
 #include "support/NullGraphics.h"
+#include "support/SampleEffectRoot.h"
 #include "support/TestFontMetrics.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +204,37 @@ TEST_F(FontFixture, ALongTextFlushesAndGoesOnPastTheBatch)
     // the last batch goes on at the pen where the previous one ended
     EXPECT_FLOAT_EQ(Vertices()[0].x, 4096.0f * 10.0f + 1.0f - 0.5f);
     EXPECT_EQ(Font().GetBatchDepth(), 0);
+}
+
+// A text draws inside the basic effect's pass: one for a batch with its flushes, one more for
+// each button glyph and for the text after it; each draw commits.
+TEST_F(FontFixture, TextDrawsInsideTheBasicEffectsPass)
+{
+    SampleEffectRoot root("BasicHLSL");
+    XEffect_Basic::LoadEffect();
+    auto& fx = *static_cast<GfxEffectNull*>(XEffect_Basic::Record().GetEffect());
+    g_gamepad = true;
+    struct Case {
+        std::u16string text;
+        int flags;
+        uint32_t passes;
+    };
+    // The ellipsis is a nested batch of the same font: still one pass.
+    const Case cases[] = {
+        {std::u16string(5000, u'A'), 0, 1}, {u"[A] Jump", 0, 3}, {u"ABCDEFGH", TEXT_ELLIPSIS, 1}};
+    for (const Case& c : cases) {
+        fx.ResetCounts();
+        Device().ResetCounts();
+        Font().DrawText(0.0f, 0.0f, 0xFFFFFFFFu, c.text.c_str(), c.flags, 50.0f);
+        EXPECT_EQ(fx.CallCount(GfxNullEffectCall::Begin), c.passes);
+        EXPECT_EQ(fx.CallCount(GfxNullEffectCall::BeginPass), c.passes);
+        EXPECT_EQ(fx.CallCount(GfxNullEffectCall::End), c.passes);
+        EXPECT_EQ(fx.CallCount(GfxNullEffectCall::Commit), Draws());
+        // blended, vertex-coloured, in screen space
+        EXPECT_EQ(fx.GetInt(XEffect_Basic::Record().Parameter(BASIC_VSTECHNIQUE)), 15);
+        EXPECT_EQ(fx.GetTexture(XEffect_Basic::Record().Parameter(BASIC_TEXTUREDIFFUSE)), nullptr);
+    }
+    XEffect_Basic::ReleaseEffect();
 }
 
 TEST_F(FontFixture, LineFeedsAdvanceWithTheScreenScale)

@@ -148,14 +148,16 @@ TEST_F(LightFixture, FollowsItsPlacementAlongMinusZ)
     EXPECT_GT(std::fabs(z.x) + std::fabs(z.y), 0.5f);
 }
 
-TEST(XLightEnv, AmbientColourTakesItsIntensity)
+TEST(XLightEnv, AmbientColourAndItsIntensity)
 {
     XLightEnv env;
     ASSERT_TRUE(env.SetTraitText("Ambient.Intensity", "2"));
     ASSERT_TRUE(env.SetTraitText("Ambient", "128 64 32 255"));
+    // The colour as floats; lit objects multiply it by the intensity.
     const XColorFloat a = env.GetAmbientColour(false);
-    EXPECT_NEAR(a.r, 2.0f * 128 / 255, 1e-5);
-    EXPECT_NEAR(a.b, 2.0f * 32 / 255, 1e-5);
-    EXPECT_NEAR(a.a, 2.0f, 1e-5);
+    EXPECT_NEAR(a.r, 128.0f / 255, 1e-5);
+    EXPECT_NEAR(a.b, 32.0f / 255, 1e-5);
+    EXPECT_NEAR(a.a, 1.0f, 1e-5);
+    EXPECT_FLOAT_EQ(env.GetAmbientIntensity(), 2.0f);
     EXPECT_FLOAT_EQ(env.GetAmbientColour(true).r, 0.0f);
 }

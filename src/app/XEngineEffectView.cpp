@@ -1,0 +1,61 @@
+#include "app/XEngineEffectView.h"
+
+#include "camera/XCamera.h"
+#include "camera/XCameraMgr.h"
+#include "core/XGlobalManagers.h"
+#include "scene/XSceneWin32.h"
+#include "scene/XSkyBox.h"
+
+const XCamera* XEngineEffectView::Camera()
+{
+    return g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+}
+
+Mat4 XEngineEffectView::GetViewProjection() const
+{
+    const XCamera* camera = Camera();
+    return camera ? camera->GetViewProjection() : Mat4();
+}
+
+Mat4 XEngineEffectView::GetView() const
+{
+    const XCamera* camera = Camera();
+    return camera ? camera->GetViewMatrix() : Mat4();
+}
+
+Vec3 XEngineEffectView::GetCameraPosition() const
+{
+    const XCamera* camera = Camera();
+    return camera ? camera->GetEyePosition() : Vec3();
+}
+
+XEffectDepthOfField XEngineEffectView::GetDepthOfField() const
+{
+    XEffectDepthOfField dof;
+    if (const XCamera* camera = Camera()) {
+        dof.enable = camera->IsDepthOfFieldEnabled();
+        dof.focalDistance = camera->GetDepthOfFieldFocalDistance();
+        dof.aperture = camera->GetDepthOfFieldAperture();
+    }
+    return dof;
+}
+
+bool XEngineEffectView::IsGlowTransparentOcclusion() const
+{
+    const XCamera* camera = Camera();
+    return camera && camera->IsGlowTransparentOcclusion();
+}
+
+bool XEngineEffectView::GetFog(XEffectFog& fog) const
+{
+    const XFogObject* object = g_pScene ? g_pScene->GetFog() : nullptr;
+    if (!object)
+        return false;
+    fog.nearDistance = object->GetNear();
+    fog.farDistance = object->GetFar();
+    const uint32_t argb = object->GetColor();
+    constexpr float k = 1.0f / 255.0f;
+    fog.colour = XColorFloat(static_cast<float>(argb >> 16 & 0xFF) * k, static_cast<float>(argb >> 8 & 0xFF) * k,
+                             static_cast<float>(argb & 0xFF) * k, static_cast<float>(argb >> 24 & 0xFF) * k);
+    return true;
+}
