@@ -131,13 +131,18 @@ const XRenderLightEnv* XSceneRenderScene::GetLightEnvironment(const XSceneObject
     return nullptr;
 }
 
-const TArray<const XRenderLight*>& XSceneRenderScene::GetGlobalLights(int /*list*/) const
+const TArray<const XRenderLight*>& XSceneRenderScene::GetGlobalLights(int list) const
 {
     static const TArray<const XRenderLight*> none;
-    return none;
+    const XSceneLightList* lights = m_scene.GetLightList();
+    return lights ? lights->GetRenderLights(list) : none;
 }
 
-const XRenderLight* XSceneRenderScene::GetMainLight() const { return nullptr; }
+const XRenderLight* XSceneRenderScene::GetMainLight() const
+{
+    const XSceneLightList* lights = m_scene.GetLightList();
+    return lights ? lights->GetMainRenderLight() : nullptr;
+}
 
 const char* XSceneRenderScene::GetCurrentAreaName() const
 {

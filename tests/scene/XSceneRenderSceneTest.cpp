@@ -5,6 +5,7 @@
 
 #include "render/XMesh.h"
 #include "render/XRenderScene.h"
+#include "scene/XLight.h"
 #include "scene/XOccluder.h"
 #include "scene/XPlacedObject.h"
 #include "scene/XRegion.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +121,31 @@ TEST_F(SceneRenderScene, AnOccluderHidesWhatStandsBehindItFromTheWorldPass)
     EXPECT_EQ(render.TestOccluders(XAABB(Vec3(-1, 19, -1), Vec3(1, 21, 1))), XOCCLUSION_NONE);
 }
 
+TEST_F(SceneRenderScene, TheGlobalLightsAreTheSceneLightListsRenderLights)
+{
+    XArea* area = EnterArea();
+    auto* sun = new XLight;
+    ASSERT_TRUE(sun->SetTraitText("Settings.Type", "Directional"));
+    ASSERT_TRUE(sun->SetTraitText("Shadow.Shadow Caster", "true"));
+    auto* lamp = new XLight;
+    ASSERT_TRUE(lamp->SetTraitText("Settings.Type", "Point"));
+    area->GetObjects().AddChild(sun);
+    area->GetObjects().AddChild(lamp);
+    fixture.scene.Update();   // the light lists follow the current area
+    XSceneRenderScene& render = fixture.scene.GetRenderScene();
+    ASSERT_EQ(render.GetGlobalLights(0).GetCount(), 1);
+    EXPECT_EQ(render.GetGlobalLights(0)[0], static_cast<const XRenderLight*>(sun));
+    ASSERT_EQ(render.GetGlobalLights(1).GetCount(), 1);
+    EXPECT_EQ(render.GetGlobalLights(1)[0], static_cast<const XRenderLight*>(lamp));
+    EXPECT_EQ(render.GetMainLight(), fixture.lights.GetMainRenderLight());
+    XSceneLightList* published = std::exchange(g_pSceneLightList, nullptr);
+    fixture.scene.SetLightList(nullptr);
+    EXPECT_TRUE(render.GetGlobalLights(0).IsEmpty());
+    EXPECT_EQ(render.GetMainLight(), nullptr);
+    fixture.scene.SetLightList(&fixture.lights);
+    g_pSceneLightList = published;
+}
+
 TEST_F(SceneRenderScene, AnswersFromTheSceneAndItsCamera)
 {
     XArea* area = EnterArea();
@@ -145,7 +172,11 @@ TEST_F(SceneRenderScene, AnswersFromTheSceneAndItsCamera)
     XSceneObject owner;
     EXPECT_FALSE(render.IgnoresOccluders(&owner));
     EXPECT_FALSE(render.IgnoresOccluders(nullptr));
+    const bool worldPass = std::exchange(g_bWorldPass, false);
     EXPECT_FALSE(render.IsMainWorldPass());
+    g_bWorldPass = true;
+    EXPECT_TRUE(render.IsMainWorldPass());
+    g_bWorldPass = worldPass;
     fixture.scene.ReleaseArea();
     EXPECT_EQ(render.GetCurrentAreaName(), nullptr);
 }
