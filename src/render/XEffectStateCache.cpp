@@ -12,6 +12,14 @@ void XEffectStateCache::SetEffectRenderState(uint32_t state, uint32_t value)
         g_pGfxDevice->SetRenderState(static_cast<GfxRenderState>(state), value);
 }
 
+void XEffectStateCache::SetEffectTexture(uint32_t stage, GfxBaseTexture* texture)
+{
+    if (g_pGraphics)
+        g_pGraphics->SetTexture(static_cast<int>(stage), texture);
+    else if (g_pGfxDevice)
+        g_pGfxDevice->SetTexture(stage, texture);
+}
+
 XEffectStateCache& XEffectStateCache::Get()
 {
     static XEffectStateCache cache;

@@ -163,10 +163,30 @@ TEST(GfxEffectGL, TextureParametersReachTheSamplersOfTheirNames)
         {blue, red, 0xFF8000FFu},
         {red, nullptr, 0xFFFF0000u},
     };
+    // The textures reach the device through the state manager, which keeps the renderer's
+    // texture cache true; here it passes them on and notes them.
+    struct ForwardingStates : GfxEffectStateManager {
+        GfxDevice* device = nullptr;
+        std::vector<std::pair<uint32_t, GfxBaseTexture*>> textures;
+        void SetEffectRenderState(uint32_t state, uint32_t value) override
+        {
+            device->SetRenderState(static_cast<GfxRenderState>(state), value);
+        }
+        void SetEffectTexture(uint32_t stage, GfxBaseTexture* texture) override
+        {
+            textures.emplace_back(stage, texture);
+            device->SetTexture(stage, texture);
+        }
+    } states;
+    states.device = gl.operator->();
+    effect->SetStateManager(&states);
     for (const Case& c : cases) {
+        states.textures.clear();
         effect->SetTexture(effect->GetParameterBySemantic(0, "FIRST"), c.first);
         effect->SetTexture(effect->GetParameterBySemantic(0, "SECOND"), c.second);
         const uint32_t pixel = draw();
+        const std::vector<std::pair<uint32_t, GfxBaseTexture*>> bound{{0u, c.first}, {1u, c.second}};
+        EXPECT_EQ(states.textures, bound);
         // One step of rounding either way in the halves.
         for (int shift = 0; shift < 24; shift += 8) {
             const int got = static_cast<int>((pixel >> shift) & 0xFF);

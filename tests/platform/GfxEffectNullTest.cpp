@@ -169,6 +169,7 @@ TEST_F(GfxEffectNullTest, PassesSetStatesAndAreRecorded)
 class RecordingStates : public GfxEffectStateManager {
 public:
     void SetEffectRenderState(uint32_t state, uint32_t value) override { seen.push_back({state, value}); }
+    void SetEffectTexture(uint32_t, GfxBaseTexture*) override {}
     std::vector<GfxEffectState> seen;
 };
 

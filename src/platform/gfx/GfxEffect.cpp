@@ -396,6 +396,14 @@ GfxResult GfxEffectCore::Begin(uint32_t* passes, uint32_t)
     return GFX_OK;
 }
 
+void GfxEffectCore::BindTexture(uint32_t stage, GfxBaseTexture* texture)
+{
+    if (m_stateManager)
+        m_stateManager->SetEffectTexture(stage, texture);
+    else if (m_device)
+        m_device->SetTexture(stage, texture);
+}
+
 GfxResult GfxEffectCore::BeginPass(uint32_t pass)
 {
     if (!m_active || m_pass >= 0)

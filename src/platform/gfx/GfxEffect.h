@@ -27,11 +27,13 @@
 
 using GfxEffectHandle = uint32_t;
 
-// Receives a pass's render states instead of the device (the renderer's state cache).
+// Receives a pass's render states and the textures a backend binds for its samplers instead
+// of the device (the renderer's state cache), so that cache stays true to the device.
 class GfxEffectStateManager {
 public:
     virtual ~GfxEffectStateManager() = default;
     virtual void SetEffectRenderState(uint32_t state, uint32_t value) = 0;
+    virtual void SetEffectTexture(uint32_t stage, GfxBaseTexture* texture) = 0;
 };
 
 // Begin flags: the renderer keeps its own state, so nothing is saved or restored.
@@ -141,6 +143,9 @@ public:
 
 protected:
     ~GfxEffectCore() override;
+
+    // Binds a texture to a sampler stage through the state manager when one is set.
+    void BindTexture(uint32_t stage, GfxBaseTexture* texture);
 
     // One parameter, element or member as a backend uploads it.
     struct ValueView {

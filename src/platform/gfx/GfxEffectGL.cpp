@@ -82,7 +82,7 @@ void GfxEffectGL::Upload()
             if (unit >= static_cast<uint32_t>(kGfxSamplerCount))
                 continue;
             glUniform1i(location, static_cast<GLint>(unit));
-            m_device->SetTexture(unit, v.texture);
+            BindTexture(unit, v.texture);
             ++unit;
             continue;
         }
