@@ -5,6 +5,8 @@
 #include "core/XGlobalManagers.h"
 #include "hud/XInterfaceMgr.h"
 #include "objects/XObjectScript.h"
+#include "render/XDecalMgr.h"
+#include "render/XEffect_ScreenRefraction.h"
 #include "render/XGraphics.h"
 #include "scene/XAreaBase.h"
 #include "script/XScriptSystem.h"
@@ -140,4 +142,20 @@ const XSceneCamera* XEngineSceneHost::GetCurrentCamera() const
 {
     m_camera.SetCamera(XEngineSceneCamera::CurrentCamera());
     return m_camera.GetCamera() ? &m_camera : nullptr;
+}
+
+void XEngineSceneHost::DrawDecals(int ring)
+{
+    if (g_pDecalMgr)
+        g_pDecalMgr->RenderDecals(ring == 1);
+}
+
+void XEngineSceneHost::RunRenderPass(RenderPass pass)
+{
+    switch (pass) {
+    case PASS_REFRACTION_BEGIN: XEffect_ScreenRefraction::BeginCapture(); break;
+    case PASS_REFRACTION_MIDDLE: XEffect_ScreenRefraction::BeginDisplacement(); break;
+    case PASS_REFRACTION_END: XEffect_ScreenRefraction::Composite(); break;
+    default: break;
+    }
 }

@@ -37,6 +37,10 @@ public:
     // The camera manager's current camera, or null.
     const XSceneCamera* GetCurrentCamera() const override;
     XSceneBasicEffect* GetBasicEffect() const override { return &m_basicEffect; }
+    // Ring 0 is the modulated ring, 1 the additive one.
+    void DrawDecals(int ring) override;
+    // The screen-refraction steps; the other passes wait for their post-processes.
+    void RunRenderPass(RenderPass pass) override;
 
 private:
     XEngineWin32& m_engine;

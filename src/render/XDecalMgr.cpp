@@ -5,9 +5,7 @@
 #include "core/XQuaternion.h"
 #include "core/XRandom.h"
 #include "objects/XSceneObject.h"
-#include "platform/gfx/GfxEffect.h"
 #include "render/XEffectView.h"
-#include "render/XEffectHandles.h"
 #include "render/XEffectSteps.h"
 #include "render/XEffect_Basic.h"
 #include "render/XGraphics.h"
@@ -38,50 +36,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 int RandomVariant() { return static_cast<int>(NextRandom() & 7u); }
 
 float RandomAngle() { return static_cast<float>(NextRandom() % 360u) * kRadiansPerDegree; }
-
-XEffectHandles s_basic;
-
-// The basic effect's immediate technique, as every immediate-mode draw sets it up: no lights,
-// full ambient, opaque white material, the alpha-blended shader variants, vertex colours.
-GfxEffect* BeginImmediateDraw()
-{
-    XEffectRecord& record = XEffect_Basic::Record();
-    if (!s_basic.Bind(record))
-        return nullptr;
-    const XEffectHandles& h = s_basic;
-    GfxEffect* effect = h.effect;
-    for (GfxEffectHandle handle : {h.lightCount, h.lightDirIni, h.lightDirNum, h.lightPointIni, h.lightPointNum,
-                                   h.lightSpotIni, h.lightSpotNum})
-        effect->SetInt(handle, 0);
-    XEffectSteps::SetColour4(effect, h.ambient, XColorFloat(1.0f, 1.0f, 1.0f, 1.0f));
-    effect->SetFloat(h.opacity, 1.0f);
-    XEffectSteps::SetColour3(effect, h.materialDiffuse, XColorFloat(1.0f, 1.0f, 1.0f, 1.0f));
-    XEffectSteps::SetColour3(effect, h.materialEmissive, XColorFloat());
-    effect->SetInt(h.vsTechnique, 15);
-    effect->SetInt(h.psTechnique, 2);
-    effect->SetBool(h.vertexColorEnable, true);
-    effect->SetInt(h.minFilter, 2);
-    effect->SetInt(h.magFilter, 2);
-    effect->SetInt(h.mipFilter, 1);
-    effect->SetFloat(h.mipLodBias, 0.0f);
-    effect->SetTechnique(record.Technique(0));
-    uint32_t passes = 0;
-    if (GfxFailed(effect->Begin(&passes, GFX_FX_DONOTSAVESTATE)))
-        return nullptr;
-    if (GfxFailed(effect->BeginPass(0))) {
-        effect->End();
-        return nullptr;
-    }
-    return effect;
-}
-
-void EndImmediateDraw(GfxEffect* effect)
-{
-    effect->EndPass();
-    effect->End();
-    effect->SetTexture(s_basic.textureDiffuse, nullptr);
-    effect->SetTexture(s_basic.textureShadow, nullptr);
-}
 
 // Whether the sub-mesh is drawn this frame: visible, and of the level the object draws.
 bool IsSubMeshDrawn(const XMesh* subMesh, const XMeshObject* meshObject)
@@ -232,17 +186,16 @@ void XDecalMgr::RenderDecals(bool additive)
 {
     const int live = GetLiveCount(additive);
     XGraphics* graphics = g_pGraphics;
-    if (live == 0 || !graphics)
+    if (live == 0 || !graphics || !XEffect_Basic::Record().GetEffect())
         return;
     graphics->SetRenderStateBlock(0);
-    GfxEffect* effect = BeginImmediateDraw();
-    if (!effect)
-        return;
+    XEffect_Basic::SelectTechnique();
     graphics->SetRenderState(XRS_ZENABLE, 1);
     graphics->SetBlendMode(additive ? 1 : 0, false);
     graphics->SetSamplerAddressMode(0, GFX_TADDRESS_CLAMP, false);
     graphics->SetStreamSourceOffset(0, m_vertexBuffer, 0, kVertexStride);
     graphics->SetFVF(kDecalFvf);
+    XEffect_Basic::BeginDraw(true, true, false);
     m_lastTexture = nullptr;
 
     const Mat4 viewProjection = XEffectSteps::View().GetViewProjection();
@@ -252,18 +205,16 @@ void XDecalMgr::RenderDecals(bool additive)
         Mat4 world;
         if (!GetDrawMatrix(decal, world))
             continue;
-        const Mat4 worldViewProjection = world * viewProjection;
-        effect->SetMatrix(s_basic.worldViewProjection, &worldViewProjection.m[0][0]);
-        effect->SetMatrix(s_basic.world, &world.m[0][0]);
+        XEffect_Basic::SetTransforms(world * viewProjection, world);
         graphics->SetRenderState(XRS_CULLMODE, decal.twoSided ? GFX_CULL_NONE : GFX_CULL_CCW);
         if (decal.texture != m_lastTexture) {
-            XEffectSteps::SetTextureParameter(effect, s_basic.textureDiffuse, s_basic.textureEnable, decal.texture);
+            XEffect_Basic::SetTexture(decal.texture ? decal.texture->GetD3DTexture(0) : nullptr);
             m_lastTexture = decal.texture;
         }
-        effect->CommitChanges();
+        XEffect_Basic::CommitChanges();
         graphics->DrawPrimitive(GFX_PT_TRIANGLESTRIP, decal.firstVertex, 2);
     }
-    EndImmediateDraw(effect);
+    XEffect_Basic::EndDraw();
     graphics->SetStreamSource(0, nullptr);
 }
 
