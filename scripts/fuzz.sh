@@ -6,6 +6,9 @@
 # caused them. Usage: scripts/fuzz.sh SECONDS [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Absolute paths throughout: a target may change its working folder (the puzzle-script target
+# runs in a scratch folder of its own).
+root="$PWD"
 seconds="${1:-}"
 [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || { echo "usage: scripts/fuzz.sh SECONDS [target...]" >&2; exit 2; }
 shift
@@ -17,18 +20,18 @@ cmake --build --preset fuzz -j "$(nproc)"
 # Every target with a seed corpus, as fuzz/CMakeLists.txt lists them: "name corpus-folder".
 mapfile -t known < <(sed -n 's/^qdv_fuzzer(\([a-z_]*\) .* CORPUS \([^ )]*\).*/\1 \2/p' fuzz/CMakeLists.txt)
 selected=("$@")
-findings="build/fuzz/findings"
+findings="$root/build/fuzz/findings"
 mkdir -p "$findings"
 status=0
 for entry in "${known[@]}"; do
-    name="${entry%% *}" corpus="fuzz/${entry#* }"
+    name="${entry%% *}" corpus="$root/fuzz/${entry#* }"
     if [ ${#selected[@]} -gt 0 ] && [[ ! " ${selected[*]} " =~ " $name " ]]; then
         continue
     fi
-    binary="build/fuzz/fuzz/$name"
+    binary="$root/build/fuzz/fuzz/$name"
     dict=()
-    [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
-    work="build/fuzz/campaign/$name"
+    [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
+    work="$root/build/fuzz/campaign/$name"
     rm -rf "$work" && mkdir -p "$work" && cp -r "$corpus"/. "$work"/
     echo "fuzz: $name for $seconds s on $(nproc) cores"
     if ! "$binary" -fork="$(nproc)" -max_total_time="$seconds" -timeout=25 -max_len=4096 "${dict[@]}" \

@@ -113,22 +113,17 @@ TArray<XString> QuestionDatabase::ListTables()
 
 TArray<XString> QuestionDatabase::ListQuestionTables()
 {
-    ResultHolder result(m_database->Query(
-        "SELECT name, EXISTS ( SELECT 1 FROM pragma_table_info(m.name) WHERE name == 'SourceID' COLLATE NOCASE )"
-        " FROM sqlite_master AS m WHERE type == 'table' ORDER BY name"));
     TArray<XString> questionTables;
-    for (int row = 0; row < result->GetRowCount(); ++row) {
-        const XString& name = result->GetValue(row, 0);
+    for (const XString& name : ListTables()) {
         if (IsSideTable(name))
             continue;
-        if (result->GetValue(row, 1) == "1")
+        if (m_sqlite->HasColumn(name.GetText(), "SourceID"))
             questionTables.Add(name);
         else
             TraceError("the puzzle table %s has no SourceID column; it is left alone", name.GetText());
     }
     return questionTables;
 }
-
 
 void QuestionDatabase::DeleteIds(const char* table, const TArray<XString>& ids)
 {

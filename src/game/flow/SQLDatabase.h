@@ -42,7 +42,8 @@ public:
     virtual ~SQLResult() = default;
     virtual int GetColumnCount() const = 0;
     virtual int GetRowCount() const = 0;
-    virtual XString GetColumnName(int column) const = 0;
+    // Valid while the result lives; empty text for a column out of range.
+    virtual const XString& GetColumnName(int column) const = 0;
     virtual int GetColumnType(int column) const = 0;
     virtual XString GetValue(int row, int column) const = 0;
     virtual bool IsNull(int row, int column) const = 0;

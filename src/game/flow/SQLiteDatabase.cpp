@@ -20,6 +20,20 @@ struct StatementGuard {
     ~StatementGuard() { sqlite3_finalize(statement); }
 };
 
+// Refuses the pragmas whose setting holds for the whole process, every other connection
+// included: the folder for temporary files and the heap limits.
+int RefuseProcessWidePragmas(void*, int action, const char* name, const char*, const char*, const char*)
+{
+    if (action != SQLITE_PRAGMA || !name)
+        return SQLITE_OK;
+    const char* const kProcessWide[] = {"temp_store_directory", "data_store_directory", "soft_heap_limit", "hard_heap_limit"};
+    for (const char* pragma : kProcessWide) {
+        if (sqlite3_stricmp(name, pragma) == 0)
+            return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
 [[noreturn]] void ThrowWithStatement(const char* error, const char* separator, const char* sql)
 {
     XString text(error);
@@ -52,6 +66,7 @@ void SQLiteDatabase::ForbidOtherFiles()
     // VACUUM INTO attaches its target, so the attach limit closes it too.
     sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_enable_load_extension(m_db, 0);
+    sqlite3_set_authorizer(m_db, &RefuseProcessWidePragmas, nullptr);
 }
 
 void SQLiteDatabase::LimitWork(uint64_t steps, int maxValueBytes)
@@ -88,6 +103,27 @@ void SQLiteDatabase::Execute(const char* sql)
     }
     if (result != SQLITE_OK)
         ThrowWithStatement(sqlite3_errmsg(m_db), "\nCommand was:\n", sql);
+}
+
+bool SQLiteDatabase::HasColumn(const char* table, const char* column)
+{
+    XString pragma("PRAGMA table_info(");
+    pragma += QuoteSQLIdentifier(table);
+    pragma += ")";
+    BeginStatement();
+    StatementGuard guard;
+    // Read in place: a copied result would hold every field of every column.
+    int step = sqlite3_prepare_v2(m_db, pragma.GetText(), -1, &guard.statement, nullptr) == SQLITE_OK ? SQLITE_DONE : SQLITE_ERROR;
+    while (guard.statement && (step = sqlite3_step(guard.statement)) == SQLITE_ROW) {
+        // The rows are cid, name, type, notnull, dflt_value, pk. sqlite3_stricmp folds ASCII
+        // only, as the NOCASE collation does.
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(guard.statement, 1));
+        if (name && column && sqlite3_stricmp(name, column) == 0)
+            return true;
+    }
+    if (step != SQLITE_DONE)
+        ThrowWithStatement(sqlite3_errmsg(m_db), "\nQuery was:\n", pragma.GetText());
+    return false;
 }
 
 SQLResult* SQLiteDatabase::Query(const char* sql)

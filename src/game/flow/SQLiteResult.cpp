@@ -53,10 +53,11 @@ const SQLiteResult::Cell* SQLiteResult::FindCell(int row, int column) const
     return &m_rows[row][column];
 }
 
-XString SQLiteResult::GetColumnName(int column) const
+const XString& SQLiteResult::GetColumnName(int column) const
 {
+    static const XString empty;
     if (column < 0 || column >= GetColumnCount())
-        return XString();
+        return empty;
     return m_columnNames[column];
 }
 

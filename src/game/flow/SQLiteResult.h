@@ -17,7 +17,7 @@ public:
 
     int GetColumnCount() const override { return m_columnNames.GetCount(); }
     int GetRowCount() const override { return m_rows.GetCount(); }
-    XString GetColumnName(int column) const override;
+    const XString& GetColumnName(int column) const override;
     int GetColumnType(int column) const override;
     XString GetValue(int row, int column) const override;
     bool IsNull(int row, int column) const override;

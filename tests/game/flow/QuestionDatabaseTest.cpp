@@ -552,6 +552,30 @@ TEST_F(QuestionDatabaseTest, ATableWithoutSourceIdIsLeftAloneAndSourcesStillWork
     EXPECT_EQ(Count("Stray"), 1);
 }
 
+TEST_F(QuestionDatabaseTest, TheSourceIdColumnIsFoundWhateverItsCase)
+{
+    struct Case {
+        const char* table;
+        const char* tagColumn;
+        const char* otherColumns;
+        bool tagged;
+    };
+    const Case kCases[] = {
+        {"Lower", "sourceid", "ID TEXT", true},
+        {"Upper", "SOURCEID", "ID TEXT", true},
+        {"Longer", "SourceID2", "ID TEXT", false},
+        {"Shorter", "SourceI", "ID TEXT", false},
+        {"Named", "SourceId", "ID TEXT, name TEXT, type TEXT", true},
+    };
+    for (const Case& c : kCases) {
+        const std::string table = c.table;
+        const std::string script = "CREATE TABLE " + table + " ( " + c.otherColumns + ", " + c.tagColumn +
+                                   " TEXT ); INSERT INTO " + table + " ( ID ) VALUES ( 'x' )";
+        ASSERT_TRUE(db.AddSource(script.c_str(), "s")) << table;
+        EXPECT_EQ(Value("SELECT " + std::string(c.tagColumn) + " FROM " + table), c.tagged ? "s" : "") << table;
+    }
+}
+
 TEST_F(QuestionDatabaseTest, RunawayScriptsAndHugeValuesAreStopped)
 {
     const char* const kScripts[] = {

@@ -93,6 +93,35 @@ TEST_F(SQLiteDatabaseTest, RowLooksUpTheFirstColumnOfAnExactName)
     EXPECT_EQ(result->GetRow(1).GetValueCount(), 0);
 }
 
+TEST_F(SQLiteDatabaseTest, HasColumnFindsDeclaredColumnsWhateverTheirCase)
+{
+    db.Execute("CREATE TABLE Plain ( ID TEXT, SourceID TEXT );"
+               "CREATE TABLE \"Odd \"\"name\"\"\" ( sourceid TEXT );"
+               "CREATE TABLE Made ( ID TEXT, SourceID TEXT GENERATED ALWAYS AS ( ID ) );"
+               "CREATE VIRTUAL TABLE SourceID USING fts5 ( Body );"
+               "CREATE TABLE Shadowed ( ID TEXT );"
+               "CREATE TEMP TABLE Shadowed ( SourceID TEXT );");
+    struct Case {
+        const char* table;
+        const char* column;
+        bool found;
+    };
+    const Case kCases[] = {
+        {"Plain", "SourceID", true},
+        {"Plain", "SOURCEID", true},
+        {"Plain", "SourceI", false},
+        {"Plain", "SourceIDs", false},
+        {"Odd \"name\"", "SourceID", true},
+        {"Made", "SourceID", false},       // generated
+        {"SourceID", "SourceID", false},   // the full-text table's hidden column
+        {"SourceID", "Body", true},
+        {"Shadowed", "SourceID", true},    // the temporary table comes first
+        {"Missing", "SourceID", false},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(db.HasColumn(c.table, c.column), c.found) << c.table << " " << c.column;
+}
+
 TEST(QuoteSQL, QuotesAndDoublesTheQuoteCharacter)
 {
     struct Case { const char* text; const char* literal; const char* identifier; };
@@ -200,6 +229,24 @@ TEST(SQLiteDatabase, ForbiddingOtherFilesStopsAttachVacuumIntoAndExtensions)
     EXPECT_NE(MessageOf([&] { delete db.Query(extension.c_str()); }).find("not authorized"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(target));
     std::filesystem::remove_all(folder);
+}
+
+TEST(SQLiteDatabase, ForbiddingOtherFilesRefusesThePragmasOfTheWholeProcess)
+{
+    SQLiteDatabase db(":memory:");
+    db.ForbidOtherFiles();
+    const std::string folder = ::testing::TempDir();
+    const std::string kRefused[] = {
+        "PRAGMA temp_store_directory = '" + folder + "'",
+        "PRAGMA TEMP_STORE_DIRECTORY",
+        "PRAGMA soft_heap_limit = 1000",
+        "PRAGMA Hard_Heap_Limit = 1000",
+    };
+    for (const std::string& sql : kRefused)
+        EXPECT_NE(MessageOf([&] { delete db.Query(sql.c_str()); }).find("not authorized"), std::string::npos) << sql;
+    // The connection's own pragmas still work.
+    db.Execute("PRAGMA temp_store = MEMORY; CREATE TABLE T ( SourceID TEXT )");
+    EXPECT_TRUE(db.HasColumn("T", "sourceid"));
 }
 
 } // namespace

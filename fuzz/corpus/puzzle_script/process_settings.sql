@@ -1,0 +1,1 @@
+PRAGMA temp_store_directory = '/tmp'; PRAGMA hard_heap_limit = 100000;
