@@ -139,6 +139,12 @@ void XEngineSceneHost::CallScriptHandler(XSceneObject& object, const char* handl
         script->CallHandler(handler);
 }
 
+const XSceneCamera* XEngineSceneHost::GetCurrentCamera() const
+{
+    m_camera.SetCamera(XEngineSceneCamera::CurrentCamera());
+    return m_camera.GetCamera() ? &m_camera : nullptr;
+}
+
 void XEngineSceneHost::SetRumble(XSceneObject*, bool leftMotor, uint16_t speed)
 {
     if (g_pControlMgr)

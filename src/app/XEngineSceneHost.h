@@ -5,6 +5,7 @@
 // engine, installed in the scene when the engine creates it. Game thread only.
 
 #include "app/XEngineBasicEffect.h"
+#include "app/XEngineSceneCamera.h"
 #include "camera/XCameraSceneHost.h"
 
 class XEngineWin32;
@@ -35,6 +36,8 @@ public:
     bool PlayCue(int bank, const char* cue) override;
     void StopCategory(int category) override;
     void StopCue(const char* cue) override;
+    // The camera manager's current camera, or null.
+    const XSceneCamera* GetCurrentCamera() const override;
     XSceneBasicEffect* GetBasicEffect() const override { return &m_basicEffect; }
     // Ring 0 is the modulated ring, 1 the additive one.
     void DrawDecals(int ring) override;
@@ -43,5 +46,6 @@ public:
 
 private:
     XEngineWin32& m_engine;
+    mutable XEngineSceneCamera m_camera;
     mutable XEngineBasicEffect m_basicEffect;
 };

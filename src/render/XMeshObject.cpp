@@ -86,6 +86,12 @@ void XMeshObject::AddMaterial(XFileObjectTyped* material)
         held->AddRef();
 }
 
+void XMeshObject::AddSubMesh(XFileObjectTyped* mesh)
+{
+    if (mesh)
+        m_subMeshes.Add(mesh);
+}
+
 // --- reading ---
 
 void XMeshObject::ReadRecordList(XFile& stream, int kindId, TArray<XFileObjectTyped*>& list)

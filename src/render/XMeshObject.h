@@ -98,6 +98,8 @@ public:
     // Appends a material (writers and tests); the object holds one reference on each of its
     // materials, as on those it reads, so sub-meshes that refer to them can outlive the list.
     void AddMaterial(XFileObjectTyped* material);
+    // Appends a render sub-mesh the object then owns (writers and tests).
+    void AddSubMesh(XFileObjectTyped* mesh);
     XFileObjectTyped* FindAttachment(const char* name) const;
     // Appends an attachment definition, which the object then owns (writers and tests).
     void AddAttachment(XFileObjectTyped* attachment) { m_attachments.Add(attachment); }

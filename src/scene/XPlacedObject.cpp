@@ -14,6 +14,7 @@
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "scene/XAttachmentPoint.h"
+#include "scene/XSceneRenderScene.h"
 #include "scene/XWaypointQueries.h"
 #include "scene/XWaypointsSimple.h"
 
@@ -877,3 +878,5 @@ void XPlacedObject::SetOwnerPosition(const Vec3& position)
     matrix.SetTranslation(position);
     SetTransform(matrix, false);
 }
+
+void XPlacedObject::Render(XRenderItem* item, int pass) { DrawRecordMaterials(item, pass); }

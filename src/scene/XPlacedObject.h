@@ -72,6 +72,9 @@ public:
     void PostUpdate() override;
     void UpdateAttachments() override;
     XObjectMgr* GetParentMgr() const override;
+    // A record that carries a material is its sub-mesh's: the mesh draws it material by
+    // material with the pass.
+    void Render(XRenderItem* item, int pass) override;
 
     // placement
     const XPlacement& GetPlacement() const { return m_placement.Get(); }

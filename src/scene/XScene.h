@@ -31,6 +31,7 @@
 #include "scene/XRegion.h"
 #include "scene/XSceneDrawQueues.h"
 #include "scene/XSceneHost.h"
+#include "scene/XSceneRenderScene.h"
 
 struct XResourcePathState;
 class XSceneLightList;
@@ -185,6 +186,8 @@ public:
     bool DrawsLights() const { return m_drawLights; }
     void SetDrawLights(bool draw) { m_drawLights = draw; }
     bool IsStaticShadowMapDone() const { return m_staticShadowDone; }
+    // What the rendering core asks of the scene (g_pRenderScene while a frame is drawn).
+    XSceneRenderScene& GetRenderScene() { return m_renderScene; }
 
 protected:
     // Draws a run of opaque records that share their one effect; the effect framework
@@ -265,6 +268,7 @@ protected:
     TArray<XSceneObject*> m_occluders;
     bool m_triggerPass = false;
     XSceneDrawQueues m_queues;
+    XSceneRenderScene m_renderScene{*this};
 
     XSceneHost* m_host = nullptr;
     TAutoPtr<XSceneGraph> m_sceneGraph;

@@ -193,6 +193,7 @@ void XScene::RenderWorld()
 {
     XSceneHost& host = GetHost();
     XGraphics* graphics = g_pGraphics;
+    const XSceneRenderFrame frame(m_renderScene);
     g_bWorldPass = true;
     if (host.GetCameraFlag(kAmbientOcclusionEnable))
         host.RunRenderPass(XSceneHost::PASS_AMBIENT_OCCLUSION_DEPTH);

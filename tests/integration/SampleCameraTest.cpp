@@ -2,6 +2,7 @@
 // loaded from the built loose files, a camera manager behind the scene's host, fixed steps of
 // the engine's frame.
 
+#include "SampleView.h"
 #include "SampleWorld.h"
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -26,13 +26,6 @@ class XTestWalker : public XPlacedObjectMesh {
 public:
     bool IsCombatant() const override { return true; }
 };
-
-// Broadcasts of the cameras' triggers go into the scene.
-struct SceneCameraHost : XCameraHost {
-    XSceneObject* GetWorld() const override { return g_pScene; }
-};
-
-using PublishedCameras = TPublishedCameras<SceneCameraHost>;
 
 class SampleCameras : public testing::Test {
 protected:

@@ -101,7 +101,8 @@ TEST(SampleScene, EntersTheFirstAreaGoesToTheSecondAndBack)
     EXPECT_EQ(world.Graphics().Device().CallCount(GfxNullCall::Present), presented + 10);
 
     ASSERT_TRUE(world.Enter("Pier"));
-    EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white", "harbor_stone", "pier_rope"}));
+    // The barrel's wood is the dock's planks.
+    EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white", "harbor_stone", "dock_planks", "pier_rope"}));
     EXPECT_EQ(world.Lights().GetShadowLight(), nullptr);
     world.Step(10);
     EXPECT_FALSE(scene.FindArea("Dock")->IsVisible());

@@ -2,6 +2,7 @@
 // The sample game's scene loaded in this process from its built loose files, the way the engine
 // loads it, over a scene host of the test's choosing, with fixed steps of 1/30 s that run the
 // engine's frame: the current camera's update, the world update, the view and the world render.
+// It draws on the null backend unless the test gives another graphics object.
 
 #include "audio/XAudioTypes.h"
 #include "camera/XCamera.h"
@@ -14,11 +15,14 @@
 #include "anim/XAnimTypes.h"
 #include "objects/XObjectModelTypes.h"
 #include "physics/XPhysXSystem.h"
+#include "render/XEffect.h"
+#include "render/XEffectFile.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshTable.h"
 #include "render/XRenderTypes.h"
 #include "render/XResourceHandlerMesh.h"
 #include "render/XResourceHandlerTexture.h"
+#include "render/XVertexDecl.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
@@ -37,7 +41,7 @@ struct SamplePhysics {
     XPhysXSystem system;
 };
 
-template <class Host>
+template <class Host, class GraphicsT = NullGraphics>
 class TSampleWorld {
 public:
     TSampleWorld()
@@ -93,6 +97,16 @@ public:
             m_scene.RenderWorld();
         }
     }
+    // The effects of every kind from the tree's effect files, on the world's device, as the
+    // engine loads them after its graphics object; they go with the graphics object.
+    void LoadEffects()
+    {
+        XEffectLoadSettings settings;
+        settings.paths = &m_paths;
+        SetEffectLoadSettings(settings);
+        CreateVertexDecls();
+        XEffect::LoadAllEffects();
+    }
     bool Enter(const char* areaName) { return m_scene.SetCurrentArea(m_scene.FindArea(areaName), 0); }
     bool IsLoaded(const char* resource) const { return m_resources.FindRecord(HashNameNoCase(resource)) != nullptr; }
     // The sample's textures that stand loaded, in a fixed order.
@@ -121,11 +135,11 @@ public:
     bool loaded = false;
     XSceneWin32& Scene() { return m_scene; }
     XSceneLightList& Lights() { return m_lights; }
-    NullGraphics& Graphics() { return m_graphics; }
+    GraphicsT& Graphics() { return m_graphics; }
 
 private:
     ScopedWorkingDirectory m_data{QDV_SAMPLE_DIR "/loose"};
-    NullGraphics m_graphics;
+    GraphicsT m_graphics;
     SamplePhysics m_physics;
     XEngineClocks m_clocks;
     XResourcePathState m_paths;

@@ -191,3 +191,34 @@ TEST_F(GfxDeviceNullTest, ClearsGoToTheBoundRenderTarget)
     backBuffer->Release();
     depth->Release();
 }
+
+TEST_F(GfxDeviceNullTest, AClearFillsEveryPixelOfTargetsOfEachUnitSize)
+{
+    const struct {
+        GfxFormat format;
+        uint32_t value;
+        uint32_t bytes;
+    } cases[] = {{GFX_FMT_R5G6B5, 0xF81Fu, 2}, {GFX_FMT_A8R8G8B8, 0xFF102030u, 4}, {GFX_FMT_R32F, 0x3F800000u, 4}};
+    GfxSurface* backBuffer = nullptr;
+    m_device->GetRenderTarget(0, &backBuffer);
+    for (const auto& c : cases) {
+        GfxSurface* target = nullptr;
+        ASSERT_EQ(m_device->CreateRenderTarget(13, 5, c.format, &target), GFX_OK) << c.format;
+        m_device->SetRenderTarget(0, target);
+        m_device->Clear(GFX_CLEAR_TARGET, c.value, 1.0f, 0);
+        GfxLockedRect rect;
+        ASSERT_EQ(target->LockRect(rect, nullptr, GFX_LOCK_READONLY), GFX_OK);
+        int wrong = 0;
+        for (uint32_t y = 0; y < 5; ++y)
+            for (uint32_t x = 0; x < 13; ++x) {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, static_cast<const uint8_t*>(rect.bits) + y * rect.pitch + x * c.bytes, c.bytes);
+                wrong += pixel != c.value;
+            }
+        EXPECT_EQ(wrong, 0) << c.format;
+        target->UnlockRect();
+        m_device->SetRenderTarget(0, backBuffer);
+        target->Release();
+    }
+    backBuffer->Release();
+}

@@ -11,10 +11,15 @@
 #include "platform/anim/AnimLocalPose.h"
 #include "platform/anim/AnimModelInstance.h"
 #include "platform/physics/PhysCookedMesh.h"
+#include "render/XEffect.h"
+#include "render/XEffect_Basic.h"
+#include "render/XMaterial.h"
+#include "render/XMesh.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
 #include "render/XRenderTypes.h"
+#include "support/NullGraphics.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -149,10 +154,14 @@ std::string Base64(const std::string& bytes)
 
 // One skinned triangle "Flag" with material "Cloth" under a node moved by (0, 0, 5), a skin of
 // two joints ("Pole", "Tip" under it) and an animation "Wave" turning the tip over 2 seconds.
-std::string FlagGltf(size_t bufferLength = 0)
+// The triangle lies in z = 0, or upright in x = 0; it has no normals.
+std::string FlagGltf(size_t bufferLength = 0, bool upright = false)
 {
     Bytes data;
-    data.Floats(0, 0, 0, 1, 0, 0, 0, 1, 0);   // positions     0..35
+    if (upright)
+        data.Floats(0, 0, 0, 0, 1, 0, 0, 0, 1);
+    else
+        data.Floats(0, 0, 0, 1, 0, 0, 0, 1, 0);   // positions     0..35
     data.U16(0).U16(1).U16(2).U16(0);         // indices       36..43 (padded)
     data.Floats(0, 2);                        // key times     44..51
     data.Floats(0, 0, 0, 1, 0, 0, 0.7071068f, 0.7071068f);   // rotations 52..83
@@ -174,7 +183,8 @@ std::string FlagGltf(size_t bufferLength = 0)
     "channels": [{"sampler": 0, "target": {"node": 2, "path": "rotation"}}],
     "samplers": [{"input": 2, "output": 3, "interpolation": "LINEAR"}]}],
   "accessors": [
-    {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+    {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": )" +
+           std::string(upright ? "[0, 1, 1]" : "[1, 1, 0]") + R"(},
     {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"},
     {"bufferView": 2, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [2]},
     {"bufferView": 3, "componentType": 5126, "count": 2, "type": "VEC4"}
@@ -235,6 +245,174 @@ TEST_F(MeshConverterTest, GltfThatNamesMissingDataIsRefused)
     error.clear();
     EXPECT_FALSE(ImportGltfText(FlagGltf(40), shortBuffer, error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(MeshConverterTest, MaterialsOfTheListAndRenderSubMeshesWithTheirGeometry)
+{
+    NullGraphics graphics;   // the buffers read back into a device
+    MaterialList list;
+    std::string error;
+    ASSERT_TRUE(ReadMaterialList("# planks\nMaterial wood {\n  Texture = dock_planks\n  Color = 255 0 51 255\n"
+                                 "  Lit = false\n}\n",
+                                 list, error))
+        << error;
+    MeshSource box;
+    ASSERT_TRUE(ReadShapeSource("Name = crate\nShape = Box\nSize = 1 2 3\nMaterial = wood\n", box, error)) << error;
+    std::string file;
+    ASSERT_TRUE(BuildMeshFile(box, file, error, &list)) << error;
+    XMeshObject* read = nullptr;
+    ReadFrom(file, [&](XFile& stream) { read = table.LoadMeshObject(stream); });
+    table.RemoveMeshObject(read);
+    std::unique_ptr<XMeshObject> mesh(read);
+    ASSERT_NE(mesh, nullptr);
+
+    ASSERT_EQ(mesh->GetMaterials().GetCount(), 1);
+    const XMaterial* material = XCast<XMaterial>(mesh->GetMaterials()[0]);
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "wood");
+    EXPECT_EQ(material->GetEffectType(), EFFECT_TYPE_BASIC);
+    EXPECT_STREQ(material->GetShared().GetTextureName(0), "dock_planks");
+    EXPECT_FLOAT_EQ(material->GetParameters().diffuse.r, 1.0f);
+    EXPECT_FLOAT_EQ(material->GetParameters().diffuse.g, 0.0f);
+    EXPECT_FLOAT_EQ(material->GetParameters().diffuse.b, 0.2f);
+    ASSERT_NE(material->GetEffect(), nullptr);
+    EXPECT_EQ(material->GetEffect()->GetTypeId(), XEffect::GetEffectTypeId(EFFECT_TYPE_BASIC));
+    EXPECT_FALSE(static_cast<const XEffect_Basic_Shared*>(material->GetEffect()->GetShared())->lit);
+
+    ASSERT_EQ(mesh->GetSubMeshes().GetCount(), 1);
+    const XMesh* sub = XCast<XMesh>(mesh->GetSubMeshes()[0]);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_STREQ(sub->GetName(), "crate");
+    ASSERT_EQ(sub->GetMaterials().GetCount(), 1);
+    EXPECT_EQ(sub->GetMaterials()[0], material);
+    const XMeshGeometry* geometry = sub->GetShared().geometry;
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->buffers.vertexCount, 24);
+    EXPECT_EQ(geometry->buffers.indexCount, 36);
+    EXPECT_EQ(geometry->stride, 32);
+    EXPECT_FALSE(geometry->Uses32BitIndices());
+    EXPECT_EQ(geometry->GetPrimitiveCount(), 12);
+    EXPECT_FLOAT_EQ(sub->GetShared().bounds.radius, mesh->GetShared().GetBoundingSphere().radius);
+    // The vertices as the source made them: position, normal, texture coordinates, each once.
+    void* bits = nullptr;
+    ASSERT_TRUE(GfxSucceeded(geometry->buffers.vertexBuffer->Lock(0, 0, &bits, GFX_LOCK_READONLY)));
+    const float* vertex = static_cast<const float*>(bits);
+    std::vector<int> uses(box.VertexCount(), 0);
+    for (int v = 0; v < 24; ++v) {
+        for (size_t s = 0; s < box.VertexCount(); ++s) {
+            bool same = true;
+            for (int k = 0; k < 3; ++k)
+                same = same && vertex[v * 8 + k] == box.positions[s * 3 + k] &&
+                       vertex[v * 8 + 3 + k] == box.normals[s * 3 + k];
+            same = same && vertex[v * 8 + 6] == box.texCoords[s * 2] && vertex[v * 8 + 7] == box.texCoords[s * 2 + 1];
+            uses[s] += same;
+        }
+    }
+    EXPECT_EQ(uses, std::vector<int>(box.VertexCount(), 1));
+    // Every triangle is clockwise seen from the side its normals face: the right-handed cross
+    // product of its edges points against them.
+    void* indexBits = nullptr;
+    ASSERT_TRUE(GfxSucceeded(geometry->buffers.indexBuffer->Lock(0, 0, &indexBits, GFX_LOCK_READONLY)));
+    const uint16_t* index = static_cast<const uint16_t*>(indexBits);
+    for (int t = 0; t < 12; ++t) {
+        const float* a = vertex + index[t * 3] * 8;
+        const float* b = vertex + index[t * 3 + 1] * 8;
+        const float* c = vertex + index[t * 3 + 2] * 8;
+        const Vec3 cross = Cross(Vec3(b[0] - a[0], b[1] - a[1], b[2] - a[2]), Vec3(c[0] - a[0], c[1] - a[1], c[2] - a[2]));
+        EXPECT_LT(Dot(cross, Vec3(a[3], a[4], a[5])), 0.0f) << "triangle " << t;
+    }
+    geometry->buffers.indexBuffer->Unlock();
+    geometry->buffers.vertexBuffer->Unlock();
+
+    // A material the list does not describe is white and lit; a source without materials gets
+    // one named "default".
+    MeshSource plain;
+    ASSERT_TRUE(ReadShapeSource("Name = post\nShape = Box\nMaterial = steel\n", plain, error)) << error;
+    auto unlisted = ReadBack(plain);
+    const XMaterial* steel = XCast<XMaterial>(unlisted->GetMaterials()[0]);
+    EXPECT_STREQ(steel->GetName(), "steel");
+    EXPECT_STREQ(steel->GetShared().GetTextureName(0), "");
+    EXPECT_FLOAT_EQ(steel->GetParameters().diffuse.g, 1.0f);
+    EXPECT_TRUE(static_cast<const XEffect_Basic_Shared*>(steel->GetEffect()->GetShared())->lit);
+    MeshSource figure;
+    ASSERT_TRUE(ReadShapeSource("Name = walker\nShape = Figure\n", figure, error)) << error;
+    auto walker = ReadBack(figure);
+    ASSERT_EQ(walker->GetMaterials().GetCount(), 1);
+    EXPECT_STREQ(XCast<XMaterial>(walker->GetMaterials()[0])->GetName(), "default");
+    EXPECT_EQ(walker->GetSubMeshes().GetCount(), 1);
+}
+
+TEST_F(MeshConverterTest, EachMaterialGetsASubMeshOfItsOwnTriangles)
+{
+    NullGraphics graphics;
+    MeshSource source;
+    source.name = "pair";
+    // Two triangles of "a" around a shared corner, one of "b" far away.
+    const float corners[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {10, 10, 0}, {11, 10, 0}, {10, 11, 0}};
+    for (const auto& c : corners)
+        source.AddVertex(c[0], c[1], c[2], 0, 0, 1, 0, 0);
+    source.AddTriangle(0, 1, 2);
+    source.AddTriangle(4, 5, 6);
+    source.AddTriangle(0, 2, 3);
+    source.materials = {"a", "b"};
+    source.triangleMaterials = {0, 1, 0};
+    auto mesh = ReadBack(source);
+    ASSERT_EQ(mesh->GetSubMeshes().GetCount(), 2);
+    const XMesh* a = XCast<XMesh>(mesh->GetSubMeshes()[0]);
+    const XMesh* b = XCast<XMesh>(mesh->GetSubMeshes()[1]);
+    EXPECT_STREQ(a->GetName(), "pair_a");
+    EXPECT_STREQ(b->GetName(), "pair_b");
+    EXPECT_EQ(a->GetShared().geometry->buffers.vertexCount, 4);
+    EXPECT_EQ(a->GetShared().geometry->buffers.indexCount, 6);
+    EXPECT_EQ(b->GetShared().geometry->buffers.vertexCount, 3);
+    EXPECT_STREQ(b->GetMaterials()[0]->GetName(), "b");
+    EXPECT_NEAR(b->GetShared().bounds.centre.x, 10.5f, 1e-5);
+    EXPECT_NEAR(b->GetShared().bounds.radius, std::sqrt(0.5f), 1e-5);
+    // Indices name the sub-mesh's own vertices, each triangle turned clockwise.
+    void* bits = nullptr;
+    ASSERT_TRUE(GfxSucceeded(a->GetShared().geometry->buffers.indexBuffer->Lock(0, 0, &bits, GFX_LOCK_READONLY)));
+    const uint16_t* indices = static_cast<const uint16_t*>(bits);
+    EXPECT_EQ(std::vector<uint16_t>(indices, indices + 6), (std::vector<uint16_t>{0, 1, 2, 0, 3, 1}));
+    a->GetShared().geometry->buffers.indexBuffer->Unlock();
+}
+
+TEST_F(MeshConverterTest, GltfWithoutNormalsGetsTheNormalsOfItsTriangles)
+{
+    TempFolder folder;
+    const std::string path = folder.Path() + "/flag.gltf";
+    std::ofstream(path) << FlagGltf(0, true);
+    MeshSource source;
+    std::string error;
+    ASSERT_TRUE(ImportGltfFile(path, source, error)) << error;
+    ASSERT_EQ(source.normals.size(), 9u);
+    for (size_t v = 0; v < 3; ++v) {
+        EXPECT_NEAR(source.normals[v * 3], 1.0f, 1e-6) << v;
+        EXPECT_NEAR(source.normals[v * 3 + 1], 0.0f, 1e-6) << v;
+        EXPECT_NEAR(source.normals[v * 3 + 2], 0.0f, 1e-6) << v;
+    }
+    EXPECT_EQ(source.triangleMaterials, std::vector<uint32_t>{0});
+}
+
+TEST_F(MeshConverterTest, BadMaterialListsAreRefusedWithTheirLine)
+{
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"Material wood\n", "line 1"},
+        {"Material a {\n}\nMaterial a {\n}\n", "line 3"},
+        {"Material a {\n  Color = 1 2 3\n}\n", "line 2"},
+        {"Material a {\n  Color = 1 2 3 300\n}\n", "line 2"},
+        {"Material a {\n  Lit = maybe\n}\n", "line 2"},
+        {"Material a {\n  Shine = 3\n}\n", "line 2"},
+        {"Material a {\n  Texture = t\n", "line 2"},
+    };
+    for (const auto& c : cases) {
+        MaterialList list;
+        std::string error;
+        EXPECT_FALSE(ReadMaterialList(c.text, list, error)) << c.text;
+        EXPECT_NE(error.find(c.line), std::string::npos) << c.text << ": " << error;
+    }
 }
 
 }  // namespace

@@ -180,6 +180,35 @@ bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int,
     return true;   // textures are named by material, not converted here
 }
 
+// A primitive without normals gets the area-weighted normals of the triangles around each of
+// its vertices (straight up where they cancel out).
+void SmoothNormals(MeshSource& out, uint32_t base, const std::vector<uint32_t>& indices)
+{
+    std::vector<float> sums((out.VertexCount() - base) * 3, 0.0f);
+    const float* p = out.positions.data();
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const uint32_t a = base + indices[i], b = base + indices[i + 1], c = base + indices[i + 2];
+        float e1[3], e2[3];
+        for (int k = 0; k < 3; ++k) {
+            e1[k] = p[b * 3 + k] - p[a * 3 + k];
+            e2[k] = p[c * 3 + k] - p[a * 3 + k];
+        }
+        const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        for (uint32_t v : {a, b, c})
+            for (int k = 0; k < 3; ++k)
+                sums[(v - base) * 3 + k] += n[k];
+    }
+    for (size_t v = 0; v < sums.size() / 3; ++v) {
+        const float* n = &sums[v * 3];
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        float* normal = &out.normals[(base + v) * 3];
+        if (length > 1e-12f) {
+            for (int k = 0; k < 3; ++k)
+                normal[k] = n[k] / length;
+        }
+    }
+}
+
 bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Matrix& world, bool skinned,
                   MeshSource& out, std::string& error)
 {
@@ -229,11 +258,18 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primi
                 return read.Fail("an index names a vertex past the primitive's");
         out.AddTriangle(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
     }
+    if (normals.empty())
+        SmoothNormals(out, base, indices);
+    uint32_t material = 0;
     if (primitive.material >= 0 && primitive.material < static_cast<int>(model.materials.size())) {
         const std::string& name = model.materials[primitive.material].name;
-        if (std::find(out.materials.begin(), out.materials.end(), name) == out.materials.end())
-            out.materials.push_back(name);
+        auto found = std::find(out.materials.begin(), out.materials.end(), name);
+        if (found == out.materials.end())
+            found = out.materials.insert(found, name);
+        material = static_cast<uint32_t>(found - out.materials.begin());
     }
+    out.triangleMaterials.resize(out.indices.size() / 3 - indices.size() / 3, 0);
+    out.triangleMaterials.resize(out.indices.size() / 3, material);
     return true;
 }
 

@@ -5,17 +5,26 @@
 // sources "<name>.qanm", the model file on its own. Files are written whole to a temporary
 // name and then renamed over the old ones.
 //
-// The render sub-meshes and materials are left out until the renderer's sub-mesh and material
-// writers exist; the triangles reach the file as the cooked collision mesh of collidable
-// sources.
+// Each material the source names becomes a material of the basic effect as the material list
+// describes it (MaterialList.h; a source without materials gets one named "default"), and
+// each material with triangles a render sub-mesh of positions, normals and texture
+// coordinates (32 bytes a vertex, 16-bit indices while they suffice, one triangle list) with
+// its own bounding sphere. Sources wind their front faces counter-clockwise, as glTF does; the
+// render sub-meshes wind them clockwise, as the engine draws them. The triangles of collidable sources also reach the file as the
+// cooked collision mesh. The geometry's buffers are made on g_pGfxDevice, or on a null device
+// of the converter's own when there is none.
 
+#include "MaterialList.h"
 #include "MeshSource.h"
 
 #include <string>
 
 class XMeshObject;
 
-bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& error);
+bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& error,
+                     const MaterialList* materials = nullptr);
 // The mesh file's bytes.
-bool BuildMeshFile(const MeshSource& source, std::string& out, std::string& error);
-bool WriteMeshFiles(const MeshSource& source, const std::string& folder, std::string& error);
+bool BuildMeshFile(const MeshSource& source, std::string& out, std::string& error,
+                   const MaterialList* materials = nullptr);
+bool WriteMeshFiles(const MeshSource& source, const std::string& folder, std::string& error,
+                    const MaterialList* materials = nullptr);

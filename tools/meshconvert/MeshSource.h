@@ -18,6 +18,7 @@ struct MeshSource {
     std::vector<float> texCoords;   // u, v per vertex, or empty
     std::vector<uint32_t> indices;  // three per triangle
     std::vector<std::string> materials;
+    std::vector<uint32_t> triangleMaterials;  // an index into 'materials' per triangle, or empty (all 0)
     bool hasModel = false;
     AnimFile model;
     bool collidable = true;

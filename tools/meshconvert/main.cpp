@@ -1,10 +1,12 @@
 // qdv_meshconvert: writes the engine's mesh files from mesh sources.
 //
-//   qdv_meshconvert <source> <output folder>
+//   qdv_meshconvert <source> <output folder> [<material list>]
 //
 // A source ending in ".gltf" or ".glb" is a glTF 2.0 file; any other is a procedural shape's
 // text (ProceduralShapes.h). Writes "<name>.bin" and, for animated sources, "<name>.qanm" into
-// the folder. Exit status 0 on success, 1 with a message on the first error.
+// the folder; the materials the source names are described by the material list
+// (MaterialList.h) when one is given. Exit status 0 on success, 1 with a message on the first
+// error.
 
 #include "GltfImport.h"
 #include "MeshObjectWriter.h"
@@ -19,8 +21,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qdv_meshconvert <source> <output folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: qdv_meshconvert <source> <output folder> [<material list>]\n");
         return 1;
     }
     RegisterAnimTypes();
@@ -28,6 +30,16 @@ int main(int argc, char** argv)
     const std::string path = argv[1];
     MeshSource source;
     std::string error;
+    MaterialList materials;
+    if (argc == 4) {
+        std::ifstream file(argv[3], std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!file || !ReadMaterialList(text.str(), materials, error)) {
+            std::fprintf(stderr, "%s: %s\n", argv[3], file ? error.c_str() : "cannot be read");
+            return 1;
+        }
+    }
     bool read = false;
     const auto endsWith = [&](const char* end) {
         const std::string e = end;
@@ -47,7 +59,7 @@ int main(int argc, char** argv)
             source.sourcePath = path.substr(path.find_last_of('/') + 1);
         }
     }
-    if (!read || !WriteMeshFiles(source, argv[2], error)) {
+    if (!read || !WriteMeshFiles(source, argv[2], error, argc == 4 ? &materials : nullptr)) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
         return 1;
     }

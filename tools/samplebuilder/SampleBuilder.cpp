@@ -523,13 +523,27 @@ std::string AreaGroup(const std::string& region, const std::string& record)
     return region + "_" + record;
 }
 
+// The materials the mesh sources name ("materials.txt"; none without the file).
+bool ReadMaterials(const std::string& path, MaterialList& materials, Context& context)
+{
+    std::error_code failure;
+    if (!fs::exists(path, failure))
+        return true;
+    std::string text, reason;
+    if (!ReadTextFile(path, text))
+        return context.Fail(path + ": cannot be read");
+    if (!ReadMaterialList(text, materials, reason))
+        return context.Fail(path + ": " + reason);
+    return true;
+}
+
 // The mesh file of a source, with the attachments of its attachment file (meshes/attachments/
 // <mesh>.txt, one "XAttachment... <name> { traits }" block each) when there is one.
-bool BuildMeshBytes(const MeshSource& source, const fs::path& attachmentFile, std::string& bytes, std::string& reason,
-                    Context& context)
+bool BuildMeshBytes(const MeshSource& source, const MaterialList& materials, const fs::path& attachmentFile,
+                    std::string& bytes, std::string& reason, Context& context)
 {
     XMeshObject mesh;
-    if (!BuildMeshObject(source, mesh, reason))
+    if (!BuildMeshObject(source, mesh, reason, &materials))
         return false;
     std::error_code failure;
     if (fs::is_regular_file(attachmentFile, failure)) {
@@ -561,7 +575,8 @@ bool BuildMeshBytes(const MeshSource& source, const fs::path& attachmentFile, st
 
 // The mesh files of every source in meshes/ (procedural shapes as ".txt", glTF as ".gltf" or
 // ".glb"), by mesh name.
-bool ReadMeshes(const fs::path& folder, std::map<std::string, std::vector<uint8_t>>& meshes, Context& context)
+bool ReadMeshes(const fs::path& folder, const MaterialList& materials,
+                std::map<std::string, std::vector<uint8_t>>& meshes, Context& context)
 {
     std::error_code failure;
     if (!fs::is_directory(folder, failure))
@@ -585,7 +600,8 @@ bool ReadMeshes(const fs::path& folder, std::map<std::string, std::vector<uint8_
         }
         source.sourcePath = path.filename().string();
         std::string bytes;
-        if (!read || !BuildMeshBytes(source, folder / "attachments" / (source.name + ".txt"), bytes, reason, context))
+        if (!read ||
+            !BuildMeshBytes(source, materials, folder / "attachments" / (source.name + ".txt"), bytes, reason, context))
             return context.Fail(path.string() + ": " + reason);
         if (meshes.count(source.name))
             return context.Fail(path.string() + ": a second mesh named \"" + source.name + "\"");
@@ -914,7 +930,9 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     XResourceLists lists;
     lists.ReadText(listText.c_str(), listText.size());
     std::map<std::string, std::vector<uint8_t>> meshes;
-    if (!ReadMeshes(source / "meshes", meshes, context))
+    MaterialList materials;
+    if (!ReadMaterials((source / "materials.txt").string(), materials, context) ||
+        !ReadMeshes(source / "meshes", materials, meshes, context))
         return false;
     packer::ArchivePacker packer;
     std::map<std::string, bool> used;

@@ -59,9 +59,21 @@ public:
     void Fill(uint32_t value)
     {
         const uint32_t unit = GfxFormatUnitBytes(m_desc.format);
-        for (uint32_t y = 0; y < m_desc.height; ++y)
-            for (uint32_t x = 0; x < m_desc.width; ++x)
-                std::memcpy(m_bytes.data() + y * m_pitch + x * unit, &value, std::min(unit, 4u));
+        if (unit > 4) {
+            // Only the first four bytes of each unit take the value; the rest stay.
+            for (uint32_t y = 0; y < m_desc.height; ++y)
+                for (uint32_t x = 0; x < m_desc.width; ++x)
+                    std::memcpy(m_bytes.data() + y * m_pitch + x * unit, &value, 4);
+            return;
+        }
+        if (m_desc.width == 0 || m_desc.height == 0)
+            return;
+        // One row unit by unit, then that row into the others: a whole target per frame.
+        uint8_t* first = m_bytes.data();
+        for (uint32_t x = 0; x < m_desc.width; ++x)
+            std::memcpy(first + x * unit, &value, unit);
+        for (uint32_t y = 1; y < m_desc.height; ++y)
+            std::memcpy(first + y * m_pitch, first, static_cast<size_t>(m_desc.width) * unit);
     }
 
 private:

@@ -1,0 +1,160 @@
+#include "scene/XSceneRenderScene.h"
+
+#include "core/XGlobalManagers.h"
+#include "render/XMesh.h"
+#include "scene/XOccluder.h"
+#include "scene/XScene.h"
+#include "scene/XSceneCamera.h"
+#include "scene/XSceneLightList.h"
+
+#include <cmath>
+
+namespace {
+
+// The signed distance of the point from the plane in units of the normal's length.
+float Distance(const Plane& plane, const Vec3& point)
+{
+    const float length = plane.normal.Length();
+    const float d = Dot(plane.normal, point) + plane.d;
+    return length > 0.0f ? d / length : d;
+}
+
+
+}  // namespace
+
+void DrawRecordMaterials(XRenderItem* item, int pass)
+{
+    if (item && item->material && item->mesh)
+        item->mesh->RenderMaterials(*item, pass);
+}
+
+bool IsSphereInCameraFrustum(const XSceneCamera& camera, const Vec3& centre, float radius)
+{
+    Plane sides[XSceneCamera::kSidePlaneCount];
+    Plane nearPlane;
+    if (!camera.GetFrustumPlanes(sides, nearPlane))
+        return true;
+    for (const Plane& plane : sides)
+        if (Distance(plane, centre) > radius)
+            return false;
+    return Distance(nearPlane, centre) <= radius;
+}
+
+bool IsBoxInCameraFrustum(const XSceneCamera& camera, const XAABB& box)
+{
+    Plane sides[XSceneCamera::kSidePlaneCount];
+    Plane nearPlane;
+    if (!camera.GetFrustumPlanes(sides, nearPlane))
+        return true;
+    // The box is outside when its corner nearest to the inside is outside.
+    auto outside = [&](const Plane& plane) {
+        const Vec3& n = plane.normal;
+        const Vec3 corner(n.x < 0.0f ? box.max.x : box.min.x, n.y < 0.0f ? box.max.y : box.min.y,
+                          n.z < 0.0f ? box.max.z : box.min.z);
+        return Dot(n, corner) + plane.d > 0.0f;
+    };
+    for (const Plane& plane : sides)
+        if (outside(plane))
+            return false;
+    return !outside(nearPlane);
+}
+
+// ---- XSceneRenderScene ------------------------------------------------------------------------
+
+const XSceneCamera* XSceneRenderScene::Camera() const { return m_scene.GetHost().GetCurrentCamera(); }
+
+bool XSceneRenderScene::IsMenuMode() const { return m_scene.GetHost().IsInterfaceMenuMode(); }
+
+bool XSceneRenderScene::IsMainWorldPass() const { return g_bWorldPass && !m_scene.IsSecondaryPass(); }
+
+bool XSceneRenderScene::IsSphereInFrustum(const XSphere& sphere) const
+{
+    const XSceneCamera* camera = Camera();
+    return !camera || IsSphereInCameraFrustum(*camera, sphere.centre, sphere.radius);
+}
+
+bool XSceneRenderScene::IsBoxInFrustum(const XAABB& box) const
+{
+    const XSceneCamera* camera = Camera();
+    return !camera || IsBoxInCameraFrustum(*camera, box);
+}
+
+XOcclusion XSceneRenderScene::TestOccluders(const XSphere& sphere) const
+{
+    return m_scene.IsSphereOccluded(sphere.centre, sphere.radius) ? XOCCLUSION_FULL : XOCCLUSION_NONE;
+}
+
+XOcclusion XSceneRenderScene::TestOccluders(const XAABB& box) const
+{
+    // The strongest answer of the visible occluders.
+    XOcclusion result = XOCCLUSION_NONE;
+    for (const XSceneObject* object : m_scene.GetOccluders()) {
+        const XOccluder* occluder = XCast<XOccluder>(object);
+        if (!occluder || !occluder->IsVisible())
+            continue;
+        const int answer = occluder->TestBox(box.min, box.max);
+        if (answer == XOccluder::BOX_OCCLUDED)
+            return XOCCLUSION_FULL;
+        if (answer == XOccluder::BOX_PARTLY_OCCLUDED)
+            result = XOCCLUSION_PARTIAL;
+    }
+    return result;
+}
+
+Vec3 XSceneRenderScene::GetCameraPosition() const
+{
+    const XSceneCamera* camera = Camera();
+    return camera ? camera->GetEyePosition() : Vec3();
+}
+
+bool XSceneRenderScene::IgnoresOccluders(const XSceneObject* owner) const
+{
+    return owner && owner->IgnoresOccluders();
+}
+
+bool XSceneRenderScene::IsOrthographic(const XSceneObject* owner) const { return owner && owner->IsOrthographic(); }
+
+TArray<XRenderItem>& XSceneRenderScene::GetRecordQueue(XRecordQueue queue)
+{
+    XSceneDrawQueues& queues = m_scene.GetQueues();
+    switch (queue) {
+    case XRecordQueue::Opaque: return queues.opaque;
+    case XRecordQueue::Deferred: return queues.deferred;
+    case XRecordQueue::Small: return queues.small;
+    case XRecordQueue::Current: break;
+    }
+    return queues.current ? *queues.current : queues.blended;
+}
+
+const XRenderLightEnv* XSceneRenderScene::GetLightEnvironment(const XSceneObject* /*owner*/) const
+{
+    return nullptr;
+}
+
+const TArray<const XRenderLight*>& XSceneRenderScene::GetGlobalLights(int list) const
+{
+    static const TArray<const XRenderLight*> none;
+    const XSceneLightList* lights = m_scene.GetLightList();
+    return lights ? lights->GetRenderLights(list) : none;
+}
+
+const XRenderLight* XSceneRenderScene::GetMainLight() const
+{
+    const XSceneLightList* lights = m_scene.GetLightList();
+    return lights ? lights->GetMainRenderLight() : nullptr;
+}
+
+const char* XSceneRenderScene::GetCurrentAreaName() const
+{
+    const XArea* area = m_scene.GetCurrentArea();
+    return area ? area->GetName() : nullptr;
+}
+
+// ---- XSceneRenderFrame ------------------------------------------------------------------------
+
+XSceneRenderFrame::XSceneRenderFrame(XSceneRenderScene& scene) : m_previous(g_pRenderScene)
+{
+    g_pRenderScene = &scene;
+}
+
+XSceneRenderFrame::~XSceneRenderFrame() { g_pRenderScene = m_previous; }

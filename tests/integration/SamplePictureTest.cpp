@@ -1,0 +1,121 @@
+// The sample game's dock drawn on the OpenGL backend without a display: loaded from its built
+// loose files, entered, started at its start position and run with fixed steps and a seed; the
+// picture is checked for what must be in it and saved into the build folder.
+
+#include "SampleView.h"
+#include "SampleWorld.h"
+#include "core/XRandom.h"
+#include "objects/XObjectRegistry.h"
+#include "render/XMesh.h"
+#include "scene/XArea.h"
+#include "support/GLGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// A placed object that queues the render sub-meshes of one of the mesh table's objects at its
+// world matrix, as a placed mesh does.
+class ShownMesh : public XPlacedObject {
+public:
+    ShownMesh(XMeshObject& mesh, const Mat4& world) : m_mesh(mesh), m_world(world) {}
+    void SetupPrimitives() override
+    {
+        for (XFileObjectTyped* object : m_mesh.GetSubMeshes())
+            if (XMesh* sub = XCast<XMesh>(object))
+                sub->Draw(this, &m_mesh, m_world);
+    }
+
+private:
+    XMeshObject& m_mesh;
+    Mat4 m_world;
+};
+
+using PictureWorld = TSampleWorld<SampleViewHost, GLGraphics>;
+
+class SamplePicture : public testing::Test {
+protected:
+    static void SetUpTestSuite() { SeedSharedRandomGenerators(7); }
+
+    // The pixel at a fraction of the picture's width and height.
+    uint32_t At(const std::vector<uint32_t>& pixels, float x, float y) const
+    {
+        const uint32_t px = static_cast<uint32_t>(x * (kWidth - 1)), py = static_cast<uint32_t>(y * (kHeight - 1));
+        return pixels[py * kWidth + px];
+    }
+
+    XMeshObject* Mesh(const char* name)
+    {
+        for (XMeshObject* mesh : world.meshes.GetMeshObjects())
+            if (std::strcmp(mesh->GetName(), name) == 0)
+                return mesh;
+        return nullptr;
+    }
+
+    XObjectRegistry::Scope registry;
+    PublishedCameras cameras;
+    PublishedEffectView view;
+    PictureWorld world;
+};
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+int Red(uint32_t argb) { return Channel(argb, 16); }
+int Green(uint32_t argb) { return Channel(argb, 8); }
+int Blue(uint32_t argb) { return Channel(argb, 0); }
+
+// The sum of the channels' differences.
+int Difference(uint32_t a, uint32_t b)
+{
+    return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
+}
+
+} // namespace
+
+TEST_F(SamplePicture, TheDockShowsItsSkyFromTheStartPosition)
+{
+    ASSERT_TRUE(world.Graphics().Created()) << "OpenGL did not start through EGL";
+    ASSERT_TRUE(world.loaded);
+    world.LoadEffects();
+    ASSERT_TRUE(world.Enter("Dock"));
+    world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+    world.Step(10);
+    const std::vector<uint32_t> pixels = world.Graphics().Pixels();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+    EXPECT_TRUE(world.Graphics().Save(QDV_PICTURES_DIR, "sample-dock"));
+
+    // The sky box's blue above the horizon.
+    for (float x : {0.05f, 0.5f, 0.95f}) {
+        const uint32_t sky = At(pixels, x, 0.03f);
+        EXPECT_GT(Blue(sky), Red(sky) + 30) << std::hex << sky;
+        EXPECT_GT(Blue(sky), Green(sky)) << std::hex << sky;
+    }
+}
+
+TEST_F(SamplePicture, ARenderMeshOfTheSampleDrawsThroughItsMaterialsEffect)
+{
+    ASSERT_TRUE(world.Graphics().Created()) << "OpenGL did not start through EGL";
+    world.LoadEffects();
+    ASSERT_TRUE(world.Enter("Dock"));
+    world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+    world.Step(3);
+    const std::vector<uint32_t> before = world.Graphics().Pixels();
+    XMeshObject* crate = Mesh("crate");
+    ASSERT_NE(crate, nullptr);
+    Mat4 placed;
+    placed.SetTranslation(Vec3(0, 0, 3.4f));   // in the middle of the view, 20 units ahead
+    world.Scene().GetCurrentArea()->GetObjects().AddChild(new ShownMesh(*crate, placed));
+    world.Step(1);
+    const std::vector<uint32_t> pixels = world.Graphics().Pixels();
+    EXPECT_TRUE(world.Graphics().Save(QDV_PICTURES_DIR, "sample-crate"));
+    // The crate covers the middle of the picture, and nothing else changes.
+    EXPECT_GT(Difference(At(pixels, 0.5f, 0.5f), At(before, 0.5f, 0.5f)), 60);
+    for (float x : {0.02f, 0.3f, 0.7f, 0.98f})
+        EXPECT_LE(Difference(At(pixels, x, 0.5f), At(before, x, 0.5f)), 3) << x;
+}
