@@ -2,10 +2,13 @@
 
 #include "core/XGlobalManagers.h"
 #include "render/XMesh.h"
+#include "scene/XLightEnv.h"
 #include "scene/XOccluder.h"
+#include "scene/XPlacedObjectLit.h"
 #include "scene/XScene.h"
 #include "scene/XSceneCamera.h"
 #include "scene/XSceneLightList.h"
+#include "scene/XTerrainObject.h"
 
 #include <cmath>
 
@@ -126,8 +129,12 @@ TArray<XRenderItem>& XSceneRenderScene::GetRecordQueue(XRecordQueue queue)
     return queues.current ? *queues.current : queues.blended;
 }
 
-const XRenderLightEnv* XSceneRenderScene::GetLightEnvironment(const XSceneObject* /*owner*/) const
+const XRenderLightEnv* XSceneRenderScene::GetLightEnvironment(const XSceneObject* owner) const
 {
+    if (const XPlacedObjectLit* lit = XCast<XPlacedObjectLit>(owner))
+        return lit->GetLightEnvironment();
+    if (const XTerrainObject* terrain = XCast<XTerrainObject>(owner))
+        return terrain->GetLightEnv();
     return nullptr;
 }
 

@@ -76,6 +76,8 @@ void XTerrainObject::CreateCollidable()
     m_collidable.Create(params, m_mesh);
 }
 
+void XTerrainObject::Render(XRenderItem* item, int pass) { DrawRecordMaterials(item, pass); }
+
 void XTerrainObject::SetupPrimitives()
 {
     if (!IsVisible() || !m_mesh)

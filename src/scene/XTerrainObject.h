@@ -30,6 +30,8 @@ public:
 
     void Activate() override;
     void Deactivate() override;
+    // Its sub-meshes' records draw through their materials.
+    void Render(XRenderItem* item, int pass) override;
     void SetupPrimitives() override;
     virtual void CreateCollidable();
     virtual void ReleaseCollidable() { m_collidable.Release(); }

@@ -76,9 +76,21 @@ int Difference(uint32_t a, uint32_t b)
     return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
 }
 
+// Where a world point lands in the picture, as fractions of its width and height.
+bool Project(const Vec3& point, float& x, float& y)
+{
+    const XCamera* camera = XEngineSceneCamera::CurrentCamera();
+    if (!camera)
+        return false;
+    const Vec3 clip = Vec3TransformCoord(point, camera->GetViewProjection());
+    x = (clip.x + 1.0f) / 2.0f;
+    y = (1.0f - clip.y) / 2.0f;
+    return x > 0.0f && x < 1.0f && y > 0.0f && y < 1.0f;
+}
+
 } // namespace
 
-TEST_F(SamplePicture, TheDockShowsItsSkyFromTheStartPosition)
+TEST_F(SamplePicture, TheDockShowsItsSkyTerrainAndFigureFromTheStartPosition)
 {
     ASSERT_TRUE(world.Graphics().Created()) << "OpenGL did not start through EGL";
     ASSERT_TRUE(world.loaded);
@@ -90,12 +102,30 @@ TEST_F(SamplePicture, TheDockShowsItsSkyFromTheStartPosition)
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
     EXPECT_TRUE(world.Graphics().Save(QDV_PICTURES_DIR, "sample-dock"));
 
-    // The sky box's blue above the horizon.
+    // The sky box's blue above the horizon, the grass of the terrain below it.
     for (float x : {0.05f, 0.5f, 0.95f}) {
         const uint32_t sky = At(pixels, x, 0.03f);
         EXPECT_GT(Blue(sky), Red(sky) + 30) << std::hex << sky;
         EXPECT_GT(Blue(sky), Green(sky)) << std::hex << sky;
+        const uint32_t ground = At(pixels, x, 0.95f);
+        EXPECT_GT(Green(ground), Red(ground) + 10) << std::hex << ground;
+        EXPECT_GT(Green(ground), Blue(ground) + 10) << std::hex << ground;
     }
+
+    // The figure stands where the camera projects it: the picture without it differs there,
+    // and only around it.
+    XSceneObject* walker = world.Scene().FindObject("Walker", WALK_WHOLE_SCENE, TypeId::XPlacedObjectMesh);
+    ASSERT_NE(walker, nullptr);
+    float x = 0, y = 0;
+    ASSERT_TRUE(Project(walker->GetPosition() + Vec3(0, 0, 0.9f), x, y));
+    walker->SetVisible(false);
+    world.Step(1);
+    const std::vector<uint32_t> without = world.Graphics().Pixels();
+    EXPECT_TRUE(world.Graphics().Save(QDV_PICTURES_DIR, "sample-dock-without-figure"));
+    EXPECT_GT(Difference(At(pixels, x, y), At(without, x, y)), 60)
+        << std::hex << At(pixels, x, y) << " " << At(without, x, y);
+    for (float far : {0.02f, 0.98f})
+        EXPECT_LE(Difference(At(pixels, far, 0.9f), At(without, far, 0.9f)), 3) << far;
 }
 
 TEST_F(SamplePicture, ARenderMeshOfTheSampleDrawsThroughItsMaterialsEffect)

@@ -293,10 +293,12 @@ bool AddObject(XObjectMgr& manager, const Block& block, const std::string& file,
     return true;
 }
 
+// An embedded manager's own traits ("Lighting.Environment" of a container), then its objects.
 bool AddChildren(XObjectMgr& manager, const Block& block, const std::string& file, Context& context)
 {
-    if (!block.values.empty())
-        return context.Fail(Where(file, block) + "an embedded manager holds only objects");
+    for (const auto& [key, value] : block.values)
+        if (!SetValue(manager, key, value, Where(file, block), context))
+            return false;
     for (const std::unique_ptr<Block>& child : block.children) {
         if (!AddObject(manager, *child, file, context))
             return false;
