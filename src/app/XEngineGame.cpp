@@ -24,6 +24,7 @@
 #include "render/XDecalMgr.h"
 #include "render/XFontSystem.h"
 #include "render/XGraphics.h"
+#include "scene/XSceneDecalObjects.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
 #include "script/XScriptSystem.h"
@@ -68,6 +69,7 @@ void XEngineGame::CreateGameManagers()
     PublishManager(g_pAI, new XAI(), "XAI");
     PublishManager(g_pAmmunitionMgr, new XAmmunitionMgr(), "XAmmunitionMgr");
     PublishManager(g_pDecalMgr, new XDecalMgr(), "XDecalMgr");
+    g_pDecalMgr->SetObjects(&XSceneDecalObjects::Get());
     XSoundStartupParams sound;
     sound.m_pPaths = &GetPathState();
     sound.m_output = m_SoundOutput;

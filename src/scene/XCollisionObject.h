@@ -38,6 +38,7 @@ public:
     void UpdateCollidablePose(bool flag);
 
     int GetShape() const { return m_shape.Get(); }
+    bool AllowsDecals() const { return m_allowDecals.Get(); }
     void SetShape(int shape) { m_shape = EShapeType(shape); }
     int GetBehavior() const { return m_behavior.Get(); }
     void SetBehavior(int behavior) { m_behavior = COLLISION_BEHAVIOR(behavior); }

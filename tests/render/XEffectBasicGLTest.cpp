@@ -9,6 +9,7 @@
 #include "render/XMaterial.h"
 #include "render/XRenderableMesh.h"
 #include "render/XTexture.h"
+#include "support/GLGraphics.h"
 #include "support/PngWriter.h"
 #include "support/RecordingMessageSink.h"
 #include "support/SampleEffectRoot.h"
@@ -75,17 +76,9 @@ public:
 
 std::vector<uint32_t> ReadBackBuffer()
 {
-    std::vector<uint32_t> pixels(kSize * kSize);
-    GfxSurface* target = nullptr;
-    if (GfxFailed(g_pGfxDevice->GetRenderTarget(0, &target)))
-        return pixels;
-    GfxLockedRect locked;
-    if (GfxSucceeded(target->LockRect(locked, nullptr, GFX_LOCK_READONLY))) {
-        for (int y = 0; y < kSize; ++y)
-            std::memcpy(&pixels[y * kSize], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, kSize * 4);
-        target->UnlockRect();
-    }
-    target->Release();
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels = ReadBackBuffer(*g_pGfxDevice, width, height);
+    pixels.resize(kSize * kSize);
     return pixels;
 }
 

@@ -16,6 +16,7 @@
 #include "render/XRenderItem.h"
 #include "render/XTexture.h"
 #include "render/XVertexDecl.h"
+#include "support/GLGraphics.h"
 #include "support/GLPictureDevice.h"
 #include "support/RecordingMessageSink.h"
 
@@ -165,17 +166,9 @@ protected:
     // The back buffer, top row first.
     std::vector<uint32_t> Pixels()
     {
-        std::vector<uint32_t> pixels(kSize * kSize);
-        GfxSurface* target = nullptr;
-        if (GfxFailed(g_pGfxDevice->GetRenderTarget(0, &target)))
-            return pixels;
-        GfxLockedRect locked;
-        if (GfxSucceeded(target->LockRect(locked, nullptr, GFX_LOCK_READONLY))) {
-            for (int y = 0; y < kSize; ++y)
-                std::memcpy(&pixels[y * kSize], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, kSize * 4);
-            target->UnlockRect();
-        }
-        target->Release();
+        uint32_t width = 0, height = 0;
+        std::vector<uint32_t> pixels = ReadBackBuffer(*g_pGfxDevice, width, height);
+        pixels.resize(kSize * kSize);
         return pixels;
     }
     uint32_t Centre(const std::vector<uint32_t>& pixels) { return pixels[(kSize / 2) * kSize + kSize / 2]; }
