@@ -345,6 +345,10 @@ void XWaypoints::Relax(int from, int to, float extra, int goal)
     Node& k = m_nodes[to];
     const float newCost = a.costSoFar + Horizontal(a.world, k.world) + extra;
     const float newEstimate = newCost + Horizontal(k.world, m_nodes[goal].world);
+    // Positions from data can be NaN or huge: a cost that is not a number would win every
+    // comparison and let two waypoints take each other as parent.
+    if (!std::isfinite(newEstimate))
+        return;
     if ((k.open && k.costEstimate <= newEstimate) || (k.closed && k.costEstimate <= newEstimate))
         return;
     k.costSoFar = newCost;
