@@ -5,6 +5,8 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
+#include "render/XEffectHandles.h"
+#include "render/XEffectSteps.h"
 #include "render/XEffectView.h"
 #include "render/XGraphics.h"
 #include "render/XMaterial.h"
@@ -153,18 +155,19 @@ GfxBaseTexture* DeviceTexture(const XTextureBase* texture) { return texture ? te
 
 float FrameStep() { return g_pEngineClocks ? g_pEngineClocks->m_fFrameStep : 0.0f; }
 
+// The handles the steps the lit kinds share look up, in the loaded basic effect.
+const XEffectHandles& Handles(const Fx& fx)
+{
+    static XEffectHandles handles;
+    if (fx)
+        handles.Bind(XEffect_Basic::Record());
+    return handles;
+}
+
 void SetUVAnimationValues(const Fx& fx, const XAnimationUV& animation)
 {
-    if (animation.type == ANIMUV_NONE) {
-        fx.Bool(BASIC_UVANIM_ENABLE, false);
-        return;
-    }
-    fx.Bool(BASIC_UVANIM_ENABLE, true);
-    fx.Float(BASIC_SCALEU, static_cast<float>(animation.tilesU));
-    fx.Float(BASIC_SCALEV, static_cast<float>(animation.tilesV));
-    const bool tiled = animation.type == ANIMUV_TILED;
-    fx.Float(BASIC_OFFSETU, tiled ? animation.tileRect.u0 : animation.offsetU);
-    fx.Float(BASIC_OFFSETV, tiled ? animation.tileRect.v0 : animation.offsetV);
+    XAnimationUV values = animation;
+    XEffectSteps::SetUVAnimation(Handles(fx), &values, false);
 }
 
 // What the main and glow passes share: translucency, alpha test, the transforms and fog.
@@ -178,42 +181,11 @@ CommonValues SetCommonValues(const Fx& fx, const XEffect_Basic_Shared& block, co
                              const XRenderItem& item, XRenderableMesh& mesh, int part)
 {
     CommonValues common;
-    common.translucent = item.fadeAlpha < 1.0f || mesh.IsTranslucent() || effect.HasAlphaTexture();
+    common.translucent = XEffectSteps::IsTranslucent(item, mesh, effect.HasAlphaTexture());
     common.alphaTest = common.translucent && block.alphaRef > 0;
-
-    const XEffectView* view = g_pEffectView;
-    Mat4 projection;
-    if (view) {
-        if (item.hud)
-            projection = view->GetHudOrthographicProjection();
-        else if (view->IsHudObject(item.owner))
-            projection = view->GetHudPerspectiveProjection();
-        else
-            projection = view->GetViewProjection();
-    }
-    if (mesh.IsSkinned()) {
-        fx.Matrix(BASIC_WORLDVIEWPROJECTION, projection);
-        // The mesh writes every bone it binds; the effect keeps what its array holds.
-        const int count = mesh.GetBoneCount();
-        if (count > 0) {
-            TArray<Mat4> bones;
-            bones.SetSize(count);
-            mesh.GetBoneMatrices(part, bones.GetData());
-            fx.effect->SetMatrixArray(Fx::H(BASIC_WORLDMATRIXARRAY), &bones[0].m[0][0], static_cast<uint32_t>(count));
-        }
-    } else {
-        fx.Matrix(BASIC_WORLDVIEWPROJECTION, item.world * projection);
-        fx.Matrix(BASIC_WORLD, item.world);
-    }
-
-    XEffectFog fog;
-    common.fog = view && view->GetFog(fog);
-    fx.Bool(BASIC_FOG_ENABLE, common.fog);
-    if (common.fog) {
-        fx.Float(BASIC_FOG_NEAR, fog.nearDistance * block.fogScale);
-        fx.Float(BASIC_FOG_FAR, fog.farDistance * block.fogScale);
-        fx.Rgb(BASIC_FOG_COLOR, fog.colour);
-    }
+    const XEffectHandles& h = Handles(fx);
+    XEffectSteps::SetTransforms(h, item, mesh, part);
+    common.fog = XEffectSteps::SetFog(h, block.fogScale, true);
     return common;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
+#include "objects/XSceneObject.h"
 #include "platform/gfx/GfxEffectNull.h"
 #include "render/RenderSceneDouble.h"
 #include "render/XEffectView.h"
@@ -444,6 +445,9 @@ TEST_F(BasicEffect, LightsFillTheirArrayElementsByKind)
 TEST_F(BasicEffect, TransformsComeFromTheCameraOrTheHud)
 {
     AddLights(1);
+    // Only an item with an owner can belong to a HUD object.
+    XSceneObject owner;
+    item.owner = &owner;
     struct Case {
         bool hudItem, hudObject;
         float scale;
