@@ -20,7 +20,7 @@ BEGIN {
     }
     faults = 0
 }
-# The longest row that is a prefix of the path ("render/fx/X.h" lies in render/fx, not render).
+# The longest row that is a prefix of the path ("game/items/X.h" lies in game/items, not game).
 function folderOf(path,    best, k, parts, c, candidate) {
     best = ""
     c = split(path, parts, "/")

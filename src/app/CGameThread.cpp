@@ -11,7 +11,7 @@
 #include "render/XFontSystem.h"
 #include "render/XGraphicsWin32.h"
 #include "render/XMeshTable.h"
-#include "render/fx/XParticleMgr.h"
+#include "fx/XParticleMgr.h"
 #include "resources/XResourceMgr.h"
 
 #include <thread>

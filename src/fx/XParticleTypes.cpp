@@ -1,6 +1,6 @@
-#include "render/fx/XParticleTypes.h"
+#include "fx/XParticleTypes.h"
 
-#include "render/fx/XParticleEmitter.h"
+#include "fx/XParticleEmitter.h"
 
 void RegisterParticleTypes()
 {

@@ -1,4 +1,4 @@
-#include "render/fx/XParticle.h"
+#include "fx/XParticle.h"
 
 #include "core/XResourcePaths.h"
 #include "resources/XResourceKind.h"

@@ -1,9 +1,9 @@
-#include "render/fx/XParticleEmitter.h"
+#include "fx/XParticleEmitter.h"
 
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XSpawnSetup.h"
-#include "render/fx/XParticle.h"
+#include "fx/XParticle.h"
 
 XParticleEmitter::XParticleEmitter()
 {

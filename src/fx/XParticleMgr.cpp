@@ -1,4 +1,4 @@
-#include "render/fx/XParticleMgr.h"
+#include "fx/XParticleMgr.h"
 
 XParticleMgr::XParticleMgr() = default;
 
