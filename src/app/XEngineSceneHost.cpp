@@ -3,6 +3,8 @@
 #include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "game/items/XInventory.h"
+#include "game/items/XItemPickup.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectScript.h"
@@ -137,6 +139,11 @@ void XEngineSceneHost::CallScriptHandler(XSceneObject& object, const char* handl
 {
     if (XObjectScript* script = object.GetScript())
         script->CallHandler(handler);
+}
+
+const XPickupItemInfo* XEngineSceneHost::FindPickupItem(const char* name) const
+{
+    return g_pInventory ? g_pInventory->FindItem(name) : nullptr;
 }
 
 const XSceneCamera* XEngineSceneHost::GetCurrentCamera() const
