@@ -45,6 +45,7 @@ public:
     void RunRenderPass(RenderPass pass) override;
     // The inventory's item of that name, or null.
     const XPickupItemInfo* FindPickupItem(const char* name) const override;
+    void ApplyImpactEffect(const char* name, const Vec3& position) override;
 
 private:
     XEngineWin32& m_engine;

@@ -1,6 +1,8 @@
 #include "game/items/XItemImpactEffect.h"
 
+#include "camera/XCamera.h"
 #include "core/XGlobalManagers.h"
+#include "core/XRandom.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControllerRumble.h"
 #include "objects/TDefaultTraitAttributes.h"
@@ -45,6 +47,24 @@ void XItemImpactEffect::ApplyRumble(const Vec3& point) const
         return;
     if (XControllerRumble* rumble = g_pControlMgr->GetHost().GetPlayerRumble(0))
         rumble->Start(m_rumbleDuration, m_rumble.Get().heavyValue * scale, m_rumble.Get().lightValue * scale);
+}
+
+void ApplyImpactCameraShake(const XItemImpactEffect& effect, XCamera& camera, const Vec3& position)
+{
+    const float range = effect.GetRange();
+    const float distance = (camera.GetPosition() - position).Length();
+    if (!(range > 0.0f) || distance > range)
+        return;
+    const float scale = (range - distance) / range;
+    static const char kAxes[XItemImpactEffect::AXIS_COUNT] = {'U', 'R', 'F'};
+    for (int axis = 0; axis < XItemImpactEffect::AXIS_COUNT; ++axis) {
+        const CameraShakeInfo& shake = effect.GetCameraShake(axis);
+        if (!(shake.maxShakeAmount > 0.0f))
+            continue;
+        const float amplitude = FastRandom::RandomRange(shake.minShakeAmount, shake.maxShakeAmount) * scale;
+        camera.ShakeAxis(kAxes[axis], amplitude, shake.oscillationStep, shake.stepAmount, 1.0f / 60.0f,
+                         shake.peakShakeTime);
+    }
 }
 
 XSceneObject* GetLocalPlayerObject()

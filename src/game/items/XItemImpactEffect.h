@@ -8,6 +8,7 @@
 #include "objects/XTraitRecords.h"
 #include "objects/XTraitStruct.h"
 
+class XCamera;
 class XSceneObject;
 
 class XItemImpactEffect : public XItem {
@@ -25,6 +26,7 @@ public:
     int GetKind() const override { return KIND_IMPACT_EFFECT; }
 
     const CameraShakeInfo& GetCameraShake(int axis) const { return m_cameraShake[axis]; }
+    void SetCameraShake(int axis, const CameraShakeInfo& shake) { m_cameraShake[axis] = shake; }
     const RumbleValues& GetRumble() const { return m_rumble.Get(); }
     float GetRumbleDuration() const { return m_rumbleDuration; }
     float GetRange() const { return m_range; }
@@ -41,6 +43,11 @@ private:
     XTraitFloat m_rumbleDuration;
     XTraitFloat m_range;
 };
+
+// The effect's camera shake on 'camera' for an impact at 'position': each axis whose maximum is
+// positive shakes with a random amplitude between its minimum and maximum, scaled by the
+// distance from the camera over "Impact.Range"; nothing beyond the range.
+void ApplyImpactCameraShake(const XItemImpactEffect& effect, XCamera& camera, const Vec3& position);
 
 // The local player as an object: the first member of the scene's party, or null.
 XSceneObject* GetLocalPlayerObject();

@@ -1,3 +1,4 @@
+#include "camera/XCameraFixed.h"
 #include "game/items/ItemTestSupport.h"
 #include "game/items/XItemAmmo.h"
 #include "game/items/XItemBarrel.h"
@@ -283,4 +284,36 @@ TEST(ItemRecords, TextValuesSurviveTheRecord)
     XItemAmmo ammo;
     ASSERT_TRUE(ammo.SetTraitText("Scope.Zoom Rate", "90"));
     EXPECT_NEAR(ammo.GetScopeZoomRate(), 1.5707964f, 1e-6f);
+}
+
+TEST(ItemImpactEffect, TheCameraShakesOnEachAxisWithAPositiveMaximumScaledByDistance)
+{
+    XCameraFixed camera;
+    const Vec3 eye = camera.GetPosition();
+    XItemImpactEffect effect;
+    ASSERT_TRUE(effect.SetTraitText("Impact.Range", "20"));
+    CameraShakeInfo none = effect.GetCameraShake(XItemImpactEffect::AXIS_SIDE_SIDE);
+    none.maxShakeAmount = 0.0f;
+    effect.SetCameraShake(XItemImpactEffect::AXIS_SIDE_SIDE, none);
+
+    // Beyond the range nothing shakes.
+    ApplyImpactCameraShake(effect, camera, eye + Vec3(20.5f, 0, 0));
+    EXPECT_TRUE(camera.GetShakes().IsEmpty());
+
+    // At 5 of 20 the scale is 0.75; the camera keeps its shakes right, up, front.
+    ApplyImpactCameraShake(effect, camera, eye + Vec3(0, 5, 0));
+    ASSERT_EQ(camera.GetShakes().GetCount(), 3);
+    const XCameraShake& up = camera.GetShakes()[1];
+    const XCameraShake& side = camera.GetShakes()[0];
+    const XCameraShake& front = camera.GetShakes()[2];
+    EXPECT_FALSE(side.active);
+    for (const XCameraShake* shake : {&up, &front}) {
+        EXPECT_TRUE(shake->active);
+        EXPECT_GE(shake->rangeMax, 0.1f * 0.75f - 1e-6f);
+        EXPECT_LE(shake->rangeMax, 0.2f * 0.75f + 1e-6f);
+        EXPECT_FLOAT_EQ(shake->rangeStep, 0.05f);
+        EXPECT_FLOAT_EQ(shake->step, 2.5f);
+        EXPECT_FLOAT_EQ(shake->timeAtMax, 0.25f);
+        EXPECT_FLOAT_EQ(shake->updateTime, 1.0f / 60.0f);
+    }
 }
