@@ -170,13 +170,6 @@ void XInventory::ResetSkillLocks()
             first->Unlock();
 }
 
-void XInventory::ResetHeldCounts()
-{
-    for (int kind : {XItem::KIND_PICKUP, XItem::KIND_SKILL_LEVEL, XItem::KIND_POWERUP_LEVEL})
-        for (XItem* item : List(kind))
-            static_cast<XItemPickup*>(item)->ResetState();
-}
-
 XItemPickup* XInventory::FindItem(const char* name) const
 {
     if (XItemPickup* pickup = XInventoryBase::FindItem(name))

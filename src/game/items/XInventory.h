@@ -65,8 +65,6 @@ public:
     // Every skill level locked, then level 1 of the "Bullet", "Health" and "Energy Well" skills
     // open.
     void ResetSkillLocks();
-    // Every pickup's held count back to 0.
-    void ResetHeldCounts();
 
     // The list of one kind (XItem::Kind).
     const XItemList& GetList(int kind) const;

@@ -1,5 +1,7 @@
 #include "game/items/XInventory.h"
 
+#include "core/XFrameHash.h"
+#include "core/XGlobalManagers.h"
 #include "game/items/ItemTestSupport.h"
 #include "game/items/XItemAmmo.h"
 #include "game/items/XItemBarrel.h"
@@ -151,9 +153,13 @@ TEST_F(InventoryLoad, ABrokenFileChangesNothing)
     // A barrel in the ammunition section would be read as ammunition.
     InventoryBytes wrongKind;
     wrongKind.Int32(XInventory::kVersion).Int32(0).Int32(1).Record(TypeId::XItemBarrel, "Launcher", Make<XItemBarrel>());
+    for (int kind = XItem::KIND_BARREL; kind < XItem::KIND_COUNT; ++kind)
+        wrongKind.Int32(0);
     // A skill level is a pickup by class but not of the pickup kind.
     InventoryBytes levelAsPickup;
     levelAsPickup.Int32(XInventory::kVersion).Int32(1).Record(TypeId::XItemSkillLevel, "Rocket 1", Make<XItemSkillLevel>());
+    for (int kind = XItem::KIND_AMMO; kind < XItem::KIND_COUNT; ++kind)
+        levelAsPickup.Int32(0);
     // Counts larger than the bytes left could hold.
     InventoryBytes hugeSection;
     hugeSection.Int32(XInventory::kVersion).Int32(0x7FFFFFFF);
@@ -179,6 +185,12 @@ TEST_F(InventoryLoad, ABrokenFileChangesNothing)
         {"sections missing", good.substr(0, 40)},
         {"empty", std::string()},
     };
+    InventoryBytes empty;
+    empty.Int32(XInventory::kVersion);
+    for (int kind = 0; kind < XItem::KIND_COUNT; ++kind)
+        empty.Int32(0);
+    XInventory other;
+    EXPECT_TRUE(LoadBytes(other, empty.Get()));
     for (const auto& [what, bytes] : cases) {
         EXPECT_FALSE(LoadBytes(inventory, bytes)) << what;
         EXPECT_EQ(inventory.FindItem("Medkit"), medkit) << what;
@@ -226,4 +238,27 @@ TEST_F(InventoryLoad, AMissingFileIsRefused)
 {
     // No scene folder is set up: the default one holds no store.
     EXPECT_FALSE(inventory.Load());
+}
+
+TEST(InventoryFrameState, TheHeldCountsJoinTheFrameHash)
+{
+    RegisterItemClasses();
+    XFrameStateHash hash;
+    XFrameStateHash* saved = g_pFrameStateHash;
+    g_pFrameStateHash = &hash;
+    {
+        XInventory inventory;
+        EXPECT_EQ(hash.GetCount(), 1);
+        ASSERT_TRUE(LoadBytes(inventory, StoreBytes()));
+        const uint64_t before = hash.Compute();
+        EXPECT_EQ(hash.Compute(), before);
+        inventory.FindItem("Medkit")->SetCount(1);
+        const uint64_t medkit = hash.Compute();
+        EXPECT_NE(medkit, before);
+        // Levels are held too.
+        inventory.FindItem("Rocket 3")->SetCount(1);
+        EXPECT_NE(hash.Compute(), medkit);
+    }
+    EXPECT_EQ(hash.GetCount(), 0);
+    g_pFrameStateHash = saved;
 }
