@@ -2,7 +2,11 @@
 
 #include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
+#include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "game/items/XInventory.h"
+#include "game/items/XItemImpactEffect.h"
+#include "game/items/XItemPickup.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectScript.h"
@@ -137,6 +141,21 @@ void XEngineSceneHost::CallScriptHandler(XSceneObject& object, const char* handl
 {
     if (XObjectScript* script = object.GetScript())
         script->CallHandler(handler);
+}
+
+const XPickupItemInfo* XEngineSceneHost::FindPickupItem(const char* name) const
+{
+    return g_pInventory ? g_pInventory->FindItem(name) : nullptr;
+}
+
+void XEngineSceneHost::ApplyImpactEffect(const char* name, const Vec3& position)
+{
+    const XItemImpactEffect* effect = g_pInventory ? g_pInventory->FindImpactEffect(name) : nullptr;
+    XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+    if (!effect || !camera)
+        return;
+    ApplyImpactCameraShake(*effect, *camera, position);
+    effect->ApplyRumble(position);
 }
 
 const XSceneCamera* XEngineSceneHost::GetCurrentCamera() const

@@ -43,6 +43,9 @@ public:
     void DrawDecals(int ring) override;
     // The screen-refraction steps; the other passes wait for their post-processes.
     void RunRenderPass(RenderPass pass) override;
+    // The inventory's item of that name, or null.
+    const XPickupItemInfo* FindPickupItem(const char* name) const override;
+    void ApplyImpactEffect(const char* name, const Vec3& position) override;
 
 private:
     XEngineWin32& m_engine;

@@ -27,6 +27,8 @@
 #include "game/flow/XGameMgrWin32.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "game/items/XInventory.h"
+#include "game/items/XInventoryScriptFunctions.h"
+#include "game/items/XItemTypes.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
@@ -94,6 +96,8 @@ XEngineWin32::XEngineWin32()
     RegisterCameraScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
+    RegisterItemTypes();
+    RegisterInventoryScriptFunctions();
     m_strAreaName = "Area";
 }
 
@@ -266,9 +270,14 @@ bool XEngineWin32::Load()
     PublishManager(g_pMovieMgr, new XBinkMovieMgrWin32(), "XBinkMovieMgrWin32");
     g_pMovieMgr->SetRenderer(&m_MovieRenderer);
     g_pMovieMgr->Initialize();
-    // The item store "Inventory.bin" loads here (a failure throws the file error) and the game
-    // manager sets up its holograms, once those subsystems exist; then the scene starts (the
-    // interface manager finds its message screen with the HUD subsystem).
+    // The item store: without it no pickup, gun or skill has its definition, so a store that
+    // does not load stops the start with the file error. The game manager sets up its holograms
+    // here once it exists; then the scene starts (the interface manager finds its message screen
+    // with the HUD subsystem).
+    if (!g_pInventory || !g_pInventory->Load()) {
+        TraceMessage("the item store cannot be loaded");
+        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    }
     g_pScene->Start();
     PublishManager(g_pUserDataSystem, new Win32UserDataSystem(), "Win32UserDataSystem");
     PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");

@@ -93,6 +93,10 @@ void XCameraSceneHost::RestoreFrameCamera()
         g_pCameraMgr->InitCamera(g_pCameraMgr->GetMainCamera());
 }
 
+void XCameraSceneHost::ApplyImpactEffect(const char*, const Vec3&)
+{
+}
+
 void XCameraSceneHost::TestTrigger(XSceneObject& trigger, XSceneObject& object)
 {
     if (XTrigger* kind = XCast<XTrigger>(&trigger))

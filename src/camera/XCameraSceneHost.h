@@ -22,6 +22,9 @@ public:
     void RenderCameraEffects() override;
     void RestoreFrameCamera() override;
 
+    // No impact effects without the inventory: nothing.
+    void ApplyImpactEffect(const char* name, const Vec3& position) override;
+
     // triggers
     void TestTrigger(XSceneObject& trigger, XSceneObject& object) override;
 };

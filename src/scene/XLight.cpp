@@ -102,6 +102,16 @@ void XLight::StartFade(float duration, bool fadeIn, bool removeWhenDone, bool in
     m_fade.start = Clocks().m_fGameTime;
 }
 
+void XLight::SetImpactSettings(const D3DLIGHT8EX& settings, float flicker, float flickerSpeed, float intensity,
+                               bool shadowCaster)
+{
+    m_settings = settings;
+    m_flickerAmplitude = flicker;
+    m_flickerSpeed = flickerSpeed;
+    m_intensity = intensity;
+    m_shadowCaster = shadowCaster;
+}
+
 void XLight::ApplySettings()
 {
     m_currentColour = m_diffuse.Get();

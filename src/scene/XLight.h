@@ -53,6 +53,10 @@ public:
     // hidden, or marked for deletion with 'removeWhenDone'; 'instantOff' darkens the light
     // for the first frame.
     void StartFade(float duration, bool fadeIn, bool removeWhenDone, bool instantOff);
+    // What an impact light takes from its ammunition: the description, the flicker amplitude and
+    // speed, the intensity and the shadow flag. The caller applies the traits after.
+    void SetImpactSettings(const D3DLIGHT8EX& settings, float flicker, float flickerSpeed, float intensity,
+                           bool shadowCaster);
     // Current colour from "Settings.Diffuse", device diffuse from it and the intensity,
     // specular from the description.
     void ApplySettings();

@@ -21,6 +21,10 @@ public:
     virtual int GetHudEventArgument() const = 0;
     virtual bool HasDynamicPhysics() const = 0;
     virtual float GetInitialVelocity() const = 0;
+    // The dynamic body's material.
+    virtual float GetRestitutionFactor() const = 0;
+    virtual float GetDynamicFrictionFactor() const = 0;
+    virtual float GetStaticFrictionFactor() const = 0;
 };
 
 class XPickupCollector {

@@ -653,6 +653,10 @@ bool XPlacedObjectMesh::OnMeshMessage(XSceneEvent& event)
         if (host)
             host->CallScriptHandler(*this, payload);
         return true;
+    case MESSAGE_IMPACT_EFFECT:
+        if (host)
+            host->ApplyImpactEffect(payload, GetPosition());
+        return true;
     case MESSAGE_RUMBLE_LEFT:
     case MESSAGE_RUMBLE_RIGHT:
         if (host)

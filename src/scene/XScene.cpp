@@ -28,9 +28,14 @@
 
 namespace {
 
+// The host of a scene that has none: nothing above the scene answers.
+struct XNullSceneHost : XSceneHost {
+    void ApplyImpactEffect(const char*, const Vec3&) override {}
+};
+
 XSceneHost& DefaultHost()
 {
-    static XSceneHost host;
+    static XNullSceneHost host;
     return host;
 }
 

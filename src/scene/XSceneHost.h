@@ -119,6 +119,10 @@ public:
     // The party members that may collect pickups.
     virtual int GetPickupCollectorCount() const { return 0; }
     virtual XPickupCollector* GetPickupCollector(int /*index*/) const { return nullptr; }
+    // The inventory's impact effect of that name applied at the position: its camera shake on
+    // the current camera and the local player's rumble; nothing when there is no such effect or
+    // no current camera.
+    virtual void ApplyImpactEffect(const char* name, const Vec3& position) = 0;
     // A particle emitter of that name spawned at the position by the moving-object manager.
     virtual XSceneObject* SpawnParticleEmitter(const char* /*name*/, const Vec3& /*position*/) { return nullptr; }
 

@@ -20,6 +20,7 @@ struct AreaNameHost : XSceneHost {
     const char* GetAreaName() const override { return areaName.c_str(); }
     void SetAreaName(const char* name) override { areaName = name; }
     void RestartAreaChangeTimer() override { ++restarts; }
+    void ApplyImpactEffect(const char*, const Vec3&) override {}
 };
 
 class SceneScriptFunctions : public ::testing::Test {

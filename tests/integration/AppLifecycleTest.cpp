@@ -115,6 +115,19 @@ TEST(AppLifecycle, WithoutItsSceneFileTheLoadFailsWithTheLoadingErrorText)
               "There were errors encountered during loading. Please fix them before continuing.");
 }
 
+TEST(AppLifecycle, WithoutItsItemStoreTheLoadStopsWithTheFileError)
+{
+    SampleRun run(3);
+    run.workingFolder = run.folder.Posix("noitems");
+    std::filesystem::copy(std::string(QDV_SAMPLE_DIR) + "/loose", run.workingFolder, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::remove(run.workingFolder + "/media/PC/scene/Inventory.bin"));
+    run.Run();
+    EXPECT_NE(run.IndexOf("the item store cannot be loaded"), run.trace.size());
+    EXPECT_EQ(run.IndexOf("first frame"), run.trace.size());
+    ASSERT_FALSE(run.boxes.Boxes().empty());
+    EXPECT_NE(run.exitCode, 0);
+}
+
 TEST(AppLifecycle, ShellSettingsAreWrittenBackAtExit)
 {
     SampleRun run(1);

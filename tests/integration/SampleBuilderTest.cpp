@@ -2,6 +2,12 @@
 // and a wrong source fails with its file and line.
 
 #include "samplebuilder/SampleBuilder.h"
+
+#include "core/XFileBuffer.h"
+#include "game/items/XInventory.h"
+#include "game/items/XItemAmmo.h"
+#include "game/items/XItemBarrel.h"
+#include "game/items/XItemLevels.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +84,41 @@ TEST_F(SampleBuilderTest, ATextureEditChangesItsFileAndTheArchive)
     EXPECT_EQ(before.at("loose/media/PC/textures/pier_rope.dds"), after.at("loose/media/PC/textures/pier_rope.dds"));
 }
 
+// The item store is built from its text into both trees and reads back with the engine's load.
+TEST_F(SampleBuilderTest, TheItemStoreBuildsFromTextAndLoads)
+{
+    auto files = Build(Source(""), folder.Posix("out"));
+    const std::vector<uint8_t>& loose = files.at("loose/media/PC/scene/Inventory.bin");
+    EXPECT_EQ(loose, files.at("archive/media/PC/scene/Inventory.bin"));
+    std::vector<uint8_t> bytes = loose;
+    XFileBuffer stream;
+    stream.OpenMemory(bytes.data(), bytes.size());
+    XInventory inventory;
+    ASSERT_TRUE(inventory.Load(stream));
+
+    bool types[8] = {};
+    for (const XItem* item : inventory.GetPickups())
+        if (const auto* pickup = XCast<XItemPickupGame>(item))
+            types[pickup->GetPickupType()] = true;
+    types[PICKUP_TYPE_POWERUP] = inventory.GetPowerupLevel(POWERUP_TYPE_DAMAGE, 2) != nullptr;
+    types[PICKUP_TYPE_SKILL] = inventory.GetSkillLevel(SKILL_TYPE_BULLET, 2) != nullptr;
+    for (int type = 0; type < 8; ++type)
+        EXPECT_TRUE(types[type]) << type;
+
+    const XItemBarrel* barrel = inventory.FindBarrel(SKILL_TYPE_BULLET);
+    ASSERT_NE(barrel, nullptr);
+    for (int level = 0; level < XItemBarrel::kAmmoLevelCount; ++level)
+        EXPECT_NE(inventory.FindAmmo(barrel->GetAmmoName(level)), nullptr) << level;
+    const XItemAmmo* rockets = inventory.FindAmmo(inventory.FindBarrel(SKILL_TYPE_ROCKET)->GetAmmoName(0));
+    ASSERT_NE(rockets, nullptr);
+    EXPECT_NE(inventory.FindImpactEffect(rockets->GetImpactEffectName()), nullptr);
+    EXPECT_EQ(rockets->GetImpactLightParms().type, D3DLIGHT_POINT);
+    const XItemSkillLevel* second = inventory.GetSkillLevel(SKILL_TYPE_BULLET, 2);
+    ASSERT_EQ(second->GetPrerequisites().GetCount(), 1);
+    EXPECT_EQ(second->GetPrerequisites()[0], inventory.GetSkillLevel(SKILL_TYPE_BULLET, 1));
+    EXPECT_EQ(inventory.GetList(XItem::KIND_HARD_HOLOGRAM).GetCount(), 2);
+}
+
 TEST_F(SampleBuilderTest, AWrongSourceNamesItsFileAndLine)
 {
     struct Case {
@@ -92,6 +133,8 @@ TEST_F(SampleBuilderTest, AWrongSourceNamesItsFileAndLine)
         {"scene/Harbor/Region.txt", "Area = Pier\\", "Area = ..\\", "area folder"},
         {"scene/Scene.txt", "Region = Harbor\\", "Region = Missing\\", "cannot be read"},
         {"resources.txt", "pier_rope", "pier_knot", "does not describe"},
+        {"scene/Inventory.txt", "Pickup.Amount = 25", "Pickup.Amont = 25", "no member \"Pickup.Amont\""},
+        {"scene/Inventory.txt", "XItemBarrel Rocket Barrel {", "XLight Rocket Barrel {", "Inventory.txt:68: \"XLight\" is not an item class"},
     };
     for (const Case& c : kCases) {
         TempFolder copy;

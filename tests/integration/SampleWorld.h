@@ -153,6 +153,7 @@ struct SampleHost : XSceneHost {
     bool worldRunning = false;
     std::vector<std::string> handlers;
     void SetWorldRunning(bool running) override { worldRunning = running; }
+    void ApplyImpactEffect(const char*, const Vec3&) override {}
     void CallScriptHandler(XSceneObject& object, const char* handler) override
     {
         handlers.push_back(std::string(object.GetName()) + ":" + handler);

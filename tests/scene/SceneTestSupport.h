@@ -52,6 +52,7 @@ public:
     void RestartAreaChangeTimer() override { calls.push_back("RestartAreaChangeTimer"); }
     void ReportException(int kind, const char*) override { calls.push_back("ReportException " + std::to_string(kind)); }
     void StopAllSound() override { calls.push_back("StopAllSound"); }
+    void ApplyImpactEffect(const char* name, const Vec3&) override { calls.push_back(std::string("ApplyImpactEffect ") + name); }
     bool PlayCue(int bank, const char* cue) override
     {
         calls.push_back("PlayCue " + std::to_string(bank) + " " + cue);

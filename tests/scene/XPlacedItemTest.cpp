@@ -30,6 +30,9 @@ public:
     int GetHudEventArgument() const override { return 4; }
     bool HasDynamicPhysics() const override { return false; }
     float GetInitialVelocity() const override { return 20.0f; }
+    float GetRestitutionFactor() const override { return 0.5f; }
+    float GetDynamicFrictionFactor() const override { return 1.0f; }
+    float GetStaticFrictionFactor() const override { return 1.5f; }
 };
 
 class TestCollector : public XPickupCollector {

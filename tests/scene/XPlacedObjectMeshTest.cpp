@@ -489,6 +489,9 @@ TEST_F(PlacedMeshTest, MessagesPlaySoundsRumbleAndSwitchCollision)
     text = "onWave";
     walker->SendEventNow(MESSAGE_OBJ_CALL_SCRIPT, nullptr, &text);
     EXPECT_TRUE(host.Called("Handler Walker onWave"));
+    text = "Blast";
+    walker->SendEventNow(MESSAGE_IMPACT_EFFECT, nullptr, &text);
+    EXPECT_TRUE(host.Called("ApplyImpactEffect Blast"));
 
     // Payloads past the motor's range are clamped before they become speeds.
     for (const char* payload : {"0.5", "3", "-2", "junk"}) {

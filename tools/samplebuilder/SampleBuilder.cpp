@@ -11,6 +11,8 @@
 #include "effectcompiler/EffectCompiler.h"
 #include "core/XMemory.h"
 #include "fontbuilder/FontBuilder.h"
+#include "game/items/XInventory.h"
+#include "game/items/XItemTypes.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XRuntimeType.h"
@@ -19,6 +21,7 @@
 #include "render/XRenderTypes.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceList.h"
+#include "samplebuilder/InventoryWriter.h"
 #include "samplebuilder/SampleText.h"
 #include "soundbuilder/SoundBankSource.h"
 #include "core/XFileBuffer.h"
@@ -804,6 +807,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     RegisterSceneTypes();
     RegisterAudioTypes();
     RegisterCameraTypes();
+    RegisterItemTypes();
     const fs::path source(sourceFolder);
     const std::string sceneSource = (source / "scene").string();
 
@@ -879,6 +883,18 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     // The scene files, in both trees.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> sceneFiles;
     sceneFiles.emplace_back("Scene.bin", WriteSceneFile(scene));
+    // The item store, when the sample has one.
+    const std::string inventoryFile = sceneSource + "/Inventory.txt";
+    if (fs::exists(inventoryFile)) {
+        std::string inventoryText;
+        if (!ReadTextFile(inventoryFile, inventoryText))
+            return context.Fail(inventoryFile + ": cannot be read");
+        std::vector<InventoryEntry> items;
+        std::string why;
+        if (!ReadInventoryText(inventoryText, inventoryFile, items, why))
+            return context.Fail(why);
+        sceneFiles.emplace_back(XInventory::kFileName, WriteInventoryFile(items));
+    }
     for (auto& file : regionFiles)
         sceneFiles.push_back(std::move(file));
     for (const AreaOut& area : areas)

@@ -1,0 +1,5 @@
+#pragma once
+// The inventory's script functions: "IsPickupInInventory", "AddPickupToInventory" and
+// "RemovePickupFromInventory", on g_pInventory with the local player as the owner.
+
+void RegisterInventoryScriptFunctions();
