@@ -43,6 +43,12 @@ public:
     void DrawDecals(int ring) override;
     // The screen-refraction steps; the other passes wait for their post-processes.
     void RunRenderPass(RenderPass pass) override;
+    // the party (g_pParty)
+    void ResetPartyLists() override;
+    void RefreshPartyForArea() override;
+    void PlaceLeader(const Mat4& placement) override;
+    int GetPickupCollectorCount() const override;
+    XPickupCollector* GetPickupCollector(int index) const override;
 
 private:
     XEngineWin32& m_engine;

@@ -1,5 +1,7 @@
 #include "app/XEngineWin32.h"
 
+#include "game/actors/XActorTypes.h"
+
 #include "anim/XAnimTypes.h"
 #include "anim/XAnimWorld.h"
 #include "app/CMainFrame.h"
@@ -21,6 +23,7 @@
 #include "core/XTextConvert.h"
 #include "core/XThreadTimingLog.h"
 #include "core/XVarStore.h"
+#include "game/actors/XActorTypes.h"
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/enemies/XAI.h"
 #include "game/flow/Win32UserDataSystem.h"
@@ -84,6 +87,7 @@ XEngineWin32::XEngineWin32()
     RegisterAnimTypes();
     RegisterRenderTypes();
     RegisterSceneTypes();
+    RegisterActorTypes();
     RegisterAudioTypes();
     RegisterInputTypes();
     RegisterCoreScriptFunctions();
@@ -95,12 +99,15 @@ XEngineWin32::XEngineWin32()
     RegisterParticleTypes();
     RegisterCameraTypes();
     m_strAreaName = "Area";
+    g_pActorHost = &m_ActorHost;
 }
 
 XEngineWin32::~XEngineWin32()
 {
     if (g_pEffectView == &m_EffectView)
         g_pEffectView = nullptr;
+    if (g_pActorHost == &m_ActorHost)
+        g_pActorHost = nullptr;
     // Not yet here: the RTG cache is saved when it changed, and the dialog line lists of the
     // scene are emptied (they come with the resource and scene subsystems).
     if (g_pInterfaceMgr)

@@ -132,7 +132,7 @@ void XCombatant::SetTeam(XTeam* team)
         return;
     }
     XCombatZone* zone = g_pActorHost ? g_pActorHost->GetCurrentCombatZone() : nullptr;
-    m_opposingTeam = zone ? static_cast<XTeam*>(zone->GetTeam()) : nullptr;
+    m_opposingTeam = zone ? dynamic_cast<XTeam*>(zone->GetTeam()) : nullptr;
 }
 
 XWaypoints* XCombatant::GetZoneWaypointGrid() const

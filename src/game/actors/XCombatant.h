@@ -70,6 +70,12 @@ public:
     XTeam* GetTeam() const { return m_team; }
     XTeam* GetOpposingTeam() const { return m_opposingTeam; }
     void SetTeam(XTeam* team);
+    // Forgets both teams (the party is about to delete them).
+    void ClearTeams()
+    {
+        m_team = nullptr;
+        m_opposingTeam = nullptr;
+    }
     // The grid of the combat zone that owns the team; null without one.
     XWaypoints* GetZoneWaypointGrid() const;
     // Whether a hit from 'source' may hurt this combatant.

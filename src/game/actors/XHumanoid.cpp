@@ -496,6 +496,11 @@ bool XHumanoid::CollectPickup(XPlacedItem& item)
     XPickupGrant grant;
     if (!info || !info->GetPickupGrant(grant))
         return false;
+    return CollectGrant(grant);
+}
+
+bool XHumanoid::CollectGrant(const XPickupGrant& grant)
+{
     switch (grant.type) {
     case PICKUP_TYPE_HEALTH:
         if (IsFullHealth())

@@ -144,6 +144,9 @@ public:
     bool IsActionLocked() const { return m_actionLock; }
     bool IsLeftHand() const { return m_leftHand; }
 
+    // The pickup table: what a game pickup's grant does; true when it was taken.
+    bool CollectGrant(const XPickupGrant& grant);
+
     // item levels
     int GetSkillLevel(int kind) const { return (kind >= 0 && kind < kSkillTypes) ? m_skillLevels[kind] : 0; }
     int GetPowerupLevel(int kind) const { return (kind >= 0 && kind < kPowerupTypes) ? m_powerupLevels[kind] : 0; }

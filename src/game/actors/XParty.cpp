@@ -58,6 +58,9 @@ XParty::XParty()
 
 XParty::~XParty()
 {
+    // The area's members may be gone already; the players are the party's own and still here.
+    for (int i = 0; i < m_players.GetCount(); ++i)
+        m_players[i]->ClearTeams();
     DeleteTeams();
 }
 
@@ -155,15 +158,18 @@ XTeam* XParty::CreateTeam()
 
 void XParty::DeleteTeams()
 {
-    for (int i = 0; i < m_members.GetCount(); ++i)
-        m_members[i]->SetTeam(nullptr);
     for (int i = 0; i < m_teams.GetCount(); ++i)
         delete m_teams[i];
     m_teams.Clear();
 }
 
-void XParty::ResetLists()
+void XParty::ResetLists(bool membersAlive)
 {
+    if (membersAlive)
+        for (int i = 0; i < m_members.GetCount(); ++i)
+            m_members[i]->ClearTeams();
+    for (int i = 0; i < m_players.GetCount(); ++i)
+        m_players[i]->ClearTeams();
     DeleteTeams();
     m_cursor = 0;
     m_humanoids.Clear();
@@ -180,13 +186,17 @@ void XParty::Populate(XSceneObject* area)
 {
     if (!area)
         return;
-    ResetLists();
+    // The previous area's objects may be gone: its lists are only emptied.
+    ResetLists(false);
     Collected found;
     area->ForEachObject(CollectObject, &found, WALK_SUB_MANAGERS, TypeId::XSceneObject);
     for (int i = 0; i < found.combatants.GetCount(); ++i)
         AddMember(found.combatants[i]);
     for (int i = 0; i < found.passives.GetCount(); ++i)
         m_passives.AddUnique(found.passives[i]);
+    // The teams just deleted may still be named by the members: forget them.
+    for (int i = 0; i < m_members.GetCount(); ++i)
+        m_members[i]->ClearTeams();
 
     if (XActorObject::GetGameMode() != XActorHost::kSinglePlayer) {
         XTeam* players = CreateTeam();
@@ -461,7 +471,7 @@ void XParty::SendAllStates()
 void XParty::WarnIncomingFire(XSceneObject* shot, const Vec3& position, float radius, XSceneObject* shooter)
 {
     XCombatZone* zone = g_pActorHost ? g_pActorHost->GetCurrentCombatZone() : nullptr;
-    auto* team = zone ? static_cast<XTeam*>(zone->GetTeam()) : nullptr;
+    auto* team = zone ? dynamic_cast<XTeam*>(zone->GetTeam()) : nullptr;
     if (!team)
         return;
     const float reach = 2.0f + radius;

@@ -50,13 +50,15 @@ public:
     void AddPlayer(XHumanoid* player);
     XTeam* FindTeam(int id) const;
     XTeam* CreateTeam();
+    // Deletes the teams; members still naming them must be cleared first (ClearTeams).
     void DeleteTeams();
 
     // Area start: the lists and teams of the objects under 'area' (the players stay). Nothing
     // without an area.
     void Populate(XSceneObject* area);
-    // Empties the area's lists (players stay).
-    void ResetLists();
+    // Empties the area's lists and deletes the teams (players stay). With 'membersAlive' the
+    // members still there forget their teams first.
+    void ResetLists(bool membersAlive);
 
     // counting and lookup
     int CountLivingCriticalCombatants() const;

@@ -1,6 +1,8 @@
 #include "game/actors/XTeam.h"
 
 #include "camera/XCombatZone.h"
+#include "core/XGlobalManagers.h"
+#include "objects/XObjectRegistry.h"
 #include "game/actors/XHumanoid.h"
 
 namespace {
@@ -22,13 +24,19 @@ XTeam::XTeam(int id) : m_id(id)
 
 XTeam::~XTeam()
 {
-    if (m_zone && m_zone->GetTeam() == this)
-        m_zone->SetTeam(nullptr);
+    XCombatZone* zone = GetZone();
+    if (zone && zone->GetTeam() == this)
+        zone->SetTeam(nullptr);
+}
+
+XCombatZone* XTeam::GetZone() const
+{
+    return g_pObjectRegistry ? XCast<XCombatZone>(g_pObjectRegistry->Resolve(m_zone)) : nullptr;
 }
 
 void XTeam::LinkZone(XCombatZone* zone)
 {
-    m_zone = zone;
+    m_zone = zone ? zone->GetHandle() : XObjectHandle();
     if (!zone)
         return;
     zone->SetTeam(this);
@@ -87,7 +95,7 @@ void XTeam::PlaceMonstersOnNavGroup()
     GetHumanoids(humanoids);
     for (int i = 0; i < humanoids.GetCount(); ++i)
         if (humanoids[i]->IsMonster())
-            humanoids[i]->PlaceOnNavGroup(m_zone);
+            humanoids[i]->PlaceOnNavGroup(GetZone());
 }
 
 void XTeam::RenewFallbackAimPoints()

@@ -2,11 +2,13 @@
 // XTeam, a group of combatants the party makes when an area starts: team 0 holds the players,
 // team n + 1 the combatants standing in the area's combat zone n, which links back to it. A
 // zone's team owns a timer record, which the zone's operations on monsters need. The team holds
-// its members and its zone; it owns neither. Game thread only.
+// its members and its zone; it owns neither, and the party clears its members' links to it
+// before it deletes it. Game thread only.
 
 #include "camera/XCombatTeam.h"
 #include "core/TArray.h"
 #include "core/XTimer.h"
+#include "objects/XObjectHandle.h"
 
 class XCombatant;
 class XCombatZone;
@@ -22,7 +24,8 @@ public:
     XTeam& operator=(const XTeam&) = delete;
 
     int GetId() const { return m_id; }
-    XCombatZone* GetZone() const { return m_zone; }
+    // The zone, while it lives.
+    XCombatZone* GetZone() const;
     // Links the team and the zone both ways, and gives the team its timer record.
     void LinkZone(XCombatZone* zone);
 
@@ -48,7 +51,7 @@ public:
 private:
     TArray<XCombatant*> m_members;   // not owned
     int m_id;
-    XCombatZone* m_zone = nullptr;    // not owned
+    XObjectHandle m_zone;   // by handle: the area may unload the zone before the team goes
     XTimer m_timer;
     bool m_hasTimer = false;   // zone teams only
 };
