@@ -5,6 +5,7 @@
 #include "anim/XAnimTypes.h"
 #include "anim/XAnimWorld.h"
 #include "app/CMainFrame.h"
+#include "app/XActorScriptRegistration.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XCameraScriptRegistration.h"
 #include "app/XManagerLifecycle.h"
@@ -96,6 +97,7 @@ XEngineWin32::XEngineWin32()
     RegisterPlacedObjectScriptFunctions();
     RegisterInputScriptFunctions();
     RegisterCameraScriptFunctions();
+    RegisterActorScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
     m_strAreaName = "Area";

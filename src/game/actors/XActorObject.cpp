@@ -2,6 +2,7 @@
 
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
+#include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "game/actors/XActorHost.h"
@@ -199,7 +200,15 @@ void XActorObject::Update()
 {
     RegenerateHealth();
     UpdateDamageOverTime();
+    UpdateFacing();
     XTargetObject::Update();
+}
+
+void XActorObject::AddFrameState(XFrameHasher& hasher) const
+{
+    XTargetObject::AddFrameState(hasher);
+    hasher.AddFloat(m_health);
+    hasher.AddFloat(m_armor);
 }
 
 void XActorObject::ClearTarget()
@@ -443,13 +452,18 @@ void XActorObject::CreateCharController()
     DestroyCharController();
     if (!GetCollidable())
         CreateCollidable(0, false, nullptr);
-    float radius, height, verticalOffset;
-    if (!ComputeControllerSize(radius, height, verticalOffset))
-        return;
     XScene* scene = XScene::Current();
     auto* graph = scene ? dynamic_cast<XSceneGraphPhysX*>(scene->GetSceneGraph()) : nullptr;
-    if (!graph)
-        return;
+    if (graph)
+        CreateCharControllerIn(*graph);
+}
+
+bool XActorObject::CreateCharControllerIn(XSceneGraphPhysX& graph)
+{
+    DestroyCharController();
+    float radius, height, verticalOffset;
+    if (!ComputeControllerSize(radius, height, verticalOffset))
+        return false;
     const float incline = m_maxInclineOverride >= 0 ? float(m_maxInclineOverride.Get()) : kMaxInclineDefault;
     XCharacterControllerParams params;
     params.owner = this;
@@ -461,7 +475,8 @@ void XActorObject::CreateCharController()
     params.offsetZ = verticalOffset;
     params.slopeLimit = incline * kDegToRad;
     params.skinWidth = 0.05f;
-    m_controller.Reset(new XCharacterControllerPhysX(*graph, params));
+    m_controller.Reset(new XCharacterControllerPhysX(graph, params));
+    return true;
 }
 
 void XActorObject::DestroyCharController()

@@ -24,6 +24,7 @@
 
 class XActorHost;
 class XCharacterControllerPhysX;
+class XSceneGraphPhysX;
 class XCombatant;
 struct XCharacterMoveReport;
 
@@ -60,6 +61,8 @@ public:
     void Activate() override;
     void Reset(bool keepVisibility = false) override;
     void Update() override;
+    // The placed mesh's state, then health and armour.
+    void AddFrameState(XFrameHasher& hasher) const override;
     bool IsCombatant() const override { return true; }
     bool IsAttackable() const override { return true; }
     void ClearTarget() override;
@@ -143,6 +146,8 @@ public:
     void EnableCharController(bool enable);
     void SetTeleportPending(bool pending) { m_teleportPending = pending; }
     XCharacterControllerPhysX* GetCharController() const { return m_controller.Get(); }
+    // The controller in that scene graph; false when the size gives none.
+    bool CreateCharControllerIn(XSceneGraphPhysX& graph);
     const Vec3& GetFallVelocity() const { return m_fallVelocity; }
     bool IsWaypointRunEnded() const { return m_waypointRunEnded; }
 

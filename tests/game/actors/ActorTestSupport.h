@@ -54,6 +54,7 @@ public:
         clocks.m_fFrameStep = kStep;
         // Timers started at game time 0 count as not started.
         clocks.m_fGameTime = 1.0f;
+        host.gameTime = clocks.m_fGameTime;
         g_pEngineClocks = &clocks;
     }
     ~ActorFixture() { g_pEngineClocks = m_savedClocks; }
