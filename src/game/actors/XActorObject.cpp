@@ -155,6 +155,7 @@ bool XActorObject::InitSpawn(const XSpawnSetup& setup)
 void XActorObject::Activate()
 {
     XTargetObject::Activate();
+    m_startPlacement = GetWorldMatrix();
     EnableBehaviorAndTerrainCollision();
     m_health = float(m_healthPoints.Get());
     m_armor = float(m_armorPoints.Get());
@@ -171,7 +172,7 @@ void XActorObject::EnableBehaviorAndTerrainCollision()
 void XActorObject::Reset(bool keepVisibility)
 {
     if (m_controller && IsMoveable())
-        PlaceAtPoint(GetWorldMatrix());
+        PlaceAtPoint(m_startPlacement);
     XTargetObject::Reset(keepVisibility);
     m_directionClass = DIR_FORWARD;
     m_previousDirectionClass = DIR_FORWARD;

@@ -261,5 +261,6 @@ protected:
     Vec3 m_fallVelocity;
     bool m_teleportPending = false;
     bool m_spawned = false;
+    Mat4 m_startPlacement;   // where the actor stood when activated
     XDistributedObject m_distributed;
 };

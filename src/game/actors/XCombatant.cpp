@@ -1,6 +1,7 @@
 #include "game/actors/XCombatant.h"
 
 #include "camera/XCombatZone.h"
+#include "camera/XWaypoints.h"
 #include "core/XRandom.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XParty.h"
@@ -162,6 +163,17 @@ bool XCombatant::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float a
     if (!PassesDamageFilter(source))
         return false;
     return XActorObject::TakeDamage(source, hit, amount);
+}
+
+bool XCombatant::PlanPathTo(float x, float y, float z)
+{
+    XWaypoints* grid = GetZoneWaypointGrid();
+    const Vec3 goal{x, y, z};
+    if (!grid || grid->FindPath(*this, goal) < 0.0f)
+        return false;
+    XPathStore& store = m_pathStore;
+    SetTargetPointOfLeg(store.count > 0 ? store.points[--store.count] : goal);
+    return true;
 }
 
 void XCombatant::OnKill(XActorObject*, XAmmunitionBase*)

@@ -37,6 +37,9 @@ public:
     void Update() override;
     void RemoveAttachedObjects() override;
     bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount) override;
+    // A path over the zone's grid; the store's last point (or the goal itself) becomes the
+    // point the combatant heads for. False without a grid or a path.
+    bool PlanPathTo(float x, float y, float z) override;
     void OnKill(XActorObject* victim, XAmmunitionBase* source) override;
     void OnDeath() override;
 

@@ -19,6 +19,7 @@
 XHumanoid::XHumanoid()
 {
     SetTraitDefaults();
+    m_idleId.Set(ANIM_CLASS(m_stance), ANIM_SEQ_IDLE, m_leftHand, nullptr);
 }
 
 XHumanoid::~XHumanoid() = default;
