@@ -1,10 +1,15 @@
 #include "ActorTestSupport.h"
 
+#include "camera/XWaypoints.h"
 #include "game/actors/XCombatant.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
+#include "scene/XSceneWin32.h"
+#include "support/FlatWorldSceneGraph.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -172,6 +177,39 @@ TEST_F(CombatantTest, TheCombatantIsThePathSearchsMover)
     EXPECT_EQ(mover.GetPathStore().count, 0);
     mover.GetPathStore().points[mover.GetPathStore().count++] = Vec3{1.0f, 2.0f, 3.0f};
     EXPECT_EQ(combatant.GetPathStore().count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The path search writes the combatant's own store: the points between its start and the goal,
+// the one to walk to first last.
+TEST(CombatantPathTest, ASearchFillsTheCombatantsStoreNextPointLast)
+{
+    ActorFixture fixture;
+    XSceneWin32 scene;
+    XSceneWin32* saved = std::exchange(g_pScene, &scene);
+    scene.SetSceneGraph(new FlatWorldSceneGraph);
+    constexpr float kFar = 200.0f;
+    XWaypoints graph;
+    TArray<XWaypoint>& waypoints = graph.GetWaypoints();
+    for (Vec3 p : {Vec3(0, 0, 0), Vec3(kFar, 0, 0), Vec3(2 * kFar, 0, 0), Vec3(3 * kFar, 0, 0)})
+        waypoints.AddZeroed()->position = XPlacement(p);
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}}) {
+        waypoints[a].connections.Add(static_cast<uint16_t>(b));
+        waypoints[b].connections.Add(static_cast<uint16_t>(a));
+    }
+    XCombatant combatant;
+    Mat4 at;
+    at.SetRow(3, Vec3(0, 0, -0.1f));
+    combatant.SetTransform(at, true);
+    ASSERT_GT(graph.FindPath(combatant, graph.GetWaypointPosition(3), 3), 0.0f);
+    const XPathStore& store = combatant.GetPathStore();
+    ASSERT_EQ(store.count, 3);
+    EXPECT_EQ(store.points[0], graph.GetWaypointPosition(2));
+    EXPECT_EQ(store.points[2], graph.GetWaypointPosition(0));
+    g_pScene = saved;
 }
 
 }  // namespace
