@@ -15,7 +15,6 @@ public:
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
-    bool IsCombatant() const override { return false; }
     void Update() override;
     bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount) override;
     void PlayCollisionSound(XPlacedObject* other) override;
