@@ -58,6 +58,7 @@ void XEngineGame::CreateCoreManagers()
     PublishManager(g_pGameMgr, new XGameMgrWin32(), "XGameMgrWin32");
     g_pScene->Initialize();
     g_pParty = &m_Party;
+    g_pScene->SetParty(&m_Party);
     RestartFrameClock();
 }
 

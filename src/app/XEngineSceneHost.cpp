@@ -7,13 +7,17 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
+#include "game/actors/XHumanoid.h"
+#include "game/actors/XParty.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectScript.h"
 #include "render/XDecalMgr.h"
 #include "render/XEffect_ScreenRefraction.h"
 #include "render/XGraphics.h"
+#include "scene/XArea.h"
 #include "scene/XAreaBase.h"
+#include "scene/XSceneWin32.h"
 #include "script/XScriptSystem.h"
 
 bool XEngineSceneHost::IsArchiveMode() const
@@ -184,4 +188,38 @@ void XEngineSceneHost::RunRenderPass(RenderPass pass)
     case PASS_REFRACTION_END: XEffect_ScreenRefraction::Composite(); break;
     default: break;
     }
+}
+
+// ---- the party ----------------------------------------------------------------------------------
+
+void XEngineSceneHost::ResetPartyLists()
+{
+    if (g_pParty)
+        g_pParty->ResetLists(true);
+}
+
+void XEngineSceneHost::RefreshPartyForArea()
+{
+    // Not yet here: the party's cameras, the AI manager's area set-up and the network host's
+    // leader state come with their subsystems; the party builds its lists and teams now.
+    if (g_pParty && g_pScene)
+        g_pParty->Populate(g_pScene->GetCurrentArea());
+}
+
+void XEngineSceneHost::PlaceLeader(const Mat4& placement)
+{
+    if (XHumanoid* leader = g_pParty ? g_pParty->GetLocalPlayer() : nullptr)
+        leader->PlaceAtPoint(placement);
+}
+
+int XEngineSceneHost::GetPickupCollectorCount() const
+{
+    return g_pParty ? g_pParty->GetPlayers().GetCount() : 0;
+}
+
+XPickupCollector* XEngineSceneHost::GetPickupCollector(int index) const
+{
+    if (!g_pParty || index < 0 || index >= g_pParty->GetPlayers().GetCount())
+        return nullptr;
+    return g_pParty->GetPlayers()[index];
 }

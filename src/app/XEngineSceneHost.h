@@ -46,6 +46,12 @@ public:
     // The inventory's item of that name, or null.
     const XPickupItemInfo* FindPickupItem(const char* name) const override;
     void ApplyImpactEffect(const char* name, const Vec3& position) override;
+    // the party (g_pParty)
+    void ResetPartyLists() override;
+    void RefreshPartyForArea() override;
+    void PlaceLeader(const Mat4& placement) override;
+    int GetPickupCollectorCount() const override;
+    XPickupCollector* GetPickupCollector(int index) const override;
 
 private:
     XEngineWin32& m_engine;

@@ -1,8 +1,11 @@
 #include "app/XEngineWin32.h"
 
+#include "game/actors/XActorTypes.h"
+
 #include "anim/XAnimTypes.h"
 #include "anim/XAnimWorld.h"
 #include "app/CMainFrame.h"
+#include "app/XActorScriptRegistration.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XCameraScriptRegistration.h"
 #include "app/XManagerLifecycle.h"
@@ -21,6 +24,7 @@
 #include "core/XTextConvert.h"
 #include "core/XThreadTimingLog.h"
 #include "core/XVarStore.h"
+#include "game/actors/XActorTypes.h"
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/enemies/XAI.h"
 #include "game/flow/Win32UserDataSystem.h"
@@ -86,6 +90,7 @@ XEngineWin32::XEngineWin32()
     RegisterAnimTypes();
     RegisterRenderTypes();
     RegisterSceneTypes();
+    RegisterActorTypes();
     RegisterAudioTypes();
     RegisterInputTypes();
     RegisterCoreScriptFunctions();
@@ -94,17 +99,21 @@ XEngineWin32::XEngineWin32()
     RegisterPlacedObjectScriptFunctions();
     RegisterInputScriptFunctions();
     RegisterCameraScriptFunctions();
+    RegisterActorScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
     RegisterItemTypes();
     RegisterInventoryScriptFunctions();
     m_strAreaName = "Area";
+    g_pActorHost = &m_ActorHost;
 }
 
 XEngineWin32::~XEngineWin32()
 {
     if (g_pEffectView == &m_EffectView)
         g_pEffectView = nullptr;
+    if (g_pActorHost == &m_ActorHost)
+        g_pActorHost = nullptr;
     // Not yet here: the RTG cache is saved when it changed, and the dialog line lists of the
     // scene are emptied (they come with the resource and scene subsystems).
     if (g_pInterfaceMgr)

@@ -5,6 +5,7 @@
 
 #include "app/XEngineGame.h"
 #include "app/XEngineEffectView.h"
+#include "app/XEngineActorHost.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
@@ -64,6 +65,7 @@ public:
     XStringTable m_DialogsTable;
     XStringTable m_HudTable;
     XEngineSceneHost m_SceneHost{*this};
+    XEngineActorHost m_ActorHost{*this};
     // What the effects read of the frame, published while they are loaded.
     XEngineEffectView m_EffectView;
     // The movie manager draws through it; it goes with the movie manager.

@@ -16,6 +16,7 @@ XSceneWin32* g_pScene = nullptr;
 XControlMgrWin32* g_pControlMgr = nullptr;
 XGameMgrWin32* g_pGameMgr = nullptr;
 XParty* g_pParty = nullptr;
+XActorHost* g_pActorHost = nullptr;
 XSceneLightList* g_pSceneLightList = nullptr;
 XAI* g_pAI = nullptr;
 XAmmunitionMgr* g_pAmmunitionMgr = nullptr;

@@ -42,6 +42,7 @@ class XMessageManager;
 class XNetworkTransport;
 class XNetworkSystemClock;
 struct XEngineClocks;
+class XActorHost;
 struct lua_State;
 class XScriptFactory;
 class XScriptSystem;
@@ -62,6 +63,7 @@ extern XSceneWin32* g_pScene;
 extern XControlMgrWin32* g_pControlMgr;
 extern XGameMgrWin32* g_pGameMgr;
 extern XParty* g_pParty;
+extern XActorHost* g_pActorHost;  // what the actors ask of the game above them, set by the engine
 extern XSceneLightList* g_pSceneLightList;
 extern XAI* g_pAI;
 extern XCombatAI* g_pCombatAI;  // the AI manager as the combat zones and waypoint graphs see it, set by it

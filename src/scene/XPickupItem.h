@@ -7,6 +7,16 @@
 
 class XPlacedItem;
 
+// What a game pickup gives the member that takes it: its PICKUP_TYPE and amount, and for a
+// power-up or a skill item its kind, level and (power-ups) duration.
+struct XPickupGrant {
+    int type = -1;
+    float amount = 0.0f;
+    int kind = -1;
+    int level = 0;
+    float duration = 0.0f;
+};
+
 class XPickupItemInfo {
 public:
     virtual ~XPickupItemInfo() = default;
@@ -25,6 +35,9 @@ public:
     virtual float GetRestitutionFactor() const = 0;
     virtual float GetDynamicFrictionFactor() const = 0;
     virtual float GetStaticFrictionFactor() const = 0;
+    // What a game pickup ("Pickup.Type" and its amount, the power-up or skill it carries)
+    // gives; false for an item that is no game pickup.
+    virtual bool GetPickupGrant(XPickupGrant& out) const = 0;
 };
 
 class XPickupCollector {

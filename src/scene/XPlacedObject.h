@@ -205,6 +205,8 @@ public:
     bool HasArrived() const { return m_arrived; }
     void SetArrived(bool arrived) { m_arrived = arrived; }
     const Vec3& GetTargetPointOfLeg() const { return m_targetPoint; }
+    // The point the object heads for next (a path search's first point).
+    void SetTargetPointOfLeg(const Vec3& point) { m_targetPoint = point; }
     const char* GetPendingWaypointEvent() const { return m_pendingEvent.GetText(); }
     // What the scripts' ClearWaypoints and ClearPathWaypoints do.
     void ClearWaypoints();

@@ -234,6 +234,16 @@ void XPlacedObjectMesh::ResolveLinks()
         PlayIdleAnimation();
 }
 
+bool XPlacedObjectMesh::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount)
+{
+    return ApplyDestructibleDamage(source, hit, amount);
+}
+
+bool XPlacedObjectMesh::ApplyDestructibleDamage(XAmmunitionBase*, const XRayHit*, float)
+{
+    return false;
+}
+
 void XPlacedObjectMesh::Reset(bool keepVisibility)
 {
     XPlacedObjectLit::Reset(keepVisibility);

@@ -31,8 +31,10 @@
 
 #include <cstdint>
 
+class XAmmunitionBase;
 class XAnimController;
 struct XAnimArgs;
+struct XRayHit;
 
 class XPlacedObjectMesh : public XPlacedObjectLit, public XAnimOwner {
     QDV_DECLARE_TYPE(XPlacedObjectMesh, TypeId::XPlacedObjectMesh)
@@ -148,6 +150,19 @@ public:
     // The sub-mesh of that name (case counts); false without a mesh or such a sub-mesh.
     bool SetSubmeshVisible(const char* name, bool visible);
 
+    // damage
+    // The damage entry: a shot ('source', may be null, then 'amount' is the damage) hitting the
+    // object ('hit' may be null). Here only the destructible steps run; true when damage was
+    // applied. Actors add health and armour.
+    virtual bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount);
+    // The destructible steps of a hit; false when they applied nothing (always, until placed
+    // meshes carry destructibles).
+    virtual bool ApplyDestructibleDamage(XAmmunitionBase* source, const XRayHit* hit, float amount);
+    // Whether the object carries destructibles.
+    virtual bool HasDestructibles() const { return false; }
+    // For a destructible that follows its owner's health: whether that health is used up.
+    virtual bool IsOwnerHealthDepleted() const { return false; }
+
     // collision
     XCollidable* GetCollidable() const override { return m_collidable.Get(); }
     // Replaces the collidable: a non-zero 'groupOverride' replaces the group, 'forceDynamic'
@@ -199,6 +214,9 @@ public:
 
     // traits the subclasses and tests read
     bool IsCollisionEnabledTrait() const { return m_collisionEnable; }
+    float GetEaseInTime() const { return m_easeInTime; }
+    bool IsLevelCritical() const { return m_levelCritical; }
+    const char* GetStartSequence() const { return m_startSequence.Get().GetText(); }
     bool IsDynamic() const { return m_dynamic; }
     bool DoesNotGenerateWaypoints() const { return m_noWaypoints; }
     void SetDoesNotGenerateWaypoints(bool value) { m_noWaypoints = value; }

@@ -33,6 +33,7 @@ public:
     float GetRestitutionFactor() const override { return 0.5f; }
     float GetDynamicFrictionFactor() const override { return 1.0f; }
     float GetStaticFrictionFactor() const override { return 1.5f; }
+    bool GetPickupGrant(XPickupGrant& /*out*/) const override { return false; }
 };
 
 class TestCollector : public XPickupCollector {

@@ -64,6 +64,15 @@ int XItemSkillLevel::GetLevelNumber() const
     return m_skill ? m_skill->FindLevel(this) : 0;
 }
 
+bool XItemSkillLevel::GetPickupGrant(XPickupGrant& out) const
+{
+    XItemPickupGame::GetPickupGrant(out);
+    // Without its skill the level names no kind: nothing to apply.
+    out.kind = m_skill ? static_cast<int>(m_skill->GetSkillType()) : -1;
+    out.level = GetLevelNumber();
+    return true;
+}
+
 // ---- power-up levels --------------------------------------------------------------------------
 
 XItemPowerupLevel::XItemPowerupLevel()
@@ -84,6 +93,15 @@ const XTraitAttributeLink& XItemPowerupLevel::ClassTraits()
 int XItemPowerupLevel::GetLevelNumber() const
 {
     return m_powerup ? m_powerup->FindLevel(this) : 0;
+}
+
+bool XItemPowerupLevel::GetPickupGrant(XPickupGrant& out) const
+{
+    XItemPickupGame::GetPickupGrant(out);
+    out.kind = m_powerup ? static_cast<int>(m_powerup->GetPowerupType()) : -1;
+    out.level = GetLevelNumber();
+    out.duration = m_duration;
+    return true;
 }
 
 // ---- skills -----------------------------------------------------------------------------------

@@ -53,6 +53,8 @@ public:
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
     int GetKind() const override { return KIND_SKILL_LEVEL; }
+    // The skill and this level.
+    bool GetPickupGrant(XPickupGrant& out) const override;
     // The skill's model; null without a skill.
     const char* GetRtgName() const override;
 
@@ -105,6 +107,8 @@ public:
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
     int GetKind() const override { return KIND_POWERUP_LEVEL; }
+    // The power-up, this level and its duration.
+    bool GetPickupGrant(XPickupGrant& out) const override;
 
     XItemPowerup* GetPowerup() const { return m_powerup; }
     void SetPowerup(XItemPowerup* powerup) { m_powerup = powerup; }

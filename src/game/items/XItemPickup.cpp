@@ -81,6 +81,14 @@ XItemPickupGame::XItemPickupGame()
     SetTraitDefaults();
 }
 
+bool XItemPickupGame::GetPickupGrant(XPickupGrant& out) const
+{
+    out = XPickupGrant();
+    out.type = static_cast<int>(GetPickupType());
+    out.amount = static_cast<float>(GetAmount());
+    return true;
+}
+
 const XTraitAttributeLink& XItemPickupGame::ClassTraits()
 {
     using C = XItemPickupGame;

@@ -52,6 +52,8 @@ public:
     float GetRestitutionFactor() const override { return m_restitution; }
     float GetDynamicFrictionFactor() const override { return m_dynamicFriction; }
     float GetStaticFrictionFactor() const override { return m_staticFriction; }
+    // A plain pickup gives nothing; the game pickups say what they give.
+    bool GetPickupGrant(XPickupGrant& /*out*/) const override { return false; }
 
 private:
     void NotifyOwner(XSceneObject* owner) const;
@@ -87,6 +89,7 @@ public:
     int GetScorePoints() const { return m_scorePoints; }
     SCORE_CATEGORY GetScoreCategory() const { return m_scoreCategory; }
     bool IsEssenceAttackModeOnly() const { return m_essenceAttackOnly; }
+    bool GetPickupGrant(XPickupGrant& out) const override;
 
 private:
     XTraitEnum<PICKUP_TYPE> m_type;

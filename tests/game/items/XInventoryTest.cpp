@@ -262,3 +262,27 @@ TEST(InventoryFrameState, TheHeldCountsJoinTheFrameHash)
     EXPECT_EQ(hash.GetCount(), 0);
     g_pFrameStateHash = saved;
 }
+
+// What a taken pickup gives its collector: the type and amount, and a level item's kind, level
+// and duration as the store resolved them.
+TEST_F(InventoryLoad, GamePickupsSayWhatTheyGive)
+{
+    ASSERT_TRUE(LoadBytes(inventory, StoreBytes()));
+    XPickupGrant grant;
+    ASSERT_TRUE(inventory.FindItem("Medkit")->GetPickupGrant(grant));
+    EXPECT_EQ(grant.type, PICKUP_TYPE_HEALTH);
+    EXPECT_FALSE(inventory.FindItem("Key")->GetPickupGrant(grant));
+
+    ASSERT_TRUE(inventory.FindSkillLevelByName("Rocket 3")->GetPickupGrant(grant));
+    EXPECT_EQ(grant.kind, SKILL_TYPE_ROCKET);
+    EXPECT_EQ(grant.level, 3);
+    XItemPowerupLevel* damage = inventory.FindPowerupLevelByName("Damage 1");
+    ASSERT_TRUE(damage->GetPickupGrant(grant));
+    EXPECT_EQ(grant.kind, POWERUP_TYPE_DAMAGE);
+    EXPECT_EQ(grant.level, 1);
+    EXPECT_FLOAT_EQ(grant.duration, damage->GetDuration());
+
+    XItemSkillLevel loose;  // a level without its skill names no kind
+    ASSERT_TRUE(loose.GetPickupGrant(grant));
+    EXPECT_EQ(grant.kind, -1);
+}

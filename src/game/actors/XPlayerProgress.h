@@ -4,7 +4,7 @@
 // level statistics. It is cleared to zero when the humanoid is built; Reset starts a new
 // single-player game and leaves the statistics alone.
 
-#include "app/XPlayerStats.h"
+#include "game/actors/XPlayerStats.h"
 
 struct XPlayerProgress {
     static constexpr int kSkillTypes = XScoreDetails::kSkillTypes;

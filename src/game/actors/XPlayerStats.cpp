@@ -1,4 +1,4 @@
-#include "app/XPlayerStats.h"
+#include "game/actors/XPlayerStats.h"
 
 #include "core/XFileBuffer.h"
 

@@ -1,7 +1,7 @@
 // Level statistics: the end-of-level evaluation at and around each threshold, the small
 // queries, the 410-byte stored form and the progress block's reset.
-#include "app/XPlayerProgress.h"
-#include "app/XPlayerStats.h"
+#include "game/actors/XPlayerProgress.h"
+#include "game/actors/XPlayerStats.h"
 #include "core/XFileBuffer.h"
 
 #include "objects/TraitTestSupport.h"

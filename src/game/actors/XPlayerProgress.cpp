@@ -1,4 +1,4 @@
-#include "app/XPlayerProgress.h"
+#include "game/actors/XPlayerProgress.h"
 
 #include <cstring>
 

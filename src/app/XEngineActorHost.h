@@ -1,0 +1,38 @@
+#pragma once
+// XEngineActorHost, the engine's side of the actors' host: what actors ask of the game, interface
+// and HUD managers, the AI and hologram managers and the camera. The managers that exist answer;
+// the ones still to come (the game manager's modes and scores, the main HUD, holograms) answer
+// here as a single-player game with nothing tracked, each marked where it waits. One per engine,
+// published as g_pActorHost while the engine lives. Game thread only.
+
+#include "game/actors/XActorHost.h"
+
+class XEngineWin32;
+
+class XEngineActorHost : public XActorHost {
+public:
+    explicit XEngineActorHost(XEngineWin32& engine) : m_engine(engine) {}
+
+    int GetGameMode() const override;
+    bool IsNetworkGame() const override;
+    bool IsNetworkHost() const override;
+    int GetGameState() const override;
+    bool IsLevelOver() const override;
+    float GetGameTime() const override;
+    int RandomBelow(int count) override;
+    int GetMatchOption(int index) const override;
+    void SendScores() override;
+    int GetOpenTrackedDestructibleCount() const override;
+    char GetOpenTrackedDestructibleLetter(int index) const override;
+    int GetCountedItemCount() const override;
+    void PostHudEvent(int event, int argument) override;
+    bool IsInterfacePaused() const override;
+    void PlayInterfaceCue(int cue) override;
+    void RefreshAliveIcons() override;
+    XCombatZone* GetCurrentCombatZone() const override;
+    int GetMaxHologramLevel() const override;
+    bool IsCameraInCinemaMode() const override;
+
+private:
+    XEngineWin32& m_engine;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// XActorHost, what the actors ask of the subsystems above them: the game manager (mode, state,
+// level flags, game time, its random draw, scores and awards), the interface manager, the main
+// HUD, the AI manager's current zone, the hologram manager and the camera. The engine
+// implements it once and publishes it as g_pActorHost; without one (a tool, a bare test) the
+// actors run as in single player with nothing above them. Game thread only.
+
+class XCombatZone;
+
+class XActorHost {
+public:
+    // GAME_MODE: 1 is single player.
+    static constexpr int kSinglePlayer = 1;
+
+    virtual ~XActorHost() = default;
+
+    // the game manager
+    virtual int GetGameMode() const = 0;
+    virtual bool IsNetworkGame() const = 0;
+    // In a network game, whether this peer is the host.
+    virtual bool IsNetworkHost() const = 0;
+    virtual int GetGameState() const = 0;
+    virtual bool IsLevelOver() const = 0;
+    virtual float GetGameTime() const = 0;
+    // Uniform in [0, count) from the game manager's generator; 0 for a count below 1.
+    virtual int RandomBelow(int count) = 0;
+    // A byte of the match options (XGameOptions), 0 for an index it does not hold.
+    virtual int GetMatchOption(int index) const = 0;
+    virtual void SendScores() = 0;
+    // The destructibles the game manager tracks that still stand, and the letter of each.
+    virtual int GetOpenTrackedDestructibleCount() const = 0;
+    virtual char GetOpenTrackedDestructibleLetter(int index) const = 0;
+    // The items the game manager still counts.
+    virtual int GetCountedItemCount() const = 0;
+
+    // the interface manager and the main HUD
+    virtual void PostHudEvent(int event, int argument) = 0;
+    virtual bool IsInterfacePaused() const = 0;
+    // A cue of the interface's sound bank, by number.
+    virtual void PlayInterfaceCue(int cue) = 0;
+    virtual void RefreshAliveIcons() = 0;
+
+    // the AI manager, the hologram manager and the camera
+    virtual XCombatZone* GetCurrentCombatZone() const = 0;
+    // The hologram definitions there are, which caps a humanoid's hologram level.
+    virtual int GetMaxHologramLevel() const = 0;
+    virtual bool IsCameraInCinemaMode() const = 0;
+};

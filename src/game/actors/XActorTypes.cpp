@@ -1,0 +1,13 @@
+#include "game/actors/XActorTypes.h"
+
+#include "game/actors/XHumanoid.h"
+#include "game/actors/XNonCombatant.h"
+#include "game/actors/XParty.h"
+#include "objects/XRuntimeType.h"
+
+void RegisterActorTypes()
+{
+    XRuntimeType::Register<XNonCombatant>();
+    XRuntimeType::Register<XHumanoid>();
+    XRuntimeType::Register<XParty>();
+}
