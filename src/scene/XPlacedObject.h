@@ -186,6 +186,8 @@ public:
         if (m_waypointSet == set)
             m_waypointSet = nullptr;
     }
+    // Follows a set that no area lists (one its owner holds); the name stays.
+    void UseWaypointSet(XWaypointsSimple* set) { m_waypointSet = set; }
     XWaypointsSimple* GetPathSet() const { return m_pathSet; }
     void SetTargetWaypoint(int index);
     void SelectNextWaypoint();
