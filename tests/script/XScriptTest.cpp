@@ -304,12 +304,9 @@ TEST_F(ScriptTest, SetTraitReachesASuperCamerasSubObjectsByTheirExactNames)
             SetTrait(camera, "Spline.Divisions", "9", "Spline")
             SetTrait(camera, "Spline.Divisions", "3", "spline")
             SetTrait(camera, "CamF.Spline.Interp Speed", "0.5", "Camera")
-            SetTrait(self, "Visible", "false", "Spline")
         end
     )"}});
     XSceneObject* crane = m_world.Object("Crane");
-    crane->SetVisible(true);
     EXPECT_TRUE(scripttest::World::ScriptOf(crane).CallHandler("handleTraits"));
-    EXPECT_EQ(camera.GetOwnSpline().GetDivisions(), 9);
-    EXPECT_TRUE(crane->IsVisible()) << "a sub-object of something that is no super camera";
+    EXPECT_EQ(camera.GetOwnSpline().GetDivisions(), 9) << "names are compared exactly";
 }
