@@ -178,6 +178,14 @@ Vec3 XSpline::Evaluate(float t, Vec3* tangent)
     return EvaluatePiece(u, FindSpan(u), tangent);
 }
 
+bool XSpline::EvaluatePath(float t, Vec3& point)
+{
+    if (GetSpanCount() == 0)
+        return false;
+    point = Evaluate(t);
+    return true;
+}
+
 Vec3 XSpline::EvaluateSpan(float s, int span, Vec3* tangent) const
 {
     if (span < 0 || span >= GetSpanCount() || m_knots.GetCount() < span + 4) {

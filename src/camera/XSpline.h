@@ -49,6 +49,7 @@ public:
     // queries
     // The point (and tangent, which points along the curve) at normalised parameter t.
     Vec3 Evaluate(float t, Vec3* tangent = nullptr);
+    bool EvaluatePath(float t, Vec3& point) override;
     // The point at span-local s of one span, from the world points as they stand.
     Vec3 EvaluateSpan(float s, int span, Vec3* tangent = nullptr) const;
     // 'count' points evenly spaced in parameter over the span, first and last at its ends.

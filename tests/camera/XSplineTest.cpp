@@ -3,6 +3,8 @@
 #include "CameraTestFixture.h"
 #include "camera/XSpline.h"
 #include "core/XFileBuffer.h"
+#include "objects/XObjectMgr.h"
+#include "scene/XPosition.h"
 #include "support/MathExpect.h"
 
 #include <cmath>
@@ -36,6 +38,10 @@ protected:
     }
 
     XSpline spline;
+};
+
+class AreaDouble : public XObjectMgr {
+    QDV_DECLARE_TYPE(AreaDouble, TypeId::XAreaBase)
 };
 
 const std::vector<Vec3> kBent = {{0, 0, 0}, {10, 5, 0}, {20, -5, 2}, {30, 0, 4}, {40, 8, 0}, {50, 0, -3}, {60, 2, 0}};
@@ -213,4 +219,42 @@ TEST_F(XSplineTest, ControlPointsRoundTripAndABadCountIsRefusedBeforeAllocation)
     XFileBuffer bad;
     bad.OpenMemory(damaged.data(), damaged.size());
     EXPECT_ANY_THROW(std::unique_ptr<XSpline>(XSpline::CreateFromStream(bad)));
+}
+
+TEST_F(XSplineTest, APlacedObjectRidesTheNamedSplineOfItsArea)
+{
+    AreaDouble area;
+    auto* curve = new XSpline();
+    curve->SetName("Track");
+    TArray<Vec3> points;
+    for (const Vec3& p : kBent)
+        points.Add(p);
+    curve->SetControlPoints(points);
+    area.AddChild(curve);
+    auto* rider = new XPosition();
+    area.AddChild(rider);
+    rider->SetTraitText("Spline.Spline", "Track");
+    rider->SetTraitText("Spline.OrientToSpline", "true");
+    ASSERT_EQ(rider->GetFollowedSpline(), curve);
+
+    rider->SetSplineEnabled(true, true);
+    EXPECT_EQ(rider->GetSplineProgress(), 0.0f);
+    // 0.1 of the curve a second by default.
+    for (int i = 0; i < 30; ++i) {
+        Advance(1.0f / 30.0f);
+        rider->Update();
+    }
+    EXPECT_NEAR(rider->GetSplineProgress(), 0.1f, 1e-4f);
+    EXPECT_TRUE(Vec3Near(rider->GetPosition(), curve->Evaluate(rider->GetSplineProgress()), 1e-4f));
+    Vec3 tangent;
+    curve->Evaluate(rider->GetSplineProgress(), &tangent);
+    tangent.z = 0.0f;   // the pitch is ignored by default
+    EXPECT_GT(Dot(rider->GetForwardVectorNormalized(), tangent.Normalized()), 0.99f);
+
+    // A name that finds no spline leaves the object where it is.
+    rider->SetTraitText("Spline.Spline", "Nothing");
+    const Vec3 stopped = rider->GetPosition();
+    Advance(1.0f / 30.0f);
+    rider->Update();
+    EXPECT_EQ(rider->GetPosition(), stopped);
 }
