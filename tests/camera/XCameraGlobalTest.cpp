@@ -4,6 +4,7 @@
 #include "CameraTestFixture.h"
 #include "camera/XCameraPlayer.h"
 #include "camera/XCameraScriptFunctions.h"
+#include "core/XString.h"
 #include "physics/XSceneGraph.h"
 #include "scene/XPosition.h"
 #include "scene/XSceneWin32.h"
@@ -387,5 +388,11 @@ TEST_F(XCameraGlobalTest, LongSwitchTextsAreCutNotOverrun)
     // No camera of that name: the player camera, from the picture shown.
     EXPECT_EQ(m_mgr.GetCurrentCamera(), camera);
     camera->SwitchByText("");
+    EXPECT_EQ(m_mgr.GetCurrentCamera(), camera);
+
+    // The message carries the text; the player camera handles it in any state.
+    m_mgr.SetCamera(&placed, 0.0f, true, false);
+    XString message("Main_Camera 0.5");
+    camera->SendEventNow(MESSAGE_CAMERA_SWITCH, nullptr, &message);
     EXPECT_EQ(m_mgr.GetCurrentCamera(), camera);
 }
