@@ -3,6 +3,7 @@
 #include "camera/XCameraMgr.h"
 #include "camera/XSpline.h"
 #include "core/HashNameNoCase.h"
+#include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
@@ -205,8 +206,22 @@ void XCameraFixed::ResetView()
         }
     }
     BuildBasis();
+    // A subject that rides a spline of its own starts its ride again.
+    if (XPlacedObject* subject = GetLookAtPlacedObject(); subject && subject->GetFollowedSpline()) {
+        subject->SetSplineEnabled(true, true);
+        GetLookAtPoint(view.at);
+        BuildBasis();
+    }
     m_userOffsetX = m_userOffsetY = 0.0f;
     m_dampingActive = false;
+}
+
+void XCameraFixed::AddFrameState(XFrameHasher& hasher) const
+{
+    XCamera::AddFrameState(hasher);
+    for (float value : {m_splineParameter, m_progress, m_userOffsetX, m_userOffsetY})
+        hasher.AddFloat(value);
+    hasher.AddBool(m_dampingActive);
 }
 
 void XCameraFixed::SetupView()

@@ -28,6 +28,7 @@ public:
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
     void OnTraitChanged(void* member) override;
+    void AddFrameState(XFrameHasher& hasher) const override;
     void CopyLinksFrom(const XSceneObject& source) override;
     // A running blend is finished first.
     void Deactivate() override;

@@ -3,6 +3,7 @@
 #include "camera/XCameraHost.h"
 #include "camera/XCameraMgr.h"
 #include "camera/XCameraPlayer.h"
+#include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "core/XString.h"
 #include "physics/XSceneGraph.h"
@@ -61,6 +62,14 @@ void XCameraGlobal::OnTraitChanged(void* member)
     m_moveable = true;
     m_collideWithTerrain = true;
     m_followDistance = GetFollowDistanceSetting();
+}
+
+void XCameraGlobal::AddFrameState(XFrameHasher& hasher) const
+{
+    XCamera::AddFrameState(hasher);
+    for (float value : {m_followDistance, m_progress, m_heading.x, m_heading.y, m_heading.z})
+        hasher.AddFloat(value);
+    hasher.AddI32(m_dollyDirection);
 }
 
 // ---- the player -------------------------------------------------------------------------------

@@ -31,6 +31,7 @@ public:
     static constexpr uint32_t kCollisionMask = 0xB36;
 
     void OnTraitChanged(void* member) override;
+    void AddFrameState(XFrameHasher& hasher) const override;
 
     // the camera
     bool IsGlobalCamera() const override { return true; }
