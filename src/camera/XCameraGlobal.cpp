@@ -399,31 +399,27 @@ bool XCameraGlobal::CollideAndDolly(bool immediate)
             const float t = Dot(h - at, normal) / across;
             distance = (toEye * t).Length();
         }
-        // A movement that has reached or passed its goal is over: the distance may turn back.
-        if ((m_dollyDirection < 0 && m_followDistance <= distance + 0.1f)
-            || (m_dollyDirection > 0 && m_followDistance + 0.1f >= distance))
-            m_dollyDirection = 0;
+        // The direction records the movement under way and ends when it reaches its goal. A
+        // movement is never refused for running the other way: a goal that lies the other way
+        // has been passed, and refusing it would keep the eye behind the wall.
         if (distance > m_followDistance + 0.1f) {
-            if (m_dollyDirection < 0)
-                return false;
             m_dollyDirection = 1;
             m_followDistance =
                 immediate ? distance : std::fmin(distance, m_followDistance + tuning.dollyOutSpeed * dt);
         } else {
-            if (m_dollyDirection > 0)
-                return false;
             m_dollyDirection = -1;
             const float speed = std::fmax(tuning.dollyInSpeed, 50.0f);
             m_followDistance = immediate ? distance : std::fmax(distance, m_followDistance - speed * dt);
         }
+        if (m_followDistance == distance)
+            m_dollyDirection = 0;
         m_followDistance = std::fmax(m_followDistance, 2.0f * GetNearClip());
     } else if (m_followDistance < tuning.thirdPersonDolly) {
         m_followDistance = std::fmin(tuning.thirdPersonDolly, m_followDistance + tuning.dollyOutSpeed * dt);
-        if (m_dollyDirection < 0)
-            m_dollyDirection = 0;
-    }
-    if (m_followDistance >= tuning.thirdPersonDolly && !hit)
+        m_dollyDirection = m_followDistance < tuning.thirdPersonDolly ? 1 : 0;
+    } else {
         m_dollyDirection = 0;
+    }
     if (immediate)
         UpdateLookAt();
     return hit;

@@ -60,6 +60,7 @@ public:
     void SetFollowDistance(float distance) { m_followDistance = distance; }
     float GetFollowDistanceSetting() const;
     const Vec3& GetFirstPersonHeading() const { return m_heading; }
+    // 1 while the follow distance grows, -1 while it shrinks, 0 at rest.
     int32_t GetDollyDirection() const { return m_dollyDirection; }
     float GetReturnProgress() const { return m_progress; }
     void ResetPlacement();

@@ -203,13 +203,16 @@ TEST_F(XCameraGlobalTest, AWallPullsTheCameraInAtTheDollySpeedAndItGrowsBack)
     EXPECT_EQ(graph->mask, 0xB36u);
     EXPECT_EQ(graph->ignored, &player.object);
     EXPECT_NEAR(camera->GetFollowDistance(), 20.0f - 250.0f * kStep, 1e-3f);
+    EXPECT_EQ(camera->GetDollyDirection(), -1);
     EXPECT_TRUE(camera->CollideAndDolly(false));
     EXPECT_NEAR(camera->GetFollowDistance(), 10.0f, 1e-3f);
+    EXPECT_EQ(camera->GetDollyDirection(), 0) << "at its goal";
 
     // Clear again: out at the dolly-out speed.
     graph->wall = false;
     EXPECT_FALSE(camera->CollideAndDolly(false));
     EXPECT_NEAR(camera->GetFollowDistance(), 10.0f + 30.0f * kStep, 1e-3f);
+    EXPECT_EQ(camera->GetDollyDirection(), 1);
 
     // A dolly-in speed below 50 moves at 50.
     scene.SetTraitText("Cam.Collision.Speed.Dolly In", "20");
