@@ -5,6 +5,7 @@
 // file lists and the regions a scene file lists are looked for below the working folder,
 // where the fuzzers keep none, so they fail as missing files.
 
+#include "camera/XCameraTypes.h"
 #include "core/XFileBuffer.h"
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
@@ -25,6 +26,8 @@ inline void Prepare()
     static const bool ready = [] {
         RegisterObjectModelTypes();
         RegisterSceneTypes();
+        // Areas hold cameras, splines and triggers.
+        RegisterCameraTypes();
         EnableMessageBoxes(false);
         return true;
     }();

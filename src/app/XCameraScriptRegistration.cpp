@@ -134,6 +134,24 @@ struct CameraFade {
     }
 };
 
+struct SetPlayerCamera {
+    static constexpr const char* kName = "SetPlayerCamera";
+    static int Body(XScriptArgs& args) { return WithManager(args, CameraScript::SetPlayerCamera); }
+};
+
+struct RotateCameraBehindPlayer {
+    static constexpr const char* kName = "RotateCameraBehindPlayer";
+    static int Body(XScriptArgs& args) { return WithManager(args, CameraScript::RotateCameraBehindPlayer); }
+};
+
+struct EnableFirstPerson {
+    static constexpr const char* kName = "EnableFirstPerson";
+    static int Body(XScriptArgs& args)
+    {
+        return WithManager(args, [&](XCameraMgr& mgr) { CameraScript::EnableFirstPerson(mgr, Arg(args, 1)); });
+    }
+};
+
 struct FindClosestReachableWaypoint {
     static constexpr const char* kName = "FindClosestReachableWaypoint";
     static int Body(XScriptArgs& args)
@@ -157,6 +175,9 @@ void RegisterCameraScriptFunctions()
     RegisterScriptFunction<CycleCameraGroup>();
     RegisterScriptFunction<SetCinemaCallback>();
     RegisterScriptFunction<EnableCinemaMode>();
+    RegisterScriptFunction<EnableFirstPerson>();
+    RegisterScriptFunction<SetPlayerCamera>();
+    RegisterScriptFunction<RotateCameraBehindPlayer>();
     RegisterScriptFunction<ShakeCamera>();
     RegisterScriptFunction<CameraRoll>();
     RegisterScriptFunction<CameraFade>();

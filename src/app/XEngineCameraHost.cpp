@@ -3,6 +3,7 @@
 #include "app/CPCApp.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "input/XControlMgrWin32.h"
 #include "platform/app/ThreadMessages.h"
 #include "scene/XArea.h"
 #include "scene/XSceneWin32.h"
@@ -38,6 +39,15 @@ bool XEngineCameraHost::SwitchArea(const char* areaName, XSceneObject& player)
     area->GetPositions().ApplyPosition(0);
     return true;
 }
+
+void XEngineCameraHost::GetLookAxes(int player, float& x, float& y) const
+{
+    x = y = 0.0f;
+    if (g_pControlMgr)
+        g_pControlMgr->GetLookAxes(player, x, y);
+}
+
+bool XEngineCameraHost::IsGamepadActive() const { return g_pControlMgr && g_pControlMgr->IsGamepadActive(); }
 
 uint64_t XEngineCameraHost::PackHandle(XObjectHandle handle)
 {

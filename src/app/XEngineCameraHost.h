@@ -19,6 +19,10 @@ public:
     // The party's first member.
     bool IsLocalPlayer(const XSceneObject& object) const override;
     bool SwitchArea(const char* areaName, XSceneObject& player) override;
+    // The control manager's look axes and input mode. The main HUD's hold flag and aim target
+    // keep the base's answers until the main HUD exists.
+    void GetLookAxes(int player, float& x, float& y) const override;
+    bool IsGamepadActive() const override;
 
     // A handle as one message parameter: id in the high 32 bits, generation in the low.
     static uint64_t PackHandle(XObjectHandle handle);

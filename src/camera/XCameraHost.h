@@ -5,6 +5,7 @@
 // implements it; the base class does nothing and answers the scene's defaults, so cameras and
 // triggers work headless with it alone. Game thread only.
 
+#include "core/XVector.h"
 #include "objects/XObjectHandle.h"
 
 class XSceneObject;
@@ -31,6 +32,18 @@ public:
     // Pct" and "... Lerp Out Pct").
     virtual float GetZoomLerpIn() const { return 0.25f; }
     virtual float GetZoomLerpOut() const { return 0.5f; }
+
+    // look input and the main HUD
+    // The control manager's look axes for a player (-1: without one, so no look inversion).
+    virtual void GetLookAxes(int /*player*/, float& x, float& y) const { x = y = 0.0f; }
+    // Whether the look input comes from a gamepad (else from the mouse).
+    virtual bool IsGamepadActive() const { return false; }
+    // Restarts the control manager's camera timer (the player camera was made current).
+    virtual void RestartControlCameraTimer() {}
+    // The main HUD holds the view: the player camera stands still.
+    virtual bool IsViewHeld() const { return false; }
+    // The velocity of the main HUD's aim target; false when there is none.
+    virtual bool GetAimTargetVelocity(Vec3& /*velocity*/) const { return false; }
 
     // triggers
     // The world scene whose broadcast walk trigger messages take; null broadcasts nothing.

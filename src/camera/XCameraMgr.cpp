@@ -83,14 +83,22 @@ void XCameraMgr::SetCamera(XCamera* camera, float blendTime, bool reset, bool fo
     assert(camera);
     if (!camera || (camera == m_current && !force))
         return;
-    (void)blendTime;   // only placed cameras that blend use it
     XCamera* const old = m_current;
+    XCameraFixed* const placed = XCast<XCameraFixed>(camera);
     if (old) {
+        if (placed)
+            placed->FinishBlend();
         camera->TakeScreenEffectsFrom(*old);
         camera->ApplyFieldOfView();
         camera->ResetView();
         if (reset)
             camera->UpdateFrame();
+        // Only placed cameras blend in; the look-at point blends unless both look at the same object.
+        if (placed && blendTime != 0.0f) {
+            const XObjectHandle target = camera->GetLookAtObject();
+            const bool sameTarget = !target.IsNull() && target == old->GetLookAtObject();
+            placed->StartBlend(*old, blendTime, !sameTarget);
+        }
     }
     m_current = m_main = camera;
     if (!m_controller)

@@ -47,7 +47,7 @@ public:
     // over the old one's fade and cinema state, applies its field of view and resets its view
     // (and updates at once with 'reset'), becomes current and main (and the controller camera
     // when none is recorded), the old camera refreshes its target view and the switch is
-    // posted. A blend from the old view is prepared by placed cameras that blend.
+    // posted. With a blend time a placed camera blends in from the old view (XCameraFixed).
     void SetCamera(XCamera* camera, float blendTime, bool reset, bool force) override;
     void UseGlobalCamera() override;
     // current = main = camera, with no transfer, reset, blend or notice.

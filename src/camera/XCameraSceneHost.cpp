@@ -4,6 +4,7 @@
 #include "camera/XCameraMgr.h"
 #include "camera/XTrigger.h"
 #include "core/XGlobalManagers.h"
+#include "scene/XAreaBase.h"
 
 #include <cstring>
 
@@ -37,6 +38,13 @@ void XCameraSceneHost::CreateGlobalCamera()
 }
 
 bool XCameraSceneHost::HasCurrentCamera() const { return Current() != nullptr; }
+
+void XCameraSceneHost::CopyAreaCameraSettings(XSceneObject& area)
+{
+    XCameraGlobal* global = g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr;
+    if (const auto* settings = XCast<XAreaBase>(&area); global && settings)
+        global->CopyAreaCameraSettings(*settings);
+}
 
 float XCameraSceneHost::GetCameraFieldOfView() const
 {

@@ -16,6 +16,7 @@ public:
     void CreateGlobalCamera() override;
     bool HasCurrentCamera() const override;
     float GetCameraFieldOfView() const override;
+    void CopyAreaCameraSettings(XSceneObject& area) override;
     void FadeCamera(bool fadeIn, bool immediate) override;
     void SetGlobalCameraView(const Vec3 (&view)[5], const Vec3& lookAt) override;
     bool GetCameraFlag(const char* key) const override;

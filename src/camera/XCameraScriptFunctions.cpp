@@ -1,6 +1,7 @@
 #include "camera/XCameraScriptFunctions.h"
 
 #include "camera/XCameraFixed.h"
+#include "camera/XCameraGlobal.h"
 #include "camera/XCameraMgr.h"
 
 namespace CameraScript {
@@ -58,6 +59,32 @@ void CameraFade(XCameraMgr& mgr, XCamera& camera, const XScriptArg& fadeOut, con
 {
     mgr.SetCamera(&camera, 0.0f, true, true);
     camera.StartFade(!fadeOut.BooleanOrFalse(), immediate.BooleanOrFalse());
+}
+
+void SetPlayerCamera(XCameraMgr& mgr)
+{
+    XCamera* const previous = mgr.GetCurrentCamera();
+    XCameraGlobal* const global = mgr.GetGlobalCamera();
+    if (!global)
+        return;
+    mgr.SetCamera(global, 0.0f, true, false);
+    mgr.GetHost().RestartControlCameraTimer();
+    if (auto* placed = XCast<XCameraFixed>(previous))
+        placed->FinishBlend();
+}
+
+void RotateCameraBehindPlayer(XCameraMgr& mgr)
+{
+    XCameraGlobal* const global = mgr.GetGlobalCamera();
+    if (global && mgr.GetCurrentCamera() == global)
+        global->RotateBehindPlayer();
+}
+
+void EnableFirstPerson(XCameraMgr& mgr, const XScriptArg& enable)
+{
+    XCameraGlobal* const global = mgr.GetGlobalCamera();
+    if (global && mgr.GetCurrentCamera() == global)
+        global->SetFirstPerson(enable.BooleanOrFalse());
 }
 
 } // namespace CameraScript

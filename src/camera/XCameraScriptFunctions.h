@@ -58,4 +58,13 @@ void CameraRoll(XCameraMgr& mgr, XCamera& camera, const XScriptArg& angle, const
 // "CameraFade" (obj|name), bFadeOut [, bImmediate].
 void CameraFade(XCameraMgr& mgr, XCamera& camera, const XScriptArg& fadeOut, const XScriptArg& immediate);
 
+// "SetPlayerCamera": the player camera becomes current, the control manager's camera timer
+// restarts and a blend that the camera current before was running is finished.
+void SetPlayerCamera(XCameraMgr& mgr);
+// "RotateCameraBehindPlayer": only while the player camera is current.
+void RotateCameraBehindPlayer(XCameraMgr& mgr);
+// "EnableFirstPerson" bEnable: only while the player camera is current; anything but a boolean
+// true counts as false.
+void EnableFirstPerson(XCameraMgr& mgr, const XScriptArg& enable);
+
 } // namespace CameraScript

@@ -3,6 +3,8 @@
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
 #include "camera/XCombatZone.h"
+#include "camera/XSpline.h"
+#include "camera/XSuperCamera.h"
 #include "camera/XTrigger.h"
 #include "camera/XWaypoints.h"
 
@@ -10,6 +12,8 @@ void RegisterCameraTypes()
 {
     XRuntimeType::Register<XCameraFixed>();
     XRuntimeType::Register<XCameraGlobal>();
+    XRuntimeType::Register<XSpline>();
+    XRuntimeType::Register<XSuperCamera>();
     XRuntimeType::Register<XTriggerPlane>();
     XRuntimeType::Register<XTriggerArea>();
     XRuntimeType::Register<XTriggerCube>();

@@ -95,6 +95,8 @@ private:
     XAreaPositions m_positions;
     XObjectMgr m_lights;
     XContainer m_objects;
+    // The player camera takes over the render settings below.
+    friend class XCameraGlobal;
     XTraitbool m_hdrEnable;
     XTraitFloat m_hdrBloomScale;
     XTraitFloat m_hdrHotLevel;

@@ -19,6 +19,7 @@
 #include "scene/XWaypointsSimple.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -149,12 +150,59 @@ void XPlacedObject::OnTraitChanged(void* member)
         SetPathWaypoints(nullptr);
     else if (IsMember(member, &m_placement, &m_placement.Get()))
         UpdatePlacement(false);
+    else if (IsMember(member, &m_spline, &m_spline.Get()))
+        ResolveSpline();
     OnTransformChanged(false);
 }
 
 void XPlacedObject::Activate()
 {
     XSceneObject::Activate();
+    ResolveSpline();
+}
+
+// --- splines ---
+
+void XPlacedObject::ResolveSpline()
+{
+    m_splineObject = XObjectHandle();
+    const char* name = m_spline.Get().GetText();
+    if (!name || !*name || !GetParentMgr())
+        return;
+    if (XObjectMgr* area = FindParentOfType(TypeId::XAreaBase)) {
+        if (XSceneObject* spline = area->FindObject(name, 0, TypeId::XSpline))
+            m_splineObject = spline->GetHandle();
+    }
+}
+
+XPlacedObject* XPlacedObject::GetFollowedSpline() const { return m_splineObject.ResolveAs<XPlacedObject>(); }
+
+void XPlacedObject::SetSplineEnabled(bool enable, bool restart)
+{
+    m_splineEnabled = enable;
+    if (enable && restart) {
+        m_splineProgress = 0.0f;
+        SplineStep();
+        m_splineProgress = 0.0f;
+    }
+}
+
+void XPlacedObject::SplineStep()
+{
+    XPlacedObject* spline = GetFollowedSpline();
+    if (!spline || m_splineProgress >= 1.0f)
+        return;
+    m_splineProgress = std::fmax(0.0f, std::fmin(1.0f, m_splineProgress + m_splineInterpolationScale * FrameTime()));
+    Vec3 q;
+    if (!spline->EvaluatePath(m_splineProgress, q))
+        return;
+    const Vec3 old = GetPosition();
+    const Vec3 delta = q - old;
+    const Vec3 d = delta * (1.0f / (delta.Length() + FLT_MIN));
+    SetPosition(q, false);
+    if ((std::fabs(d.x) < 0.0001f && std::fabs(d.y) < 0.0001f && std::fabs(d.z) < 0.0001f) || !m_orientToSpline)
+        return;
+    m_placement.Get().matrix.OrientTowards(old + d * 3.0f, 0.0f, m_splineIgnoresPitch);
 }
 
 void XPlacedObject::Deactivate()
@@ -537,6 +585,8 @@ void XPlacedObject::Update()
             }
         }
     }
+    if (m_splineEnabled)
+        SplineStep();
     if (m_moveable && !DynamicCast(this, TypeId::XPlacedObjectMesh))
         OnTransformChanged(true);
     UpdateVelocity();

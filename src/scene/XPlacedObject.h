@@ -186,6 +186,8 @@ public:
         if (m_waypointSet == set)
             m_waypointSet = nullptr;
     }
+    // Follows a set that no area lists (one its owner holds); the name stays.
+    void UseWaypointSet(XWaypointsSimple* set) { m_waypointSet = set; }
     XWaypointsSimple* GetPathSet() const { return m_pathSet; }
     void SetTargetWaypoint(int index);
     void SelectNextWaypoint();
@@ -213,6 +215,18 @@ public:
     void ClearPathWaypoints();
     // Makes the leg start from where the object is now.
     void StartLegHere() { m_legStart = GetPosition(); }
+
+    // splines ("Spline." traits): the object rides the named spline of its area by progress
+    // 0..1 at "Spline.Interpolation.Scale" a second while enabled
+    void ResolveSpline();
+    XPlacedObject* GetFollowedSpline() const;
+    void SetSplineEnabled(bool enable, bool restart);
+    bool IsSplineEnabled() const { return m_splineEnabled; }
+    float GetSplineProgress() const { return m_splineProgress; }
+    void SplineStep();
+    // The point at normalised parameter t of the curve this object is; false for objects that
+    // are no curve (the splines answer).
+    virtual bool EvaluatePath(float /*t*/, Vec3& /*point*/) { return false; }
 
     // trait access for the script operations and the tests
     WAYPOINT_BEHAVIOR_TYPE GetFollowBehavior() const { return m_followBehavior; }
@@ -267,6 +281,9 @@ private:
     TList<XPlacedObject*> m_attached;
     XWaypointsSimple* m_waypointSet = nullptr;
     XWaypointsSimple* m_pathSet = nullptr;
+    XObjectHandle m_splineObject;   // by handle: the spline may go first
+    float m_splineProgress = 0.0f;
+    bool m_splineEnabled = false;
     int m_currentWaypoint = -1;
     int m_motionMode = MOTION_NONE;
     bool m_arrived = false;

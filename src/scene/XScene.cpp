@@ -213,6 +213,34 @@ XScene* XScene::Current()
     return g_pScene;
 }
 
+XSceneCameraTuning XScene::GetCameraTuning() const
+{
+    XSceneCameraTuning t;
+    t.thirdPersonDolly = m_thirdPersonDolly;
+    t.firstPersonDolly = m_firstPersonDolly;
+    t.thirdPersonOffsetZ = m_thirdPersonOffsetZ;
+    t.firstPersonOffsetZ = m_firstPersonOffsetZ;
+    t.playerHeadOffsetZ = m_playerHeadOffsetZ;
+    t.followSpeed = m_followSpeed;
+    t.resetSpeed = m_resetSpeed;
+    t.deadZoneFront = m_deadZoneFront;
+    t.deadZoneBehind = m_deadZoneBehind;
+    t.lerpFromFirst = m_lerpFromFirst;
+    t.angleHighBound = m_angleHighBound;
+    t.angleLowBound = m_angleLowBound;
+    t.firstPersonSpeed = m_firstPersonSpeed.Get();
+    t.thirdPersonSpeed = m_thirdPersonSpeed.Get();
+    t.dollyInSpeed = m_dollyInSpeed;
+    t.dollyOutSpeed = m_dollyOutSpeed;
+    t.lookAtWidth = m_lookAtWidth;
+    t.eyeWidth = m_eyeWidth;
+    t.yawBoost = m_yawBoost;
+    t.yawBoostTime = m_yawBoostTime;
+    t.sensitivity = m_sensitivity;
+    t.snapSensitivity = m_snapSensitivity;
+    return t;
+}
+
 XSceneHost& XScene::Host()
 {
     XScene* scene = Current();

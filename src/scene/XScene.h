@@ -29,6 +29,7 @@
 #include "scene/XArea.h"
 #include "scene/XLightEnv.h"
 #include "scene/XRegion.h"
+#include "scene/XSceneCameraTuning.h"
 #include "scene/XSceneDrawQueues.h"
 #include "scene/XSceneHost.h"
 #include "scene/XSceneRenderScene.h"
@@ -119,6 +120,8 @@ public:
     // Replaces the scene graph (tests install one over their own physics system).
     void SetSceneGraph(XSceneGraph* graph) { m_sceneGraph.Reset(graph); }
     XFogObject* GetFog() const { return m_fog; }
+    // The player camera's tuning traits.
+    XSceneCameraTuning GetCameraTuning() const;
 
     // lookups: regions in list order, then each region's areas in list order
     XArea* FindArea(const char* name) const;

@@ -1,5 +1,6 @@
 #include "script/XCoreScriptFunctions.h"
 
+#include "camera/XSuperCamera.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "core/XVarStore.h"
@@ -88,8 +89,12 @@ struct SetTrait {
         if (!object)
             return XScriptArgs::kFailed;
         // A fourth argument names a sub-object of a super camera; nothing else has one.
-        if (args.Count() >= 4)
-            return 0;
+        if (args.Count() >= 4) {
+            auto* camera = XCast<XSuperCamera>(object);
+            object = camera ? camera->GetSubObject(args.String(4)) : nullptr;
+            if (!object)
+                return 0;
+        }
         const char* key = args.String(2);
         const char* value = args.String(3);
         if (key && value)

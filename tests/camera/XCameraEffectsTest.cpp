@@ -9,7 +9,12 @@ namespace {
 
 class XCameraEffects : public CameraTest {
 protected:
-    XCameraEffects() { camera.SetEyeAndLookAt(Vec3(0, 0, 1), Vec3(0, 10, 1)); }
+    XCameraEffects()
+    {
+        // As a placed camera is loaded: its stored look-at point is where it looks.
+        camera.SetEyeAndLookAt(Vec3(0, 0, 1), Vec3(0, 10, 1));
+        camera.SetLookAtPoint(Vec3(0, 10, 1));
+    }
 
     // One frame of the camera: its update, then its view.
     void Frame(float seconds)

@@ -7,10 +7,15 @@
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
 #include "camera/XCameraSceneHost.h"
+#include "camera/XSpline.h"
+#include "camera/XSuperCamera.h"
 #include "camera/XTrigger.h"
 #include "objects/XObjectRegistry.h"
 #include "scene/XArea.h"
 #include "scene/XPlacedObjectMesh.h"
+#include "scene/XPosition.h"
+#include "scene/XWaypointsSimple.h"
+#include "support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +60,20 @@ TEST_F(SampleCameras, TheDockIsSeenFromItsStartPosition)
     world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
     world.Step(3);
     ASSERT_EQ(Current(), cameras.mgr.GetGlobalCamera());
-    // The start position puts the eye at (0, -20, 6) looking at (0, 0, 4): that point lies
-    // straight ahead in view space, the eye at the origin.
+    // The start position puts the eye at (0, -20, 6) looking at (0, 0, 4) along its front
+    // (0, 1, 0): that point lies straight ahead in view space. The player camera trails it
+    // along that front, pulled in front of the sea wall behind it, so the start eye lies
+    // behind and 2 above the camera.
     const Mat4& view = Current()->GetViewMatrix();
     const Vec3 ahead = Vec3TransformCoord(Vec3(0, 0, 4), view);
     EXPECT_NEAR(ahead.x, 0.0f, 1e-4f);
     EXPECT_NEAR(ahead.y, 0.0f, 1e-4f);
-    EXPECT_NEAR(ahead.z, -std::sqrt(20.0f * 20.0f + 2.0f * 2.0f), 1e-4f);
+    EXPECT_LT(ahead.z, -10.0f);
+    EXPECT_GT(ahead.z, -std::sqrt(20.0f * 20.0f + 2.0f * 2.0f));
     const Vec3 eye = Vec3TransformCoord(Vec3(0, -20, 6), view);
-    EXPECT_NEAR(eye.LengthSquared(), 0.0f, 1e-6f);
+    EXPECT_NEAR(eye.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(eye.y, 2.0f, 1e-3f);
+    EXPECT_GT(eye.z, 0.0f);
     // The device draws the frame with the camera's view and projection.
     EXPECT_EQ(world.Graphics().Graphics().GetTransform(GFX_TS_VIEW), view);
     EXPECT_EQ(world.Graphics().Graphics().GetTransform(GFX_TS_PROJECTION), Current()->GetProjectionMatrix());
@@ -139,4 +149,90 @@ TEST_F(SampleCameras, AFigureWalkingThroughTheGateIsAnnounced)
     EXPECT_EQ(walkerHandle.Resolve(), walker);
     // Four units on, the gate has let go of it again.
     EXPECT_TRUE(walker->GetLastTrigger().IsNull());
+}
+
+TEST_F(SampleCameras, TheDockIntroFliesItsSplineThenTracksTheWalker)
+{
+    ASSERT_TRUE(world.loaded);
+    ASSERT_TRUE(world.Enter("Dock"));
+    auto* flight = Find<XCameraFixed>("intro_cam1");
+    auto* tracking = Find<XCameraFixed>("intro_cam2");
+    auto* spline = Find<XSpline>("Dock Intro");
+    ASSERT_NE(flight, nullptr);
+    ASSERT_NE(tracking, nullptr);
+    ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(flight->GetSpline(), spline);
+    EXPECT_EQ(tracking->GetSpline(), spline);
+    ASSERT_NE(tracking->GetPlanarTarget(), nullptr);
+    EXPECT_STREQ(tracking->GetPlanarTarget()->GetName(), "Walker");
+
+    // What the Dock's script does when the area starts; the switch runs the first step.
+    cameras.mgr.SetCamera(flight, 0.0f, true, false);
+    world.Step(29);
+    EXPECT_NEAR(flight->GetProgress(), 0.25f, 1e-4f);
+    EXPECT_TRUE(Vec3Near(flight->GetView().center, spline->Evaluate(0.25f), 1e-3f));
+    world.Step(30);
+    EXPECT_NEAR(flight->GetProgress(), 0.5f, 1e-4f);
+    EXPECT_TRUE(Vec3Near(flight->GetView().center, spline->Evaluate(0.5f), 1e-3f));
+
+    int frames = 59;
+    while (Current() == flight && frames < 200) {
+        world.Step(1);
+        ++frames;
+        if (flight->GetProgress() < 1.0f) {
+            EXPECT_EQ(Current(), flight) << frames;
+        }
+    }
+    EXPECT_EQ(flight->GetProgress(), 1.0f);
+    EXPECT_EQ(Current(), tracking) << "on the frame the flight ends";
+    EXPECT_NEAR(static_cast<float>(frames), 120.0f, 1.0f);
+    world.Step(5);
+    EXPECT_EQ(Current(), tracking);
+}
+
+TEST_F(SampleCameras, ABlendToADockCameraEasesInAndEnds)
+{
+    ASSERT_TRUE(world.loaded);
+    ASSERT_TRUE(world.Enter("Dock"));
+    world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+    world.Step(1);
+    XCameraFixed* dock = Find<XCameraFixed>("DockCam_1");
+    ASSERT_NE(dock, nullptr);
+    const Vec3 from = Current()->GetView().center;
+    const Vec3 to = dock->GetView().center;
+    cameras.mgr.SetCamera(dock, 1.0f, true, false);
+    const struct {
+        int frame;
+        float fraction;
+    } checks[] = {{9, 0.18f}, {15, 0.5f}, {24, 0.92f}};
+    int frame = 0;
+    for (const auto& check : checks) {
+        world.Step(check.frame - frame);
+        frame = check.frame;
+        EXPECT_NEAR((dock->GetView().center - from).Length() / (to - from).Length(), check.fraction, 2e-3f)
+            << frame;
+    }
+    world.Step(30 - frame);
+    EXPECT_TRUE(Vec3Near(dock->GetView().center, to, 1e-3f));
+    world.Step(1);
+    EXPECT_FALSE(dock->IsBlending());
+}
+
+TEST_F(SampleCameras, ThePiersSuperCameraCarriesItsOwnMove)
+{
+    ASSERT_TRUE(world.loaded);
+    ASSERT_TRUE(world.Enter("Pier"));
+    auto* sweep = Find<XSuperCamera>("Pier Sweep");
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->GetOwnSpline().GetSpanCount(), 2);
+    EXPECT_EQ(sweep->GetPath().GetCount(), 2);
+    EXPECT_EQ(sweep->GetSpline(), &sweep->GetOwnSpline());
+    EXPECT_EQ(sweep->GetLookAtPlacedObject(), static_cast<XPlacedObject*>(&sweep->GetTargetMarker()));
+    cameras.mgr.SetCamera(sweep, 0.0f, true, false);
+    world.Step(10);
+    // The eye stays on the camera's own spline.
+    float parameter = 0.0f;
+    Vec3 nearest;
+    sweep->GetOwnSpline().FindNearestPoint(sweep->GetView().center, 0.0f, parameter, &nearest);
+    EXPECT_TRUE(Vec3Near(sweep->GetView().center, nearest, 0.05f));
 }

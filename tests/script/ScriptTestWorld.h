@@ -118,6 +118,8 @@ public:
         object->InitScript(false);
         return object;
     }
+    // An object the test owns, found by name.
+    void Name(const std::string& name, XSceneObject* object) { m_host.objects[name] = object; }
     void Destroy(XSceneObject* object)
     {
         m_host.objects.erase(object->GetName());

@@ -1,3 +1,6 @@
+#include "camera/XSpline.h"
+#include "camera/XSuperCamera.h"
+#include "scene/XPosition.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XCoreScriptFunctions.h"
 #include "script/XScript.h"
@@ -289,4 +292,21 @@ TEST(ScriptFunctionTable, HoldsEveryNameOnceInOrder)
     EXPECT_STREQ(play.helpText, "Play a sound cue");
     EXPECT_EQ(GetScriptFunctionInfo(FindScriptFunctionIndex("GetVar")).argumentHelp, nullptr);
     EXPECT_EQ(FindScriptFunctionIndex("NotAFunction"), -1);
+}
+
+TEST_F(ScriptTest, SetTraitReachesASuperCamerasSubObjectsByTheirExactNames)
+{
+    XSuperCamera camera;
+    m_world.Name("Pier Super", &camera);
+    m_world.SetScripts({{"Crane", R"(
+        function handleTraits(self)
+            local camera = GetObject("Pier Super")
+            SetTrait(camera, "Spline.Divisions", "9", "Spline")
+            SetTrait(camera, "Spline.Divisions", "3", "spline")
+            SetTrait(camera, "CamF.Spline.Interp Speed", "0.5", "Camera")
+        end
+    )"}});
+    XSceneObject* crane = m_world.Object("Crane");
+    EXPECT_TRUE(scripttest::World::ScriptOf(crane).CallHandler("handleTraits"));
+    EXPECT_EQ(camera.GetOwnSpline().GetDivisions(), 9) << "names are compared exactly";
 }

@@ -7,6 +7,8 @@
 #include "archivepacker/ArchivePacker.h"
 #include "audio/XAudioTypes.h"
 #include "camera/XCameraTypes.h"
+#include "camera/XSpline.h"
+#include "camera/XSuperCamera.h"
 #include "camera/XWaypoints.h"
 #include "effectcompiler/EffectCompiler.h"
 #include "core/XMemory.h"
@@ -89,9 +91,33 @@ std::string Where(const std::string& file, const Block& block)
     return file + ":" + std::to_string(block.line) + ": ";
 }
 
+// A spline's "CtrlPts": points written "(x y z) (x y z) ...".
+bool SetControlPoints(XSpline& spline, const std::string& value, const std::string& where, Context& context)
+{
+    std::string numbers = value;
+    for (char& c : numbers) {
+        if (c == '(' || c == ')' || c == ',')
+            c = ' ';
+    }
+    std::istringstream in(numbers);
+    TArray<Vec3> points;
+    Vec3 p;
+    while (in >> p.x) {
+        if (!(in >> p.y >> p.z))
+            return context.Fail(where + "\"CtrlPts\" are points of three numbers");
+        points.Add(p);
+    }
+    if (!in.eof())
+        return context.Fail(where + "\"CtrlPts\" are points of three numbers");
+    spline.SetControlPoints(points);
+    return true;
+}
+
 bool SetValue(XFileObject& object, const std::string& key, const std::string& value, const std::string& where,
               Context& context)
 {
+    if (auto* spline = dynamic_cast<XSpline*>(&object); spline && key == "CtrlPts")
+        return SetControlPoints(*spline, value, where, context);
     if (!object.SetTraitText(key.c_str(), value.c_str()))
         return context.Fail(where + "no member \"" + key + "\"");
     return true;
@@ -233,6 +259,14 @@ bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& fil
                 if (!ApplyPositions(area->GetPositions(), *child, file, context))
                     return false;
                 continue;
+            }
+            // A super camera's own spline, target and path.
+            if (XSuperCamera* super = XCast<XSuperCamera>(&object)) {
+                if (XSceneObject* sub = super->GetSubObject(child->type.c_str())) {
+                    if (!ApplyBlock(*sub, *child, file, context))
+                        return false;
+                    continue;
+                }
             }
             bool waypoints = false;
             if (!ApplyWaypointBlock(object, *child, file, context, waypoints))

@@ -4,6 +4,8 @@ function handleStartArea(area)
     PlayMusic("Harbor Theme")
     SetVar("sample/area", GetName(area))
     CreateTimer(area, "handleBell", 2.0, false)
+    -- The intro flies along the quay, then hands over to the shot that tracks the walker.
+    SetCamera("intro_cam1")
 end
 
 function handleBell(area)
