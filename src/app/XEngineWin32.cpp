@@ -27,6 +27,7 @@
 #include "game/flow/XGameMgrWin32.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "game/items/XInventory.h"
+#include "hud/XHudLogic.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
@@ -94,6 +95,7 @@ XEngineWin32::XEngineWin32()
     RegisterCameraScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
+    RegisterHudTypes();
     m_strAreaName = "Area";
 }
 
@@ -103,8 +105,6 @@ XEngineWin32::~XEngineWin32()
         g_pEffectView = nullptr;
     // Not yet here: the RTG cache is saved when it changed, and the dialog line lists of the
     // scene are emptied (they come with the resource and scene subsystems).
-    if (g_pInterfaceMgr)
-        g_pInterfaceMgr->m_pMessageScreen = nullptr;
     // The resource manager outlives the engine: it must not call back into it.
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
@@ -267,8 +267,7 @@ bool XEngineWin32::Load()
     g_pMovieMgr->SetRenderer(&m_MovieRenderer);
     g_pMovieMgr->Initialize();
     // The item store "Inventory.bin" loads here (a failure throws the file error) and the game
-    // manager sets up its holograms, once those subsystems exist; then the scene starts (the
-    // interface manager finds its message screen with the HUD subsystem).
+    // manager sets up its holograms, once those subsystems exist; then the scene starts.
     g_pScene->Start();
     PublishManager(g_pUserDataSystem, new Win32UserDataSystem(), "Win32UserDataSystem");
     PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
@@ -279,6 +278,10 @@ bool XEngineWin32::Load()
     }
     m_bLoaded = true;
     RequestAreaChange();
+    // The message box, then the front end with the logo (a data set without a splash screen
+    // stays where it is).
+    g_pInterfaceMgr->InitMessageScreen();
+    g_pInterfaceMgr->GotoFrontEnd(true, false);
     TraceMessage("engine loaded");
     return true;
 }
@@ -302,10 +305,16 @@ void XEngineWin32::Tick()
         && (placement.showCmd == app::SW_MINIMIZE || placement.showCmd == app::SW_SHOWMINIMIZED);
     if (m_bMinimized)
         app::GetDisplay().ClipCursor(nullptr);
-    const int gameMode = g_pGameMgr ? g_pGameMgr->m_nGameMode : 0;
-    if (gameMode != 1 && gameMode != 2 && g_pMovieMgr) {
-        // Modes 1 and 2 skip the intro, open the pause menu or pause the game, and every mode
-        // pauses the music, once the interface, script and sound subsystems exist.
+    const int gameMode = g_pGameMgr ? g_pGameMgr->GetGameMode() : 0;
+    if (gameMode == 1) {
+        // Losing the window opens the pause menu (the intro skip waits for the local player).
+        if (m_bMinimized && g_pInterfaceMgr && !g_pInterfaceMgr->IsPaused())
+            g_pInterfaceMgr->OpenPauseMenu();
+    } else if (gameMode == 2) {
+        // The game is paused exactly while the window is minimised.
+        if (g_pInterfaceMgr && m_bMinimized != g_pInterfaceMgr->IsPaused())
+            g_pInterfaceMgr->SetPaused(m_bMinimized, false);
+    } else if (g_pMovieMgr) {
         if (m_bMinimized && g_pMovieMgr->IsOpen() && !g_pMovieMgr->IsPaused())
             g_pMovieMgr->SetPaused(true);
         else if (!m_bMinimized && g_pMovieMgr->IsPaused())
@@ -318,10 +327,11 @@ void XEngineWin32::Tick()
     if (m_bAreaChangePending)
         EnterRequestedArea();
     if (g_pScene) {
-        if (g_pInterfaceMgr && g_pInterfaceMgr->m_bInterfaceMode) {
+        if (g_pInterfaceMgr && g_pInterfaceMgr->IsMenuMode()) {
             g_pScene->RunInterfaceFrame();
         } else {
-            // The message box's update comes with the interface subsystem.
+            if (advance && g_pInterfaceMgr && g_pInterfaceMgr->IsMessageBoxShown())
+                g_pInterfaceMgr->GetMessageScreen()->Update();
             XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
             if (advance && g_pScene->GetCurrentArea()) {
                 if (camera)
