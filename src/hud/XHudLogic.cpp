@@ -239,8 +239,11 @@ XHudLogic* XHudLogicMgr::GetRunningLogic() const
 void XHudLogicMgr::UpdateBehaviors()
 {
     if (XHudLogic* logic = GetRunningLogic()) {
-        for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors())
-            behavior->Update();
+        for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors()) {
+            // Only a behaviour waiting out a delay has anything to do.
+            if (behavior->GetDelayTimer().IsRunning())
+                behavior->Update();
+        }
     }
 }
 

@@ -328,6 +328,9 @@ bool XInterfaceMgr::PostHudEventToObject(XSceneObject* object, int event, int ar
     if (!logic)
         return false;
     for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors()) {
+        // The behaviour's own first test, made here where it is cheap.
+        if (behavior->GetHudEvent() != event)
+            continue;
         const uint32_t order = behavior->GetExclusiveToOrder();
         if (order == 0) {
             behavior->HandleEvent(event, object, argument);
