@@ -93,19 +93,19 @@ public:
     XObjectHandle GetQueueContext() const override { return m_context; }
 
 private:
-    XString m_label;
-    XTraitEnum<HUD_EVENT> m_hudEvent;
-    XTraitFloat m_postEventDelay;
-    XTraitUInt m_exclusiveToOrder;
-    XTraitInt m_applyToPuzzleIndex;
-    XTraitInt m_customEventArgument;
-    XTraitbool m_isQueued;
-    XTraitFloat m_queueLifespan;
-    XTraitList<XHudAction> m_actions;
-
+    // What routing and the per-frame update read of every behaviour comes first, together.
     bool m_paused = false;
     XRealTimer m_delayTimer;
     XObjectHandle m_context;
+    XTraitEnum<HUD_EVENT> m_hudEvent;
+    XTraitUInt m_exclusiveToOrder;
+    XTraitInt m_customEventArgument;
+    XTraitFloat m_postEventDelay;
+    XTraitInt m_applyToPuzzleIndex;
+    XTraitbool m_isQueued;
+    XTraitFloat m_queueLifespan;
+    XTraitList<XHudAction> m_actions;
+    XString m_label;
 };
 
 class XHudLogic : public XFileObjectTyped {
