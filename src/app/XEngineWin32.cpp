@@ -29,6 +29,7 @@
 #include "game/items/XInventory.h"
 #include "hud/XHudLogic.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XInterfaceScriptFunctions.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
 #include "input/XInputScriptFunctions.h"
@@ -93,6 +94,7 @@ XEngineWin32::XEngineWin32()
     RegisterPlacedObjectScriptFunctions();
     RegisterInputScriptFunctions();
     RegisterCameraScriptFunctions();
+    RegisterInterfaceScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
     RegisterHudTypes();
