@@ -262,8 +262,8 @@ void XInterfaceMgr::ActivatePuzzleHud(int puzzleType)
             const bool active = puzzleType != 0 && hud->GetPuzzleType() == puzzleType;
             const bool becameActive = active && !hud->IsActive();
             hud->SetActive(active);
-            if (becameActive && DynamicCast(hud, TypeId::XPuzzleHudBase))
-                hud->ResetHud();
+            if (auto* puzzle = dynamic_cast<XInterfacePuzzleHud*>(hud); becameActive && puzzle)
+                puzzle->Restart();
         }
     }
     if (puzzleType != 0)
@@ -393,10 +393,15 @@ void XInterfaceMgr::SetPaused(bool pause, bool openPauseMenu)
 {
     if (pause) {
         if (g_pGameMgr && g_pGameMgr->GetGameState() == 1) {
-            ForEachActiveHudElement([](XSceneObject* object) {
-                if (auto* movie = dynamic_cast<XInterfaceProjectedMovie*>(object))
-                    movie->StopPlaying();
-            });
+            if (XObjectMgr* container = GetHudContainer()) {
+                container->ForEachObject(
+                    [](XSceneObject* object, void*) {
+                        if (auto* movie = dynamic_cast<XInterfaceProjectedMovie*>(object))
+                            movie->StopPlaying();
+                        return false;
+                    },
+                    nullptr, 0, TypeId::XProjectedMovieObject);
+            }
             if (auto* dialog = dynamic_cast<XInterfaceDialogHud*>(g_pMainHud)) {
                 if (dialog->HasDialogLines())
                     dialog->CancelDialog();

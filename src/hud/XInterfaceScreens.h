@@ -84,6 +84,15 @@ protected:
     ~XInterfaceRewardScreen() = default;
 };
 
+// The puzzle HUDs, restarted as they become active.
+class XInterfacePuzzleHud {
+public:
+    virtual void Restart() = 0;
+
+protected:
+    ~XInterfacePuzzleHud() = default;
+};
+
 // Clock text elements, reset with their screen's objects.
 class XInterfaceClockText {
 public:
