@@ -19,7 +19,7 @@ XMouseCapture g_capture;
 
 bool InInterfaceMode()
 {
-    return g_pInterfaceMgr && g_pInterfaceMgr->m_bInterfaceMode;
+    return g_pInterfaceMgr && g_pInterfaceMgr->IsMenuMode();
 }
 
 void UpdateCursor(app::WindowHandle window)
@@ -30,8 +30,8 @@ void UpdateCursor(app::WindowHandle window)
         point.x = static_cast<int>(std::floor(static_cast<float>(point.x) / g_pGraphics->screenScaleX));
         point.y = static_cast<int>(std::floor(static_cast<float>(point.y) / g_pGraphics->screenScaleY));
     }
-    g_pInterfaceMgr->m_nCursorX = point.x;
-    g_pInterfaceMgr->m_nCursorY = point.y;
+    g_pInterfaceMgr->m_nMouseX = point.x;
+    g_pInterfaceMgr->m_nMouseY = point.y;
 
     const bool loaded = g_pEngine && g_pEngine->m_bLoaded;
     const bool gamepad = g_pControlMgr && g_pControlMgr->IsGamepadActive();

@@ -52,6 +52,7 @@ void XEngineGame::CreateCoreManagers()
     g_pCameraMgr->SetHost(&m_CameraHost);
     PublishManager(g_pTextBatch, new XFontSystem(), "XFontSystem");
     PublishManager(g_pInterfaceMgr, new XInterfaceMgr(), "XInterfaceMgr");
+    g_pInterfaceMgr->SetHost(&m_InterfaceHost);
     CreatePhysics();
     PublishManager(g_pScene, new XSceneWin32(), "XSceneWin32");
     PublishManager(g_pControlMgr, XControlMgrWin32::Create(), "XControlMgrWin32");
@@ -135,7 +136,7 @@ bool XEngineGame::AdvanceFrameClock(int64_t counterNow)
         raw = m_fFixedFrameStep;  // exact, not the counter's rounding
     m_Clocks.AdvanceRealTime(raw);
     UpdateTimeScale();
-    const bool paused = g_pInterfaceMgr && g_pInterfaceMgr->m_bPaused;
+    const bool paused = g_pInterfaceMgr && g_pInterfaceMgr->IsPaused();
     return m_Clocks.AdvanceGameTime(raw, m_fTimeScale, paused);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/XEngine.h"
 #include "app/XEngineCameraHost.h"
+#include "app/XEngineInterfaceHost.h"
 #include "app/XEngineScriptHost.h"
 #include "audio/XSoundTypes.h"
 #include "core/TAutoPtr.h"
@@ -101,6 +102,7 @@ private:
     XSoundOutput m_SoundOutput = XSoundOutput::Null;
     XEngineScriptHost m_ScriptHost;
     XEngineCameraHost m_CameraHost;
+    XEngineInterfaceHost m_InterfaceHost{*this};
     uint32_t m_nRunSeed = 0;
     XParty m_Party;
 };

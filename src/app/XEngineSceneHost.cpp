@@ -72,17 +72,66 @@ float XEngineSceneHost::GetFrameTime() const
 
 bool XEngineSceneHost::IsInterfaceMenuMode() const
 {
-    return g_pInterfaceMgr && g_pInterfaceMgr->m_bInterfaceMode;
+    return g_pInterfaceMgr && g_pInterfaceMgr->IsMenuMode();
 }
 
 bool XEngineSceneHost::IsInterfacePaused() const
 {
-    return g_pInterfaceMgr && g_pInterfaceMgr->m_bPaused;
+    return g_pInterfaceMgr && g_pInterfaceMgr->IsPaused();
 }
 
 XSceneObject* XEngineSceneHost::GetMessageScreen() const
 {
-    return g_pInterfaceMgr ? g_pInterfaceMgr->m_pMessageScreen : nullptr;
+    // The world render draws the message box only while it holds a message.
+    return g_pInterfaceMgr && g_pInterfaceMgr->IsMessageBoxShown() ? g_pInterfaceMgr->GetMessageScreen() : nullptr;
+}
+
+void XEngineSceneHost::PostHudEvent(int event, int argument)
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->PostHudEvent(event, argument);
+}
+
+bool XEngineSceneHost::IsMessageBoxShown() const
+{
+    return g_pInterfaceMgr && g_pInterfaceMgr->IsMessageBoxShown();
+}
+
+XSceneObject* XEngineSceneHost::GetCurrentScreen() const
+{
+    return g_pInterfaceMgr ? g_pInterfaceMgr->GetCurrentScreen() : nullptr;
+}
+
+void XEngineSceneHost::ShowOnlyMainHud()
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->ShowMainHudOnly();
+}
+
+bool XEngineSceneHost::UpdateInterface()
+{
+    if (!g_pInterfaceMgr)
+        return false;
+    g_pInterfaceMgr->Update();
+    return true;
+}
+
+void XEngineSceneHost::PostUpdateInterface()
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->PostUpdate();
+}
+
+void XEngineSceneHost::DrawInterface()
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->DoDraw();
+}
+
+void XEngineSceneHost::DrawInterfaceContainer()
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->DrawRuntimeContainer();
 }
 
 void XEngineSceneHost::StopAllSound()

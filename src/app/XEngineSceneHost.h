@@ -26,7 +26,17 @@ public:
     float GetFrameTime() const override;
     bool IsInterfaceMenuMode() const override;
     bool IsInterfacePaused() const override;
+    // The message box while it holds a message, else null.
     XSceneObject* GetMessageScreen() const override;
+    // The interface manager's operations.
+    void PostHudEvent(int event, int argument) override;
+    bool IsMessageBoxShown() const override;
+    XSceneObject* GetCurrentScreen() const override;
+    void ShowOnlyMainHud() override;
+    bool UpdateInterface() override;
+    void PostUpdateInterface() override;
+    void DrawInterface() override;
+    void DrawInterfaceContainer() override;
     void InitAreaScript(XSceneObject& area, const char* bundlePath) override;
     void FreeAreaScript(XSceneObject& area) override;
     void CallScriptHandler(XSceneObject& object, const char* handler) override;

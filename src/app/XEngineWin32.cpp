@@ -33,7 +33,9 @@
 #include "game/items/XInventory.h"
 #include "game/items/XInventoryScriptFunctions.h"
 #include "game/items/XItemTypes.h"
+#include "hud/XHudLogic.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XInterfaceScriptFunctions.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
 #include "input/XInputScriptFunctions.h"
@@ -100,10 +102,12 @@ XEngineWin32::XEngineWin32()
     RegisterInputScriptFunctions();
     RegisterCameraScriptFunctions();
     RegisterActorScriptFunctions();
+    RegisterInterfaceScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
     RegisterItemTypes();
     RegisterInventoryScriptFunctions();
+    RegisterHudTypes();
     m_strAreaName = "Area";
     g_pActorHost = &m_ActorHost;
 }
@@ -116,8 +120,6 @@ XEngineWin32::~XEngineWin32()
         g_pActorHost = nullptr;
     // Not yet here: the RTG cache is saved when it changed, and the dialog line lists of the
     // scene are emptied (they come with the resource and scene subsystems).
-    if (g_pInterfaceMgr)
-        g_pInterfaceMgr->m_pMessageScreen = nullptr;
     // The resource manager outlives the engine: it must not call back into it.
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
@@ -297,6 +299,10 @@ bool XEngineWin32::Load()
     }
     m_bLoaded = true;
     RequestAreaChange();
+    // The message box, then the front end with the logo (a data set without a splash screen
+    // stays where it is).
+    g_pInterfaceMgr->InitMessageScreen();
+    g_pInterfaceMgr->GotoFrontEnd(true, false);
     TraceMessage("engine loaded");
     return true;
 }
@@ -320,10 +326,16 @@ void XEngineWin32::Tick()
         && (placement.showCmd == app::SW_MINIMIZE || placement.showCmd == app::SW_SHOWMINIMIZED);
     if (m_bMinimized)
         app::GetDisplay().ClipCursor(nullptr);
-    const int gameMode = g_pGameMgr ? g_pGameMgr->m_nGameMode : 0;
-    if (gameMode != 1 && gameMode != 2 && g_pMovieMgr) {
-        // Modes 1 and 2 skip the intro, open the pause menu or pause the game, and every mode
-        // pauses the music, once the interface, script and sound subsystems exist.
+    const int gameMode = g_pGameMgr ? g_pGameMgr->GetGameMode() : 0;
+    if (gameMode == 1) {
+        // Losing the window opens the pause menu (the intro skip waits for the local player).
+        if (m_bMinimized && g_pInterfaceMgr && !g_pInterfaceMgr->IsPaused())
+            g_pInterfaceMgr->OpenPauseMenu();
+    } else if (gameMode == 2) {
+        // The game is paused exactly while the window is minimised.
+        if (g_pInterfaceMgr && m_bMinimized != g_pInterfaceMgr->IsPaused())
+            g_pInterfaceMgr->SetPaused(m_bMinimized, false);
+    } else if (g_pMovieMgr) {
         if (m_bMinimized && g_pMovieMgr->IsOpen() && !g_pMovieMgr->IsPaused())
             g_pMovieMgr->SetPaused(true);
         else if (!m_bMinimized && g_pMovieMgr->IsPaused())
@@ -336,10 +348,11 @@ void XEngineWin32::Tick()
     if (m_bAreaChangePending)
         EnterRequestedArea();
     if (g_pScene) {
-        if (g_pInterfaceMgr && g_pInterfaceMgr->m_bInterfaceMode) {
+        if (g_pInterfaceMgr && g_pInterfaceMgr->IsMenuMode()) {
             g_pScene->RunInterfaceFrame();
         } else {
-            // The message box's update comes with the interface subsystem.
+            if (advance && g_pInterfaceMgr && g_pInterfaceMgr->IsMessageBoxShown())
+                g_pInterfaceMgr->GetMessageScreen()->Update();
             XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
             if (advance && g_pScene->GetCurrentArea()) {
                 if (camera)

@@ -1,13 +1,36 @@
 #pragma once
 // XHudObjectMgrBase, the base of the HUD managers: a file-backed manager of HUD objects with
-// its own type. The interface framework adds its view, dialogs, fade texts and behaviour queue.
+// its own type. It holds the queue of queued HUD behaviours: one runs at a time, holding the
+// head for its lifespan on the game clock. The interface framework adds its view, dialogs and
+// fade texts.
+//
+// The queue does not own its behaviours; each entry names the element the behaviour acts on by
+// handle, and an entry whose element is gone leaves the queue without running. Game thread only.
 
+#include "core/TList.h"
+#include "core/XTimer.h"
 #include "objects/XFileObjectMgr.h"
+#include "objects/XObjectHandle.h"
+
+// What the queue asks of a queued behaviour (the HUD logic's behaviours implement it).
+class XHudQueuedBehavior {
+public:
+    virtual void RunActions() = 0;
+    // How long the behaviour holds the head of the queue, in seconds.
+    virtual float GetQueueLifespan() const = 0;
+    // The element the behaviour acts on; the behaviour lives as long as that element.
+    virtual XObjectHandle GetQueueContext() const = 0;
+
+protected:
+    ~XHudQueuedBehavior() = default;
+};
 
 class XHudObjectMgrBase : public XFileObjectMgr {
     QDV_DECLARE_TYPE(XHudObjectMgrBase, TypeId::XHudObjectMgrBase)
 
 public:
+    ~XHudObjectMgrBase() override;
+
     // What the scene reads while it updates and draws its HUD screens.
     bool IsDisplayed() const { return m_bDisplay; }
     bool IsActive() const { return m_bActive; }
@@ -17,9 +40,39 @@ public:
     // The screen's dialog, drawn after its children; true when one was drawn.
     virtual bool RenderDialog() { return false; }
     virtual void RenderFadeTexts() {}
+    // The puzzle kind the HUD serves; the plain HUD managers serve none (0).
+    virtual int GetPuzzleType() const { return 0; }
+    // The puzzle HUDs' current puzzle index; the others show none (-1).
+    virtual int GetPuzzleIndex() const { return -1; }
+
+    // The HUD's own reset when it becomes current: shown again, and the queue emptied without
+    // running what it held.
+    virtual void ResetHud();
+    // Per frame, after the children.
+    void Update() override;
+
+    // the behaviour queue
+    // A behaviour entering an empty queue runs at once and starts its timer.
+    void EnqueueBehavior(XHudQueuedBehavior* behavior);
+    // When the head has held the queue for its lifespan it leaves and the next one runs; at
+    // most one entry leaves per frame (entries of destroyed elements are dropped first).
+    void UpdateBehaviorQueue();
+    int GetQueuedCount() const { return m_behaviorQueue.GetCount(); }
 
 protected:
     bool m_bDisplay = true;
     bool m_bActive = true;
     bool m_bSuppressDraw = false;
+
+private:
+    struct XQueuedEntry {
+        XHudQueuedBehavior* behavior = nullptr;
+        XObjectHandle context;
+        XTimer timer;   // game clock; started when the entry becomes the head
+    };
+    // Drops head entries whose element is gone; true when the head changed.
+    bool DropDeadHeads();
+    void RunHead();
+
+    TList<XQueuedEntry> m_behaviorQueue;
 };

@@ -35,6 +35,7 @@
 #include <cstdint>
 
 class XFrameHasher;
+class XHudLogicMgr;
 class XObjectMgr;
 class XObjectRegistry;
 struct XQueuedSceneEvent;
@@ -150,7 +151,8 @@ public:
     // state and resets
     virtual void Reset(bool keepVisibility = false);
     virtual void OnTeleport() {}
-    virtual XObjectMgr* GetHudLogicMgr() const { return nullptr; }
+    // The element's HUD logics (interface elements only); null for other objects.
+    virtual XHudLogicMgr* GetHudLogicMgr() const { return nullptr; }
     virtual void OnStateChanged() {}
     virtual bool IsCombatant() const { return false; }
     virtual void SetPosition(const Vec3& /*position*/, bool /*flag*/) {}

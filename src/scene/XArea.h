@@ -47,6 +47,10 @@ public:
     int GetDifficulty() const { return m_difficulty.Get(); }
     const char* GetMusicCueName() const { return m_musicCue.Get().GetText(); }
     const char* GetAmbientCueName() const { return m_ambientCue.Get().GetText(); }
+    // What the screens after the level read.
+    const XString& GetMovieAfterLevel() const { return m_movieAfter.Get(); }
+    const XString& GetRegionUnlockedOnVictory() const { return m_regionUnlocked.Get(); }
+    int GetNumberOfSkillRewards() const { return m_skillRewards.Get(); }
 
 private:
     XTraitString m_areaName;

@@ -184,6 +184,8 @@ public:
     void RenderWorld();
     void RunSecondaryPass();
     bool IsDrawingHud() const { return m_drawingHud; }
+    // The interface sets it while it draws its screens.
+    void SetDrawingHud(bool drawing) { m_drawingHud = drawing; }
     bool IsSecondaryPass() const { return m_secondaryPass; }
     void RequestGlow() { m_glowThisFrame = true; }
     bool DrawsLights() const { return m_drawLights; }

@@ -5,6 +5,7 @@
 #include "SampleView.h"
 #include "SampleWorld.h"
 #include "core/XRandom.h"
+#include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectRegistry.h"
 #include "render/XMesh.h"
 #include "scene/XArea.h"
@@ -43,6 +44,16 @@ using PictureWorld = TSampleWorld<SampleViewHost, GLGraphics>;
 class SamplePicture : public testing::Test {
 protected:
     static void SetUpTestSuite() { SeedSharedRandomGenerators(7); }
+
+    // The pictures are of the world: the HUD pass, which also lays the camera's fade-in over
+    // the first frames, stays out of them.
+    SamplePicture()
+    {
+        for (const TAutoPtr<XSceneObject>& screen : world.Scene().GetHudScreens().GetChildren()) {
+            if (auto* hud = XCast<XHudObjectMgrBase>(screen.Get()))
+                hud->SetDisplayed(false);
+        }
+    }
 
     // The pixel at a fraction of the picture's width and height.
     uint32_t At(const std::vector<uint32_t>& pixels, float x, float y) const

@@ -12,6 +12,7 @@
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
+#include "hud/XHudLogic.h"
 #include "anim/XAnimTypes.h"
 #include "objects/XObjectModelTypes.h"
 #include "physics/XPhysXSystem.h"
@@ -53,6 +54,7 @@ public:
         RegisterSceneTypes();
         RegisterAudioTypes();
         RegisterCameraTypes();
+        RegisterHudTypes();
         m_resources.SetPathState(&m_paths);
         g_pMeshTable = &meshes;
         InstallTextureHandlers(m_resources);
@@ -85,6 +87,7 @@ public:
     {
         for (int i = 0; i < frames; ++i) {
             m_clocks.m_fGameTime += 1.0f / 30.0f;
+            m_clocks.m_fRealTime += 1.0f / 30.0f;
             ++m_clocks.m_nTickCount;
             // As the engine's frame: the current camera's update before the world's, its view
             // before the draw.
@@ -135,6 +138,8 @@ public:
     bool loaded = false;
     XSceneWin32& Scene() { return m_scene; }
     XSceneLightList& Lights() { return m_lights; }
+    XEngineClocks& Clocks() { return m_clocks; }
+    const XResourcePathState& Paths() const { return m_paths; }
     GraphicsT& Graphics() { return m_graphics; }
 
 private:

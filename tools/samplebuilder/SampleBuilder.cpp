@@ -15,6 +15,7 @@
 #include "fontbuilder/FontBuilder.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemTypes.h"
+#include "hud/XHudLogic.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XRuntimeType.h"
@@ -236,6 +237,30 @@ XObjectMgr* EmbeddedManager(XSceneObject& object, const std::string& key)
 }
 
 bool AddChildren(XObjectMgr& manager, const Block& block, const std::string& file, Context& context);
+
+// "XHudLogic <label> { ... XHudBehavior <label> { ... } }" inside an interface element: a logic
+// of the element with its behaviours, each set by text.
+bool AddHudLogic(XHudLogicMgr& logics, const Block& block, const std::string& file, Context& context)
+{
+    auto logic = std::make_unique<XHudLogic>();
+    logic->SetLabel(block.name.c_str());
+    for (const auto& [key, value] : block.values)
+        if (!SetValue(*logic, key, value, Where(file, block), context))
+            return false;
+    for (const std::unique_ptr<Block>& child : block.children) {
+        if (child->type != "XHudBehavior" || !child->children.empty())
+            return context.Fail(Where(file, *child) + "a logic holds only XHudBehavior blocks of values");
+        auto behavior = std::make_unique<XHudBehavior>();
+        behavior->SetLabel(child->name.c_str());
+        for (const auto& [key, value] : child->values)
+            if (!SetValue(*behavior, key, value, Where(file, *child), context))
+                return false;
+        logic->AddBehavior(behavior.release());
+    }
+    logics.GetLogics().AddTail(TAutoPtr<XHudLogic>(logic.release()));
+    return true;
+}
+
 bool SetAreaAtmosphere(XAreaBase& area, const Block& block, const std::string& file, Context& context);
 bool AddObject(XObjectMgr& manager, const Block& block, const std::string& file, Context& context);
 
@@ -277,6 +302,11 @@ bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& fil
             if (!manager)
                 return context.Fail(Where(file, *child) + "no embedded member \"" + child->type + "\"");
             if (!AddChildren(*manager, *child, file, context))
+                return false;
+            continue;
+        }
+        if (XHudLogicMgr* logics = object.GetHudLogicMgr(); logics && child->type == "XHudLogic") {
+            if (!AddHudLogic(*logics, *child, file, context))
                 return false;
             continue;
         }
@@ -842,6 +872,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     RegisterAudioTypes();
     RegisterCameraTypes();
     RegisterItemTypes();
+    RegisterHudTypes();
     const fs::path source(sourceFolder);
     const std::string sceneSource = (source / "scene").string();
 

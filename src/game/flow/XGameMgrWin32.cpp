@@ -3,3 +3,9 @@
 XGameMgrWin32::XGameMgrWin32() = default;
 
 XGameMgrWin32::~XGameMgrWin32() = default;
+
+void XGameMgrWin32::QuitLevel()
+{
+    m_nGameState = 0;
+    m_bLevelOver = true;
+}

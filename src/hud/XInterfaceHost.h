@@ -1,0 +1,26 @@
+#pragma once
+// XInterfaceHost, what the interface asks of the systems above it: the engine's widescreen
+// flag and the local player, whom the pause hands the view back to and whose progress the
+// screens after a level read. The engine implements it; tests install a double.
+// Game thread only.
+
+class XCamera;
+
+class XInterfaceHost {
+public:
+    virtual ~XInterfaceHost() = default;
+
+    // the engine
+    virtual bool IsWideScreen() const = 0;
+
+    // the local player
+    // The player's own camera; null without a local player.
+    virtual XCamera* GetLocalPlayerCamera() const = 0;
+    // The pause gives the player the view back: visible, its gun shown as its state says and
+    // its control enabled.
+    virtual void RestoreLocalPlayerForPause() = 0;
+    // The chosen area had been completed before.
+    virtual bool IsLocalPlayerReplaying() const = 0;
+    // The experience award the results screen stored on the player.
+    virtual int GetLocalPlayerXPAward() const = 0;
+};

@@ -1,0 +1,26 @@
+#include "hud/XInterfaceScriptFunctions.h"
+
+#include "core/XGlobalManagers.h"
+#include "hud/XInterfaceMgr.h"
+#include "script/ScriptFunctionRegistration.h"
+
+namespace {
+
+struct PlayMovie {
+    static constexpr const char* kName = "PlayMovie";
+    static int Body(XScriptArgs& args)
+    {
+        // A missing or non-string argument passes no name.
+        const char* name = args.Count() >= 1 && args.IsString(1) ? args.String(1) : nullptr;
+        if (g_pInterfaceMgr)
+            g_pInterfaceMgr->PlaySplashMovie(name, false);
+        return 0;
+    }
+};
+
+}  // namespace
+
+void RegisterInterfaceScriptFunctions()
+{
+    RegisterScriptFunction<PlayMovie>();
+}

@@ -1,0 +1,249 @@
+#pragma once
+// Shared pieces of the interface tests: a scene with its two screen containers published as
+// g_pScene, the object registry, the clocks (started away from 0, which timers read as "never
+// started"), a game manager, a control manager over the scripted input layer and an interface
+// manager published as the engine publishes them. Stand-in screens answer the type ids of the
+// screens the menus build, and an action records what ran on which element.
+
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
+#include "game/flow/XGameMgrWin32.h"
+#include "hud/XHudLogic.h"
+#include "hud/XInterfaceHost.h"
+#include "hud/XInterfaceMgr.h"
+#include "hud/XInterfaceScreens.h"
+#include "hud/XMenuObject.h"
+#include "input/XControlMgrWin32.h"
+#include "objects/XHudObjectMgrBase.h"
+#include "objects/XObjectRegistry.h"
+#include "scene/SceneTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hudtest {
+
+// What the recording actions saw: the label of the action and the element's name, in order.
+struct ActionLog {
+    std::vector<std::string> runs;
+    std::vector<float> times;   // real time of each run
+};
+inline ActionLog& Log()
+{
+    static ActionLog log;
+    return log;
+}
+
+// An action that notes its label and its element. It answers a real action id so that object
+// files can carry it.
+class RecordingAction : public XHudAction {
+    QDV_DECLARE_TYPE(RecordingAction, TypeId::XHudActionVisibility)
+
+public:
+    explicit RecordingAction(std::string label = "") : m_label(std::move(label)) {}
+    void Load(XFile&) override {}
+    void Execute(XSceneObject* context) override
+    {
+        Log().runs.push_back(m_label + "@" + (context ? context->GetName() : "none"));
+        Log().times.push_back(g_pEngineClocks ? g_pEngineClocks->m_fRealTime : 0.0f);
+    }
+    XHudAction* Clone() const override { return new RecordingAction(m_label); }
+
+private:
+    std::string m_label;
+};
+
+// A screen of a given kind that counts its activations and answers the menus' interfaces.
+template <int Id>
+class TestScreen : public XFileObjectMgr,
+                   public XInterfaceMenuScreen,
+                   public XInterfacePauseMenu,
+                   public XInterfaceSplashScreen,
+                   public XInterfaceMovieScreen,
+                   public XInterfaceRewardScreen,
+                   public XInterfaceMessageScreen {
+    QDV_DECLARE_TYPE(TestScreen, Id)
+
+public:
+    explicit TestScreen(const char* name) { SetName(name); }
+    void Activate() override
+    {
+        ++activations;
+        XFileObjectMgr::Activate();
+    }
+    void Deactivate() override
+    {
+        ++deactivations;
+        XFileObjectMgr::Deactivate();
+    }
+    void HandleHudEvent(int event, int argument) override { events.emplace_back(event, argument); }
+
+    const char* GetBackgroundScreenName() const override { return background.c_str(); }
+    void OnMediaComplete() override { ++mediaCompletions; }
+    void OpenScreen(XSceneObject*, bool) override {}
+    void SetReturnScreen(XSceneObject* screen) override { returnScreen = screen; }
+    void SetOpenedFromMenu(bool fromMenu) override { openedFromMenu = fromMenu; }
+    bool PlayMovie(const char* fileName) override
+    {
+        movie = fileName;
+        return true;
+    }
+    void SetFlag(bool) override {}
+    void SetMovie(int kind, XSceneObject*) override { movieKind = kind; }
+    void SetArea(XSceneObject* area) override { rewardArea = area; }
+    bool HasPendingMessages() const override { return !messages.empty(); }
+    void SetCallerContext(XObjectMgr*) override {}
+    void PushMessage(int kind) override { messages.push_back(kind); }
+
+    int activations = 0;
+    int deactivations = 0;
+    std::vector<std::pair<int, int>> events;
+    std::string background;
+    int mediaCompletions = 0;
+    XSceneObject* returnScreen = nullptr;
+    bool openedFromMenu = false;
+    std::string movie;
+    int movieKind = -1;
+    XSceneObject* rewardArea = nullptr;
+    std::vector<int> messages;
+};
+using MenuScreen = TestScreen<TypeId::XMenuScreen>;
+
+// A HUD manager of the concrete kind, with an optional puzzle kind and puzzle index.
+class TestHud : public XHudObjectMgrBase {
+    QDV_DECLARE_TYPE(TestHud, TypeId::XHudObjectMgr)
+
+public:
+    explicit TestHud(const char* name, int puzzleType = 0) : m_puzzleType(puzzleType) { SetName(name); }
+    int GetPuzzleType() const override { return m_puzzleType; }
+    void HandleHudEvent(int event, int argument) override { events.emplace_back(event, argument); }
+
+    std::vector<std::pair<int, int>> events;
+
+private:
+    int m_puzzleType;
+};
+
+// A puzzle HUD showing a puzzle index.
+class TestPuzzleHud : public XHudObjectMgrBase {
+    QDV_DECLARE_TYPE(TestPuzzleHud, TypeId::XPuzzleHudBase)
+
+public:
+    explicit TestPuzzleHud(const char* name) { SetName(name); }
+    int GetPuzzleIndex() const override { return puzzleIndex; }
+    int puzzleIndex = 0;
+};
+
+// The engine's side, with no local player.
+class TestInterfaceHost : public XInterfaceHost {
+public:
+    bool IsWideScreen() const override { return wideScreen; }
+    XCamera* GetLocalPlayerCamera() const override { return nullptr; }
+    void RestoreLocalPlayerForPause() override {}
+    bool IsLocalPlayerReplaying() const override { return replaying; }
+    int GetLocalPlayerXPAward() const override { return xpAward; }
+
+    bool wideScreen = true;
+    bool replaying = false;
+    int xpAward = 0;
+};
+
+// A behaviour on an event with a recording action named 'label'.
+inline XHudBehavior* MakeBehavior(HUD_EVENT event, const char* label, int argument = 0)
+{
+    auto* behavior = new XHudBehavior();
+    behavior->SetHudEvent(event);
+    behavior->SetCustomEventArgument(argument);
+    behavior->SetLabel(label);
+    behavior->AddAction(new RecordingAction(label));
+    return behavior;
+}
+
+// A logic of a game mode holding the behaviours.
+inline XHudLogic* MakeLogic(GAME_MODE mode, std::initializer_list<XHudBehavior*> behaviors)
+{
+    auto* logic = new XHudLogic();
+    logic->SetGameMode(mode);
+    for (XHudBehavior* behavior : behaviors)
+        logic->AddBehavior(behavior);
+    return logic;
+}
+
+// A menu object named 'name' with the logics.
+inline XMenuObject* MakeElement(const char* name, std::initializer_list<XHudLogic*> logics = {})
+{
+    auto* element = new XMenuObject();
+    element->SetName(name);
+    for (XHudLogic* logic : logics)
+        element->GetLogics().AddTail(TAutoPtr<XHudLogic>(logic));
+    return element;
+}
+
+// The whole world of the interface tests.
+class InterfaceWorld : public SceneFixture {
+public:
+    InterfaceWorld()
+    {
+        RegisterHudTypes();
+        XRuntimeType::Register<RecordingAction>();
+        Log() = ActionLog();
+        clocks.m_fRealTime = 1.0f;
+        clocks.m_fGameTime = 1.0f;
+        clocks.m_nTickCount = 1;
+        m_saved = {g_pGameMgr, g_pInterfaceMgr, g_pMainHud, g_pControlMgr};
+        g_pGameMgr = &gameMgr;
+        g_pInterfaceMgr = &ui;
+        g_pMainHud = nullptr;
+        g_pControlMgr = nullptr;
+        ui.SetScene(&scene);
+        ui.SetHost(&uiHost);
+    }
+    ~InterfaceWorld()
+    {
+        scene.GetHudScreens().ClearChildren();
+        scene.GetFrontEnds().ClearChildren();
+        g_pGameMgr = m_saved.gameMgr;
+        g_pInterfaceMgr = m_saved.ui;
+        g_pMainHud = m_saved.mainHud;
+        g_pControlMgr = m_saved.controls;
+    }
+
+    template <class T>
+    T* AddHud(T* hud)
+    {
+        scene.GetHudScreens().AddChild(hud);
+        return hud;
+    }
+    template <class T>
+    T* AddMenu(T* screen)
+    {
+        scene.GetFrontEnds().AddChild(screen);
+        return screen;
+    }
+
+    // One frame of 'seconds' on both clocks; the update counter moves on.
+    void Advance(float seconds)
+    {
+        clocks.m_fRealTime += seconds;
+        clocks.m_fGameTime += seconds;
+        clocks.m_fFrameStep = seconds;
+        ++clocks.m_nTickCount;
+    }
+
+    XObjectRegistry::Scope registry;
+    XGameMgrWin32 gameMgr;
+    TestInterfaceHost uiHost;
+    XInterfaceMgr ui;
+
+private:
+    struct Saved {
+        XGameMgrWin32* gameMgr;
+        XInterfaceMgr* ui;
+        XHudObjectMgrBase* mainHud;
+        XControlMgrWin32* controls;
+    } m_saved{};
+};
+
+}  // namespace hudtest

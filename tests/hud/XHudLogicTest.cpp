@@ -1,0 +1,294 @@
+#include "HudTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace hudtest;
+
+namespace {
+
+// A HUD manager in the HUD container, active, holding one element.
+class HudLogicTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_hud = world.AddHud(new TestHud("Hud"));
+        world.ui.SetCurrentScreen(m_hud, false);
+        Log() = ActionLog();
+    }
+    XMenuObject* AddElement(const char* name, std::initializer_list<XHudLogic*> logics, XObjectMgr* parent = nullptr)
+    {
+        XMenuObject* element = MakeElement(name, logics);
+        (parent ? parent : m_hud)->AddChild(element);
+        return element;
+    }
+    // One frame: the clocks move, the HUD manager updates (elements, then its queue).
+    void Frame(float seconds)
+    {
+        world.Advance(seconds);
+        m_hud->Update();
+    }
+    std::vector<std::string>& Runs() { return Log().runs; }
+
+    InterfaceWorld world;
+    TestHud* m_hud = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HudLogicTest, RoutingByEventArgumentOrderAndGameMode)
+{
+    struct Case {
+        const char* name;
+        int gameMode, playMode;
+        int event, argument;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {"custom argument matches", 1, 0, 17, 71, {"arg71@A", "exclusive@A"}},
+        {"custom argument differs", 1, 0, 17, 72, {"exclusive@A"}},
+        {"any argument for other events", 1, 0, 7, 99, {"correct@A"}},
+        {"34 in the campaign", 1, 0, 17, 34, {"arg34@A", "exclusive@A"}},
+        {"34 outside the campaign", 1, 1, 17, 34, {}},
+        {"34 in a LAN game", 2, 0, 17, 34, {}},
+        {"other mode: no logic", 2, 0, 17, 71, {}},
+        {"events from 19 on are never routed", 1, 0, 19, 0, {}},
+        {"event 21", 1, 0, 21, 0, {}},
+    };
+    XHudBehavior* exclusive = MakeBehavior(HUD_EVENT_CUSTOM_SCRIPT, "exclusive", 0);
+    exclusive->SetExclusiveToOrder(2);
+    XMenuObject* element = AddElement(
+        "A", {MakeLogic(GAME_MODE_SINGLE_PLAYER,
+                        {MakeBehavior(HUD_EVENT_CUSTOM_SCRIPT, "arg71", 71), MakeBehavior(HUD_EVENT_CUSTOM_SCRIPT, "arg34", 34),
+                         MakeBehavior(HUD_EVENT_PLAYER_CORRECT_ANSWER, "correct", 0), exclusive,
+                         MakeBehavior(HUD_EVENT_EXPLICIT_TEXT_SELECTION, "explicit", 0)})});
+    element->SetOrder(2);
+    for (const Case& c : cases) {
+        world.gameMgr.SetGameMode(c.gameMode);
+        world.gameMgr.SetPlayMode(c.playMode);
+        Runs().clear();
+        world.ui.PostHudEvent(c.event, c.argument);
+        EXPECT_EQ(Runs(), c.runs) << c.name;
+    }
+}
+
+TEST_F(HudLogicTest, OrderExclusiveBehavioursReachOnlyTheirOrderWithArgumentZero)
+{
+    auto exclusiveLogic = [] {
+        XHudBehavior* behavior = MakeBehavior(HUD_EVENT_CUSTOM_SCRIPT, "exclusive", 0);
+        behavior->SetExclusiveToOrder(2);
+        return MakeLogic(GAME_MODE_SINGLE_PLAYER, {behavior});
+    };
+    AddElement("Two", {exclusiveLogic()})->SetOrder(2);
+    AddElement("Three", {exclusiveLogic()})->SetOrder(3);
+    world.ui.PostHudEvent(HUD_EVENT_CUSTOM_SCRIPT, 55);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"exclusive@Two"});
+}
+
+TEST_F(HudLogicTest, TheFirstLogicOfTheModeAnswersAndNoneNeverDoes)
+{
+    AddElement("A", {MakeLogic(GAME_MODE_LAN_PLAY, {MakeBehavior(HUD_EVENT_EXIT, "lan")}),
+                     MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_EXIT, "first")}),
+                     MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_EXIT, "second")})});
+    AddElement("B", {MakeLogic(GAME_MODE_NONE, {MakeBehavior(HUD_EVENT_EXIT, "none")})});
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"first@A"});
+    // Even when the game manager's own mode is None.
+    world.gameMgr.SetGameMode(GAME_MODE_NONE);
+    Runs().clear();
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(HudLogicTest, MenuGroupsAreTransparentOneLevelDeep)
+{
+    auto* group = new XMenuGroup();
+    group->SetName("Group");
+    m_hud->AddChild(group);
+    AddElement("Child", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_EXIT, "e")})}, group);
+    auto* inner = new XMenuGroup();
+    group->AddChild(inner);
+    AddElement("Grandchild", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_EXIT, "e")})}, inner);
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"e@Child"});
+    EXPECT_EQ(m_hud->events, (std::vector<std::pair<int, int>>{{0, 0}, {HUD_EVENT_EXIT, 0}}));
+}
+
+TEST_F(HudLogicTest, InactiveHudManagersHearNothing)
+{
+    AddElement("A", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_EXIT, "e")})});
+    m_hud->SetActive(false);
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(HudLogicTest, PuzzleIndexFilter)
+{
+    auto* puzzle = world.AddHud(new TestPuzzleHud("Puzzle"));
+    auto make = [](int apply, const char* label) {
+        XHudBehavior* behavior = MakeBehavior(HUD_EVENT_PUZZLE_START, label);
+        behavior->SetApplyToPuzzleIndex(apply);
+        return behavior;
+    };
+    XMenuObject* element = AddElement("A", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {make(2, "only1"), make(-1, "not0"),
+                                                                                 make(0, "any")})},
+                                      puzzle);
+    for (int index : {0, 1, 2}) {
+        puzzle->puzzleIndex = index;
+        Runs().clear();
+        element->HandleHudEvent(element, HUD_EVENT_PUZZLE_START, false);
+        std::vector<std::string> expected;
+        if (index == 1)
+            expected.push_back("only1@A");
+        if (index != 0)
+            expected.push_back("not0@A");
+        expected.push_back("any@A");
+        EXPECT_EQ(Runs(), expected) << index;
+    }
+}
+
+TEST_F(HudLogicTest, DelaysRunOnceOnTheRealClockAndFreezeWhilePaused)
+{
+    XHudBehavior* delayed = MakeBehavior(HUD_EVENT_EXIT, "late");
+    delayed->SetPostEventDelay(2.0f);
+    AddElement("A", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {delayed})});
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    Frame(1.0f);
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);   // during the delay: neither restarts nor doubles
+    Frame(0.75f);
+    EXPECT_TRUE(Runs().empty());
+    Frame(0.25f);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"late@A"});
+    for (int i = 0; i < 5; ++i)
+        Frame(1.0f);
+    EXPECT_EQ(Runs().size(), 1u);
+
+    // Paused for 5 s in the middle: 7 s after the trigger.
+    Runs().clear();
+    const float start = world.clocks.m_fRealTime;
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    Frame(1.0f);
+    world.ui.PauseHudBehaviors(true);
+    EXPECT_TRUE(delayed->IsPaused());
+    for (int i = 0; i < 5; ++i)
+        Frame(1.0f);
+    world.ui.PauseHudBehaviors(false);
+    Frame(0.5f);
+    EXPECT_TRUE(Runs().empty());
+    Frame(0.5f);
+    ASSERT_EQ(Runs().size(), 1u);
+    EXPECT_FLOAT_EQ(Log().times.back() - start, 7.0f);
+}
+
+TEST_F(HudLogicTest, ResettingCancelsAPendingDelay)
+{
+    XHudBehavior* delayed = MakeBehavior(HUD_EVENT_EXIT, "late");
+    delayed->SetPostEventDelay(1.0f);
+    AddElement("A", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {delayed})});
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    Frame(0.5f);
+    world.ui.ResetHudObjects();
+    Frame(1.0f);
+    EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(HudLogicTest, QueuedBehavioursHoldTheQueueForTheirLifespans)
+{
+    auto queued = [](const char* label, float lifespan) {
+        XHudBehavior* behavior = MakeBehavior(HUD_EVENT_EXIT, label);
+        behavior->SetQueued(true, lifespan);
+        return behavior;
+    };
+    AddElement("A", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {queued("one", 1.0f), queued("two", 2.0f), queued("three", 3.0f)})});
+    const float start = world.clocks.m_fRealTime;
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    for (int i = 0; i < 16; ++i)
+        Frame(0.25f);
+    ASSERT_EQ(Runs(), (std::vector<std::string>{"one@A", "two@A", "three@A"}));
+    EXPECT_FLOAT_EQ(Log().times[0] - start, 0.0f);
+    EXPECT_FLOAT_EQ(Log().times[1] - start, 1.0f);
+    EXPECT_FLOAT_EQ(Log().times[2] - start, 3.0f);
+    EXPECT_EQ(m_hud->GetQueuedCount(), 1);
+
+    // A reset at 0.5 s drops the other two without running them.
+    for (int i = 0; i < 16; ++i)
+        Frame(0.25f);
+    EXPECT_EQ(m_hud->GetQueuedCount(), 0);
+    Runs().clear();
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    for (int i = 0; i < 2; ++i)
+        Frame(0.25f);
+    m_hud->ResetHud();
+    for (int i = 0; i < 16; ++i)
+        Frame(0.25f);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"one@A"});
+}
+
+TEST_F(HudLogicTest, AQueuedBehaviourOfADestroyedElementLeavesTheQueueUnrun)
+{
+    auto queued = [](const char* label) {
+        XHudBehavior* behavior = MakeBehavior(HUD_EVENT_EXIT, label);
+        behavior->SetQueued(true, 1.0f);
+        return behavior;
+    };
+    AddElement("A", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {queued("a")})});
+    XMenuObject* doomed = AddElement("B", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {queued("b")})});
+    AddElement("C", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {queued("c")})});
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_EQ(m_hud->GetQueuedCount(), 3);
+    m_hud->DestroyChild(doomed);
+    for (int i = 0; i < 10; ++i)
+        Frame(0.25f);
+    EXPECT_EQ(Runs(), (std::vector<std::string>{"a@A", "c@C"}));
+}
+
+TEST_F(HudLogicTest, QueuedBehavioursOutsideAHudManagerDoNothing)
+{
+    auto* menu = world.AddMenu(new MenuScreen("Menu"));
+    XHudBehavior* behavior = MakeBehavior(HUD_EVENT_EXIT, "q");
+    behavior->SetQueued(true, 1.0f);
+    AddElement("A", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {behavior})}, menu);
+    world.ui.SetCurrentScreen(menu, false);
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_TRUE(Runs().empty());
+    // A direct trigger skips the queue.
+    behavior->Trigger(menu->GetChildren().GetHead()->value.Get(), false, true);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"q@A"});
+}
+
+TEST_F(HudLogicTest, InstalledLogicsAreDeepCopiesWithoutRunTimeState)
+{
+    XHudBehavior* behavior = MakeBehavior(HUD_EVENT_CUSTOM_CODE, "t", 5);
+    behavior->SetPostEventDelay(3.0f);
+    behavior->SetExclusiveToOrder(4);
+    behavior->SetApplyToPuzzleIndex(-2);
+    behavior->SetQueued(true, 1.5f);
+    XHudLogicList templates;
+    templates.AddTail(TAutoPtr<XHudLogic>(MakeLogic(GAME_MODE_SINGLE_PLAYER, {behavior})));
+    templates.GetHead()->value->SetLabel("Template");
+    XMenuObject* holder = AddElement("Holder", {});
+    behavior->Trigger(holder, false, false);   // a pending delay in the template
+    behavior->Pause();
+
+    XMenuObject* element = AddElement("A", {});
+    element->InstallLogics(templates);
+    element->InstallLogics(templates);
+    ASSERT_EQ(element->GetLogics().GetCount(), 2);
+    const XHudLogic& logic = *element->GetLogics().GetHead()->value;
+    EXPECT_STREQ(logic.GetLabel(), "Template");
+    EXPECT_NE(&logic, templates.GetHead()->value.Get());
+    const XHudBehavior& copy = *logic.GetBehaviors().GetHead()->value;
+    EXPECT_NE(&copy, behavior);
+    EXPECT_EQ(copy.GetHudEvent(), HUD_EVENT_CUSTOM_CODE);
+    EXPECT_EQ(copy.GetCustomEventArgument(), 5);
+    EXPECT_FLOAT_EQ(copy.GetPostEventDelay(), 3.0f);
+    EXPECT_EQ(copy.GetExclusiveToOrder(), 4u);
+    EXPECT_EQ(copy.GetApplyToPuzzleIndex(), -2);
+    EXPECT_TRUE(copy.IsQueued());
+    EXPECT_FLOAT_EQ(copy.GetQueueLifespan(), 1.5f);
+    EXPECT_FALSE(copy.IsPaused());
+    EXPECT_FALSE(copy.GetDelayTimer().IsRunning() || copy.GetDelayTimer().IsPaused());
+    EXPECT_EQ(copy.GetContext(), nullptr);
+    ASSERT_EQ(copy.GetActions().GetCount(), 1);
+    EXPECT_NE(copy.GetActions().GetHead()->value.Get(), behavior->GetActions().GetHead()->value.Get());
+    EXPECT_EQ(templates.GetHead()->value->GetBehaviors().GetCount(), 1);
+}

@@ -1,0 +1,132 @@
+// The sample's Dock HUD run headless with fixed steps and a seed: a custom event posted on
+// frame 5 reaches the HUD's behaviours as the interface routes it (at once, after a delay on
+// the real clock, and order-exclusive with argument 0), and a pause and resume leave the sound
+// categories as the pause found them.
+
+#include "SampleWorld.h"
+
+#include "audio/XGameSound.h"
+#include "core/XRandom.h"
+#include "game/flow/XGameMgrWin32.h"
+#include "hud/XHudLogic.h"
+#include "hud/XInterfaceMgr.h"
+#include "hud/XMenuObject.h"
+#include "objects/XHudObjectMgrBase.h"
+#include "objects/XObjectRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+XSceneObject* Child(const XObjectMgr& manager, const char* name)
+{
+    for (const TAutoPtr<XSceneObject>& child : manager.GetChildren()) {
+        if (std::strcmp(child->GetName(), name) == 0)
+            return child.Get();
+    }
+    return nullptr;
+}
+
+XHudBehavior* Behavior(XMenuObject& element, const char* label)
+{
+    for (const TAutoPtr<XHudLogic>& logic : element.GetLogics())
+        for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors())
+            if (std::strcmp(behavior->GetLabel(), label) == 0)
+                return behavior.Get();
+    return nullptr;
+}
+
+// The managers the engine publishes around the scene: the registry first, the game and
+// interface managers after it.
+struct HudWorld {
+    HudWorld()
+    {
+        SeedSharedRandomGenerators(4242);
+        g_pGameMgr = &gameMgr;
+        g_pInterfaceMgr = &ui;
+        ui.SetScene(&world.Scene());
+    }
+    ~HudWorld()
+    {
+        g_pInterfaceMgr = nullptr;
+        g_pGameMgr = nullptr;
+    }
+    XObjectRegistry::Scope registry;
+    SampleWorld world;
+    XGameMgrWin32 gameMgr;
+    XInterfaceMgr ui;
+};
+
+}  // namespace
+
+TEST(SampleHudRouting, TheDockHudReactsToTheCustomEventOfFrameFive)
+{
+    HudWorld run;
+    ASSERT_TRUE(run.world.loaded);
+    auto* hud = XCast<XHudObjectMgrBase>(Child(run.world.Scene().GetHudScreens(), "DockHud"));
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->IsActive());
+    auto* badge = XCast<XMenuObject>(Child(*hud, "Badge"));
+    auto* marker = XCast<XMenuObject>(Child(*hud, "Marker"));
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(badge->GetScreenRect().y, 720 - 60);
+    marker->SetOrder(1);
+    XHudBehavior* later = Behavior(*badge, "Later");
+    ASSERT_NE(later, nullptr);
+    ASSERT_NE(Behavior(*marker, "FirstInOrder"), nullptr);
+
+    run.world.Step(4);
+    EXPECT_EQ(hud->GetQueuedCount(), 0);
+    run.ui.PostHudEvent(HUD_EVENT_CUSTOM_SCRIPT, 71);
+    // At once: "Now" entered the empty queue and ran; the order-exclusive "FirstInOrder" got
+    // argument 0 and queued behind it; "FirstInOrderWithArgument" (71) and "Other" (72) did not.
+    EXPECT_EQ(hud->GetQueuedCount(), 2);
+    EXPECT_TRUE(later->GetDelayTimer().IsRunning());
+    EXPECT_EQ(later->GetContext(), badge);
+    run.world.Step(1);
+
+    // "Later" fires 2 s of real clock after the event, within a frame's step.
+    const float posted = run.world.Clocks().m_fRealTime - 1.0f / 30.0f;
+    int frames = 0;
+    while (later->GetDelayTimer().IsRunning() && frames < 200) {
+        run.world.Step(1);
+        ++frames;
+    }
+    EXPECT_FALSE(later->GetDelayTimer().IsRunning());
+    EXPECT_NEAR(run.world.Clocks().m_fRealTime - posted, 2.0f, 1.0f / 30.0f + 1e-3f);
+    // Both queued ones held the queue for their half second and left it.
+    EXPECT_EQ(hud->GetQueuedCount(), 0);
+
+    // A pause with SFX already paused: the pause holds VO, and the resume lets only VO go.
+    XGameSound sound([&] {
+        XSoundStartupParams params;
+        params.m_pPaths = &run.world.Paths();
+        params.m_output = XSoundOutput::Null;
+        return params;
+    }());
+    g_pGameSound = &sound;
+    sound.PauseCategory(SOUND_CATEGORY_SFX);
+    run.gameMgr.SetGameState(1);
+    run.ui.PostHudEvent(HUD_EVENT_CUSTOM_SCRIPT, 71);
+    run.world.Step(3);
+    run.ui.SetPaused(true, true);
+    EXPECT_TRUE(run.ui.IsPaused());
+    EXPECT_TRUE(run.ui.WasCategoryPlaying(0));
+    EXPECT_FALSE(run.ui.WasCategoryPlaying(1));
+    EXPECT_TRUE(run.ui.WasCategoryPlaying(2));
+    EXPECT_TRUE(sound.IsCategoryPaused(SOUND_CATEGORY_VO));
+    EXPECT_FALSE(sound.IsCategoryPaused(SOUND_CATEGORY_MUSIC));
+    EXPECT_TRUE(later->IsPaused());
+    const float frozen = later->GetDelayTimer().GetElapsed();
+    run.world.Step(90);
+    EXPECT_FLOAT_EQ(later->GetDelayTimer().GetElapsed(), frozen);
+    run.ui.SetPaused(false, false);
+    EXPECT_FALSE(later->IsPaused());
+    EXPECT_FALSE(sound.IsCategoryPaused(SOUND_CATEGORY_VO));
+    EXPECT_TRUE(sound.IsCategoryPaused(SOUND_CATEGORY_SFX));
+    EXPECT_FALSE(sound.IsCategoryPaused(SOUND_CATEGORY_MUSIC));
+    g_pGameSound = nullptr;
+}
