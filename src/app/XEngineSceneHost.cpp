@@ -2,7 +2,10 @@
 
 #include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
+#include "camera/XCamera.h"
+#include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "fx/XPostProcessMgr.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectScript.h"
@@ -10,6 +13,8 @@
 #include "render/XEffect_ScreenRefraction.h"
 #include "render/XGraphics.h"
 #include "scene/XAreaBase.h"
+#include "scene/XSceneLightList.h"
+#include "scene/XSceneWin32.h"
 #include "script/XScriptSystem.h"
 
 bool XEngineSceneHost::IsArchiveMode() const
@@ -160,9 +165,54 @@ void XEngineSceneHost::DrawDecals(int ring)
 void XEngineSceneHost::RunRenderPass(RenderPass pass)
 {
     switch (pass) {
-    case PASS_REFRACTION_BEGIN: XEffect_ScreenRefraction::BeginCapture(); break;
-    case PASS_REFRACTION_MIDDLE: XEffect_ScreenRefraction::BeginDisplacement(); break;
-    case PASS_REFRACTION_END: XEffect_ScreenRefraction::Composite(); break;
+    case PASS_REFRACTION_BEGIN: XEffect_ScreenRefraction::BeginCapture(); return;
+    case PASS_REFRACTION_MIDDLE: XEffect_ScreenRefraction::BeginDisplacement(); return;
+    case PASS_REFRACTION_END: XEffect_ScreenRefraction::Composite(); return;
     default: break;
     }
+    XPostProcessMgr* passes = XPostProcessMgr::Get();
+    XScene* scene = g_pScene;
+    if (!passes || !passes->IsCreated() || !scene)
+        return;
+    const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+    const XSceneLightList* lights = scene->GetLightList();
+    const XLight* mainLight = lights ? lights->GetShadowLight() : nullptr;
+    switch (pass) {
+    case PASS_AMBIENT_OCCLUSION_DEPTH:
+        if (camera)
+            passes->GetAmbientOcclusion()->SetFarDistance(camera->GetFarClip());
+        passes->GetAmbientOcclusion()->RenderDepthBuffer(*scene);
+        break;
+    case PASS_STATIC_SHADOW_MAP: passes->RenderStaticShadowMap(*scene, mainLight); break;
+    case PASS_DYNAMIC_SHADOW_MAP:
+        passes->RenderDynamicShadowMaps(*scene, mainLight, camera ? camera->GetEyePosition() : Vec3());
+        break;
+    case PASS_GLOW_PRE:
+    case PASS_GLOW_POST: {
+        const float scale = camera ? camera->GetGlowScale() : 3.0f;
+        const float bloom = camera ? camera->GetGlowBloom() : 0.5f;
+        const float ratio = camera ? camera->GetGlowBlendRatio() : 0.0f;
+        if (pass == PASS_GLOW_PRE)
+            passes->GetGlow()->PreProcess(*scene, scale, bloom, ratio);
+        else
+            passes->GetGlow()->PostProcess(*scene, scale, bloom, ratio);
+        break;
+    }
+    case PASS_AMBIENT_OCCLUSION: passes->GetAmbientOcclusion()->Composite(); break;
+    case PASS_DEPTH_OF_FIELD: passes->GetDepthOfField()->Process(); break;
+    case PASS_FAKE_HDR:
+        passes->GetFakeHdr()->Process(camera ? camera->GetHdrBloomScale() : 1.5f, 1.0f,
+                                      camera ? camera->GetHdrHotLevel() : 0.5f,
+                                      camera ? camera->GetHdrBlendRatio() : 0.0f);
+        break;
+    default: break;
+    }
+}
+
+bool XEngineSceneHost::GetPlayerOption(const char* name) const
+{
+    // The video settings "Glow" and "Refraction" come with the settings screens; until then
+    // both are on.
+    (void)name;
+    return true;
 }

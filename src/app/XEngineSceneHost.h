@@ -41,8 +41,9 @@ public:
     XSceneBasicEffect* GetBasicEffect() const override { return &m_basicEffect; }
     // Ring 0 is the modulated ring, 1 the additive one.
     void DrawDecals(int ring) override;
-    // The screen-refraction steps; the other passes wait for their post-processes.
+    // The screen-refraction steps, the shadow maps and the post-processing passes.
     void RunRenderPass(RenderPass pass) override;
+    bool GetPlayerOption(const char* name) const override;
 
 private:
     XEngineWin32& m_engine;

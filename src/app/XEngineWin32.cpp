@@ -101,6 +101,8 @@ XEngineWin32::~XEngineWin32()
 {
     if (g_pEffectView == &m_EffectView)
         g_pEffectView = nullptr;
+    m_PostProcess.Uninstall();
+    m_PostProcess.Release();
     // Not yet here: the RTG cache is saved when it changed, and the dialog line lists of the
     // scene are emptied (they come with the resource and scene subsystems).
     if (g_pInterfaceMgr)
@@ -152,6 +154,7 @@ void XEngineWin32::LoadEffects()
     SetEffectLoadSettings(settings);
     CreateVertexDecls();
     XEffect::LoadAllEffects();
+    m_PostProcess.Install();
     g_pEffectView = &m_EffectView;
     TraceMessage("load effects");
 }

@@ -5,6 +5,7 @@
 
 #include "app/XEngineGame.h"
 #include "app/XEngineEffectView.h"
+#include "fx/XPostProcessMgr.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
@@ -66,6 +67,8 @@ public:
     XEngineSceneHost m_SceneHost{*this};
     // What the effects read of the frame, published while they are loaded.
     XEngineEffectView m_EffectView;
+    // The shadow maps and post-processing passes, made and released with the device's effects.
+    XPostProcessMgr m_PostProcess;
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
 

@@ -33,6 +33,16 @@ struct XRenderItem;
 constexpr int kEffectKindCount = 9;
 constexpr int kTextureNameSlots = 4;
 
+// What lives and dies with the device's effects above the rendering core (the shadow maps and
+// the post-processing passes): made after every kind's effect, released before them, and
+// released and made again around a device reset.
+class XDeviceEffectSet {
+public:
+    virtual ~XDeviceEffectSet() = default;
+    virtual void Create() = 0;
+    virtual void Release() = 0;
+};
+
 class XEffect : public XFileObjectTyped {
     QDV_DECLARE_TYPE(XEffect, TypeId::XEffect)
 
@@ -126,6 +136,8 @@ public:
     // The passes the framework hands render kinds 2 and 3 to (set by their owners).
     static XEffectPartRenderer* s_pDepthRenderer;
     static XEffectPartRenderer* s_pShadowRenderer;
+    // The set the effect lifecycle above makes and releases (set by its owner), or null.
+    static XDeviceEffectSet* s_pDeviceEffects;
 
 protected:
     XMaterial* owner = nullptr;

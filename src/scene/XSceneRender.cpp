@@ -123,6 +123,13 @@ void XSceneWin32::RenderList(int flags, int kind)
         g_pGraphics->ClearBindings();
 }
 
+void XScene::RenderPass(int mask, int kind)
+{
+    DrawObjects();
+    m_queues.BuildSortedLists();
+    RenderList(mask, kind);
+}
+
 void XScene::DrawDeferredItems()
 {
     for (XRenderItem& record : m_queues.deferred)
