@@ -85,3 +85,12 @@ void XEngineEffectView::NoteGlowingObjects()
     if (g_pScene)
         g_pScene->RequestGlow();
 }
+
+void XEngineEffectView::GetNormalFog(float& nearDistance, float& range) const
+{
+    XEffectView::GetNormalFog(nearDistance, range);
+    if (const XCamera* camera = Camera()) {
+        nearDistance = camera->GetNormalFogNear();
+        range = camera->GetNormalFogRange();
+    }
+}

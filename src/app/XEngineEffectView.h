@@ -16,6 +16,7 @@ public:
     Vec3 GetCameraPosition() const override;
     XEffectDepthOfField GetDepthOfField() const override;
     bool IsGlowTransparentOcclusion() const override;
+    void GetNormalFog(float& nearDistance, float& range) const override;
     bool GetFog(XEffectFog& fog) const override;
     bool ReceivesShadows(const XSceneObject* owner) const override;
     const XEffectShadowMaps* GetShadowMaps() const override;

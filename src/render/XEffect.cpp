@@ -201,14 +201,6 @@ void XEffect::RenderShadow(XRenderItem& item, XRenderableMesh& mesh, int part)
         s_pShadowRenderer->RenderPart(item.world, mesh, part);
 }
 
-void XEffect::RenderObjs(XRenderItem* const*& cursor)
-{
-    XRenderItem* item = *cursor;
-    if (item && item->owner)
-        item->owner->Render(item, 0);
-    ++cursor;
-}
-
 namespace {
 
 void LoadTextureOfKind(XTextureBase** slot, const char* name, int pathKind, int resourceKind)

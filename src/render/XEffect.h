@@ -71,8 +71,10 @@ public:
     // Hand the part to the pass that is drawing depth or the shadow map, when there is one.
     virtual void RenderDepth(XRenderItem& item, XRenderableMesh& mesh, int part);
     virtual void RenderShadow(XRenderItem& item, XRenderableMesh& mesh, int part);
-    // Draws the item at the cursor through its owner's Render (pass 0) and moves the cursor on.
-    virtual void RenderObjs(XRenderItem* const*& cursor);
+    // Draws the main pass of list[index] and of the items after it (before 'count') that it
+    // can batch with, and answers the index of the last item drawn; -1 for a kind that draws
+    // one item at a time through its owner (the caller then does).
+    virtual int RenderObjs(XRenderItem* const* /*list*/, int /*index*/, int /*count*/) { return -1; }
 
     // the parameter block
     // A new effect of the same kind sharing this one's block.
