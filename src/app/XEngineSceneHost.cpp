@@ -17,6 +17,8 @@
 #include "scene/XSceneWin32.h"
 #include "script/XScriptSystem.h"
 
+#include <cstring>
+
 bool XEngineSceneHost::IsArchiveMode() const
 {
     return m_engine.IsArchiveMode();
@@ -193,7 +195,7 @@ void XEngineSceneHost::RunRenderPass(RenderPass pass)
         const float bloom = camera ? camera->GetGlowBloom() : 0.5f;
         const float ratio = camera ? camera->GetGlowBlendRatio() : 0.0f;
         if (pass == PASS_GLOW_PRE)
-            passes->GetGlow()->PreProcess(*scene, scale, bloom, ratio);
+            passes->RunGlow(*scene, scale, bloom, ratio);
         else
             passes->GetGlow()->PostProcess(*scene, scale, bloom, ratio);
         break;
@@ -207,6 +209,14 @@ void XEngineSceneHost::RunRenderPass(RenderPass pass)
         break;
     default: break;
     }
+}
+
+bool XEngineSceneHost::GetCameraFlag(const char* key) const
+{
+    // Before a camera is current the camera traits' defaults hold: glow on, the rest off.
+    if (!g_pCameraMgr || !g_pCameraMgr->GetCurrentCamera())
+        return key && std::strcmp(key, "Cam.Glow.Enable") == 0;
+    return XCameraSceneHost::GetCameraFlag(key);
 }
 
 bool XEngineSceneHost::GetPlayerOption(const char* name) const

@@ -44,6 +44,7 @@ public:
     // The screen-refraction steps, the shadow maps and the post-processing passes.
     void RunRenderPass(RenderPass pass) override;
     bool GetPlayerOption(const char* name) const override;
+    bool GetCameraFlag(const char* key) const override;
 
 private:
     XEngineWin32& m_engine;

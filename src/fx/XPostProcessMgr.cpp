@@ -1,5 +1,6 @@
 #include "fx/XPostProcessMgr.h"
 
+#include "core/XTrace.h"
 #include "fx/XShadowMap.h"
 #include "scene/XLight.h"
 #include "scene/XScene.h"
@@ -45,6 +46,9 @@ void XPostProcessMgr::Create()
     m_glow.Reset(new XGlow);
     m_glow->Init();
     m_created = true;
+    for (bool& traced : m_tracedMaps)
+        traced = false;
+    m_tracedGlow = false;
 }
 
 void XPostProcessMgr::Release()
@@ -72,6 +76,7 @@ void XPostProcessMgr::RenderStaticShadowMap(XScene& scene, const XLight* mainLig
         return;
     const XShadowLight light = mainLight ? XShadowLight::FromLight(*mainLight) : XShadowLight{};
     m_shadowMaps[kStatic]->RenderShadowMap(scene, mainLight ? &light : nullptr, 1);
+    TraceFirstDraws();
 }
 
 void XPostProcessMgr::RenderDynamicShadowMaps(XScene& scene, const XLight* mainLight, const Vec3& cameraPosition)
@@ -83,6 +88,29 @@ void XPostProcessMgr::RenderDynamicShadowMaps(XScene& scene, const XLight* mainL
     if (mainLight && light.detailEnable) {
         const XShadowLight detail = light.DetailCopy(cameraPosition);
         m_shadowMaps[kDetail]->RenderShadowMap(scene, &detail, 2);
+    }
+    TraceFirstDraws();
+}
+
+void XPostProcessMgr::RunGlow(XScene& scene, float scale, float bloom, float ratio)
+{
+    if (!m_created)
+        return;
+    m_glow->PreProcess(scene, scale, bloom, ratio);
+    if (!m_tracedGlow && m_glow->IsReady()) {
+        m_tracedGlow = true;
+        TraceMessage("XGlow drawn, largest glow depth %.3f", static_cast<double>(m_glow->GetLargestGlowDepth()));
+    }
+}
+
+void XPostProcessMgr::TraceFirstDraws()
+{
+    static const char* const kNames[kShadowMapCount] = {"dynamic", "static", "detail"};
+    for (int i = 0; i < kShadowMapCount; ++i) {
+        if (!m_tracedMaps[i] && m_shadowMaps[i]->IsDrawn()) {
+            m_tracedMaps[i] = true;
+            TraceMessage("XShadowMap %s drawn", kNames[i]);
+        }
     }
 }
 

@@ -39,6 +39,9 @@ public:
     // The range the glow mask is drawn to: the square root of the glow's largest glow depth.
     float GetGlowRange() const;
 
+    // The glow pass of the world render with the camera's scale, bloom and ratio.
+    void RunGlow(XScene& scene, float scale, float bloom, float ratio);
+
     XShadowMap* GetShadowMap(int index) const { return m_shadowMaps[index].Get(); }
     XScreenSpaceAmbientOcclusion* GetAmbientOcclusion() const { return m_ambientOcclusion.Get(); }
     XDepthOfField* GetDepthOfField() const { return m_depthOfField.Get(); }
@@ -54,8 +57,13 @@ private:
     TAutoPtr<XDepthOfField> m_depthOfField;
     TAutoPtr<XFakeHdr> m_fakeHdr;
     TAutoPtr<XGlow> m_glow;
+    // Traces the first picture each map and the glow draw after being made.
+    void TraceFirstDraws();
+
     XEffectShadowMaps m_maps;
     bool m_created = false;
+    bool m_tracedMaps[kShadowMapCount] = {};
+    bool m_tracedGlow = false;
 
     static XPostProcessMgr* s_installed;
 };

@@ -120,8 +120,10 @@ constexpr int kBlockFlagPixel = 12;
 
 XEffectHandles& Handles()
 {
+    // Without a loaded effect nothing draws: no handle of an effect released since stays.
     static XEffectHandles handles;
-    handles.Bind(XEffect_NormalMap::Record());
+    if (!handles.Bind(XEffect_NormalMap::Record()))
+        handles = XEffectHandles{};
     return handles;
 }
 
