@@ -13,7 +13,6 @@
 #include "render/XEffect_ScreenRefraction.h"
 #include "render/XGraphics.h"
 #include "scene/XAreaBase.h"
-#include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
 #include "script/XScriptSystem.h"
 
@@ -173,42 +172,20 @@ void XEngineSceneHost::RunRenderPass(RenderPass pass)
     default: break;
     }
     XPostProcessMgr* passes = XPostProcessMgr::Get();
-    XScene* scene = g_pScene;
-    if (!passes || !passes->IsCreated() || !scene)
+    if (!passes || !g_pScene)
         return;
-    const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
-    const XSceneLightList* lights = scene->GetLightList();
-    const XLight* mainLight = lights ? lights->GetShadowLight() : nullptr;
-    switch (pass) {
-    case PASS_AMBIENT_OCCLUSION_DEPTH:
-        if (camera)
-            passes->GetAmbientOcclusion()->SetFarDistance(camera->GetFarClip());
-        passes->GetAmbientOcclusion()->RenderDepthBuffer(*scene);
-        break;
-    case PASS_STATIC_SHADOW_MAP: passes->RenderStaticShadowMap(*scene, mainLight); break;
-    case PASS_DYNAMIC_SHADOW_MAP:
-        passes->RenderDynamicShadowMaps(*scene, mainLight, camera ? camera->GetEyePosition() : Vec3());
-        break;
-    case PASS_GLOW_PRE:
-    case PASS_GLOW_POST: {
-        const float scale = camera ? camera->GetGlowScale() : 3.0f;
-        const float bloom = camera ? camera->GetGlowBloom() : 0.5f;
-        const float ratio = camera ? camera->GetGlowBlendRatio() : 0.0f;
-        if (pass == PASS_GLOW_PRE)
-            passes->RunGlow(*scene, scale, bloom, ratio);
-        else
-            passes->GetGlow()->PostProcess(*scene, scale, bloom, ratio);
-        break;
+    XPostProcessCamera values;
+    if (const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr) {
+        values.position = camera->GetEyePosition();
+        values.farClip = camera->GetFarClip();
+        values.glowScale = camera->GetGlowScale();
+        values.glowBloom = camera->GetGlowBloom();
+        values.glowRatio = camera->GetGlowBlendRatio();
+        values.hdrBloomScale = camera->GetHdrBloomScale();
+        values.hdrHotLevel = camera->GetHdrHotLevel();
+        values.hdrRatio = camera->GetHdrBlendRatio();
     }
-    case PASS_AMBIENT_OCCLUSION: passes->GetAmbientOcclusion()->Composite(); break;
-    case PASS_DEPTH_OF_FIELD: passes->GetDepthOfField()->Process(); break;
-    case PASS_FAKE_HDR:
-        passes->GetFakeHdr()->Process(camera ? camera->GetHdrBloomScale() : 1.5f, 1.0f,
-                                      camera ? camera->GetHdrHotLevel() : 0.5f,
-                                      camera ? camera->GetHdrBlendRatio() : 0.0f);
-        break;
-    default: break;
-    }
+    passes->RunPass(*g_pScene, pass, values);
 }
 
 bool XEngineSceneHost::GetCameraFlag(const char* key) const

@@ -4,6 +4,7 @@
 #include "fx/XShadowMap.h"
 #include "scene/XLight.h"
 #include "scene/XScene.h"
+#include "scene/XSceneLightList.h"
 
 #include <cmath>
 
@@ -132,4 +133,30 @@ const XEffectShadowMaps* XPostProcessMgr::GetShadowMaps() const
 float XPostProcessMgr::GetGlowRange() const
 {
     return m_glow ? std::sqrt(m_glow->GetLargestGlowDepth()) : 0.0f;
+}
+
+void XPostProcessMgr::RunPass(XScene& scene, XSceneHost::RenderPass pass, const XPostProcessCamera& camera)
+{
+    if (!m_created)
+        return;
+    const XSceneLightList* lights = scene.GetLightList();
+    const XLight* mainLight = lights ? lights->GetShadowLight() : nullptr;
+    switch (pass) {
+    case XSceneHost::PASS_AMBIENT_OCCLUSION_DEPTH:
+        m_ambientOcclusion->SetFarDistance(camera.farClip);
+        m_ambientOcclusion->RenderDepthBuffer(scene);
+        break;
+    case XSceneHost::PASS_STATIC_SHADOW_MAP: RenderStaticShadowMap(scene, mainLight); break;
+    case XSceneHost::PASS_DYNAMIC_SHADOW_MAP: RenderDynamicShadowMaps(scene, mainLight, camera.position); break;
+    case XSceneHost::PASS_GLOW_PRE: RunGlow(scene, camera.glowScale, camera.glowBloom, camera.glowRatio); break;
+    case XSceneHost::PASS_GLOW_POST:
+        m_glow->PostProcess(scene, camera.glowScale, camera.glowBloom, camera.glowRatio);
+        break;
+    case XSceneHost::PASS_AMBIENT_OCCLUSION: m_ambientOcclusion->Composite(); break;
+    case XSceneHost::PASS_DEPTH_OF_FIELD: m_depthOfField->Process(); break;
+    case XSceneHost::PASS_FAKE_HDR:
+        m_fakeHdr->Process(camera.hdrBloomScale, 1.0f, camera.hdrHotLevel, camera.hdrRatio);
+        break;
+    default: break;
+    }
 }

@@ -14,6 +14,20 @@
 #include "fx/XShadowMap.h"
 #include "render/XEffect.h"
 #include "render/XEffectView.h"
+#include "scene/XSceneHost.h"
+
+// What the world render's passes take from the current camera (its traits' defaults without
+// one).
+struct XPostProcessCamera {
+    Vec3 position;
+    float farClip = 3000.0f;
+    float glowScale = 3.0f;       // "Cam.Glow.Scale"
+    float glowBloom = 0.5f;       // "Cam.Glow.Bloom"
+    float glowRatio = 0.0f;       // "Cam.Glow.Blend Ratio"
+    float hdrBloomScale = 1.5f;   // "Cam.HDR.Bloom Scale"
+    float hdrHotLevel = 0.5f;     // "Cam.HDR.Hot Level"
+    float hdrRatio = 0.0f;        // "Cam.HDR.Blend Ratio"
+};
 
 class XPostProcessMgr final : public XDeviceEffectSet {
 public:
@@ -41,6 +55,9 @@ public:
 
     // The glow pass of the world render with the camera's scale, bloom and ratio.
     void RunGlow(XScene& scene, float scale, float bloom, float ratio);
+    // One of the world render's passes (the shadow maps of the scene's main light, ambient
+    // occlusion, glow, depth of field, fake HDR); the refraction steps are not these.
+    void RunPass(XScene& scene, XSceneHost::RenderPass pass, const XPostProcessCamera& camera);
 
     XShadowMap* GetShadowMap(int index) const { return m_shadowMaps[index].Get(); }
     XScreenSpaceAmbientOcclusion* GetAmbientOcclusion() const { return m_ambientOcclusion.Get(); }
