@@ -3,6 +3,8 @@
 #include "camera/XCamera.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "fx/XPostProcessMgr.h"
+#include "scene/XPlacedObject.h"
 #include "scene/XSceneWin32.h"
 #include "scene/XSkyBox.h"
 
@@ -58,4 +60,37 @@ bool XEngineEffectView::GetFog(XEffectFog& fog) const
     fog.colour = XColorFloat(static_cast<float>(argb >> 16 & 0xFF) * k, static_cast<float>(argb >> 8 & 0xFF) * k,
                              static_cast<float>(argb & 0xFF) * k, static_cast<float>(argb >> 24 & 0xFF) * k);
     return true;
+}
+
+bool XEngineEffectView::ReceivesShadows(const XSceneObject* owner) const
+{
+    const XPlacedObject* placed = XCast<XPlacedObject>(const_cast<XSceneObject*>(owner));
+    return !placed || placed->ReceivesShadows();
+}
+
+const XEffectShadowMaps* XEngineEffectView::GetShadowMaps() const
+{
+    const XPostProcessMgr* passes = XPostProcessMgr::Get();
+    return passes ? passes->GetShadowMaps() : nullptr;
+}
+
+float XEngineEffectView::GetGlowRange() const
+{
+    const XPostProcessMgr* passes = XPostProcessMgr::Get();
+    return passes && passes->IsCreated() ? passes->GetGlowRange() : XEffectView::GetGlowRange();
+}
+
+void XEngineEffectView::NoteGlowingObjects()
+{
+    if (g_pScene)
+        g_pScene->RequestGlow();
+}
+
+void XEngineEffectView::GetNormalFog(float& nearDistance, float& range) const
+{
+    XEffectView::GetNormalFog(nearDistance, range);
+    if (const XCamera* camera = Camera()) {
+        nearDistance = camera->GetNormalFogNear();
+        range = camera->GetNormalFogRange();
+    }
 }

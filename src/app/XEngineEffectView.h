@@ -1,8 +1,8 @@
 #pragma once
 // XEngineEffectView, the engine's answers to what the lit effects ask of the frame
 // (render/XEffectView.h): the camera manager's current camera and the fog object of the
-// scene's current area. The HUD's projections, the shadow maps and the glow range keep the
-// view's defaults until the HUD and the post-processing passes provide them. One per engine,
+// scene's current area. The shadow maps and the glow range come from the post-processing passes;
+// the HUD's projections keep the view's defaults until the HUD provides them. One per engine,
 // published as g_pEffectView while the effects are loaded; game thread only.
 
 #include "render/XEffectView.h"
@@ -16,7 +16,12 @@ public:
     Vec3 GetCameraPosition() const override;
     XEffectDepthOfField GetDepthOfField() const override;
     bool IsGlowTransparentOcclusion() const override;
+    void GetNormalFog(float& nearDistance, float& range) const override;
     bool GetFog(XEffectFog& fog) const override;
+    bool ReceivesShadows(const XSceneObject* owner) const override;
+    const XEffectShadowMaps* GetShadowMaps() const override;
+    float GetGlowRange() const override;
+    void NoteGlowingObjects() override;
 
 private:
     static const XCamera* Camera();

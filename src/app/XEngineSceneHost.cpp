@@ -2,13 +2,15 @@
 
 #include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
+#include "camera/XCamera.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "fx/XPostProcessMgr.h"
+#include "game/actors/XHumanoid.h"
+#include "game/actors/XParty.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
-#include "game/actors/XHumanoid.h"
-#include "game/actors/XParty.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectScript.h"
@@ -19,6 +21,8 @@
 #include "scene/XAreaBase.h"
 #include "scene/XSceneWin32.h"
 #include "script/XScriptSystem.h"
+
+#include <cstring>
 
 bool XEngineSceneHost::IsArchiveMode() const
 {
@@ -232,11 +236,42 @@ void XEngineSceneHost::DrawDecals(int ring)
 void XEngineSceneHost::RunRenderPass(RenderPass pass)
 {
     switch (pass) {
-    case PASS_REFRACTION_BEGIN: XEffect_ScreenRefraction::BeginCapture(); break;
-    case PASS_REFRACTION_MIDDLE: XEffect_ScreenRefraction::BeginDisplacement(); break;
-    case PASS_REFRACTION_END: XEffect_ScreenRefraction::Composite(); break;
+    case PASS_REFRACTION_BEGIN: XEffect_ScreenRefraction::BeginCapture(); return;
+    case PASS_REFRACTION_MIDDLE: XEffect_ScreenRefraction::BeginDisplacement(); return;
+    case PASS_REFRACTION_END: XEffect_ScreenRefraction::Composite(); return;
     default: break;
     }
+    XPostProcessMgr* passes = XPostProcessMgr::Get();
+    if (!passes || !g_pScene)
+        return;
+    XPostProcessCamera values;
+    if (const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr) {
+        values.position = camera->GetEyePosition();
+        values.farClip = camera->GetFarClip();
+        values.glowScale = camera->GetGlowScale();
+        values.glowBloom = camera->GetGlowBloom();
+        values.glowRatio = camera->GetGlowBlendRatio();
+        values.hdrBloomScale = camera->GetHdrBloomScale();
+        values.hdrHotLevel = camera->GetHdrHotLevel();
+        values.hdrRatio = camera->GetHdrBlendRatio();
+    }
+    passes->RunPass(*g_pScene, pass, values);
+}
+
+bool XEngineSceneHost::GetCameraFlag(const char* key) const
+{
+    // Before a camera is current the camera traits' defaults hold: glow on, the rest off.
+    if (!g_pCameraMgr || !g_pCameraMgr->GetCurrentCamera())
+        return key && std::strcmp(key, "Cam.Glow.Enable") == 0;
+    return XCameraSceneHost::GetCameraFlag(key);
+}
+
+bool XEngineSceneHost::GetPlayerOption(const char* name) const
+{
+    // The video settings "Glow" and "Refraction" come with the settings screens; until then
+    // both are on.
+    (void)name;
+    return true;
 }
 
 // ---- the party ----------------------------------------------------------------------------------

@@ -51,7 +51,7 @@ public:
     XSceneBasicEffect* GetBasicEffect() const override { return &m_basicEffect; }
     // Ring 0 is the modulated ring, 1 the additive one.
     void DrawDecals(int ring) override;
-    // The screen-refraction steps; the other passes wait for their post-processes.
+    // The screen-refraction steps, the shadow maps and the post-processing passes.
     void RunRenderPass(RenderPass pass) override;
     // The inventory's item of that name, or null.
     const XPickupItemInfo* FindPickupItem(const char* name) const override;
@@ -62,6 +62,8 @@ public:
     void PlaceLeader(const Mat4& placement) override;
     int GetPickupCollectorCount() const override;
     XPickupCollector* GetPickupCollector(int index) const override;
+    bool GetPlayerOption(const char* name) const override;
+    bool GetCameraFlag(const char* key) const override;
 
 private:
     XEngineWin32& m_engine;

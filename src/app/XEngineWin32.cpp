@@ -118,6 +118,8 @@ XEngineWin32::~XEngineWin32()
         g_pEffectView = nullptr;
     if (g_pActorHost == &m_ActorHost)
         g_pActorHost = nullptr;
+    m_PostProcess.Uninstall();
+    m_PostProcess.Release();
     // Not yet here: the RTG cache is saved when it changed, and the dialog line lists of the
     // scene are emptied (they come with the resource and scene subsystems).
     // The resource manager outlives the engine: it must not call back into it.
@@ -167,6 +169,7 @@ void XEngineWin32::LoadEffects()
     SetEffectLoadSettings(settings);
     CreateVertexDecls();
     XEffect::LoadAllEffects();
+    m_PostProcess.Install();
     g_pEffectView = &m_EffectView;
     TraceMessage("load effects");
 }

@@ -6,6 +6,7 @@
 #include "app/XEngineGame.h"
 #include "app/XEngineEffectView.h"
 #include "app/XEngineActorHost.h"
+#include "fx/XPostProcessMgr.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
@@ -68,6 +69,8 @@ public:
     XEngineActorHost m_ActorHost{*this};
     // What the effects read of the frame, published while they are loaded.
     XEngineEffectView m_EffectView;
+    // The shadow maps and post-processing passes, made and released with the device's effects.
+    XPostProcessMgr m_PostProcess;
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
 

@@ -196,6 +196,14 @@ public:
     float GetDepthOfFieldAperture() const { return m_dofAperture.Get(); }
     bool IsGlowTransparentOcclusion() const { return m_glowTransparentOcclusion.Get(); }
     bool IsAmbientOcclusionEnabled() const { return m_ssaoEnable.Get(); }
+    float GetNormalFogNear() const { return m_fogNear.Get(); }
+    float GetNormalFogRange() const { return m_fogRange.Get(); }
+    float GetGlowScale() const { return m_glowScale.Get(); }
+    float GetGlowBloom() const { return m_glowBloom.Get(); }
+    float GetGlowBlendRatio() const { return m_glowBlendRatio.Get(); }
+    float GetHdrBloomScale() const { return m_hdrBloomScale.Get(); }
+    float GetHdrHotLevel() const { return m_hdrHotLevel.Get(); }
+    float GetHdrBlendRatio() const { return m_hdrBlendRatio.Get(); }
 
 protected:
     // The updates of the effects that the camera kinds run each frame.

@@ -24,6 +24,7 @@
 
 XEffectPartRenderer* XEffect::s_pDepthRenderer = nullptr;
 XEffectPartRenderer* XEffect::s_pShadowRenderer = nullptr;
+XDeviceEffectSet* XEffect::s_pDeviceEffects = nullptr;
 
 namespace {
 
@@ -132,10 +133,14 @@ void XEffect::LoadAllEffects()
         kind.record().Load();
     XEffect_ScreenRefraction::CreateTargets();
     CreateQuad();
+    if (s_pDeviceEffects)
+        s_pDeviceEffects->Create();
 }
 
 void XEffect::ReleaseAllEffects()
 {
+    if (s_pDeviceEffects)
+        s_pDeviceEffects->Release();
     for (const Kind& kind : kKinds)
         kind.record().Release();
     XEffect_ScreenRefraction::ReleaseTargets();
@@ -144,6 +149,8 @@ void XEffect::ReleaseAllEffects()
 
 void XEffect::OnDeviceLost()
 {
+    if (s_pDeviceEffects)
+        s_pDeviceEffects->Release();
     XEffect_ScreenRefraction::ReleaseTargets();
     ReleaseQuad();
 }
@@ -153,6 +160,8 @@ void XEffect::OnDeviceReset()
     if (XEffect_ScreenRefraction::Record().IsLoaded())
         XEffect_ScreenRefraction::CreateTargets();
     CreateQuad();
+    if (s_pDeviceEffects)
+        s_pDeviceEffects->Create();
 }
 
 bool XEffect::HasFullScreenQuad() { return s_quad != nullptr; }
@@ -190,14 +199,6 @@ void XEffect::RenderShadow(XRenderItem& item, XRenderableMesh& mesh, int part)
 {
     if (s_pShadowRenderer)
         s_pShadowRenderer->RenderPart(item.world, mesh, part);
-}
-
-void XEffect::RenderObjs(XRenderItem* const*& cursor)
-{
-    XRenderItem* item = *cursor;
-    if (item && item->owner)
-        item->owner->Render(item, 0);
-    ++cursor;
 }
 
 namespace {

@@ -33,6 +33,16 @@ struct XRenderItem;
 constexpr int kEffectKindCount = 9;
 constexpr int kTextureNameSlots = 4;
 
+// What lives and dies with the device's effects above the rendering core (the shadow maps and
+// the post-processing passes): made after every kind's effect, released before them, and
+// released and made again around a device reset.
+class XDeviceEffectSet {
+public:
+    virtual ~XDeviceEffectSet() = default;
+    virtual void Create() = 0;
+    virtual void Release() = 0;
+};
+
 class XEffect : public XFileObjectTyped {
     QDV_DECLARE_TYPE(XEffect, TypeId::XEffect)
 
@@ -61,8 +71,10 @@ public:
     // Hand the part to the pass that is drawing depth or the shadow map, when there is one.
     virtual void RenderDepth(XRenderItem& item, XRenderableMesh& mesh, int part);
     virtual void RenderShadow(XRenderItem& item, XRenderableMesh& mesh, int part);
-    // Draws the item at the cursor through its owner's Render (pass 0) and moves the cursor on.
-    virtual void RenderObjs(XRenderItem* const*& cursor);
+    // Draws the main pass of list[index] and of the items after it (before 'count') that it
+    // can batch with, and answers the index of the last item drawn; -1 for a kind that draws
+    // one item at a time through its owner (the caller then does).
+    virtual int RenderObjs(XRenderItem* const* /*list*/, int /*index*/, int /*count*/) { return -1; }
 
     // the parameter block
     // A new effect of the same kind sharing this one's block.
@@ -126,6 +138,8 @@ public:
     // The passes the framework hands render kinds 2 and 3 to (set by their owners).
     static XEffectPartRenderer* s_pDepthRenderer;
     static XEffectPartRenderer* s_pShadowRenderer;
+    // The set the effect lifecycle above makes and releases (set by its owner), or null.
+    static XDeviceEffectSet* s_pDeviceEffects;
 
 protected:
     XMaterial* owner = nullptr;

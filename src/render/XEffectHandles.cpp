@@ -45,6 +45,8 @@ const Entry kSemantics[] = {
     {"TEXTURESPECULAR", &H::textureSpecular}, {"TEXTUREDISPLACEMENT", &H::textureDisplacement},
     {"TEXTURELIGHTING", &H::textureLighting}, {"TEXTUREDEPTH", &H::textureDepth},
     {"REFRACTIONINDEX", &H::refractionIndex}, {"REFRACTION_K", &H::refractionK},
+    {"PASSES_TOTAL", &H::passesTotal}, {"NORMALFOG_NEAR", &H::normalFogNear},
+    {"NORMALFOG_RANGE", &H::normalFogRange}, {"ENVMAP_MASK", &H::envMapMask}, {"DECAL", &H::decal},
 };
 
 const Entry kNames[] = {

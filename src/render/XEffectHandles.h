@@ -55,6 +55,8 @@ struct XEffectHandles {
     GfxEffectHandle lightmapTexture = 0, lightmapEnable = 0, textureDetail = 0, detailTextureScale = 0,
                     detailTextureEnable = 0, envMapTexture = 0, envMapK = 0, envMapEnable = 0,
                     envMapUseRefractionIndex = 0, envMapRZero = 0;
+    // the normal-map kind's own
+    GfxEffectHandle passesTotal = 0, normalFogNear = 0, normalFogRange = 0, envMapMask = 0, decal = 0;
     // screen refraction
     GfxEffectHandle textureBackBuffer = 0, textureNormal = 0, textureSpecular = 0, textureDisplacement = 0,
                     textureLighting = 0, textureDepth = 0, refractionIndex = 0, refractionK = 0;

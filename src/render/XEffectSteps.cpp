@@ -162,7 +162,7 @@ void SetColour4(GfxEffect* effect, GfxEffectHandle handle, const XColorFloat& co
     SetFloats(effect, handle, {colour.r, colour.g, colour.b, colour.a});
 }
 
-void SetLight(const XEffectHandles& h, int element, const XRenderLight* light)
+void SetLight(const XEffectHandles& h, int element, const XRenderLight* light, float directionalDistance)
 {
     if (element < 0 || element >= kEffectLightElements)
         return;
@@ -180,7 +180,7 @@ void SetLight(const XEffectHandles& h, int element, const XRenderLight* light)
     }
     const XRenderLightDesc& desc = light->GetLightDesc();
     const bool directional = desc.type == XLIGHT_DIRECTIONAL;
-    const Vec3 position = directional ? desc.direction * -10000.0f : light->GetLightPosition();
+    const Vec3 position = directional ? desc.direction * directionalDistance : light->GetLightPosition();
     SetFloats(effect, e[XEffectHandles::kPos], {position.x, position.y, position.z});
     SetFloats(effect, e[XEffectHandles::kDir], {desc.direction.x, desc.direction.y, desc.direction.z});
     SetColour4(effect, e[XEffectHandles::kAmbient], desc.ambient);

@@ -51,7 +51,8 @@ void SetColour3(GfxEffect* effect, GfxEffectHandle handle, const XColorFloat& co
 void SetColour4(GfxEffect* effect, GfxEffectHandle handle, const XColorFloat& colour);
 // Element 'element' of "lights[%i]" from a light (specular too when the file has it); a null
 // light clears its colours to (0, 0, 0, 1) in both light arrays.
-void SetLight(const XEffectHandles& h, int element, const XRenderLight* light);
+// 'directionalDistance' places a directional light's "vPos" along its direction.
+void SetLight(const XEffectHandles& h, int element, const XRenderLight* light, float directionalDistance = -10000.0f);
 // Whether a part of 'owner' lit first by 'heaviest' is drawn shadowed: the shadow maps are
 // enabled, the owner receives shadows and the light casts them.
 bool UsesShadows(const XSceneObject* owner, const XRenderLight* heaviest);

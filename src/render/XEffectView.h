@@ -46,6 +46,12 @@ public:
     virtual Mat4 GetView() const = 0;
     virtual Vec3 GetCameraPosition() const = 0;
     virtual XEffectDepthOfField GetDepthOfField() const { return {}; }
+    // "Cam.Normal Fog.Near" and "Cam.Normal Fog.Range" of the current camera.
+    virtual void GetNormalFog(float& nearDistance, float& range) const
+    {
+        nearDistance = 8.0f;
+        range = 4.0f;
+    }
     // "Cam.Glow.Transparent Occlusion" of the current camera.
     virtual bool IsGlowTransparentOcclusion() const { return false; }
 

@@ -26,6 +26,14 @@ public:
     int GetLightType() const { return m_settings.Get().type; }
     bool IsDirectional() const { return GetLightType() == D3DLIGHT_DIRECTIONAL; }
     bool CastsShadow() const { return m_shadowCaster; }
+    // what the shadow maps read
+    float GetShadowNearClip() const { return m_shadowNearClip; }
+    float GetShadowFarClip() const { return m_shadowFarClip; }
+    float GetDirectionalShadowArea() const { return m_directionalShadowArea; }
+    float GetShadowSlopeBias() const { return m_shadowSlopeBias; }
+    bool IsShadowDetailEnabled() const { return m_shadowDetailEnable; }
+    float GetShadowDetailZoom() const { return m_shadowDetailZoom; }
+    Vec3 GetShadowDetailTargetOffset() const { return m_shadowDetailTargetOffset.Get(); }
     bool HasLinearFalloff() const { return m_linearFalloff; }
     // The device light: the description with the current diffuse, specular and placement.
     const D3DLIGHT8EX& GetDeviceLight() const { return m_settings.Get(); }

@@ -82,6 +82,8 @@ public:
     Vec3 GetPosition() const override { return m_placement.Get().GetPosition(); }
     void SetPosition(const Vec3& position, bool flag) override;
     void SetTransform(const Mat4& transform, bool flag) override;
+    // "Shadows.Shadow Receiver"
+    bool ReceivesShadows() const { return m_receivesShadows; }
     bool IsMoveable() const { return m_moveable; }
     void SetMoveable(bool moveable) { m_moveable = moveable; }
     virtual void Teleport(const Mat4& matrix);

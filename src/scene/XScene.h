@@ -182,6 +182,9 @@ public:
     // a HUD dialog was drawn.
     bool DrawScreen(XSceneObject* screen);
     void RenderWorld();
+    // Sets the frame's objects up again and draws the lists of 'mask' in pass 'kind' (the
+    // shadow maps' and the ambient-occlusion depth pass).
+    void RenderPass(int mask, int kind);
     void RunSecondaryPass();
     bool IsDrawingHud() const { return m_drawingHud; }
     // The interface sets it while it draws its screens.

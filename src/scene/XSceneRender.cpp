@@ -4,6 +4,7 @@
 #include "core/XColor.h"
 #include "core/XGlobalManagers.h"
 #include "objects/XHudObjectMgrBase.h"
+#include "render/XEffect.h"
 #include "render/XGraphics.h"
 #include "scene/XPlacedObject.h"
 #include "scene/XSceneLightList.h"
@@ -54,8 +55,17 @@ void XScene::SetNeighbourEffects(const XEffect* previous, const XEffect* next, b
 
 void XScene::DrawEffectRun(XRenderItem* const* records, int count, int kind)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count;) {
+        // Kinds that batch the main pass draw as many records as they can at once.
+        XEffect* effect = records[i]->effect;
+        const int last = kind == 0 && effect ? effect->RenderObjs(records, i, count) : -1;
+        if (last >= i) {
+            i = last + 1;
+            continue;
+        }
         DrawDeferredItem(records[i], kind);
+        ++i;
+    }
 }
 
 void XScene::DoDrawScene()
@@ -121,6 +131,13 @@ void XSceneWin32::RenderList(int flags, int kind)
     SetNeighbourEffects(nullptr, nullptr, false);
     if (g_pGraphics)
         g_pGraphics->ClearBindings();
+}
+
+void XScene::RenderPass(int mask, int kind)
+{
+    DrawObjects();
+    m_queues.BuildSortedLists();
+    RenderList(mask, kind);
 }
 
 void XScene::DrawDeferredItems()

@@ -247,6 +247,34 @@ TEST_F(MeshConverterTest, GltfThatNamesMissingDataIsRefused)
     EXPECT_FALSE(error.empty());
 }
 
+TEST_F(MeshConverterTest, MaterialsNameTheirEffectKindNormalMapAndEffectTraits)
+{
+    NullGraphics graphics;
+    MaterialList list;
+    std::string error;
+    ASSERT_TRUE(ReadMaterialList("Material stone {\n  Texture = rock\n  Normal Texture = rock_normal\n"
+                                 "  Effect = NormalMap\n  Effect.Glow.Enable = true\n}\n",
+                                 list, error))
+        << error;
+    EXPECT_FALSE(ReadMaterialList("Material bad {\n  Effect = Chrome\n}\n", list, error));
+    EXPECT_EQ(error, "line 2: Effect: expected Basic or NormalMap");
+    MeshSource box;
+    ASSERT_TRUE(ReadShapeSource("Name = pillar\nShape = Box\nSize = 1 1 3\nMaterial = stone\n", box, error)) << error;
+    std::string file;
+    ASSERT_TRUE(BuildMeshFile(box, file, error, &list)) << error;
+    XMeshObject* read = nullptr;
+    ReadFrom(file, [&](XFile& stream) { read = table.LoadMeshObject(stream); });
+    table.RemoveMeshObject(read);
+    std::unique_ptr<XMeshObject> mesh(read);
+    ASSERT_NE(mesh, nullptr);
+    const XMaterial* material = XCast<XMaterial>(mesh->GetMaterials()[0]);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetEffectType(), EFFECT_TYPE(3));
+    EXPECT_STREQ(material->GetShared().GetTextureName(1), "rock_normal");
+    ASSERT_NE(material->GetEffect(), nullptr);
+    EXPECT_TRUE(material->GetEffect()->IsGlowEnabled());
+}
+
 TEST_F(MeshConverterTest, MaterialsOfTheListAndRenderSubMeshesWithTheirGeometry)
 {
     NullGraphics graphics;   // the buffers read back into a device

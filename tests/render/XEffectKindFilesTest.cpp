@@ -40,7 +40,7 @@ TEST(XEffectKindFiles, TechniquesAndPassCounts)
     const KindFile kinds[] = {
         {XEffect_Simple::Record, {{"Simple", 3}, {"GlowMask", 1}, {"Untextured", 1}, {"Black", 1}}},
         {XEffect_ScreenRefraction::Record, {{"ScreenRefraction", 5}}},
-        {XEffect_NormalMap::Record, {{"NormalMap", 1}}},
+        {XEffect_NormalMap::Record, {{"Normal", 3}, {"GlowMask", 1}, {"Black", 1}}},
         {XEffect_MultiMap::Record, {{"MultiMap", 1}}},
         {XEffect_Fur::Record, {{"Fur", 1}}},
         {XEffect_ParticleSystem::Record, {{"ParticleSystem", 1}, {"ParticleSystemAdditive", 1}}},

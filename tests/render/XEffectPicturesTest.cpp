@@ -1,7 +1,8 @@
 // Every effect kind's shipped file drawn on the OpenGL backend without a display: a small
 // scene (a square facing the camera, lit by a known light) and the colours it must show.
-// The simple and screen-refraction kinds draw through their own passes; the kinds whose
-// drawing lies with the special effects are driven through their files' techniques.
+// The simple and screen-refraction kinds draw through their own passes (the normal-map kind's
+// pictures are its own test's); the kinds whose drawing lies with the special effects are
+// driven through their files' techniques.
 
 #include "EffectDrawDouble.h"
 #include "RenderSceneDouble.h"
@@ -367,9 +368,6 @@ TEST_F(EffectPictureTest, KindsOfTheSpecialEffectsDrawTheirFiles)
         green->UnlockRect(static_cast<GfxCubeFace>(face), 0);
     }
     auto bySemantic = [](GfxEffect* e, const char* s) { return e->GetParameterBySemantic(0, s); };
-    auto floats = [](GfxEffect* e, const char* name, std::initializer_list<float> v) {
-        e->SetFloatArray(e->GetParameterByName(0, name), v.begin(), static_cast<uint32_t>(v.size()));
-    };
 
     struct Case {
         const char* name;
@@ -380,19 +378,6 @@ TEST_F(EffectPictureTest, KindsOfTheSpecialEffectsDrawTheirFiles)
         uint32_t expected;
     };
     const Case cases[] = {
-        // grey 0.5 under ambient 0.2 and a light of 0.6
-        {"normal-map", XEffect_NormalMap::Record(), "NormalMap", 0xFFFFFFFFu,
-         [&](GfxEffect* e) {
-             e->SetTexture(bySemantic(e, "TEXTUREDIFFUSE"), grey.GetD3DTexture(0));
-             e->SetBool(bySemantic(e, "TEXTUREENABLE"), true);
-             const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-             e->SetVector(bySemantic(e, "AMBIENT"), ambient);
-             e->SetInt(bySemantic(e, "LIGHTCOUNT"), 1);
-             floats(e, "lights[0].vDir", {0, 0, 1});
-             floats(e, "lights[0].vDiffuse", {0.6f, 0.6f, 0.6f, 1});
-             floats(e, "lights[0].vAttenuation", {1, 0, 0, 0});
-         },
-         0xFF666666u},
         // the blend texture's red channel shows the red set's texture
         {"multi-map", XEffect_MultiMap::Record(), "MultiMap", 0xFFFFFFFFu,
          [&](GfxEffect* e) {

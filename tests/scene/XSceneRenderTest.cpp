@@ -3,6 +3,7 @@
 // frame, checked through what the device was asked.
 
 #include "objects/XHudObjectMgrBase.h"
+#include "render/XEffect.h"
 #include "scene/XPlacedObject.h"
 #include "scene/XRegion.h"
 #include "scene/SceneTestSupport.h"
@@ -44,9 +45,11 @@ XMaterial* Material(int n)
 {
     return reinterpret_cast<XMaterial*>(static_cast<uintptr_t>(0x1000 * n));
 }
+// Effects of the base kind, which draw record by record through the owner.
 XEffect* Effect(int n)
 {
-    return reinterpret_cast<XEffect*>(static_cast<uintptr_t>(0x100000 * n));
+    static XEffect effects[3];
+    return &effects[n];
 }
 
 XRenderItem Record(XSceneObject* owner, float depth, int part, XMaterial* material = nullptr)

@@ -65,6 +65,14 @@ bool ReadMaterialList(const std::string& text, MaterialList& out, std::string& e
             if (value != "true" && value != "false")
                 return fail("Lit: expected true or false");
             current->lit = value == "true";
+        } else if (key == "Effect") {
+            if (value != "Basic" && value != "NormalMap")
+                return fail("Effect: expected Basic or NormalMap");
+            current->effect = value;
+        } else if (key == "Normal Texture") {
+            current->normalTexture = value;
+        } else if (key.rfind("Effect.", 0) == 0 && key.size() > 7) {
+            current->effectTraits.emplace_back(key.substr(7), value);
         } else {
             return fail("unknown key \"" + key + "\"");
         }

@@ -7,18 +7,28 @@
 //       Texture = dock_grass        the diffuse texture's resource name (none when left out)
 //       Color = 255 255 255 255     the diffuse colour, r g b a from 0 to 255 (white)
 //       Lit = true                  whether the scene's lights light it (true)
+//       Effect = NormalMap          the effect kind: Basic (the default) or NormalMap
+//       Normal Texture = name       the normal map (texture slot 1)
+//       Effect.Glow.Enable = true   any trait of the effect's parameter block
 //   }
 //
-// Every material draws with the basic effect. A source material the list does not name is
-// white, untextured and lit.
+// A source material the list does not name is white, untextured, lit and basic.
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct MaterialSource {
     std::string texture;
     float colour[4] = {1, 1, 1, 1};
     bool lit = true;
+    // "Effect": the effect kind by its name ("Basic", "NormalMap"); empty is the basic one.
+    std::string effect;
+    // "Normal Texture": texture slot 1, the normal map of a normal-mapped material.
+    std::string normalTexture;
+    // "Effect.<trait> = <value>": traits of the effect's parameter block, in the text's order.
+    std::vector<std::pair<std::string, std::string>> effectTraits;
 };
 
 using MaterialList = std::map<std::string, MaterialSource>;

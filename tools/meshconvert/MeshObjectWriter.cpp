@@ -158,7 +158,7 @@ XMaterial* MakeMaterial(const std::string& name, const MaterialList* list)
     auto* material = new XMaterial;
     material->SetName(name.c_str());
     XMaterialShared& shared = material->GetShared();
-    shared.SetEffectType(EFFECT_TYPE_BASIC);
+    shared.SetEffectType(description.effect == "NormalMap" ? EFFECT_TYPE(3) : EFFECT_TYPE_BASIC);
     material->UpdateEffect();
     const XColorFloat colour(description.colour[0], description.colour[1], description.colour[2],
                              description.colour[3]);
@@ -168,8 +168,14 @@ XMaterial* MakeMaterial(const std::string& name, const MaterialList* list)
     shared.parameters.specular = XColorFloat(0, 0, 0, 1);
     shared.parameters.emissive = XColorFloat(0, 0, 0, 1);
     shared.SetTextureName(0, description.texture.c_str());
-    if (XEffectShared* block = material->GetEffect() ? material->GetEffect()->GetShared() : nullptr)
-        block->SetTraitText("Lit", description.lit ? "true" : "false");
+    if (!description.normalTexture.empty())
+        shared.SetTextureName(1, description.normalTexture.c_str());
+    if (XEffectShared* block = material->GetEffect() ? material->GetEffect()->GetShared() : nullptr) {
+        if (description.effect != "NormalMap")
+            block->SetTraitText("Lit", description.lit ? "true" : "false");
+        for (const auto& [key, value] : description.effectTraits)
+            block->SetTraitText(key.c_str(), value.c_str());
+    }
     return material;
 }
 
