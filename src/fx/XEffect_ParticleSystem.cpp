@@ -34,11 +34,12 @@ enum Parameter : int {
     kMatWorld,
     kOffsetU,
     kOffsetV,
+    kTextureEnable,
 };
 
 const char* const kParameters[] = {"WORLDVIEWPROJ", "CAMERAPOSITION", "TEXTUREDIFFUSE", "TEXTURENORMAL",
     "TEXTUREBACKBUFFER", "TEXTUREDEPTH", "PSTECHNIQUE", "FOG_ENABLE", "FOG_COLOR", "FOG_NEAR", "FOG_FAR",
-    "GLOW_ENABLE", "GLOW_BRIGHT", "REFRACTIONINDEX", "REFRACTION_K", "matWorld", "fOffsetU", "fOffsetV"};
+    "GLOW_ENABLE", "GLOW_BRIGHT", "REFRACTIONINDEX", "REFRACTION_K", "matWorld", "fOffsetU", "fOffsetV", "TEXTUREENABLE"};
 const char* const kTechniques[] = {"Simple", "AnimatedTextureSimple", "Normal", "AnimatedTextureNormal", "Refract"};
 
 // Render-state blocks of an alpha-tested and of a plain particle draw.
@@ -203,6 +204,7 @@ void XEffect_ParticleSystem::Draw(XRenderItem& item, XRenderableMesh& mesh, int 
         effect->SetTexture(record.Parameter(kTextureDepth), nullptr);
     }
     effect->SetTexture(record.Parameter(kTextureDiffuse), DeviceTexture(shared->diffuseTexture));
+    effect->SetBool(record.Parameter(kTextureEnable), shared->diffuseTexture != nullptr);
     effect->SetFloat(record.Parameter(kRefractionIndex), s.refractionIndex);
     effect->SetFloat(record.Parameter(kRefractionK), s.translucencyFactor);
     if (s.scrolling) {
