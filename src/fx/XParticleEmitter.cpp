@@ -380,8 +380,10 @@ bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
                 const XString& name = d.GetDeathSystem(n);
                 if (name.IsEmpty())
                     continue;
+                // Half open, so a step that ends exactly on the threshold and the next one that
+                // starts there do not both fire the cascade.
                 const float threshold = d.GetDeathTime(n) * p.life;
-                if (p.age <= threshold && threshold <= p.age + dt)
+                if (p.age <= threshold && threshold < p.age + dt)
                     SpawnChild(p, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
             }
         }
@@ -485,9 +487,11 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
     }
     p.boneIndex = 0;
     p.random = NextRandom();
+    // Pre-ageing: the particle lives the overshoot in steps of at most a tenth of its life.
     while (overshoot > 0.0f) {
         const float step = std::min(p.life / 10.0f, overshoot);
         MoveParticle(p, 0, step);
+        p.age += step;
         overshoot -= step;
     }
     if (hidden) {
