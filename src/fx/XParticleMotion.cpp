@@ -43,9 +43,15 @@ Vec3 Hadamard(const Vec3& a, const Vec3& b)
     return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
-float NonZeroSquare(float r2)
+// The pull toward a point at squared distance r2 with strength k (already times the step).
+// At zero distance the direction is the zero vector and k / r2 overflows: no pull then, so
+// that the velocity stays a number.
+Vec3 RelativePull(const Vec3& toward, float r2, float k)
 {
-    return r2 == 0.0f ? kTiny : r2;
+    if (r2 == 0.0f)
+        return Vec3();
+    const Vec3 pull = Normal(toward) * (k / r2);
+    return std::isfinite(pull.x) && std::isfinite(pull.y) && std::isfinite(pull.z) ? pull : Vec3();
 }
 
 } // namespace
@@ -141,8 +147,7 @@ void XParticleEmitter::MoveParticle(XParticleRecord& p, int index, float dt)
             } else if (kind == PARTICLE_ATTRACTOR_GRAVITY_CONSTANT) {
                 p.velocity += Normal(toPoint) * (dt * d.attractorGravity.Get());
             } else if (kind == PARTICLE_ATTRACTOR_GRAVITY_RELATIVE) {
-                const float r2 = NonZeroSquare((at - point).LengthSquared());
-                p.velocity += Normal(toPoint) * (dt * 60.0f * d.attractorGravity.Get() / r2);
+                p.velocity += RelativePull(toPoint, (at - point).LengthSquared(), dt * 60.0f * d.attractorGravity.Get());
             }
         }
     } else if (kind == PARTICLE_ATTRACTOR_LINEAR || (m_attractorMode == 1 && attractor)) {
@@ -174,7 +179,7 @@ void XParticleEmitter::MoveParticle(XParticleRecord& p, int index, float dt)
         if (m_attractorMode == 2)
             p.velocity += Normal(o - at) * (dt * m_attractorGravity);
         else if (m_attractorMode == 3)
-            p.velocity += Normal(o - at) * (dt * 60.0f * m_attractorGravity / NonZeroSquare((at - o).LengthSquared()));
+            p.velocity += RelativePull(o - at, (at - o).LengthSquared(), dt * 60.0f * m_attractorGravity);
     } else if (kind == PARTICLE_ATTRACTOR_GRAVITY_CONSTANT || kind == PARTICLE_ATTRACTOR_GRAVITY_RELATIVE) {
         for (const XParticleEffector* effector : XParticleEffector::GetEffectors()) {
             if (!effector->AppliesTo(d.GetName()))
@@ -184,7 +189,7 @@ void XParticleEmitter::MoveParticle(XParticleRecord& p, int index, float dt)
             if (kind == PARTICLE_ATTRACTOR_GRAVITY_CONSTANT)
                 p.velocity += Normal(e - at) * (dt * g);
             else
-                p.velocity += Normal(e - at) * (dt * 60.0f * g / NonZeroSquare((at - e).LengthSquared()));
+                p.velocity += RelativePull(e - at, (at - e).LengthSquared(), dt * 60.0f * g);
         }
     }
 
