@@ -394,7 +394,7 @@ bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
         if (!canBirth && p.born) {
             ReleaseAttachedSystems(p);
             if (d.spaceEvenly.Get() && loops)
-                p.age = p.life > 0.0f ? p.age - std::trunc(p.age / p.life) * p.life : 0.0f;
+                p.age = p.life > 0.0f ? std::fmod(p.age, p.life) : 0.0f;
             else
                 p.age = p.life;
             p.size = 0.0f;
@@ -403,8 +403,7 @@ bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
             return false;
         }
         if (m_emitting) {
-            const float overshoot =
-                d.spaceEvenly.Get() && p.life > 0.0f ? p.age - std::trunc(p.age / p.life) * p.life : 0.0f;
+            const float overshoot = d.spaceEvenly.Get() && p.life > 0.0f ? std::fmod(p.age, p.life) : 0.0f;
             GiveBirth(p, overshoot, !parentShown);
             p.active = m_emitting;
             return true;
@@ -488,6 +487,9 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
     p.boneIndex = 0;
     p.random = NextRandom();
     // Pre-ageing: the particle lives the overshoot in steps of at most a tenth of its life.
+    // The overshoot is less than one life; held there, the walk takes at most ten steps
+    // whatever clock values a file gives.
+    overshoot = std::min(overshoot, p.life);
     while (overshoot > 0.0f) {
         const float step = std::min(p.life / 10.0f, overshoot);
         MoveParticle(p, 0, step);

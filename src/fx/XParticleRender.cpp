@@ -31,11 +31,12 @@ bool IsDegenerate(const Vec3& v)
     return !(std::fabs(v.x) > 0.0001f || std::fabs(v.y) > 0.0001f || std::fabs(v.z) > 0.0001f);
 }
 
+// A channel as a byte; not a number counts as 0.
 uint32_t ToByte(float x)
 {
     if (x >= 1.0f)
         return 255;
-    if (x <= 0.0f)
+    if (!(x > 0.0f))
         return 0;
     return static_cast<uint32_t>(x * 255.0f + 0.5f);
 }
