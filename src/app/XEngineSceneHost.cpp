@@ -3,13 +3,16 @@
 #include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "fx/XParticleMgr.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectScript.h"
 #include "render/XDecalMgr.h"
 #include "render/XEffect_ScreenRefraction.h"
 #include "render/XGraphics.h"
+#include "objects/XObjectMgr.h"
 #include "scene/XAreaBase.h"
+#include "scene/XScene.h"
 #include "script/XScriptSystem.h"
 
 bool XEngineSceneHost::IsArchiveMode() const
@@ -55,6 +58,18 @@ void XEngineSceneHost::ReportException(int kind, const char* fileName)
 float XEngineSceneHost::GetGameTime() const
 {
     return m_engine.m_Clocks.m_fGameTime;
+}
+
+void XEngineSceneHost::ClearParticleSystems()
+{
+    if (g_pParticleMgr)
+        g_pParticleMgr->DeleteSpawnedEmitters();
+}
+
+XSceneObject* XEngineSceneHost::SpawnParticleEmitter(const char* name, const Vec3& position)
+{
+    XScene* scene = XScene::Current();
+    return scene && name && *name ? scene->GetWorldSpawnMgr().SpawnEmitter(name, XPlacement(position), 0, 0) : nullptr;
 }
 
 float XEngineSceneHost::GetFrameTime() const
