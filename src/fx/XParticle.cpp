@@ -2,6 +2,7 @@
 
 #include "core/XFile.h"
 #include "core/XMessageBox.h"
+#include "core/XPath.h"
 #include "core/XResourcePaths.h"
 #include "fx/XEffect_ParticleSystem.h"
 #include "objects/TDefaultTraitAttributes.h"
@@ -229,6 +230,22 @@ XParticle* XParticle::LoadByName(const char* name, const char* managerName)
 {
     if (!name || !*name)
         return nullptr;
+    XResourceMgr& resources = XResourceMgr::GetInstance();
+    // The resource's name: the archive entry's, or the loose file's path (as the resource
+    // lists load it, so both find the one definition).
+    XString resourceName;
+    if (resources.IsArchiveMode()) {
+        resourceName = "particles\\";
+        resourceName += name;
+        resourceName += ".bin";
+    } else {
+        static const XResourcePathState kDefaultPaths;
+        const XResourcePathState& paths = resources.GetPathState() ? *resources.GetPathState() : kDefaultPaths;
+        XPath path;
+        if (!GetResourcePath(paths, path, RESOURCE_PATH_PARTICLES, name, RESOURCE_SUBFOLDER_MEDIA_PC))
+            return nullptr;
+        resourceName = path.GetText();
+    }
     return static_cast<XParticle*>(
-        XResourceMgr::GetInstance().LoadResource(RESOURCE_PARTICLE, name, RESOURCE_PATH_PARTICLES, managerName));
+        resources.LoadResource(RESOURCE_PARTICLE, resourceName.GetText(), RESOURCE_PATH_PARTICLES, managerName));
 }

@@ -2,8 +2,6 @@
 
 #include "core/XFile.h"
 #include "core/XFileBuffer.h"
-#include "core/XPath.h"
-#include "core/XResourcePaths.h"
 #include "fx/XParticle.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceMgr.h"
@@ -23,15 +21,10 @@ void* XResourceHandlerParticle::CreateFromMemory(XFileBuffer& stream)
     return Read(stream);
 }
 
-void* XResourceHandlerParticle::LoadFromFile(const char* name, int pathKind, const char*, uint32_t*)
+void* XResourceHandlerParticle::LoadFromFile(const char* name, int, const char*, uint32_t*)
 {
-    static const XResourcePathState kDefaultPaths;
-    const XResourcePathState& paths = m_manager.GetPathState() ? *m_manager.GetPathState() : kDefaultPaths;
-    XPath path;
-    if (!name || !GetResourcePath(paths, path, pathKind, name, RESOURCE_SUBFOLDER_MEDIA_PC))
-        return nullptr;
     XFile file;
-    if (!file.Open(path, true, false))
+    if (!name || !file.Open(name, true, false))
         return nullptr;
     return Read(file);
 }
@@ -44,5 +37,5 @@ bool XResourceHandlerParticle::Unload(void* resource)
 
 void InstallParticleHandler(XResourceMgr& manager)
 {
-    manager.SetHandler(RESOURCE_PARTICLE, new XResourceHandlerParticle(manager));
+    manager.SetHandler(RESOURCE_PARTICLE, new XResourceHandlerParticle);
 }

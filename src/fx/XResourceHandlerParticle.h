@@ -1,6 +1,6 @@
 #pragma once
 // XResourceHandlerParticle, the resource handler of particle definitions: an archive entry's
-// bytes or a loose particle file (the name under the particles folder, ".bin") read with
+// bytes or a loose particle file (the name is its path) read with
 // XParticle::ReadBinary. A file it refuses (wrong magic, older version) or a loose file that
 // cannot be opened gives null; read errors and a newer version are the reader's exceptions,
 // thrown on to the resource manager after the half-read definition is destroyed.
@@ -13,17 +13,12 @@ class XResourceMgr;
 
 class XResourceHandlerParticle : public XResourceHandlerBase {
 public:
-    explicit XResourceHandlerParticle(const XResourceMgr& manager) : m_manager(manager) {}
-
     void* CreateFromMemory(XFileBuffer& stream) override;
     void* LoadFromFile(const char* name, int pathKind, const char* extra, uint32_t* outHash) override;
     bool Unload(void* resource) override;
 
     // One definition from the stream, or null when the reader refuses it.
     static void* Read(XFile& stream);
-
-private:
-    const XResourceMgr& m_manager;
 };
 
 void InstallParticleHandler(XResourceMgr& manager);

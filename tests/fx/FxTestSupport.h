@@ -23,19 +23,32 @@
 
 using ParticleSetup = std::function<void(XParticle&)>;
 
+// The definition's name in a particle file's path ("...\\particles\\Sparks.bin" is "Sparks").
+inline std::string ParticleNameOfPath(const char* path)
+{
+    std::string name(path ? path : "");
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bin") == 0)
+        name.erase(name.size() - 4);
+    return name;
+}
+
 // Definitions of the names it was given, each made with its set-up at its first load.
 class MemoryParticleHandler : public XResourceHandlerBase {
 public:
     explicit MemoryParticleHandler(std::map<std::string, ParticleSetup>* setups) : m_setups(setups) {}
 
     void* CreateFromMemory(XFileBuffer&) override { return nullptr; }
-    void* LoadFromFile(const char* name, int, const char*, uint32_t*) override
+    void* LoadFromFile(const char* path, int, const char*, uint32_t*) override
     {
+        const std::string name = ParticleNameOfPath(path);
         auto found = m_setups->find(name);
         if (found == m_setups->end())
             return nullptr;
         auto* particle = new XParticle;
-        particle->SetName(name);
+        particle->SetName(name.c_str());
         found->second(*particle);
         particle->SetupUVAnimation();
         return particle;

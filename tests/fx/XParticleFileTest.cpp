@@ -73,8 +73,9 @@ TEST(XParticleFile, TheHeaderDecidesWhetherTheBodyIsRead)
         MemoryFile file(ParticleFileBuilder().Header(c.magic, c.version).Name("a").AllFields().Bytes());
         XParticle particle;
         EXPECT_EQ(particle.ReadBinary(file.stream), c.accepted) << c.magic << c.version;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(file.stream.GetPosition(), c.consumed) << c.magic << c.version;
+        }
         EXPECT_TRUE(boxes.Boxes().empty());
     }
 }
