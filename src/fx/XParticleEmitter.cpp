@@ -104,8 +104,8 @@ XParticleEmitter::~XParticleEmitter()
 const XTraitAttributeLink& XParticleEmitter::ClassTraits()
 {
     using C = XParticleEmitter;
-    // The definition's name is all an emitter saves.
-    static const TTraitTable traits{XFileObject::ClassTraits(),
+    // The definition's name is all an emitter adds to the placed object's record.
+    static const TTraitTable traits{XPlacedObject::ClassTraits(),
         TDefaultTraitAttributes{"Particle", &C::m_particleName, nullptr},
     };
     return traits.Link();
