@@ -12,6 +12,8 @@
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
+#include "fx/XParticleTypes.h"
+#include "fx/XResourceHandlerParticle.h"
 #include "anim/XAnimTypes.h"
 #include "objects/XObjectModelTypes.h"
 #include "physics/XPhysXSystem.h"
@@ -53,10 +55,12 @@ public:
         RegisterSceneTypes();
         RegisterAudioTypes();
         RegisterCameraTypes();
+        RegisterParticleTypes();
         m_resources.SetPathState(&m_paths);
         g_pMeshTable = &meshes;
         InstallTextureHandlers(m_resources);
         InstallMeshHandler(m_resources);
+        InstallParticleHandler(m_resources);
         m_resources.Start(false);
         m_resources.ReadResourceList("media\\PC\\resources.txt");
         m_resources.LoadGlobalResources();
