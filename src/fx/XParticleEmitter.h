@@ -194,6 +194,10 @@ private:
     Vec3 m_direction{0.0f, 0.0f, 1.0f};
     Mat4 m_previousWorld;
     XParticleMgr* m_managerList = nullptr;
+    // the drag factors of the last step length
+    float m_dragStep = -1.0f;
+    Vec3 m_dragOf;
+    Vec3 m_dragFactor;
     // the current draw
     int m_quadCount = 0;
     int m_writePosition = 0;

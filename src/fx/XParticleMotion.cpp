@@ -113,8 +113,13 @@ void XParticleEmitter::MoveParticle(XParticleRecord& p, int index, float dt)
     p.position += Hadamard(p.velocity * (0.5f * dt), scale);
     const Vec3 drag = d.drag.Get();
     if (drag.x != 0.0f || drag.y != 0.0f || drag.z != 0.0f) {
-        for (int a = 0; a < 3; ++a)
-            Axis(p.velocity, a) *= Damping(AxisOf(drag, a), dt);
+        // Every particle of a frame steps by the same dt: the factors are worked out once.
+        if (dt != m_dragStep || drag.x != m_dragOf.x || drag.y != m_dragOf.y || drag.z != m_dragOf.z) {
+            m_dragStep = dt;
+            m_dragOf = drag;
+            m_dragFactor = Vec3(Damping(drag.x, dt), Damping(drag.y, dt), Damping(drag.z, dt));
+        }
+        p.velocity = Hadamard(p.velocity, m_dragFactor);
     }
     if (d.weight.Get() != 0.0f)
         p.velocity += GetGravity() * (d.weight.Get() * dt);
@@ -130,7 +135,7 @@ void XParticleEmitter::MoveParticle(XParticleRecord& p, int index, float dt)
 
     // attraction
     const Vec3 at = p.position;
-    XPlacedObject* attractor = GetAttractor();
+    XPlacedObject* attractor = m_attractor ? GetAttractor() : nullptr;
     const int kind = d.attractor.Get();
     const bool effectorFocus = d.attractorFocus.Get() == PARTICLE_ATTRACT_FOCUS_EFFECTOR;
     if (!attractor && !effectorFocus) {

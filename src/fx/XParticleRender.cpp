@@ -46,11 +46,15 @@ Vec3 Hadamard(const Vec3& a, const Vec3& b)
     return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
+// v turned by the angle whose cosine and sine are given about the unit axis k (Rodrigues).
+Vec3 RotateAbout(const Vec3& v, const Vec3& k, float c, float s)
+{
+    return v * c + Cross(k, v) * s + k * (Dot(k, v) * (1.0f - c));
+}
+
 Vec3 RotateAbout(const Vec3& v, const Vec3& axis, float angle)
 {
-    Mat4 rotation;
-    rotation.MakeRotationAxis(axis, angle);
-    return Vec3TransformNormal(v, rotation);
+    return RotateAbout(v, Normal(axis), std::cos(angle), std::sin(angle));
 }
 
 // The rectangle of tile k of an NU x NV grid.
@@ -266,8 +270,10 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
             width = Normal(Cross(l, u)) * size;
             normal = Normal(Cross(length, width));
         } else if (orient == PARTICLE_ORIENT_BILLBOARD) {
-            length = RotateAbout(right, forward, p.spinAngle) * (a * size);
-            width = RotateAbout(up, forward, p.spinAngle) * size;
+            const float c = std::cos(p.spinAngle);
+            const float sn = std::sin(p.spinAngle);
+            length = RotateAbout(right, forward, c, sn) * (a * size);
+            width = RotateAbout(up, forward, c, sn) * size;
             normal = forward;
         } else if (orient == PARTICLE_ORIENT_FAN || orient == PARTICLE_ORIENT_KITE ||
                    orient == PARTICLE_ORIENT_CYLINDER) {
