@@ -8,7 +8,8 @@
 //
 // A request fails before anything changes when its blend sequence (blend weight > 0) is not
 // found or its mask slot or kind is not one the skeleton has. A bone-group mask made for a
-// blended request is copied for the blend control, so each control owns and frees its own.
+// blended request is copied for the blend control, so each control owns and frees its own:
+// removing a control leaves its mask with it, and the control frees it when it goes.
 // Game thread only.
 
 #include "anim/XAnimController.h"
@@ -20,4 +21,8 @@ public:
     bool Play(const XAnimArgs& request) override;
     bool IsPlayingNonIdle() const override;
     bool HasBlendSequence() const override { return m_blendSequence != nullptr; }
+
+protected:
+    // Nothing: the mask stays with its control.
+    void ReleaseTrackMask(XAnimControl&) override {}
 };

@@ -5,6 +5,7 @@
 #include "camera/XCamera.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "fx/XParticleMgr.h"
 #include "fx/XPostProcessMgr.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
@@ -13,12 +14,14 @@
 #include "game/items/XItemPickup.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
+#include "objects/XObjectMgr.h"
 #include "objects/XObjectScript.h"
 #include "render/XDecalMgr.h"
 #include "render/XEffect_ScreenRefraction.h"
 #include "render/XGraphics.h"
 #include "scene/XArea.h"
 #include "scene/XAreaBase.h"
+#include "scene/XScene.h"
 #include "scene/XSceneWin32.h"
 #include "script/XScriptSystem.h"
 
@@ -67,6 +70,18 @@ void XEngineSceneHost::ReportException(int kind, const char* fileName)
 float XEngineSceneHost::GetGameTime() const
 {
     return m_engine.m_Clocks.m_fGameTime;
+}
+
+void XEngineSceneHost::ClearParticleSystems()
+{
+    if (g_pParticleMgr)
+        g_pParticleMgr->DeleteSpawnedEmitters();
+}
+
+XSceneObject* XEngineSceneHost::SpawnParticleEmitter(const char* name, const Vec3& position)
+{
+    XScene* scene = XScene::Current();
+    return scene && name && *name ? scene->GetWorldSpawnMgr().SpawnEmitter(name, XPlacement(position), 0, 0) : nullptr;
 }
 
 float XEngineSceneHost::GetFrameTime() const

@@ -46,6 +46,10 @@ public:
     bool PlayCue(int bank, const char* cue) override;
     void StopCategory(int category) override;
     void StopCue(const char* cue) override;
+    // The emitters other emitters spawned go with the area.
+    void ClearParticleSystems() override;
+    // An emitter of the definition at the position in the scene's world-spawn manager.
+    XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) override;
     // The camera manager's current camera, or null.
     const XSceneCamera* GetCurrentCamera() const override;
     XSceneBasicEffect* GetBasicEffect() const override { return &m_basicEffect; }

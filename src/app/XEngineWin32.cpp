@@ -59,6 +59,7 @@
 #include "fx/XParticle.h"
 #include "fx/XParticleMgr.h"
 #include "fx/XParticleTypes.h"
+#include "fx/XResourceHandlerParticle.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
@@ -192,6 +193,7 @@ bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     // The texture kinds' handlers, so the groups the start loads already make textures.
     InstallTextureHandlers(resources);
     InstallMeshHandler(resources);
+    InstallParticleHandler(resources);
     if (!resources.Start(IsArchiveMode()))
         return false;
     TraceMessage("start XResourceMgr");

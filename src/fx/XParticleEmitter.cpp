@@ -1,20 +1,111 @@
 #include "fx/XParticleEmitter.h"
 
+#include "core/XGlobalManagers.h"
+#include "core/XRandom.h"
+#include "core/XShapes.h"
+#include "core/XUnits.h"
+#include "fx/XEffect_ParticleSystem.h"
+#include "fx/XParticle.h"
+#include "fx/XParticleMgr.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
+#include "objects/XObjectMgr.h"
 #include "objects/XSpawnSetup.h"
-#include "fx/XParticle.h"
+#include "physics/XSceneGraph.h"
+#include "render/XGraphics.h"
+#include "render/XRenderItem.h"
+#include "render/XVertexDecl.h"
+#include "scene/XParticleEffector.h"
+#include "scene/XScene.h"
+#include "scene/XSceneCamera.h"
+#include "scene/XSceneDrawQueues.h"
+#include "scene/XSceneHost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kTiny = 1.1754944e-38f;
+constexpr float kTwoPi = 6.28318530718f;
+// Above this the birth direction is drawn over the whole sphere (89 degrees).
+constexpr float kFullSphereAngle = 1.553343f;
+
+Vec3 Normal(const Vec3& v)
+{
+    return v * (1.0f / (v.Length() + kTiny));
+}
+
+bool IsZero(const Vec3& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+float& Axis(Vec3& v, int a)
+{
+    return a == 0 ? v.x : a == 1 ? v.y : v.z;
+}
+float AxisOf(const Vec3& v, int a)
+{
+    return a == 0 ? v.x : a == 1 ? v.y : v.z;
+}
+
+Vec3 Rotate(const Vec3& v, const Vec3& axis, float angle)
+{
+    Mat4 rotation;
+    rotation.MakeRotationAxis(axis, angle);
+    return Vec3TransformNormal(v, rotation);
+}
+
+bool SphereInFrustum(const XSceneCamera& camera, const Vec3& centre, float radius)
+{
+    Plane sides[XSceneCamera::kSidePlaneCount];
+    Plane nearPlane;
+    if (!camera.GetFrustumPlanes(sides, nearPlane))
+        return true;
+    for (const Plane& plane : sides)
+        if (Dot(plane.normal, centre) + plane.d > radius)
+            return false;
+    return Dot(nearPlane.normal, centre) + nearPlane.d <= radius;
+}
+
+} // namespace
+
+namespace XParticleRandom {
+float Random01() { return FastRandom::Random01(); }
+float Range(float centre, float spread)
+{
+    const float a = centre - spread;
+    const float b = centre + spread;
+    return a + Random01() * (b - a);
+}
+} // namespace XParticleRandom
+
+using XParticleRandom::Range;
 
 XParticleEmitter::XParticleEmitter()
 {
     SetTraitDefaults();
 }
 
+XParticleEmitter::~XParticleEmitter()
+{
+    if (m_managerList)
+        m_managerList->RemoveSpawnedEmitter(this);
+    if (m_ownerParticle) {
+        for (XParticleEmitter*& attached : m_ownerParticle->attached)
+            if (attached == this)
+                attached = nullptr;
+    }
+    ReleaseArray();
+}
+
 const XTraitAttributeLink& XParticleEmitter::ClassTraits()
 {
     using C = XParticleEmitter;
-    // The definition's name is all an emitter saves.
-    static const TTraitTable traits{XFileObject::ClassTraits(),
+    // The definition's name is all an emitter adds to the placed object's record.
+    static const TTraitTable traits{XPlacedObject::ClassTraits(),
         TDefaultTraitAttributes{"Particle", &C::m_particleName, nullptr},
     };
     return traits.Link();
@@ -35,11 +126,419 @@ bool XParticleEmitter::InitSpawn(const XSpawnSetup& setup)
 void XParticleEmitter::Activate()
 {
     XPlacedObject::Activate();
-    m_definition = XParticle::LoadByName(GetParticleName());
+    m_inInterface = false;
+    for (XObjectMgr* manager = XPlacedObject::GetParentMgr(); manager; manager = manager->GetParentMgr()) {
+        if (DynamicCast(manager, TypeId::XHudObjectMgrBase) || DynamicCast(manager, TypeId::XMenuScreen)) {
+            m_inInterface = true;
+            break;
+        }
+    }
+    if (!m_definition || std::strcmp(m_definition->GetName(), GetParticleName()) != 0 || !m_particles)
+        m_definition = XParticle::LoadByName(GetParticleName());
+    if (!m_definition)
+        return;
+    // The upgrade chain. A definition naming itself, or a ring of definitions, with a strength
+    // of 0 would loop for ever: the walk stops at a definition already visited or a strength
+    // that costs nothing.
+    if (m_upgradeLevel >= m_definition->upgradeStrength.Get()) {
+        TArray<XParticle*> visited;
+        visited.Add(m_definition);
+        while (!m_definition->upgradeParticle.Get().IsEmpty() && m_definition->upgradeStrength.Get() > 0) {
+            XParticle* next = XParticle::LoadByName(m_definition->upgradeParticle.Get().GetText());
+            if (!next || visited.Find(next))
+                break;
+            m_upgradeLevel -= m_definition->upgradeStrength.Get();
+            m_definition = next;
+            visited.Add(next);
+            if (m_upgradeLevel < m_definition->upgradeStrength.Get())
+                break;
+        }
+    }
+    m_definition->SetupEffect();
+    ResetParticles();
 }
 
 void XParticleEmitter::Deactivate()
 {
-    m_definition = nullptr;
+    if (m_definition) {
+        for (int i = 0; i < m_slotCount; ++i)
+            ReleaseAttachedSystems(m_particles[i]);
+        ReleaseArray();
+        m_definition = nullptr;
+    }
     XPlacedObject::Deactivate();
+}
+
+void XParticleEmitter::ReleaseArray()
+{
+    if (m_particles)
+        XParticleArena::Get().Free(m_particles, m_slotCount);
+    m_particles = nullptr;
+    m_slotCount = 0;
+}
+
+void XParticleEmitter::DrawLifespan()
+{
+    m_lifespan = Range(m_definition->emitterLifespan.Get(), m_definition->emitterLifespanSpread.Get());
+}
+
+void XParticleEmitter::ResetParticles()
+{
+    if (!m_definition)
+        return;
+    const XParticle& d = *m_definition;
+    m_elapsed = 0.0f;
+    DrawLifespan();
+    const int n = d.spawnCount.Get();
+    if (!m_particles) {
+        m_particles = XParticleArena::Get().Allocate(n);
+        if (!m_particles) {
+            m_definition = nullptr;
+            return;
+        }
+        m_slotCount = n;
+    }
+    for (int i = 0; i < m_slotCount; ++i)
+        m_particles[i] = XParticleRecord();
+    for (int i = 0; i < m_slotCount; ++i) {
+        XParticleRecord& p = m_particles[i];
+        p.life = Range(d.lifespan.Get(), d.lifespanSpread.Get());
+        p.age = p.life;
+        if (d.spaceEvenly.Get()) {
+            const float share = static_cast<float>(i) / static_cast<float>(m_slotCount) * p.life;
+            p.age = d.startSpreadOut.Get() ? p.life + share : share;
+        }
+    }
+}
+
+void XParticleEmitter::Restart(const Mat4& world)
+{
+    if (m_definition) {
+        SetTransform(world, false);
+        m_elapsed = 0.0f;
+        m_firstFrame = true;
+        XPlacedObject::SetVisible(true, false);
+        DrawLifespan();
+        m_emitting = true;
+        for (int i = 0; i < m_slotCount; ++i)
+            ReleaseAttachedSystems(m_particles[i]);
+        ResetParticles();
+    }
+    for (XPlacedObject* attached : GetAttachedObjects())
+        if (auto* emitter = XCast<XParticleEmitter>(attached))
+            emitter->Restart(emitter->GetWorldMatrix());
+}
+
+bool XParticleEmitter::SetVisible(bool visible, bool force)
+{
+    if (visible) {
+        m_emitting = true;
+        return XPlacedObject::SetVisible(true, force);
+    }
+    m_emitting = false;
+    if (!m_anyVisible)
+        XPlacedObject::SetVisible(false, force);
+    return true;
+}
+
+bool XParticleEmitter::PlayIdleAnimation()
+{
+    XPlacedObject::PlayIdleAnimation();
+    Restart(GetWorldMatrix());
+    return true;
+}
+
+void XParticleEmitter::SetAttractor(XPlacedObject* object, int mode, float gravity)
+{
+    m_attractor = XObjectHandle::Of(object);
+    m_attractorMode = mode;
+    m_attractorGravity = gravity;
+}
+
+void XParticleEmitter::StopAndDetach()
+{
+    m_stopRequested = true;
+    Detach();
+}
+
+void XParticleEmitter::ReleaseAttachedSystems(XParticleRecord& particle)
+{
+    for (XParticleEmitter*& attached : particle.attached) {
+        if (!attached)
+            continue;
+        attached->m_emitting = false;
+        attached->m_orphaned = true;
+        attached->m_ownerParticle = nullptr;
+        attached->Detach();
+        attached = nullptr;
+    }
+}
+
+int XParticleEmitter::CountLiving() const
+{
+    int living = 0;
+    for (int i = 0; i < m_slotCount; ++i)
+        living += m_particles[i].IsLiving() ? 1 : 0;
+    return living;
+}
+
+void XParticleEmitter::SetupPrimitives()
+{
+    XSceneHost& host = XScene::Host();
+    RunFrame(host.GetFrameTime(), host.GetCurrentCamera());
+}
+
+bool XParticleEmitter::RunFrame(float frameTime, const XSceneCamera* camera)
+{
+    if (!m_definition || !m_particles)
+        return true;
+    const XParticle& d = *m_definition;
+    XSceneHost& host = XScene::Host();
+    const bool interfacePath = host.IsInterfaceMenuMode();
+    const Vec3 position = GetPosition();
+    const float radius = d.boundRadius.Get();
+    bool inView = true;
+    if (!interfacePath && !m_inInterface && camera)
+        inView = SphereInFrustum(*camera, position, radius) || d.alwaysUpdate.Get();
+    if (!m_inInterface) {
+        if (XScene* scene = XScene::Current(); scene && scene->IsSphereOccluded(position, radius))
+            inView = false;
+    }
+    m_frameTime = frameTime;
+    const float step = d.timeScale.Get() * frameTime;
+    if (m_emitting)
+        m_elapsed += step;
+    int finished = 0;
+    bool anySize = false;
+    for (int i = 0; i < m_slotCount; ++i) {
+        if (!UpdateSlot(m_particles[i], i, step))
+            ++finished;
+        anySize = anySize || m_particles[i].size != 0.0f;
+    }
+    m_firstFrame = false;
+    m_anyVisible = anySize && finished < m_slotCount;
+    if ((m_stopRequested || m_orphaned || d.DeletesWhenDone()) && GetAttachedObjects().IsEmpty() &&
+        finished == m_slotCount) {
+        DeleteSelf();
+        return false;
+    }
+    m_previousWorld = GetWorldMatrix();
+    if (m_anyVisible && inView && camera) {
+        const float d2 = DistanceSquared(position, camera->GetEyePosition());
+        const float cull = d.cullDistance.Get();
+        if (interfacePath || m_inInterface || d2 < cull * cull)
+            QueueRenderItem(d2);
+    }
+    if (!m_anyVisible && !m_emitting)
+        XPlacedObject::SetVisible(false, false);
+    return true;
+}
+
+void XParticleEmitter::QueueRenderItem(float d2)
+{
+    XScene* scene = XScene::Current();
+    if (!scene)
+        return;
+    const XParticle& d = *m_definition;
+    XSceneDrawQueues& queues = scene->GetQueues();
+    queues.objects.Add(this);
+    XRenderItem item;
+    if (!d.drop.Get())
+        item.world = GetWorldMatrix();
+    item.owner = this;
+    item.depth = d2;
+    item.centre = GetPosition();
+    item.radius = d.boundRadius.Get();
+    item.fadeAlpha = 1.0f;
+    item.translucent = d.blendMode.Get() != BLEND_MODE_NONE;
+    item.hud = m_inInterface;
+    if (d.blendMode.Get() == BLEND_MODE_NONE)
+        queues.opaque.Add(item);
+    else
+        queues.Add(item);
+}
+
+bool XParticleEmitter::CanGiveBirth() const
+{
+    const XParticle& d = *m_definition;
+    return m_emitting && !d.oneShot.Get() && !m_stopRequested && !(m_lifespan > 0.0f && m_lifespan <= m_elapsed);
+}
+
+bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
+{
+    const XParticle& d = *m_definition;
+    const bool living = p.IsLiving();
+    bool parentShown = true;
+    if (XPlacedObject* parent = GetParent()) {
+        XPlacedObject* root = parent->GetRootParent();
+        parentShown = parent->IsVisible() && (!root || root->IsVisible());
+    }
+    const bool canBirth = CanGiveBirth();
+    if (living || canBirth || d.spaceEvenly.Get()) {
+        if (parentShown && living) {
+            for (int n = 0; n < 3; ++n) {
+                const XString& name = d.GetDeathSystem(n);
+                if (name.IsEmpty())
+                    continue;
+                // Half open, so a step that ends exactly on the threshold and the next one that
+                // starts there do not both fire the cascade.
+                const float threshold = d.GetDeathTime(n) * p.life;
+                if (p.age <= threshold && threshold < p.age + dt)
+                    SpawnChild(p, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
+            }
+        }
+        p.age += dt;
+    }
+    if (p.life <= p.age) {
+        const bool loops = !d.oneShot.Get() && !m_orphaned && !m_stopRequested && !(m_lifespan > 0.0f);
+        if (!canBirth && p.born) {
+            ReleaseAttachedSystems(p);
+            if (d.spaceEvenly.Get() && loops)
+                p.age = p.life > 0.0f ? std::fmod(p.age, p.life) : 0.0f;
+            else
+                p.age = p.life;
+            p.size = 0.0f;
+            p.opacity = 0.0f;
+            p.active = m_emitting;
+            return false;
+        }
+        if (m_emitting) {
+            const float overshoot = d.spaceEvenly.Get() && p.life > 0.0f ? std::fmod(p.age, p.life) : 0.0f;
+            GiveBirth(p, overshoot, !parentShown);
+            p.active = m_emitting;
+            return true;
+        }
+        p.active = false;
+        return false;
+    }
+    if (!p.born)
+        return true;
+    MoveParticle(p, index, dt);
+    return true;
+}
+
+void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidden)
+{
+    const XParticle& d = *m_definition;
+    ReleaseAttachedSystems(p);
+    Vec3 direction;
+    const float h = d.spawnHeightAngle.Get();
+    if (h <= kFullSphereAngle) {
+        const float a = Range(0.0f, h);
+        const float b = XParticleRandom::Random01() * kTwoPi;
+        direction = Rotate(Rotate(Vec3(1.0f, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), a), Vec3(0.0f, 0.0f, 1.0f), b);
+    } else {
+        direction.x = XParticleRandom::Random01() * 2.0f - 1.0f;
+        direction.y = XParticleRandom::Random01() * 2.0f - 1.0f;
+        direction.z = XParticleRandom::Random01() * 2.0f - 1.0f;
+        direction = Normal(direction);
+    }
+    Vec3 position = direction * Range(d.spawnRadius.Get(), d.spawnRadiusSpread.Get());
+    const Vec3 spread = d.spawnSpread.Get();
+    for (int k = 0; k < 3; ++k)
+        Axis(position, k) += Range(0.0f, AxisOf(spread, k));
+    const Vec3 offset = d.spawnAngleOffset.Get();
+    if (!IsZero(offset)) {
+        Mat4 rotation;
+        rotation.MakeRotationYawPitchRoll(offset.x, offset.y, offset.z);
+        position = Vec3TransformNormal(position, rotation);
+    }
+    Vec3 velocity = position * Range(d.outward.Get(), d.outwardSpread.Get());
+    for (int k = 0; k < 3; ++k)
+        Axis(velocity, k) += Range(AxisOf(d.velocity.Get(), k), AxisOf(d.velocitySpread.Get(), k));
+    const float timeScale = d.timeScale.Get();
+    if (timeScale > 0.0f)
+        velocity += m_inheritedVelocity * (d.dropVelocity.Get() / timeScale);
+    for (int k = 0; k < 3; ++k)
+        Axis(p.tumbleRates, k) = Range(AxisOf(d.tumble.Get(), k), AxisOf(d.tumbleSpread.Get(), k));
+    p.tumbleAngles = p.tumbleRates;
+    for (int k = 0; k < 3; ++k)
+        Axis(p.flatAngles, k) = Range(AxisOf(d.flatAngle.Get(), k), AxisOf(d.flatSpread.Get(), k));
+    p.life = Range(d.lifespan.Get(), d.lifespanSpread.Get());
+    p.age = 0.0f;
+    p.spinAngle = d.spinRandomize.Get() ? XParticleRandom::Random01() * kTwoPi : d.spinAngle.Get();
+    p.spinRate = Range(d.spin.Get(), d.spinSpread.Get());
+    p.size = Range(d.size.Get(), d.sizeSpread.Get());
+    p.growth = Range(d.grow.Get(), d.growSpread.Get());
+    p.life = std::max(p.life, kMinLife);
+    p.opacity = std::clamp(Range(d.opacity.Get(), d.opacitySpread.Get()), 0.0f, 1.0f);
+    p.bounces = 0;
+    p.born = true;
+    if (d.drop.Get()) {
+        Mat4 m = GetWorldMatrix();
+        if (d.dropInterpolate.Get() && !m_firstFrame && m_frameTime > 0.0f) {
+            const float t = std::min(overshoot / m_frameTime, 1.0f);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    m.m[r][c] = t * m_previousWorld.m[r][c] + (1.0f - t) * m.m[r][c];
+        }
+        position = Vec3TransformCoord(position, m);
+        velocity = Vec3TransformNormal(velocity, m);
+        if (timeScale > 0.0f && GetParent())
+            velocity += GetParent()->GetVelocity() * (d.dropVelocity.Get() / timeScale);
+    }
+    p.position = position;
+    p.velocity = velocity;
+    for (int n = 0; n < kMaxAttached; ++n) {
+        const XString& name = d.GetAttachedSystem(n);
+        if (!name.IsEmpty())
+            p.attached[n] = SpawnChild(p, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
+    }
+    p.boneIndex = 0;
+    p.random = NextRandom();
+    // Pre-ageing: the particle lives the overshoot in steps of at most a tenth of its life.
+    // The overshoot is less than one life; held there, the walk takes at most ten steps
+    // whatever clock values a file gives.
+    overshoot = std::min(overshoot, p.life);
+    while (overshoot > 0.0f) {
+        const float step = std::min(p.life / 10.0f, overshoot);
+        MoveParticle(p, 0, step);
+        p.age += step;
+        overshoot -= step;
+    }
+    if (hidden) {
+        p.size = 0.0f;
+        p.growth = 0.0f;
+    }
+}
+
+XParticleEmitter* XParticleEmitter::SpawnChild(XParticleRecord& particle, const char* name, const Vec3& position,
+                                               const Vec3& velocity, const Vec3& direction)
+{
+    if (!m_definition || !name || std::strcmp(name, m_definition->GetName()) == 0 ||
+        std::strcmp(name, GetParticleName()) == 0)
+        return nullptr;
+    const Vec3 p = IsZero(position) ? particle.position : position;
+    Mat4 m;
+    m.MakeTranslation(p);
+    if (!m_definition->drop.Get())
+        m = m * GetWorldMatrix();
+    XObjectMgr* manager = XPlacedObject::GetParentMgr();
+    XObjectMgr* target = manager ? manager->GetSubMgr() : nullptr;
+    if (!target)
+        return nullptr;
+    XPlacement placement;
+    placement.matrix = m;
+    auto* child = XCast<XParticleEmitter>(target->SpawnEmitter(name, placement, m_upgradeLevel, 0));
+    if (!child)
+        return nullptr;
+    XParticleMgr::Instance().AddSpawnedEmitter(child);
+    child->m_root = m_root;
+    child->m_inheritedVelocity = (IsZero(velocity) ? particle.velocity : velocity) * m_definition->timeScale.Get();
+    child->AttachTo(this, nullptr);
+    child->m_ownerParticle = &particle;
+    child->SetTransform(m, false);
+    child->m_direction = Normal(direction);
+    return child;
+}
+
+void XParticleEmitter::UpdateAttachedTransform()
+{
+    XPlacedObject::UpdateAttachedTransform();
+    // Bone traversal needs the skeleton's bone list; until a skeleton is attached the
+    // particles keep their own positions.
+    if (!m_definition || m_boneTraversal == 0)
+        return;
+    for (int i = 0; i < m_slotCount; ++i)
+        m_particles[i].bonePosition = m_particles[i].position;
 }

@@ -1,5 +1,152 @@
 #include "fx/XParticleMgr.h"
 
-XParticleMgr::XParticleMgr() = default;
+#include "core/XGlobalManagers.h"
+#include "fx/XParticleEmitter.h"
 
-XParticleMgr::~XParticleMgr() = default;
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The arena's records, made before the program starts and freed at exit.
+XParticleRecord s_records[XParticleArena::kRecordCount];
+
+} // namespace
+
+XParticleArena::XParticleArena() : m_records(s_records) {}
+
+XParticleArena& XParticleArena::Get()
+{
+    static XParticleArena arena;
+    return arena;
+}
+
+XParticleRecord* XParticleArena::Allocate(int count)
+{
+    // A count from a file that is not positive or exceeds the arena gets nothing.
+    if (count <= 0 || count > kRecordCount)
+        return nullptr;
+    const int blocks = (count + kBlockSize - 1) / kBlockSize;
+    bool firstFreeSeen = false;
+    int firstFree = -1;
+    for (int start = m_hint; start + blocks <= kBlockCount;) {
+        if (m_used[start]) {
+            ++start;
+            continue;
+        }
+        if (!firstFreeSeen) {
+            firstFreeSeen = true;
+            firstFree = start;
+        }
+        int run = 0;
+        while (run < blocks && !m_used[start + run])
+            ++run;
+        if (run < blocks) {
+            start += run + 1;
+            continue;
+        }
+        for (int b = 0; b < blocks; ++b)
+            m_used[start + b] = true;
+        if (start == firstFree)
+            m_hint = start + blocks;
+        return m_records + start * kBlockSize;
+    }
+    return nullptr;
+}
+
+void XParticleArena::Free(XParticleRecord* first, int count)
+{
+    if (!first || count <= 0)
+        return;
+    const int block = static_cast<int>((first - m_records) / kBlockSize);
+    if (block < 0 || block >= kBlockCount)
+        return;
+    const int blocks = std::min((count + kBlockSize - 1) / kBlockSize, kBlockCount - block);
+    for (int b = 0; b < blocks; ++b)
+        m_used[block + b] = false;
+    m_hint = std::min(m_hint, block);
+}
+
+int XParticleArena::GetUsedBlockCount() const
+{
+    return static_cast<int>(std::count(std::begin(m_used), std::end(m_used), true));
+}
+
+void XParticleArena::Clear()
+{
+    std::fill(std::begin(m_used), std::end(m_used), false);
+    m_hint = 0;
+}
+
+XParticleMgr::XParticleMgr()
+{
+    CreateBuffers();
+}
+
+XParticleMgr::~XParticleMgr()
+{
+    // Emitters still listed outlive the manager only as objects of their scene.
+    for (XParticleEmitter* emitter : m_spawned)
+        emitter->ForgetManagerList();
+}
+
+XParticleMgr& XParticleMgr::Instance()
+{
+    if (g_pParticleMgr)
+        return *g_pParticleMgr;
+    static XParticleMgr fallback;
+    return fallback;
+}
+
+void XParticleMgr::CreateBuffers()
+{
+    if (m_vertices)
+        return;
+    m_vertices = std::make_unique<XParticleVertex[]>(kVertexCount);
+    m_normalVertices = std::make_unique<XParticleVertexNormal[]>(kVertexCount);
+    m_indices = std::make_unique<uint16_t[]>(kIndexCount);
+    for (int q = 0; q < kMaxQuads; ++q) {
+        const auto b = static_cast<uint16_t>(4 * q);
+        uint16_t* i = &m_indices[6 * q];
+        i[0] = b;
+        i[1] = static_cast<uint16_t>(b + 1);
+        i[2] = static_cast<uint16_t>(b + 2);
+        i[3] = static_cast<uint16_t>(b + 1);
+        i[4] = static_cast<uint16_t>(b + 3);
+        i[5] = static_cast<uint16_t>(b + 2);
+    }
+}
+
+void XParticleMgr::ReleaseBuffers()
+{
+    m_vertices.reset();
+    m_normalVertices.reset();
+    m_indices.reset();
+}
+
+void XParticleMgr::AddSpawnedEmitter(XParticleEmitter* emitter)
+{
+    if (emitter && !m_spawned.Find(emitter)) {
+        m_spawned.Add(emitter);
+        emitter->SetManagerList(this);
+    }
+}
+
+void XParticleMgr::RemoveSpawnedEmitter(XParticleEmitter* emitter)
+{
+    int index = -1;
+    if (m_spawned.Find(emitter, &index))
+        m_spawned.RemoveAt(index);
+}
+
+void XParticleMgr::DeleteSpawnedEmitters()
+{
+    TArray<XParticleEmitter*> emitters;
+    for (XParticleEmitter* emitter : m_spawned)
+        emitters.Add(emitter);
+    m_spawned.Clear();
+    for (XParticleEmitter* emitter : emitters) {
+        emitter->ForgetManagerList();
+        emitter->DeleteSelf();
+    }
+}

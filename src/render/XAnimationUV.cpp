@@ -49,13 +49,15 @@ void XAnimationUV::Update(float step, bool computeNext)
         tileRect = XTileRect{};
         if (type != ANIMUV_OFFSETV) {
             offsetU += speed * step;
-            while (offsetU >= 1.0f)
-                offsetU -= 1.0f;
+            // The fraction at once: subtracting 1 at a time never ends for a huge offset.
+            if (offsetU >= 1.0f)
+                offsetU = std::fmod(offsetU, 1.0f);
         }
         if (type != ANIMUV_OFFSETU) {
             offsetV += speed * step;
-            while (offsetV >= 1.0f)
-                offsetV -= 1.0f;
+            // The fraction at once: subtracting 1 at a time never ends for a huge offset.
+            if (offsetV >= 1.0f)
+                offsetV = std::fmod(offsetV, 1.0f);
         }
         return;
     default:

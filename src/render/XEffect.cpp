@@ -41,10 +41,11 @@ XEffect* Make()
 }
 
 // By effect type (EFFECT_TYPE).
-const Kind kKinds[kEffectKindCount] = {
+// The particle-system kind lives above the rendering core and enters itself (RegisterKind).
+Kind kKinds[kEffectKindCount] = {
     {TypeId::XEffect_Basic, Make<XEffect_Basic>, XEffect_Basic::Record},
     {TypeId::XEffect_Simple, Make<XEffect_Simple>, XEffect_Simple::Record},
-    {TypeId::XEffect_ParticleSystem, Make<XEffect_ParticleSystem>, XEffect_ParticleSystem::Record},
+    {TypeId::XEffect_ParticleSystem, nullptr, nullptr},
     {TypeId::XEffect_NormalMap, Make<XEffect_NormalMap>, XEffect_NormalMap::Record},
     {TypeId::XEffect_RefractionMap, Make<XEffect_RefractionMap>, XEffect_RefractionMap::Record},
     {TypeId::XEffect_ScreenRefraction, Make<XEffect_ScreenRefraction>, XEffect_ScreenRefraction::Record},
@@ -104,9 +105,15 @@ bool CreateQuad()
 
 } // namespace
 
+void XEffect::RegisterKind(int effectType, int typeId, XEffect* (*create)(), XEffectRecord& (*record)())
+{
+    if (IsEffectType(effectType))
+        kKinds[effectType] = {typeId, create, record};
+}
+
 XEffect* XEffect::CreateEffectOfType(int effectType)
 {
-    return IsEffectType(effectType) ? kKinds[effectType].create() : nullptr;
+    return IsEffectType(effectType) && kKinds[effectType].create ? kKinds[effectType].create() : nullptr;
 }
 
 int XEffect::GetEffectTypeId(int effectType)
@@ -124,13 +131,14 @@ int XEffect::GetEffectTypeOfId(int typeId)
 
 const char* XEffect::GetEffectFileName(int effectType)
 {
-    return IsEffectType(effectType) ? kKinds[effectType].record().GetFileName() : nullptr;
+    return IsEffectType(effectType) && kKinds[effectType].record ? kKinds[effectType].record().GetFileName() : nullptr;
 }
 
 void XEffect::LoadAllEffects()
 {
     for (const Kind& kind : kKinds)
-        kind.record().Load();
+        if (kind.record)
+            kind.record().Load();
     XEffect_ScreenRefraction::CreateTargets();
     CreateQuad();
     if (s_pDeviceEffects)
@@ -142,7 +150,8 @@ void XEffect::ReleaseAllEffects()
     if (s_pDeviceEffects)
         s_pDeviceEffects->Release();
     for (const Kind& kind : kKinds)
-        kind.record().Release();
+        if (kind.record)
+            kind.record().Release();
     XEffect_ScreenRefraction::ReleaseTargets();
     ReleaseQuad();
 }

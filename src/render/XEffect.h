@@ -22,6 +22,7 @@
 
 class GfxEffect;
 class XAnimationUV;
+class XEffectRecord;
 class XEffectShared;
 class XEffectPartRenderer;
 class XMaterial;
@@ -96,8 +97,11 @@ public:
     void SetOwner(XMaterial* material) { owner = material; }
 
     // kinds
-    // A new effect of type 0..8 (unchecked: callers pass a type they checked).
+    // A new effect of type 0..8; null for a kind above the rendering core that has not
+    // entered itself yet.
     static XEffect* CreateEffectOfType(int effectType);
+    // Enters a kind that lives above the rendering core (the particle system).
+    static void RegisterKind(int effectType, int typeId, XEffect* (*create)(), XEffectRecord& (*record)());
     static int GetEffectTypeId(int effectType);
     // The effect type of a kind's type id; -1 for an id that is no effect kind.
     static int GetEffectTypeOfId(int typeId);

@@ -1,11 +1,5 @@
 #include "render/XEffectFxKinds.h"
 
-XEffectRecord& XEffect_ParticleSystem::Record()
-{
-    static XEffectRecord record("ParticleSystem", {}, {nullptr, 0});
-    return record;
-}
-
 XEffectRecord& XEffect_RefractionMap::Record()
 {
     static XEffectRecord record("RefractionMap", {}, {nullptr, 0});

@@ -1,7 +1,6 @@
 #pragma once
-// The three effect kinds that belong wholly to the special-effects layer: particle systems
-// ("Effect Type" 2, file "ParticleSystem"), refraction maps (4, "RefractionMap") and water
-// (7, "Water"). Here they are what the framework needs: the class of each kind, its parameter
+// Two effect kinds that belong wholly to the special-effects layer: refraction maps
+// ("Effect Type" 4, "RefractionMap") and water (7, "Water"); the particle system's is in fx/. Here they are what the framework needs: the class of each kind, its parameter
 // block (whose traits that layer declares) with copy on write, and its effect record.
 // Game thread only.
 
@@ -26,18 +25,8 @@ public:
     XTextureBase* texture = nullptr;
 };
 
-using XEffect_ParticleSystem_Shared = TEffectFxShared<TypeId::XEffect_ParticleSystem>;
 using XEffect_RefractionMap_Shared = TEffectFxShared<TypeId::XEffect_RefractionMap>;
 using XEffect_Water_Shared = TEffectFxShared<TypeId::XEffect_Water>;
-
-class XEffect_ParticleSystem : public TEffect<XEffect_ParticleSystem, XEffect_ParticleSystem_Shared> {
-    QDV_DECLARE_TYPE(XEffect_ParticleSystem, TypeId::XEffect_ParticleSystem)
-
-public:
-    static XEffectRecord& Record();
-    static void LoadEffect() { Record().Load(); }
-    static void ReleaseEffect() { Record().Release(); }
-};
 
 class XEffect_RefractionMap : public TEffect<XEffect_RefractionMap, XEffect_RefractionMap_Shared> {
     QDV_DECLARE_TYPE(XEffect_RefractionMap, TypeId::XEffect_RefractionMap)

@@ -16,7 +16,6 @@ void RegisterRenderTypes()
 {
     XRuntimeType::Register<XEffect_Basic>();
     XRuntimeType::Register<XEffect_Simple>();
-    XRuntimeType::Register<XEffect_ParticleSystem>();
     XRuntimeType::Register<XEffect_NormalMap>();
     XRuntimeType::Register<XEffect_RefractionMap>();
     XRuntimeType::Register<XEffect_ScreenRefraction>();

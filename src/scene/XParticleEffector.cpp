@@ -6,9 +6,32 @@
 
 #include <cstring>
 
+namespace {
+
+TArray<XParticleEffector*>& Effectors()
+{
+    static TArray<XParticleEffector*> effectors;
+    return effectors;
+}
+
+} // namespace
+
 XParticleEffector::XParticleEffector()
 {
     SetTraitDefaults();
+    Effectors().Add(this);
+}
+
+XParticleEffector::~XParticleEffector()
+{
+    int index = -1;
+    if (Effectors().Find(this, &index))
+        Effectors().RemoveAt(index);
+}
+
+const TArray<XParticleEffector*>& XParticleEffector::GetEffectors()
+{
+    return Effectors();
 }
 
 bool XParticleEffector::InitSpawn(const XSpawnSetup& setup)

@@ -1,8 +1,10 @@
 #pragma once
 // XParticleEffector, a placed object that pulls on the particles of the emitters it applies
 // to: those of the definition named by "Effector.Particle", or every one when that is empty,
-// with the strength "Effector.Gravity". Game thread only.
+// with the strength "Effector.Gravity". Every effector enters the scene's list of effectors
+// while it exists. Game thread only.
 
+#include "core/TArray.h"
 #include "scene/XPlacedObject.h"
 
 class XParticleEffector : public XPlacedObject {
@@ -10,6 +12,12 @@ class XParticleEffector : public XPlacedObject {
 
 public:
     XParticleEffector();
+    ~XParticleEffector() override;
+    XParticleEffector(const XParticleEffector&) = delete;
+    XParticleEffector& operator=(const XParticleEffector&) = delete;
+
+    // The effectors that exist, oldest first.
+    static const TArray<XParticleEffector*>& GetEffectors();
 
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }

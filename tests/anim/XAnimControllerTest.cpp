@@ -424,3 +424,41 @@ TEST_F(XAnimControllerTest, StopsPausesAndTheCurrentSequenceQueries)
 }
 
 } // namespace
+
+namespace {
+
+// The complex controller with its track-mask release open to the test.
+class OpenComplexController : public XAnimControllerComplex {
+public:
+    using XAnimControllerComplex::XAnimControllerComplex;
+    using XAnimControllerComplex::ReleaseTrackMask;
+};
+
+} // namespace
+
+TEST_F(XAnimControllerTest, TheComplexControllerLeavesAMaskWithItsControlAndReportsItsBlend)
+{
+    OpenComplexController controller(&m_mesh, &m_owner);
+    EXPECT_FALSE(controller.HasBlendSequence());
+    XAnimArgs request(ANIM_CLASS_MOVE, ANIM_SEQ_WALKM);
+    request.SetBoneGroup("Spine 3P", false);
+    ASSERT_TRUE(controller.Play(request));
+    XAnimControl* walk = controller.FindControlByName("Walk");
+    ASSERT_NE(walk, nullptr);
+    AnimTrackMask* mask = walk->GetTrackMask();
+    ASSERT_NE(mask, nullptr);
+    controller.ReleaseTrackMask(*walk);
+    EXPECT_EQ(walk->GetTrackMask(), mask);
+    EXPECT_TRUE(walk->OwnsTrackMask());
+    EXPECT_FALSE(controller.HasBlendSequence());
+    // Stopping removes the control, which frees its own mask (the leak checker sees the rest).
+    controller.StopAll();
+
+    XAnimArgs blended(ANIM_CLASS_MOVE, ANIM_SEQ_WALKM);
+    blended.m_blendId = XAnimId("Run");
+    blended.m_blendWeight = 0.5f;
+    ASSERT_TRUE(controller.Play(blended));
+    EXPECT_TRUE(controller.HasBlendSequence());
+    EXPECT_EQ(controller.GetBlendSequence(), m_mesh.Sequence("Run"));
+    EXPECT_FALSE(m_simple.HasBlendSequence());
+}

@@ -13,6 +13,8 @@
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
 #include "hud/XHudLogic.h"
+#include "fx/XParticleTypes.h"
+#include "fx/XResourceHandlerParticle.h"
 #include "anim/XAnimTypes.h"
 #include "objects/XObjectModelTypes.h"
 #include "physics/XPhysXSystem.h"
@@ -55,10 +57,12 @@ public:
         RegisterAudioTypes();
         RegisterCameraTypes();
         RegisterHudTypes();
+        RegisterParticleTypes();
         m_resources.SetPathState(&m_paths);
         g_pMeshTable = &meshes;
         InstallTextureHandlers(m_resources);
         InstallMeshHandler(m_resources);
+        InstallParticleHandler(m_resources);
         m_resources.Start(false);
         m_resources.ReadResourceList("media\\PC\\resources.txt");
         m_resources.LoadGlobalResources();

@@ -25,6 +25,18 @@
 
 namespace {
 
+// The definition's name in a particle file's path ("...\\particles\\Sparks.bin" is "Sparks").
+inline std::string ParticleNameOfPath(const char* path)
+{
+    std::string name(path ? path : "");
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bin") == 0)
+        name.erase(name.size() - 4);
+    return name;
+}
+
 // Particle definitions of the names it knows; remembers every load it was asked for.
 class XTestParticleHandler : public XResourceHandlerBase {
 public:
@@ -34,13 +46,14 @@ public:
     }
 
     void* CreateFromMemory(XFileBuffer&) override { return nullptr; }
-    void* LoadFromFile(const char* name, int, const char* extra, uint32_t*) override
+    void* LoadFromFile(const char* path, int, const char* extra, uint32_t*) override
     {
+        const std::string name = ParticleNameOfPath(path);
         m_loads->emplace_back(name, extra ? extra : "");
         if (!m_known.count(name))
             return nullptr;
         auto* particle = new XParticle;
-        particle->SetName(name);
+        particle->SetName(name.c_str());
         return particle;
     }
     bool Unload(void* resource) override
@@ -178,7 +191,9 @@ TEST_F(XObjectMgrSpawn, AMeshObjectsParticleDefinitionIsRequestedTheFirstTimeIts
     ASSERT_NE(m_manager.SpawnObject("Crate", At(0, 0, 0), 0), nullptr);
     ASSERT_NE(m_manager.SpawnObject("CRATE", At(0, 0, 0), 0), nullptr);
     EXPECT_EQ(LoadsOf("Crate"), 1);
-    EXPECT_NE(XResourceMgr::GetInstance().FindRecord(HashNameNoCase("Crate")), nullptr);
+    // The definition stays loaded: asking for it again loads nothing more.
+    EXPECT_NE(XParticle::LoadByName("Crate"), nullptr);
+    EXPECT_EQ(LoadsOf("Crate"), 1);
     for (const TAutoPtr<XSceneObject>& child : m_manager.GetChildren())
         EXPECT_NE(XCast<XPlacedObjectMesh>(child.Get()), nullptr);
 }

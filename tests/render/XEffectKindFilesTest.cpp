@@ -3,6 +3,7 @@
 
 #include "EffectDrawDouble.h"
 #include "platform/gfx/GfxEffect.h"
+#include "fx/XEffect_ParticleSystem.h"
 #include "render/XEffectFxKinds.h"
 #include "render/XEffect_Fur.h"
 #include "render/XEffect_MultiMap.h"
@@ -43,7 +44,8 @@ TEST(XEffectKindFiles, TechniquesAndPassCounts)
         {XEffect_NormalMap::Record, {{"Normal", 3}, {"GlowMask", 1}, {"Black", 1}}},
         {XEffect_MultiMap::Record, {{"MultiMap", 1}}},
         {XEffect_Fur::Record, {{"Fur", 1}}},
-        {XEffect_ParticleSystem::Record, {{"ParticleSystem", 1}, {"ParticleSystemAdditive", 1}}},
+        {XEffect_ParticleSystem::Record,
+         {{"Simple", 1}, {"AnimatedTextureSimple", 1}, {"Normal", 1}, {"AnimatedTextureNormal", 1}, {"Refract", 2}}},
         {XEffect_RefractionMap::Record, {{"RefractionMap", 1}}},
         {XEffect_Water::Record, {{"Water", 1}}},
     };

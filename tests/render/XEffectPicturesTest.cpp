@@ -6,6 +6,7 @@
 
 #include "EffectDrawDouble.h"
 #include "RenderSceneDouble.h"
+#include "fx/XEffect_ParticleSystem.h"
 #include "render/XEffectFxKinds.h"
 #include "render/XEffect_Fur.h"
 #include "render/XEffect_MultiMap.h"
@@ -395,8 +396,13 @@ TEST_F(EffectPictureTest, KindsOfTheSpecialEffectsDrawTheirFiles)
          },
          0xBF303030u},  // the shell adds its alpha over the opaque black
         // the particle's own colour on a white texture
-        {"particles", XEffect_ParticleSystem::Record(), "ParticleSystem", 0xFFFF8000u,
-         [&](GfxEffect* e) { e->SetBool(bySemantic(e, "TEXTUREENABLE"), false); }, 0xFFFF8000u},
+        {"particles", XEffect_ParticleSystem::Record(), "Simple", 0xFFFF8000u,
+         [&](GfxEffect* e) {
+             const Mat4 identity;
+             e->SetMatrix(bySemantic(e, "WORLDVIEWPROJ"), &identity.m[0][0]);
+             e->SetBool(bySemantic(e, "TEXTUREENABLE"), false);
+         },
+         0xFFFF8000u},
         // the green environment through and off the surface
         {"refraction-map", XEffect_RefractionMap::Record(), "RefractionMap", 0xFFFFFFFFu,
          [&](GfxEffect* e) { e->SetTexture(bySemantic(e, "ENVMAP_TEXTURE"), green); }, 0xFF00FF00u},

@@ -5,6 +5,7 @@
 #include "platform/gfx/GfxEffectText.h"
 #include "render/XEffectFile.h"
 #include "render/XEffectStateCache.h"
+#include "fx/XEffect_ParticleSystem.h"
 #include "render/XEffectFxKinds.h"
 #include "render/XEffect_Basic.h"
 #include "render/XEffect_Fur.h"
@@ -37,6 +38,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(graphics.Created());
+        XEffect_ParticleSystem::RegisterKind();
         paths.m_strRootPath = folder.Path().c_str();
         settings.paths = &paths;
         SetEffectLoadSettings(settings);
@@ -227,6 +229,7 @@ TEST_F(EffectFileTest, FullScreenQuadSurvivesADeviceReset)
 TEST(XEffectKinds, TypeTableAndCreation)
 {
     RegisterRenderTypes();
+    XEffect_ParticleSystem::RegisterKind();
     const int ids[kEffectKindCount] = {204, 85, 86, 89, 90, 91, 160, 171, 177};
     const char* const files[kEffectKindCount] = {"BasicHLSL", "SimpleHLSL", "ParticleSystem", "NormalMap",
         "RefractionMap", "ScreenRefraction", "Fur", "Water", "MultiMap"};

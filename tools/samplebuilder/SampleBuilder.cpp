@@ -11,6 +11,8 @@
 #include "camera/XSuperCamera.h"
 #include "camera/XWaypoints.h"
 #include "effectcompiler/EffectCompiler.h"
+#include "fx/XParticle.h"
+#include "fx/XParticleTypes.h"
 #include "core/XMemory.h"
 #include "fontbuilder/FontBuilder.h"
 #include "game/items/XInventory.h"
@@ -39,6 +41,7 @@
 #include "scene/XWaypointsSimple.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -679,9 +682,36 @@ bool ReadMeshes(const fs::path& folder, const MaterialList& materials,
     return true;
 }
 
+// particles.txt: one "XParticle <name> { key = value ... }" block a definition, its traits set
+// by text over the defaults; each is written as a particle file.
+bool ReadParticles(const std::string& path, std::map<std::string, std::vector<uint8_t>>& particles, Context& context)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+        return true;  // a sample without particles
+    std::vector<std::unique_ptr<Block>> blocks;
+    std::string reason;
+    if (!ParseBlocks(text, path, blocks, &reason))
+        return context.Fail(reason);
+    for (const std::unique_ptr<Block>& block : blocks) {
+        const bool plainName = !block->name.empty() && std::all_of(block->name.begin(), block->name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        if (block->type != "XParticle" || !plainName)
+            return context.Fail(Where(path, *block) + "a particle is an \"XParticle <name>\" block, its name letters, digits and _");
+        XParticle particle;
+        for (const auto& [key, value] : block->values)
+            if (!SetValue(particle, key, value, Where(path, *block), context))
+                return false;
+        particles[block->name] = WriteParticleFile(particle, block->name);
+    }
+    return true;
+}
+
 bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, const XResourceList& list,
                       const std::map<std::string, TextureSource>& textures,
-                      const std::map<std::string, std::vector<uint8_t>>& meshes, std::map<std::string, bool>& used,
+                      const std::map<std::string, std::vector<uint8_t>>& meshes,
+                      const std::map<std::string, std::vector<uint8_t>>& particles, std::map<std::string, bool>& used,
                       std::map<std::string, bool>& usedMeshes, Context& context)
 {
     static const struct {
@@ -715,7 +745,17 @@ bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, c
         if (!packer.AddEntry(group, name.GetText(), RESOURCE_MESH, found->second, &reason))
             return context.Fail(reason);
     }
-    for (int other : {RESOURCE_LIST_PARTICLES, RESOURCE_LIST_INTERFACE_TEXTURES,
+    for (const XString& name : list.GetList(RESOURCE_LIST_PARTICLES)) {
+        const auto found = particles.find(name.GetText());
+        if (found == particles.end())
+            return context.Fail(std::string("resources.txt names the particle \"") + name.GetText()
+                                + "\", which particles.txt does not describe");
+        std::string reason;
+        if (!packer.AddEntry(group, std::string("particles\\") + name.GetText() + ".bin", RESOURCE_PARTICLE,
+                             found->second, &reason))
+            return context.Fail(reason);
+    }
+    for (int other : {RESOURCE_LIST_INTERFACE_TEXTURES,
                       RESOURCE_LIST_LOCALIZED_INTERFACE_TEXTURES}) {
         if (list.GetList(other).GetCount() > 0)
             return context.Fail("resources.txt: the sample builder makes only textures and meshes so far");
@@ -747,6 +787,17 @@ std::vector<uint8_t> WriteAreaFile(const XAreaBase& area)
     XFileBuffer buffer;
     WriteObjectFileHeader(buffer);
     area.Save(buffer);
+    return BufferBytes(buffer);
+}
+
+std::vector<uint8_t> WriteParticleFile(const XParticle& particle, const std::string& name)
+{
+    XFileBuffer buffer;
+    buffer.Write(XParticle::kMagic, sizeof XParticle::kMagic);
+    buffer.Write32(XParticle::kFileVersion);
+    buffer.Write32(static_cast<uint32_t>(XParticle::kTypeId));
+    buffer.WriteString(XString(name.c_str()));
+    particle.SaveTraits(buffer);
     return BufferBytes(buffer);
 }
 
@@ -873,6 +924,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     RegisterCameraTypes();
     RegisterItemTypes();
     RegisterHudTypes();
+    RegisterParticleTypes();
     const fs::path source(sourceFolder);
     const std::string sceneSource = (source / "scene").string();
 
@@ -1017,19 +1069,26 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     if (!ReadMaterials((source / "materials.txt").string(), materials, context) ||
         !ReadMeshes(source / "meshes", materials, meshes, context))
         return false;
+    std::map<std::string, std::vector<uint8_t>> particles;
+    if (!ReadParticles((source / "particles.txt").string(), particles, context))
+        return false;
+    for (const auto& [name, bytes] : particles) {
+        if (!loose.Write(std::string(kMedia) + "particles/" + name + ".bin", bytes, context))
+            return false;
+    }
     packer::ArchivePacker packer;
     std::map<std::string, bool> used;
     std::map<std::string, bool> usedMeshes;
-    if (!AddListToArchive(packer, "Global_Tex", lists.GetGlobal(), textures, meshes, used, usedMeshes, context))
+    if (!AddListToArchive(packer, "Global_Tex", lists.GetGlobal(), textures, meshes, particles, used, usedMeshes, context))
         return false;
     for (int i = 0; i < lists.GetRegionCount(); ++i) {
         const XResourceRegion& region = lists.GetRegion(i);
         const std::string regionName = region.name.GetText();
-        if (!AddListToArchive(packer, regionName + "_common", region.common, textures, meshes, used, usedMeshes, context))
+        if (!AddListToArchive(packer, regionName + "_common", region.common, textures, meshes, particles, used, usedMeshes, context))
             return false;
         for (const TAutoPtr<XResourceList>& area : region.areas) {
-            if (!AddListToArchive(packer, AreaGroup(regionName, area->name.GetText()), *area, textures, meshes, used,
-                                  usedMeshes, context))
+            if (!AddListToArchive(packer, AreaGroup(regionName, area->name.GetText()), *area, textures, meshes, particles,
+                                  used, usedMeshes, context))
                 return false;
         }
     }

@@ -22,7 +22,9 @@
 // media\PC\rtgbin\<name>.bin) and effects/<name>.fx (the effect files: as they are in the
 // loose tree, media\PC\effects, and in their binary form in the archive's group "Startup") and fonts.txt (the twelve fonts by slot, rendered by the
 // font builder from a DejaVu face into media/PC/fonts/<name>.tga and .abc of both trees; the
-// scene names them in "Font.Name").
+// scene names them in "Font.Name"), particles.txt ("XParticle <name>" blocks of trait
+// values, written as particle files: loose as media\\PC\\particles\\<name>.bin, in the archive
+// as the entries "particles\\<name>.bin" of the groups whose lists name them).
 
 #include "core/XFileBuffer.h"
 
@@ -33,6 +35,7 @@
 class XRegionBase;
 class XAreaBase;
 class XScene;
+class XParticle;
 
 namespace sample {
 
@@ -50,6 +53,8 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
 std::vector<uint8_t> WriteRegionFile(const XRegionBase& region, const std::vector<std::string>& areaFileNames);
 std::vector<uint8_t> WriteAreaFile(const XAreaBase& area);
 std::vector<uint8_t> WriteSceneFile(const XScene& scene);
+// A particle file: the magic, the version, the type id, the name and every trait in order.
+std::vector<uint8_t> WriteParticleFile(const XParticle& particle, const std::string& name);
 // A compiled script bundle ("lua.bin") of the given keys and Lua sources, in that order.
 std::vector<uint8_t> WriteScriptBundle(const std::vector<std::pair<std::string, std::string>>& entries);
 // The bundle of every "*.lua" of 'scriptFolder' (none when it does not exist), each under

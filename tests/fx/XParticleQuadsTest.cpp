@@ -1,0 +1,151 @@
+// The quads an emitter writes: the corners of each orientation mode for a fixed camera, the
+// 2048-quad limit, colours with fades and the tile rectangles.
+#include "FxTestSupport.h"
+
+#include "scene/XSceneCamera.h"
+#include "support/MathExpect.h"
+
+#include <vector>
+
+namespace {
+
+// Looks along +y from (0, -10, 0): right +x, up +z.
+class FixedCamera : public XSceneCamera {
+public:
+    Vec3 GetPosition() const override { return {0, -10, 0}; }
+    Vec3 GetEyePosition() const override { return {0, -10, 0}; }
+    float GetHeading() const override { return 0.0f; }
+    Vec3 GetViewAxis(int index) const override { return index == 0 ? Vec3(1, 0, 0) : Vec3(0, 0, 1); }
+    Vec3 GetViewReferencePoint() const override { return {0, 0, 0}; }
+    bool GetFrustumPlanes(Plane (&)[kSidePlaneCount], Plane&) const override { return false; }
+    const Mat4& GetViewProjection() const override { return m_viewProjection; }
+
+private:
+    Mat4 m_viewProjection;
+};
+
+Vec3 Corner(int vertex)
+{
+    const XParticleVertex& v = XParticleMgr::Instance().GetVertices()[vertex];
+    return {v.x, v.y, v.z};
+}
+
+} // namespace
+
+class ParticleQuads : public ParticleTest {
+protected:
+    XParticleEmitter* Make(const char* name, ParticleSetup setup, int count = 1)
+    {
+        Define(name, [=](XParticle& d) {
+            d.spawnCount = count;
+            d.fadeIn = false;
+            d.fadeOut = false;
+            setup(d);
+        });
+        XParticleEmitter* emitter = Spawn(name);
+        EXPECT_NE(emitter, nullptr);
+        for (int i = 0; emitter && i < emitter->GetSlotCount(); ++i) {
+            XParticleRecord& p = emitter->GetParticles()[i];
+            p = XParticleRecord();
+            p.born = p.active = true;
+            p.life = 1.0f;
+            p.size = 1.0f;
+            p.opacity = 1.0f;
+        }
+        return emitter;
+    }
+
+    FixedCamera camera;
+};
+
+TEST_F(ParticleQuads, CornersOfEachOrientation)
+{
+    struct Case {
+        const char* name;
+        ParticleSetup setup;
+        Vec3 velocity;
+        Vec3 length;  // L
+        Vec3 width;   // W
+    };
+    const std::vector<Case> cases = {
+        // aspect 2, size 1: 4 units along the camera's right, 2 along its up
+        {"Billboard", [](XParticle& d) { d.aspectRatio = 2.0f; }, {}, {2, 0, 0}, {0, 0, 1}},
+        // at rest the length lies along +z
+        {"Velocity", [](XParticle& d) { d.orient = PARTICLE_ORIENT_VELOCITY; }, {}, {0, 0, 1}, {-1, 0, 0}},
+        {"VelocityMoving", [](XParticle& d) { d.orient = PARTICLE_ORIENT_VELOCITY; }, {3, 0, 0}, {1, 0, 0},
+         {0, 0, 1}},
+        // without angles: L along +y and W along -x, in the horizontal plane
+        {"Flat", [](XParticle& d) { d.orient = PARTICLE_ORIENT_FLAT; }, {}, {0, 1, 0}, {-1, 0, 0}},
+        // speed 10 and factor 0.5: five times longer
+        {"Stretched", [](XParticle& d) {
+             d.orient = PARTICLE_ORIENT_VELOCITY;
+             d.aspectVelocityFactor = 0.5f;
+         },
+         {0, 0, 10}, {0, 0, 5}, {-1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        XParticleEmitter* emitter = Make(c.name, c.setup);
+        ASSERT_NE(emitter, nullptr) << c.name;
+        XParticleRecord& p = emitter->GetParticles()[0];
+        p.velocity = c.velocity;
+        p.spinAngle = 0.0f;
+        ASSERT_EQ(emitter->WriteQuads(&camera), 1) << c.name;
+        const Vec3 l = c.length;
+        const Vec3 w = c.width;
+        EXPECT_TRUE(Vec3Near(Corner(0), -(l - w), 1e-4f)) << c.name;
+        EXPECT_TRUE(Vec3Near(Corner(1), l + w, 1e-4f)) << c.name;
+        EXPECT_TRUE(Vec3Near(Corner(2), -(l + w), 1e-4f)) << c.name;
+        EXPECT_TRUE(Vec3Near(Corner(3), l - w, 1e-4f)) << c.name;
+    }
+}
+
+TEST_F(ParticleQuads, The2049thQuadIsDropped)
+{
+    XParticleEmitter* emitter = Make("Crowd", [](XParticle&) {}, 2100);
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(emitter->WriteQuads(&camera), XParticleMgr::kMaxQuads);
+    const uint16_t* indices = XParticleMgr::Instance().GetIndices();
+    EXPECT_EQ((std::vector<uint16_t>(indices + 6 * 2047, indices + 6 * 2048)),
+              (std::vector<uint16_t>{8188, 8189, 8190, 8189, 8191, 8190}));
+}
+
+TEST_F(ParticleQuads, ColourWithFadesAndTheEndColour)
+{
+    XParticleEmitter* emitter = Make("Fading", [](XParticle& d) {
+        d.fadeIn = true;
+        d.fadeInTime = 0.1f;
+        d.color = XColorFloat(1.0f, 0.5f, 0.0f, 1.0f);
+    });
+    ASSERT_NE(emitter, nullptr);
+    XParticleRecord& p = emitter->GetParticles()[0];
+    p.age = 0.05f;
+    EXPECT_EQ(emitter->ComputeParticleColor(p, false), 0x80FF8000u);  // alpha 0.5 -> 128
+    p.life = 9999.0f;  // endless: the birth opacity, no fades
+    p.opacity = 0.25f;
+    EXPECT_EQ(emitter->ComputeParticleColor(p, false) >> 24, 64u);
+    EXPECT_EQ(emitter->ComputeParticleColor(p, true) >> 24, 0u);  // no bone chosen yet
+}
+
+TEST_F(ParticleQuads, TileRectangles)
+{
+    XParticleEmitter* random = Make("RandomTile", [](XParticle& d) {
+        d.uvRandomTile = true;
+        d.uvTilesU = 4;
+        d.uvTilesV = 2;
+    });
+    ASSERT_NE(random, nullptr);
+    XParticleRecord& p = random->GetParticles()[0];
+    p.random = 13;
+    EXPECT_EQ(random->GetParticleTileRect(p, false), (XParticleRect{0.25f, 0.5f, 0.5f, 1.0f}));
+
+    XParticleEmitter* scaled = Make("ScaledTile", [](XParticle& d) {
+        d.uvType = ANIMUV_TILED;
+        d.uvScaled = true;
+        d.uvTilesU = 2;
+        d.uvTilesV = 2;
+    });
+    ASSERT_NE(scaled, nullptr);
+    XParticleRecord& q = scaled->GetParticles()[0];
+    q.age = 0.6f;  // floor(0.6 x 4) = tile 2: column 0, row 1
+    EXPECT_EQ(scaled->GetParticleTileRect(q, false), (XParticleRect{0.0f, 0.5f, 0.5f, 1.0f}));
+}
