@@ -10,13 +10,15 @@
 // started from inside it (CallFunction on its own object) runs as a protected call.
 //
 // Scripts hold source text only and cannot load code: dofile, loadfile and load are removed, no
-// io, os or package library is opened. A handler that runs past the instruction budget within one
-// resume is ended; every script error goes to the trace log with the script's key and Lua's
-// message, and a top-level handler that fails leaves its script idle with a fresh coroutine.
+// io, os or package library is opened. Scripts run under the bounds of XScriptLimits (instruction
+// budget, memory limit, no finalizers); a handler past one is ended. Every script error goes to
+// the trace log with the script's key and Lua's message, and a top-level handler that fails
+// leaves its script idle with a fresh coroutine.
 // Game thread only.
 
 #include "core/XString.h"
 #include "objects/XObjectScript.h"
+#include "script/XScriptLimits.h"
 
 #include <cstdint>
 
@@ -26,6 +28,8 @@ class XScript final : public XObjectScript {
 public:
     XScript() = default;
     ~XScript() override { Close(); }
+    XScript(const XScript&) = delete;   // the state's allocator holds m_memory's address
+    XScript& operator=(const XScript&) = delete;
 
     bool Init(XSceneObject* owner, bool closeIfMissing) override;
     // Finds the owner's key and answers whether its bundle holds it.
@@ -83,4 +87,5 @@ private:
     XSceneObject* m_owner = nullptr;   // the object this script belongs to; it owns the script
     XString m_key;
     XString m_folder;
+    XScriptMemory m_memory;
 };
