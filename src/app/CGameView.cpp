@@ -3,9 +3,16 @@
 #include "app/CPCApp.h"
 #include "core/XGlobalManagers.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 constexpr uint32_t kWaitSliceMs = 250;
+// A game thread that has not ended by then is stuck (in a script, a driver, a wait on a dead
+// display): the program ends without it rather than waiting for ever.
+constexpr auto kStopLimit = std::chrono::seconds(15);
 
 } // namespace
 
@@ -46,7 +53,14 @@ void CGameView::StopGameThread()
     m_pGameThread->ResumeThread();
     if (!m_pGameThread->HasEnded())
         app::PostThreadMessage(m_pGameThread->GetThreadId(), app::WM_CLOSE, 0, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
     while (!m_pGameThread->WaitForExit(kWaitSliceMs)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "qdv: the game thread did not stop within %d seconds; ending the program\n",
+                         int(std::chrono::duration_cast<std::chrono::seconds>(kStopLimit).count()));
+            std::fflush(stderr);
+            std::_Exit(1);   // its engine is in use: nothing more can be torn down or written safely
+        }
         if (g_pApp)
             g_pApp->PumpPendingMessages();
     }
