@@ -46,8 +46,13 @@ public:
 
 bool XScript::Load(XSceneObject* owner)
 {
+    const XString previousKey = m_key;
     if (!g_pScriptSystem || !g_pScriptSystem->GetScriptKey(owner, m_key, m_folder))
         return false;
+    if (m_state && m_chunkRef != LUA_NOREF && m_key.Compare(previousKey.GetText()) != 0) {
+        luaL_unref(m_state, LUA_REGISTRYINDEX, m_chunkRef);   // compiled from another script
+        m_chunkRef = LUA_NOREF;
+    }
     m_owner = owner;
     XScriptBundle* bundle = BundleOf(m_folder);
     return bundle && bundle->HasEntry(m_key.GetText());
@@ -119,6 +124,7 @@ void XScript::Reset()
     m_savedTop = 0;
     m_running = false;
     m_state = nullptr;
+    m_chunkRef = LUA_NOREF;
     m_thread = nullptr;
     m_threadRef = LUA_NOREF;
     m_resumeRequested = false;
@@ -139,23 +145,18 @@ bool XScript::PrepareCall(const char* name, XSceneObject* object)
     if (!m_thread || !name)
         return false;
     if (!m_running) {
-        XScriptBundle* bundle = BundleOf(m_folder);
-        const char* chunk = nullptr;
-        size_t size = 0;
-        if (!bundle || !bundle->FindChunk(m_key.GetText(), chunk, size))
+        if (m_chunkRef == LUA_NOREF && !CompileChunk())
             return false;
         lua_settop(m_thread, 0);
-        XString chunkName("=");
-        chunkName.Append(m_key.GetText());
-        // Text mode: the loader refuses precompiled chunks whatever the bundle holds.
         m_memory.refused = false;
         WatchScriptThread(m_thread);
-        bool ran = luaL_loadbufferx(m_thread, chunk, size, chunkName.GetText(), "t") == LUA_OK;
-        if (ran) {
+        lua_rawgeti(m_thread, LUA_REGISTRYINDEX, m_chunkRef);
+        int status = LUA_OK;
+        {
             XScriptRunScope running(m_memory);
-            ran = lua_pcall(m_thread, 0, 0, 0) == LUA_OK;
+            status = lua_pcall(m_thread, 0, 0, 0);
         }
-        if (!ran) {
+        if (status != LUA_OK) {
             LogError("the script did not run", m_thread);
             lua_settop(m_thread, 0);
             return false;
@@ -167,6 +168,25 @@ bool XScript::PrepareCall(const char* name, XSceneObject* object)
         return false;
     }
     lua_pushlightuserdata(m_thread, HandleToScriptValue(XObjectHandle::Of(object ? object : m_owner)));
+    return true;
+}
+
+bool XScript::CompileChunk()
+{
+    XScriptBundle* bundle = BundleOf(m_folder);
+    const char* chunk = nullptr;
+    size_t size = 0;
+    if (!bundle || !bundle->FindChunk(m_key.GetText(), chunk, size))
+        return false;
+    XString chunkName("=");
+    chunkName.Append(m_key.GetText());
+    // Text mode: the loader refuses precompiled chunks whatever the bundle holds.
+    if (luaL_loadbufferx(m_state, chunk, size, chunkName.GetText(), "t") != LUA_OK) {
+        LogError("the script did not run", m_state);
+        lua_pop(m_state, 1);
+        return false;
+    }
+    m_chunkRef = luaL_ref(m_state, LUA_REGISTRYINDEX);
     return true;
 }
 

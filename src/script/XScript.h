@@ -3,8 +3,8 @@
 // libraries, and every registered script function) and one coroutine, anchored in the state's
 // registry so the collector keeps it, in which all of the object's handlers run.
 //
-// A top-level handler call first runs the script's chunk (its top-level statements) in the
-// coroutine, then starts the handler with the object and at most one more argument. A handler
+// A top-level handler call first runs the script's chunk (its top-level statements, compiled at
+// the first call and kept in the state) in the coroutine, then starts the handler with the object and at most one more argument. A handler
 // may suspend in a Wait script function; it then refuses further calls until the main HUD asks
 // for its resumption and the owner's event pass resumes it. A handler of a running script
 // started from inside it (CallFunction on its own object) runs as a protected call.
@@ -68,6 +68,7 @@ private:
 
     bool Call(const char* name, XSceneObject* object, const ExtraArg& extra);
     bool PrepareCall(const char* name, XSceneObject* object);
+    bool CompileChunk();
     void Run(int extraArgCount);
     // After a resume: yielded values mean a Wait; an error ends the handler.
     void FinishResume(int status, int results);
@@ -82,6 +83,7 @@ private:
     lua_State* m_state = nullptr;
     lua_State* m_thread = nullptr;
     int m_threadRef = -2;   // LUA_NOREF
+    int m_chunkRef = -2;    // the compiled chunk in the registry
     bool m_resumeRequested = false;
     bool m_waiting = false;
     XSceneObject* m_owner = nullptr;   // the object this script belongs to; it owns the script
