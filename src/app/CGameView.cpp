@@ -59,7 +59,9 @@ void CGameView::StopGameThread()
             std::fprintf(stderr, "qdv: the game thread did not stop within %d seconds; ending the program\n",
                          int(std::chrono::duration_cast<std::chrono::seconds>(kStopLimit).count()));
             std::fflush(stderr);
-            std::_Exit(1);   // its engine is in use: nothing more can be torn down or written safely
+            if (g_pApp)
+                g_pApp->SaveSettingsWithoutGameThread();
+            std::_Exit(1);   // its engine is in use: nothing more of it can be torn down
         }
         if (g_pApp)
             g_pApp->PumpPendingMessages();

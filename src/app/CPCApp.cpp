@@ -228,6 +228,12 @@ void CPCApp::ReadShellSettings()
         setting.value = m_Settings.GetInt(kSection, setting.name, setting.value ? 1 : 0) != 0;
 }
 
+void CPCApp::SaveSettingsWithoutGameThread()
+{
+    if (m_bInitialized)
+        WriteShellSettings();
+}
+
 void CPCApp::WriteShellSettings()
 {
     bool saved = m_Settings.WriteInt(kSection, "MouseMult", m_nMouseMult);

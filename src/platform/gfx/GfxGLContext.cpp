@@ -159,7 +159,9 @@ public:
     }
     bool Swap(std::string&) override
     {
-        SDL_GL_SwapWindow(m_window);
+        // Over a lost connection the swap would wait for the dead server: the frame goes nowhere.
+        if (!os::IsDisplayLost())
+            SDL_GL_SwapWindow(m_window);
         return true;
     }
     void SetSwapInterval(int interval) override
