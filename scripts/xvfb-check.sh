@@ -111,7 +111,11 @@ lost_display() {
     wait "$program" || status=$?
     [ "$status" -ne 0 ] && [ "$status" -ne 137 ] || { echo "xvfb-check: lost display ($backend): exit status $status" >&2; cat "$work/lost.err" >&2; exit 1; }
     check "lost $backend" "$work/lost.err" "connection to the display was lost"
-    check "lost $backend" "$work/lost.log" "delete XGraphicsWin32"
+    # A GL swap caught in flight by the loss never returns inside Xlib: the program then ends
+    # without its game thread, saying so, after writing its settings.
+    if [ "$backend" != gl ] || ! grep -q "the game thread did not stop" "$work/lost.err"; then
+        check "lost $backend" "$work/lost.log" "delete XGraphicsWin32"
+    fi
     [ -f "$work/config/QDV/Kelsu.ini" ] || { echo "xvfb-check: lost display ($backend): no settings written" >&2; exit 1; }
     if grep -q "ERROR: AddressSanitizer\|runtime error" "$work/lost.err"; then cat "$work/lost.err" >&2; exit 1; fi
 }

@@ -2,6 +2,7 @@
 
 #include "app/CPCApp.h"
 #include "core/XGlobalManagers.h"
+#include "platform/os/DisplayLoss.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,8 @@ constexpr uint32_t kWaitSliceMs = 250;
 // A game thread that has not ended by then is stuck (in a script, a driver, a wait on a dead
 // display): the program ends without it rather than waiting for ever.
 constexpr auto kStopLimit = std::chrono::seconds(15);
+// Over a lost display a thread caught inside a window-system call never returns from it.
+constexpr auto kStopLimitDisplayLost = std::chrono::seconds(4);
 
 } // namespace
 
@@ -53,11 +56,12 @@ void CGameView::StopGameThread()
     m_pGameThread->ResumeThread();
     if (!m_pGameThread->HasEnded())
         app::PostThreadMessage(m_pGameThread->GetThreadId(), app::WM_CLOSE, 0, 0);
-    const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
+    const auto started = std::chrono::steady_clock::now();
     while (!m_pGameThread->WaitForExit(kWaitSliceMs)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const auto limit = os::IsDisplayLost() ? kStopLimitDisplayLost : kStopLimit;
+        if (std::chrono::steady_clock::now() - started >= limit) {
             std::fprintf(stderr, "qdv: the game thread did not stop within %d seconds; ending the program\n",
-                         int(std::chrono::duration_cast<std::chrono::seconds>(kStopLimit).count()));
+                         int(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
             std::fflush(stderr);
             if (g_pApp)
                 g_pApp->SaveSettingsWithoutGameThread();
