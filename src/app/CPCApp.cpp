@@ -236,13 +236,15 @@ void CPCApp::SaveSettingsWithoutGameThread()
 
 void CPCApp::WriteShellSettings()
 {
+    m_Settings.HoldWrites();   // one replacement of the file for all of them
     bool saved = m_Settings.WriteInt(kSection, "MouseMult", m_nMouseMult);
     saved = m_Settings.WriteString(kSection, "TimeScale", "1") && saved;
     static const char* const kWrittenOrder[] = {"IsolateSel", "FrameRate", "Crosshair", "Lighting", "LightVolumes",
                                                 "Specular",   "SafeArea",  "ScriptMsgs", "LookInvertX", "LookInvertY"};
     for (const char* name : kWrittenOrder)
         saved = m_Settings.WriteInt(kSection, name, GetShellSetting(name) ? 1 : 0) && saved;
-    if (!WriteAreaValue() || !saved)
+    saved = WriteAreaValue() && saved;
+    if (!m_Settings.WriteHeld() || !saved)
         TraceError("the settings \"%s\" cannot be saved: %s", m_Settings.GetPath().c_str(),
                    os::ErrorText(os::GetLastError()));
 }
