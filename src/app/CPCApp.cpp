@@ -175,7 +175,11 @@ bool CPCApp::CreateMainFrame()
         const int frame = display.GetSystemMetric(app::SM_CXDLGFRAME);
         const int width = m_nClientWidth + 2 * frame;
         const int height = m_nClientHeight + frame + display.GetSystemMetric(app::SM_CYCAPTION);
-        placement.normalPosition = app::Rect{100, 100, 100 + width, 100 + height};
+        // 100 pixels in from the corner where the screen has the room, else as far in as it fits.
+        const auto inset = [](int screen, int size) { return screen > 0 ? std::clamp(screen - size, 0, 100) : 100; };
+        const int x = inset(screenWidth, width);
+        const int y = inset(screenHeight, height);
+        placement.normalPosition = app::Rect{x, y, x + width, y + height};
     }
     app::SetWindowPlacement(m_pFrame->GetSafeHandle(), placement);
     app::ShowWindow(m_pFrame->GetSafeHandle(), app::SW_SHOWNORMAL);
