@@ -56,21 +56,35 @@ void CGameView::StopGameThread()
     m_pGameThread->ResumeThread();
     if (!m_pGameThread->HasEnded())
         app::PostThreadMessage(m_pGameThread->GetThreadId(), app::WM_CLOSE, 0, 0);
-    const auto started = std::chrono::steady_clock::now();
-    while (!m_pGameThread->WaitForExit(kWaitSliceMs)) {
-        const auto limit = os::IsDisplayLost() ? kStopLimitDisplayLost : kStopLimit;
-        if (std::chrono::steady_clock::now() - started >= limit) {
-            std::fprintf(stderr, "qdv: the game thread did not stop within %d seconds; ending the program\n",
-                         int(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
-            std::fflush(stderr);
-            if (g_pApp)
-                g_pApp->SaveSettingsWithoutGameThread();
-            std::_Exit(1);   // its engine is in use: nothing more of it can be torn down
-        }
+    const auto limit = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(os::IsDisplayLost() ? kStopLimitDisplayLost
+                                                                                         : kStopLimit);
+    };
+    const auto pump = [] {
         if (g_pApp)
             g_pApp->PumpPendingMessages();
+    };
+    if (!WaitForThreadEnd(*m_pGameThread, limit, pump)) {
+        std::fprintf(stderr, "qdv: the game thread did not stop within %d seconds; ending the program\n",
+                     int(std::chrono::duration_cast<std::chrono::seconds>(limit()).count()));
+        std::fflush(stderr);
+        if (g_pApp)
+            g_pApp->SaveSettingsWithoutGameThread();
+        std::_Exit(1);   // its engine is in use: nothing more of it can be torn down
     }
     m_pGameThread.reset();
+}
+
+bool WaitForThreadEnd(app::WorkerThread& thread, const std::function<std::chrono::milliseconds()>& limit,
+                      const std::function<void()>& meanwhile)
+{
+    const auto started = std::chrono::steady_clock::now();
+    while (!thread.WaitForExit(kWaitSliceMs)) {
+        if (std::chrono::steady_clock::now() - started >= limit())
+            return false;
+        meanwhile();
+    }
+    return true;
 }
 
 intptr_t CGameView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
