@@ -3,7 +3,9 @@
 // then resumes the handler in the script's coroutine) against the same work made directly
 // through the Lua C API on a chunk compiled once (run the kept function, fetch the global, push
 // the arguments, resume the coroutine). Shared: the chunk, its re-run before every call, the
-// coroutine. Only the engine's: the key lookup, the budget hook and the limiting allocator.
+// coroutine and a count hook every 1000 instructions (with one set, Lua stops at every
+// instruction to count it, whatever the hook does). Only the engine's: the handler lookup, what
+// its hook and its limiting allocator count, the object's handle.
 
 #include "script/XCoreScriptFunctions.h"
 #include "support/BaselineRatio.h"
@@ -36,6 +38,7 @@ void HandlerCallsBaseline(benchmark::State& state)
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     lua_State* thread = lua_newthread(L);
+    lua_sethook(thread, [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, 1000);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     luaL_loadbufferx(L, kSource, std::strlen(kSource), "=Target", "t");
     const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
