@@ -1,6 +1,8 @@
 // Queueing and culling the render items of 10,000 sub-meshes against a frustum (XMesh::Draw
-// into the scene's record queue) against a plain loop that transforms their bounding spheres,
-// tests them against the same planes and appends an index; and the effect parameter sets of one
+// into the scene's record queue, kept between frames as the scene keeps it) against a plain loop
+// that transforms their bounding spheres, tests them against the same planes and appends the same
+// record (an XRenderItem with the same fields) to a kept queue; the engine alone makes its
+// virtual scene calls, the owner and fade tests and the queue choice. And the effect parameter sets of one
 // lit draw (matrices, four lights, colours, then a commit) against plain memcpy calls of the
 // same bytes into one block.
 
@@ -98,7 +100,7 @@ void QueueEngine(benchmark::State& state)
     g_pRenderScene = &scene;
     scene.queue.Reserve(kMeshCount);
     for (auto _ : state) {
-        scene.queue.SetSize(0);
+        scene.queue.Clear();
         for (int i = 0; i < kMeshCount; ++i)
             in.meshes[i]->Draw(nullptr, &in.meshObject, in.worlds[i]);
         benchmark::DoNotOptimize(scene.queue.GetData());
@@ -111,19 +113,27 @@ void QueueBaseline(benchmark::State& state)
 {
     Instances& in = Meshes();
     const std::vector<Plane> planes = Frustum();
-    std::vector<int> visible;
-    visible.reserve(kMeshCount);
+    TArray<XRenderItem> visible;
+    visible.Reserve(kMeshCount);
     for (auto _ : state) {
-        visible.clear();
+        visible.Clear();
         for (int i = 0; i < kMeshCount; ++i) {
             XSphere sphere = in.meshes[i]->GetShared().bounds;
             sphere.Transform(in.worlds[i]);
-            if (SphereInside(planes, sphere))
-                visible.push_back(i);
+            if (!SphereInside(planes, sphere))
+                continue;
+            XRenderItem& item = *visible.AddNew();
+            item.world = in.worlds[i];
+            item.meshObject = &in.meshObject;
+            item.mesh = in.meshes[i].get();
+            item.centre = sphere.centre;
+            item.radius = sphere.radius;
+            item.fadeAlpha = 1.0f;
+            item.depth = sphere.centre.LengthSquared();
         }
-        benchmark::DoNotOptimize(visible.data());
+        benchmark::DoNotOptimize(visible.GetData());
     }
-    state.counters["queued"] = static_cast<double>(visible.size());
+    state.counters["queued"] = static_cast<double>(visible.GetCount());
 }
 
 const char* const kLitEffect = R"(effect Lit;

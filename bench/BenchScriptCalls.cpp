@@ -1,7 +1,11 @@
 // Calling a script handler with its object and two more arguments, 100,000 times: through the
-// binding (XScript::CallHandler... : a top-level call re-runs the script's chunk, then resumes the
-// handler in the script's coroutine) against the same work made directly through the Lua C API
-// (load and run the chunk, fetch the global, push the arguments, resume the coroutine).
+// binding (XScript::CallHandler... : a top-level call re-runs the script's kept compiled chunk,
+// then resumes the handler in the script's coroutine) against the same work made directly
+// through the Lua C API on a chunk compiled once (run the kept function, fetch the global, push
+// the arguments, resume the coroutine). Shared: the chunk, its re-run before every call, the
+// coroutine and a count hook every 1000 instructions (with one set, Lua stops at every
+// instruction to count it, whatever the hook does). Only the engine's: the handler lookup, what
+// its hook and its limiting allocator count, the object's handle.
 
 #include "script/XCoreScriptFunctions.h"
 #include "support/BaselineRatio.h"
@@ -34,12 +38,14 @@ void HandlerCallsBaseline(benchmark::State& state)
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     lua_State* thread = lua_newthread(L);
+    lua_sethook(thread, [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, 1000);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    const size_t length = std::strlen(kSource);
+    luaL_loadbufferx(L, kSource, std::strlen(kSource), "=Target", "t");
+    const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
     int dummy = 0;
     for (auto _ : state)
         for (int i = 0; i < kCalls; ++i) {
-            luaL_loadbufferx(thread, kSource, length, "=Target", "t");
+            lua_rawgeti(thread, LUA_REGISTRYINDEX, chunk);
             lua_pcall(thread, 0, 0, 0);
             lua_getglobal(thread, "handleHit");
             lua_pushlightuserdata(thread, &dummy);
@@ -49,6 +55,7 @@ void HandlerCallsBaseline(benchmark::State& state)
             lua_settop(thread, 0);
         }
     state.SetItemsProcessed(state.iterations() * kCalls);
+    luaL_unref(L, LUA_REGISTRYINDEX, chunk);
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
     lua_close(L);
 }

@@ -1,7 +1,9 @@
 // Laying out and batching 10,000 glyphs of wrapped text (XFont::DrawTextBox in a 600-pixel box,
-// each line measured, copied and drawn as one batch) against a plain loop that writes the same
-// number of glyph quads from a precomputed glyph table into memory. The null device is outside
-// a frame, so it refuses the draws at once: both sides pay for the vertices, not the device.
+// each line measured, copied and drawn as one batch) against a plain loop that measures each word
+// from a precomputed glyph table, wraps before a word that would pass the box's edge and writes
+// the word's glyph quads into memory. Shared: word measuring, wrapping, one quad per glyph; only
+// the engine's: its font's metrics lookups, the line copies and the batch. The null device is
+// outside a frame, so it refuses the draws at once: both sides pay for the vertices, not the device.
 
 #include "render/XFontSystem.h"
 #include "render/XScreenVertex.h"
@@ -61,8 +63,8 @@ void Layout(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
 
-// The same quads from a table of each code's offsets and texture rectangle, wrapped at fixed
-// positions the layout found once.
+// The same quads from a table of each code's offsets and texture rectangle, each word measured
+// and wrapped as a whole.
 void PlainQuads(benchmark::State& state)
 {
     struct Entry {
@@ -76,13 +78,21 @@ void PlainQuads(benchmark::State& state)
     for (auto _ : state) {
         float x = 0.0f, y = 0.0f;
         int quads = 0;
-        for (char16_t c : text) {
-            const Entry& e = table[c & 127];
-            if (x > 590.0f) {
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = at;
+            float wordWidth = 0.0f;
+            while (end < text.size() && text[end] != u' ') {
+                const Entry& e = table[text[end] & 127];
+                wordWidth += e.lead + e.advance;
+                ++end;
+            }
+            if (x > 0.0f && x + wordWidth > 600.0f) {
                 x = 0.0f;
                 y += 20.0f;
             }
-            if (c != u' ') {
+            for (size_t i = at; i < end; ++i) {
+                const Entry& e = table[text[i] & 127];
                 if (quads == 2048)
                     quads = 0;
                 XScreenVertex* v = &vertices[static_cast<size_t>(quads) * 4];
@@ -92,8 +102,11 @@ void PlainQuads(benchmark::State& state)
                 v[2] = {left + e.width - 0.5f, y + 15.5f, 0.0f, 0xFFFFFFFFu, e.u1, e.v1};
                 v[3] = {left + e.width - 0.5f, y - 0.5f, 0.0f, 0xFFFFFFFFu, e.u1, e.v0};
                 ++quads;
+                x += e.lead + e.advance;
             }
-            x += e.lead + e.advance;
+            if (end < text.size())
+                x += table[' '].lead + table[' '].advance;
+            at = end + 1;
         }
         benchmark::DoNotOptimize(vertices.data());
         benchmark::ClobberMemory();

@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary text as the source of an object's script, run as its handler
-// "handleFuzz" with the engine's script functions registered, under a small instruction budget
+// "handleFuzz" with the engine's script functions registered, under a small instruction budget and memory limit
 // so a loop ends. Nothing the text does may crash the program or reach outside the state.
 
 #include "script/XCoreScriptFunctions.h"
@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)registered;
     scripttest::World world;
     world.System().SetInstructionBudget(20000);
+    world.System().SetMemoryLimit(size_t(1) << 20);
     std::string source(reinterpret_cast<const char*>(data), size);
     world.SetScripts({{"Fuzz", source + "\nif handleFuzz == nil then function handleFuzz(self) end end\n"}});
     XSceneObject* object = world.Object("Fuzz");

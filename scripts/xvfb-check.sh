@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program under a virtual X display (Xvfb) on the sample game's files: on the null
 # graphics backend once for a fixed number of frames and once until it is sent SIGTERM, then for
-# a fixed number of frames on OpenGL (Mesa's software rasteriser through GLX), then on the null
+# a fixed number of frames on OpenGL (Mesa's software rasteriser through GLX), then on each
 # backend while its X server goes away, and once with a display that cannot be opened. It checks
 # that the program used the SDL display, shut down in order each time, and failed where it
 # should. Each server is started here with -displayfd, which picks a free display number
@@ -83,30 +83,44 @@ check gl "$work/gl.log" "graphics: OpenGL"
 check gl "$work/gl.log" "engine ended after 30 frames"
 check gl "$work/gl.log" "delete XGraphicsWin32"
 
-# The X server goes away under the running program: it shuts down in order, writes its
-# settings and ends with a failure status within a few seconds.
-rm -f "$work/config/QDV/Kelsu.ini"
-DISPLAY="$display" QDV_TRACE_LOG="$work/lost.log" timeout -s KILL 120 "$binary" 2>"$work/lost.err" &
-program=$!
-wait_for "$work/lost.log" "first frame"
-kill -TERM "$server"
-# A few seconds, with room for a loaded machine running the sanitized build.
-for _ in $(seq 1 150); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$program" 2>/dev/null; then
-    kill -KILL "$program"
-    echo "xvfb-check: lost display: the program still ran 15 seconds after its X server ended" >&2
-    exit 1
-fi
-status=0
-wait "$program" || status=$?
-[ "$status" -ne 0 ] && [ "$status" -ne 137 ] || { echo "xvfb-check: lost display: exit status $status" >&2; cat "$work/lost.err" >&2; exit 1; }
-check lost "$work/lost.err" "connection to the display was lost"
-check lost "$work/lost.log" "delete XGraphicsWin32"
-[ -f "$work/config/QDV/Kelsu.ini" ] || { echo "xvfb-check: lost display: no settings written" >&2; exit 1; }
-if grep -q "ERROR: AddressSanitizer\|runtime error" "$work/lost.err"; then cat "$work/lost.err" >&2; exit 1; fi
+# The X server goes away under the running program, on each backend: it shuts down in order,
+# writes its settings and ends with a failure status within a few seconds.
+lost_display() {
+    local backend="$1"
+    start_server
+    rm -f "$work/config/QDV/Kelsu.ini" "$work/lost.log"
+    local asan="${ASAN_OPTIONS:-}"
+    # Mesa's driver holds blocks LeakSanitizer cannot name (see the OpenGL run above).
+    [ "$backend" = gl ] && asan="${asan:+$asan:}detect_leaks=0"
+    DISPLAY="$display" QDV_GRAPHICS="$backend" QDV_TRACE_LOG="$work/lost.log" ASAN_OPTIONS="$asan" \
+        timeout -s KILL 120 "$binary" 2>"$work/lost.err" &
+    program=$!
+    wait_for "$work/lost.log" "first frame"
+    kill -TERM "$server"
+    # A few seconds, with room for a loaded machine running the sanitized build.
+    for _ in $(seq 1 150); do
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$program" 2>/dev/null; then
+        kill -KILL "$program"
+        echo "xvfb-check: lost display ($backend): the program still ran 15 seconds after its X server ended" >&2
+        exit 1
+    fi
+    status=0
+    wait "$program" || status=$?
+    [ "$status" -ne 0 ] && [ "$status" -ne 137 ] || { echo "xvfb-check: lost display ($backend): exit status $status" >&2; cat "$work/lost.err" >&2; exit 1; }
+    check "lost $backend" "$work/lost.err" "connection to the display was lost"
+    # A GL swap caught in flight by the loss never returns inside Xlib: the program then ends
+    # without its game thread, saying so, after writing its settings.
+    if [ "$backend" != gl ] || ! grep -q "the game thread did not stop" "$work/lost.err"; then
+        check "lost $backend" "$work/lost.log" "delete XGraphicsWin32"
+    fi
+    [ -f "$work/config/QDV/Kelsu.ini" ] || { echo "xvfb-check: lost display ($backend): no settings written" >&2; exit 1; }
+    if grep -q "ERROR: AddressSanitizer\|runtime error" "$work/lost.err"; then cat "$work/lost.err" >&2; exit 1; fi
+}
+lost_display null
+lost_display gl
 
 # A display that cannot be opened: the program says so and runs headless. (Not the number of
 # the server stopped above: another run's server may have taken it since.)

@@ -2,10 +2,20 @@
 
 #include "app/CPCApp.h"
 #include "core/XGlobalManagers.h"
+#include "platform/os/DisplayLoss.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 constexpr uint32_t kWaitSliceMs = 250;
+// A game thread that has not ended by then is stuck (in a script, a driver, a wait on a dead
+// display): the program ends without it rather than waiting for ever.
+constexpr auto kStopLimit = std::chrono::seconds(15);
+// Over a lost display a thread caught inside a window-system call never returns from it.
+constexpr auto kStopLimitDisplayLost = std::chrono::seconds(4);
 
 } // namespace
 
@@ -46,11 +56,35 @@ void CGameView::StopGameThread()
     m_pGameThread->ResumeThread();
     if (!m_pGameThread->HasEnded())
         app::PostThreadMessage(m_pGameThread->GetThreadId(), app::WM_CLOSE, 0, 0);
-    while (!m_pGameThread->WaitForExit(kWaitSliceMs)) {
+    const auto limit = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(os::IsDisplayLost() ? kStopLimitDisplayLost
+                                                                                         : kStopLimit);
+    };
+    const auto pump = [] {
         if (g_pApp)
             g_pApp->PumpPendingMessages();
+    };
+    if (!WaitForThreadEnd(*m_pGameThread, limit, pump)) {
+        std::fprintf(stderr, "qdv: the game thread did not stop within %d seconds; ending the program\n",
+                     int(std::chrono::duration_cast<std::chrono::seconds>(limit()).count()));
+        std::fflush(stderr);
+        if (g_pApp)
+            g_pApp->SaveSettingsWithoutGameThread();
+        std::_Exit(1);   // its engine is in use: nothing more of it can be torn down
     }
     m_pGameThread.reset();
+}
+
+bool WaitForThreadEnd(app::WorkerThread& thread, const std::function<std::chrono::milliseconds()>& limit,
+                      const std::function<void()>& meanwhile)
+{
+    const auto started = std::chrono::steady_clock::now();
+    while (!thread.WaitForExit(kWaitSliceMs)) {
+        if (std::chrono::steady_clock::now() - started >= limit())
+            return false;
+        meanwhile();
+    }
+    return true;
 }
 
 intptr_t CGameView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)

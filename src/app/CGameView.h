@@ -6,6 +6,8 @@
 #include "app/CGameThread.h"
 #include "platform/app/Window.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 class CGameView final : public app::Window {
@@ -25,3 +27,8 @@ public:
 private:
     std::unique_ptr<CGameThread> m_pGameThread;
 };
+
+// Waits for 'thread' to end, calling 'meanwhile' between slices of the wait; false once 'limit'
+// (asked again at each slice) has passed without it.
+bool WaitForThreadEnd(app::WorkerThread& thread, const std::function<std::chrono::milliseconds()>& limit,
+                      const std::function<void()>& meanwhile);

@@ -175,7 +175,11 @@ bool CPCApp::CreateMainFrame()
         const int frame = display.GetSystemMetric(app::SM_CXDLGFRAME);
         const int width = m_nClientWidth + 2 * frame;
         const int height = m_nClientHeight + frame + display.GetSystemMetric(app::SM_CYCAPTION);
-        placement.normalPosition = app::Rect{100, 100, 100 + width, 100 + height};
+        // 100 pixels in from the corner where the screen has the room, else as far in as it fits.
+        const auto inset = [](int screen, int size) { return screen > 0 ? std::clamp(screen - size, 0, 100) : 100; };
+        const int x = inset(screenWidth, width);
+        const int y = inset(screenHeight, height);
+        placement.normalPosition = app::Rect{x, y, x + width, y + height};
     }
     app::SetWindowPlacement(m_pFrame->GetSafeHandle(), placement);
     app::ShowWindow(m_pFrame->GetSafeHandle(), app::SW_SHOWNORMAL);
@@ -228,15 +232,23 @@ void CPCApp::ReadShellSettings()
         setting.value = m_Settings.GetInt(kSection, setting.name, setting.value ? 1 : 0) != 0;
 }
 
+void CPCApp::SaveSettingsWithoutGameThread()
+{
+    if (m_bInitialized)
+        WriteShellSettings();
+}
+
 void CPCApp::WriteShellSettings()
 {
+    m_Settings.HoldWrites();   // one replacement of the file for all of them
     bool saved = m_Settings.WriteInt(kSection, "MouseMult", m_nMouseMult);
     saved = m_Settings.WriteString(kSection, "TimeScale", "1") && saved;
     static const char* const kWrittenOrder[] = {"IsolateSel", "FrameRate", "Crosshair", "Lighting", "LightVolumes",
                                                 "Specular",   "SafeArea",  "ScriptMsgs", "LookInvertX", "LookInvertY"};
     for (const char* name : kWrittenOrder)
         saved = m_Settings.WriteInt(kSection, name, GetShellSetting(name) ? 1 : 0) && saved;
-    if (!WriteAreaValue() || !saved)
+    saved = WriteAreaValue() && saved;
+    if (!m_Settings.WriteHeld() || !saved)
         TraceError("the settings \"%s\" cannot be saved: %s", m_Settings.GetPath().c_str(),
                    os::ErrorText(os::GetLastError()));
 }

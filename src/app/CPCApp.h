@@ -58,6 +58,9 @@ public:
 
     void CreateEngine();
     void RequestClose();
+    // The game thread would not stop and is left behind: the settings the application keeps are
+    // written before the program ends without it.
+    void SaveSettingsWithoutGameThread();
     void GetClipRect(app::Rect& out) const;
     void GetTaskbarOffset(int& left, int& top) const;
     void PumpPendingMessages();

@@ -29,6 +29,7 @@
 #include "scene/XSceneWin32.h"
 #include "script/XScriptSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -80,8 +81,10 @@ void XEngineGame::CreateGameManagers()
             static_cast<XEngine*>(g_pEngine)->ReportMediaError();
     };
     PublishManager(g_pGameSound, new XGameSound(sound), "XGameSound");
-    if (OpenGlobalScriptState(&m_ScriptHost, &GetPathState()))
+    if (OpenGlobalScriptState(&m_ScriptHost, &GetPathState())) {
         TraceMessage("create global Lua state");
+        g_pScriptSystem->SetMemoryLimit(size_t(std::clamp(m_nScriptMemoryMiB, 1, 256)) << 20);
+    }
     PublishManager(g_pInventory, new XInventory(), "XInventory");
     PublishManager(g_pVarStore, new XVarStore(), "XVarStore");
     g_pVarStore->Init(1024, 256, 512, 16);
@@ -286,6 +289,7 @@ void XEngineGame::ParseEngineSettings(const char* text, size_t length)
                 || ReadStringValue(cursor, end, "Build", m_strBuild)
                 || IsOne(cursor, end, "EnableResourceThreadTracking", m_bResourceThreadTracking)
                 || IsOne(cursor, end, "VSync", m_bVSync) || ReadIntValue(cursor, end, "CameraPassMode", m_nCameraPassMode)
+                || ReadIntValue(cursor, end, "ScriptMemoryMiB", m_nScriptMemoryMiB)
                 || ReadStringValue(cursor, end, "LaunchApp", m_strLaunchApp))
                 continue;
             if (ReadStringValue(cursor, end, "DisplayMode", displayMode)) {

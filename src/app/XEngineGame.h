@@ -95,6 +95,8 @@ public:
     XString m_strBuild;
     XString m_strLaunchApp;
     int m_nCameraPassMode = 0;
+    // The memory each object script's Lua state may hold ("ScriptMemoryMiB", 1 to 256).
+    int m_nScriptMemoryMiB = 8;
 
 private:
     float m_fFixedFrameStep = 0.0f;

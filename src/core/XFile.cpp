@@ -68,6 +68,8 @@ uint16_t StoredLength(int length)
 }
 
 thread_local XString t_failedFile;
+// The special file XFile::Open last named, so a caller's own report does not name it twice.
+thread_local XString t_reportedSpecialFile;
 
 } // namespace
 
@@ -85,6 +87,8 @@ const char* GetFailedFileName()
 void ReportUnreadableFile(const char* path)
 {
     const uint32_t error = os::GetLastError();
+    if (error == os::ERROR_BAD_FILE_TYPE && path && t_reportedSpecialFile.Compare(path) == 0)
+        return;
     if (error != os::ERROR_FILE_NOT_FOUND && error != os::ERROR_PATH_NOT_FOUND)
         TraceError("\"%s\" is not read: %s", path ? path : "", os::ErrorText(error));
 }
@@ -114,6 +118,12 @@ bool XFile::Open(const char* path, bool forRead, bool reportErrors)
     m_handle = os::OpenFile(path, forRead ? os::FileMode::Read : os::FileMode::Replace);
     if (!IsOpenFile()) {
         delete[] buffer;
+        // A FIFO or device in a file's place is named whoever opens it, reporting or not.
+        if (forRead && os::GetLastError() == os::ERROR_BAD_FILE_TYPE) {
+            ReportUnreadableFile(path);
+            t_reportedSpecialFile = path;
+            os::SetLastError(os::ERROR_BAD_FILE_TYPE);
+        }
         if (reportErrors) {
             const uint32_t error = os::GetLastError();
             TraceMessage("Failed to open file: %s (Error: %d or 0x%x)", path, static_cast<int>(error), error);

@@ -11,20 +11,6 @@
 
 namespace {
 
-constexpr int kHookEvery = 1000;   // instructions between budget checks
-
-// Instructions run since the coroutine was last resumed, kept in the state's extra space.
-int64_t& InstructionCount(lua_State* thread) { return *static_cast<int64_t*>(lua_getextraspace(thread)); }
-
-void BudgetHook(lua_State* thread, lua_Debug* /*event*/)
-{
-    int64_t& count = InstructionCount(thread);
-    count += kHookEvery;
-    const int64_t budget = g_pScriptSystem ? g_pScriptSystem->GetInstructionBudget() : 50'000'000;
-    if (count > budget)
-        luaL_error(thread, "the handler ran past its instruction budget and was ended");
-}
-
 // The global of each name is removed: scripts hold source text and load nothing else.
 void RemoveLoaders(lua_State* state)
 {
@@ -39,12 +25,34 @@ XScriptBundle* BundleOf(const XString& folder)
     return g_pScriptSystem && !folder.IsEmpty() ? &g_pScriptSystem->GetBundle(folder.GetText()) : nullptr;
 }
 
+// One engine call into scripts: the budget is counted from the outermost one.
+class BudgetScope {
+public:
+    BudgetScope()
+    {
+        if (g_pScriptSystem)
+            g_pScriptSystem->Budget().Begin();
+    }
+    ~BudgetScope()
+    {
+        if (g_pScriptSystem)
+            g_pScriptSystem->Budget().End();
+    }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+};
+
 }  // namespace
 
 bool XScript::Load(XSceneObject* owner)
 {
+    const XString previousKey = m_key;
     if (!g_pScriptSystem || !g_pScriptSystem->GetScriptKey(owner, m_key, m_folder))
         return false;
+    if (m_state && m_chunkRef != LUA_NOREF && m_key.Compare(previousKey.GetText()) != 0) {
+        luaL_unref(m_state, LUA_REGISTRYINDEX, m_chunkRef);   // compiled from another script
+        m_chunkRef = LUA_NOREF;
+    }
     m_owner = owner;
     XScriptBundle* bundle = BundleOf(m_folder);
     return bundle && bundle->HasEntry(m_key.GetText());
@@ -66,7 +74,9 @@ bool XScript::Init(XSceneObject* owner, bool closeIfMissing)
 
 bool XScript::OpenState()
 {
-    m_state = luaL_newstate();
+    m_memory = XScriptMemory();
+    m_memory.limit = g_pScriptSystem ? g_pScriptSystem->GetMemoryLimit() : XScriptSystem::kDefaultMemoryLimit;
+    m_state = NewLimitedScriptState(&m_memory);
     if (!m_state)
         return false;
     luaL_requiref(m_state, LUA_GNAME, luaopen_base, 1);
@@ -75,6 +85,7 @@ bool XScript::OpenState()
     lua_settop(m_state, 0);
     RemoveLoaders(m_state);
     RegisterScriptFunctions(m_state);
+    InstallScriptLimits(m_state);
     return true;
 }
 
@@ -82,8 +93,8 @@ void XScript::CreateThread()
 {
     m_thread = lua_newthread(m_state);
     m_threadRef = luaL_ref(m_state, LUA_REGISTRYINDEX);   // anchors the coroutine
-    InstructionCount(m_thread) = 0;
-    lua_sethook(m_thread, BudgetHook, LUA_MASKCOUNT, kHookEvery);
+    m_memory.thread = m_thread;
+    WatchScriptThread(m_thread);
 }
 
 void XScript::CloseThread()
@@ -92,6 +103,7 @@ void XScript::CloseThread()
         luaL_unref(m_state, LUA_REGISTRYINDEX, m_threadRef);
         m_thread = nullptr;
         m_threadRef = LUA_NOREF;
+        m_memory.thread = nullptr;
     }
 }
 
@@ -101,6 +113,7 @@ void XScript::Close()
         g_pScriptSystem->Host().RemoveWaitingScript(this);
     if (m_state) {
         CloseThread();
+        // No finalizer can have been set (setmetatable refuses them), so closing runs no script.
         lua_close(m_state);
     }
     Reset();
@@ -111,6 +124,7 @@ void XScript::Reset()
     m_savedTop = 0;
     m_running = false;
     m_state = nullptr;
+    m_chunkRef = LUA_NOREF;
     m_thread = nullptr;
     m_threadRef = LUA_NOREF;
     m_resumeRequested = false;
@@ -131,18 +145,18 @@ bool XScript::PrepareCall(const char* name, XSceneObject* object)
     if (!m_thread || !name)
         return false;
     if (!m_running) {
-        XScriptBundle* bundle = BundleOf(m_folder);
-        const char* chunk = nullptr;
-        size_t size = 0;
-        if (!bundle || !bundle->FindChunk(m_key.GetText(), chunk, size))
+        if (m_chunkRef == LUA_NOREF && !CompileChunk())
             return false;
         lua_settop(m_thread, 0);
-        XString chunkName("=");
-        chunkName.Append(m_key.GetText());
-        // Text mode: the loader refuses precompiled chunks whatever the bundle holds.
-        InstructionCount(m_thread) = 0;
-        if (luaL_loadbufferx(m_thread, chunk, size, chunkName.GetText(), "t") != LUA_OK ||
-            lua_pcall(m_thread, 0, 0, 0) != LUA_OK) {
+        m_memory.refused = false;
+        WatchScriptThread(m_thread);
+        lua_rawgeti(m_thread, LUA_REGISTRYINDEX, m_chunkRef);
+        int status = LUA_OK;
+        {
+            XScriptRunScope running(m_memory);
+            status = lua_pcall(m_thread, 0, 0, 0);
+        }
+        if (status != LUA_OK) {
             LogError("the script did not run", m_thread);
             lua_settop(m_thread, 0);
             return false;
@@ -154,6 +168,25 @@ bool XScript::PrepareCall(const char* name, XSceneObject* object)
         return false;
     }
     lua_pushlightuserdata(m_thread, HandleToScriptValue(XObjectHandle::Of(object ? object : m_owner)));
+    return true;
+}
+
+bool XScript::CompileChunk()
+{
+    XScriptBundle* bundle = BundleOf(m_folder);
+    const char* chunk = nullptr;
+    size_t size = 0;
+    if (!bundle || !bundle->FindChunk(m_key.GetText(), chunk, size))
+        return false;
+    XString chunkName("=");
+    chunkName.Append(m_key.GetText());
+    // Text mode: the loader refuses precompiled chunks whatever the bundle holds.
+    if (luaL_loadbufferx(m_state, chunk, size, chunkName.GetText(), "t") != LUA_OK) {
+        LogError("the script did not run", m_state);
+        lua_pop(m_state, 1);
+        return false;
+    }
+    m_chunkRef = luaL_ref(m_state, LUA_REGISTRYINDEX);
     return true;
 }
 
@@ -182,13 +215,24 @@ void XScript::Run(int extraArgCount)
     const int argCount = 1 + extraArgCount;
     if (!m_running) {
         m_running = true;
-        InstructionCount(m_thread) = 0;
+        WatchScriptThread(m_thread);
         int results = 0;
-        const int status = lua_resume(m_thread, m_state, argCount, &results);
+        int status = LUA_OK;
+        {
+            XScriptRunScope running(m_memory);
+            status = lua_resume(m_thread, m_state, argCount, &results);
+        }
         FinishResume(status, results);
         return;
     }
-    if (lua_pcall(m_thread, argCount, 0, 0) != LUA_OK) {
+    // A spent budget or a refused allocation fails the handler around this call as well: its
+    // next instruction or protected call passes the failure on.
+    int status = LUA_OK;
+    {
+        XScriptRunScope running(m_memory);
+        status = lua_pcall(m_thread, argCount, 0, 0);
+    }
+    if (status != LUA_OK) {
         LogError("the handler failed", m_thread);
         lua_pop(m_thread, 1);
     }
@@ -196,6 +240,7 @@ void XScript::Run(int extraArgCount)
 
 bool XScript::Call(const char* name, XSceneObject* object, const ExtraArg& extra)
 {
+    BudgetScope budget;
     if (!PrepareCall(name, object))
         return false;
     switch (extra.kind) {
@@ -275,8 +320,14 @@ void XScript::Resume()
     m_resumeRequested = false;
     if (g_pScriptSystem)
         g_pScriptSystem->Host().RemoveWaitingScript(this);
-    InstructionCount(m_thread) = 0;
+    BudgetScope budget;
+    m_memory.refused = false;
+    WatchScriptThread(m_thread);
     int results = 0;
-    const int status = lua_resume(m_thread, m_state, 0, &results);
+    int status = LUA_OK;
+    {
+        XScriptRunScope running(m_memory);
+        status = lua_resume(m_thread, m_state, 0, &results);
+    }
     FinishResume(status, results);
 }

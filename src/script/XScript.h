@@ -3,20 +3,22 @@
 // libraries, and every registered script function) and one coroutine, anchored in the state's
 // registry so the collector keeps it, in which all of the object's handlers run.
 //
-// A top-level handler call first runs the script's chunk (its top-level statements) in the
-// coroutine, then starts the handler with the object and at most one more argument. A handler
+// A top-level handler call first runs the script's chunk (its top-level statements, compiled at
+// the first call and kept in the state) in the coroutine, then starts the handler with the object and at most one more argument. A handler
 // may suspend in a Wait script function; it then refuses further calls until the main HUD asks
 // for its resumption and the owner's event pass resumes it. A handler of a running script
 // started from inside it (CallFunction on its own object) runs as a protected call.
 //
 // Scripts hold source text only and cannot load code: dofile, loadfile and load are removed, no
-// io, os or package library is opened. A handler that runs past the instruction budget within one
-// resume is ended; every script error goes to the trace log with the script's key and Lua's
-// message, and a top-level handler that fails leaves its script idle with a fresh coroutine.
+// io, os or package library is opened. Scripts run under the bounds of XScriptLimits (instruction
+// budget, memory limit, no finalizers); a handler past one is ended. Every script error goes to
+// the trace log with the script's key and Lua's message, and a top-level handler that fails
+// leaves its script idle with a fresh coroutine.
 // Game thread only.
 
 #include "core/XString.h"
 #include "objects/XObjectScript.h"
+#include "script/XScriptLimits.h"
 
 #include <cstdint>
 
@@ -26,6 +28,8 @@ class XScript final : public XObjectScript {
 public:
     XScript() = default;
     ~XScript() override { Close(); }
+    XScript(const XScript&) = delete;   // the state's allocator holds m_memory's address
+    XScript& operator=(const XScript&) = delete;
 
     bool Init(XSceneObject* owner, bool closeIfMissing) override;
     // Finds the owner's key and answers whether its bundle holds it.
@@ -64,6 +68,7 @@ private:
 
     bool Call(const char* name, XSceneObject* object, const ExtraArg& extra);
     bool PrepareCall(const char* name, XSceneObject* object);
+    bool CompileChunk();
     void Run(int extraArgCount);
     // After a resume: yielded values mean a Wait; an error ends the handler.
     void FinishResume(int status, int results);
@@ -78,9 +83,11 @@ private:
     lua_State* m_state = nullptr;
     lua_State* m_thread = nullptr;
     int m_threadRef = -2;   // LUA_NOREF
+    int m_chunkRef = -2;    // the compiled chunk in the registry
     bool m_resumeRequested = false;
     bool m_waiting = false;
     XSceneObject* m_owner = nullptr;   // the object this script belongs to; it owns the script
     XString m_key;
     XString m_folder;
+    XScriptMemory m_memory;
 };

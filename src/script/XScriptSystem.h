@@ -13,6 +13,7 @@
 #include "core/XString.h"
 #include "objects/XObjectScript.h"
 #include "script/XScriptBundle.h"
+#include "script/XScriptLimits.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,8 @@ public:
     XScriptSystem(const XScriptSystem&) = delete;
     XScriptSystem& operator=(const XScriptSystem&) = delete;
 
+    static constexpr size_t kDefaultMemoryLimit = size_t(8) << 20;
+
     XObjectScript* CreateScript() override;
 
     XScriptHost& Host() { return *m_host; }
@@ -58,9 +61,14 @@ public:
     // The script key and bundle folder of an object (false: it belongs to nothing with scripts).
     bool GetScriptKey(XSceneObject* owner, XString& key, XString& folder);
 
-    // Instructions a handler may run within one resume before it is ended as a runaway.
-    void SetInstructionBudget(int64_t instructions) { m_instructionBudget = instructions; }
-    int64_t GetInstructionBudget() const { return m_instructionBudget; }
+    // Instructions one engine call into scripts may run (with the handlers it calls on other
+    // objects and the C work charged to it) before it is ended as a runaway.
+    void SetInstructionBudget(int64_t instructions) { m_budget.SetLimit(instructions); }
+    int64_t GetInstructionBudget() const { return m_budget.GetLimit(); }
+    XScriptBudget& Budget() { return m_budget; }
+    // Bytes each object script's state may hold; a state opened later takes the new limit.
+    void SetMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
+    size_t GetMemoryLimit() const { return m_memoryLimit; }
 
 private:
     struct FolderBundle {
@@ -73,7 +81,8 @@ private:
     const XResourcePathState* m_paths;
     lua_State* m_globalState = nullptr;
     std::vector<FolderBundle> m_bundles;
-    int64_t m_instructionBudget = 50'000'000;
+    XScriptBudget m_budget;
+    size_t m_memoryLimit = kDefaultMemoryLimit;
 };
 
 // The engine's global script state: its second creation step opens it (making the script system

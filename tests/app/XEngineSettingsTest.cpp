@@ -24,6 +24,15 @@ Settings Parse(const std::string& text)
             engine.m_strBuild.GetText()};
 }
 
+TEST(EngineSettings, TheScriptMemoryLimitIsASetting)
+{
+    XEngineWin32 engine;
+    EXPECT_EQ(engine.m_nScriptMemoryMiB, 8);
+    const std::string text = "QDV\n{\nScriptMemoryMiB = 3;\n}\n";
+    engine.ParseEngineSettings(text.data(), text.size());
+    EXPECT_EQ(engine.m_nScriptMemoryMiB, 3);
+}
+
 TEST(EngineSettings, KeysAndTheirRules)
 {
     struct Case { const char* text; bool archive; bool vsync; int displayMode; int cameraPass; const char* build; };

@@ -245,6 +245,18 @@ TEST_F(XFileTest, FailedOpenTracesTheErrorAndThrowsNothing)
     EXPECT_EQ(file.GetSize(), 0);
 }
 
+TEST_F(XFileTest, ASpecialFileIsNamedOnceEvenWhenTheCallerReportsNothing)
+{
+    ASSERT_EQ(mkfifo(tree.Posix("pipe.bin").c_str(), 0600), 0);
+    const std::string log = tree.Posix("trace.log");
+    ASSERT_TRUE(SetTraceLogFile(log.c_str()));
+    XFile file;
+    EXPECT_FALSE(file.Open(Path("pipe.bin").c_str(), true, false));
+    ReportUnreadableFile(Path("pipe.bin").c_str());   // a caller's own report adds nothing
+    SetTraceLogFile(nullptr);
+    EXPECT_EQ(tree.ReadFile("trace.log"), "\"" + Path("pipe.bin") + "\" is not read: not a regular file\n");
+}
+
 TEST_F(XFileTest, AFailedWriteKeepsTheOldFile)
 {
     tree.WriteFile("save.dat", "previous save");

@@ -5,9 +5,11 @@
 # failures that must say why: a damaged archive, settings that cannot be saved and a second
 # copy of the program.
 # Usage: nonregular-files-check.sh qdv qdv_meshtool qdv_archivepacker qdv_soundbuilder <effects folder>
+#        [qdv_meshconvert qdv_fontbuilder]
 set -uo pipefail
 program="$(realpath "$1")" meshtool="$(realpath "$2")" packer="$(realpath "$3")" soundbuilder="$(realpath "$4")"
 effects="$(realpath "$5")"
+meshconvert="${6:+$(realpath "$6")}" fontbuilder="${7:+$(realpath "$7")}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -97,6 +99,20 @@ expect "packer, input" fail "line 2: cannot read boot.lua: not a regular file" -
 mkdir -p "$work/sound"; mkfifo "$work/sound/UI.bank"
 expect "sound builder" fail "cannot read $work/sound/UI.bank: not a regular file" -- \
     "$soundbuilder" "$work/sound" "$work/sound-out"
+
+if [ -n "$meshconvert" ]; then
+    mkdir -p "$work/gltf"; mkfifo "$work/gltf/model.gltf" "$work/gltf/buffer.bin"
+    expect "mesh converter, FIFO source" fail "model.gltf: not a regular file" -- \
+        "$meshconvert" "$work/gltf/model.gltf" "$work/gltf"
+    printf '{"asset": {"version": "2.0"}, "buffers": [{"byteLength": 4, "uri": "buffer.bin"}]}' >"$work/gltf/fifo.gltf"
+    expect "mesh converter, FIFO buffer" fail "buffer.bin: refused, it is not a regular file" -- \
+        "$meshconvert" "$work/gltf/fifo.gltf" "$work/gltf"
+fi
+if [ -n "$fontbuilder" ]; then
+    mkdir -p "$work/font"; mkfifo "$work/font/face.ttf"
+    expect "font builder" fail "face.ttf: not a regular file" -- \
+        env -C "$work/font" "$fontbuilder" "$work/font/face.ttf" 16 Face
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "nonregular-files: every reader refused what is not a regular file, at once"

@@ -32,6 +32,28 @@ TEST(SettingsStore, DefaultsWithoutAFileAndRoundTrip)
     EXPECT_EQ(folder.ReadFile("QDV/Kelsu.ini"), "[Settings]\nMouseMult=3\nTimeScale=1\n");
 }
 
+TEST(SettingsStore, HeldWritesReplaceTheFileOnceAndOnlyForAChange)
+{
+    TempFolder folder;
+    os::SettingsStore store;
+    store.OpenFile(folder.Posix("s.ini"));
+    store.HoldWrites();
+    ASSERT_TRUE(store.WriteInt("Settings", "A", 1));
+    ASSERT_TRUE(store.WriteInt("Settings", "B", 2));
+    EXPECT_FALSE(folder.Exists("s.ini"));   // held
+    ASSERT_TRUE(store.WriteHeld());
+    EXPECT_EQ(folder.ReadFile("s.ini"), "[Settings]\nA=1\nB=2\n");
+
+    std::filesystem::remove(folder.Posix("s.ini"));
+    store.HoldWrites();
+    ASSERT_TRUE(store.WriteInt("Settings", "A", 1));
+    ASSERT_TRUE(store.WriteHeld());
+    EXPECT_TRUE(store.WriteString("Settings", "B", "2"));
+    EXPECT_FALSE(folder.Exists("s.ini"));   // nothing changed: nothing written
+    EXPECT_TRUE(store.WriteInt("Settings", "B", 3));
+    EXPECT_EQ(folder.ReadFile("s.ini"), "[Settings]\nA=1\nB=3\n");
+}
+
 TEST(SettingsStore, BadLinesAndValuesFallBack)
 {
     TempFolder folder;

@@ -26,8 +26,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -273,6 +276,64 @@ TEST_F(MeshConverterTest, MaterialsNameTheirEffectKindNormalMapAndEffectTraits)
     EXPECT_STREQ(material->GetShared().GetTextureName(1), "rock_normal");
     ASSERT_NE(material->GetEffect(), nullptr);
     EXPECT_TRUE(material->GetEffect()->IsGlowEnabled());
+}
+
+// One triangle whose accessor counts and buffer uri the case chooses.
+std::string HostileGltf(const std::string& positions, const std::string& indices, const std::string& uri)
+{
+    return R"({
+  "asset": {"version": "2.0"},
+  "scene": 0,
+  "scenes": [{"nodes": [0]}],
+  "nodes": [{"mesh": 0}],
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+  "accessors": [
+    {"bufferView": 0, "componentType": 5126, "count": )" + positions + R"(, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+    {"bufferView": 1, "componentType": 5123, "count": )" + indices + R"(, "type": "SCALAR"}
+  ],
+  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 6}],
+  "buffers": [{"byteLength": 44, "uri": ")" + uri + R"("}]
+})";
+}
+
+TEST_F(MeshConverterTest, HostileGltfFilesAreRefusedWithAMessage)
+{
+    TempFolder folder;
+    const std::string inner = folder.Path() + "/models";
+    std::filesystem::create_directories(inner);
+    std::ofstream(inner + "/tri.bin", std::ios::binary) << std::string(44, '\0');
+    std::ofstream(folder.Path() + "/outside.bin", std::ios::binary) << std::string(44, '\0');
+    ASSERT_EQ(mkfifo((inner + "/fifo.bin").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((inner + "/fifo.gltf").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string text;   // empty: the source is the FIFO itself
+        const char* reason;
+    } cases[] = {
+        {"a fine file", HostileGltf("3", "3", "tri.bin"), nullptr},
+        {"a count that wraps the extent", HostileGltf("4611686018427387905", "3", "tri.bin"), "reaches past its buffer"},
+        {"an index count that wraps", HostileGltf("3", "9223372036854775809", "tri.bin"), "reaches past its buffer"},
+        {"a uri leaving the folder", HostileGltf("3", "3", "../outside.bin"), "not inside the source's folder"},
+        {"a uri far outside", HostileGltf("3", "3", "../../../../../../../../etc/passwd"), "not inside the source's folder"},
+        {"an absolute uri", HostileGltf("3", "3", "/etc/passwd"), "passwd"},
+        {"a buffer that is a FIFO", HostileGltf("3", "3", "fifo.bin"), "not a regular file"},
+        {"a source that is a FIFO", "", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = inner + "/fifo.gltf";
+        if (!c.text.empty()) {
+            path = inner + "/case.gltf";
+            std::ofstream(path) << c.text;
+        }
+        MeshSource source;
+        std::string error;
+        const bool imported = ImportGltfFile(path, source, error);
+        EXPECT_EQ(imported, c.reason == nullptr) << error;
+        if (c.reason) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
 }
 
 TEST_F(MeshConverterTest, MaterialsOfTheListAndRenderSubMeshesWithTheirGeometry)

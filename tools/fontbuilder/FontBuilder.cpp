@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace fontbuild {
 
 namespace {
@@ -67,6 +69,9 @@ bool BuildFont(const FontSpec& spec, BuiltFont& out, std::string* error)
     if (spec.pixelSize < 4 || spec.pixelSize > 256 || spec.lastCode < spec.firstCode || spec.lastCode > 0xFFFF ||
         spec.pageWidth < 64 || spec.pageWidth > 4096)
         return Fail(error, spec.facePath + ": a size of 4 to 256 pixels, codes up to 0xFFFF, a page 64 to 4096 wide");
+    struct stat info {};
+    if (stat(spec.facePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Fail(error, spec.facePath + ": not a regular file");   // a FIFO or device would block the reader
     Library ft;
     if (FT_Init_FreeType(&ft.library) != 0)
         return Fail(error, "FreeType cannot start");

@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -156,9 +161,17 @@ private:
             return nullptr;
         }
         const size_t bufferSize = m_model.buffers[view.buffer].data.size();
-        const uint64_t need = accessor.count == 0 ? 0 :
-            accessor.byteOffset + static_cast<uint64_t>(stride) * (accessor.count - 1) + size;
-        if (view.byteOffset > bufferSize || view.byteLength > bufferSize - view.byteOffset || need > view.byteLength) {
+        // The last element's end, in 64 bits: a count or offset that would wrap is refused.
+        uint64_t need = 0;
+        bool wraps = false;
+        if (accessor.count > 0) {
+            uint64_t span = 0;
+            wraps = __builtin_mul_overflow(uint64_t(stride), uint64_t(accessor.count - 1), &span) ||
+                    __builtin_add_overflow(span, uint64_t(size), &span) ||
+                    __builtin_add_overflow(span, uint64_t(accessor.byteOffset), &need);
+        }
+        if (wraps || view.byteOffset > bufferSize || view.byteLength > bufferSize - view.byteOffset ||
+            need > view.byteLength) {
             Fail("accessor " + std::to_string(index) + ": reaches past its buffer");
             return nullptr;
         }
@@ -174,6 +187,68 @@ private:
     const tinygltf::Model& m_model;
     std::string& m_error;
 };
+
+// The file callbacks of the loader: only regular files inside the source's folder are read.
+struct SourceFolder {
+    std::filesystem::path root;   // canonical; empty: no external file may be read
+};
+
+bool IsInside(const std::string& path, const SourceFolder& folder)
+{
+    if (folder.root.empty())
+        return false;
+    std::error_code failure;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, failure);
+    if (failure)
+        return false;
+    const std::filesystem::path relative = resolved.lexically_relative(folder.root);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+bool FileExistsIn(const std::string& path, void* folder)
+{
+    // A path outside is "found" so that reading it is refused with its reason.
+    std::error_code failure;
+    return !IsInside(path, *static_cast<SourceFolder*>(folder)) || std::filesystem::exists(path, failure);
+}
+
+std::string ExpandNothing(const std::string& path, void*) { return path; }
+
+bool ReadFileIn(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* folder)
+{
+    if (!IsInside(path, *static_cast<SourceFolder*>(folder))) {
+        *error += path + ": refused, it is not inside the source's folder\n";
+        return false;
+    }
+    if (!IsRegularFile(path)) {
+        *error += path + ": refused, it is not a regular file\n";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    out->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file && !file.eof()) {
+        *error += path + ": cannot be read\n";
+        return false;
+    }
+    return true;
+}
+
+bool WriteNothing(std::string* error, const std::string& path, const std::vector<unsigned char>&, void*)
+{
+    *error += path + ": the importer writes nothing\n";
+    return false;
+}
+
+void UseSourceFolder(tinygltf::TinyGLTF& loader, SourceFolder& folder)
+{
+    tinygltf::FsCallbacks callbacks{};
+    callbacks.FileExists = FileExistsIn;
+    callbacks.ExpandFilePath = ExpandNothing;
+    callbacks.ReadWholeFile = ReadFileIn;
+    callbacks.WriteWholeFile = WriteNothing;
+    callbacks.user_data = &folder;
+    loader.SetFsCallbacks(callbacks);
+}
 
 bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*)
 {
@@ -447,9 +522,27 @@ bool Import(tinygltf::Model& model, MeshSource& out, std::string& error)
 
 }  // namespace
 
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool ImportGltfFile(const std::string& path, MeshSource& out, std::string& error)
 {
+    if (!IsRegularFile(path)) {
+        error = "not a regular file";
+        return false;
+    }
+    SourceFolder folder;
+    std::error_code failure;
+    folder.root = std::filesystem::weakly_canonical(std::filesystem::absolute(path, failure).parent_path(), failure);
+    if (failure) {
+        error = "its folder cannot be resolved";
+        return false;
+    }
     tinygltf::TinyGLTF loader;
+    UseSourceFolder(loader, folder);
     loader.SetImageLoader(NoImages, nullptr);
     tinygltf::Model model;
     std::string warning;
@@ -467,7 +560,9 @@ bool ImportGltfFile(const std::string& path, MeshSource& out, std::string& error
 
 bool ImportGltfText(const std::string& text, MeshSource& out, std::string& error)
 {
+    SourceFolder none;   // embedded buffers only
     tinygltf::TinyGLTF loader;
+    UseSourceFolder(loader, none);
     loader.SetImageLoader(NoImages, nullptr);
     tinygltf::Model model;
     std::string warning;

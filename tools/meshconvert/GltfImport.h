@@ -6,13 +6,18 @@
 // after the mesh) and its animations as the model's animations (linear keys of translation,
 // rotation and scale per joint).
 //
-// Every accessor is checked against its buffer view and buffer before it is read; a file
-// that is not glTF 2.0, names data it does not hold, or has no triangles is refused with a
-// message.
+// Every accessor is checked against its buffer view and buffer before it is read (its extent in
+// 64 bits, refused when it would wrap); a file that is not glTF 2.0, names data it does not
+// hold, or has no triangles is refused with a message. Files are read only from the source's own
+// folder and only when they are regular files: a buffer uri that is absolute or leaves the
+// folder, or names a FIFO or device, is refused rather than opened.
 
 #include "MeshSource.h"
 
 #include <string>
+
+// Whether 'path' is a regular file (a FIFO or device would block or never end when read).
+bool IsRegularFile(const std::string& path);
 
 bool ImportGltfFile(const std::string& path, MeshSource& out, std::string& error);
 // The same from the text of a ".gltf" whose buffers are embedded (data URIs).

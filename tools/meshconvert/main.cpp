@@ -15,11 +15,14 @@
 #include "render/XRenderTypes.h"
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-int main(int argc, char** argv)
+namespace {
+
+int Convert(int argc, char** argv)
 {
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: qdv_meshconvert <source> <output folder> [<material list>]\n");
@@ -32,6 +35,10 @@ int main(int argc, char** argv)
     std::string error;
     MaterialList materials;
     if (argc == 4) {
+        if (!IsRegularFile(argv[3])) {
+            std::fprintf(stderr, "%s: not a regular file\n", argv[3]);
+            return 1;
+        }
         std::ifstream file(argv[3], std::ios::binary);
         std::stringstream text;
         text << file.rdbuf();
@@ -48,6 +55,8 @@ int main(int argc, char** argv)
     if (endsWith(".gltf") || endsWith(".glb")) {
         read = ImportGltfFile(path, source, error);
         source.sourcePath = path.substr(path.find_last_of('/') + 1);   // no build machine's folders
+    } else if (!IsRegularFile(path)) {
+        error = "not a regular file";
     } else {
         std::ifstream file(path, std::ios::binary);
         std::stringstream text;
@@ -64,4 +73,16 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Convert(argc, argv);
+    } catch (const std::exception& failure) {   // a file too large to hold, for one
+        std::fprintf(stderr, "%s: %s\n", argc > 1 ? argv[1] : "qdv_meshconvert", failure.what());
+        return 1;
+    }
 }

@@ -1,3 +1,4 @@
+#include "platform/os/DisplayLoss.h"
 #include "platform/app/DisplaySdl.h"
 
 #include <SDL.h>
@@ -296,6 +297,7 @@ private:
     static void OnConnectionLost(::Display*, void* self)
     {
         static_cast<DisplaySdl*>(self)->m_lost.store(true);
+        os::MarkDisplayLost();
     }
 
     // Xlib's own handler would end the process before the exit handler is reached.

@@ -1,5 +1,7 @@
 #include "platform/gfx/GfxGLContext.h"
 
+#include "platform/os/DisplayLoss.h"
+
 #include <SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -112,7 +114,8 @@ public:
     explicit SdlContext(SDL_Window* window) : m_window(window) {}
     ~SdlContext() override
     {
-        if (m_context)
+        // Over a lost connection the delete waits for the dead server: the context is abandoned.
+        if (m_context && !os::IsDisplayLost())
             SDL_GL_DeleteContext(m_context);
     }
 
@@ -156,7 +159,9 @@ public:
     }
     bool Swap(std::string&) override
     {
-        SDL_GL_SwapWindow(m_window);
+        // Over a lost connection the swap would wait for the dead server: the frame goes nowhere.
+        if (!os::IsDisplayLost())
+            SDL_GL_SwapWindow(m_window);
         return true;
     }
     void SetSwapInterval(int interval) override

@@ -158,9 +158,11 @@ bool SettingsStore::WriteString(const char* section, const char* entry, const ch
     const std::string key = ValueKey(section, entry);
     if (const auto it = m_values.find(key); it != m_values.end()) {
         Line& line = m_blocks[it->second.first].lines[it->second.second];
+        if (line.text == value)
+            return true;   // nothing to write
         line.text = value;
         line.changed = true;
-        return Save();
+        return SaveOrHold();
     }
     const std::string folded = FoldedName(section);
     auto block = m_sectionBlocks.find(folded);
@@ -188,6 +190,26 @@ bool SettingsStore::WriteString(const char* section, const char* entry, const ch
         if (lines[i].isValue)
             m_values[ValueKey(m_blocks[block->second].name, lines[i].entry.c_str())] = Place{block->second, i};
     }
+    return SaveOrHold();
+}
+
+bool SettingsStore::SaveOrHold()
+{
+    if (m_holding) {
+        m_unsaved = true;
+        return true;
+    }
+    return Save();
+}
+
+void SettingsStore::HoldWrites() { m_holding = true; }
+
+bool SettingsStore::WriteHeld()
+{
+    m_holding = false;
+    if (!m_unsaved)
+        return true;
+    m_unsaved = false;
     return Save();
 }
 

@@ -36,8 +36,13 @@ public:
 
     // False, and nothing stored, for names or values holding a line break (they could not be
     // read back) or for a name holding "=" or "]"; also false when the file cannot be written.
+    // A value written as it already is changes nothing and writes nothing.
     bool WriteInt(const char* section, const char* entry, int value);
     bool WriteString(const char* section, const char* entry, const char* value);
+    // Between the two, writes change the store only; WriteHeld then replaces the file once,
+    // when something changed (false when it cannot be written).
+    void HoldWrites();
+    bool WriteHeld();
 
     const std::string& GetPath() const { return m_path; }
     // Why the file was not read at the last open (a LastError code); 0 when it was read or
@@ -68,9 +73,12 @@ private:
     const Line* Find(const char* section, const char* entry) const;
     void Parse(const std::string& text);
     bool Save() const;
+    bool SaveOrHold();
 
     std::string m_path;
     uint32_t m_readError = 0;
+    bool m_holding = false;
+    bool m_unsaved = false;
     std::vector<Block> m_blocks;
     std::unordered_map<std::string, size_t> m_sectionBlocks;  // folded name: its last block
     std::unordered_map<std::string, Place> m_values;          // folded section and entry: the last line
