@@ -2,6 +2,9 @@
 
 #include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
+#include "camera/XCameraGlobal.h"
+#include "camera/XCameraMgr.h"
+#include "camera/XTrigger.h"
 #include "core/XGlobalManagers.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
@@ -151,6 +154,76 @@ void XEngineSceneHost::SetRumble(XSceneObject*, bool leftMotor, uint16_t speed)
         g_pControlMgr->SetMotorSpeed(leftMotor, speed, -1);
 }
 
+XSceneObject* XEngineSceneHost::GetGlobalCamera() const
+{
+    return g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr;
+}
+
+void XEngineSceneHost::UseGlobalCamera()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->UseGlobalCamera();
+}
+
+void XEngineSceneHost::LeaveCinemaMode()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->LeaveCinemaMode();
+}
+
+void XEngineSceneHost::CreateGlobalCamera()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->Initialize();
+}
+
+bool XEngineSceneHost::HasCurrentCamera() const
+{
+    return g_pCameraMgr && g_pCameraMgr->GetCurrentCamera();
+}
+
+float XEngineSceneHost::GetCameraFieldOfView() const
+{
+    return g_pCameraMgr ? g_pCameraMgr->GetFieldOfView() : 0.0f;
+}
+
+void XEngineSceneHost::FadeCamera(bool fadeIn, bool immediate)
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->FadeCurrentCamera(fadeIn, immediate);
+}
+
+void XEngineSceneHost::SetGlobalCameraView(const Vec3 (&view)[5], const Vec3& lookAt)
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->SetGlobalCameraView(view, lookAt);
+}
+
+bool XEngineSceneHost::GetCameraFlag(const char* key) const
+{
+    return g_pCameraMgr && g_pCameraMgr->GetCameraFlag(key);
+}
+
+void XEngineSceneHost::RenderCameraEffects()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->RenderCameraEffects();
+}
+
+void XEngineSceneHost::RestoreFrameCamera()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->RestoreFrameCamera();
+}
+
+void XEngineSceneHost::TestTrigger(XSceneObject& trigger, XSceneObject& object)
+{
+    if (XTrigger* kind = XCast<XTrigger>(&trigger))
+        kind->RunTest(object);
+}
+
+XSceneBasicEffect* XEngineSceneHost::GetBasicEffect() const { return &m_basicEffect; }
+
 void XEngineSceneHost::DrawDecals(int ring)
 {
     if (g_pDecalMgr)
@@ -166,3 +239,64 @@ void XEngineSceneHost::RunRenderPass(RenderPass pass)
     default: break;
     }
 }
+
+void XEngineSceneHost::EmptyDecals()
+{
+    if (g_pDecalMgr)
+        g_pDecalMgr->Clear();
+}
+
+// What waits for its subsystem: nothing is done, or "nothing there" answered.
+
+// shots and their effects
+void XEngineSceneHost::ClearShots() {}
+void XEngineSceneHost::UpdateAmmunition() {}
+void XEngineSceneHost::SetAmmunitionLightEnv(XObjectMgr*) {}
+void XEngineSceneHost::SetupAmmunitionPrimitives() {}
+void XEngineSceneHost::DrawAmmunitionEffects() {}
+
+// holograms
+void XEngineSceneHost::RemoveHolograms() {}
+
+// particles
+void XEngineSceneHost::ClearParticleSystems() {}
+XSceneObject* XEngineSceneHost::SpawnParticleEmitter(const char*, const Vec3&) { return nullptr; }
+
+// the AI manager
+void XEngineSceneHost::ForgetCombatZone() {}
+
+// the game manager
+void XEngineSceneHost::UpdateGameMgr() {}
+float XEngineSceneHost::GetParTimeFactor(int) const { return 0.0f; }
+
+// the party and the player camera
+void XEngineSceneHost::ResetPartyLists() {}
+void XEngineSceneHost::StopLeaderAnimations() {}
+void XEngineSceneHost::RefreshPartyForArea() {}
+void XEngineSceneHost::PlaceLeader(const Mat4&) {}
+void XEngineSceneHost::PrepareLeaderView() {}
+void XEngineSceneHost::LinkLeaderAndCamera() {}
+void XEngineSceneHost::RecomputeCameraDolly() {}
+void XEngineSceneHost::CopyAreaCameraSettings(XSceneObject&) {}
+void XEngineSceneHost::ResetControls() {}
+
+// items and pickups
+const XPickupItemInfo* XEngineSceneHost::FindPickupItem(const char*) const { return nullptr; }
+int XEngineSceneHost::GetPickupCollectorCount() const { return 0; }
+XPickupCollector* XEngineSceneHost::GetPickupCollector(int) const { return nullptr; }
+
+// profiles
+bool XEngineSceneHost::GetPlayerOption(const char*) const { return false; }
+
+// the interface manager
+bool XEngineSceneHost::HidesInterface() const { return false; }
+bool XEngineSceneHost::IsInterfaceDrawOverride() const { return false; }
+void XEngineSceneHost::PostHudEvent(int, int) {}
+bool XEngineSceneHost::IsMessageBoxShown() const { return false; }
+XSceneObject* XEngineSceneHost::GetCurrentScreen() const { return nullptr; }
+void XEngineSceneHost::ShowOnlyMainHud() {}
+bool XEngineSceneHost::UpdateInterface() { return false; }
+void XEngineSceneHost::PostUpdateInterface() {}
+void XEngineSceneHost::DrawInterface() {}
+void XEngineSceneHost::DrawInterfaceContainer() {}
+void XEngineSceneHost::ResetMouseFrameState() {}

@@ -6,7 +6,6 @@
 #include "SampleWorld.h"
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
-#include "camera/XCameraSceneHost.h"
 #include "camera/XTrigger.h"
 #include "objects/XObjectRegistry.h"
 #include "scene/XArea.h"
@@ -38,7 +37,7 @@ protected:
 
     XObjectRegistry::Scope registry;
     PublishedCameras cameras;
-    TSampleWorld<XCameraSceneHost> world;
+    TSampleWorld<SampleCameraSceneHost> world;
 };
 
 } // namespace
