@@ -11,6 +11,7 @@
 #include "objects/XEnumTraitAttribute.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
+#include "render/XDecalMgr.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "scene/XAttachmentPoint.h"
@@ -49,6 +50,8 @@ XPlacedObject::XPlacedObject()
 
 XPlacedObject::~XPlacedObject()
 {
+    if (g_pDecalMgr)
+        g_pDecalMgr->RemoveObjectDecals(this);
     // Nothing attached may keep pointing at this object, nor the parent at it.
     for (XPlacedObject* child : m_attached) {
         child->m_parent = nullptr;

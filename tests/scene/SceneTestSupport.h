@@ -58,6 +58,7 @@ public:
         return true;
     }
     void ClearShots() override { calls.push_back("ClearShots"); }
+    void EmptyDecals() override { calls.push_back("EmptyDecals"); }
     void RemoveHolograms() override { calls.push_back("RemoveHolograms"); }
     void ClearParticleSystems() override { calls.push_back("ClearParticleSystems"); }
     void ForgetCombatZone() override { calls.push_back("ForgetCombatZone"); }

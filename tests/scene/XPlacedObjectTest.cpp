@@ -13,7 +13,10 @@
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
 #include "objects/XSceneStates.h"
+#include "objects/XObjectRegistry.h"
 #include "render/MeshStreamBytes.h"
+#include "render/XDecalMgr.h"
+#include "render/XTexture.h"
 #include "render/XMeshObject.h"
 #include "render/XRenderTypes.h"
 #include "scene/XAttachmentPoint.h"
@@ -21,11 +24,13 @@
 #include "scene/XPlacedObjectScriptOps.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XWaypointsSimple.h"
+#include "support/NullGraphics.h"
 #include "support/PhysicsTestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -453,4 +458,23 @@ TEST_F(PlacedObjectTest, ProbingPutsItOnTheGroundThroughItsTransform)
     EXPECT_EQ(mover->GetPlacedObject(), mover);
     EXPECT_FALSE(mover->IsPlacedMesh());
     EXPECT_TRUE(Add<XPlacedObjectMesh>("Crate")->IsPlacedMesh());
+}TEST(PlacedObjectDecals, ADestroyedObjectTakesItsDecalsAndOnlyItsOwn)
+{
+    XObjectRegistry::Scope registry;
+    NullGraphics graphics;
+    XDecalMgr decals;
+    XDecalMgr* saved = std::exchange(g_pDecalMgr, &decals);
+    XTexture scorch;
+    XPlacedObject kept;
+    auto* gone = new XPlacedObject;
+    decals.AddDecal(Vec3(), Vec3(0, 0, 1), &scorch, false, 1.0f, false, gone, nullptr, -1);
+    decals.AddDecal(Vec3(), Vec3(0, 0, 1), &scorch, true, 1.0f, false, gone, nullptr, -1);
+    decals.AddDecal(Vec3(), Vec3(0, 0, 1), &scorch, false, 1.0f, false, &kept, nullptr, -1);
+    delete gone;
+    EXPECT_FALSE(decals.GetDecal(false, 0).active);
+    EXPECT_FALSE(decals.GetDecal(true, 0).active);
+    EXPECT_TRUE(decals.GetDecal(false, 1).active);
+    g_pDecalMgr = saved;
 }
+
+
