@@ -11,10 +11,12 @@
 #include "objects/XEnumTraitAttribute.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
+#include "physics/XSceneGraph.h"
 #include "render/XDecalMgr.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "scene/XAttachmentPoint.h"
+#include "scene/XSceneWin32.h"
 #include "scene/XSceneRenderScene.h"
 #include "scene/XWaypointQueries.h"
 #include "scene/XWaypointsSimple.h"
@@ -59,6 +61,20 @@ XPlacedObject::~XPlacedObject()
     }
     m_attached.RemoveAll();
     Detach();
+}
+
+bool XPlacedObject::RayCastBetween(const Vec3& from, const Vec3& to, XPlacedObject* target, XCollidable** blocker)
+{
+    if (blocker)
+        *blocker = nullptr;
+    XSceneGraph* graph = g_pScene ? g_pScene->GetSceneGraph() : nullptr;
+    if (!graph)
+        return true;
+    XLineOfSightFilter filter;
+    filter.target = target;
+    filter.ignored = this;
+    filter.groupMask = kSightLineMask;
+    return graph->RayCastBetween(from, to, filter, blocker);
 }
 
 const XTraitAttributeLink& XPlacedObject::ClassTraits()

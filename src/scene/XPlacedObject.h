@@ -110,6 +110,12 @@ public:
     void SetOwnerPosition(const Vec3& position) override;
     void PlayCollisionSound(XPlacedObject* other) override { OnCollision(other); }
     void GetInverseMatrix(Mat4& out) const;
+    // The collision groups that block sight and fire lines.
+    static constexpr uint32_t kSightLineMask = 2358;
+    // Whether the line between two points is clear for sight and fire: nothing of those groups
+    // is on it, or the nearest hit is 'target' (without one, a hit at the line's end). The
+    // object itself never blocks; 'blocker' receives what did. Clear without a physics world.
+    bool RayCastBetween(const Vec3& from, const Vec3& to, XPlacedObject* target, XCollidable** blocker = nullptr);
     Vec3 GetForwardVector() const { return -GetWorldMatrix().GetRow(1); }
     Vec3 GetForwardVectorNormalized() const;
     Vec3 GetForwardVector2D() const;

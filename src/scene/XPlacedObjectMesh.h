@@ -203,6 +203,7 @@ public:
     bool DoesNotGenerateWaypoints() const { return m_noWaypoints; }
     void SetDoesNotGenerateWaypoints(bool value) { m_noWaypoints = value; }
     const XPlacement& GetCollidablePlacement() const { return m_collidablePlacement.Get(); }
+    EShapeType GetCollidableShape() const { return m_collidableShape.Get(); }
     XMaterialTriple GetMaterial() const;
 
 protected:
