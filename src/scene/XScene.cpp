@@ -20,6 +20,7 @@
 #include "resources/XResourceMgr.h"
 #include "scene/XOccluder.h"
 #include "scene/XPlacedObject.h"
+#include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneCamera.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
@@ -182,6 +183,9 @@ bool RestartObject(XSceneObject* object, void*)
 {
     object->OnAllTraitsChanged();
     object->Reset();
+    // A placed mesh that lost its collidable (a destroyed crate, say) gets a new one.
+    if (auto* mesh = XCast<XPlacedObjectMesh>(object); mesh && !mesh->GetCollidable())
+        mesh->CreateCollidable(0, false, nullptr);
     return false;
 }
 

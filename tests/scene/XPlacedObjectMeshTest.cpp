@@ -230,6 +230,26 @@ TEST_F(PlacedMeshTest, ASceneGoingWithAnActiveAreaLetsItsBodiesGoFirst)
     g_pScene = saved;
 }
 
+TEST_F(PlacedMeshTest, RestartingTheAreaGivesPlacedMeshesBackTheirCollidables)
+{
+    XSceneWin32& scene = world.fixture.scene;
+    auto* region = new XRegion;
+    region->SetName("Harbor");
+    scene.GetRegions().AddChild(region);
+    auto* dock = new XArea;
+    dock->SetName("Dock");
+    region->AddChild(dock);
+    auto* crate = Add<XPlacedObjectMesh>(dock->GetObjects(), "Crate", "crate");
+    ASSERT_TRUE(scene.SetCurrentArea(dock, 0));
+    ASSERT_NE(crate->GetCollidable(), nullptr);
+    crate->ReleaseCollidable();   // as a destroyed crate's goes
+    ASSERT_TRUE(scene.SetCurrentArea(dock, 0));
+    EXPECT_EQ(crate->GetCollidable(), nullptr);   // no restart: it stays without
+    ASSERT_TRUE(scene.SetCurrentArea(dock, AREA_CHANGE_RESTART));
+    EXPECT_NE(crate->GetCollidable(), nullptr);
+    scene.SetCurrentArea(nullptr, 0);
+}
+
 TEST_F(PlacedMeshTest, HidingTurnsCollisionOffAndCollisionObjectsRebuildOnlyWhenForced)
 {
     XContainer& objects = area.GetObjects();
