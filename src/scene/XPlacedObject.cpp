@@ -1,5 +1,6 @@
 #include "scene/XPlacedObject.h"
 
+#include "anim/XAnimArgs.h"
 #include "anim/XAnimId.h"
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
@@ -11,12 +12,15 @@
 #include "objects/XEnumTraitAttribute.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
+#include "physics/XCollidable.h"
 #include "physics/XSceneGraph.h"
 #include "render/XDecalMgr.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "scene/XAttachmentPoint.h"
 #include "scene/XSceneWin32.h"
+#include "scene/XSceneCamera.h"
+#include "scene/XSceneHost.h"
 #include "scene/XSceneRenderScene.h"
 #include "scene/XWaypointQueries.h"
 #include "scene/XWaypointsSimple.h"
@@ -524,6 +528,23 @@ bool XPlacedObject::PlayIdleAnimation()
     return false;
 }
 
+bool XPlacedObject::PlayAnimationId(XAnimId id)
+{
+    return PlayAnimationArgs(XAnimArgs(id));
+}
+
+void XPlacedObject::MoveCollidableBy(const Vec3& offset)
+{
+    if (XCollidable* collidable = GetCollidable())
+        collidable->Translate(offset);
+}
+
+float XPlacedObject::GetDistanceToCamera() const
+{
+    const XSceneCamera* camera = XScene::Host().GetCurrentCamera();
+    return camera ? (GetPosition() - camera->GetEyePosition()).Length() : 0.0f;
+}
+
 // --- update ---
 
 void XPlacedObject::Update()
@@ -533,6 +554,7 @@ void XPlacedObject::Update()
             return;
         RefreshAttachedTransform();
     }
+    UpdateFacing();
     const bool skeleton = HasSkeleton();
     if (!skeleton && m_waypointSet)
         AdvanceWaypoint();

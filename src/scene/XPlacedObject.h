@@ -28,6 +28,8 @@
 #include "objects/XTraitVector.h"
 #include "physics/XCollidableOwner.h"
 
+class XAnimArgs;
+class XAnimController;
 class XAnimSequence;
 class XAttachmentPoint;
 struct XAnimId;
@@ -87,6 +89,14 @@ public:
     virtual void Teleport(const Mat4& matrix);
     virtual void OnTransformChanged(bool /*flag*/) {}
     virtual void ResetMotion() {}
+    // Turns the object each update before it walks; nothing here.
+    virtual void UpdateFacing() {}
+    // Whether the segment from 'origin' along 'delta' hits the object, and where; none here.
+    virtual bool TestCollision(const Vec3& /*origin*/, const Vec3& /*delta*/, Vec3& /*point*/) const { return false; }
+    // Moves the collidable, when there is one, by the offset.
+    virtual void MoveCollidableBy(const Vec3& offset);
+    // The distance from the position to the current camera's eye; 0 without a camera.
+    float GetDistanceToCamera() const;
     // Rebuilds the world matrix from the rotation and scale, keeping the position.
     virtual void UpdatePlacement(bool keepQuiet);
     virtual bool CollidesWithTerrain() const { return m_collideWithTerrain; }
@@ -172,8 +182,12 @@ public:
     // skeleton and animation
     // The mesh object has a skeleton of more than one bone.
     bool HasSkeleton() const;
+    // The controller the object's animations play on; none here (the mesh objects make one).
+    virtual XAnimController* CreateAnimController() { return nullptr; }
     // False without an animation controller (the mesh objects make one).
     virtual bool PlayAnimation(const char* name);
+    virtual bool PlayAnimationId(XAnimId id);
+    virtual bool PlayAnimationArgs(const XAnimArgs& /*request*/) { return false; }
     virtual bool PlayIdleAnimation();
     virtual bool IsAnimating() const { return false; }
     // The sequence of the object's mesh that the request selects; null without mesh or match.

@@ -138,7 +138,7 @@ void XPlacedObjectMesh::SetMeshInstance(XMeshObject* instance)
     if (!instance)
         return;
     RememberSubMeshVisibility();
-    m_controller.Reset(new XAnimControllerComplex(instance, this));
+    m_controller.Reset(CreateAnimController());
     if (XSkeleton* skeleton = instance->GetSkeleton())
         skeleton->AttachOwner(this);
 }
@@ -383,6 +383,17 @@ bool XPlacedObjectMesh::PlayAnimation(const char* name)
 bool XPlacedObjectMesh::PlayAnimationArgs(const XAnimArgs& request)
 {
     return m_controller && m_controller->Play(request);
+}
+
+XAnimController* XPlacedObjectMesh::CreateAnimController()
+{
+    return m_meshInstance ? new XAnimControllerComplex(m_meshInstance.Get(), this) : nullptr;
+}
+
+void XPlacedObjectMesh::SetAnimationsPaused(bool paused)
+{
+    if (m_controller)
+        m_controller->PauseAll(paused);
 }
 
 bool XPlacedObjectMesh::PlayMoveAnimation()

@@ -114,7 +114,11 @@ public:
 
     // animation
     bool PlayAnimation(const char* name) override;
-    bool PlayAnimationArgs(const XAnimArgs& request);
+    bool PlayAnimationArgs(const XAnimArgs& request) override;
+    // An animation controller over the mesh instance.
+    XAnimController* CreateAnimController() override;
+    // Every playing animation stops where it is, or goes on.
+    void SetAnimationsPaused(bool paused);
     bool PlayIdleAnimation() override;
     // "Walks", then "Walkm", then "Walkf" of the move class; true when one plays.
     virtual bool PlayMoveAnimation();
