@@ -41,13 +41,19 @@ std::string MeshObjectRecord()
     return head.bytes + stream.Shared() + lists.bytes;
 }
 
-TEST(MeshObjectMaterials, SubMeshesReferToTheirObjectsMaterials)
+// The object of MeshObjectRecord, read.
+std::unique_ptr<XMeshObject> ReadMeshObject()
 {
     RegisterRenderTypes();
     std::string bytes = MeshObjectRecord();
     XFileBuffer in;
     in.OpenMemory(bytes.data(), bytes.size());
-    std::unique_ptr<XMeshObject> object(XMeshObject::CreateFromStream(in));
+    return std::unique_ptr<XMeshObject>(XMeshObject::CreateFromStream(in));
+}
+
+TEST(MeshObjectMaterials, SubMeshesReferToTheirObjectsMaterials)
+{
+    std::unique_ptr<XMeshObject> object = ReadMeshObject();
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(object->GetMaterials().GetCount(), 2);
     ASSERT_EQ(object->GetSubMeshes().GetCount(), 1);
@@ -81,11 +87,7 @@ TEST(MeshObjectMaterials, SubMeshesReferToTheirObjectsMaterials)
 
 TEST(MeshObjectMaterials, MaterialTexturesGoByExactNameAndHiddenSubMeshesComeBack)
 {
-    RegisterRenderTypes();
-    std::string bytes = MeshObjectRecord();
-    XFileBuffer in;
-    in.OpenMemory(bytes.data(), bytes.size());
-    std::unique_ptr<XMeshObject> object(XMeshObject::CreateFromStream(in));
+    std::unique_ptr<XMeshObject> object = ReadMeshObject();
     ASSERT_NE(object, nullptr);
     XTexture texture;
     // Only a whole name finds the material, which takes slots 0-3.
