@@ -533,6 +533,16 @@ bool XPlacedObject::PlayAnimationId(XAnimId id)
     return PlayAnimationArgs(XAnimArgs(id));
 }
 
+void XPlacedObject::DropToGround()
+{
+    ResetMotion();
+    const bool locked = m_terrainLockState;
+    m_terrainLockState = true;
+    if (XSceneGraph* graph = g_pScene ? g_pScene->GetSceneGraph() : nullptr)
+        graph->ProbeObject(this);
+    m_terrainLockState = locked;
+}
+
 void XPlacedObject::MoveCollidableBy(const Vec3& offset)
 {
     if (XCollidable* collidable = GetCollidable())

@@ -95,6 +95,8 @@ public:
     virtual bool TestCollision(const Vec3& /*origin*/, const Vec3& /*delta*/, Vec3& /*point*/) const { return false; }
     // Moves the collidable, when there is one, by the offset.
     virtual void MoveCollidableBy(const Vec3& offset);
+    // Moves the object straight down onto the ground below it, as a terrain-locked object.
+    virtual void DropToGround();
     // The distance from the position to the current camera's eye; 0 without a camera.
     float GetDistanceToCamera() const;
     // Rebuilds the world matrix from the rotation and scale, keeping the position.

@@ -390,6 +390,15 @@ XAnimController* XPlacedObjectMesh::CreateAnimController()
     return m_meshInstance ? new XAnimControllerComplex(m_meshInstance.Get(), this) : nullptr;
 }
 
+void XPlacedObjectMesh::DropToGround()
+{
+    XPlacedObject::DropToGround();
+    CreateCollidable(0, false, nullptr);
+    for (XPlacedObject* attached : GetAttachedObjects())
+        if (auto* collision = XCast<XCollisionObject>(attached))
+            collision->BuildCollidable();
+}
+
 void XPlacedObjectMesh::SetAnimationsPaused(bool paused)
 {
     if (m_controller)

@@ -119,6 +119,9 @@ public:
     XAnimController* CreateAnimController() override;
     // Every playing animation stops where it is, or goes on.
     void SetAnimationsPaused(bool paused);
+    // The drop, then a new collidable where it landed, and the attached collision objects'
+    // bodies rebuilt.
+    void DropToGround() override;
     bool PlayIdleAnimation() override;
     // "Walks", then "Walkm", then "Walkf" of the move class; true when one plays.
     virtual bool PlayMoveAnimation();

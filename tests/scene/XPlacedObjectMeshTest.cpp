@@ -250,6 +250,24 @@ TEST_F(PlacedMeshTest, RestartingTheAreaGivesPlacedMeshesBackTheirCollidables)
     scene.SetCurrentArea(nullptr, 0);
 }
 
+TEST_F(PlacedMeshTest, DroppingPutsAMeshOnTheGroundWithItsCollidableThere)
+{
+    XSceneWin32* saved = std::exchange(g_pScene, &world.fixture.scene);
+    Add<XTerrainObject>(area.GetTerrains(), "Ground", "ground");
+    auto* crate = Add<XPlacedObjectMesh>(area.GetObjects(), "Crate", "crate");
+    crate->SetTransform(TranslationMatrix(Vec3(3, 4, 12)), false);
+    XSceneObject::ActivateObject(&area);
+    crate->DropToGround();
+    EXPECT_NEAR(crate->GetPosition().z, 0.0f, 0.01f);
+    EXPECT_FLOAT_EQ(crate->GetPosition().x, 3.0f);
+    EXPECT_FALSE(crate->GetTerrainLockState());   // the flag is put back
+    ASSERT_NE(crate->GetCollidable(), nullptr);
+    // The body stands where the crate landed, not where it was placed.
+    EXPECT_NEAR(crate->GetCollidable()->GetPosition().z, crate->GetPosition().z, 1e-3f);
+    area.Deactivate();
+    g_pScene = saved;
+}
+
 TEST_F(PlacedMeshTest, HidingTurnsCollisionOffAndCollisionObjectsRebuildOnlyWhenForced)
 {
     XContainer& objects = area.GetObjects();

@@ -464,7 +464,9 @@ TEST_F(PlacedObjectTest, ProbingPutsItOnTheGroundThroughItsTransform)
     EXPECT_EQ(mover->GetPlacedObject(), mover);
     EXPECT_FALSE(mover->IsPlacedMesh());
     EXPECT_TRUE(Add<XPlacedObjectMesh>("Crate")->IsPlacedMesh());
-}TEST(PlacedObjectDecals, ADestroyedObjectTakesItsDecalsAndOnlyItsOwn)
+}
+
+TEST(PlacedObjectDecals, ADestroyedObjectTakesItsDecalsAndOnlyItsOwn)
 {
     XObjectRegistry::Scope registry;
     NullGraphics graphics;
@@ -521,5 +523,3 @@ TEST_F(PlacedObjectTest, EachUpdateTurnsTheObjectAndCollidablesMoveByTheirOffset
     Vec3 point;
     EXPECT_FALSE(plain.TestCollision(Vec3(), Vec3(0, 0, -10), point));
 }
-
-
