@@ -3,7 +3,9 @@
 #include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
 #include "camera/XCamera.h"
+#include "camera/XCameraGlobal.h"
 #include "camera/XCameraMgr.h"
+#include "camera/XTrigger.h"
 #include "core/XGlobalManagers.h"
 #include "fx/XParticleMgr.h"
 #include "fx/XPostProcessMgr.h"
@@ -70,18 +72,6 @@ void XEngineSceneHost::ReportException(int kind, const char* fileName)
 float XEngineSceneHost::GetGameTime() const
 {
     return m_engine.m_Clocks.m_fGameTime;
-}
-
-void XEngineSceneHost::ClearParticleSystems()
-{
-    if (g_pParticleMgr)
-        g_pParticleMgr->DeleteSpawnedEmitters();
-}
-
-XSceneObject* XEngineSceneHost::SpawnParticleEmitter(const char* name, const Vec3& position)
-{
-    XScene* scene = XScene::Current();
-    return scene && name && *name ? scene->GetWorldSpawnMgr().SpawnEmitter(name, XPlacement(position), 0, 0) : nullptr;
 }
 
 float XEngineSceneHost::GetFrameTime() const
@@ -215,21 +205,6 @@ void XEngineSceneHost::CallScriptHandler(XSceneObject& object, const char* handl
         script->CallHandler(handler);
 }
 
-const XPickupItemInfo* XEngineSceneHost::FindPickupItem(const char* name) const
-{
-    return g_pInventory ? g_pInventory->FindItem(name) : nullptr;
-}
-
-void XEngineSceneHost::ApplyImpactEffect(const char* name, const Vec3& position)
-{
-    const XItemImpactEffect* effect = g_pInventory ? g_pInventory->FindImpactEffect(name) : nullptr;
-    XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
-    if (!effect || !camera)
-        return;
-    ApplyImpactCameraShake(*effect, *camera, position);
-    effect->ApplyRumble(position);
-}
-
 const XSceneCamera* XEngineSceneHost::GetCurrentCamera() const
 {
     m_camera.SetCamera(XEngineSceneCamera::CurrentCamera());
@@ -241,6 +216,79 @@ void XEngineSceneHost::SetRumble(XSceneObject*, bool leftMotor, uint16_t speed)
     if (g_pControlMgr)
         g_pControlMgr->SetMotorSpeed(leftMotor, speed, -1);
 }
+
+XSceneObject* XEngineSceneHost::GetGlobalCamera() const
+{
+    return g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr;
+}
+
+void XEngineSceneHost::UseGlobalCamera()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->UseGlobalCamera();
+}
+
+void XEngineSceneHost::LeaveCinemaMode()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->LeaveCinemaMode();
+}
+
+void XEngineSceneHost::CreateGlobalCamera()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->Initialize();
+}
+
+bool XEngineSceneHost::HasCurrentCamera() const
+{
+    return g_pCameraMgr && g_pCameraMgr->GetCurrentCamera();
+}
+
+float XEngineSceneHost::GetCameraFieldOfView() const
+{
+    return g_pCameraMgr ? g_pCameraMgr->GetFieldOfView() : 0.0f;
+}
+
+void XEngineSceneHost::FadeCamera(bool fadeIn, bool immediate)
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->FadeCurrentCamera(fadeIn, immediate);
+}
+
+void XEngineSceneHost::SetGlobalCameraView(const Vec3 (&view)[5], const Vec3& lookAt)
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->SetGlobalCameraView(view, lookAt);
+}
+
+bool XEngineSceneHost::GetCameraFlag(const char* key) const
+{
+    // Before a camera is current the camera traits' defaults hold: glow on, the rest off.
+    if (!g_pCameraMgr || !g_pCameraMgr->GetCurrentCamera())
+        return key && std::strcmp(key, "Cam.Glow.Enable") == 0;
+    return g_pCameraMgr->GetCameraFlag(key);
+}
+
+void XEngineSceneHost::RenderCameraEffects()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->RenderCameraEffects();
+}
+
+void XEngineSceneHost::RestoreFrameCamera()
+{
+    if (g_pCameraMgr)
+        g_pCameraMgr->RestoreFrameCamera();
+}
+
+void XEngineSceneHost::TestTrigger(XSceneObject& trigger, XSceneObject& object)
+{
+    if (XTrigger* kind = XCast<XTrigger>(&trigger))
+        kind->RunTest(object);
+}
+
+XSceneBasicEffect* XEngineSceneHost::GetBasicEffect() const { return &m_basicEffect; }
 
 void XEngineSceneHost::DrawDecals(int ring)
 {
@@ -273,12 +321,37 @@ void XEngineSceneHost::RunRenderPass(RenderPass pass)
     passes->RunPass(*g_pScene, pass, values);
 }
 
-bool XEngineSceneHost::GetCameraFlag(const char* key) const
+void XEngineSceneHost::EmptyDecals()
 {
-    // Before a camera is current the camera traits' defaults hold: glow on, the rest off.
-    if (!g_pCameraMgr || !g_pCameraMgr->GetCurrentCamera())
-        return key && std::strcmp(key, "Cam.Glow.Enable") == 0;
-    return XCameraSceneHost::GetCameraFlag(key);
+    if (g_pDecalMgr)
+        g_pDecalMgr->Clear();
+}
+
+void XEngineSceneHost::ClearParticleSystems()
+{
+    if (g_pParticleMgr)
+        g_pParticleMgr->DeleteSpawnedEmitters();
+}
+
+XSceneObject* XEngineSceneHost::SpawnParticleEmitter(const char* name, const Vec3& position)
+{
+    XScene* scene = XScene::Current();
+    return scene && name && *name ? scene->GetWorldSpawnMgr().SpawnEmitter(name, XPlacement(position), 0, 0) : nullptr;
+}
+
+const XPickupItemInfo* XEngineSceneHost::FindPickupItem(const char* name) const
+{
+    return g_pInventory ? g_pInventory->FindItem(name) : nullptr;
+}
+
+void XEngineSceneHost::ApplyImpactEffect(const char* name, const Vec3& position)
+{
+    const XItemImpactEffect* effect = g_pInventory ? g_pInventory->FindImpactEffect(name) : nullptr;
+    XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+    if (!effect || !camera)
+        return;
+    ApplyImpactCameraShake(*effect, *camera, position);
+    effect->ApplyRumble(position);
 }
 
 bool XEngineSceneHost::GetPlayerOption(const char* name) const
@@ -288,8 +361,6 @@ bool XEngineSceneHost::GetPlayerOption(const char* name) const
     (void)name;
     return true;
 }
-
-// ---- the party ----------------------------------------------------------------------------------
 
 void XEngineSceneHost::ResetPartyLists()
 {
@@ -311,6 +382,13 @@ void XEngineSceneHost::PlaceLeader(const Mat4& placement)
         leader->PlaceAtPoint(placement);
 }
 
+void XEngineSceneHost::CopyAreaCameraSettings(XSceneObject& area)
+{
+    XCameraGlobal* global = g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr;
+    if (const auto* settings = XCast<XAreaBase>(&area); global && settings)
+        global->CopyAreaCameraSettings(*settings);
+}
+
 int XEngineSceneHost::GetPickupCollectorCount() const
 {
     return g_pParty ? g_pParty->GetPlayers().GetCount() : 0;
@@ -322,3 +400,34 @@ XPickupCollector* XEngineSceneHost::GetPickupCollector(int index) const
         return nullptr;
     return g_pParty->GetPlayers()[index];
 }
+
+// What waits for its subsystem: nothing is done, or "nothing there" answered.
+
+// shots and their effects
+void XEngineSceneHost::ClearShots() {}
+void XEngineSceneHost::UpdateAmmunition() {}
+void XEngineSceneHost::SetAmmunitionLightEnv(XObjectMgr*) {}
+void XEngineSceneHost::SetupAmmunitionPrimitives() {}
+void XEngineSceneHost::DrawAmmunitionEffects() {}
+
+// holograms
+void XEngineSceneHost::RemoveHolograms() {}
+
+// the AI manager
+void XEngineSceneHost::ForgetCombatZone() {}
+
+// the game manager
+void XEngineSceneHost::UpdateGameMgr() {}
+float XEngineSceneHost::GetParTimeFactor(int) const { return 0.0f; }
+
+// the local player and the player camera
+void XEngineSceneHost::StopLeaderAnimations() {}
+void XEngineSceneHost::PrepareLeaderView() {}
+void XEngineSceneHost::LinkLeaderAndCamera() {}
+void XEngineSceneHost::RecomputeCameraDolly() {}
+void XEngineSceneHost::ResetControls() {}
+
+// the menu screens
+bool XEngineSceneHost::HidesInterface() const { return false; }
+bool XEngineSceneHost::IsInterfaceDrawOverride() const { return false; }
+void XEngineSceneHost::ResetMouseFrameState() {}

@@ -1,19 +1,21 @@
 #pragma once
-// XEngineSceneHost, the engine's side of the scene's host: what the scene asks above itself
-// is answered from the engine's flags and forwarded to the managers as far as they exist
-// (the rest keeps the host's do-nothing defaults until their subsystems come). One per
-// engine, installed in the scene when the engine creates it. Game thread only.
+// XEngineSceneHost, the engine's side of the scene's host: what the scene asks above itself is
+// answered from the engine's flags and forwarded to the managers. Every operation is named
+// here; those whose subsystems have not come yet do nothing (or answer "nothing there") in one
+// block at the end of the source. One per engine, installed in the scene when the engine
+// creates it. Game thread only.
 
 #include "app/XEngineBasicEffect.h"
 #include "app/XEngineSceneCamera.h"
-#include "camera/XCameraSceneHost.h"
+#include "scene/XSceneHost.h"
 
 class XEngineWin32;
 
-class XEngineSceneHost : public XCameraSceneHost {
+class XEngineSceneHost : public XSceneHost {
 public:
     explicit XEngineSceneHost(XEngineWin32& engine) : m_engine(engine) {}
 
+    // the engine
     bool IsArchiveMode() const override;
     bool IsMediaError() const override;
     bool IsLoadingScreenActive() const override;
@@ -24,11 +26,43 @@ public:
     void ReportException(int kind, const char* fileName) override;
     float GetGameTime() const override;
     float GetFrameTime() const override;
+    // sound
+    void StopAllSound() override;
+    bool PlayCue(int bank, const char* cue) override;
+    void StopCategory(int category) override;
+    void StopCue(const char* cue) override;
+    // cameras
+    XSceneObject* GetGlobalCamera() const override;
+    void UseGlobalCamera() override;
+    void LeaveCinemaMode() override;
+    void CreateGlobalCamera() override;
+    bool HasCurrentCamera() const override;
+    const XSceneCamera* GetCurrentCamera() const override;
+    float GetCameraFieldOfView() const override;
+    void FadeCamera(bool fadeIn, bool immediate) override;
+    void SetGlobalCameraView(const Vec3 (&view)[5], const Vec3& lookAt) override;
+    bool GetCameraFlag(const char* key) const override;
+    void RenderCameraEffects() override;
+    void RestoreFrameCamera() override;
+    void TestTrigger(XSceneObject& trigger, XSceneObject& object) override;
+    // drawing
+    XSceneBasicEffect* GetBasicEffect() const override;
+    // Ring 0 is the modulated ring, 1 the additive one.
+    void DrawDecals(int ring) override;
+    void EmptyDecals() override;
+    // The screen-refraction steps, the shadow maps and the post-processing passes.
+    void RunRenderPass(RenderPass pass) override;
+    // scripts
+    void InitAreaScript(XSceneObject& area, const char* bundlePath) override;
+    void FreeAreaScript(XSceneObject& area) override;
+    void CallScriptHandler(XSceneObject& object, const char* handler) override;
+    // input
+    void SetRumble(XSceneObject* object, bool leftMotor, uint16_t speed) override;
+    // the interface manager
     bool IsInterfaceMenuMode() const override;
     bool IsInterfacePaused() const override;
     // The message box while it holds a message, else null.
     XSceneObject* GetMessageScreen() const override;
-    // The interface manager's operations.
     void PostHudEvent(int event, int argument) override;
     bool IsMessageBoxShown() const override;
     XSceneObject* GetCurrentScreen() const override;
@@ -37,37 +71,46 @@ public:
     void PostUpdateInterface() override;
     void DrawInterface() override;
     void DrawInterfaceContainer() override;
-    void InitAreaScript(XSceneObject& area, const char* bundlePath) override;
-    void FreeAreaScript(XSceneObject& area) override;
-    void CallScriptHandler(XSceneObject& object, const char* handler) override;
-    void StopAllSound() override;
-    // No player objects yet: every party member's motor.
-    void SetRumble(XSceneObject* object, bool leftMotor, uint16_t speed) override;
-    bool PlayCue(int bank, const char* cue) override;
-    void StopCategory(int category) override;
-    void StopCue(const char* cue) override;
-    // The emitters other emitters spawned go with the area.
+    // particles: the emitters other emitters spawned go with the area; a new emitter of a
+    // definition goes into the scene's world-spawn manager
     void ClearParticleSystems() override;
-    // An emitter of the definition at the position in the scene's world-spawn manager.
     XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) override;
-    // The camera manager's current camera, or null.
-    const XSceneCamera* GetCurrentCamera() const override;
-    XSceneBasicEffect* GetBasicEffect() const override { return &m_basicEffect; }
-    // Ring 0 is the modulated ring, 1 the additive one.
-    void DrawDecals(int ring) override;
-    // The screen-refraction steps, the shadow maps and the post-processing passes.
-    void RunRenderPass(RenderPass pass) override;
-    // The inventory's item of that name, or null.
-    const XPickupItemInfo* FindPickupItem(const char* name) const override;
-    void ApplyImpactEffect(const char* name, const Vec3& position) override;
-    // the party (g_pParty)
+    // the party (g_pParty) and the area's camera settings for the player camera
     void ResetPartyLists() override;
     void RefreshPartyForArea() override;
     void PlaceLeader(const Mat4& placement) override;
+    void CopyAreaCameraSettings(XSceneObject& area) override;
+    // items: the inventory's pickups and impact effects, the party's collectors
+    const XPickupItemInfo* FindPickupItem(const char* name) const override;
+    void ApplyImpactEffect(const char* name, const Vec3& position) override;
     int GetPickupCollectorCount() const override;
     XPickupCollector* GetPickupCollector(int index) const override;
+    // The video settings "Glow" and "Refraction": on until the settings screens come.
     bool GetPlayerOption(const char* name) const override;
-    bool GetCameraFlag(const char* key) const override;
+
+    // waiting for shots and their effects
+    void ClearShots() override;
+    void UpdateAmmunition() override;
+    void SetAmmunitionLightEnv(XObjectMgr* lightEnv) override;
+    void SetupAmmunitionPrimitives() override;
+    void DrawAmmunitionEffects() override;
+    // waiting for holograms
+    void RemoveHolograms() override;
+    // waiting for the AI manager
+    void ForgetCombatZone() override;
+    // waiting for the game manager
+    void UpdateGameMgr() override;
+    float GetParTimeFactor(int difficulty) const override;
+    // waiting for the local player and the player camera
+    void StopLeaderAnimations() override;
+    void PrepareLeaderView() override;
+    void LinkLeaderAndCamera() override;
+    void RecomputeCameraDolly() override;
+    void ResetControls() override;
+    // waiting for the menu screens
+    bool HidesInterface() const override;
+    bool IsInterfaceDrawOverride() const override;
+    void ResetMouseFrameState() override;
 
 private:
     XEngineWin32& m_engine;

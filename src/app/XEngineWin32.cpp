@@ -144,6 +144,7 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pAmmunitionMgr, "XAmmunitionMgr");
     DeleteManager(g_pMovieMgr, "XBinkMovieMgrWin32");
     m_MovieRenderer.ReleaseRenderTarget();
+    m_MovieRenderer.ReleaseEffect();
     // Managers nothing else deletes when no level was ever unloaded: without this they would
     // outlive the engine that made them.
     DeleteManager(g_pAI, "XAI");

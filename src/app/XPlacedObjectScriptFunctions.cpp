@@ -1,6 +1,7 @@
 #include "app/XPlacedObjectScriptFunctions.h"
 
 #include "scene/XPlacedObjectMesh.h"
+#include "scene/XPlacedObjectScriptOps.h"
 #include "script/ScriptFunctionRegistration.h"
 
 namespace {
@@ -9,6 +10,87 @@ XPlacedObjectMesh* MeshArgument(XScriptArgs& args, int index)
 {
     return static_cast<XPlacedObjectMesh*>(args.Object(index, TypeId::XPlacedObjectMesh));
 }
+
+XPlacedObject* PlacedArgument(XScriptArgs& args, int index)
+{
+    return static_cast<XPlacedObject*>(args.Object(index, TypeId::XPlacedObject));
+}
+
+// A function of one placed object and an optional name that answers nothing.
+template <void (*Operation)(XPlacedObject*, const char*)>
+int WithName(XScriptArgs& args)
+{
+    XPlacedObject* object = PlacedArgument(args, 1);
+    if (!object)
+        return XScriptArgs::kFailed;
+    Operation(object, args.String(2));
+    return 0;
+}
+
+template <void (*Operation)(XPlacedObject*)>
+int WithObject(XScriptArgs& args)
+{
+    XPlacedObject* object = PlacedArgument(args, 1);
+    if (!object)
+        return XScriptArgs::kFailed;
+    Operation(object);
+    return 0;
+}
+
+struct PlayAnimation {
+    static constexpr const char* kName = "PlayAnimation";
+    static int Body(XScriptArgs& args) { return WithName<placed_script::PlayAnimation>(args); }
+};
+
+struct SetPathWaypoints {
+    static constexpr const char* kName = "SetPathWaypoints";
+    static int Body(XScriptArgs& args) { return WithName<placed_script::SetPathWaypoints>(args); }
+};
+
+struct ClearPathWaypoints {
+    static constexpr const char* kName = "ClearPathWaypoints";
+    static int Body(XScriptArgs& args) { return WithObject<placed_script::ClearPathWaypoints>(args); }
+};
+
+struct ForceIdle {
+    static constexpr const char* kName = "ForceIdle";
+    static int Body(XScriptArgs& args) { return WithObject<placed_script::ForceIdle>(args); }
+};
+
+struct MoveToWaypoint {
+    static constexpr const char* kName = "MoveToWaypoint";
+    static int Body(XScriptArgs& args) { return WithName<placed_script::MoveToWaypoint>(args); }
+};
+
+struct SetPositionToFirstWaypoint {
+    static constexpr const char* kName = "SetPositionToFirstWaypoint";
+    static int Body(XScriptArgs& args) { return WithObject<placed_script::SetPositionToFirstWaypoint>(args); }
+};
+
+struct SetWaypoints {
+    static constexpr const char* kName = "SetWaypoints";
+    static int Body(XScriptArgs& args) { return WithName<placed_script::SetWaypoints>(args); }
+};
+
+struct ClearWaypoints {
+    static constexpr const char* kName = "ClearWaypoints";
+    static int Body(XScriptArgs& args) { return WithObject<placed_script::ClearWaypoints>(args); }
+};
+
+// No result when either object is missing.
+struct GetDistance {
+    static constexpr const char* kName = "GetDistance";
+    static int Body(XScriptArgs& args)
+    {
+        XPlacedObject* first = PlacedArgument(args, 1);
+        XPlacedObject* second = first ? PlacedArgument(args, 2) : nullptr;
+        float distance = 0.0f;
+        if (!placed_script::GetDistance(first, second, distance))
+            return 0;
+        args.PushNumber(distance);
+        return 1;
+    }
+};
 
 struct FindAttachment {
     static constexpr const char* kName = "FindAttachment";
@@ -97,6 +179,15 @@ struct SetLightEnvironment {
 
 void RegisterPlacedObjectScriptFunctions()
 {
+    RegisterScriptFunction<PlayAnimation>();
+    RegisterScriptFunction<SetPathWaypoints>();
+    RegisterScriptFunction<ClearPathWaypoints>();
+    RegisterScriptFunction<ForceIdle>();
+    RegisterScriptFunction<MoveToWaypoint>();
+    RegisterScriptFunction<SetPositionToFirstWaypoint>();
+    RegisterScriptFunction<SetWaypoints>();
+    RegisterScriptFunction<ClearWaypoints>();
+    RegisterScriptFunction<GetDistance>();
     RegisterScriptFunction<SetLightEnvironment>();
     RegisterScriptFunction<FindAttachment>();
     RegisterScriptFunction<SetSubmeshVisible>();

@@ -227,8 +227,8 @@ void XSoundSystemXact::UpdateCue3D(audio::AudioCue* cue, const XSoundEmitter& em
     audio::Audio3DResult r = audio::Calculate3D(ToFrame(l.m_position, l.m_velocity, l.m_front, l.m_top),
                                                 ToFrame(emitter.m_position, emitter.m_velocity, emitter.m_front,
                                                         emitter.m_top),
-                                                m_speedOfSound);
-    for (size_t i = 0; i < m_coefficients.size() && i < 4; ++i)
+                                                m_speedOfSound, m_destinationChannels);
+    for (size_t i = 0; i < m_coefficients.size() && i < size_t(2 * r.outputs); ++i)
         m_coefficients[i] = r.matrix[i];
     cue->SetDirection(r.direction);
     cue->SetVariable("Distance", r.distance);

@@ -175,6 +175,7 @@ void XCamera::UpdateFrame()
     if (m_shakeActive)
         RemoveShake();
     UpdateCamera();
+    UpdateVelocity();
 }
 
 void XCamera::UpdateEffects()
@@ -187,15 +188,21 @@ void XCamera::UpdateEffects()
 
 void XCamera::SetupView()
 {
+    // Where the camera stood, for the velocity the next frame's update measures.
+    SetPreviousPosition(GetPosition());
     ApplyHeading();
     if (m_shakeActive)
         ApplyShake();
     const CAMERA_VIEW saved = m_view.Get();
     ApplySmoothing();
     const CAMERA_VIEW& view = m_view.Get();
-    if (IsNearZero(view.at) || IsNearZero(view.up) || !IsFinite(view.at) || !IsFinite(view.up)
-        || !IsFinite(view.center)) {
+    if (!IsFinite(view.at) || !IsFinite(view.up) || !IsFinite(view.center)) {
+        // A view that is not a number is never kept.
         m_view = saved;
+        return;
+    }
+    if (IsNearZero(view.at) || IsNearZero(view.up)) {
+        // Last frame's matrices stay; what smoothing did to the view stays with them.
         return;
     }
     m_viewMatrix.MakeLookAtRH(view.center, view.at, view.up);

@@ -174,3 +174,59 @@ void XCameraMgr::ForgetCamera(const XCamera* camera)
     if (m_controller == camera)
         m_controller = nullptr;
 }
+
+void XCameraMgr::LeaveCinemaMode()
+{
+    if (m_current)
+        m_current->EndCinemaMode();
+}
+
+float XCameraMgr::GetFieldOfView() const { return m_current ? m_current->GetFieldOfView() : 0.0f; }
+
+void XCameraMgr::FadeCurrentCamera(bool fadeIn, bool immediate)
+{
+    if (m_current)
+        m_current->StartFade(fadeIn, immediate);
+}
+
+bool XCameraMgr::GetCameraFlag(const char* key) const
+{
+    if (!m_current || !key)
+        return false;
+    if (std::strcmp(key, "Cam.Glow.Enable") == 0)
+        return m_current->IsGlowEnabled();
+    if (std::strcmp(key, "Cam.Screen Space Ambient Occlusion.Enable") == 0)
+        return m_current->IsAmbientOcclusionEnabled();
+    if (std::strcmp(key, "Cam.Depth of Field.Enable") == 0)
+        return m_current->IsDepthOfFieldEnabled();
+    if (std::strcmp(key, "Cam.HDR.Enable") == 0)
+        return m_current->IsHdrEnabled();
+    return false;
+}
+
+void XCameraMgr::RenderCameraEffects()
+{
+    if (m_current)
+        m_current->RenderEffects();
+}
+
+void XCameraMgr::RestoreFrameCamera()
+{
+    if (m_main)
+        InitCamera(m_main);
+}
+
+void XCameraMgr::SetGlobalCameraView(const Vec3 (&view)[5], const Vec3& lookAt)
+{
+    XCameraGlobal* camera = m_global.Get();
+    if (!camera)
+        return;
+    CAMERA_VIEW block;
+    block.center = view[0];
+    block.at = view[1];
+    block.front = view[2];
+    block.up = view[3];
+    block.right = view[4];
+    camera->SetView(block);
+    camera->SetLookAtPoint(lookAt);
+}

@@ -16,6 +16,7 @@
 #include "camera/XCameraHost.h"
 #include "camera/XCameraMgrBase.h"
 #include "core/TAutoPtr.h"
+#include "core/XVector.h"
 
 class XFrameHasher;
 class XObjectMgr;
@@ -60,6 +61,18 @@ public:
 
     // A camera being destroyed: no pointer of the manager keeps it.
     void ForgetCamera(const XCamera* camera);
+
+    // what the scene asks of the current camera; nothing, or false and 0, without one
+    void LeaveCinemaMode();
+    float GetFieldOfView() const;
+    void FadeCurrentCamera(bool fadeIn, bool immediate);
+    // The camera settings the world render reads by key ("Cam.Glow.Enable", ...).
+    bool GetCameraFlag(const char* key) const;
+    void RenderCameraEffects();
+    // The main camera back in place after a render pass used its own.
+    void RestoreFrameCamera();
+    // The player camera's view centre, at, front, up and right vectors and its look-at point.
+    void SetGlobalCameraView(const Vec3 (&view)[5], const Vec3& lookAt);
 
 private:
     static void AddFrameState(XFrameHasher& hasher, const void* context);

@@ -1,15 +1,23 @@
 #pragma once
 // The movie manager's renderer on the graphics object: the back buffer's size and scales, a
 // render texture of the movie's own, and screen-space quads for the fill and the movie
-// (already shifted by half a pixel by the caller, so drawn as a sprite cell). Until the
-// effect framework brings the colour-conversion pass, a movie quad shows its Y plane (luma,
-// as grey) with the quad's alpha constant. Game thread only.
+// (already shifted by half a pixel by the caller). The movie's quad converts its planes to
+// colour through the "Movie" effect (loaded on the first draw; ReleaseEffect lets it go, before
+// the device does);
+// without that effect file it shows the Y plane (luma, as grey). Game thread only.
 
 #include "movie/XMovieRenderer.h"
 #include "render/XRenderTexture.h"
 
 class XMovieRendererGraphics final : public XMovieRenderer {
 public:
+    XMovieRendererGraphics() = default;
+    XMovieRendererGraphics(const XMovieRendererGraphics&) = delete;
+    XMovieRendererGraphics& operator=(const XMovieRendererGraphics&) = delete;
+
+    // The colour effect goes; the next draw loads it again.
+    void ReleaseEffect();
+
     int GetBackBufferWidth() const override;
     int GetBackBufferHeight() const override;
     float GetScreenScaleX() const override;
@@ -28,5 +36,9 @@ public:
     const XRenderTexture& GetRenderTarget() const { return m_target; }
 
 private:
+    // The quad through the colour effect; false when the effect is not there.
+    bool DrawConverted(const XMovieQuad& quad);
+
     XRenderTexture m_target;
+    bool m_effectMissing = false;
 };

@@ -53,7 +53,7 @@ bool IsSubMeshDrawn(const XMesh* subMesh, const XMeshObject* meshObject)
 void XDecal::Reset()
 {
     texture = nullptr;
-    object = nullptr;
+    object = XObjectHandle();
     subMesh = nullptr;
     bone = -1;
     active = true;
@@ -102,7 +102,11 @@ void XDecalMgr::AddDecal(const Vec3& position, const Vec3& normal, XTextureBase*
 {
     if (!texture)
         return;
+    const XObjectHandle handle = XObjectHandle::Of(object);
     if (object) {
+        // A decal follows its object by handle, so it never reaches an object destroyed since.
+        if (!handle)
+            return;
         // Placed meshes honour their mesh's setting as collision objects honour their own.
         const XMeshObject* meshObject = object->GetMeshObject();
         if (meshObject && !meshObject->GetShared().AllowsDecals())
@@ -136,7 +140,7 @@ void XDecalMgr::AddDecal(const Vec3& position, const Vec3& normal, XTextureBase*
     decal.matrix.SetTranslation(position + normal * kLift);
 
     decal.texture = texture;
-    decal.object = object;
+    decal.object = handle;
     decal.subMesh = subMesh;
     decal.bone = bone;
     decal.twoSided = twoSided;
@@ -165,9 +169,10 @@ bool XDecalMgr::GetDrawMatrix(const XDecal& decal, Mat4& out) const
         out = decal.matrix;
         return true;
     }
-    if (!decal.object->IsVisible())
+    const XSceneObject* object = decal.object.Resolve();
+    if (!object || !object->IsVisible())
         return false;
-    const XMeshObject* meshObject = decal.object->GetMeshObject();
+    const XMeshObject* meshObject = object->GetMeshObject();
     if (decal.subMesh && !IsSubMeshDrawn(decal.subMesh, meshObject))
         return false;
     Mat4 frame;
@@ -175,7 +180,7 @@ bool XDecalMgr::GetDrawMatrix(const XDecal& decal, Mat4& out) const
     if (skeleton && decal.bone != -1) {
         if (!skeleton->GetBoneWorldMatrix(decal.bone, frame))
             return false;
-    } else if (!m_objects || !m_objects->GetWorldMatrix(decal.object, frame)) {
+    } else if (!m_objects || !m_objects->GetWorldMatrix(object, frame)) {
         return false;
     }
     out = decal.matrix * frame;
@@ -220,13 +225,14 @@ void XDecalMgr::RenderDecals(bool additive)
 
 void XDecalMgr::RemoveObjectDecals(const XSceneObject* object)
 {
-    if (!object)
+    const XObjectHandle handle = XObjectHandle::Of(object);
+    if (!handle)
         return;
     for (int r = 0; r < 2; ++r) {
         XDecal* ring = Ring(r == 1);
         const int live = GetLiveCount(r == 1);
         for (int i = 0; i < live; ++i)
-            if (ring[i].object == object)
+            if (ring[i].object == handle)
                 ring[i].active = false;
     }
 }

@@ -16,6 +16,7 @@
 
 #include "core/XMatrix.h"
 #include "core/XVector.h"
+#include "objects/XObjectHandle.h"
 
 #include <cstdint>
 
@@ -40,7 +41,7 @@ struct XDecal {
     // rows: right x size, normal x size, (right x normal) x size, position
     Mat4 matrix;
     XTextureBase* texture = nullptr;   // null: an empty record
-    XSceneObject* object = nullptr;    // null: stuck to the world
+    XObjectHandle object;              // null: stuck to the world
     XMesh* subMesh = nullptr;
     int bone = -1;
     bool active = true;
@@ -66,7 +67,8 @@ public:
 
     // Places a decal of 'size' (the square is 0.5 x size wide) at 'position' facing along
     // 'normal', turned by a random whole-degree angle about it. Nothing without a texture, or
-    // on an object that takes no decals (its mesh's or its own "Collision.Allow Decals").
+    // on an object that takes no decals (its mesh's or its own "Collision.Allow Decals") or
+    // that has no handle to follow it by.
     void AddDecal(const Vec3& position, const Vec3& normal, XTextureBase* texture, bool additive, float size,
                   bool twoSided, XSceneObject* object, XMesh* subMesh, int bone);
     // Draws the live records of one ring through the basic effect's immediate technique.
@@ -86,7 +88,8 @@ public:
     // Record 'index' of a ring; an empty record for an index outside 0 .. 499.
     const XDecal& GetDecal(bool additive, int index) const;
     XVertexBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
-    // The world matrix a record draws with; false when it is not drawn this frame.
+    // The world matrix a record draws with; false when it is not drawn this frame (also when
+    // its object is gone).
     bool GetDrawMatrix(const XDecal& decal, Mat4& out) const;
 
 private:

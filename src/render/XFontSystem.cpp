@@ -42,6 +42,19 @@ XFont* XFontSystem::GetFont(int index) const
     return index >= 0 && index < kFontCount ? m_fonts[index].Get() : nullptr;
 }
 
+void XFontSystem::FlushBatches()
+{
+    for (TAutoPtr<XFont>& font : m_fonts) {
+        if (!font)
+            continue;
+        if (font->GetBatchDepth() == 0)
+            continue;
+        font->FlushBatch();
+        while (font->GetBatchDepth() > 0)
+            font->EndBatch();
+    }
+}
+
 XScreenVertex* XFontSystem::LockVertices()
 {
     if (!m_vertices)

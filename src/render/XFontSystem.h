@@ -39,6 +39,9 @@ public:
     void SetGamepadQuery(bool (*query)()) { m_gamepadQuery = query; }
     bool IsGamepadActive() const { return m_gamepadQuery && m_gamepadQuery(); }
 
+    // Every font's open batch draws what it holds and closes, however deep it was opened.
+    void FlushBatches();
+
     // the shared batch memory
     XScreenVertex* LockVertices();
     void UnlockVertices();

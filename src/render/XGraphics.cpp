@@ -399,9 +399,14 @@ void XGraphics::DrawScreenQuad(float x, float y, float width, float height, uint
     };
     SetBlendMode(blend ? 0 : -1, false);
     SetRenderState(XRS_ZENABLE, 0);
+    // The strip winds one way in screen space and the other once a backend flips y: it is
+    // drawn whatever the cull mode, which is put back after.
+    const uint32_t cull = GetRenderState(XRS_CULLMODE);
+    SetRenderState(XRS_CULLMODE, GFX_CULL_NONE);
     SetUntexturedStageStates();
     SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE);
     DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+    SetRenderState(XRS_CULLMODE, cull);
     SetRenderState(XRS_ZENABLE, 1);
 }
 

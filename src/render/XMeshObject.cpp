@@ -302,6 +302,65 @@ XFileObjectTyped* XMeshObject::FindAttachment(const char* name) const
     return nullptr;
 }
 
+// --- materials and sub-meshes ---
+
+namespace {
+
+XMaterial* ExactMaterial(const XMeshObject& object, const char* name)
+{
+    return name ? XCast<XMaterial>(object.FindMaterial(name, true)) : nullptr;
+}
+
+template <class Function>
+void ForEachMesh(const TArray<XFileObjectTyped*>& list, Function function)
+{
+    for (XFileObjectTyped* object : list)
+        if (XMesh* mesh = XCast<XMesh>(object))
+            function(*mesh);
+}
+
+} // namespace
+
+bool XMeshObject::SetMaterialTextureName(const char* materialName, const char* textureName, int pathKind, int slot)
+{
+    XMaterial* material = ExactMaterial(*this, materialName);
+    return material && material->SetTextureName(textureName, pathKind, slot);
+}
+
+bool XMeshObject::SetMaterialTexture(const char* materialName, XTextureBase* texture, int slot)
+{
+    XMaterial* material = ExactMaterial(*this, materialName);
+    return material && material->SetTexture(texture, slot);
+}
+
+void XMeshObject::LoadLightmaps(const char* objectName)
+{
+    const char* prefix = objectName ? objectName : "";
+    ForEachMesh(m_subMeshes, [&](XMesh& mesh) { mesh.LoadLightmap(prefix); });
+    if (m_shared->GetLodType() != LOD_TYPE_OBJECT)
+        return;
+    for (int level = 1; level < m_lodCount; ++level)
+        if (m_lods[level])
+            ForEachMesh(m_lods[level]->m_subMeshes, [&](XMesh& mesh) { mesh.LoadLightmap(prefix); });
+}
+
+void XMeshObject::ResetSubMeshVisibility()
+{
+    ForEachMesh(m_subMeshes, [](XMesh& mesh) { mesh.SetVisible(true); });
+    ForEachMesh(m_extraSubMeshes, [](XMesh& mesh) { mesh.SetVisible(true); });
+}
+
+void XMeshObject::GetSubMeshGeometryTotals(int& indexCount, int& vertexCount) const
+{
+    indexCount = vertexCount = 0;
+    ForEachMesh(m_subMeshes, [&](XMesh& mesh) {
+        if (const XMeshGeometry* geometry = mesh.GetShared().geometry) {
+            indexCount += geometry->buffers.indexCount;
+            vertexCount += geometry->buffers.vertexCount;
+        }
+    });
+}
+
 // --- levels of detail ---
 
 void XMeshObject::SetupLods()

@@ -26,6 +26,7 @@
 #include "objects/XFileObjectTyped.h"
 
 class AnimModelInstance;
+class XTextureBase;
 class XMeshObjectShared;
 class XMeshView;
 class XSkeleton;
@@ -101,6 +102,19 @@ public:
     // Appends a render sub-mesh the object then owns (writers and tests).
     void AddSubMesh(XFileObjectTyped* mesh);
     XFileObjectTyped* FindAttachment(const char* name) const;
+
+    // materials and sub-meshes
+    // The material of exactly that name takes a texture name (loaded from 'pathKind') or a
+    // texture for slot 0-3; false when there is no such material or it refuses.
+    bool SetMaterialTextureName(const char* materialName, const char* textureName, int pathKind, int slot);
+    bool SetMaterialTexture(const char* materialName, XTextureBase* texture, int slot);
+    // Every sub-mesh loads its lightmap for the object's name, and with object levels of
+    // detail every sub-mesh of the other levels too.
+    void LoadLightmaps(const char* objectName);
+    // Every sub-mesh of both lists is drawn again.
+    void ResetSubMeshVisibility();
+    // The index and vertex counts of the sub-meshes' geometry, summed.
+    void GetSubMeshGeometryTotals(int& indexCount, int& vertexCount) const;
     // Appends an attachment definition, which the object then owns (writers and tests).
     void AddAttachment(XFileObjectTyped* attachment) { m_attachments.Add(attachment); }
 

@@ -1,5 +1,6 @@
 #include "render/XMeshTable.h"
 
+#include "core/HashNameNoCase.h"
 #include "core/XExceptionReport.h"
 #include "core/XFile.h"
 #include "core/XFileBuffer.h"
@@ -11,6 +12,8 @@
 #include "core/XTrace.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
+#include "resources/XResourceKind.h"
+#include "resources/XResourceMgr.h"
 
 void XMeshTable::AddMeshObject(XMeshObject* mesh)
 {
@@ -84,6 +87,12 @@ XMeshObject* XMeshTable::LoadMeshObject(XFile& stream)
 
 XMeshObject* XMeshTable::LoadMeshFile(const char* path)
 {
+    // A mesh the resource manager already holds under that name is the one answered.
+    if (path) {
+        const XResourceRecord* record = XResourceMgr::GetInstance().FindRecord(HashNameNoCase(path));
+        if (record && record->kind == RESOURCE_MESH)
+            return static_cast<XMeshObject*>(record->data);
+    }
     XFile file;
     if (!path || !file.Open(path, true, false)) {
         TraceMessage("Mesh file %s cannot be opened", path ? path : "(none)");

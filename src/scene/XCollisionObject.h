@@ -31,7 +31,7 @@ public:
     void OnTransformChanged(bool flag) override;
     void PostUpdate() override;
     // The collidable's own segment test; false without a body.
-    bool TestCollision(const Vec3& origin, const Vec3& delta, Vec3& point) const;
+    bool TestCollision(const Vec3& origin, const Vec3& delta, Vec3& point) const override;
 
     void BuildCollidable();
     void ReleaseCollidable() { m_collidable.Release(); }

@@ -1,5 +1,6 @@
 #include "scene/XPlacedObject.h"
 
+#include "anim/XAnimArgs.h"
 #include "anim/XAnimId.h"
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
@@ -11,9 +12,15 @@
 #include "objects/XEnumTraitAttribute.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
+#include "physics/XCollidable.h"
+#include "physics/XSceneGraph.h"
+#include "render/XDecalMgr.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "scene/XAttachmentPoint.h"
+#include "scene/XSceneWin32.h"
+#include "scene/XSceneCamera.h"
+#include "scene/XSceneHost.h"
 #include "scene/XSceneRenderScene.h"
 #include "scene/XWaypointQueries.h"
 #include "scene/XWaypointsSimple.h"
@@ -50,6 +57,8 @@ XPlacedObject::XPlacedObject()
 
 XPlacedObject::~XPlacedObject()
 {
+    if (g_pDecalMgr)
+        g_pDecalMgr->RemoveObjectDecals(this);
     // Nothing attached may keep pointing at this object, nor the parent at it.
     for (XPlacedObject* child : m_attached) {
         child->m_parent = nullptr;
@@ -57,6 +66,20 @@ XPlacedObject::~XPlacedObject()
     }
     m_attached.RemoveAll();
     Detach();
+}
+
+bool XPlacedObject::RayCastBetween(const Vec3& from, const Vec3& to, XPlacedObject* target, XCollidable** blocker)
+{
+    if (blocker)
+        *blocker = nullptr;
+    XSceneGraph* graph = g_pScene ? g_pScene->GetSceneGraph() : nullptr;
+    if (!graph)
+        return true;
+    XLineOfSightFilter filter;
+    filter.target = target;
+    filter.ignored = this;
+    filter.groupMask = kSightLineMask;
+    return graph->RayCastBetween(from, to, filter, blocker);
 }
 
 const XTraitAttributeLink& XPlacedObject::ClassTraits()
@@ -553,6 +576,33 @@ bool XPlacedObject::PlayIdleAnimation()
     return false;
 }
 
+bool XPlacedObject::PlayAnimationId(XAnimId id)
+{
+    return PlayAnimationArgs(XAnimArgs(id));
+}
+
+void XPlacedObject::DropToGround()
+{
+    ResetMotion();
+    const bool locked = m_terrainLockState;
+    m_terrainLockState = true;
+    if (XSceneGraph* graph = g_pScene ? g_pScene->GetSceneGraph() : nullptr)
+        graph->ProbeObject(this);
+    m_terrainLockState = locked;
+}
+
+void XPlacedObject::MoveCollidableBy(const Vec3& offset)
+{
+    if (XCollidable* collidable = GetCollidable())
+        collidable->Translate(offset);
+}
+
+float XPlacedObject::GetDistanceToCamera() const
+{
+    const XSceneCamera* camera = XScene::Host().GetCurrentCamera();
+    return camera ? (GetPosition() - camera->GetEyePosition()).Length() : 0.0f;
+}
+
 // --- update ---
 
 void XPlacedObject::Update()
@@ -562,6 +612,7 @@ void XPlacedObject::Update()
             return;
         RefreshAttachedTransform();
     }
+    UpdateFacing();
     const bool skeleton = HasSkeleton();
     if (!skeleton && m_waypointSet)
         AdvanceWaypoint();

@@ -28,6 +28,8 @@
 #include "objects/XTraitVector.h"
 #include "physics/XCollidableOwner.h"
 
+class XAnimArgs;
+class XAnimController;
 class XAnimSequence;
 class XAttachmentPoint;
 struct XAnimId;
@@ -89,6 +91,16 @@ public:
     virtual void Teleport(const Mat4& matrix);
     virtual void OnTransformChanged(bool /*flag*/) {}
     virtual void ResetMotion() {}
+    // Turns the object each update before it walks; nothing here.
+    virtual void UpdateFacing() {}
+    // Whether the segment from 'origin' along 'delta' hits the object, and where; none here.
+    virtual bool TestCollision(const Vec3& /*origin*/, const Vec3& /*delta*/, Vec3& /*point*/) const { return false; }
+    // Moves the collidable, when there is one, by the offset.
+    virtual void MoveCollidableBy(const Vec3& offset);
+    // Moves the object straight down onto the ground below it, as a terrain-locked object.
+    virtual void DropToGround();
+    // The distance from the position to the current camera's eye; 0 without a camera.
+    float GetDistanceToCamera() const;
     // Rebuilds the world matrix from the rotation and scale, keeping the position.
     virtual void UpdatePlacement(bool keepQuiet);
     virtual bool CollidesWithTerrain() const { return m_collideWithTerrain; }
@@ -112,6 +124,12 @@ public:
     void SetOwnerPosition(const Vec3& position) override;
     void PlayCollisionSound(XPlacedObject* other) override { OnCollision(other); }
     void GetInverseMatrix(Mat4& out) const;
+    // The collision groups that block sight and fire lines.
+    static constexpr uint32_t kSightLineMask = 2358;
+    // Whether the line between two points is clear for sight and fire: nothing of those groups
+    // is on it, or the nearest hit is 'target' (without one, a hit at the line's end). The
+    // object itself never blocks; 'blocker' receives what did. Clear without a physics world.
+    bool RayCastBetween(const Vec3& from, const Vec3& to, XPlacedObject* target, XCollidable** blocker = nullptr);
     Vec3 GetForwardVector() const { return -GetWorldMatrix().GetRow(1); }
     Vec3 GetForwardVectorNormalized() const;
     Vec3 GetForwardVector2D() const;
@@ -168,8 +186,12 @@ public:
     // skeleton and animation
     // The mesh object has a skeleton of more than one bone.
     bool HasSkeleton() const;
+    // The controller the object's animations play on; none here (the mesh objects make one).
+    virtual XAnimController* CreateAnimController() { return nullptr; }
     // False without an animation controller (the mesh objects make one).
     virtual bool PlayAnimation(const char* name);
+    virtual bool PlayAnimationId(XAnimId id);
+    virtual bool PlayAnimationArgs(const XAnimArgs& /*request*/) { return false; }
     virtual bool PlayIdleAnimation();
     virtual bool IsAnimating() const { return false; }
     // The sequence of the object's mesh that the request selects; null without mesh or match.

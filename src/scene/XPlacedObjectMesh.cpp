@@ -138,7 +138,7 @@ void XPlacedObjectMesh::SetMeshInstance(XMeshObject* instance)
     if (!instance)
         return;
     RememberSubMeshVisibility();
-    m_controller.Reset(new XAnimControllerComplex(instance, this));
+    m_controller.Reset(CreateAnimController());
     if (XSkeleton* skeleton = instance->GetSkeleton())
         skeleton->AttachOwner(this);
 }
@@ -393,6 +393,26 @@ bool XPlacedObjectMesh::PlayAnimation(const char* name)
 bool XPlacedObjectMesh::PlayAnimationArgs(const XAnimArgs& request)
 {
     return m_controller && m_controller->Play(request);
+}
+
+XAnimController* XPlacedObjectMesh::CreateAnimController()
+{
+    return m_meshInstance ? new XAnimControllerComplex(m_meshInstance.Get(), this) : nullptr;
+}
+
+void XPlacedObjectMesh::DropToGround()
+{
+    XPlacedObject::DropToGround();
+    CreateCollidable(0, false, nullptr);
+    for (XPlacedObject* attached : GetAttachedObjects())
+        if (auto* collision = XCast<XCollisionObject>(attached))
+            collision->BuildCollidable();
+}
+
+void XPlacedObjectMesh::SetAnimationsPaused(bool paused)
+{
+    if (m_controller)
+        m_controller->PauseAll(paused);
 }
 
 bool XPlacedObjectMesh::PlayMoveAnimation()

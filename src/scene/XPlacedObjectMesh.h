@@ -116,7 +116,14 @@ public:
 
     // animation
     bool PlayAnimation(const char* name) override;
-    bool PlayAnimationArgs(const XAnimArgs& request);
+    bool PlayAnimationArgs(const XAnimArgs& request) override;
+    // An animation controller over the mesh instance.
+    XAnimController* CreateAnimController() override;
+    // Every playing animation stops where it is, or goes on.
+    void SetAnimationsPaused(bool paused);
+    // The drop, then a new collidable where it landed, and the attached collision objects'
+    // bodies rebuilt.
+    void DropToGround() override;
     bool PlayIdleAnimation() override;
     // "Walks", then "Walkm", then "Walkf" of the move class; true when one plays.
     virtual bool PlayMoveAnimation();
@@ -221,6 +228,7 @@ public:
     bool DoesNotGenerateWaypoints() const { return m_noWaypoints; }
     void SetDoesNotGenerateWaypoints(bool value) { m_noWaypoints = value; }
     const XPlacement& GetCollidablePlacement() const { return m_collidablePlacement.Get(); }
+    EShapeType GetCollidableShape() const { return m_collidableShape.Get(); }
     XMaterialTriple GetMaterial() const;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "core/HashNameNoCase.h"
 #include "objects/TTraitTable.h"
+#include "physics/XCollidable.h"
 #include "scene/XPlacedObject.h"
 
 #include <cfloat>
@@ -90,10 +91,12 @@ int XRanges::TestRange(int index, const XPlacedObject& other, float& outDistance
         return OUT_OF_RANGE;
     const RANGE_DATA& range = m_range[index];
     const float reach = std::fmax(range.rangeMax + extra, 1.0f);
-    // Placed objects have no collidables of their own yet: centres are positions, radius 0.
-    const Vec3 centre = m_owner->GetPosition();
-    const Vec3 otherCentre = other.GetPosition();
-    const float radius = 0.0f;
+    // Centres are the collidables' where there are any; the other's bounding sphere counts.
+    const XCollidable* ownCollidable = m_owner->GetCollidable();
+    const XCollidable* otherCollidable = other.GetCollidable();
+    const Vec3 centre = ownCollidable ? ownCollidable->GetPosition() : m_owner->GetPosition();
+    const Vec3 otherCentre = otherCollidable ? otherCollidable->GetPosition() : other.GetPosition();
+    const float radius = otherCollidable ? otherCollidable->GetBoundingRadius() : 0.0f;
     const float dist = (otherCentre - centre).Length();
     if (dist > radius + reach)
         return OUT_OF_RANGE;

@@ -198,12 +198,14 @@ public:
     XSceneRenderScene& GetRenderScene() { return m_renderScene; }
 
 protected:
-    // Draws a run of opaque records that share their one effect; the effect framework
-    // replaces the plain per-record drawing here.
+    // Hands a run of opaque records that share their one effect to that effect: a kind that
+    // batches draws as many as it can in one call (RenderObjs), the rest record by record.
     virtual void DrawEffectRun(XRenderItem* const* records, int count, int kind);
     // The effects before and after the records being drawn, for effects that skip redundant
     // state changes; 'last' marks the last record.
     void SetNeighbourEffects(const XEffect* previous, const XEffect* next, bool last);
+    // The text drawn so far reaches the device.
+    static void FlushTextBatch();
 
     void RunTriggerPass();
     // The scene's body after its attribute table: the discarded region list and the region

@@ -5,10 +5,13 @@
 #include "core/XGlobalManagers.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "render/XEffect.h"
+#include "render/XFontSystem.h"
 #include "render/XGraphics.h"
 #include "scene/XPlacedObject.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneWin32.h"
+
+#include <iterator>
 
 namespace {
 
@@ -66,6 +69,12 @@ void XScene::DrawEffectRun(XRenderItem* const* records, int count, int kind)
         DrawDeferredItem(records[i], kind);
         ++i;
     }
+}
+
+void XScene::FlushTextBatch()
+{
+    if (g_pTextBatch)
+        g_pTextBatch->FlushBatches();
 }
 
 void XScene::DoDrawScene()
@@ -127,6 +136,7 @@ void XSceneWin32::RenderList(int flags, int kind)
             GetHost().DrawDecals(kind == 1 ? 0 : 1);
         for (XRenderItem* record : m_queues.sortedBlended)
             DrawDeferredItem(record, kind);
+        FlushTextBatch();
     }
     SetNeighbourEffects(nullptr, nullptr, false);
     if (g_pGraphics)
@@ -186,9 +196,15 @@ bool XScene::DrawScreen(XSceneObject* screen)
         return false;
     XObjectMgr* manager = static_cast<XObjectMgr*>(screen);
     XGraphics* graphics = g_pGraphics;
+    // The 2-D states: no depth, culling, fog or lighting; the 3-D values come back after.
+    static constexpr int kScreenStates[] = {XRS_ZENABLE, XRS_ZWRITEENABLE, XRS_CULLMODE, XRS_FOGENABLE, XRS_LIGHTING};
+    static constexpr uint32_t kScreenValues[] = {0, 0, GFX_CULL_NONE, 0, 0};
+    uint32_t saved[std::size(kScreenStates)] = {};
     if (graphics) {
-        graphics->SetRenderState(XRS_ZENABLE, 0);
-        graphics->SetRenderState(XRS_ZWRITEENABLE, 0);
+        for (size_t i = 0; i < std::size(kScreenStates); ++i) {
+            saved[i] = graphics->GetRenderState(kScreenStates[i]);
+            graphics->SetRenderState(kScreenStates[i], kScreenValues[i]);
+        }
     }
     bool dialog = false;
     if (menu || (!hud->IsDrawSuppressed() && hud->IsDisplayed())) {
@@ -198,9 +214,10 @@ bool XScene::DrawScreen(XSceneObject* screen)
     if (hud)
         dialog = hud->RenderDialog();
     if (graphics) {
-        graphics->SetRenderState(XRS_ZENABLE, 1);
-        graphics->SetRenderState(XRS_ZWRITEENABLE, 1);
+        for (size_t i = 0; i < std::size(kScreenStates); ++i)
+            graphics->SetRenderState(kScreenStates[i], saved[i]);
     }
+    FlushTextBatch();
     return dialog;
 }
 

@@ -3,6 +3,9 @@
 #include "objects/TTraitTable.h"
 #include "objects/XSceneStates.h"
 #include "objects/XTraitObjectAttributes.h"
+#include "physics/XCollidable.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
 
 namespace {
 
@@ -50,9 +53,9 @@ void XTargetObject::Deactivate()
     m_ranges.GetObjectList().RemoveAll();
 }
 
-bool XTargetObject::SetVisible(bool visible)
+bool XTargetObject::SetVisible(bool visible, bool force)
 {
-    const bool changed = XPlacedObjectMesh::SetVisible(visible);
+    const bool changed = XPlacedObjectMesh::SetVisible(visible, force);
     if (!visible)
         ClearTarget();
     return changed;
@@ -66,6 +69,20 @@ bool XTargetObject::IsDead() const
 Vec3 XTargetObject::GetTargetPoint() const
 {
     Vec3 point = GetPosition();
-    point.z += 0.4f * GetHeight();
+    float offset = 0.0f;
+    if (GetCollidable()) {
+        if (GetCollidableShape() != SHAPE_TYPE_NO_SHAPE) {
+            offset = GetCollidablePlacement().GetPosition().z;
+        } else if (const XMeshObject* mesh = GetMeshObject()) {
+            offset = mesh->GetShared().GetCollidablePlacement().GetPosition().z;
+        }
+    }
+    point.z += 0.4f * GetHeight() + offset;
     return point;
+}
+
+float XTargetObject::GetCollidableRadius() const
+{
+    const XCollidable* collidable = GetCollidable();
+    return collidable ? collidable->GetBoundingRadius() : 0.0f;
 }

@@ -22,7 +22,9 @@ public:
 
     void Activate() override;
     void Deactivate() override;
-    bool SetVisible(bool visible) override;
+    // Hiding, forced or not, forgets the target.
+    bool SetVisible(bool visible, bool force) override;
+    using XPlacedObjectMesh::SetVisible;
 
     // hooks of the actors
     virtual void ClearTarget() {}
@@ -33,11 +35,11 @@ public:
     virtual void OnHitTarget(XSceneObject* /*target*/, XSceneObject* /*source*/) {}
     virtual void OnShotExpired(XSceneObject* /*shot*/) {}
 
-    // The aiming point: the position raised by 0.4 x the height (plus the collidable's offset
-    // once target objects have collidables).
+    // The aiming point: the position raised by 0.4 x the height and, with a collidable, by the
+    // height of its placement (the object's own for a shape of its own, else the mesh's).
     Vec3 GetTargetPoint() const override;
-    // The collidable's bounding radius; target objects have no collidable yet.
-    float GetCollidableRadius() const { return 0.0f; }
+    // The collidable's bounding radius, 0 without one.
+    float GetCollidableRadius() const;
 
     XRanges& GetRanges() { return m_ranges; }
     const XRanges& GetRanges() const { return m_ranges; }

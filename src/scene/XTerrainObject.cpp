@@ -42,11 +42,7 @@ void XTerrainObject::Activate()
     m_mesh = const_cast<XMeshObject*>(XMeshTable::FindMeshObject(m_modelName.Get().GetText()));
     if (!m_mesh)
         return;
-    TArray<XFileObjectTyped*> subMeshes;
-    m_mesh->GetAllSubMeshes(subMeshes);
-    for (XFileObjectTyped* object : subMeshes)
-        if (XMesh* mesh = XCast<XMesh>(object))
-            mesh->LoadLightmap("");
+    m_mesh->LoadLightmaps("");
     CreateCollidable();
     m_lightEnv = nullptr;
     if (XAreaBase* area = XAreaBase::GetActivating())

@@ -6,6 +6,7 @@
 #include "core/XGlobalManagers.h"
 #include "objects/XObjectMgr.h"
 #include "objects/XObjectRegistry.h"
+#include "objects/XSceneStates.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneTypes.h"
 #include "script/ScriptFunctionRegistration.h"
@@ -111,16 +112,66 @@ TEST_F(PlacedObjectScriptFunctions, SuspendingAndResumingWaypointFollowing)
     EXPECT_TRUE(parent->IsWaypointFollowingSuspended());
 }
 
-TEST(PlacedObjectScriptTable, EveryRowCarriesItsHelp)
+TEST_F(PlacedObjectScriptFunctions, DistancesAndWaypointCallsOnAnyPlacedObject)
 {
-    for (const char* name : {"FindAttachment", "SetSubmeshVisible", "EnableCollidable", "CheckLineOfSight",
-                             "SuspendWaypointFollowing", "ResumeWaypointFollowing", "SetLightEnvironment"}) {
-        const int index = FindScriptFunctionIndex(name);
-        ASSERT_GE(index, 0) << name;
-        EXPECT_NE(GetScriptFunctionInfo(index).argumentHelp, nullptr) << name;
+    Mat4 at;
+    at.SetTranslation(Vec3(3, 4, 0));
+    parent->SetTransform(at, false);
+    EXPECT_EQ(Run("d = GetDistance(other, parent)"), "");
+    lua_getglobal(L, "d");
+    EXPECT_DOUBLE_EQ(lua_tonumber(L, -1), 5.0);
+    lua_pop(L, 1);
+    // No result when an object is missing.
+    EXPECT_EQ(Run("n = 1; n = GetDistance(other, 'Nobody')"), "");
+    lua_getglobal(L, "n");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    EXPECT_EQ(Run("ForceIdle(other)"), "");
+    EXPECT_EQ(other->GetCurrentState(), STATE_IDLE);
+    EXPECT_EQ(Run("ClearWaypoints(other); ClearPathWaypoints(other); SetWaypoints(other, 'None')"), "");
+    EXPECT_EQ(other->GetCurrentWaypoint(), -1);
+}
+
+// The registered functions of the placed objects carry the arguments and help of their rows.
+TEST(PlacedObjectScriptTable, RegisteredFunctionsCarryTheirRowsTexts)
+{
+    RegisterPlacedObjectScriptFunctions();
+    struct Row {
+        const char* name;
+        const char* arguments;
+        const char* help;
+    };
+    const Row kRows[] = {
+        {"PlayAnimation", "(obj|name), animName", "Play an animation on the object."},
+        {"SetPathWaypoints", "(obj|name), waypointName", "Set the object's path waypoints."},
+        {"ClearPathWaypoints", "(obj|name)", "Clear the object's path waypoints."},
+        {"ForceIdle", "(obj|name)", "Force the object into idle state."},
+        {"MoveToWaypoint", "(obj|name), waypointName [, animName, bAlign]", "Set the object's next waypoint to move to."},
+        {"SetPositionToFirstWaypoint", "(obj|name)",
+         "Move the object instantly to the initial waypoint of it's current waypoints"},
+        {"SetWaypoints", "(obj|name), wptobjName", "Set the object's waypoints."},
+        {"ClearWaypoints", "(obj|name)", "Clear the object's waypoints."},
+        {"GetDistance", "(obj1|name1), (obj1|name2)", "Get the distance between two objects."},
+        {"SetLightEnvironment", "(obj|name), lightenv", "Set the object's light environment."},
+        {"FindAttachment", "(obj|name), attachmentName", "Get an attachment of an object."},
+        {"SetSubmeshVisible", "(obj|name), submeshName, bVisible", "Set the visibility of the object's submesh."},
+        {"EnableCollidable", "(obj|name), bEnable", "Enable an object's collidable."},
+        {"CheckLineOfSight", "(obj1|name1), (obj1|name2)", "Determine if there is line of sight between two objects."},
+        {"SuspendWaypointFollowing", "(obj|name)", "Suspend the object's waypoint following."},
+        {"ResumeWaypointFollowing", "(obj|name)", "Resume the object's waypoint following"},
+    };
+    for (const Row& row : kRows) {
+        const ScriptFunctionRegistration* record = ScriptFunctionRegistration::Find(row.name);
+        ASSERT_NE(record, nullptr) << row.name;
+        EXPECT_STREQ(record->GetArgumentHelp(), row.arguments) << row.name;
+        EXPECT_STREQ(record->GetHelpText(), row.help) << row.name;
+        const int index = FindScriptFunctionIndex(row.name);
+        ASSERT_GE(index, 0) << row.name;
+        EXPECT_STREQ(GetScriptFunctionInfo(index).argumentHelp, row.arguments) << row.name;
     }
-    EXPECT_STREQ(GetScriptFunctionInfo(FindScriptFunctionIndex("CheckLineOfSight")).helpText,
-                 "Determine if there is line of sight between two objects.");
+    // A row whose function waits for the splines still carries its texts.
+    EXPECT_STREQ(GetScriptFunctionInfo(FindScriptFunctionIndex("EnableSpline")).helpText,
+                 "Start or Stop a spline, and init if needed.");
 }
 
 } // namespace

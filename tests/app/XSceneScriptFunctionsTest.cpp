@@ -6,6 +6,7 @@
 #include "core/XGlobalManagers.h"
 #include "scene/XSceneWin32.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "support/NullSceneHost.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -14,7 +15,7 @@
 
 namespace {
 
-struct AreaNameHost : XSceneHost {
+struct AreaNameHost : NullSceneHost {
     std::string areaName = "Dock";
     int restarts = 0;
     const char* GetAreaName() const override { return areaName.c_str(); }

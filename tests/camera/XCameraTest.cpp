@@ -102,6 +102,54 @@ TEST_F(XCameraView, DegenerateViewsKeepLastFramesMatrices)
     }
 }
 
+// A camera whose smoothing moves the look-at point for the frame.
+class SmoothedCamera : public XCameraFixed {
+public:
+    Vec3 smoothedAt;
+    void ApplySmoothing() override
+    {
+        CAMERA_VIEW view = GetView();
+        view.at = smoothedAt;
+        SetView(view);
+    }
+};
+
+TEST_F(XCameraView, ADegenerateSmoothedViewKeepsTheSmoothingButNeverANonNumber)
+{
+    SmoothedCamera smoothed;
+    smoothed.SetEyeAndLookAt(Vec3(0, -10, 1), Vec3(0, 0, 1));
+    smoothed.smoothedAt = Vec3(0, 0, 2);
+    smoothed.SetupView();
+    // A good frame's smoothing lasts for its matrices only.
+    EXPECT_TRUE(Vec3Near(smoothed.GetView().at, Vec3(0, 0, 1)));
+    const Mat4 view = smoothed.GetViewMatrix();
+
+    smoothed.smoothedAt = Vec3(0.00005f, 0, 0);
+    smoothed.SetupView();
+    EXPECT_EQ(smoothed.GetViewMatrix(), view);
+    EXPECT_TRUE(Vec3Near(smoothed.GetView().at, Vec3(0.00005f, 0, 0)));
+
+    smoothed.SetEyeAndLookAt(Vec3(0, -10, 1), Vec3(0, 0, 1));
+    smoothed.smoothedAt = Vec3(NAN, 0, 0);
+    smoothed.SetupView();
+    EXPECT_EQ(smoothed.GetViewMatrix(), view);
+    EXPECT_TRUE(Vec3Near(smoothed.GetView().at, Vec3(0, 0, 1)));
+}
+
+TEST_F(XCameraView, TheCameraMeasuresItsVelocityFromFrameToFrame)
+{
+    camera.SetEyeAndLookAt(Vec3(0, -10, 1), Vec3(0, 0, 1));
+    camera.SetupView();
+    camera.SetEyeAndLookAt(Vec3(3, -10, 1), Vec3(3, 0, 1));
+    camera.SetupView();
+    camera.UpdateFrame();
+    // 3 units in one frame of a thirtieth of a second.
+    EXPECT_TRUE(Vec3Near(camera.GetVelocity(), Vec3(90, 0, 0), 1e-3f));
+    camera.SetupView();
+    camera.UpdateFrame();
+    EXPECT_TRUE(Vec3Near(camera.GetVelocity(), Vec3(0, 0, 0)));
+}
+
 TEST_F(XCameraView, StraightDownStillGetsAUsableView)
 {
     // Looking straight down from the start: no horizontal right exists, world X stands in.

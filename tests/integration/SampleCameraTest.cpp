@@ -6,7 +6,6 @@
 #include "SampleWorld.h"
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
-#include "camera/XCameraSceneHost.h"
 #include "camera/XSpline.h"
 #include "camera/XSuperCamera.h"
 #include "camera/XTrigger.h"
@@ -43,7 +42,7 @@ protected:
 
     XObjectRegistry::Scope registry;
     PublishedCameras cameras;
-    TSampleWorld<XCameraSceneHost> world;
+    TSampleWorld<SampleCameraSceneHost> world;
 };
 
 } // namespace

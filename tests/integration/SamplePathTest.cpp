@@ -5,7 +5,6 @@
 
 #include "SampleWorld.h"
 #include "camera/XCameraFixed.h"
-#include "camera/XCameraSceneHost.h"
 #include "camera/XCombatZone.h"
 #include "camera/XPathMover.h"
 #include "camera/XWaypoints.h"
@@ -47,7 +46,7 @@ Walk WalkTheFigure(const Vec3& goal)
 {
     XObjectRegistry::Scope registry;
     TPublishedCameras<XCameraHost> cameras;
-    TSampleWorld<XCameraSceneHost> world;
+    TSampleWorld<SampleCameraSceneHost> world;
     Walk walk;
     EXPECT_TRUE(world.loaded);
     if (!world.loaded || !world.Enter("Dock"))

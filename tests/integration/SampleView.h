@@ -10,13 +10,12 @@
 #include "app/XEngineEffectView.h"
 #include "app/XEngineSceneCamera.h"
 #include "camera/XCameraHost.h"
-#include "camera/XCameraSceneHost.h"
 #include "core/XGlobalManagers.h"
 #include "scene/XSceneWin32.h"
 
 #include <utility>
 
-struct SampleViewHost : XCameraSceneHost {
+struct SampleViewHost : SampleCameraSceneHost {
     const XSceneCamera* GetCurrentCamera() const override
     {
         camera.SetCamera(XEngineSceneCamera::CurrentCamera());

@@ -7,7 +7,9 @@
 #include "audio/XAudioTypes.h"
 #include "camera/XCamera.h"
 #include "camera/XCameraMgr.h"
+#include "camera/XCameraGlobal.h"
 #include "camera/XCameraTypes.h"
+#include "camera/XTrigger.h"
 #include "core/HashNameNoCase.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -31,6 +33,7 @@
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 #include "support/NullGraphics.h"
+#include "support/NullSceneHost.h"
 #include "support/ScopedWorkingDirectory.h"
 
 #include <string>
@@ -158,7 +161,7 @@ private:
 };
 
 // A scene host that records the script handlers the scene calls and the world-running flag.
-struct SampleHost : XSceneHost {
+struct SampleHost : NullSceneHost {
     bool worldRunning = false;
     std::vector<std::string> handlers;
     void SetWorldRunning(bool running) override { worldRunning = running; }
@@ -170,6 +173,49 @@ struct SampleHost : XSceneHost {
 };
 
 using SampleWorld = TSampleWorld<SampleHost>;
+
+// The sample host with the camera operations the engine's host forwards to the camera manager.
+struct SampleCameraSceneHost : SampleHost {
+    XSceneObject* GetGlobalCamera() const override { return g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr; }
+    void UseGlobalCamera() override
+    {
+        if (g_pCameraMgr)
+            g_pCameraMgr->UseGlobalCamera();
+    }
+    void CreateGlobalCamera() override
+    {
+        if (g_pCameraMgr)
+            g_pCameraMgr->Initialize();
+    }
+    bool HasCurrentCamera() const override { return g_pCameraMgr && g_pCameraMgr->GetCurrentCamera(); }
+    float GetCameraFieldOfView() const override { return g_pCameraMgr ? g_pCameraMgr->GetFieldOfView() : 0.0f; }
+    void FadeCamera(bool fadeIn, bool immediate) override
+    {
+        if (g_pCameraMgr)
+            g_pCameraMgr->FadeCurrentCamera(fadeIn, immediate);
+    }
+    void SetGlobalCameraView(const Vec3 (&view)[5], const Vec3& lookAt) override
+    {
+        if (g_pCameraMgr)
+            g_pCameraMgr->SetGlobalCameraView(view, lookAt);
+    }
+    bool GetCameraFlag(const char* key) const override { return g_pCameraMgr && g_pCameraMgr->GetCameraFlag(key); }
+    void RenderCameraEffects() override
+    {
+        if (g_pCameraMgr)
+            g_pCameraMgr->RenderCameraEffects();
+    }
+    void RestoreFrameCamera() override
+    {
+        if (g_pCameraMgr)
+            g_pCameraMgr->RestoreFrameCamera();
+    }
+    void TestTrigger(XSceneObject& trigger, XSceneObject& object) override
+    {
+        if (XTrigger* kind = XCast<XTrigger>(&trigger))
+            kind->RunTest(object);
+    }
+};
 
 // The camera manager, published before the scene is made (the scene's start creates the player
 // camera through its host) and withdrawn after it is gone.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace audio;
 
@@ -183,6 +184,40 @@ TEST(Audio3D, DirectionDistanceAndDoppler)
     for (float v : r.direction)
         EXPECT_TRUE(std::isfinite(v));
     EXPECT_FLOAT_EQ(r.distance, 0.0f);
+}
+
+// Every output of a surround layout gets its coefficient: the two speakers either side of the
+// emitter share it at constant power, the low-frequency output never does, both sources alike.
+TEST(Audio3D, SurroundLayoutsPanBetweenTheirNeighbouringSpeakers)
+{
+    struct Case {
+        int outputs;
+        float x, y;   // the emitter, the listener at the origin looking along +y
+        std::vector<float> gains;
+    };
+    const float h = std::sqrt(0.5f);
+    const float t = 60.0f / 80.0f;   // right (90) between front right (30) and back right (110)
+    const Case kCases[] = {
+        {6, 0, 10, {0, 0, 1, 0, 0, 0}},                  // ahead: the centre alone
+        {6, 10, 0, {0, std::cos(t * 1.5707964f), 0, 0, 0, std::sin(t * 1.5707964f)}},
+        {4, 0, 10, {h, h, 0, 0}},                        // ahead between the fronts
+        {4, 0, -10, {0, 0, h, h}},                       // behind between the backs
+        {8, -10, 0, {0, 0, 0, 0, 0, 0, 1, 0}},          // left: the left side speaker
+        {2, 10, 0, {}},                                  // stereo keeps its own panning
+    };
+    for (const Case& c : kCases) {
+        Audio3DFrame listener;
+        listener.front[0] = 0; listener.front[1] = 1; listener.front[2] = 0;
+        Audio3DFrame emitter;
+        emitter.position[0] = c.x;
+        emitter.position[1] = c.y;
+        const Audio3DResult r = Calculate3D(listener, emitter, 343.0f, c.outputs);
+        EXPECT_EQ(r.outputs, c.outputs);
+        for (size_t i = 0; i < c.gains.size(); ++i) {
+            EXPECT_NEAR(r.matrix[i], c.gains[i], 1e-5f) << c.outputs << " output " << i;
+            EXPECT_NEAR(r.matrix[c.outputs + i], c.gains[i], 1e-5f) << c.outputs << " output " << i;
+        }
+    }
 }
 
 TEST(AudioWaveDecode, VorbisRoundTripKeepsLengthAndLevel)

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -232,9 +234,59 @@ TEST_F(MeshConverterTest, GltfMeshMaterialsSkinAndAnimation)
     EXPECT_EQ(mesh->GetSkeleton()->GetBoneCount(), 2);
     Mat4 tip;
     ASSERT_TRUE(mesh->GetSkeleton()->GetBoneWorldMatrix(1, tip));
-    EXPECT_NEAR(tip.m[3][2], 6.0f, 1e-5);   // 5 for the pole, 1 more for the tip
+    // 5 for the pole, 1 more for the tip, along glTF's Z: the engine's -Y.
+    EXPECT_NEAR(tip.m[3][1], -6.0f, 1e-5);
+    EXPECT_NEAR(tip.m[3][2], 0.0f, 1e-5);
     EXPECT_EQ(mesh->GetShared().FindAnimationIndex("Wave"), 0);
     EXPECT_TRUE(std::ifstream(folder.Path() + "/Flag.qanm").good());
+}
+
+// q v conjugate(q) for a unit quaternion (x, y, z, w), as glTF turns a vector.
+std::array<float, 3> Turn(const float* q, std::array<float, 3> v)
+{
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    // t = 2 (q.xyz x v); v' = v + w t + q.xyz x t
+    const float t[3] = {2 * (y * v[2] - z * v[1]), 2 * (z * v[0] - x * v[2]), 2 * (x * v[1] - y * v[0])};
+    return {v[0] + w * t[0] + (y * t[2] - z * t[1]), v[1] + w * t[1] + (z * t[0] - x * t[2]),
+            v[2] + w * t[2] + (x * t[1] - y * t[0])};
+}
+// glTF's frame in the engine's: its +Y is the engine's up (+Z), its front (+Z) the engine's -Y.
+std::array<float, 3> Engine(std::array<float, 3> v) { return {v[0], -v[2], v[1]}; }
+
+TEST_F(MeshConverterTest, GltfStandsUprightInTheEnginesFrameAndBendsAsItDid)
+{
+    // The upright flag reaches one unit up glTF's Y and one along its Z.
+    MeshSource source;
+    std::string error;
+    ASSERT_TRUE(ImportGltfText(FlagGltf(0, true), source, error)) << error;
+    const std::array<float, 3> expected[3] = {{0, 0, 0}, {0, 0, 1}, {0, -1, 0}};
+    for (size_t v = 0; v < 3; ++v)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(source.positions[v * 3 + c], expected[v][c], 1e-6) << v << " " << c;
+    // Taller along the engine's up than across it.
+    float top = 0;
+    for (size_t v = 0; v < 3; ++v)
+        top = std::max(top, source.positions[v * 3 + 2]);
+    EXPECT_FLOAT_EQ(top, 1.0f);
+    // The triangle's indices are kept: the turn is a rotation, so the winding is glTF's.
+    EXPECT_EQ(source.indices, (std::vector<uint32_t>{0, 1, 2}));
+
+    // Rests and keys turn with the frame: a joint turned by a key points where glTF points it.
+    const AnimSkeleton& skeleton = source.model.model.skeleton;
+    const AnimTransform pole = skeleton.GetRestPose().CopyTransform(0);
+    EXPECT_NEAR(pole.position[1], -5.0f, 1e-6);
+    EXPECT_NEAR(pole.position[2], 0.0f, 1e-6);
+    const AnimTrackGroup& group = source.model.animations[0].GetTrackGroup(0);
+    ASSERT_EQ(group.GetTrackCount(), 1);
+    float key[4];
+    ASSERT_TRUE(group.SampleCurve(group.GetTrack(0).curves[ANIM_CURVE_ORIENTATION], ANIM_CURVE_ORIENTATION, 2.0f, key));
+    const float glTFKey[4] = {0, 0, 0.7071068f, 0.7071068f};
+    for (const std::array<float, 3> v : {std::array<float, 3>{0, 1, 0}, {1, 0, 0}, {0.3f, -0.5f, 0.8f}}) {
+        const std::array<float, 3> inGltf = Engine(Turn(glTFKey, v));
+        const std::array<float, 3> inEngine = Turn(key, Engine(v));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(inEngine[c], inGltf[c], 1e-5) << v[0] << " " << v[1] << " " << v[2];
+    }
 }
 
 TEST_F(MeshConverterTest, GltfThatNamesMissingDataIsRefused)

@@ -2,6 +2,7 @@
 // reuse records oldest first, what the shared quads hold, and which records are drawn.
 
 #include "core/XRandom.h"
+#include "objects/XObjectRegistry.h"
 #include "objects/XSceneObject.h"
 #include "render/XDecalMgr.h"
 #include "render/XEffect_Basic.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -54,6 +56,8 @@ class DecalTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(graphics.Created()); }
 
+    // Decals follow their objects by handle.
+    XObjectRegistry::Scope registry;
     NullGraphics graphics;
     XTexture scorch;
     XTexture glow;
@@ -129,7 +133,7 @@ TEST_F(DecalTest, RingsReuseTheirOldestRecordFirst)
     EXPECT_EQ(decals.GetLiveCount(false), XDecalMgr::kRingSize);
     const XDecal& first = decals.GetDecal(false, 0);
     EXPECT_EQ(first.texture, &glow);
-    EXPECT_EQ(first.object, nullptr);
+    EXPECT_TRUE(first.object.IsNull());
     EXPECT_EQ(first.bone, -1);
     EXPECT_FALSE(first.twoSided);
     EXPECT_NEAR(first.matrix.GetTranslation().x, -7.0f, 1e-6f);
@@ -137,7 +141,7 @@ TEST_F(DecalTest, RingsReuseTheirOldestRecordFirst)
     decals.AddDecal(Vec3(-8, 0, 0), Vec3(0, 1, 0), &glow, false, 1.0f, false, nullptr, nullptr, -1);
     EXPECT_NEAR(decals.GetDecal(false, 1).matrix.GetTranslation().x, -8.0f, 1e-6f);
     EXPECT_NEAR(decals.GetDecal(false, 2).matrix.GetTranslation().x, 2.0f, 1e-6f);
-    EXPECT_EQ(decals.GetDecal(false, 2).object, &wall);
+    EXPECT_EQ(decals.GetDecal(false, 2).object, XObjectHandle::Of(&wall));
 
     // Removing an object's decals reaches the wrapped ring's records too.
     decals.AddDecal(Vec3(0, 0, 0), Vec3(0, 1, 0), &glow, true, 1.0f, false, &wall, nullptr, -1);
@@ -260,6 +264,16 @@ TEST_F(DecalTest, DrawnRecordsFollowTheirObjectsBonesAndSubMeshes)
     EXPECT_NEAR(m.GetTranslation().x, 11.0f, 1e-6f);
     EXPECT_FALSE(decals.GetDrawMatrix(decals.GetDecal(false, 2), m));
     EXPECT_FALSE(decals.GetDrawMatrix(decals.GetDecal(false, 3), m));
+
+    // A decal whose object was destroyed is never drawn, even by a record nobody deactivated.
+    {
+        auto gone = std::make_unique<Placed>();
+        objects.worlds[gone.get()] = world;
+        decals.AddDecal(Vec3(1, 0, 0), Vec3(0, 0, 1), &scorch, false, 1.0f, false, gone.get(), nullptr, -1);
+        ASSERT_TRUE(decals.GetDrawMatrix(decals.GetDecal(false, 4), m));
+        objects.worlds.erase(gone.get());
+    }
+    EXPECT_FALSE(decals.GetDrawMatrix(decals.GetDecal(false, 4), m));
 
     GfxDeviceNull& device = graphics.Device();
     device.BeginScene();

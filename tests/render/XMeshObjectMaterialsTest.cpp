@@ -7,6 +7,7 @@
 #include "render/XMesh.h"
 #include "render/XMeshObject.h"
 #include "render/XRenderTypes.h"
+#include "render/XTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,19 @@ std::string MeshObjectRecord()
     return head.bytes + stream.Shared() + lists.bytes;
 }
 
-TEST(MeshObjectMaterials, SubMeshesReferToTheirObjectsMaterials)
+// The object of MeshObjectRecord, read.
+std::unique_ptr<XMeshObject> ReadMeshObject()
 {
     RegisterRenderTypes();
     std::string bytes = MeshObjectRecord();
     XFileBuffer in;
     in.OpenMemory(bytes.data(), bytes.size());
-    std::unique_ptr<XMeshObject> object(XMeshObject::CreateFromStream(in));
+    return std::unique_ptr<XMeshObject>(XMeshObject::CreateFromStream(in));
+}
+
+TEST(MeshObjectMaterials, SubMeshesReferToTheirObjectsMaterials)
+{
+    std::unique_ptr<XMeshObject> object = ReadMeshObject();
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(object->GetMaterials().GetCount(), 2);
     ASSERT_EQ(object->GetSubMeshes().GetCount(), 1);
@@ -76,6 +83,31 @@ TEST(MeshObjectMaterials, SubMeshesReferToTheirObjectsMaterials)
     EXPECT_EQ(rereadPart->GetMaterials()[1], reread->GetMaterials()[0]);
     clone.reset();
     object.reset();  // parts first, then the materials: nothing is freed twice
+}
+
+TEST(MeshObjectMaterials, MaterialTexturesGoByExactNameAndHiddenSubMeshesComeBack)
+{
+    std::unique_ptr<XMeshObject> object = ReadMeshObject();
+    ASSERT_NE(object, nullptr);
+    XTexture texture;
+    // Only a whole name finds the material, which takes slots 0-3.
+    EXPECT_FALSE(object->SetMaterialTexture("Gla", &texture, 0));
+    EXPECT_FALSE(object->SetMaterialTexture(nullptr, &texture, 0));
+    EXPECT_TRUE(object->SetMaterialTexture("Glass", &texture, 0));
+    EXPECT_FALSE(object->SetMaterialTexture("Glass", &texture, 4));
+    EXPECT_FALSE(object->SetMaterialTextureName("Steel", "rust", 0, 4));
+
+    auto* part = XCast<XMesh>(object->GetSubMeshes()[0]);
+    ASSERT_NE(part, nullptr);
+    part->SetVisible(false);
+    object->ResetSubMeshVisibility();
+    EXPECT_TRUE(part->IsVisible());
+
+    int indices = -1, vertices = -1;
+    object->GetSubMeshGeometryTotals(indices, vertices);
+    const XMeshGeometry* geometry = part->GetShared().geometry;
+    EXPECT_EQ(indices, geometry ? geometry->buffers.indexCount : 0);
+    EXPECT_EQ(vertices, geometry ? geometry->buffers.vertexCount : 0);
 }
 
 } // namespace

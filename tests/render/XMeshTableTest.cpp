@@ -5,6 +5,7 @@
 #include "MeshStreamBytes.h"
 #include "MeshViewDouble.h"
 #include "anim/XAnimTypes.h"
+#include "core/HashNameNoCase.h"
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
 #include "render/FindMeshFile.h"
@@ -213,6 +214,24 @@ TEST_F(MeshTableTest, ResourceManagerLinksTheGroupsMeshes)
     EXPECT_EQ(first->GetLodCount(), 2);
     manager.ReleaseGroup(group, true);
     EXPECT_EQ(table.GetCount(), 0);
+}
+
+TEST_F(MeshTableTest, AMeshFileTheResourceManagerHoldsIsAnsweredWithoutOpeningIt)
+{
+    XResourceMgr& manager = XResourceMgr::GetInstance();
+    manager.SetHandler(RESOURCE_MESH, new XResourceHandlerMesh(&table));
+    MeshStream s;
+    std::string bytes = s.File();
+    XFileBuffer stream;
+    stream.OpenMemory(bytes.data(), bytes.size());
+    const char* path = "media\\PC\\rtgbin\\Crate.bin";   // no such file
+    auto* held = static_cast<XMeshObject*>(manager.AddResourceFromMemory(stream, RESOURCE_MESH, HashNameNoCase(path)));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(table.LoadMeshFile(path), held);
+    EXPECT_EQ(table.LoadMeshFile("media\\PC\\RTGBIN\\crate.bin"), held);   // names go without case
+    manager.ReleaseResource(HashNameNoCase(path), true);
+    EXPECT_EQ(table.LoadMeshFile(path), nullptr);
+    manager.Shutdown();
 }
 
 TEST_F(MeshTableTest, TheRtgbinFolderLoadsWholeAndReloadsInPlace)

@@ -8,10 +8,10 @@
 #include "core/XResourcePaths.h"
 #include "objects/XObjectModelTypes.h"
 #include "resources/XResourceMgr.h"
-#include "scene/XSceneHost.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
+#include "support/NullSceneHost.h"
 #include "support/TempFolder.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@
 #include <vector>
 
 // The calls the tests look at, by name, in order.
-class RecordingHost : public XSceneHost {
+class RecordingHost : public NullSceneHost {
 public:
     std::vector<std::string> calls;
     bool worldRunning = false;
@@ -59,6 +59,7 @@ public:
         return true;
     }
     void ClearShots() override { calls.push_back("ClearShots"); }
+    void EmptyDecals() override { calls.push_back("EmptyDecals"); }
     void RemoveHolograms() override { calls.push_back("RemoveHolograms"); }
     void ClearParticleSystems() override { calls.push_back("ClearParticleSystems"); }
     void ForgetCombatZone() override { calls.push_back("ForgetCombatZone"); }

@@ -230,6 +230,44 @@ TEST_F(PlacedMeshTest, ASceneGoingWithAnActiveAreaLetsItsBodiesGoFirst)
     g_pScene = saved;
 }
 
+TEST_F(PlacedMeshTest, RestartingTheAreaGivesPlacedMeshesBackTheirCollidables)
+{
+    XSceneWin32& scene = world.fixture.scene;
+    auto* region = new XRegion;
+    region->SetName("Harbor");
+    scene.GetRegions().AddChild(region);
+    auto* dock = new XArea;
+    dock->SetName("Dock");
+    region->AddChild(dock);
+    auto* crate = Add<XPlacedObjectMesh>(dock->GetObjects(), "Crate", "crate");
+    ASSERT_TRUE(scene.SetCurrentArea(dock, 0));
+    ASSERT_NE(crate->GetCollidable(), nullptr);
+    crate->ReleaseCollidable();   // as a destroyed crate's goes
+    ASSERT_TRUE(scene.SetCurrentArea(dock, 0));
+    EXPECT_EQ(crate->GetCollidable(), nullptr);   // no restart: it stays without
+    ASSERT_TRUE(scene.SetCurrentArea(dock, AREA_CHANGE_RESTART));
+    EXPECT_NE(crate->GetCollidable(), nullptr);
+    scene.SetCurrentArea(nullptr, 0);
+}
+
+TEST_F(PlacedMeshTest, DroppingPutsAMeshOnTheGroundWithItsCollidableThere)
+{
+    XSceneWin32* saved = std::exchange(g_pScene, &world.fixture.scene);
+    Add<XTerrainObject>(area.GetTerrains(), "Ground", "ground");
+    auto* crate = Add<XPlacedObjectMesh>(area.GetObjects(), "Crate", "crate");
+    crate->SetTransform(TranslationMatrix(Vec3(3, 4, 12)), false);
+    XSceneObject::ActivateObject(&area);
+    crate->DropToGround();
+    EXPECT_NEAR(crate->GetPosition().z, 0.0f, 0.01f);
+    EXPECT_FLOAT_EQ(crate->GetPosition().x, 3.0f);
+    EXPECT_FALSE(crate->GetTerrainLockState());   // the flag is put back
+    ASSERT_NE(crate->GetCollidable(), nullptr);
+    // The body stands where the crate landed, not where it was placed.
+    EXPECT_NEAR(crate->GetCollidable()->GetPosition().z, crate->GetPosition().z, 1e-3f);
+    area.Deactivate();
+    g_pScene = saved;
+}
+
 TEST_F(PlacedMeshTest, HidingTurnsCollisionOffAndCollisionObjectsRebuildOnlyWhenForced)
 {
     XContainer& objects = area.GetObjects();

@@ -13,7 +13,11 @@
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
 #include "objects/XSceneStates.h"
+#include "objects/XObjectRegistry.h"
+#include "physics/XCollidable.h"
 #include "render/MeshStreamBytes.h"
+#include "render/XDecalMgr.h"
+#include "render/XTexture.h"
 #include "render/XMeshObject.h"
 #include "render/XRenderTypes.h"
 #include "scene/XAttachmentPoint.h"
@@ -21,11 +25,13 @@
 #include "scene/XPlacedObjectScriptOps.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XWaypointsSimple.h"
+#include "support/NullGraphics.h"
 #include "support/PhysicsTestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +67,11 @@ Mat4 Translation(float x, float y, float z)
     Mat4 m;
     m.MakeTranslation(Vec3{x, y, z});
     return m;
+}
+
+bool PlayAnimationIdWithoutController(XPlacedObject& object)
+{
+    return object.PlayAnimationId(XAnimId(ANIM_CLASS(1), ANIM_SEQ(1)));
 }
 
 class PlacedObjectTest : public testing::Test {
@@ -453,4 +464,62 @@ TEST_F(PlacedObjectTest, ProbingPutsItOnTheGroundThroughItsTransform)
     EXPECT_EQ(mover->GetPlacedObject(), mover);
     EXPECT_FALSE(mover->IsPlacedMesh());
     EXPECT_TRUE(Add<XPlacedObjectMesh>("Crate")->IsPlacedMesh());
+}
+
+TEST(PlacedObjectDecals, ADestroyedObjectTakesItsDecalsAndOnlyItsOwn)
+{
+    XObjectRegistry::Scope registry;
+    NullGraphics graphics;
+    XDecalMgr decals;
+    XDecalMgr* saved = std::exchange(g_pDecalMgr, &decals);
+    XTexture scorch;
+    XPlacedObject kept;
+    auto* gone = new XPlacedObject;
+    decals.AddDecal(Vec3(), Vec3(0, 0, 1), &scorch, false, 1.0f, false, gone, nullptr, -1);
+    decals.AddDecal(Vec3(), Vec3(0, 0, 1), &scorch, true, 1.0f, false, gone, nullptr, -1);
+    decals.AddDecal(Vec3(), Vec3(0, 0, 1), &scorch, false, 1.0f, false, &kept, nullptr, -1);
+    delete gone;
+    EXPECT_FALSE(decals.GetDecal(false, 0).active);
+    EXPECT_FALSE(decals.GetDecal(true, 0).active);
+    EXPECT_TRUE(decals.GetDecal(false, 1).active);
+    g_pDecalMgr = saved;
+}
+
+// A placed object that counts its facing turns, with a collidable that remembers its moves.
+class FacingObject : public XPlacedObject {
+public:
+    int facings = 0;
+    void UpdateFacing() override { ++facings; }
+};
+
+class MovedCollidable : public XCollidable {
+public:
+    MovedCollidable() : XCollidable(nullptr) {}
+    Vec3 GetPosition() const override { return at; }
+    void SetPosition(const Vec3& point) override { at = point; }
+    Vec3 at{1, 2, 3};
+};
+
+class CollidingObject : public XPlacedObject {
+public:
+    XCollidable* GetCollidable() const override { return collidable; }
+    XCollidable* collidable = nullptr;
+};
+
+TEST_F(PlacedObjectTest, EachUpdateTurnsTheObjectAndCollidablesMoveByTheirOffset)
+{
+    auto* facing = Add<FacingObject>("Facing");
+    facing->Update();
+    facing->Update();
+    EXPECT_EQ(facing->facings, 2);
+    EXPECT_FALSE(PlayAnimationIdWithoutController(*facing));
+
+    CollidingObject plain;
+    plain.MoveCollidableBy(Vec3(5, 0, 0));   // nothing to move, nothing breaks
+    MovedCollidable body;
+    plain.collidable = &body;
+    plain.MoveCollidableBy(Vec3(5, 0, -1));
+    EXPECT_EQ(body.at, Vec3(6, 2, 2));
+    Vec3 point;
+    EXPECT_FALSE(plain.TestCollision(Vec3(), Vec3(0, 0, -10), point));
 }

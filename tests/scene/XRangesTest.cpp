@@ -6,10 +6,13 @@
 #include "objects/TTraitTable.h"
 #include "objects/XSceneStates.h"
 #include "objects/XTraitObjectAttributes.h"
+#include "physics/XCollidable.h"
 #include "scene/XRanges.h"
 #include "scene/XTargetObject.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -144,6 +147,58 @@ TEST(XRanges, TestRangeMeasuresDistanceAndTheFacingCone)
     EXPECT_EQ(ownerless.TestRange(0, other, distance), XRanges::OUT_OF_RANGE);
 }
 
+// A collidable of a fixed centre and bounding radius.
+class BallCollidable : public XCollidable {
+public:
+    BallCollidable(const Vec3& centre, float radius) : XCollidable(nullptr), m_centre(centre), m_radius(radius) {}
+    Vec3 GetPosition() const override { return m_centre; }
+    float GetBoundingRadius() const override { return m_radius; }
+
+private:
+    Vec3 m_centre;
+    float m_radius;
+};
+
+// A target object whose collidable (when it has one) stands apart from its position.
+class BallTarget : public XTargetObject {
+public:
+    XCollidable* GetCollidable() const override { return ball.get(); }
+    std::unique_ptr<BallCollidable> ball;
+};
+
+TEST(XRanges, RangesMeasureBetweenCollidablesAndReachTheOthersEdge)
+{
+    BallTarget owner;
+    owner.XPlacedObject::ResetToPlacement(At(Vec3(0, 0, 0)));
+    owner.GetRanges().SetRange(XRanges::RANGE_SIGHT, RANGE_DATA{10.0f, 2.0f, 6.2831853f});
+    struct Case {
+        const char* what;
+        bool ownBall;   // the owner's collidable centre is 5 units ahead of its position
+        Vec3 centre;    // the other's collidable centre (its position stays far away)
+        float radius;
+        int result;
+        float distance;
+    };
+    const float kFar = 3.4028235e38f;
+    const Case kCases[] = {
+        {"the edge just inside the reach", false, {0, -12.9f, 0}, 3, XRanges::IN_RANGE, 9.9f},
+        {"the edge just outside", false, {0, -13.1f, 0}, 3, XRanges::OUT_OF_RANGE, kFar},
+        {"no radius: the centre counts", false, {0, -10.5f, 0}, 0, XRanges::OUT_OF_RANGE, kFar},
+        {"too close once the radius counts", false, {0, -4.9f, 0}, 3, XRanges::TOO_CLOSE, kFar},
+        {"from the owner's own collidable", true, {0, -17, 0}, 0, XRanges::IN_RANGE, 10},
+    };
+    for (const Case& c : kCases) {
+        owner.ball = c.ownBall ? std::make_unique<BallCollidable>(Vec3(0, -7, 0), 1.0f) : nullptr;
+        BallTarget other;
+        other.XPlacedObject::ResetToPlacement(At(Vec3(0, -500, 0)));
+        other.ball = std::make_unique<BallCollidable>(c.centre, c.radius);
+        float distance = 0.0f;
+        EXPECT_EQ(owner.GetRanges().TestRange(XRanges::RANGE_SIGHT, other, distance), c.result) << c.what;
+        EXPECT_NEAR(distance, c.distance, 1e-4f) << c.what;
+        EXPECT_EQ(other.GetCollidableRadius(), c.radius) << c.what;
+    }
+}
+
 TEST(XRanges, TwoClosestSearchesDoNotMix)
 {
     XTargetObject a;
@@ -188,6 +243,10 @@ TEST(XTargetObject, HidingClearsTheTargetAndDeathIsTheTopState)
     EXPECT_EQ(target.cleared, 0);
     target.SetVisible(false);
     EXPECT_EQ(target.cleared, 1);
+    // Forced hiding forgets the target too.
+    target.SetVisible(true, true);
+    target.SetVisible(false, true);
+    EXPECT_EQ(target.cleared, 2);
     EXPECT_FALSE(target.IsDead());
     ASSERT_TRUE(target.PushState(STATE_DEATH));
     EXPECT_TRUE(target.IsDead());

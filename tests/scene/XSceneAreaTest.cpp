@@ -83,6 +83,7 @@ TEST_F(SceneAreas, EnteringAnAreaActivatesItsRegionAndItInTheirOrder)
     EXPECT_LT(IndexOf("ForgetCombatZone"), IndexOf("UseGlobalCamera"));
     EXPECT_LT(IndexOf("UseGlobalCamera"), IndexOf("SetWorldRunning"));
     EXPECT_EQ(Calls().back(), "RefreshPartyForArea");
+    EXPECT_TRUE(fixture.host.Called("EmptyDecals"));
     ASSERT_NE(fixture.lights.GetShadowLight(), nullptr);
     EXPECT_EQ(fixture.lights.GetDirectional().GetCount(), 1);
 
@@ -92,6 +93,7 @@ TEST_F(SceneAreas, EnteringAnAreaActivatesItsRegionAndItInTheirOrder)
     EXPECT_FALSE(dock->IsVisible());
     EXPECT_TRUE(pier->IsVisible());
     EXPECT_TRUE(fixture.host.Called("ClearParticleSystems"));
+    EXPECT_TRUE(fixture.host.Called("EmptyDecals"));
     EXPECT_EQ(fixture.lights.GetShadowLight(), nullptr);
 }
 

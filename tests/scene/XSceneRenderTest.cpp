@@ -7,15 +7,17 @@
 #include "scene/XPlacedObject.h"
 #include "scene/XRegion.h"
 #include "scene/SceneTestSupport.h"
+#include "render/XFont.h"
+#include "render/XFontSystem.h"
 #include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class XMaterial;
-class XEffect;
 
 namespace {
 
@@ -176,24 +178,50 @@ TEST_F(SceneRender, TheOpaqueListDrawsByFlagsAndTheBlendedListUnlessDepthOrShado
     }
 }
 
+// An effect that draws a whole run between one begin and one end.
+class RunEffect : public XEffect {
+public:
+    int begins = 0;
+    int ends = 0;
+    std::vector<int> runs;
+    int RenderObjs(XRenderItem* const* list, int index, int count) override
+    {
+        ++begins;
+        int last = index;
+        for (; last < count && list[last]->effect == this; ++last)
+            list[last]->owner->Render(list[last], 0);
+        runs.push_back(last - index);
+        ++ends;
+        return last - 1;
+    }
+};
+
 TEST_F(SceneRender, RecordsThatShareTheirOneEffectAreDrawnAsOneRun)
 {
     RunRecordingScene scene;
     DrawnObject still(drawn, "still");
+    RunEffect batching;
+    XEffect plain;   // draws one record a call
     XSceneDrawQueues& queues = scene.GetQueues();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         XRenderItem item = Record(&still, static_cast<float>(i), i, Material(i < 3 ? 1 : 2));
-        item.effect = Effect(i < 3 ? 1 : 2);
-        item.effectCount = i == 4 ? 2 : 1;
+        item.effect = i < 3 ? static_cast<XEffect*>(&batching) : &plain;
+        item.effectCount = i == 5 ? 2 : 1;
         queues.opaque.Add(item);
     }
     queues.BuildSortedLists();
     scene.RenderList(3, 0);
-    EXPECT_EQ(scene.runs, std::vector<int>({3, 1}));  // the last has two effects: drawn alone
-    EXPECT_EQ(drawn.size(), 5u);
+    EXPECT_EQ(scene.runs, std::vector<int>({3, 2}));  // the last has two effects: drawn alone
+    EXPECT_EQ(batching.begins, 1);
+    EXPECT_EQ(batching.ends, 1);
+    EXPECT_EQ(batching.runs, std::vector<int>({3}));
+    EXPECT_EQ(drawn, std::vector<std::string>({"still/0@0", "still/1@0", "still/2@0", "still/3@0", "still/4@0",
+                                               "still/5@0"}));
     scene.runs.clear();
+    batching.begins = 0;
     scene.RenderList(3, 1);  // other kinds draw record by record
     EXPECT_TRUE(scene.runs.empty());
+    EXPECT_EQ(batching.begins, 0);
 }
 
 TEST_F(SceneRender, AFrameWithoutARegionClearsBlackDrawsTheHudAndPresents)
@@ -249,9 +277,59 @@ TEST_F(SceneRender, DrawScreenDrawsOnlyHudManagersAndMenuScreens)
     EXPECT_EQ(Device().GetLog().size(), logged);
 
     XHudObjectMgrBase hud;
+    XGraphics& g = graphics.Graphics();
+    g.SetRenderState(XRS_CULLMODE, GFX_CULL_CCW);
+    g.SetRenderState(XRS_FOGENABLE, 1);
     EXPECT_FALSE(scene.DrawScreen(&hud));  // drawn, but no dialog
     EXPECT_GT(Device().CallCount(GfxNullCall::SetRenderState), 0u);
-    EXPECT_EQ(graphics.Graphics().GetRenderState(XRS_ZENABLE), 1u);  // 3-D states are back
+    // The 3-D states are back as they were.
+    EXPECT_EQ(g.GetRenderState(XRS_ZENABLE), 1u);
+    EXPECT_EQ(g.GetRenderState(XRS_CULLMODE), static_cast<uint32_t>(GFX_CULL_CCW));
+    EXPECT_EQ(g.GetRenderState(XRS_FOGENABLE), 1u);
+}
+
+// The 2-D states hold while a screen's children draw.
+class StateProbe : public XSceneObject {
+public:
+    uint32_t z = 99, cull = 99, fog = 99;
+    void RenderHudObj() override
+    {
+        z = g_pGraphics->GetRenderState(XRS_ZENABLE);
+        cull = g_pGraphics->GetRenderState(XRS_CULLMODE);
+        fog = g_pGraphics->GetRenderState(XRS_FOGENABLE);
+    }
+};
+
+TEST_F(SceneRender, ScreensDrawIn2DStatesAndTheTextBatchIsFlushedAfterScreensAndTheBlendedList)
+{
+    XScene& scene = fixture.scene;
+    XFontSystem fonts;
+    fonts.Init(nullptr, 0);
+    XFontSystem* saved = std::exchange(g_pTextBatch, &fonts);
+    XFont& font = *fonts.GetFont(0);
+
+    XHudObjectMgrBase hud;
+    hud.SetDisplayed(true);
+    auto* probe = new StateProbe;
+    hud.AddChild(probe);
+    graphics.Graphics().SetRenderState(XRS_FOGENABLE, 1);
+    font.BeginBatch();   // text a screen left open
+    scene.DrawScreen(&hud);
+    EXPECT_EQ(probe->z, 0u);
+    EXPECT_EQ(probe->cull, static_cast<uint32_t>(GFX_CULL_NONE));
+    EXPECT_EQ(probe->fog, 0u);
+    EXPECT_EQ(font.GetBatchDepth(), 0);
+
+    font.BeginBatch();
+    font.BeginBatch();
+    scene.RenderList(3, 0);
+    EXPECT_EQ(font.GetBatchDepth(), 0);
+    // Depth and shadow passes draw no blended records and leave the text alone.
+    font.BeginBatch();
+    scene.RenderList(3, 2);
+    EXPECT_EQ(font.GetBatchDepth(), 1);
+    font.FlushBatch();
+    g_pTextBatch = saved;
 }
 
 TEST_F(SceneRender, TheInterfaceFrameClearsBlueAndStopsWhenNothingShows)

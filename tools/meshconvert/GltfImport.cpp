@@ -49,6 +49,29 @@ struct Matrix {
     }
 };
 
+// glTF stands on +Y, the engine on +Z; both are right-handed. The turn of a quarter about X
+// that takes one to the other, (x, y, z) -> (x, -z, y), also turns glTF's front (+Z) into the
+// engine's (-Y), and as a rotation it keeps every triangle's winding.
+Matrix EngineFrame()
+{
+    Matrix r;
+    r.m[1][1] = 0;
+    r.m[1][2] = 1;
+    r.m[2][1] = -1;
+    r.m[2][2] = 0;
+    return r;
+}
+void ToEngineVector(float* v)
+{
+    const float y = v[1];
+    v[1] = -v[2];
+    v[2] = y;
+}
+// A rotation's quaternion (x, y, z, w): its axis turns with the frame.
+void ToEngineRotation(float* q) { ToEngineVector(q); }
+// A scale along the axes: the axes trade places, not signs.
+void ToEngineScale(float* s) { std::swap(s[1], s[2]); }
+
 // The node's local transform: its matrix, or scale, then rotation, then translation.
 Matrix LocalMatrix(const tinygltf::Node& node)
 {
@@ -318,7 +341,9 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primi
     if (indices.size() % 3)
         return read.Fail("a triangle list's index count is not a multiple of 3");
     const uint32_t base = static_cast<uint32_t>(out.VertexCount());
-    const Matrix place = skinned ? Matrix() : world;
+    // A skinned primitive stays in the skeleton's bind space, turned into the engine's frame as
+    // the joints are.
+    const Matrix place = skinned ? EngineFrame() : world;
     for (size_t v = 0; v < count; ++v) {
         float p[3], n[3] = {0, 0, 1};
         place.Point(&positions[v * 3], p);
@@ -355,16 +380,22 @@ AnimTransform RestOf(const tinygltf::Node& node)
         rest.flags |= ANIM_HAS_POSITION;
         for (int i = 0; i < 3; ++i)
             rest.position[i] = static_cast<float>(node.translation[i]);
+        ToEngineVector(rest.position);
     }
     if (node.rotation.size() == 4) {
         rest.flags |= ANIM_HAS_ORIENTATION;
         for (int i = 0; i < 4; ++i)
             rest.orientation[i] = static_cast<float>(node.rotation[i]);
+        ToEngineRotation(rest.orientation);
     }
     if (node.scale.size() == 3) {
         rest.flags |= ANIM_HAS_SCALE_SHEAR;
+        float s[3];
         for (int i = 0; i < 3; ++i)
-            rest.scaleShear[i][i] = static_cast<float>(node.scale[i]);
+            s[i] = static_cast<float>(node.scale[i]);
+        ToEngineScale(s);
+        for (int i = 0; i < 3; ++i)
+            rest.scaleShear[i][i] = s[i];
     }
     return rest;
 }
@@ -447,6 +478,15 @@ bool AddSkin(const tinygltf::Model& model, const tinygltf::Skin& skin, const std
             }
             if (values.size() != times.size() * components || !std::is_sorted(times.begin(), times.end()))
                 return read.Fail("animation " + animation.GetName() + ": keys and values differ");
+            for (size_t k = 0; k < times.size(); ++k) {
+                float* key = &values[k * components];
+                if (kind == ANIM_CURVE_POSITION)
+                    ToEngineVector(key);
+                else if (kind == ANIM_CURVE_ORIENTATION)
+                    ToEngineRotation(key);
+                else
+                    ToEngineScale(key);
+            }
             if (kind == ANIM_CURVE_SCALE_SHEAR) {
                 std::vector<float> matrices;
                 for (size_t k = 0; k < times.size(); ++k) {
@@ -509,7 +549,7 @@ bool Import(tinygltf::Model& model, MeshSource& out, std::string& error)
         return true;
     };
     for (int root : roots)
-        if (!visit(root, Matrix()))
+        if (!visit(root, EngineFrame()))
             return false;
     if (out.indices.empty()) {
         error = "no triangles";

@@ -4,7 +4,8 @@
 // transform (positions, normals, the first texture coordinates, indices), the names of the
 // materials in use, and, when the file has a skin, its joints as the model's skeleton (named
 // after the mesh) and its animations as the model's animations (linear keys of translation,
-// rotation and scale per joint).
+// rotation and scale per joint). glTF's frame (+Y up, front +Z) is turned into the engine's
+// (+Z up, front -Y) throughout: positions, normals, joint rests and animation keys.
 //
 // Every accessor is checked against its buffer view and buffer before it is read (its extent in
 // 64 bits, refused when it would wrap); a file that is not glTF 2.0, names data it does not

@@ -21,9 +21,55 @@ V3 Normalise(V3 a, V3 fallback)
     return l > 1e-6f ? Scale(a, 1.0f / l) : fallback;
 }
 
+constexpr float kPi = 3.14159265f;
+
+// Speaker directions in degrees clockwise from ahead, by output; NAN for the low-frequency one.
+struct Layout {
+    int outputs;
+    float degrees[8];
+};
+const Layout kLayouts[] = {
+    {4, {-45, 45, -135, 135}},
+    {6, {-30, 30, 0, NAN, -110, 110}},
+    {8, {-30, 30, 0, NAN, -150, 150, -90, 90}},
+};
+
+// Constant-power panning between the two speakers either side of the emitter's azimuth.
+void PanAround(const Layout& layout, float azimuth, float* gains)
+{
+    int below = -1, above = -1;
+    float belowGap = 1e9f, aboveGap = 1e9f;
+    for (int i = 0; i < layout.outputs; ++i) {
+        gains[i] = 0.0f;
+        if (std::isnan(layout.degrees[i]))
+            continue;
+        const float speaker = layout.degrees[i] * kPi / 180.0f;
+        // How far clockwise the speaker lies past the azimuth, and before it, in [0, 2 pi).
+        float ahead = std::fmod(speaker - azimuth + 4 * kPi, 2 * kPi);
+        float behind = std::fmod(azimuth - speaker + 4 * kPi, 2 * kPi);
+        if (ahead < aboveGap) {
+            aboveGap = ahead;
+            above = i;
+        }
+        if (behind < belowGap) {
+            belowGap = behind;
+            below = i;
+        }
+    }
+    if (below < 0 || above < 0)
+        return;
+    if (below == above || belowGap + aboveGap <= 0.0f) {
+        gains[below] = 1.0f;
+        return;
+    }
+    const float t = belowGap / (belowGap + aboveGap);
+    gains[below] = std::cos(t * 0.5f * kPi);
+    gains[above] = std::sin(t * 0.5f * kPi);
+}
+
 }  // namespace
 
-Audio3DResult Calculate3D(const Audio3DFrame& listener, const Audio3DFrame& emitter, float speedOfSound)
+Audio3DResult Calculate3D(const Audio3DFrame& listener, const Audio3DFrame& emitter, float speedOfSound, int outputs)
 {
     Audio3DResult r;
     V3 toEmitter = Sub(Load(emitter.position), Load(listener.position));
@@ -56,7 +102,18 @@ Audio3DResult Calculate3D(const Audio3DFrame& listener, const Audio3DFrame& emit
         }
     }
 
-    // Constant-power panning by the emitter's left-right position.
+    for (const Layout& layout : kLayouts) {
+        if (layout.outputs != outputs)
+            continue;
+        r.outputs = outputs;
+        const float azimuth = std::atan2(r.direction[0], r.direction[2]);
+        PanAround(layout, azimuth, r.matrix);
+        for (int i = 0; i < outputs; ++i)
+            r.matrix[outputs + i] = r.matrix[i];
+        return r;
+    }
+
+    // Stereo: constant-power panning by the emitter's left-right position.
     float pan = std::clamp(r.direction[0], -1.0f, 1.0f);
     float angle = (pan + 1.0f) * 0.25f * 3.14159265f;
     float left = std::cos(angle);
