@@ -159,7 +159,7 @@ void XEngineWin32::LoadEffects()
 bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
-    g_pSteamWorksMgr->Init();
+    g_pSteamWorksMgr->Init(m_bSteamEnabled, m_strSteamLanguage.GetText(), &m_LeaderboardAreas);
     m_PathState.m_strRootPath = ".";
     if (m_bResourceThreadTracking)
         XThreadTimingLog::GetInstance().Open();
@@ -188,7 +188,7 @@ bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 
 bool XEngineWin32::Load()
 {
-    m_PathState.m_nLanguage = ProbeLanguage(m_PathState, g_pSteamWorksMgr && g_pSteamWorksMgr->IsAvailable(),
+    m_PathState.m_nLanguage = ProbeLanguage(m_PathState, g_pSteamWorksMgr && g_pSteamWorksMgr->IsLoggedOn(),
                                             g_pSteamWorksMgr ? g_pSteamWorksMgr->GetGameLanguage() : 0);
     m_strLanguageName = GetLanguageName();
 

@@ -5,6 +5,7 @@
 
 #include "app/XEngineGame.h"
 #include "app/XEngineEffectView.h"
+#include "app/XEngineLeaderboardAreas.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
@@ -66,6 +67,8 @@ public:
     XEngineSceneHost m_SceneHost{*this};
     // What the effects read of the frame, published while they are loaded.
     XEngineEffectView m_EffectView;
+    // The leaderboards' names of the scene's areas.
+    XEngineLeaderboardAreas m_LeaderboardAreas;
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
 
