@@ -58,6 +58,7 @@
 #include "script/XCoreScriptFunctions.h"
 #include "script/XScriptSystem.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -271,6 +272,13 @@ bool XEngineWin32::Load()
     // interface manager finds its message screen with the HUD subsystem).
     g_pScene->Start();
     PublishManager(g_pUserDataSystem, new Win32UserDataSystem(), "Win32UserDataSystem");
+    XWString slotNames[4];
+    for (int slot = 0; slot < 4; ++slot) {
+        char key[32];
+        std::snprintf(key, sizeof(key), "UserDataName%d", slot);
+        slotNames[slot] = m_HudTable.GetString(key);
+    }
+    g_pUserDataSystem->AddStandardSlots(slotNames);
     PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
 
     if (Graphics()) {
