@@ -20,10 +20,12 @@ endfunction()
 function(qdv_test_suite name)
     cmake_parse_arguments(ARG "THREADED" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
+    add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp
+                           ${PROJECT_SOURCE_DIR}/tests/support/TestUserFolders.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE QDV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    target_compile_definitions(${name} PRIVATE QDV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                               QDV_TEST_DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/test-documents")
     # Mesa's shader cache writes from a thread of its own, which LeakSanitizer's exit check can
     # trip over while it goes; tests keep no cache anyway.
     set(environment ENVIRONMENT "MESA_SHADER_CACHE_DISABLE=true")

@@ -35,6 +35,7 @@ bool CGameThread::InitInstance()
     if (m_RunOptions.seeded)
         g_pEngine->SetRunSeed(m_RunOptions.seed);
     g_pEngine->SetTraceFrameState(m_RunOptions.traceFrameState);
+    g_pEngine->SetSteamOptions(m_RunOptions.steamEnabled, m_RunOptions.steamLanguage.c_str());
     bool loaded = false;
     try {
         loaded =

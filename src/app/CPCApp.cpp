@@ -222,6 +222,11 @@ void CPCApp::ReadRunOptions()
     const char* frameHash = Environment("QDV_FRAME_HASH");
     m_RunOptions.traceFrameState =
         frameHash ? TextToInt(frameHash) == 1 : m_Settings.GetInt(kRunSection, "FrameHash", 0) == 1;
+    const char* steamEnabled = Environment("QDV_STEAM");
+    m_RunOptions.steamEnabled =
+        steamEnabled ? TextToInt(steamEnabled) != 0 : m_Settings.GetInt(kRunSection, "Steam", 1) != 0;
+    const char* language = Environment("QDV_STEAM_LANGUAGE");
+    m_RunOptions.steamLanguage = language ? language : m_Settings.GetString(kRunSection, "SteamLanguage", "english");
 }
 
 void CPCApp::ReadShellSettings()

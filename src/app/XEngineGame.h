@@ -56,6 +56,12 @@ public:
     bool IsSeeded() const { return m_bSeeded; }
     // Where the game sound plays (chosen with the run's other backends).
     void SetSoundOutput(XSoundOutput output) { m_SoundOutput = output; }
+    // Whether the Steam services run, and the game language they report.
+    void SetSteamOptions(bool enabled, const char* language)
+    {
+        m_bSteamEnabled = enabled;
+        m_strSteamLanguage = language;
+    }
     // The seed of the shared generators: the run's, else the calendar time.
     uint32_t SharedGeneratorSeed() const;
     // The seed of twister number 'stream': derived from the run's, else the tick count.
@@ -102,6 +108,12 @@ private:
     float m_fFixedFrameStep = 0.0f;
     bool m_bSeeded = false;
     XSoundOutput m_SoundOutput = XSoundOutput::Null;
+
+protected:
+    bool m_bSteamEnabled = true;
+    XString m_strSteamLanguage = "english";
+
+private:
     XEngineScriptHost m_ScriptHost;
     XEngineCameraHost m_CameraHost;
     XEngineInterfaceHost m_InterfaceHost{*this};

@@ -67,6 +67,7 @@
 #include "script/XCoreScriptFunctions.h"
 #include "script/XScriptSystem.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -179,7 +180,7 @@ void XEngineWin32::LoadEffects()
 bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
-    g_pSteamWorksMgr->Init();
+    g_pSteamWorksMgr->Init(m_bSteamEnabled, m_strSteamLanguage.GetText(), &m_LeaderboardAreas);
     m_PathState.m_strRootPath = ".";
     if (m_bResourceThreadTracking)
         XThreadTimingLog::GetInstance().Open();
@@ -209,7 +210,7 @@ bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 
 bool XEngineWin32::Load()
 {
-    m_PathState.m_nLanguage = ProbeLanguage(m_PathState, g_pSteamWorksMgr && g_pSteamWorksMgr->IsAvailable(),
+    m_PathState.m_nLanguage = ProbeLanguage(m_PathState, g_pSteamWorksMgr && g_pSteamWorksMgr->IsLoggedOn(),
                                             g_pSteamWorksMgr ? g_pSteamWorksMgr->GetGameLanguage() : 0);
     m_strLanguageName = GetLanguageName();
 
@@ -297,6 +298,13 @@ bool XEngineWin32::Load()
     }
     g_pScene->Start();
     PublishManager(g_pUserDataSystem, new Win32UserDataSystem(), "Win32UserDataSystem");
+    XWString slotNames[4];
+    for (int slot = 0; slot < 4; ++slot) {
+        char key[32];
+        std::snprintf(key, sizeof(key), "UserDataName%d", slot);
+        slotNames[slot] = m_HudTable.GetString(key);
+    }
+    g_pUserDataSystem->AddStandardSlots(slotNames);
     PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
 
     if (Graphics()) {

@@ -6,10 +6,11 @@
 #include "app/XEngineGame.h"
 #include "app/XEngineEffectView.h"
 #include "app/XEngineActorHost.h"
-#include "fx/XPostProcessMgr.h"
+#include "app/XEngineLeaderboardAreas.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
+#include "fx/XPostProcessMgr.h"
 #include "movie/XMovieRendererGraphics.h"
 #include "render/XGraphics.h"
 #include "render/XTexture.h"
@@ -71,6 +72,8 @@ public:
     XEngineEffectView m_EffectView;
     // The shadow maps and post-processing passes, made and released with the device's effects.
     XPostProcessMgr m_PostProcess;
+    // The leaderboards' names of the scene's areas.
+    XEngineLeaderboardAreas m_LeaderboardAreas;
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
 

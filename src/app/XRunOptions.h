@@ -11,10 +11,13 @@
 //                                               (decimal or 0x hex) instead of the clock
 //   QDV_FRAME_HASH=1          "FrameHash"       the trace log gets the frame-state hash after
 //                                               each frame ("frame N state H", XFrameHash.h)
+//   QDV_STEAM=0               "Steam"           the Steam services stay off (no user logged on)
+//   QDV_STEAM_LANGUAGE=name   "SteamLanguage"   the game language they report ("english", ...)
 
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>
+#include <string>
 
 struct XRunOptions {
     bool headless = false;
@@ -25,6 +28,8 @@ struct XRunOptions {
     bool seeded = false;          // false: the generators are seeded from the clock
     uint32_t seed = 0;
     bool traceFrameState = false;
+    bool steamEnabled = true;
+    std::string steamLanguage = "english";
 };
 
 // A seed as the run options write it: decimal or "0x" hex, a 32-bit value, nothing else

@@ -4,23 +4,86 @@
 #include "platform/os/UserFolders.h"
 #include "platform/steam/SteamServices.h"
 
-XSteamWorksMgr::XSteamWorksMgr() = default;
+#include <iterator>
 
-XSteamWorksMgr::~XSteamWorksMgr() = default;
+namespace {
 
-bool XSteamWorksMgr::Init()
+const char* const kOverlayDialogs[] = {"Friends", "Community", "Players", "Settings", "OfficialGameGroup",
+                                       "Achievements"};
+
+} // namespace
+
+XSteamWorksMgr::XSteamWorksMgr()
 {
-    return IsAvailable();
+    m_OverlayCallback = steam::Listen<steam::GameOverlayActivated>(
+        [this](const steam::GameOverlayActivated& overlay) { OnOverlayActivated(overlay.active != 0); });
 }
 
-bool XSteamWorksMgr::IsAvailable() const
+XSteamWorksMgr::~XSteamWorksMgr()
+{
+    m_pAchievements.Reset();
+    m_pLeaderboards.Reset();
+    steam::Shutdown();
+    steam::Unlisten(m_OverlayCallback);
+}
+
+bool XSteamWorksMgr::Init(bool enabled, const char* language, const XLeaderboardAreas* areas)
+{
+    steam::Options options;
+    options.enabled = enabled;
+    options.language = language ? language : "english";
+    XPath folder;
+    // Without a user folder there is nowhere to keep the store: the services stay off.
+    if (enabled && GetUserFolder(folder))
+        options.userFolder = folder.GetText();
+    else
+        options.enabled = false;
+    const bool started = steam::Init(options);
+    XSteamAchievements::FillGameTable(m_AchievementTable);
+    m_pAchievements.Reset(new XSteamAchievements(m_AchievementTable, XSteamAchievements::kAchievementCount));
+    m_pLeaderboards.Reset(new XSteamLeaderboards(areas));
+    return started;
+}
+
+bool XSteamWorksMgr::IsLoggedOn() const
 {
     return steam::IsUserLoggedOn();
 }
 
+uint64_t XSteamWorksMgr::GetSteamID() const
+{
+    return steam::GetSteamID();
+}
+
+XString XSteamWorksMgr::GetPersonaName() const
+{
+    return XString(steam::GetPersonaName().c_str());
+}
+
 int XSteamWorksMgr::GetGameLanguage() const
 {
-    return IsAvailable() ? LanguageFromSteamName(steam::GetCurrentGameLanguage()) : 0;
+    return IsLoggedOn() ? LanguageFromSteamName(steam::GetCurrentGameLanguage()) : 0;
+}
+
+void XSteamWorksMgr::ActivateOverlay(int dialog)
+{
+    if (m_bOverlayActive || dialog < 0 || dialog >= static_cast<int>(std::size(kOverlayDialogs)))
+        return;
+    steam::ActivateGameOverlay(kOverlayDialogs[dialog]);
+}
+
+void XSteamWorksMgr::ActivateOverlayToUser(uint64_t user)
+{
+    if (!m_bOverlayActive)
+        steam::ActivateGameOverlayToUser("steamid", user);
+}
+
+void XSteamWorksMgr::OnOverlayActivated(bool active)
+{
+    const bool opened = active && !m_bOverlayActive;
+    m_bOverlayActive = active;
+    if (opened && m_pOverlayListener)
+        m_pOverlayListener->OnSteamOverlayOpened();
 }
 
 void XSteamWorksMgr::RunCallbacks()

@@ -239,9 +239,13 @@ bool CloseFile(FileHandle file, bool keep)
 {
     if (!ValidHandle(file))
         return false;
-    bool ok = close(file->descriptor) == 0;
-    if (!ok)
-        SetLastErrorFromErrno(errno);
+    // A kept replacement reaches the disk before it takes the path: otherwise a crash of the
+    // machine right after the rename can leave an empty file where the old one was.
+    bool ok = true;
+    if (file->replacing && keep && fsync(file->descriptor) != 0)
+        ok = Fail(errno);
+    if (close(file->descriptor) != 0 && ok)
+        ok = Fail(errno);
     if (file->replacing) {
         if (ok && keep && rename(file->temporary.c_str(), file->path.c_str()) != 0)
             ok = Fail(errno);

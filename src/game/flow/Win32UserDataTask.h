@@ -1,0 +1,58 @@
+#pragma once
+// One save or load of a user-data slot. The first Run does the whole file operation and
+// answers "busy"; every later Run answers the result. The file is the user folder + "\" +
+// the slot's stem + ".dat"; a save replaces it only once every byte is written, so a process
+// killed in the middle leaves the old file whole.
+
+#include "core/TArray.h"
+#include "core/XString.h"
+#include "game/flow/UserDataSystem.h"
+
+#include <cstdint>
+
+class Win32UserDataTask {
+public:
+    // 'slot' null: the slot does not exist and the task fails.
+    Win32UserDataTask(const char16_t* displayName, const UserDataItem* slot);
+    virtual ~Win32UserDataTask() = default;
+    Win32UserDataTask(const Win32UserDataTask&) = delete;
+    Win32UserDataTask& operator=(const Win32UserDataTask&) = delete;
+
+    // One poll step: UserDataSystem::POLL_BUSY, _SUCCEEDED or _FAILED.
+    int Run();
+    virtual bool Complete() const { return true; }
+    bool IsDone() const { return m_bDone; }
+
+protected:
+    // The file work; true when it succeeded.
+    virtual bool Perform(const char* path) = 0;
+    const UserDataItem& Slot() const { return m_Slot; }
+
+private:
+    enum State { NOT_STARTED, SUCCEEDED, FAILED };
+
+    bool m_bDone = false;
+    State m_State = NOT_STARTED;
+    bool m_bHasSlot = false;
+    XWString m_strDisplayName;
+    XString m_strStem;
+    UserDataItem m_Slot;
+};
+
+class Win32UserDataSave final : public Win32UserDataTask {
+public:
+    Win32UserDataSave(const char16_t* displayName, const UserDataItem* slot, const void* data);
+
+private:
+    bool Perform(const char* path) override;
+    TArray<uint8_t> m_Bytes;
+};
+
+class Win32UserDataLoad final : public Win32UserDataTask {
+public:
+    Win32UserDataLoad(const char16_t* displayName, const UserDataItem* slot, void* destination);
+
+private:
+    bool Perform(const char* path) override;
+    void* m_pDestination;
+};
