@@ -4,6 +4,7 @@
 #include "audio/XGameSound.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "game/flow/XGameMgrWin32.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
@@ -52,7 +53,16 @@ void XEngineSceneHost::SetAreaName(const char* name)
 
 void XEngineSceneHost::RestartAreaChangeTimer()
 {
-    m_engine.RequestAreaChange();
+    if (g_pGameMgr)
+        g_pGameMgr->RestartAreaChangeTimer();
+    else
+        m_engine.RequestAreaChange();
+}
+
+void XEngineSceneHost::UpdateGameMgr()
+{
+    if (g_pGameMgr)
+        g_pGameMgr->Update(m_engine.m_Clocks.m_fFrameStep);
 }
 
 void XEngineSceneHost::ReportException(int kind, const char* fileName)
@@ -62,7 +72,7 @@ void XEngineSceneHost::ReportException(int kind, const char* fileName)
 
 float XEngineSceneHost::GetGameTime() const
 {
-    return m_engine.m_Clocks.m_fGameTime;
+    return g_pGameMgr ? g_pGameMgr->GetGameTime() : m_engine.m_Clocks.m_fGameTime;
 }
 
 float XEngineSceneHost::GetFrameTime() const

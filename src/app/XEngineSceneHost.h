@@ -21,6 +21,8 @@ public:
     const char* GetAreaName() const override;
     void SetAreaName(const char* name) override;
     void RestartAreaChangeTimer() override;
+    // The game manager's frame, with the frame step.
+    void UpdateGameMgr() override;
     void ReportException(int kind, const char* fileName) override;
     float GetGameTime() const override;
     float GetFrameTime() const override;
