@@ -26,8 +26,6 @@ constexpr int kSoundCategorySfx = 2;
 constexpr int kSoundCategoryVo = 5;
 constexpr int kHudEventPuzzleStart = 1;
 
-XArea* CurrentArea() { return g_pScene ? g_pScene->GetCurrentArea() : nullptr; }
-
 int PickupTypeOf(const XPlacedItem& item)
 {
     XPickupGrant grant;
@@ -180,7 +178,7 @@ void XGameMgr::StartGameTimer()
     m_levelTimer.Start();
     m_fTimeCorrection = 0.0f;
     m_bLevelClockStarted = true;
-    XArea* area = CurrentArea();
+    XArea* area = GetCurrentArea();
     if (area && area->IsBonusLevel() && m_hud) {
         const int difficulty = m_host ? m_host->GetPlayerDifficulty() : 0;
         m_hud->StartStopwatch(float(area->GetParTime(difficulty)));
@@ -255,7 +253,7 @@ XSceneObject* XGameMgr::StepCameraCycle(const TArray<XCameraCycleEntry>& list, i
 
 bool XGameMgr::GatherCycleCameras(TArray<XCameraCycleEntry>& list) const
 {
-    XArea* area = CurrentArea();
+    XArea* area = GetCurrentArea();
     if (!area)
         return false;
     // Camera groups come with the placed cameras' groups; a normal level has none yet.
@@ -360,7 +358,7 @@ void XGameMgr::StartLevel(bool restart)
         PooledMessage pooled(NETWORK_MSG_TYPE_GAME_CLIENT_LOADED);
         if (pooled.message && m_host)
             m_host->SendToAll(*pooled.message);
-    } else if (XArea* current = CurrentArea()) {
+    } else if (XArea* current = GetCurrentArea()) {
         XAreaPositions& positions = current->GetPositions();
         // An area without start positions leaves the party where it stands.
         if (positions.GetCount() > 0)
@@ -389,7 +387,7 @@ void XGameMgr::RebuildLevelCritical()
 void XGameMgr::CountTotals()
 {
     XPlayerStats* stats = m_host ? m_host->GetPlayerStats() : nullptr;
-    XArea* area = CurrentArea();
+    XArea* area = GetCurrentArea();
     if (!stats || !area)
         return;
     // Score pickups for essence attack: those of the mode count, the others go.
@@ -449,7 +447,7 @@ void XGameMgr::QuitLevel()
     if (m_hud)
         m_hud->ResetHudObjects();
     m_bLevelOver = true;
-    if (XArea* area = CurrentArea()) {
+    if (XArea* area = GetCurrentArea()) {
         struct Walk {
             static bool Visit(XSceneObject* object, void*)
             {
@@ -473,7 +471,7 @@ bool XGameMgr::IsLevelComplete()
         return false;
     if (!IsCampaignMode())
         return g_pParty && g_pParty->IsLevelWon();
-    XArea* area = CurrentArea();
+    XArea* area = GetCurrentArea();
     if (!area)
         return false;
     struct Items {
@@ -518,12 +516,12 @@ bool XGameMgr::IsObjectInTutorialRegion(const XSceneObject* object) const
 
 bool XGameMgr::IsInTutorialRegion() const
 {
-    return IsObjectInTutorialRegion(CurrentArea());
+    return IsObjectInTutorialRegion(GetCurrentArea());
 }
 
 void XGameMgr::RemoveTimePickups(bool immediately)
 {
-    XArea* area = CurrentArea();
+    XArea* area = GetCurrentArea();
     if (!area)
         return;
     struct Walk {
@@ -558,6 +556,16 @@ XItemSkillLevel* XGameMgr::GetReward(int index) const
 int XGameMgr::RandomBelow(int n)
 {
     return n > 0 ? int(m_random.Next(uint32_t(n))) : 0;
+}
+
+XArea* XGameMgr::GetCurrentArea() const
+{
+    return g_pScene ? g_pScene->GetCurrentArea() : nullptr;
+}
+
+void XGameMgr::CallAreaHandler(XArea& area, const char* handler)
+{
+    XScene::Host().CallScriptHandler(area, handler);
 }
 
 void XGameMgr::PostHudEvent(int event, int argument)

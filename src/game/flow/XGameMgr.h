@@ -158,6 +158,10 @@ public:
 
     // the HUD and host calls, doing nothing without them
     void PostHudEvent(int event, int argument);
+    // The scene's current area, or null.
+    virtual XArea* GetCurrentArea() const;
+    // The area's script handler of that name.
+    virtual void CallAreaHandler(XArea& area, const char* handler);
 
 protected:
     // The showcase list of the current area: its bonus cameras in a bonus level, else its

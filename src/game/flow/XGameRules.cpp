@@ -10,8 +10,6 @@
 #include "game/flow/XGameMgr.h"
 #include "objects/XTraitEnums.h"
 #include "scene/XArea.h"
-#include "scene/XSceneHost.h"
-#include "scene/XSceneWin32.h"
 
 namespace {
 
@@ -19,14 +17,6 @@ constexpr int kSoundBankUi = 0;
 constexpr int kStateCombatOver = 8;
 constexpr float kDefaultRoundLossDelay = 5.0f;
 constexpr float kDefaultBonusRoundDelay = 5.0f;
-
-XArea* CurrentArea() { return g_pScene ? g_pScene->GetCurrentArea() : nullptr; }
-
-void CallLevelComplete(XArea& area)
-{
-    if (g_pScene)
-        g_pScene->GetHost().CallScriptHandler(area, "handleLevelComplete");
-}
 
 float PlayerDelay(XGameFlowHost* host, const char* name, float fallback)
 {
@@ -78,7 +68,7 @@ void XSingleplayerRules::Start()
 
 void XSingleplayerRules::CheckTime()
 {
-    XArea* area = CurrentArea();
+    XArea* area = m_mgr.GetCurrentArea();
     if (!area)
         return;
     XGameFlowHost* host = m_mgr.GetFlowHost();
@@ -94,7 +84,8 @@ void XSingleplayerRules::CheckTime()
             if (host)
                 host->PlayCue(kSoundBankUi, kThreeSecondCue);
             m_bThreeSecondCue = true;
-        } else if (remaining <= 0.0f && m_mgr.GetLevelTimer().IsRunning()) {
+        } else if (remaining <= 0.0f && m_mgr.GetLevelTimer().IsRunning() && !m_mgr.IsLevelOver()) {
+            // Once: taken again every frame, the end timer would never run out.
             m_mgr.PostHudEvent(kHudEventScript, kTimeOutArgument);
             if (host) {
                 host->HidePlayer();
@@ -125,7 +116,7 @@ void XSingleplayerRules::Update(float)
         m_mgr.PostHudEvent(kHudEventScript, kFreezeOverArgument);
         m_mgr.ResumeGameTimer();
     }
-    XArea* area = CurrentArea();
+    XArea* area = m_mgr.GetCurrentArea();
     if (!area)
         return;
     XGameFlowHost* host = m_mgr.GetFlowHost();
@@ -149,7 +140,7 @@ void XSingleplayerRules::Update(float)
         if (success && !loss) {
             if (host)
                 host->AwardExperience(area->GetExperiencePoints());
-            CallLevelComplete(*area);
+            m_mgr.CallAreaHandler(*area, "handleLevelComplete");
         } else {
             m_mgr.SetLevelOver(true);
             m_fEndDelay = PlayerDelay(host, "Player.Delay After Round Loss", kDefaultRoundLossDelay);
@@ -165,7 +156,7 @@ void XSingleplayerRules::Update(float)
             if (g_pParty)
                 g_pParty->SetLevelOver(true);
             m_fEndDelay = PlayerDelay(host, "Player.Delay After Bonus Round", kDefaultBonusRoundDelay);
-            CallLevelComplete(*area);
+            m_mgr.CallAreaHandler(*area, "handleLevelComplete");
         }
     }
     if (m_endTimer.IsExpired(m_fEndDelay)) {
@@ -199,8 +190,8 @@ void XAttackRules::UpdateWithGoal(bool goalMet)
         m_bGoalReached = true;
         if (dead)
             m_endTimer.Start();
-        else if (XArea* area = CurrentArea())
-            CallLevelComplete(*area);
+        else if (XArea* area = m_mgr.GetCurrentArea())
+            m_mgr.CallAreaHandler(*area, "handleLevelComplete");
     } else if (dead && !m_endTimer.IsRunning()) {
         m_endTimer.Start();
     }
