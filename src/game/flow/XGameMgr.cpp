@@ -11,6 +11,7 @@
 #include "game/items/XInventory.h"
 #include "net/NetworkMessages.h"
 #include "net/XMessageManager.h"
+#include "objects/XObjectRegistry.h"
 #include "scene/XArea.h"
 #include "scene/XPickupItem.h"
 #include "scene/XPlacedItem.h"
@@ -411,9 +412,27 @@ void XGameMgr::CountTotals()
     area->ForEachObject(&Essence::Visit, &essence, 0, TypeId::XPlacedItem);
 }
 
+void XGameMgr::RebuildCriticalItems(XArea* area)
+{
+    m_criticalItems.RemoveAll();
+    m_criticalItemsArea = area;
+    if (!area)
+        return;
+    struct Walk {
+        static bool Visit(XSceneObject* object, void* data)
+        {
+            if (static_cast<XPlacedItem*>(object)->IsLevelCritical())
+                static_cast<TArray<XObjectHandle>*>(data)->Add(object->GetHandle());
+            return false;
+        }
+    };
+    area->ForEachObject(&Walk::Visit, &m_criticalItems, 0, TypeId::XPlacedItem);
+}
+
 void XGameMgr::BeginLevelState()
 {
     RebuildLevelCritical();
+    RebuildCriticalItems(GetCurrentArea());
     if (XPlayerStats* stats = m_host ? m_host->GetPlayerStats() : nullptr)
         stats->Clear();
     // The destructibles' group totals come with the destructible rules.
@@ -474,17 +493,14 @@ bool XGameMgr::IsLevelComplete()
     XArea* area = GetCurrentArea();
     if (!area)
         return false;
-    struct Items {
-        static bool Visit(XSceneObject* object, void* data)
-        {
-            auto* item = static_cast<XPlacedItem*>(object);
-            if (item->IsLevelCritical() && item->IsVisible() && !item->IsCollected())
-                ++*static_cast<int*>(data);
-            return false;
-        }
-    };
+    if (area != m_criticalItemsArea)
+        RebuildCriticalItems(area);
     m_nOpenCriticalItems = 0;
-    area->ForEachObject(&Items::Visit, &m_nOpenCriticalItems, 0, TypeId::XPlacedItem);
+    for (XObjectHandle handle : m_criticalItems) {
+        const auto* item = static_cast<const XPlacedItem*>(g_pObjectRegistry ? g_pObjectRegistry->Resolve(handle) : nullptr);
+        if (item && item->IsVisible() && !item->IsCollected())
+            ++m_nOpenCriticalItems;
+    }
     m_nOpenCriticalObjects = 0;
     for (const XPlacedObjectMesh* object : m_levelCritical) {
         if (!m_host || !m_host->IsObjectDestroyed(*object))

@@ -15,6 +15,7 @@
 #include "core/XMersenneTwister.h"
 #include "core/XTimer.h"
 #include "net/INetworkListener_Game.h"
+#include "objects/XObjectHandle.h"
 
 #include <cstdint>
 
@@ -173,6 +174,8 @@ protected:
     virtual bool EnterArea(XArea& area, bool restart);
     void AdvanceCameraCycle();
     void RebuildLevelCritical();
+    // The level-critical placed items of the area, by handle (an item may go during the level).
+    void RebuildCriticalItems(XArea* area);
     void CountTotals();
 
     int m_nGameMode = MODE_SINGLE;
@@ -196,6 +199,8 @@ protected:
     XGameOptions m_options;
     int m_nOpenCriticalItems = 0;
     int m_nOpenCriticalObjects = 0;
+    TArray<XObjectHandle> m_criticalItems;
+    const XArea* m_criticalItemsArea = nullptr;
 
     XGameHudLink* m_hud = nullptr;
     XGameFlowHost* m_host = nullptr;
