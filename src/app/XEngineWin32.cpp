@@ -141,6 +141,8 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pInterfaceMgr, "XInterfaceMgr");
     if (g_pNetworkMgr)
         g_pNetworkMgr->SetGameListener(nullptr);
+    if (g_pGameMgr)
+        TraceMessage("game state %d, level time %.6f", g_pGameMgr->GetGameState(), double(g_pGameMgr->GetGameTime()));
     DeleteManager(g_pGameMgr, "XGameMgrWin32");
     DeleteManager(g_pAmmunitionMgr, "XAmmunitionMgr");
     DeleteManager(g_pMovieMgr, "XBinkMovieMgrWin32");

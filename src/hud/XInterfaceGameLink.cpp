@@ -1,6 +1,7 @@
 #include "hud/XInterfaceGameLink.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "hud/XInterfaceMgr.h"
 
 XInterfaceMgr* XInterfaceGameLink::Mgr() const
@@ -16,6 +17,8 @@ void XInterfaceGameLink::ShowOnlyMainHud()
 
 void XInterfaceGameLink::GotoScreen(const char* name)
 {
+    // The screens after a level come with the menus: the request is traced until then.
+    TraceMessage("screen %s requested", name ? name : "");
     if (XInterfaceMgr* mgr = Mgr())
         mgr->GotoScreen(name);
 }

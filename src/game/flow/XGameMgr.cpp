@@ -1,6 +1,7 @@
 #include "game/flow/XGameMgr.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/actors/XCombatant.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
@@ -109,6 +110,8 @@ bool XGameMgr::IsNetworkHost() const
 
 void XGameMgr::SetGameState(int state)
 {
+    if (state != m_nGameState)
+        TraceMessage("game state %d", state);
     m_nGameState = state;
     SendGameState(state);
 }
@@ -179,6 +182,7 @@ void XGameMgr::StartGameTimer()
     m_levelTimer.Start();
     m_fTimeCorrection = 0.0f;
     m_bLevelClockStarted = true;
+    TraceMessage("level clock started at %.6f", double(m_levelTimer.GetTime()));
     XArea* area = GetCurrentArea();
     if (area && area->IsBonusLevel() && m_hud) {
         const int difficulty = m_host ? m_host->GetPlayerDifficulty() : 0;
@@ -334,7 +338,7 @@ void XGameMgr::StartLevel(bool restart)
     XArea* area = FindPendingArea();
     if (!area) {
         // No half-started level: the previous state stays.
-        std::printf("StartLevel: area '%s' not found\n", m_host ? m_host->GetPendingAreaName() : "");
+        TraceMessage("the level's area %s is not there", m_host ? m_host->GetPendingAreaName() : "");
         return;
     }
     CreateRules();
@@ -344,7 +348,7 @@ void XGameMgr::StartLevel(bool restart)
         m_host->HideMouseCursor();
     }
     if (!EnterArea(*area, restart)) {
-        std::printf("StartLevel: area '%s' could not be entered\n", area->GetName());
+        TraceMessage("the level's area %s could not be entered", area->GetName());
         return;
     }
     if (m_hud) {
