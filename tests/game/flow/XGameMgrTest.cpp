@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace {
@@ -501,6 +502,29 @@ TEST_F(LevelTest, QuittingLeavesTheLevelOverWithNoState)
     EXPECT_TRUE(mgr.IsLevelOver());
     EXPECT_EQ(host.calls.back(), "stop category 5");
     EXPECT_EQ(hud.calls.back(), "clear fade texts");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameMgrTest, AnAreaChangeQuitsTheLevelAndStartsTheNextOneSecondLater)
+{
+    mgr.CreateRules();
+    mgr.BeginLevelState();
+    mgr.RestartAreaChangeTimer();
+    host.calls.clear();
+    for (int frame = 0; frame < 29; ++frame)
+        Frame();
+    EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_PLAYING);
+    EXPECT_TRUE(mgr.IsAreaChangePending());
+    Advance(0.1f);
+    Frame();
+    EXPECT_FALSE(mgr.IsAreaChangePending());
+    // Quit, the player reset; without a scene no area is there to start, and the quit state stays.
+    EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "reset player"), host.calls.end());
+    EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_NONE);
+    EXPECT_TRUE(mgr.IsLevelOver());
 }
 
 }  // namespace
