@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -525,6 +526,37 @@ TEST_F(GameMgrTest, AnAreaChangeQuitsTheLevelAndStartsTheNextOneSecondLater)
     EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "reset player"), host.calls.end());
     EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_NONE);
     EXPECT_TRUE(mgr.IsLevelOver());
+}
+
+}  // namespace
+
+namespace {
+
+struct NamedAreaHost : RecordingFlowHost {
+    const char* GetPendingAreaName() const override { return "Nowhere"; }
+};
+
+TEST(GameMgrStart, AnAreaThatIsNotThereLeavesThePreviousLevelAsItWas)
+{
+    XEngineClocks clocks;
+    clocks.m_fGameTime = 1.0f;
+    XEngineClocks* saved = std::exchange(g_pEngineClocks, &clocks);
+    TestGameMgr mgr;
+    NamedAreaHost host;
+    RecordingHudLink hud;
+    mgr.SetFlowHost(&host);
+    mgr.SetHudLink(&hud);
+    mgr.CreateRules();
+    mgr.BeginLevelState();
+    XGameRules* rules = mgr.GetRules();
+    host.calls.clear();
+    hud.calls.clear();
+    mgr.StartLevel(false);
+    EXPECT_EQ(mgr.GetRules(), rules);
+    EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_PLAYING);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(hud.calls.empty());
+    g_pEngineClocks = saved;
 }
 
 }  // namespace
