@@ -133,7 +133,7 @@ bool RenderWindowInputHook(app::WindowHandle window, uint32_t message, uintptr_t
         app::SetForegroundWindow(MainFrame());
         MarkButton(MOUSE_BUTTON_LEFT, true);
         const bool world = !InInterfaceMode();
-        const int gameMode = g_pGameMgr ? g_pGameMgr->m_nGameMode : 0;
+        const int gameMode = g_pGameMgr ? g_pGameMgr->GetGameMode() : 0;
         // The local player's interaction counter gates world clicks; with no player it is 0.
         const int interactions = 0;
         if (world && gameMode != 2 && interactions <= 0)

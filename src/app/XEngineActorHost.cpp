@@ -4,57 +4,63 @@
 #include "camera/XCombatAI.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "game/flow/XGameMgrWin32.h"
 #include "hud/XInterfaceMgr.h"
 
-// Until the game manager lands: a single-player game in play, no network, no match options.
 int XEngineActorHost::GetGameMode() const
 {
-    return kSinglePlayer;
+    return g_pGameMgr ? g_pGameMgr->GetGameMode() : kSinglePlayer;
 }
 
 bool XEngineActorHost::IsNetworkGame() const
 {
-    return false;
+    return g_pGameMgr && g_pGameMgr->IsNetworkGame();
 }
 
 bool XEngineActorHost::IsNetworkHost() const
 {
-    return false;
+    return g_pGameMgr && g_pGameMgr->IsNetworkHost();
 }
 
 int XEngineActorHost::GetGameState() const
 {
-    return 1;
+    return g_pGameMgr ? g_pGameMgr->GetGameState() : 1;
 }
 
 bool XEngineActorHost::IsLevelOver() const
 {
-    return false;
+    return g_pGameMgr && g_pGameMgr->IsLevelOver();
 }
 
 float XEngineActorHost::GetGameTime() const
 {
-    return m_engine.GetClocks().m_fGameTime;
+    return g_pGameMgr ? g_pGameMgr->GetGameTime() : m_engine.GetClocks().m_fGameTime;
 }
 
-// The shared generator, seeded by the run options, stands for the game manager's.
 int XEngineActorHost::RandomBelow(int count)
 {
     if (count < 1)
         return 0;
+    if (g_pGameMgr)
+        return g_pGameMgr->RandomBelow(count);
     const int value = int(FastRandom::Random01() * float(count));
     return value < count ? value : count - 1;
 }
 
-int XEngineActorHost::GetMatchOption(int) const
+int XEngineActorHost::GetMatchOption(int index) const
 {
-    return 0;
+    if (!g_pGameMgr || index < 0 || index >= XGameOptions::kSize)
+        return 0;
+    return g_pGameMgr->GetGameOptions().bytes[index];
 }
 
-// Waits for the game manager's score messages.
-void XEngineActorHost::SendScores() {}
+void XEngineActorHost::SendScores()
+{
+    if (g_pGameMgr)
+        g_pGameMgr->SendScores();
+}
 
-// Waits for the game manager's tracking of destructibles and items.
+// Waits for the destructibles' tracking, which gives each open object its letter.
 int XEngineActorHost::GetOpenTrackedDestructibleCount() const
 {
     return 0;

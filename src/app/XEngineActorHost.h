@@ -1,9 +1,10 @@
 #pragma once
 // XEngineActorHost, the engine's side of the actors' host: what actors ask of the game, interface
-// and HUD managers, the AI and hologram managers and the camera. The managers that exist answer;
-// the ones still to come (the game manager's modes and scores, the main HUD, holograms) answer
-// here as a single-player game with nothing tracked, each marked where it waits. One per engine,
-// published as g_pActorHost while the engine lives. Game thread only.
+// and HUD managers, the AI and hologram managers and the camera. The managers that exist answer
+// (the game manager: modes, state, level flags, game time, its draws, options and scores); the
+// ones still to come (the main HUD, holograms, the tracking of destructibles) answer here as
+// nothing tracked, each marked where it waits. One per engine, published as g_pActorHost while
+// the engine lives. Game thread only.
 
 #include "game/actors/XActorHost.h"
 

@@ -57,7 +57,9 @@ void XEngineGame::CreateCoreManagers()
     CreatePhysics();
     PublishManager(g_pScene, new XSceneWin32(), "XSceneWin32");
     PublishManager(g_pControlMgr, XControlMgrWin32::Create(), "XControlMgrWin32");
-    PublishManager(g_pGameMgr, new XGameMgrWin32(), "XGameMgrWin32");
+    PublishManager(g_pGameMgr, new XGameMgrWin32(TwisterSeed(kTwisterGameMgr)), "XGameMgrWin32");
+    g_pGameMgr->SetFlowHost(&m_GameFlowHost);
+    g_pGameMgr->SetHudLink(&m_GameHudLink);
     g_pScene->Initialize();
     g_pParty = &m_Party;
     g_pScene->SetParty(&m_Party);

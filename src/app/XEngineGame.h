@@ -5,6 +5,7 @@
 
 #include "app/XEngine.h"
 #include "app/XEngineCameraHost.h"
+#include "app/XEngineGameFlowHost.h"
 #include "app/XEngineInterfaceHost.h"
 #include "app/XEngineScriptHost.h"
 #include "audio/XSoundTypes.h"
@@ -13,6 +14,7 @@
 #include "core/XTimer.h"
 #include "game/actors/XParty.h"
 #include "game/flow/XProfileSavedGamePC.h"
+#include "hud/XInterfaceGameLink.h"
 
 enum TIME_SCALE_EFFECT_STATE : int {
     TIME_SCALE_RAMP_IN = 0,
@@ -117,6 +119,9 @@ private:
     XEngineScriptHost m_ScriptHost;
     XEngineCameraHost m_CameraHost;
     XEngineInterfaceHost m_InterfaceHost{*this};
+    // What the game manager asks of the engine and of the interface.
+    XEngineGameFlowHost m_GameFlowHost{*this};
+    XInterfaceGameLink m_GameHudLink;
     uint32_t m_nRunSeed = 0;
     XParty m_Party;
 };

@@ -11,6 +11,7 @@
 #include "fx/XPostProcessMgr.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
+#include "game/flow/XGameMgrWin32.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
@@ -61,7 +62,16 @@ void XEngineSceneHost::SetAreaName(const char* name)
 
 void XEngineSceneHost::RestartAreaChangeTimer()
 {
-    m_engine.RequestAreaChange();
+    if (g_pGameMgr)
+        g_pGameMgr->RestartAreaChangeTimer();
+    else
+        m_engine.RequestAreaChange();
+}
+
+void XEngineSceneHost::UpdateGameMgr()
+{
+    if (g_pGameMgr)
+        g_pGameMgr->Update(m_engine.m_Clocks.m_fFrameStep);
 }
 
 void XEngineSceneHost::ReportException(int kind, const char* fileName)
@@ -71,7 +81,7 @@ void XEngineSceneHost::ReportException(int kind, const char* fileName)
 
 float XEngineSceneHost::GetGameTime() const
 {
-    return m_engine.m_Clocks.m_fGameTime;
+    return g_pGameMgr ? g_pGameMgr->GetGameTime() : m_engine.m_Clocks.m_fGameTime;
 }
 
 float XEngineSceneHost::GetFrameTime() const
@@ -417,7 +427,6 @@ void XEngineSceneHost::RemoveHolograms() {}
 void XEngineSceneHost::ForgetCombatZone() {}
 
 // the game manager
-void XEngineSceneHost::UpdateGameMgr() {}
 float XEngineSceneHost::GetParTimeFactor(int) const { return 0.0f; }
 
 // the local player and the player camera

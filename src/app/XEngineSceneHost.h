@@ -23,6 +23,8 @@ public:
     const char* GetAreaName() const override;
     void SetAreaName(const char* name) override;
     void RestartAreaChangeTimer() override;
+    // The game manager's frame, with the frame step.
+    void UpdateGameMgr() override;
     void ReportException(int kind, const char* fileName) override;
     float GetGameTime() const override;
     float GetFrameTime() const override;
@@ -98,8 +100,7 @@ public:
     void RemoveHolograms() override;
     // waiting for the AI manager
     void ForgetCombatZone() override;
-    // waiting for the game manager
-    void UpdateGameMgr() override;
+    // waiting for the game manager's par times
     float GetParTimeFactor(int difficulty) const override;
     // waiting for the local player and the player camera
     void StopLeaderAnimations() override;

@@ -29,6 +29,7 @@
 #include "game/enemies/XAI.h"
 #include "game/flow/Win32UserDataSystem.h"
 #include "game/flow/XGameMgrWin32.h"
+#include "game/flow/XGameScriptFunctions.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "game/items/XInventory.h"
 #include "game/items/XInventoryScriptFunctions.h"
@@ -100,6 +101,7 @@ XEngineWin32::XEngineWin32()
     RegisterCoreScriptFunctions();
     RegisterSoundScriptFunctions();
     RegisterSceneScriptFunctions();
+    RegisterGameScriptFunctions();
     RegisterPlacedObjectScriptFunctions();
     RegisterInputScriptFunctions();
     RegisterCameraScriptFunctions();
@@ -141,6 +143,10 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pControlMgr, "XControlMgrWin32");
     DeleteManager(g_pCameraMgr, "XCameraMgr");
     DeleteManager(g_pInterfaceMgr, "XInterfaceMgr");
+    if (g_pNetworkMgr)
+        g_pNetworkMgr->SetGameListener(nullptr);
+    if (g_pGameMgr)
+        TraceMessage("game state %d, level time %.6f", g_pGameMgr->GetGameState(), double(g_pGameMgr->GetGameTime()));
     DeleteManager(g_pGameMgr, "XGameMgrWin32");
     DeleteManager(g_pAmmunitionMgr, "XAmmunitionMgr");
     DeleteManager(g_pMovieMgr, "XBinkMovieMgrWin32");
@@ -306,6 +312,8 @@ bool XEngineWin32::Load()
     }
     g_pUserDataSystem->AddStandardSlots(slotNames);
     PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
+    // The game manager hears the session's game messages for as long as both live.
+    g_pNetworkMgr->SetGameListener(g_pGameMgr);
 
     if (Graphics()) {
         Graphics()->EndLoadingScreen();
@@ -407,7 +415,15 @@ bool XEngineWin32::EnterRequestedArea()
         TraceMessage("no area to enter");
         return false;
     }
-    const bool entered = g_pScene->SetCurrentArea(area, 0);
+    if (!g_pGameMgr) {
+        const bool entered = g_pScene->SetCurrentArea(area, 0);
+        TraceMessage("%s area %s", entered ? "entered" : "could not enter", area->GetName());
+        return entered;
+    }
+    // The level starts through the game manager, which places the party and the view.
+    m_strAreaName = area->GetName();
+    g_pGameMgr->StartLevel(false);
+    const bool entered = g_pScene->GetCurrentArea() == area;
     TraceMessage("%s area %s", entered ? "entered" : "could not enter", area->GetName());
     return entered;
 }

@@ -210,11 +210,11 @@ bool XCollidablePhysX::PrepareMeshShape(XPhysicsMesh* mesh, PhysShapeDesc& shape
         shape.convexMesh = handle;
         if (m_material)
             shape.materialIndex = m_material->GetMaterialIndex();
-        shape.mass = m_meshData ? m_meshData->GetSubMeshMass(mesh->GetRenderSubMesh()) : 0.0f;
+        shape.mass = m_meshData ? m_meshData->GetSubMeshMass(mesh->GetSubMesh()) : 0.0f;
     } else {
         return false;
     }
-    shape.userData = mesh->GetRenderSubMesh();
+    shape.userData = mesh->GetSubMesh();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/XGlobalManagers.h"
 #include "physics/XPhysXMemoryStream.h"
 #include "physics/XPhysXSystem.h"
+#include "render/XMesh.h"
 #include "platform/physics/PhysSystem.h"
 
 namespace {
@@ -64,3 +65,8 @@ bool XPhysicsConvexMeshPhysX::Create(XPhysXMemoryStream& stream)
 }
 
 void XPhysicsConvexMeshPhysX::Release() { ReleaseMesh(m_mesh, &PhysSystem::ReleaseConvexMesh); }
+
+int XPhysicsMesh::GetBoneIndex() const
+{
+    return m_renderSubMesh ? m_renderSubMesh->GetFirstBoneIndex() : -1;
+}

@@ -30,8 +30,11 @@ public:
 
     const XString& GetName() const { return m_name; }
     uint32_t GetKind() const { return m_kind; }
-    XMesh* GetRenderSubMesh() const { return m_renderSubMesh; }
-    void SetRenderSubMesh(XMesh* subMesh) { m_renderSubMesh = subMesh; }
+    // The render sub-mesh this mesh belongs to (bound by name after loading), none until bound.
+    XMesh* GetSubMesh() const { return m_renderSubMesh; }
+    XMesh* SetSubMesh(XMesh* subMesh) { return m_renderSubMesh = subMesh; }
+    // The sub-mesh's first bone index; -1 without a sub-mesh or when it has no bone bindings.
+    int GetBoneIndex() const;
 
 protected:
     XMesh* m_renderSubMesh = nullptr;  // resolved by name after loading

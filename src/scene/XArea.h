@@ -51,6 +51,8 @@ public:
     const XString& GetMovieAfterLevel() const { return m_movieAfter.Get(); }
     const XString& GetRegionUnlockedOnVictory() const { return m_regionUnlocked.Get(); }
     int GetNumberOfSkillRewards() const { return m_skillRewards.Get(); }
+    bool IsBonusLevel() const { return m_bonusLevel.Get(); }
+    float GetExperiencePoints() const { return m_experiencePoints.Get(); }
 
 private:
     XTraitString m_areaName;

@@ -103,7 +103,7 @@ void XMeshCollisionData::ResolveCookedSubMeshes(int index)
     if (!meshes)
         return;
     for (XPhysicsMesh* mesh : *meshes)
-        mesh->SetRenderSubMesh(XCast<XMesh>(m_mesh.FindSubMesh(mesh->GetName().GetText(), true)));
+        mesh->SetSubMesh(XCast<XMesh>(m_mesh.FindSubMesh(mesh->GetName().GetText(), true)));
 }
 
 const char* XMeshCollisionData::GetSubMeshName(const XMesh* subMesh) const

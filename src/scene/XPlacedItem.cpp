@@ -127,6 +127,11 @@ void XPlacedItem::Expire()
     m_collected = true;
 }
 
+void XPlacedItem::FadeOut()
+{
+    StartFade(XScene::Host().GetGameTime());
+}
+
 void XPlacedItem::StartFade(float now)
 {
     // A fade start of 0 means no fade: one starting at time 0 is marked just after it.

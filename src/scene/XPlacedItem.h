@@ -38,6 +38,10 @@ public:
     void PlayPickupEffects(bool stopSounds);
     // Collected or timed out: fades when the item fades automatically, else hides at once.
     void Expire();
+    // Starts the fade-out now (the game manager's removal of Time pickups).
+    void FadeOut();
+    // Stops the cues playing on the item's sound emitter.
+    void StopEmitterCues();
 
     const XPickupItemInfo* GetItem() const { return m_item; }
     bool IsCollected() const { return m_collected; }
@@ -51,7 +55,6 @@ private:
     void TestCollection();
     void UpdateExpiry(float now);
     void StartFade(float now);
-    void StopEmitterCues();
 
     XTraitString m_itemName;
     XTraitbool m_levelCritical;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -62,8 +63,15 @@ TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
     EXPECT_LT(loaded, running);
     EXPECT_LT(running, first);
 
-    // Exactly the frames asked for, each of exactly the fixed step.
-    EXPECT_NE(run.IndexOf("engine ended after 12 frames, game time 0.600000"), run.trace.size());
+    // The frames asked for, plus those the first level start's loading screen runs, each of
+    // exactly the fixed step.
+    const std::vector<std::string> ended = run.Lines("engine ended after ");
+    ASSERT_EQ(ended.size(), 1u);
+    int frames = 0;
+    double gameTime = 0.0;
+    ASSERT_EQ(std::sscanf(ended[0].c_str(), "%d frames, game time %lf", &frames, &gameTime), 2) << ended[0];
+    EXPECT_GE(frames, 12);
+    EXPECT_NEAR(gameTime, frames * 0.05, 1e-4);
     EXPECT_TRUE(run.boxes.Boxes().empty());
     EXPECT_EQ(g_pEngine, nullptr);
     EXPECT_EQ(g_pGraphics, nullptr);

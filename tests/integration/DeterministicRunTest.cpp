@@ -39,8 +39,11 @@ TEST_P(DeterministicRun, TwoRunsOfOneSeedAgreeAfterEveryFrame)
 {
     const SeededRun first = RunSeeded(GetParam(), "12345");
     const SeededRun second = RunSeeded(GetParam(), "12345");
-    ASSERT_EQ(first.states.size(), static_cast<size_t>(kFrames));
-    for (int frame = 0; frame < kFrames; ++frame) {
+    // The level start's loading frames come before the world's and are traced as frames too;
+    // their number follows from the data, so both runs have as many.
+    ASSERT_GE(first.states.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(first.states.size(), second.states.size());
+    for (int frame = 0; frame < static_cast<int>(first.states.size()); ++frame) {
         EXPECT_EQ(first.states[frame].rfind(std::to_string(frame + 1) + " state ", 0), 0u) << first.states[frame];
         EXPECT_EQ(first.states[frame], second.states[frame]) << "frame " << frame + 1;
     }

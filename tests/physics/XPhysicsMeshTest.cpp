@@ -53,7 +53,9 @@ TEST_F(XPhysicsMeshTest, KindsAndNamesComeFromTheConstructor)
     EXPECT_TRUE(triangle.GetName() == "Floor");
     ASSERT_NE(triangle.GetMesh(), nullptr);
     EXPECT_EQ(triangle.GetMesh()->GetTriangleCount(), 1u);
-    EXPECT_EQ(triangle.GetRenderSubMesh(), nullptr);
+    EXPECT_EQ(triangle.GetSubMesh(), nullptr);
+    // Never bound: no bone.
+    EXPECT_EQ(triangle.GetBoneIndex(), -1);
     XPhysicsMesh base;
     EXPECT_EQ(base.GetKind(), XPhysicsMesh::KIND_NONE);
     EXPECT_FALSE(base.Create(triangleStream));

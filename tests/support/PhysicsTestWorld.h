@@ -130,7 +130,7 @@ public:
         for (XPhysicsMesh* mesh : *meshes)
             for (auto& sub : m_subMeshes)
                 if (mesh->GetName() == sub->name.c_str())
-                    mesh->SetRenderSubMesh(reinterpret_cast<XMesh*>(sub.get()));
+                    mesh->SetSubMesh(reinterpret_cast<XMesh*>(sub.get()));
         m_lastResolved = index;
     }
     const char* GetSubMeshName(const XMesh* subMesh) const override

@@ -56,8 +56,7 @@ void XCombatant::Activate()
 void XCombatant::Reset(bool keepVisibility)
 {
     XActorObject::Reset(keepVisibility);
-    m_scores[SCORE_KILLS] = 0;
-    m_scores[SCORE_DEATHS] = 0;
+    m_scores.Reset();
 }
 
 void XCombatant::Update()
@@ -180,14 +179,14 @@ void XCombatant::OnKill(XActorObject*, XAmmunitionBase*)
 {
     if (!IsNetworkHost())
         return;
-    ++m_scores[SCORE_KILLS];
+    m_scores.AddValue(SCORE_KILLS, 1);
     g_pActorHost->SendScores();
 }
 
 void XCombatant::OnDeath()
 {
     if (IsNetworkHost())
-        ++m_scores[SCORE_DEATHS];
+        m_scores.AddValue(SCORE_DEATHS, 1);
 }
 
 bool XCombatant::HasLineOfSight(XPlacedObject* target, Vec3* pointOut, bool preferEye, bool allowPosition) const

@@ -7,6 +7,7 @@
 
 #include "camera/XPathMover.h"
 #include "game/actors/XActorObject.h"
+#include "game/actors/XCombatantScore.h"
 #include "game/actors/XGun.h"
 
 class XTeam;
@@ -92,12 +93,9 @@ public:
     const char* GetAmmunitionItemName() const { return m_ammunitionItem.Get().GetText(); }
 
     // scores
-    int GetScore(int index) const { return (index == SCORE_KILLS || index == SCORE_DEATHS) ? m_scores[index] : 0; }
-    void SetScore(int index, int value)
-    {
-        if (index == SCORE_KILLS || index == SCORE_DEATHS)
-            m_scores[index] = value;
-    }
+    int GetScore(int index) const { return m_scores.GetValue(index); }
+    void SetScore(int index, int value) { m_scores.SetValue(index, value); }
+    XCombatantScore& GetCombatantScore() { return m_scores; }
 
     // the path search's view
     Vec3 GetMoverPosition() const override { return GetPosition(); }
@@ -123,6 +121,6 @@ protected:
     XTimer m_attackTimer;
     uint32_t m_attackWord = 0;
     float m_energy = 0.0f;
-    int32_t m_scores[2] = {};
+    XCombatantScore m_scores;
     XPathStore m_pathStore;
 };

@@ -452,6 +452,12 @@ void XParty::ResetAll()
         m_passives[i]->Reset(false);
 }
 
+void XParty::RemoveNonLocalPlayers()
+{
+    while (m_players.GetCount() > 1)
+        RemovePlayer(m_players[m_players.GetCount() - 1]);
+}
+
 void XParty::ResetScores()
 {
     for (int i = 0; i < m_humanoids.GetCount(); ++i) {

@@ -74,6 +74,13 @@ public:
     static void RankScores(const int* scores, int count, int* ranks);
     int GetRank(int padIndex, int column) const;
     void ResetAll();
+    // Every player but the local one leaves.
+    void RemoveNonLocalPlayers();
+    // The outcome flags the game rules set: the level is over; outside the campaign, it is won.
+    bool IsLevelOver() const { return m_levelOver; }
+    void SetLevelOver(bool over) { m_levelOver = over; }
+    bool IsLevelWon() const { return m_levelWon; }
+    void SetLevelWon(bool won) { m_levelWon = won; }
     void ResetScores();
     void SendAllStates();
     // A shot in flight warns the current zone's humanoids near it.
@@ -107,4 +114,6 @@ private:
     TArray<XHumanoid*> m_aiHumanoids;
     TArray<XHumanoid*> m_aiSlice;
     int m_cursor = 0;
+    bool m_levelOver = false;
+    bool m_levelWon = false;
 };

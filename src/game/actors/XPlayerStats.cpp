@@ -77,6 +77,54 @@ float XPlayerStats::GetRatio(int group) const
     return static_cast<float>(trackedCount[group]) / static_cast<float>(trackedTotal[group]);
 }
 
+const char* XPlayerStats::GetCategoryLabelKey(int category)
+{
+    static const char* const kKeys[kScoreCategories] = {
+        nullptr,           "score_starbonus",   "score_time",          "score_acc",
+        "score_scab_pct",  "score_enemy",       "score_scabs",         "score_essence",
+        "score_globes",    "score_pickups",     "score_breakables",    "score_secrets",
+        "score_ammo",      "score_hologram",    "score_wingflap",      "score_aerial",
+        "score_jumpkill",  "score_speedkill",   "score_multikill",     "score_perfect_chain",
+        "score_terraform_complete", "score_essence_complete", "score_brains_complete",
+    };
+    return category >= 0 && category < kScoreCategories ? kKeys[category] : nullptr;
+}
+
+XWString XPlayerStats::FormatPoints(int32_t points)
+{
+    // Through 64 bits so that the most negative value has a magnitude.
+    int64_t magnitude = points < 0 ? -int64_t(points) : int64_t(points);
+    char16_t digits[32];
+    int length = 0;
+    int inGroup = 0;
+    do {
+        if (inGroup == 3) {
+            digits[length++] = u',';
+            inGroup = 0;
+        }
+        digits[length++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        ++inGroup;
+    } while (magnitude > 0);
+    if (points < 0)
+        digits[length++] = u'-';
+    char16_t text[32];
+    for (int i = 0; i < length; ++i)
+        text[i] = digits[length - 1 - i];
+    text[length] = u'\0';
+    return XWString(text);
+}
+
+void XPlayerStats::GetScoreBreakdown(TArray<XWString>& out, const LabelLookup& label) const
+{
+    for (int i = 0; i <= 10; ++i) {
+        out.Add(label ? label(GetCategoryLabelKey(i + 1)) : XWString());
+        out.Add(FormatPoints(scores[i + 1]));
+        out.Add(label ? label(GetCategoryLabelKey(i + 12)) : XWString());
+        out.Add(FormatPoints(scores[i + 12]));
+    }
+}
+
 float XPlayerStats::GetAccuracy() const
 {
     float hits = 0.0f;

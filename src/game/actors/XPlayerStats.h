@@ -14,8 +14,12 @@
 
 #include "objects/XTraitEnums.h"
 
+#include "core/TArray.h"
+#include "core/XString.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class XFile;
 class XFileBuffer;
@@ -86,6 +90,16 @@ struct XPlayerStats {
     int CountStars() const;
     // The sum of the first CountStars() bonus values.
     int32_t GetStarBonus(const int32_t (&bonusPoints)[kStars]) const;
+
+    // The label key of SCORE_CATEGORY 1 to 22 ("score_starbonus" ...), null for another value.
+    static const char* GetCategoryLabelKey(int category);
+    // The points with a comma between each group of three digits ("-1,234,567").
+    static XWString FormatPoints(int32_t points);
+    // For i = 0 to 10: the label of category i + 1, its points, the label of category i + 12,
+    // its points; 44 strings appended, zero categories included. 'label' looks a key up in the
+    // string table.
+    using LabelLookup = std::function<XWString(const char* key)>;
+    void GetScoreBreakdown(TArray<XWString>& out, const LabelLookup& label) const;
 
     // The end-of-level evaluation: star flags, bonus scores and star bonus; the number of stars
     // earned, 1 to 5. Reads levelTimeMs and difficulty, which the results screen writes first.

@@ -34,6 +34,12 @@ XCombatZone* XTeam::GetZone() const
     return g_pObjectRegistry ? XCast<XCombatZone>(g_pObjectRegistry->Resolve(m_zone)) : nullptr;
 }
 
+Vec3 XTeam::GetZoneSidePoint() const
+{
+    const XCombatZone* zone = GetZone();
+    return zone ? zone->GetPointAheadOrBehind(m_id == 0) : Vec3{0.0f, 0.0f, 0.0f};
+}
+
 void XTeam::LinkZone(XCombatZone* zone)
 {
     m_zone = zone ? zone->GetHandle() : XObjectHandle();

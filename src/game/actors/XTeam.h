@@ -8,6 +8,7 @@
 #include "camera/XCombatTeam.h"
 #include "core/TArray.h"
 #include "core/XTimer.h"
+#include "core/XVector.h"
 #include "objects/XObjectHandle.h"
 
 class XCombatant;
@@ -28,6 +29,9 @@ public:
     XCombatZone* GetZone() const;
     // Links the team and the zone both ways, and gives the team its timer record.
     void LinkZone(XCombatZone* zone);
+    // A world point one unit from the zone: in front of it for the players' team (id 0), behind
+    // it for the others; the zero vector without a zone.
+    Vec3 GetZoneSidePoint() const;
 
     // SetTeam on the combatant, then it joins once.
     void AddMember(XCombatant* combatant);

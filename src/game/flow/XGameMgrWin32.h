@@ -1,32 +1,41 @@
 #pragma once
-// XGameMgrWin32, the game manager (g_pGameMgr): created in the engine's first creation step,
-// deleted at teardown. So far it holds what the frame tick, the input hook and the interface
-// read: the game mode (1 and 2 change how focus changes are handled), the play mode (0 is the
-// campaign), the game state (0 none, 1 playing, 2 level over, 3 results left) and whether the
-// intro was skipped. Game thread only.
+// XGameMgrWin32, the program's game manager (g_pGameMgr): created in the engine's first
+// creation step, deleted at teardown. Over XGameMgr it keeps up to three leaderboard rows read
+// from the network manager's friends' entries, and starts a level by first bringing its area
+// in (the loading screen while another area is made current). The row requests go through the
+// network manager's leaderboard operations, which come with the network sessions: until then a
+// request is refused. Game thread only.
 
-class XGameMgrWin32 {
+#include "game/flow/XGameMgr.h"
+#include "game/flow/XSteamLeaderboards.h"
+
+#include <cstdint>
+
+static_assert(sizeof(XLeaderboardRow) == 80, "a leaderboard row is 80 bytes");
+
+class XGameMgrWin32 : public XGameMgr {
 public:
-    XGameMgrWin32();
-    virtual ~XGameMgrWin32();
-    XGameMgrWin32(const XGameMgrWin32&) = delete;
-    XGameMgrWin32& operator=(const XGameMgrWin32&) = delete;
+    static constexpr int kMaxRows = 3;
 
-    int GetGameMode() const { return m_nGameMode; }
-    void SetGameMode(int mode) { m_nGameMode = mode; }
-    int GetPlayMode() const { return m_nPlayMode; }
-    void SetPlayMode(int mode) { m_nPlayMode = mode; }
-    int GetGameState() const { return m_nGameState; }
-    void SetGameState(int state) { m_nGameState = state; }
-    // Game mode 1 or 4 and play mode 0.
-    bool IsCampaignMode() const { return (m_nGameMode == 1 || m_nGameMode == 4) && m_nPlayMode == 0; }
-    bool IsLevelOver() const { return m_bLevelOver; }
-    // Leaves the level: no game state, the level-over flag set.
-    void QuitLevel();
+    explicit XGameMgrWin32(uint32_t seed = 0);
+    ~XGameMgrWin32() override;
 
-    int m_nGameMode = 1;
-    int m_nPlayMode = 0;
-    int m_nGameState = 0;
-    bool m_bLevelOver = false;
+    void StartLevel(bool restart) override;
+    void ReadLeaderboardRows() override;
+    int GetLeaderboardRowCount() const override { return m_nRowCount; }
+    int64_t GetFirstRowValue() const override { return m_nRowCount > 0 ? m_rows[0].m_nScore : 0; }
+    bool IsFirstRowEmpty() const override { return m_nRowCount == 0 || (m_nRowCount == 1 && m_rows[0].m_nScore == 0); }
+
+    // False while the network manager has no leaderboard operations.
+    bool RequestLeaderboardScores(int board);
+    bool RequestAreaLeaderboardScores(const char* areaName);
+    bool CheckLeaderboardScores();
+    bool GetLeaderboardRow(int index, XLeaderboardRow& out) const;
+
     bool m_bIntroSkipped = false;
+
+protected:
+    XLeaderboardRow m_rows[kMaxRows];
+    int m_nRowCount = 0;
+    bool m_bRequestPending = false;
 };

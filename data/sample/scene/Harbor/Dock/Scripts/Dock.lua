@@ -1,6 +1,8 @@
 -- The dock: its music starts with the area, and a harbour bell rings once a little later.
+-- A campaign level: its clock starts with the area.
 function handleStartArea(area)
     TraceOutput("entered " .. GetName(area))
+    StartGameTimer()
     PlayMusic("Harbor Theme")
     SetVar("sample/area", GetName(area))
     CreateTimer(area, "handleBell", 2.0, false)

@@ -1,0 +1,137 @@
+#include "app/XEngineGameFlowHost.h"
+
+#include "app/XEngine.h"
+#include "audio/XGameSound.h"
+#include "camera/XCamera.h"
+#include "camera/XCameraMgr.h"
+#include "camera/XCombatAI.h"
+#include "core/XGlobalManagers.h"
+#include "game/actors/XHumanoid.h"
+#include "game/actors/XParty.h"
+#include "movie/XBinkMovieMgrWin32.h"
+#include "render/XGraphicsWin32.h"
+#include "scene/XPlacedObjectMesh.h"
+
+namespace {
+
+XHumanoid* LocalPlayer() { return g_pParty ? g_pParty->GetLocalPlayer() : nullptr; }
+
+XGraphicsWin32* Graphics() { return static_cast<XGraphicsWin32*>(g_pGraphics); }
+
+}  // namespace
+
+XEngineGameFlowHost::XEngineGameFlowHost(XEngine& engine) : m_engine(engine)
+{
+    m_stats.Clear();
+}
+
+bool XEngineGameFlowHost::HasPlayer() const
+{
+    return LocalPlayer() != nullptr;
+}
+
+bool XEngineGameFlowHost::IsPlayerDead() const
+{
+    const XHumanoid* player = LocalPlayer();
+    return player && player->IsDead();
+}
+
+// The corpse hides itself once its death time has run.
+bool XEngineGameFlowHost::HasPlayerDeathTimerRun() const
+{
+    const XHumanoid* player = LocalPlayer();
+    return player && player->IsDead() && !player->IsVisible();
+}
+
+void XEngineGameFlowHost::ResetPlayer()
+{
+    if (XHumanoid* player = LocalPlayer())
+        player->Reset(false);
+}
+
+void XEngineGameFlowHost::PlayPlayerIdle()
+{
+    if (XHumanoid* player = LocalPlayer())
+        player->PlayIdleAnimation(0.0f, true);
+}
+
+void XEngineGameFlowHost::HidePlayer()
+{
+    if (XHumanoid* player = LocalPlayer())
+        player->SetVisible(false);
+}
+
+const char* XEngineGameFlowHost::GetPendingAreaName() const
+{
+    return m_engine.m_strAreaName.GetText();
+}
+
+void XEngineGameFlowHost::ShowLoadingScreen(bool shown)
+{
+    if (XGraphicsWin32* graphics = Graphics()) {
+        if (shown)
+            graphics->BeginLoadingScreen();
+        else
+            graphics->EndLoadingScreen();
+    }
+}
+
+void XEngineGameFlowHost::HideMouseCursor()
+{
+    if (g_pGraphics)
+        g_pGraphics->ShowCursor(false);
+}
+
+void XEngineGameFlowHost::PlayCue(int bank, int cue)
+{
+    if (g_pGameSound)
+        g_pGameSound->PlayCue(bank, cue, {});
+}
+
+void XEngineGameFlowHost::StopCue(int bank, int cue)
+{
+    if (g_pGameSound)
+        g_pGameSound->StopCue(bank, cue);
+}
+
+void XEngineGameFlowHost::StopSoundCategory(int category)
+{
+    if (g_pGameSound)
+        g_pGameSound->StopCategory(category, true);
+}
+
+void XEngineGameFlowHost::StopMovie()
+{
+    if (g_pMovieMgr && g_pMovieMgr->IsOpen())
+        g_pMovieMgr->Stop();
+}
+
+void XEngineGameFlowHost::FadeInCurrentCamera()
+{
+    if (XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr)
+        camera->StartFade(true, false);
+}
+
+void XEngineGameFlowHost::ResetCameraZoom()
+{
+    if (XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr)
+        camera->ResetZoom();
+}
+
+void XEngineGameFlowHost::SwitchCamera(XSceneObject* camera)
+{
+    if (XCamera* target = XCast<XCamera>(camera); target && g_pCameraMgr)
+        g_pCameraMgr->SetCamera(target, 0.0f, false, false);
+}
+
+void XEngineGameFlowHost::ForgetCombatZone()
+{
+    if (g_pCombatAI)
+        g_pCombatAI->SetCurrentCombatZone(nullptr);
+}
+
+// Until the destructibles report their state: an object counts as destroyed when it has none.
+bool XEngineGameFlowHost::IsObjectDestroyed(const XPlacedObjectMesh& object) const
+{
+    return !object.HasDestructibles();
+}
