@@ -7,6 +7,7 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
+#include "game/actors/XAmmunitionMgr.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "hud/XInterfaceMgr.h"
@@ -271,4 +272,35 @@ XPickupCollector* XEngineSceneHost::GetPickupCollector(int index) const
     if (!g_pParty || index < 0 || index >= g_pParty->GetPlayers().GetCount())
         return nullptr;
     return g_pParty->GetPlayers()[index];
+}
+
+void XEngineSceneHost::UpdateAmmunition()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->Update();
+}
+
+void XEngineSceneHost::ClearShots()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->Clear();
+}
+
+void XEngineSceneHost::SetAmmunitionLightEnv(XObjectMgr* lightEnv)
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->SetDefaultLightEnv(lightEnv);
+}
+
+void XEngineSceneHost::SetupAmmunitionPrimitives()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->ShowProjectiles();
+}
+
+// Shots draw through their meshes; the manager's per-frame render hook has nothing of its own.
+void XEngineSceneHost::DrawAmmunitionEffects()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->PreRender();
 }

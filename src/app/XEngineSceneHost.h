@@ -62,6 +62,12 @@ public:
     void PlaceLeader(const Mat4& placement) override;
     int GetPickupCollectorCount() const override;
     XPickupCollector* GetPickupCollector(int index) const override;
+    // the shots (g_pAmmunitionMgr)
+    void UpdateAmmunition() override;
+    void ClearShots() override;
+    void SetAmmunitionLightEnv(XObjectMgr* lightEnv) override;
+    void SetupAmmunitionPrimitives() override;
+    void DrawAmmunitionEffects() override;
 
 private:
     XEngineWin32& m_engine;

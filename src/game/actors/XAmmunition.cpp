@@ -469,7 +469,7 @@ bool XProjectileAmmo::Update()
     return true;
 }
 
-void XProjectileAmmo::Expire(XAmmunition* other, const XRayHit* hit)
+void XProjectileAmmo::Expire(XAmmunition* other, const XRayHit*)
 {
     if (m_dynamic && m_detonationTimer.IsRunning()) {
         Impact(nullptr);

@@ -33,6 +33,7 @@ public:
     void ShowProjectiles();
     // The current area's "Default" light environment, or null.
     void FindDefaultLightEnv();
+    void SetDefaultLightEnv(XObjectMgr* lightEnv) { m_lightEnv = lightEnv; }
     XObjectMgr* GetDefaultLightEnv() const { return m_lightEnv; }
     void PreRender() {}
     // Unlinks and deletes the shot.
