@@ -76,7 +76,7 @@ private:
 };
 
 // The local player as the gun sees it.
-struct TestPlayer : XHumanoid, XGunPlayer {
+struct GunTestPlayer : XHumanoid, XGunPlayer {
     int cyclePair = -1;
     bool cycleForward = true;
     int weaponKey = -1;
