@@ -1,0 +1,203 @@
+// The sample game's dock loaded headless and run with fixed steps of 1/30 s: a guard holding a
+// simple gun fires the sample's ammunition definitions at a second humanoid standing in the
+// physics scene. A straight bolt flies at its speed and hits on the frame its segment reaches
+// the target, whose health falls by the bolt's damage; an arcing shot falls under gravity; every
+// guidance kind flies; and two runs agree.
+
+#include "SampleWorld.h"
+
+#include "core/XFileBuffer.h"
+#include "core/XRandom.h"
+#include "game/actors/XAmmunition.h"
+#include "game/actors/XAmmunitionMgr.h"
+#include "game/actors/XGun.h"
+#include "game/actors/XHumanoid.h"
+#include "game/actors/XParty.h"
+#include "game/actors/XTeam.h"
+#include "game/items/XInventory.h"
+#include "game/items/XItemAmmo.h"
+#include "game/items/XItemTypes.h"
+#include "physics/XCollidablePhysX.h"
+#include "physics/XSceneGraphPhysX.h"
+#include "scene/XPosition.h"
+#include "support/PhysicsTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float kStep = 1.0f / 30.0f;
+const Vec3 kGuardAt(-12.0f, -12.0f, 1.0f);
+const Vec3 kTargetAt(-12.0f, -2.0f, 1.0f);   // a box of half extents 0.5: its face at y = -2.5
+
+struct ShotRun {
+    int hitFrame = -1;
+    float healthLost = 0.0f;
+    float outAfter15 = 0.0f;
+    float fallAfter30 = 0.0f;
+    std::vector<int> flewFrames;   // frames each sample definition's volley stayed in flight
+    std::vector<float> trace;      // positions, for comparing runs
+};
+
+class ShotScene {
+public:
+    ShotScene()
+    {
+        EXPECT_TRUE(world.loaded);
+        EXPECT_TRUE(world.Enter("Dock"));
+        RegisterItemTypes();
+        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        XFileBuffer stream;
+        stream.OpenMemory(bytes.data(), bytes.size());
+        EXPECT_TRUE(inventory.Load(stream));
+        m_savedInventory = g_pInventory;
+        g_pInventory = &inventory;
+        m_savedParty = g_pParty;
+        g_pParty = &party;
+        players = party.CreateTeam();
+
+        guard = new XHumanoid();
+        guard->SetName("Dock Guard");
+        guard->SetPosition(kGuardAt, false);
+        guard->SetTraitText("Combatant.Ammunition Item", "Guard Bolt");
+        tip = new XPosition();
+        tip->SetName("weapon_tip");
+        tip->AttachTo(guard, nullptr);
+        tip->SetPosition(kGuardAt, false);
+        players->AddMember(guard);
+
+        target = new XHumanoid();
+        target->SetName("Target");
+        target->SetPosition(kTargetAt, false);
+        target->SetHealth(100.0f);
+        party.AddMember(target);
+        XCollidablePhysX::CreateParams params;
+        params.owner = target;
+        params.shapeType = XCollidable::SHAPE_BOX;
+        params.pose = TranslationMatrix(kTargetAt);
+        params.size = Vec3(0.5f, 0.5f, 0.5f);
+        params.bodyKind = XCollidable::BODY_STATIC;
+        params.group = 4;
+        body.reset(XCollidablePhysX::Create(*static_cast<XSceneGraphPhysX*>(world.Scene().GetSceneGraph()), params));
+
+        XGunSimple::EquipCombatant(*guard);
+    }
+    ~ShotScene()
+    {
+        mgr.Clear();
+        body.reset();
+        players->RemoveMember(guard);
+        party.RemoveCombatant(target, false);
+        party.DeleteTeams();
+        delete tip;
+        delete guard;
+        delete target;
+        g_pParty = m_savedParty;
+        g_pInventory = m_savedInventory;
+    }
+
+    void Frame()
+    {
+        world.Step(1);
+        mgr.Update();
+    }
+
+    SampleWorld world;
+    std::vector<char> bytes;
+    XInventory inventory;
+    XParty party;
+    XTeam* players = nullptr;
+    XHumanoid* guard = nullptr;
+    XPosition* tip = nullptr;
+    XHumanoid* target = nullptr;
+    std::unique_ptr<XCollidablePhysX> body;
+    XAmmunitionMgr mgr;
+
+private:
+    XInventory* m_savedInventory;
+    XParty* m_savedParty;
+};
+
+ShotRun FireAll(uint32_t seed)
+{
+    FastRandom::s_state = seed;
+    ShotScene scene;
+    ShotRun run;
+    XGun* gun = scene.guard->GetGun();
+    if (!gun || !gun->GetAmmunition(1)) {
+        ADD_FAILURE() << "the guard has no gun or no ammunition";
+        return run;
+    }
+    // the bolt
+    EXPECT_EQ(gun->Fire(kTargetAt.x, kTargetAt.y, kTargetAt.z, 1), 1);
+    XAmmunition* bolt = scene.mgr.GetShot(0);
+    for (int frame = 1; frame <= 40 && scene.mgr.GetCount() > 0; ++frame) {
+        const float before = scene.target->GetHealth();
+        scene.Frame();
+        if (frame == 15 && scene.mgr.GetCount() > 0)
+            run.outAfter15 = bolt->GetGuidance()->DistanceFromStart();
+        if (scene.target->GetHealth() < before && run.hitFrame < 0) {
+            run.hitFrame = frame;
+            run.healthLost = before - scene.target->GetHealth();
+        }
+    }
+
+    // an arc fired level over the open dock: no hit within a second
+    const XItemAmmo* mortar = scene.inventory.FindAmmo("Mortar Round");
+    EXPECT_NE(mortar, nullptr);
+    if (mortar) {
+        XAmmunition* arc = scene.mgr.Spawn(*mortar, -1, 0.0f);
+        const Vec3 from(-20.0f, -12.0f, 30.0f);
+        arc->Launch(scene.guard, from, from + Vec3(-1, 0, 0), nullptr, nullptr, 0.0f, false);
+        for (int frame = 0; frame < 30; ++frame)
+            scene.Frame();
+        run.fallAfter30 = from.z - arc->GetGuidance()->GetCurrentPosition().z;
+        scene.mgr.Clear();
+    }
+
+    // every sample definition from the guard's gun, each volley in flight until it ends
+    for (const char* name : {"Guard Bolt", "Tracer Bullet", "Scatter Slug", "Mortar Round", "Spiral Charge",
+                             "Converging Volley", "Swarm Missile"}) {
+        gun->SetAmmunition(scene.inventory.FindAmmo(name));
+        EXPECT_NE(gun->GetAmmunition(1), nullptr) << name;
+        gun->Fire(kTargetAt.x, kTargetAt.y, kTargetAt.z, 1);
+        int frames = 0;
+        while (scene.mgr.GetCount() > 0 && frames < 600) {
+            scene.Frame();
+            ++frames;
+            if (XAmmunition* shot = scene.mgr.GetShot(0)) {
+                const Vec3 p = shot->GetGuidance()->GetCurrentPosition();
+                run.trace.insert(run.trace.end(), {p.x, p.y, p.z});
+            }
+        }
+        run.flewFrames.push_back(frames);
+    }
+    return run;
+}
+
+TEST(SampleShots, TheGuardsGunFiresEveryGuidanceKindAndTwoRunsAgree)
+{
+    const ShotRun first = FireAll(0x5EED);
+    EXPECT_NEAR(first.outAfter15, 5.0f, 1e-3f) << "10 units a second, 15 frames";
+    // the face at 9.5 units is crossed by the segment of frame 29 (9.33 to 9.67)
+    EXPECT_EQ(first.hitFrame, 29);
+    EXPECT_NEAR(first.healthLost, 12.0f, 1e-3f);
+    EXPECT_NEAR(first.fallAfter30, 0.5f * 32.1522331f, 2e-2f);
+    ASSERT_EQ(first.flewFrames.size(), 7u);
+    for (size_t i = 0; i < first.flewFrames.size(); ++i) {
+        EXPECT_GT(first.flewFrames[i], 0) << i;
+        EXPECT_LT(first.flewFrames[i], 600) << i << " never ended";
+    }
+    const ShotRun second = FireAll(0x5EED);
+    EXPECT_EQ(second.hitFrame, first.hitFrame);
+    EXPECT_EQ(second.flewFrames, first.flewFrames);
+    EXPECT_EQ(second.trace, first.trace);
+}
+
+} // namespace
