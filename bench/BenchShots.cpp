@@ -68,6 +68,7 @@ void ShotsBaseline(benchmark::State& state)
 {
     for (auto _ : state) {
         std::vector<Vec3> start(kShots), centre(kShots), current(kShots), previous(kShots);
+        std::vector<Vec3> velocity(kShots), heading(kShots);
         std::vector<float> radius(kShots, 0.0f), angle(kShots);
         for (int i = 0; i < kShots; ++i) {
             start[i] = centre[i] = current[i] = Vec3(float(i), 0, 0);
@@ -82,22 +83,32 @@ void ShotsBaseline(benchmark::State& state)
                 case 0:
                     current[i] += dir * (5.0f * kFrame);
                     break;
-                case 1:
+                case 1: {
                     current[i] = start[i] + dir * (5.0f * t) + Vec3(0, 0, -32.1522331f) * (0.5f * t * t);
+                    velocity[i] = dir * 5.0f + Vec3(0, 0, -32.1522331f) * t;
+                    heading[i] = velocity[i].Normalized();
                     break;
+                }
                 default:
-                    if (t <= 2.0f)
-                        radius[i] = (1.0f - t / 2.0f) + t / 2.0f;
+                    if (t <= 2.0f) {
+                        const float f = t / 2.0f;
+                        radius[i] = i % 4 == 2 ? (1.0f - f) * 1.0f + f * 1.0f
+                                               : std::sin(0.3f * 6.0f + t * 10.0f) * radius[i] * 0.3f + (1.0f - f) + f;
+                    } else if (i % 4 == 3) {
+                        radius[i] = t <= 4.0f ? std::sin(t * 0.5f * 10.0f + 1.8f) * 0.3f * 0.5f * radius[i] + 1.0f : 1.0f;
+                    }
                     centre[i] += dir * (5.0f * kFrame);
                     current[i] = centre[i] + (Vec3(1, 0, 0) * std::cos(angle[i]) + Vec3(0, 0, 1) * std::sin(angle[i])) * radius[i];
                     break;
                 }
-                if ((current[i] - start[i]).Length() > 1000.0f || t > 15.0f)
+                const Vec3& from = (i % 4) >= 2 ? centre[i] : current[i];
+                if ((from - start[i]).LengthSquared() > 1000.0f * 1000.0f || t > 15.0f)
                     radius[i] = -1.0f;
             }
         }
         benchmark::DoNotOptimize(current[0]);
         benchmark::DoNotOptimize(previous[0]);
+        benchmark::DoNotOptimize(heading[1]);
     }
 }
 

@@ -74,10 +74,12 @@ bool XGuidanceSystem::IsOutOfRange() const
 {
     if (m_owner.IsMeshFading())
         return false;
-    return DistanceFromStart() > m_maxRange;
+    // Squared: no root for the test every shot makes every frame.
+    const Vec3& from = CentreOfTravel();
+    return m_maxRange < 0.0f || (from - m_startPoint).LengthSquared() > m_maxRange * m_maxRange;
 }
 
-float XGuidanceSystem::DistanceFromStart() const { return (m_current - m_startPoint).Length(); }
+float XGuidanceSystem::DistanceFromStart() const { return (CentreOfTravel() - m_startPoint).Length(); }
 
 void XGuidanceSystemLinear::Update()
 {
@@ -176,7 +178,6 @@ bool XGuidanceSystemRadial::IsOutOfRange() const
     return XGuidanceSystem::IsOutOfRange();
 }
 
-float XGuidanceSystemRadial::DistanceFromStart() const { return (m_centre - m_startPoint).Length(); }
 
 XGuidanceSystemConverging::XGuidanceSystemConverging(XAmmunition& owner, float startAngle)
     : XGuidanceSystemRadial(owner, startAngle)

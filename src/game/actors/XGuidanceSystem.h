@@ -55,6 +55,8 @@ public:
 
 protected:
     const XItemAmmo& Definition() const;
+    // The point whose distance from the start is the distance travelled.
+    virtual const Vec3& CentreOfTravel() const { return m_current; }
     // dt since the last update; moves the time stamps and the previous position.
     float BeginStep();
 
@@ -104,8 +106,8 @@ public:
     void Update() override;
     bool IsOutOfRange() const override;
     bool IsMalfunctioning() const override { return m_malfunction; }
-    float DistanceFromStart() const override;
     int GetTrajectoryType() const override { return RADIAL; }
+    const Vec3& CentreOfTravel() const override { return m_centre; }
     virtual void UpdateSpreadRadius();
 
     float GetAngle() const { return m_angle; }
