@@ -48,9 +48,11 @@ void XAmmunitionMgr::Update()
 {
     for (auto* node = m_shots.GetHead(); node;) {
         auto* next = node->next;
+        m_updating = node;
         node->value->Update();
         node = next;
     }
+    m_updating = nullptr;
 }
 
 void XAmmunitionMgr::ShowProjectiles()
@@ -72,6 +74,13 @@ void XAmmunitionMgr::FindDefaultLightEnv()
 
 void XAmmunitionMgr::Remove(XAmmunition* shot)
 {
+    // A shot removes itself from its own update: no search.
+    if (m_updating && m_updating->value == shot) {
+        m_shots.RemoveNode(m_updating);
+        m_updating = nullptr;
+        delete shot;
+        return;
+    }
     for (auto* node = m_shots.GetHead(); node; node = node->next)
         if (node->value == shot) {
             m_shots.RemoveNode(node);
@@ -83,6 +92,7 @@ void XAmmunitionMgr::Remove(XAmmunition* shot)
 void XAmmunitionMgr::Clear()
 {
     // Unlinked first: deleting a shot may reach the manager.
+    m_updating = nullptr;
     while (auto* node = m_shots.GetHead()) {
         XAmmunition* shot = node->value;
         m_shots.RemoveNode(node);

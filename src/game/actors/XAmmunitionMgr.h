@@ -56,6 +56,7 @@ private:
     XTextureBase* FindDecalTexture(int material, const XAmmunition& shot, bool glow);
 
     TList<XAmmunition*> m_shots{kNodeBlock};
+    TList<XAmmunition*>::Node* m_updating = nullptr;   // the node Update is at
     XObjectMgr* m_lightEnv = nullptr;   // borrowed
     TArray<DecalEntry> m_decals[kMaterialCount];
 };

@@ -193,10 +193,16 @@ void XGun::ApplyAimJitter(float accuracy, const Vec3& origin, Vec3& aim)
     aim += u * (d * 0.15f);
 }
 
+uint32_t XGun::ProjectileCount(const XItemAmmo& definition)
+{
+    const uint32_t count = definition.GetProjectileCount();
+    return count < kMaxProjectileCount ? count : kMaxProjectileCount;
+}
+
 void XGun::SpreadOf(const XItemAmmo& definition, uint32_t index, int& trajectory, float& angle)
 {
     const int own = int(definition.GetTrajectoryType());
-    const uint32_t n = definition.GetProjectileCount();
+    const uint32_t n = ProjectileCount(definition);
     trajectory = -1;
     angle = 0.0f;
     float f;
@@ -292,7 +298,7 @@ int XGunSimple::Fire(float x, float y, float z, int)
     Vec3 aim(x, y, z);
     ApplyAimJitter(definition.GetAccuracy(), origin, aim);
     int launched = 0;
-    const uint32_t count = definition.GetProjectileCount();
+    const uint32_t count = ProjectileCount(definition);
     for (uint32_t i = 0; i < count; ++i) {
         XAmmunition* shot = CreateAmmunition(definition, i);
         if (!shot)
@@ -601,7 +607,7 @@ int XGunComplex::Fire(float x, float y, float z, int hand)
     Vec3 aim(x, y, z);
     int launched = 0;
     XSceneGraph* graph = XScene::Current() ? XScene::Current()->GetSceneGraph() : nullptr;
-    const uint32_t count = definition->GetProjectileCount();
+    const uint32_t count = ProjectileCount(*definition);
     for (int m = 0; m < barrel->GetMuzzleCount(); ++m) {
         XPlacedObject* muzzle = barrel->GetMuzzle(m);
         const Vec3 origin = muzzle->GetPosition();

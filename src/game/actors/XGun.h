@@ -116,6 +116,9 @@ private:
 class XGun {
 public:
     static constexpr float kTwoPi = 6.2831855f;
+    // Shots per muzzle per fire; a larger "Ammo.Projectile Count" from data is cut here.
+    static constexpr uint32_t kMaxProjectileCount = 64;
+    static uint32_t ProjectileCount(const XItemAmmo& definition);
 
     XGun() = default;
     virtual ~XGun() = default;

@@ -150,6 +150,12 @@ TEST_F(GunTest, TheSimpleGunFiresItsCountFromTheOwnersTip)
     EXPECT_EQ(mgr->GetShot(0)->ResolveShooter(), &owner);
     EXPECT_TRUE(gun.FireTimer(1).IsRunning());
     mgr->Clear();
+
+    // a count from data that would exhaust memory is cut
+    ASSERT_TRUE(scatter->SetTraitText("Ammo.Projectile Count", "4294967295"));
+    gun.FireTimer(1).Reset();
+    EXPECT_EQ(gun.Fire(0, 10, 0, 1), int(XGun::kMaxProjectileCount));
+    mgr->Clear();
     delete tip;
 }
 
