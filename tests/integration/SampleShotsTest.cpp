@@ -19,6 +19,7 @@
 #include "game/items/XItemTypes.h"
 #include "physics/XCollidablePhysX.h"
 #include "physics/XSceneGraphPhysX.h"
+#include "scene/XLight.h"
 #include "scene/XPosition.h"
 #include "support/PhysicsTestWorld.h"
 
@@ -42,6 +43,8 @@ struct ShotRun {
     float fallAfter30 = 0.0f;
     std::vector<int> flewFrames;   // frames each sample definition's volley stayed in flight
     std::vector<float> trace;      // positions, for comparing runs
+    int lightsAfterMortar = 0;
+    float mortarDamage = 0.0f;
 };
 
 class ShotScene {
@@ -159,6 +162,16 @@ ShotRun FireAll(uint32_t seed)
             scene.Frame();
         run.fallAfter30 = from.z - arc->GetGuidance()->GetCurrentPosition().z;
         scene.mgr.Clear();
+        // from just in front of the target: it strikes the target and lights the dock
+        const float before = scene.target->GetHealth();
+        XAmmunition* close = scene.mgr.Spawn(*mortar, -1, 0.0f);
+        close->Launch(scene.guard, kTargetAt - Vec3(0, 1.5f, 0), kTargetAt, nullptr, nullptr, 0.0f, false);
+        for (int frame = 0; frame < 6; ++frame)
+            scene.Frame();
+        run.mortarDamage = before - scene.target->GetHealth();
+        for (const auto& object : scene.world.Scene().GetWorldSpawnMgr().GetChildren())
+            run.lightsAfterMortar += XCast<XLight>(object.Get()) ? 1 : 0;
+        scene.mgr.Clear();
     }
 
     // every sample definition from the guard's gun, each volley in flight until it ends
@@ -194,6 +207,8 @@ TEST(SampleShots, TheGuardsGunFiresEveryGuidanceKindAndTwoRunsAgree)
         EXPECT_GT(first.flewFrames[i], 0) << i;
         EXPECT_LT(first.flewFrames[i], 600) << i << " never ended";
     }
+    EXPECT_GE(first.lightsAfterMortar, 1) << "the mortar's impact lights the dock";
+    EXPECT_GT(first.mortarDamage, 0.0f);
     const ShotRun second = FireAll(0x5EED);
     EXPECT_EQ(second.hitFrame, first.hitFrame);
     EXPECT_EQ(second.flewFrames, first.flewFrames);

@@ -11,6 +11,7 @@
 #include "game/items/XItemAmmo.h"
 #include "physics/XCollidable.h"
 #include "physics/XSceneGraph.h"
+#include "scene/XLight.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
 
@@ -270,6 +271,12 @@ void XAmmunition::Impact(const XRayHit* hit)
     PlayHitSounds(hit);
     if (hit && g_pAmmunitionMgr)
         g_pAmmunitionMgr->PlaceHitDecal(*hit, *this);
+    if (m_definition.CreatesImpactLight())
+        if (XScene* scene = XScene::Current()) {
+            auto* light = new XLight();
+            scene->GetWorldSpawnMgr().AddChild(light);
+            m_definition.SetupImpactLight(*light, XPlacement(CurrentPoint(hit)));
+        }
     if (m_definition.GetRadiusDamage() > 0.0f) {
         m_damageMode = DAMAGE_RADIUS;
         ApplySplashDamage(hit, true);
