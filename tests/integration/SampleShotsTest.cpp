@@ -7,6 +7,7 @@
 #include "SampleWorld.h"
 
 #include "core/XFileBuffer.h"
+#include "core/XFrameHash.h"
 #include "core/XRandom.h"
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XAmmunitionMgr.h"
@@ -45,6 +46,15 @@ struct ShotRun {
     std::vector<float> trace;      // positions, for comparing runs
     int lightsAfterMortar = 0;
     float mortarDamage = 0.0f;
+    uint64_t frameHash = 0;
+};
+
+// The frame hash published while a scene stands, so the shots register with it.
+struct PublishedHash {
+    PublishedHash() : saved(g_pFrameStateHash) { g_pFrameStateHash = &hash; }
+    ~PublishedHash() { g_pFrameStateHash = saved; }
+    XFrameStateHash hash;
+    XFrameStateHash* saved;
 };
 
 class ShotScene {
@@ -109,8 +119,11 @@ public:
     {
         world.Step(1);
         mgr.Update();
+        frameHash = frameHash * 1099511628211ull ^ published.hash.Compute();
     }
 
+    PublishedHash published;
+    uint64_t frameHash = 0;
     SampleWorld world;
     std::vector<char> bytes;
     XInventory inventory;
@@ -191,6 +204,7 @@ ShotRun FireAll(uint32_t seed)
         }
         run.flewFrames.push_back(frames);
     }
+    run.frameHash = scene.frameHash;
     return run;
 }
 
@@ -213,6 +227,8 @@ TEST(SampleShots, TheGuardsGunFiresEveryGuidanceKindAndTwoRunsAgree)
     EXPECT_EQ(second.hitFrame, first.hitFrame);
     EXPECT_EQ(second.flewFrames, first.flewFrames);
     EXPECT_EQ(second.trace, first.trace);
+    EXPECT_EQ(second.frameHash, first.frameHash);
+    EXPECT_NE(FireAll(0x5EEE).frameHash, first.frameHash) << "the shots are in the hash";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/actors/XAmmunitionMgr.h"
 
+#include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "core/XResourcePaths.h"
@@ -11,10 +12,17 @@
 #include "scene/XAreaBase.h"
 #include "scene/XScene.h"
 
-XAmmunitionMgr::XAmmunitionMgr() { g_pAmmunitionMgr = this; }
+XAmmunitionMgr::XAmmunitionMgr()
+{
+    g_pAmmunitionMgr = this;
+    if (g_pFrameStateHash)
+        g_pFrameStateHash->Register("shots", &XAmmunitionMgr::AddFrameState, this);
+}
 
 XAmmunitionMgr::~XAmmunitionMgr()
 {
+    if (g_pFrameStateHash)
+        g_pFrameStateHash->Unregister(&XAmmunitionMgr::AddFrameState, this);
     Clear();
     if (g_pAmmunitionMgr == this)
         g_pAmmunitionMgr = nullptr;
@@ -97,6 +105,24 @@ void XAmmunitionMgr::Clear()
         XAmmunition* shot = node->value;
         m_shots.RemoveNode(node);
         delete shot;
+    }
+}
+
+void XAmmunitionMgr::AddFrameState(XFrameHasher& hasher, const void* context)
+{
+    const auto& mgr = *static_cast<const XAmmunitionMgr*>(context);
+    hasher.AddI32(mgr.m_shots.GetCount());
+    for (auto* node = mgr.m_shots.GetHead(); node; node = node->next) {
+        const XAmmunition& shot = *node->value;
+        hasher.AddI32(shot.GetAmmoType());
+        hasher.AddBool(shot.IsExpired());
+        hasher.AddFloat(shot.GetDamageValue());
+        if (const XGuidanceSystem* guidance = shot.GetGuidance()) {
+            const Vec3& p = guidance->GetCurrentPosition();
+            hasher.AddFloat(p.x);
+            hasher.AddFloat(p.y);
+            hasher.AddFloat(p.z);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/TList.h"
 
 class XAmmunition;
+class XFrameHasher;
 class XItemAmmo;
 class XObjectMgr;
 class XTextureBase;
@@ -43,6 +44,8 @@ public:
     XAmmunition* GetShot(int index) const;
     // A decal for the hit of the shot, its textures loaded once per material and definition.
     void PlaceHitDecal(const XRayHit& hit, const XAmmunition& shot);
+    // Every shot's kind, state, damage and position, in list order.
+    static void AddFrameState(XFrameHasher& hasher, const void* context);
     // Cached textures of one material (tests read the cache size).
     int GetDecalCacheCount(int material) const;
 
