@@ -77,6 +77,29 @@ TEST_F(AmmunitionTest, MaterialIndicesOutsideTheRecordsReadRecordZero)
     EXPECT_EQ(XAmmunition::ClampMaterial(12), 12);
 }
 
+TEST_F(AmmunitionTest, DecalTexturesAreLookedUpOncePerMaterialAndDefinition)
+{
+    // Without names there is no texture, but the answer is cached like any other.
+    auto first = MakeAmmo({});
+    auto second = MakeAmmo({});
+    XRayHit hit;
+    hit.m_point = Vec3(1, 2, 3);
+    XProjectileAmmo a(*first);
+    XProjectileAmmo b(*second);
+    mgr->PlaceHitDecal(hit, a);
+    EXPECT_EQ(mgr->GetDecalCacheCount(0), 2) << "plain and glow";
+    mgr->PlaceHitDecal(hit, a);
+    EXPECT_EQ(mgr->GetDecalCacheCount(0), 2) << "found in the cache";
+    mgr->PlaceHitDecal(hit, b);
+    // The default precedent is Material with no names of its own: the material's decal, shared
+    // by every definition.
+    ASSERT_EQ(first->GetHitEffect(0).decalPrecedent, HIT_FX_PRECEDENT_MATERIAL);
+    EXPECT_EQ(mgr->GetDecalCacheCount(0), 2);
+    for (int material = 1; material < XAmmunitionMgr::kMaterialCount; ++material)
+        EXPECT_EQ(mgr->GetDecalCacheCount(material), 0);
+    EXPECT_EQ(mgr->GetDecalCacheCount(13), 0);
+}
+
 TEST_F(AmmunitionTest, ATracerMeshWithoutExtentGivesNoScale)
 {
     EXPECT_FLOAT_EQ(XNonProjectileAmmo::TracerScale(10.0f, 0.5f, 1.0f), 10.0f);
