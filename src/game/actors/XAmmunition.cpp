@@ -206,14 +206,17 @@ bool XAmmunition::HandleHit(const XRayHit& hit)
     bool counted = true;
     XCombatant* shooter = ResolveShooter();
     XPlacedObject* object = hit.m_object;
-    if (auto* projectile = dynamic_cast<XProjectile*>(object)) {
-        if (XAmmunition* other = projectile->GetAmmunition())
-            Expire(other, &hit);
-    } else if (auto* mesh = dynamic_cast<XPlacedObjectMesh*>(object)) {
+    if (auto* mesh = dynamic_cast<XPlacedObjectMesh*>(object)) {
+        // A projectile is a placed mesh too: its TakeDamage intercepts it.
         if (DamagesHere()) {
             counted = mesh->TakeDamage(this, &hit, 0.0f);
             if (IsDynamicBody(*mesh))
                 mesh->GetCollidable()->AddForceAtPosition(m_guidance->GetVelocity(), hit.m_point);
+        }
+        if (auto* projectile = dynamic_cast<XProjectile*>(mesh)) {
+            if (XAmmunition* other = projectile->GetAmmunition())
+                Expire(other, &hit);
+            counted = true;
         }
     }
     if (m_definition.IsDynamicOnImpact() && !m_dynamic) {

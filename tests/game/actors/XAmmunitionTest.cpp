@@ -210,9 +210,17 @@ TEST_F(AmmunitionTest, AnInterceptedProjectileExpiresOnceAndPaysTheLocalPlayer)
     ASSERT_EQ(player.scores.size(), 1u);
     EXPECT_EQ(player.scores[0], std::make_pair(XGunPlayer::kInterceptScoreCategory, 7));
 
-    // the hitter's own expiry: what HandleHit does on a hit projectile
-    hitter->Expire(target.get(), nullptr);
-    EXPECT_TRUE(hitter->IsExpired());
+    // a hit on a projectile intercepts it and expires the hitter as well
+    auto third = LaunchShot(*rocket, Vec3(), Vec3(0, 1, 0));
+    auto fourth = LaunchShot(*rocket, Vec3(0, 5, 0), Vec3(0, -1, 0));
+    XProjectile thirdMesh(third.get());
+    XRayHit hit;
+    hit.m_object = &thirdMesh;
+    EXPECT_TRUE(fourth->HandleHit(hit));
+    EXPECT_TRUE(third->IsExpired());
+    EXPECT_TRUE(fourth->IsExpired());
+    EXPECT_TRUE(thirdMesh.IsIntercepted());
+    EXPECT_EQ(player.scores.size(), 3u) << "both expiries pay the intercept points";
     g_pParty = savedParty;
 }
 
