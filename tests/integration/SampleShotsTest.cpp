@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -34,8 +35,10 @@
 namespace {
 
 constexpr float kStep = 1.0f / 30.0f;
-const Vec3 kGuardAt(-12.0f, -12.0f, 1.0f);
-const Vec3 kTargetAt(-12.0f, -2.0f, 1.0f);   // a box of half extents 0.5: its face at y = -2.5
+// The target is a low box (half extents 0.5, 0.5, 0.2; its face at y = -2.5), so the line
+// from a bystander to a blast on its face, raised by 0.5, passes over it.
+const Vec3 kGuardAt(-12.0f, -12.0f, 0.3f);
+const Vec3 kTargetAt(-12.0f, -2.0f, 0.3f);
 
 struct ShotRun {
     int hitFrame = -1;
@@ -46,6 +49,8 @@ struct ShotRun {
     std::vector<float> trace;      // positions, for comparing runs
     int lightsAfterMortar = 0;
     float mortarDamage = 0.0f;
+    float nearSplash = 0.0f;
+    float farSplash = 0.0f;
     uint64_t frameHash = 0;
 };
 
@@ -94,7 +99,7 @@ public:
         params.owner = target;
         params.shapeType = XCollidable::SHAPE_BOX;
         params.pose = TranslationMatrix(kTargetAt);
-        params.size = Vec3(0.5f, 0.5f, 0.5f);
+        params.size = Vec3(0.5f, 0.5f, 0.2f);
         params.bodyKind = XCollidable::BODY_STATIC;
         params.group = 4;
         body.reset(XCollidablePhysX::Create(*static_cast<XSceneGraphPhysX*>(world.Scene().GetSceneGraph()), params));
@@ -113,6 +118,16 @@ public:
         delete target;
         g_pParty = m_savedParty;
         g_pInventory = m_savedInventory;
+    }
+
+    // A combatant of the current area (the area owns it).
+    XCombatant* Bystander(const Vec3& position)
+    {
+        auto* humanoid = new XCombatant();
+        humanoid->SetPosition(position, false);
+        humanoid->SetHealth(100.0f);
+        world.Scene().GetCurrentArea()->GetObjects().AddChild(humanoid);
+        return humanoid;
     }
 
     void Frame()
@@ -175,13 +190,18 @@ ShotRun FireAll(uint32_t seed)
             scene.Frame();
         run.fallAfter30 = from.z - arc->GetGuidance()->GetCurrentPosition().z;
         scene.mgr.Clear();
-        // from just in front of the target: it strikes the target and lights the dock
+        // from just in front of the target: it strikes the target and lights the dock; two
+        // bystanders of the area take its radius damage by their distance from the blast
+        XCombatant* near = scene.Bystander(Vec3(-10.0f, -4.5f, 0.3f));
+        XCombatant* far = scene.Bystander(Vec3(-14.0f, -6.0f, 0.3f));
         const float before = scene.target->GetHealth();
         XAmmunition* close = scene.mgr.Spawn(*mortar, -1, 0.0f);
         close->Launch(scene.guard, kTargetAt - Vec3(0, 1.5f, 0), kTargetAt, nullptr, nullptr, 0.0f, false);
         for (int frame = 0; frame < 6; ++frame)
             scene.Frame();
         run.mortarDamage = before - scene.target->GetHealth();
+        run.nearSplash = 100.0f - near->GetHealth();
+        run.farSplash = 100.0f - far->GetHealth();
         for (const auto& object : scene.world.Scene().GetWorldSpawnMgr().GetChildren())
             run.lightsAfterMortar += XCast<XLight>(object.Get()) ? 1 : 0;
         scene.mgr.Clear();
@@ -223,6 +243,9 @@ TEST(SampleShots, TheGuardsGunFiresEveryGuidanceKindAndTwoRunsAgree)
     }
     EXPECT_GE(first.lightsAfterMortar, 1) << "the mortar's impact lights the dock";
     EXPECT_GT(first.mortarDamage, 0.0f);
+    // (1 - d / 6) x 40 at d = 2.83 and 4.03 from the blast
+    EXPECT_NEAR(first.nearSplash, (1.0f - std::sqrt(8.0f) / 6.0f) * 40.0f, 1.5f);
+    EXPECT_NEAR(first.farSplash, (1.0f - std::sqrt(16.25f) / 6.0f) * 40.0f, 1.5f);
     const ShotRun second = FireAll(0x5EED);
     EXPECT_EQ(second.hitFrame, first.hitFrame);
     EXPECT_EQ(second.flewFrames, first.flewFrames);

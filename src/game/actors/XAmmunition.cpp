@@ -221,6 +221,8 @@ bool XAmmunition::HandleHit(const XRayHit& hit)
     }
     if (m_definition.IsDynamicOnImpact() && !m_dynamic) {
         if (XCast<XActorObject>(object)) {
+            // It flies on through the actor: that actor takes this impact once.
+            m_passedActor = object;
             Impact(&hit);
         } else if (m_projectile) {
             const Vec3 back = m_guidance->GetDirection() * (2.0f * m_projectile->GetPlacement().scale.y);
@@ -471,7 +473,7 @@ bool XProjectileAmmo::Update()
     filter.groupMask = kShotMask;
     XRayHit hit;
     if (graph->RaycastSegmentClosest(m_guidance->GetPreviousPosition(), m_guidance->GetCurrentPosition(), filter, &hit) &&
-        hit.m_object && hit.m_object != ResolveShooter()) {
+        hit.m_object && hit.m_object != ResolveShooter() && hit.m_object != m_passedActor) {
         HandleHit(hit);
         if (!m_definition.IsDynamicOnImpact())
             m_expired = true;

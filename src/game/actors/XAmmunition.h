@@ -102,6 +102,7 @@ protected:
     XProjectile* m_projectile = nullptr;   // owned; in the scene's object manager
     const XItemAmmo& m_definition;
     XObjectHandle m_shooter;
+    const XPlacedObject* m_passedActor = nullptr;   // compared only: the actor a bouncing shot flew on through
     TAutoPtr<XGuidanceSystem> m_guidance;
     const XRayHit* m_splashHit = nullptr;   // borrowed for one damage pass
     XTimer m_detonationTimer;
