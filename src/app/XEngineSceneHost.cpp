@@ -9,6 +9,7 @@
 #include "core/XGlobalManagers.h"
 #include "fx/XParticleMgr.h"
 #include "fx/XPostProcessMgr.h"
+#include "game/actors/XAmmunitionMgr.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "game/flow/XGameMgrWin32.h"
@@ -411,14 +412,38 @@ XPickupCollector* XEngineSceneHost::GetPickupCollector(int index) const
     return g_pParty->GetPlayers()[index];
 }
 
-// What waits for its subsystem: nothing is done, or "nothing there" answered.
+void XEngineSceneHost::UpdateAmmunition()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->Update();
+}
 
-// shots and their effects
-void XEngineSceneHost::ClearShots() {}
-void XEngineSceneHost::UpdateAmmunition() {}
-void XEngineSceneHost::SetAmmunitionLightEnv(XObjectMgr*) {}
-void XEngineSceneHost::SetupAmmunitionPrimitives() {}
-void XEngineSceneHost::DrawAmmunitionEffects() {}
+void XEngineSceneHost::ClearShots()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->Clear();
+}
+
+void XEngineSceneHost::SetAmmunitionLightEnv(XObjectMgr* lightEnv)
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->SetDefaultLightEnv(lightEnv);
+}
+
+void XEngineSceneHost::SetupAmmunitionPrimitives()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->ShowProjectiles();
+}
+
+// Shots draw through their meshes; the manager's per-frame render hook has nothing of its own.
+void XEngineSceneHost::DrawAmmunitionEffects()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->PreRender();
+}
+
+// What waits for its subsystem: nothing is done, or "nothing there" answered.
 
 // holograms
 void XEngineSceneHost::RemoveHolograms() {}

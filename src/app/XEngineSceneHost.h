@@ -87,15 +87,15 @@ public:
     void ApplyImpactEffect(const char* name, const Vec3& position) override;
     int GetPickupCollectorCount() const override;
     XPickupCollector* GetPickupCollector(int index) const override;
-    // The video settings "Glow" and "Refraction": on until the settings screens come.
-    bool GetPlayerOption(const char* name) const override;
-
-    // waiting for shots and their effects
-    void ClearShots() override;
+    // the shots (g_pAmmunitionMgr)
     void UpdateAmmunition() override;
+    void ClearShots() override;
     void SetAmmunitionLightEnv(XObjectMgr* lightEnv) override;
     void SetupAmmunitionPrimitives() override;
     void DrawAmmunitionEffects() override;
+    // The video settings "Glow" and "Refraction": on until the settings screens come.
+    bool GetPlayerOption(const char* name) const override;
+
     // waiting for holograms
     void RemoveHolograms() override;
     // waiting for the AI manager

@@ -157,6 +157,10 @@ public:
     void TryFidget();
     void StopFidget();
     bool IsFidgetPlaying() const { return m_fidgetPlaying; }
+    // The gun's fidgets run on the actor's own wait and chance.
+    XTimer& FidgetTimer() { return m_fidgetTimer; }
+    float GetFidgetChance() const { return m_fidgetChance; }
+    float GetFidgetMinWait() const { return m_fidgetMinWait; }
 
     XDistributedObject& GetDistributed() { return m_distributed; }
     float GetExperienceOnDeath() const { return m_experienceOnDeath; }

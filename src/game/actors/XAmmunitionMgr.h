@@ -1,12 +1,65 @@
 #pragma once
 // XAmmunitionMgr, the manager of every shot in flight. The engine creates it in its second
-// creation step and deletes it at teardown.
+// creation step and deletes it at teardown. It makes the shots for the guns, updates them once
+// a world frame, deletes them when they expire, shows their meshes in the draw pass and caches
+// the hit decal textures per material and definition.
 // Game thread only; reached through g_pAmmunitionMgr.
+
+#include "core/TArray.h"
+#include "core/TList.h"
+
+class XAmmunition;
+class XFrameHasher;
+class XItemAmmo;
+class XObjectMgr;
+class XTextureBase;
+struct XRayHit;
 
 class XAmmunitionMgr {
 public:
+    static constexpr int kMaterialCount = 13;
+    static constexpr int kNodeBlock = 10;
+
     XAmmunitionMgr();
     virtual ~XAmmunitionMgr();
     XAmmunitionMgr(const XAmmunitionMgr&) = delete;
     XAmmunitionMgr& operator=(const XAmmunitionMgr&) = delete;
+
+    // A new shot in the list, or null for an unknown ammunition type. A negative trajectory
+    // takes the definition's; the angle starts the radial kinds. Launch it at once.
+    XAmmunition* Spawn(const XItemAmmo& definition, int trajectory, float startAngle);
+    // Once a world frame: every shot in list order (a shot may delete itself).
+    void Update();
+    // In the draw pass: every projectile mesh shown.
+    void ShowProjectiles();
+    // The current area's "Default" light environment, or null.
+    void FindDefaultLightEnv();
+    void SetDefaultLightEnv(XObjectMgr* lightEnv) { m_lightEnv = lightEnv; }
+    XObjectMgr* GetDefaultLightEnv() const { return m_lightEnv; }
+    void PreRender() {}
+    // Unlinks and deletes the shot.
+    void Remove(XAmmunition* shot);
+    void Clear();
+    int GetCount() const { return m_shots.GetCount(); }
+    XAmmunition* GetShot(int index) const;
+    // A decal for the hit of the shot, its textures loaded once per material and definition.
+    void PlaceHitDecal(const XRayHit& hit, const XAmmunition& shot);
+    // Every shot's kind, state, damage and position, in list order.
+    static void AddFrameState(XFrameHasher& hasher, const void* context);
+    // Cached textures of one material (tests read the cache size).
+    int GetDecalCacheCount(int material) const;
+
+private:
+    struct DecalEntry {
+        bool materialDecal;
+        const XItemAmmo* definition;
+        bool glow;
+        XTextureBase* texture;   // may be null: a name that loads nothing is cached too
+    };
+    XTextureBase* FindDecalTexture(int material, const XAmmunition& shot, bool glow);
+
+    TList<XAmmunition*> m_shots{kNodeBlock};
+    TList<XAmmunition*>::Node* m_updating = nullptr;   // the node Update is at
+    XObjectMgr* m_lightEnv = nullptr;   // borrowed
+    TArray<DecalEntry> m_decals[kMaterialCount];
 };

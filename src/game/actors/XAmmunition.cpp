@@ -1,0 +1,623 @@
+#include "game/actors/XAmmunition.h"
+
+#include "core/XGlobalManagers.h"
+#include "game/actors/XActorHost.h"
+#include "game/actors/XActorObject.h"
+#include "game/actors/XAmmunitionMgr.h"
+#include "game/actors/XCombatant.h"
+#include "game/actors/XGun.h"
+#include "game/actors/XHumanoid.h"
+#include "game/actors/XParty.h"
+#include "game/items/XItemAmmo.h"
+#include "physics/XCollidable.h"
+#include "physics/XSceneGraph.h"
+#include "scene/XLight.h"
+#include "scene/XScene.h"
+#include "scene/XSceneHost.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kSoundBankSfx = 3;
+// Tracer meshes are modelled one unit long along Y.
+constexpr float kTracerMeshRadius = 0.5f;
+
+enum : int {
+    AMMO_BULLET = 0,
+    AMMO_INSTANT_HIT = 1,
+    AMMO_INSTANT_MULTI_HIT = 2,
+    AMMO_PLASMA = 3,
+    AMMO_MISSILE = 4,
+    AMMO_ELECTRICITY = 5,
+    AMMO_POISON = 6,
+    AMMO_NAPALM = 7,
+};
+
+bool DamagesHere()
+{
+    if (!g_pActorHost)
+        return true;
+    return g_pActorHost->GetGameMode() == XActorHost::kSinglePlayer || !g_pActorHost->IsNetworkGame() ||
+           g_pActorHost->IsNetworkHost();
+}
+
+XSceneGraph* Graph()
+{
+    XScene* scene = XScene::Current();
+    return scene ? scene->GetSceneGraph() : nullptr;
+}
+
+bool IsDynamicBody(const XPlacedObject& object)
+{
+    const XCollidable* collidable = object.GetCollidable();
+    return collidable && collidable->GetBodyKind() == XCollidable::BODY_DYNAMIC;
+}
+
+} // namespace
+
+XAmmunition::XAmmunition(const XItemAmmo& definition) : m_definition(definition) {}
+
+XAmmunition::~XAmmunition() { DestroyMesh(); }
+
+void XAmmunition::DestroyMesh()
+{
+    if (!m_projectile)
+        return;
+    XProjectile* mesh = m_projectile;
+    m_projectile = nullptr;
+    mesh->SetAmmunition(nullptr);
+    if (XObjectMgr* parent = mesh->GetParentMgr())
+        parent->DestroyChild(mesh);
+    else
+        delete mesh;
+}
+
+float XAmmunition::Falloff(float distance, float range)
+{
+    if (!(range > 0.0f) || distance >= range)
+        return 0.0f;
+    return 1.0f - distance / range;
+}
+
+int XAmmunition::ClampMaterial(int material) { return (material >= 0 && material < kMaterialCount) ? material : 0; }
+
+int XAmmunition::GetHitMaterial(const XRayHit* hit)
+{
+    // The shape and mesh material tables are not modelled here; every surface reads record 0.
+    (void)hit;
+    return 0;
+}
+
+Vec3 XAmmunition::CurrentPoint(const XRayHit* hit) const
+{
+    if (hit)
+        return hit->m_point;
+    return m_guidance ? m_guidance->GetCurrentPosition() : Vec3();
+}
+
+float XAmmunition::GetDamage(const Vec3&) const { return m_damage; }
+int XAmmunition::GetAmmoType() const { return int(m_definition.GetAmmoType()); }
+float XAmmunition::GetArmorRatio() const { return m_definition.GetArmorRatio(); }
+
+float XAmmunition::GetResidualRate(const Vec3& point) const
+{
+    const float rate = m_definition.GetResidualRate();
+    if (m_damageMode != DAMAGE_RADIUS)
+        return rate;
+    return Falloff((CurrentPoint(m_splashHit) - point).Length(), m_definition.GetRadiusRange()) * rate;
+}
+
+float XAmmunition::GetResidualDuration() const { return m_definition.GetResidualDuration(); }
+bool XAmmunition::ResidualCausesStun() const { return m_definition.ResidualCausesStun(); }
+bool XAmmunition::CausesDestruction() const { return m_definition.CausesDestruction(); }
+float XAmmunition::GetExplosiveForce() const { return m_definition.GetExplosiveForce(); }
+float XAmmunition::GetLaunchTime() const { return m_guidance ? m_guidance->GetStartTime() : 0.0f; }
+float XAmmunition::GetDamageRange() const { return m_damageMode == DAMAGE_RADIUS ? m_definition.GetRadiusRange() : 0.0f; }
+float XAmmunition::GetContagionRange() const { return m_definition.GetContagionRange(); }
+int XAmmunition::GetTrajectoryType() const { return m_guidance ? m_guidance->GetTrajectoryType() : 0; }
+bool XAmmunition::IsMalfunctioning() const { return m_guidance && m_guidance->IsMalfunctioning(); }
+bool XAmmunition::IsCloserThan(float distance) const { return m_guidance && m_guidance->DistanceFromStart() < distance; }
+
+int XAmmunition::GetWeaponSkill() const
+{
+    if (m_counted)
+        return -1;
+    switch (GetAmmoType()) {
+    case AMMO_INSTANT_HIT:
+        return 1;
+    case AMMO_INSTANT_MULTI_HIT:
+        return 2;
+    case AMMO_MISSILE:
+        return GetTrajectoryType() == XGuidanceSystem::HEAT_SEEKING ? 7 : 3;
+    case AMMO_ELECTRICITY:
+        return 6;
+    case AMMO_POISON:
+        return 4;
+    case AMMO_NAPALM:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+XCombatant* XAmmunition::ResolveShooter() const { return m_shooter.ResolveAs<XCombatant>(); }
+
+bool XAmmunition::IsMeshFading() const { return m_projectile && m_projectile->IsFading(); }
+
+void XAmmunition::CreateGuidanceSystem(int trajectory, float startAngle)
+{
+    if (trajectory < 0)
+        trajectory = int(m_definition.GetTrajectoryType());
+    m_guidance.Reset(XGuidanceSystem::Create(*this, trajectory, startAngle));
+}
+
+void XAmmunition::Launch(XCombatant* shooter, const Vec3& origin, const Vec3& target, const XUpgradeValue* damageUpgrade,
+                         const XUpgradeValue* secondUpgrade, float, bool)
+{
+    m_shooter = XObjectHandle::Of(shooter);
+    const Vec3 delta = target - origin;
+    const Vec3 direction = delta * (1.0f / (delta.Length() + kNormalizeBias));
+    const Vec3 side = shooter ? shooter->GetWorldMatrix().GetRow(0) : Vec3(1.0f, 0.0f, 0.0f);
+    if (!m_guidance)
+        CreateGuidanceSystem(-1, 0.0f);
+    m_guidance->Start(origin, direction, side);
+    m_damage = m_definition.GetMaximumDamage();
+    if (damageUpgrade)
+        m_damage = damageUpgrade->ApplyTo(m_damage);
+    m_chargeExempt = secondUpgrade != nullptr;
+}
+
+bool XAmmunition::Update()
+{
+    const bool dynamicOnImpact = m_definition.IsDynamicOnImpact();
+    if (!m_tracer && m_guidance->IsOutOfRange() && !dynamicOnImpact)
+        m_expired = true;
+    if (m_guidance->GetAge() > kMaxFlightTime)
+        m_expired = true;
+    if (m_expired) {
+        if (g_pAmmunitionMgr)
+            g_pAmmunitionMgr->Remove(this);
+        return false;
+    }
+    if (m_dynamic) {
+        if (m_detonationTimer.HasElapsed(m_definition.GetDetonationDelay())) {
+            if (m_projectile)
+                m_guidance->SetCurrentPosition(m_projectile->GetPosition());
+            Impact(nullptr);
+            m_expired = true;
+            return false;
+        }
+        if (m_projectile)
+            m_guidance->SetCurrentPosition(m_projectile->GetPosition());
+        return false;
+    }
+    m_guidance->Update();
+    if (m_expired)
+        return false;
+    if (g_pParty)
+        g_pParty->WarnIncomingFire(m_projectile, m_guidance->GetCurrentPosition(), m_definition.GetDetectionRadius(),
+                                   ResolveShooter());
+    return true;
+}
+
+bool XAmmunition::HandleHit(const XRayHit& hit)
+{
+    bool counted = true;
+    XCombatant* shooter = ResolveShooter();
+    XPlacedObject* object = hit.m_object;
+    if (auto* mesh = dynamic_cast<XPlacedObjectMesh*>(object)) {
+        // A projectile is a placed mesh too: its TakeDamage intercepts it.
+        if (DamagesHere()) {
+            counted = mesh->TakeDamage(this, &hit, 0.0f);
+            if (IsDynamicBody(*mesh))
+                mesh->GetCollidable()->AddForceAtPosition(m_guidance->GetVelocity(), hit.m_point);
+        }
+        if (auto* projectile = dynamic_cast<XProjectile*>(mesh)) {
+            if (XAmmunition* other = projectile->GetAmmunition())
+                Expire(other, &hit);
+            counted = true;
+        }
+    }
+    if (m_definition.IsDynamicOnImpact() && !m_dynamic) {
+        if (XCast<XActorObject>(object)) {
+            // It flies on through the actor: that actor takes this impact once.
+            m_passedActor = object;
+            Impact(&hit);
+        } else if (m_projectile) {
+            const Vec3 back = m_guidance->GetDirection() * (2.0f * m_projectile->GetPlacement().scale.y);
+            m_projectile->SetPosition(m_guidance->GetPreviousPosition() - back, false);
+            const Vec3 velocity = m_guidance->GetVelocity();
+            m_projectile->CreateCollidable(XPlacedObjectMesh::GROUP_DYNAMIC, true, &velocity);
+            m_dynamic = true;
+            m_detonationTimer.Start();
+        } else {
+            m_expired = true;
+        }
+    } else if (object != shooter || !object) {
+        Impact(&hit);
+    }
+    return counted;
+}
+
+void XAmmunition::SpawnHitParticles(const XRayHit* hit)
+{
+    if (hit && hit->m_object && hit->m_object == (g_pParty ? g_pParty->GetLocalPlayer() : nullptr))
+        return;
+    const XHitEffect& record = m_definition.GetHitEffect(ClampMaterial(GetHitMaterial(hit)));
+    const int precedent = int(record.particlePrecedent);
+    const Vec3 point = CurrentPoint(hit);
+    XSceneHost& host = XScene::Host();
+    if (precedent == HIT_FX_PRECEDENT_ITEM || precedent == HIT_FX_PRECEDENT_USE_BOTH)
+        if (const char* name = m_definition.GetHitParticle())
+            host.SpawnParticleEmitter(name, point);
+    if ((precedent == HIT_FX_PRECEDENT_MATERIAL || precedent == HIT_FX_PRECEDENT_USE_BOTH) && hit && !record.particleName.IsEmpty())
+        host.SpawnParticleEmitter(record.particleName.GetText(), point);
+}
+
+void XAmmunition::PlayHitSounds(const XRayHit* hit)
+{
+    const XHitEffect& record = m_definition.GetHitEffect(ClampMaterial(GetHitMaterial(hit)));
+    const int precedent = int(record.soundPrecedent);
+    XSceneHost& host = XScene::Host();
+    if (precedent == HIT_FX_PRECEDENT_ITEM || precedent == HIT_FX_PRECEDENT_USE_BOTH) {
+        if (const char* cue = m_definition.GetHitCue())
+            host.PlayCue(int(kSoundBankSfx), cue);
+        if (const char* cue = m_definition.GetHitSubwooferCue())
+            host.PlayCue(0, cue);
+    }
+    if ((precedent == HIT_FX_PRECEDENT_MATERIAL || precedent == HIT_FX_PRECEDENT_USE_BOTH) && hit && !record.soundName.IsEmpty())
+        host.PlayCue(int(kSoundBankSfx), record.soundName.GetText());
+}
+
+void XAmmunition::Impact(const XRayHit* hit)
+{
+    SpawnHitParticles(hit);
+    PlayHitSounds(hit);
+    if (hit && g_pAmmunitionMgr)
+        g_pAmmunitionMgr->PlaceHitDecal(*hit, *this);
+    if (m_definition.CreatesImpactLight())
+        if (XScene* scene = XScene::Current()) {
+            auto* light = new XLight();
+            scene->GetWorldSpawnMgr().AddChild(light);
+            m_definition.SetupImpactLight(*light, XPlacement(CurrentPoint(hit)));
+        }
+    if (m_definition.GetRadiusDamage() > 0.0f) {
+        m_damageMode = DAMAGE_RADIUS;
+        ApplySplashDamage(hit, true);
+    }
+    if (const char* effect = m_definition.GetImpactEffectName())
+        if (hit && XScene::Host().HasCurrentCamera())
+            XScene::Host().ApplyImpactEffect(effect, hit->m_point);
+}
+
+namespace {
+
+struct SplashPass {
+    XAmmunition* shot;
+    TArray<XPlacedObjectMesh*>* targets;
+};
+
+bool CollectSplashTarget(XSceneObject* object, void* userData)
+{
+    if (auto* mesh = dynamic_cast<XPlacedObjectMesh*>(object))
+        static_cast<SplashPass*>(userData)->targets->Add(mesh);
+    return false;
+}
+
+} // namespace
+
+void XAmmunition::ApplySplashDamage(const XRayHit* hit, bool includeParty)
+{
+    if (!hit && !m_projectile && !m_guidance)
+        return;
+    const Vec3 centre = hit ? hit->m_point : (m_projectile ? m_projectile->GetPosition() : m_guidance->GetCurrentPosition());
+    const float range = m_damageMode == DAMAGE_RADIUS ? m_definition.GetRadiusRange() : m_definition.GetInterceptRange();
+    m_splashHit = hit;
+    // Collected first: damage may destroy or spawn objects while the walk runs.
+    TArray<XPlacedObjectMesh*> targets;
+    SplashPass pass{this, &targets};
+    if (XScene* scene = XScene::Current())
+        scene->ForEachObject(&CollectSplashTarget, &pass, WALK_CURRENT_AREA | WALK_SPAWNED | (includeParty ? WALK_PARTY : 0u),
+                             TypeId::XPlacedObjectMesh);
+    if (includeParty && g_pParty && !XScene::Current())
+        for (XCombatant* member : g_pParty->GetMembers())
+            targets.Add(member);
+    for (int i = 0; i < targets.GetCount(); ++i) {
+        XPlacedObjectMesh* target = targets[i];
+        bool duplicate = false;
+        for (int j = 0; j < i && !duplicate; ++j)
+            duplicate = targets[j] == target;
+        if (!duplicate)
+            ApplySplashDamageTo(*target, centre, range);
+    }
+    m_splashHit = nullptr;
+}
+
+bool XAmmunition::ApplySplashDamageTo(XPlacedObjectMesh& object, const Vec3& centre, float range)
+{
+    if (&object == ResolveShooter() || dynamic_cast<XProjectile*>(&object) || (m_splashHit && m_splashHit->m_object == &object))
+        return false;
+    auto* actor = XCast<XActorObject>(&object);
+    const bool dynamicBody = IsDynamicBody(object);
+    if (!actor && !dynamicBody && !object.HasDestructibles())
+        return false;
+    const Vec3 position = object.GetPosition();
+    if (DistanceSquared(position, centre) >= range * range)
+        return false;
+    if (XSceneGraph* graph = Graph()) {
+        const Vec3 aim = centre + Vec3(0.0f, 0.0f, 0.5f);
+        XLineOfSightFilter filter;
+        filter.ignored = &object;
+        filter.groupMask = kSplashSightMask;
+        bool clear;
+        if (auto* humanoid = XCast<XHumanoid>(&object))
+            clear = graph->RayCastBetween(humanoid->GetTargetPoint(), aim, filter, nullptr) ||
+                    graph->RayCastBetween(humanoid->GetTargetBonePosition(), aim, filter, nullptr);
+        else
+            clear = graph->RayCastBetween(position + Vec3(0.0f, 0.0f, 0.5f), aim, filter, nullptr);
+        if (!clear)
+            return false;
+    }
+    object.TakeDamage(this, m_splashHit, 0.0f);
+    // The push divides by the radius range in either mode; without a range there is none.
+    const float radiusRange = m_definition.GetRadiusRange();
+    if (dynamicBody && radiusRange > 0.0f && object.GetCollidable()) {
+        const Vec3 away = position - centre;
+        const float distance = away.Length();
+        const float force = m_definition.GetExplosiveForce() * distance * distance / radiusRange;
+        object.GetCollidable()->AddForce(away * (force / (distance + kNormalizeBias)));
+    }
+    return false;
+}
+
+// ---- projectile shots
+
+float XProjectileAmmo::ChargeFraction(float seconds, float growthTime)
+{
+    if (!(growthTime > 0.0f))
+        return 1.0f;
+    const float charge = seconds < 0.0f ? 0.0f : (seconds > growthTime ? growthTime : seconds);
+    return charge / growthTime;
+}
+
+float XProjectileAmmo::GetDamage(const Vec3& point) const
+{
+    const float d = (m_guidance ? (m_guidance->GetCurrentPosition() - point).Length() : 0.0f);
+    if (m_damageMode == DAMAGE_RADIUS)
+        return Falloff(d, m_definition.GetRadiusRange()) * m_definition.GetRadiusDamage() * m_fade;
+    if (m_damageMode == DAMAGE_INTERCEPT)
+        return Falloff(d, m_definition.GetInterceptRange()) * m_definition.GetInterceptDamage();
+    float r = m_fade * m_damage;
+    if (m_definition.IsChargeCapable() && !m_chargeExempt)
+        r = m_chargeFraction * r * 0.75f + r * 0.25f;
+    return r;
+}
+
+float XProjectileAmmo::GetDamageRange() const
+{
+    if (m_damageMode == DAMAGE_INTERCEPT)
+        return m_definition.GetInterceptRange();
+    return XAmmunition::GetDamageRange();
+}
+
+void XProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3& target, const XUpgradeValue* damageUpgrade,
+                             const XUpgradeValue* secondUpgrade, float chargeSeconds, bool tracer)
+{
+    XAmmunition::Launch(shooter, origin, target, damageUpgrade, secondUpgrade, chargeSeconds, tracer);
+    const char* meshName = m_definition.GetRtgName();
+    XScene* scene = XScene::Current();
+    if (meshName && *meshName && scene) {
+        m_projectile = new XProjectile(this);
+        scene->GetWorldSpawnMgr().AddChild(m_projectile);
+        m_projectile->SetMeshName(meshName);
+        m_projectile->SetName(m_definition.GetName());
+        XPlacement placement(m_guidance->GetCurrentPosition());
+        m_projectile->SetPlacementOrDefault(&placement);
+        m_projectile->Activate();
+        m_projectile->SetVisible(false, true);
+        if (const char* cue = m_definition.GetInFlightCue())
+            XScene::Host().PlayCue(3, cue);
+    }
+    if (m_definition.IsChargeCapable() && !m_chargeExempt) {
+        m_chargeFraction = ChargeFraction(chargeSeconds, m_definition.GetChargeGrowthTime());
+        const float size = m_definition.GetChargeMinimumSize() +
+                           (m_definition.GetChargeMaximumSize() - m_definition.GetChargeMinimumSize()) * m_chargeFraction;
+        if (m_projectile) {
+            XPlacement placement = m_projectile->GetPlacement();
+            placement.scale = placement.scale * size;
+            placement.UpdateMatrix();
+            m_projectile->SetPlacementOrDefault(&placement);
+        }
+        const float speed = m_guidance->GetSpeed();
+        m_guidance->SetSpeed(speed - speed * m_chargeFraction * 0.85f);
+    }
+    if (m_projectile && !m_definition.IsDynamicOnImpact())
+        m_projectile->CreateCollidable(0, false, nullptr);
+}
+
+void XProjectileAmmo::UpdateDissipation()
+{
+    const float rate = m_definition.GetDissipationRate();
+    if (!(rate > 0.0f))
+        return;
+    if (m_fadeStart == 0.0f) {
+        if (m_guidance->DistanceFromStart() < m_guidance->GetMaximumRange()) {
+            m_fade = 1.0f;
+            return;
+        }
+        m_fadeStart = m_guidance->GetLastUpdateTime();
+        if (m_projectile) {
+            m_projectile->SetFading();
+            m_projectile->GetFadeState().Start(false, rate, false);
+        }
+        return;
+    }
+    m_fade = 1.0f - (m_guidance->GetLastUpdateTime() - m_fadeStart) / rate;
+    if (std::fabs(m_fade) <= 0.01f)
+        m_expired = true;
+}
+
+bool XProjectileAmmo::Update()
+{
+    if (!XAmmunition::Update())
+        return false;
+    if (m_projectile)
+        m_projectile->SetPosition(m_guidance->GetCurrentPosition(), false);
+    UpdateDissipation();
+    XSceneGraph* graph = Graph();
+    if (!graph)
+        return true;
+    XRayFilter filter;
+    filter.ignored = m_projectile;
+    filter.groupMask = kShotMask;
+    XRayHit hit;
+    if (graph->RaycastSegmentClosest(m_guidance->GetPreviousPosition(), m_guidance->GetCurrentPosition(), filter, &hit) &&
+        hit.m_object && hit.m_object != ResolveShooter() && hit.m_object != m_passedActor) {
+        HandleHit(hit);
+        if (!m_definition.IsDynamicOnImpact())
+            m_expired = true;
+    }
+    return true;
+}
+
+void XProjectileAmmo::Expire(XAmmunition* other, const XRayHit*)
+{
+    if (m_dynamic && m_detonationTimer.IsRunning()) {
+        Impact(nullptr);
+    } else {
+        const Vec3 point = m_projectile ? m_projectile->GetPosition() : m_guidance->GetCurrentPosition();
+        XSceneHost& host = XScene::Host();
+        if (const char* particle = m_definition.GetInterceptParticle())
+            host.SpawnParticleEmitter(particle, point);
+        XGunPlayer* player = g_pParty ? dynamic_cast<XGunPlayer*>(g_pParty->GetLocalPlayer()) : nullptr;
+        if (player)
+            player->AddScore(XGunPlayer::kInterceptScoreCategory, m_definition.GetInterceptPoints(), false);
+        if (const char* particle = m_definition.GetInterceptScoreParticle(1))
+            host.SpawnParticleEmitter(particle, point);
+        const int multiplier = player ? player->GetScoreMultiplierLevel() : 0;
+        if (multiplier == 1 || multiplier == 2)
+            if (const char* particle = m_definition.GetInterceptScoreParticle(multiplier + 1))
+                host.SpawnParticleEmitter(particle, point);
+        if (const char* cue = m_definition.GetInterceptCue())
+            host.PlayCue(3, cue);
+        if (m_definition.GetInterceptDamage() > 0.0f) {
+            m_damageMode = DAMAGE_INTERCEPT;
+            ApplySplashDamage(nullptr, false);
+        }
+        if (other)
+            if (XCombatant* shooter = other->ResolveShooter())
+                shooter->OnShotExpired(other->GetProjectile());
+    }
+    m_expired = true;
+}
+
+// ---- instant shots
+
+float XNonProjectileAmmo::TracerScale(float length, float radius, float scale)
+{
+    const float extent = 2.0f * radius * scale;
+    if (!(extent > 0.0f) || !std::isfinite(extent))
+        return 0.0f;
+    return length / extent;
+}
+
+void XNonProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3& target, const XUpgradeValue* damageUpgrade,
+                                const XUpgradeValue* secondUpgrade, float chargeSeconds, bool tracer)
+{
+    XAmmunition::Launch(shooter, origin, target, damageUpgrade, secondUpgrade, chargeSeconds, tracer);
+    m_tracer = tracer;
+}
+
+bool XNonProjectileAmmo::Update()
+{
+    if (!XAmmunition::Update())
+        return false;
+    if (m_tracerTimer.IsRunning()) {
+        const float duration = m_definition.GetTracerDuration();
+        const float fadeOut = m_definition.GetTracerFadeOutTime();
+        if (m_tracerTimer.HasElapsed(duration)) {
+            m_tracerTimer.Reset();
+            m_expired = true;
+        } else if (!m_tracerFading && m_tracerTimer.HasElapsed(duration - fadeOut)) {
+            m_tracerFading = true;
+            if (m_projectile) {
+                m_projectile->SetFading();
+                m_projectile->GetFadeState().Start(false, fadeOut, false);
+            }
+        }
+        return true;
+    }
+    FireInstant();
+    return true;
+}
+
+void XNonProjectileAmmo::FireInstant()
+{
+    XSceneGraph* graph = Graph();
+    const Vec3 from = m_guidance->GetPreviousPosition();
+    const Vec3 to = m_guidance->GetCurrentPosition();
+    XRayFilter filter;
+    filter.groupMask = kShotMask;
+    if (GetAmmoType() == AMMO_INSTANT_HIT) {
+        XRayHit hit;
+        float length = (to - m_guidance->GetStartPoint()).Length();
+        if (graph && graph->RaycastSegmentClosest(from, to, filter, &hit) && hit.m_object) {
+            length = (hit.m_point - m_guidance->GetStartPoint()).Length();
+            HandleHit(hit);
+        }
+        const char* meshName = m_definition.GetRtgName();
+        if (m_tracer && meshName && *meshName && XScene::Current())
+            CreateTracer(length);
+        else
+            m_expired = true;
+        return;
+    }
+    if (GetAmmoType() == AMMO_INSTANT_MULTI_HIT && graph) {
+        TArray<XRayHit> hits;
+        graph->RaycastSegment(from, to, filter, hits);
+        for (int i = 0; i < hits.GetCount() && !m_expired; ++i) {
+            const XRayHit hit = hits[i];
+            if (!hit.m_object)
+                continue;
+            const bool hologram = DynamicCast(hit.m_object, TypeId::XHologram) != nullptr;
+            if (!HandleHit(hit) || hologram)
+                break;
+        }
+    }
+    m_expired = true;
+}
+
+void XNonProjectileAmmo::CreateTracer(float length)
+{
+    XScene* scene = XScene::Current();
+    m_projectile = new XProjectile(this);
+    scene->GetWorldSpawnMgr().AddChild(m_projectile);
+    m_projectile->SetMeshName(m_definition.GetRtgName());
+    m_projectile->SetName(m_definition.GetName());
+    XPlacement placement(m_guidance->GetStartPoint() + m_guidance->GetStartDirection());
+    m_projectile->SetPlacementOrDefault(&placement);
+    m_projectile->Activate();
+    const float scaleY = TracerScale(length, kTracerMeshRadius, 1.0f);
+    if (!(scaleY > 0.0f)) {
+        // A mesh without extent cannot be stretched: no tracer.
+        m_expired = true;
+        return;
+    }
+    placement.scale = Vec3(1.0f, scaleY, 1.0f);
+    placement.UpdateMatrix();
+    m_projectile->SetPlacementOrDefault(&placement);
+    m_tracerTimer.Start();
+}
+
+// ---- the projectile mesh
+
+bool XProjectile::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float)
+{
+    auto* shot = dynamic_cast<XAmmunition*>(source);
+    if (m_intercepted || !shot || shot == m_ammunition || !m_ammunition)
+        return false;
+    m_ammunition->Expire(shot, hit);
+    m_intercepted = true;
+    return true;
+}

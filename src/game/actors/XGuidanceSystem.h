@@ -1,0 +1,153 @@
+#pragma once
+// The guidance systems that move a shot every frame: straight, a straight cone spread, a
+// ballistic arc, a spiral around the straight path, a volley that swells out and closes in,
+// and a homing shot that picks a party member ahead of it. Each keeps the shot's previous and
+// current positions; the shot ray-casts between the two. World units, Z up, game-time seconds.
+// Game thread only.
+
+#include "core/XVector.h"
+#include "objects/XObjectHandle.h"
+
+class XAmmunition;
+class XCombatant;
+class XItemAmmo;
+
+class XGuidanceSystem {
+public:
+    // AMMO_TRAJECTORY
+    enum Kind : int { LINEAR = 0, LINEAR_SPREAD = 1, PARABOLIC = 2, RADIAL = 3, CONVERGING = 4, HEAT_SEEKING = 5 };
+    static constexpr float kGravityZ = -32.1522331f;
+    static constexpr float kTwoPi = 6.2831855f;
+
+    // 'owner' is the shot that owns the guidance; it must outlive it.
+    explicit XGuidanceSystem(XAmmunition& owner);
+    virtual ~XGuidanceSystem() = default;
+    XGuidanceSystem(const XGuidanceSystem&) = delete;
+    XGuidanceSystem& operator=(const XGuidanceSystem&) = delete;
+
+    // A guidance of 'kind' for the shot; any kind outside 1..5 is straight.
+    static XGuidanceSystem* Create(XAmmunition& owner, int kind, float startAngle);
+
+    // 'sideAxis' is the shooter's X axis (normalised here); 'direction' a unit vector.
+    virtual void Start(const Vec3& origin, const Vec3& direction, const Vec3& sideAxis);
+    virtual void Update();
+    virtual bool IsOutOfRange() const;
+    virtual bool IsMalfunctioning() const { return false; }
+    virtual float DistanceFromStart() const;
+    virtual int GetTrajectoryType() const { return LINEAR; }
+
+    const Vec3& GetPreviousPosition() const { return m_previous; }
+    const Vec3& GetCurrentPosition() const { return m_current; }
+    void SetCurrentPosition(const Vec3& position) { m_current = position; }
+    const Vec3& GetVelocity() const { return m_velocity; }
+    const Vec3& GetDirection() const { return m_direction; }
+    const Vec3& GetStartPoint() const { return m_startPoint; }
+    const Vec3& GetStartDirection() const { return m_startDirection; }
+    float GetSpeed() const { return m_speed; }
+    // Charging slows a shot down.
+    void SetSpeed(float speed);
+    float GetStartTime() const { return m_startTime; }
+    float GetLastUpdateTime() const { return m_lastUpdate; }
+    float GetAge() const { return m_lastUpdate - m_startTime; }
+    float GetMaximumRange() const { return m_maxRange; }
+
+    static float Now();
+
+protected:
+    const XItemAmmo& Definition() const;
+    // The point whose distance from the start is the distance travelled.
+    virtual const Vec3& CentreOfTravel() const { return m_current; }
+    // dt since the last update; moves the time stamps and the previous position.
+    float BeginStep();
+
+    XAmmunition& m_owner;
+    Vec3 m_previous;
+    Vec3 m_current;
+    Vec3 m_velocity;
+    Vec3 m_direction;
+    float m_speed = 0.0f;
+    float m_startTime = 0.0f;
+    float m_lastUpdate = 0.0f;
+    float m_maxRange = 0.0f;
+    Vec3 m_sideAxis;
+    Vec3 m_upAxis;
+    Vec3 m_centre;
+    Vec3 m_startPoint;
+    Vec3 m_startDirection;
+};
+
+class XGuidanceSystemLinear : public XGuidanceSystem {
+public:
+    using XGuidanceSystem::XGuidanceSystem;
+    void Update() override;
+};
+
+class XGuidanceSystemLinearSpread : public XGuidanceSystem {
+public:
+    explicit XGuidanceSystemLinearSpread(XAmmunition& owner);
+    void Update() override;
+    int GetTrajectoryType() const override { return LINEAR_SPREAD; }
+
+private:
+    float m_azimuth = 0.0f;
+    float m_coneAngle = 0.0f;
+};
+
+class XGuidanceSystemParabolic : public XGuidanceSystem {
+public:
+    using XGuidanceSystem::XGuidanceSystem;
+    void Update() override;
+    int GetTrajectoryType() const override { return PARABOLIC; }
+};
+
+class XGuidanceSystemRadial : public XGuidanceSystem {
+public:
+    XGuidanceSystemRadial(XAmmunition& owner, float startAngle);
+    void Update() override;
+    bool IsOutOfRange() const override;
+    bool IsMalfunctioning() const override { return m_malfunction; }
+    int GetTrajectoryType() const override { return RADIAL; }
+    const Vec3& CentreOfTravel() const override { return m_centre; }
+    virtual void UpdateSpreadRadius();
+
+    float GetAngle() const { return m_angle; }
+    float GetSpreadRadius() const { return m_spreadRadius; }
+    float GetSpiralPeriod() const { return m_spiralPeriod; }
+    float GetMalfunctionTravel() const { return m_malfunctionTravel; }
+    // The angle advanced by 'delta', wrapped into [0, 2 pi).
+    static float WrapAngle(float angle);
+
+protected:
+    bool m_malfunction = false;
+    float m_malfunctionTravel = 0.0f;
+    float m_angle = 0.0f;
+    float m_spreadRadius = 0.0f;
+    float m_spiralPeriod = 0.0f;
+    float m_divergenceTime = 0.0f;
+};
+
+class XGuidanceSystemConverging : public XGuidanceSystemRadial {
+public:
+    XGuidanceSystemConverging(XAmmunition& owner, float startAngle);
+    int GetTrajectoryType() const override { return CONVERGING; }
+    void UpdateSpreadRadius() override;
+    float GetDeviance() const { return m_deviance; }
+
+protected:
+    float m_deviance = 0.0f;
+};
+
+class XGuidanceSystemHeatSeeking : public XGuidanceSystemConverging {
+public:
+    using XGuidanceSystemConverging::XGuidanceSystemConverging;
+    void Update() override;
+    int GetTrajectoryType() const override { return HEAT_SEEKING; }
+    // The target, held by handle: null until one is acquired and once it is deleted.
+    XCombatant* GetTarget() const;
+    bool HasTarget() const { return !m_target.IsNull(); }
+
+private:
+    void AcquireTarget();
+
+    XObjectHandle m_target;
+};

@@ -1,0 +1,239 @@
+#include "WeaponTestSupport.h"
+
+#include "game/actors/XCombatant.h"
+#include "game/actors/XParty.h"
+#include "game/actors/XTeam.h"
+
+#include <cmath>
+
+namespace {
+
+class AmmunitionTest : public ::testing::Test, protected WeaponFixture {};
+
+TEST_F(AmmunitionTest, LaunchDamageFollowsTheUpgradeMethod)
+{
+    auto ammo = MakeAmmo({{"Damage.Maximum Amount", "20"}});
+    struct Case {
+        bool upgrade;
+        int method;
+        float value;
+        float damage;
+    } const cases[] = {
+        {false, 0, 0.0f, 20.0f},
+        {true, XUpgradeValue::kAddValue, 5.0f, 25.0f},
+        {true, XUpgradeValue::kAddPercentage, 50.0f, 30.0f},
+        {true, XUpgradeValue::kAddPercentage, -100.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        XProjectileAmmo shot(*ammo);
+        XUpgradeValue upgrade{c.method, c.value};
+        shot.Launch(nullptr, Vec3(), Vec3(0, 1, 0), c.upgrade ? &upgrade : nullptr, nullptr, 0.0f, false);
+        EXPECT_FLOAT_EQ(shot.GetDamage(Vec3()), c.damage) << c.method << " " << c.value;
+        EXPECT_FALSE(shot.IsChargeExempt());
+    }
+}
+
+TEST_F(AmmunitionTest, ChargeIsClampedAndScalesDamageAndSpeed)
+{
+    struct Case {
+        float seconds, growth, fraction;
+    } const cases[] = {
+        {2.0f, 1.0f, 1.0f}, {-1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 0.5f}, {0.5f, 0.0f, 1.0f}, {0.5f, -2.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(XProjectileAmmo::ChargeFraction(c.seconds, c.growth), c.fraction) << c.seconds << " " << c.growth;
+
+    auto plasma = MakeAmmo({{"Ammo.Velocity", "10"}, {"Damage.Maximum Amount", "10"}, {"Charge.Capable", "true"}});
+    XProjectileAmmo half(*plasma);
+    half.Launch(nullptr, Vec3(), Vec3(0, 1, 0), nullptr, nullptr, 0.5f, false);
+    EXPECT_FLOAT_EQ(half.GetChargeFraction(), 0.5f);
+    EXPECT_FLOAT_EQ(half.GetDamage(Vec3()), 0.5f * 10.0f * 0.75f + 10.0f * 0.25f);
+    EXPECT_FLOAT_EQ(half.GetGuidance()->GetSpeed(), 10.0f - 10.0f * 0.5f * 0.85f);
+
+    // a fire-rate power-up makes the shot charge-exempt: full damage, full speed
+    XUpgradeValue fireRate{XUpgradeValue::kAddValue, -0.5f};
+    XProjectileAmmo exempt(*plasma);
+    exempt.Launch(nullptr, Vec3(), Vec3(0, 1, 0), nullptr, &fireRate, 0.5f, false);
+    EXPECT_TRUE(exempt.IsChargeExempt());
+    EXPECT_FLOAT_EQ(exempt.GetDamage(Vec3()), 10.0f);
+    EXPECT_FLOAT_EQ(exempt.GetGuidance()->GetSpeed(), 10.0f);
+}
+
+TEST_F(AmmunitionTest, SplashFalloffIsLinearAndEndsAtTheRange)
+{
+    struct Case {
+        float distance, range, factor;
+    } const cases[] = {
+        {0.0f, 10.0f, 1.0f}, {5.0f, 10.0f, 0.5f}, {10.0f, 10.0f, 0.0f}, {12.0f, 10.0f, 0.0f}, {1.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(XAmmunition::Falloff(c.distance, c.range), c.factor) << c.distance << " " << c.range;
+}
+
+TEST_F(AmmunitionTest, MaterialIndicesOutsideTheRecordsReadRecordZero)
+{
+    for (int material : {-1, 13, 100, INT32_MIN})
+        EXPECT_EQ(XAmmunition::ClampMaterial(material), 0) << material;
+    EXPECT_EQ(XAmmunition::ClampMaterial(12), 12);
+}
+
+TEST_F(AmmunitionTest, DecalTexturesAreLookedUpOncePerMaterialAndDefinition)
+{
+    // Without names there is no texture, but the answer is cached like any other.
+    auto first = MakeAmmo({});
+    auto second = MakeAmmo({});
+    XRayHit hit;
+    hit.m_point = Vec3(1, 2, 3);
+    XProjectileAmmo a(*first);
+    XProjectileAmmo b(*second);
+    mgr->PlaceHitDecal(hit, a);
+    EXPECT_EQ(mgr->GetDecalCacheCount(0), 2) << "plain and glow";
+    mgr->PlaceHitDecal(hit, a);
+    EXPECT_EQ(mgr->GetDecalCacheCount(0), 2) << "found in the cache";
+    mgr->PlaceHitDecal(hit, b);
+    // The default precedent is Material with no names of its own: the material's decal, shared
+    // by every definition.
+    ASSERT_EQ(first->GetHitEffect(0).decalPrecedent, HIT_FX_PRECEDENT_MATERIAL);
+    EXPECT_EQ(mgr->GetDecalCacheCount(0), 2);
+    for (int material = 1; material < XAmmunitionMgr::kMaterialCount; ++material)
+        EXPECT_EQ(mgr->GetDecalCacheCount(material), 0);
+    EXPECT_EQ(mgr->GetDecalCacheCount(13), 0);
+}
+
+TEST_F(AmmunitionTest, ATracerMeshWithoutExtentGivesNoScale)
+{
+    EXPECT_FLOAT_EQ(XNonProjectileAmmo::TracerScale(10.0f, 0.5f, 1.0f), 10.0f);
+    EXPECT_FLOAT_EQ(XNonProjectileAmmo::TracerScale(10.0f, 0.5f, 2.0f), 5.0f);
+    EXPECT_EQ(XNonProjectileAmmo::TracerScale(10.0f, 0.0f, 1.0f), 0.0f);
+    EXPECT_EQ(XNonProjectileAmmo::TracerScale(10.0f, 1.0f, 0.0f), 0.0f);
+}
+
+TEST_F(AmmunitionTest, TheWeaponSkillFollowsTheTypeAndTheCountedFlag)
+{
+    struct Case {
+        const char* type;
+        const char* trajectory;
+        int skill;
+    } const cases[] = {
+        {"Bullet", "Linear", 0},         {"Instant Hit Bullet", "Linear", 1}, {"Instant Multi-Hit Bullet", "Linear", 2},
+        {"Plasma", "Linear", 0},         {"Missile", "Linear", 3},            {"Missile", "Heat Seeking", 7},
+        {"Electricity", "Linear", 6},    {"Poison", "Linear", 4},             {"Napalm", "Radial", 5},
+    };
+    for (const Case& c : cases) {
+        auto ammo = MakeAmmo({{"Ammo.Type", c.type}, {"Trajectory.Type", c.trajectory}});
+        XAmmunition* shot = mgr->Spawn(*ammo, -1, 0.0f);
+        ASSERT_NE(shot, nullptr) << c.type;
+        EXPECT_EQ(shot->IsProjectile(), std::string(c.type).find("Instant") == std::string::npos) << c.type;
+        EXPECT_EQ(shot->GetWeaponSkill(), c.skill) << c.type << " " << c.trajectory;
+        shot->SetCounted();
+        EXPECT_EQ(shot->GetWeaponSkill(), -1);
+        mgr->Clear();
+    }
+}
+
+TEST_F(AmmunitionTest, AShotExpiresOnTheUpdateAfterItPassesItsRangeOrAfterFifteenSeconds)
+{
+    auto bolt = MakeAmmo({{"Ammo.Velocity", "10"}, {"Ammo.Range", "20"}});
+    XAmmunition* shot = mgr->Spawn(*bolt, -1, 0.0f);
+    shot->Launch(nullptr, Vec3(), Vec3(0, 1, 0), nullptr, nullptr, 0.0f, false);
+    for (int i = 0; i < 15; ++i)
+        Frame();
+    EXPECT_NEAR(shot->GetGuidance()->GetCurrentPosition().y, 5.0f, 1e-3f) << "5 units out after 15 frames";
+    int frames = 15;
+    while (mgr->GetCount() > 0 && frames < 200) {
+        Frame();
+        ++frames;
+    }
+    // out of range after frame 61 (20.33 units); removed by the next update
+    EXPECT_EQ(frames, 62);
+
+    auto slow = MakeAmmo({{"Ammo.Velocity", "1"}, {"Ammo.Range", "1000"}});
+    shot = mgr->Spawn(*slow, -1, 0.0f);
+    shot->Launch(nullptr, Vec3(), Vec3(0, 1, 0), nullptr, nullptr, 0.0f, false);
+    Advance(14.9f);
+    mgr->Update();
+    EXPECT_EQ(mgr->GetCount(), 1);
+    Advance(0.2f);
+    mgr->Update();
+    mgr->Update();
+    EXPECT_EQ(mgr->GetCount(), 0);
+}
+
+TEST_F(AmmunitionTest, AnInstantShotCoversItsRangeOnItsFirstUpdateAndExpires)
+{
+    auto bullet = MakeAmmo({{"Ammo.Type", "Instant Hit Bullet"}, {"Ammo.Range", "20"}});
+    XAmmunition* shot = mgr->Spawn(*bullet, -1, 0.0f);
+    shot->Launch(nullptr, Vec3(), Vec3(1, 0, 0), nullptr, nullptr, 0.0f, true);
+    Frame();
+    ASSERT_EQ(mgr->GetCount(), 1);
+    EXPECT_NEAR(shot->GetGuidance()->GetCurrentPosition().x, 20.0f, 1e-4f);
+    // no tracer mesh without a scene: the shot ends
+    EXPECT_TRUE(shot->IsExpired());
+    Frame();
+    EXPECT_EQ(mgr->GetCount(), 0);
+}
+
+TEST_F(AmmunitionTest, TheManagerMakesNothingForAnUnknownTypeAndUpdatesPastDeletedShots)
+{
+    auto bolt = MakeAmmo({{"Ammo.Velocity", "10"}, {"Ammo.Range", "1"}});
+    // data may name a type beyond the table
+    if (bolt->SetTraitText("Ammo.Type", "9") && int(bolt->GetAmmoType()) > 7) {
+        EXPECT_EQ(mgr->Spawn(*bolt, -1, 0.0f), nullptr);
+    }
+    auto good = MakeAmmo({{"Ammo.Velocity", "100"}, {"Ammo.Range", "1"}});
+    for (int i = 0; i < 25; ++i)
+        mgr->Spawn(*good, -1, 0.0f)->Launch(nullptr, Vec3(), Vec3(0, 1, 0), nullptr, nullptr, 0.0f, false);
+    EXPECT_EQ(mgr->GetCount(), 25);
+    Frame();   // every shot passes its range
+    Frame();   // and every one is deleted in the same walk
+    EXPECT_EQ(mgr->GetCount(), 0);
+}
+
+TEST_F(AmmunitionTest, AnInterceptedProjectileExpiresOnceAndPaysTheLocalPlayer)
+{
+    XParty* savedParty = g_pParty;
+    XParty party;
+    g_pParty = &party;
+    auto* owned = new GunTestPlayer();
+    GunTestPlayer& player = *owned;
+    party.AddPlayer(owned);   // the party owns its players
+
+    auto rocket = MakeAmmo({{"Ammo.Intercept Points", "7"}});
+    auto target = LaunchShot(*rocket, Vec3(), Vec3(0, 1, 0));
+    auto hitter = LaunchShot(*rocket, Vec3(0, 5, 0), Vec3(0, -1, 0));
+    XProjectile mesh(target.get());
+    EXPECT_FALSE(mesh.TakeDamage(target.get(), nullptr, 0.0f)) << "its own shot";
+    EXPECT_TRUE(mesh.TakeDamage(hitter.get(), nullptr, 0.0f));
+    EXPECT_TRUE(target->IsExpired());
+    EXPECT_TRUE(mesh.IsIntercepted());
+    EXPECT_FALSE(mesh.TakeDamage(hitter.get(), nullptr, 0.0f)) << "only once";
+    ASSERT_EQ(player.scores.size(), 1u);
+    EXPECT_EQ(player.scores[0], std::make_pair(XGunPlayer::kInterceptScoreCategory, 7));
+
+    // a hit on a projectile intercepts it and expires the hitter as well
+    auto third = LaunchShot(*rocket, Vec3(), Vec3(0, 1, 0));
+    auto fourth = LaunchShot(*rocket, Vec3(0, 5, 0), Vec3(0, -1, 0));
+    XProjectile thirdMesh(third.get());
+    XRayHit hit;
+    hit.m_object = &thirdMesh;
+    EXPECT_TRUE(fourth->HandleHit(hit));
+    EXPECT_TRUE(third->IsExpired());
+    EXPECT_TRUE(fourth->IsExpired());
+    EXPECT_TRUE(thirdMesh.IsIntercepted());
+    EXPECT_EQ(player.scores.size(), 3u) << "both expiries pay the intercept points";
+    g_pParty = savedParty;
+}
+
+TEST_F(AmmunitionTest, AShooterDeletedInFlightResolvesToNobody)
+{
+    auto bolt = MakeAmmo({{"Ammo.Velocity", "10"}});
+    auto shooter = std::make_unique<XCombatant>();
+    XProjectileAmmo shot(*bolt);
+    shot.Launch(shooter.get(), Vec3(), Vec3(0, 1, 0), nullptr, nullptr, 0.0f, false);
+    EXPECT_EQ(shot.ResolveShooter(), shooter.get());
+    shooter.reset();
+    EXPECT_EQ(shot.ResolveShooter(), nullptr);
+    EXPECT_EQ(shot.GetShooter().Resolve(), nullptr);
+}
+
+} // namespace
