@@ -495,9 +495,10 @@ bool XHumanoid::CollectPickup(XPlacedItem& item)
         return false;
     const XPickupItemInfo* info = item.GetItem();
     XPickupGrant grant;
-    if (!info || !info->GetPickupGrant(grant))
+    if (!info || !info->GetPickupGrant(grant) || !CollectGrant(grant))
         return false;
-    return CollectGrant(grant);
+    info->OnCollected(*this);
+    return true;
 }
 
 bool XHumanoid::CollectGrant(const XPickupGrant& grant)
