@@ -12,6 +12,7 @@
 #include "game/actors/XActorTypes.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XObjectScript.h"
+#include "scene/XLightEnv.h"
 #include "scene/XPlacedItem.h"
 #include "support/NullActorHost.h"
 
@@ -224,6 +225,22 @@ TEST(SampleActorDropTest, AControllerActorStandsAQuarterAboveTheGround)
     }
     EXPECT_LT(rest[0], 9.0f);   // it fell
     EXPECT_NEAR(rest[1] - rest[0], 0.25f, 1e-4f);
+}
+
+// A humanoid reset in the dock is lit by the dock's "Default" light environment.
+TEST(SampleActorDropTest, AResetHumanoidTakesTheAreasDefaultLight)
+{
+    XObjectRegistry::Scope registry;
+    NullActorHost actors;
+    RegisterActorTypes();
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    ASSERT_TRUE(world.Enter("Dock"));
+    XHumanoid humanoid;
+    humanoid.Reset();
+    const XLightEnv* light = humanoid.FindLightEnv();
+    ASSERT_NE(light, nullptr);
+    EXPECT_STREQ(light->GetName(), "Default");
 }
 
 }  // namespace
