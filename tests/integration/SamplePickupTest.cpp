@@ -1,6 +1,7 @@
-// The dock's three placed pickups collected by a humanoid through the scene's pickup
-// collectors, headless with fixed steps of 1/30 s: the sample's built inventory gives the items,
-// the humanoid walks over them along the start path and its script hears of every change.
+// Humanoids in the sample dock, headless with fixed steps of 1/30 s: the dock's three placed
+// pickups collected through the scene's pickup collectors (the sample's built inventory gives
+// the items, the humanoid walks over them along the start path and its script hears of every
+// change), and a humanoid dropped, lit and posed there.
 
 #include "SampleWorld.h"
 #include "core/XFile.h"
@@ -12,6 +13,8 @@
 #include "game/actors/XActorTypes.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XObjectScript.h"
+#include "anim/XSkeleton.h"
+#include "render/XMeshObject.h"
 #include "scene/XLightEnv.h"
 #include "scene/XPlacedItem.h"
 #include "support/NullActorHost.h"
@@ -241,6 +244,40 @@ TEST(SampleActorDropTest, AResetHumanoidTakesTheAreasDefaultLight)
     const XLightEnv* light = humanoid.FindLightEnv();
     ASSERT_NE(light, nullptr);
     EXPECT_STREQ(light->GetName(), "Default");
+}
+
+// The sample's figure as a humanoid: its skeleton takes the aim pitch on the upper-control
+// bone each frame, and a reset puts the body's bone rotations back to identity.
+TEST(SampleActorDropTest, TheAimPitchReachesTheUpperBodyAndAResetClearsIt)
+{
+    XObjectRegistry::Scope registry;
+    NullActorHost actors;
+    RegisterActorTypes();
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    ASSERT_TRUE(world.Enter("Dock"));
+    XHumanoid humanoid;
+    ASSERT_TRUE(humanoid.SetTraitText("Model.Name", "walker"));
+    ASSERT_TRUE(humanoid.SetTraitText("Physics.Create CharController", "false"));
+    humanoid.Activate();
+    ASSERT_TRUE(humanoid.HasSkeleton());
+    const XSkeleton& skeleton = *humanoid.GetMeshObject()->GetSkeleton();
+    humanoid.SetAim(humanoid.GetHeading(), 0.5f);
+    for (int frame = 0; frame < 30 && humanoid.GetAimPitch() < 0.5f; ++frame) {
+        humanoid.UpdateAimPitch();
+        humanoid.Update();
+    }
+    ASSERT_FLOAT_EQ(humanoid.GetAimPitch(), 0.5f);
+    const Quaternion pitch = skeleton.GetStoredRotation(XSkeleton::kUpperControl3P);
+    const Quaternion expected = QuaternionRotationAxis(Vec3(-1.0f, 0.0f, 0.0f), 0.5f);
+    EXPECT_NEAR(pitch.x, expected.x, 1e-5f);
+    EXPECT_NEAR(pitch.w, expected.w, 1e-5f);
+    humanoid.Reset();
+    for (int which : {XSkeleton::kTwist3P, XSkeleton::kUpperControl3P}) {
+        EXPECT_FLOAT_EQ(skeleton.GetStoredRotation(which).x, 0.0f) << which;
+        EXPECT_FLOAT_EQ(skeleton.GetStoredRotation(which).w, 1.0f) << which;
+    }
+    humanoid.Deactivate();
 }
 
 }  // namespace

@@ -70,6 +70,14 @@ void XHumanoid::ResetBody()
 {
     m_directionClass = DIR_FORWARD;
     m_bodyHeadingOffset = 0.0f;
+    XMeshObject* mesh = GetMeshObject();
+    if (XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr) {
+        const Quaternion identity;
+        for (bool firstPerson : {false, true}) {
+            skeleton->SetTwistRotation(identity, firstPerson);
+            skeleton->SetUpperControlRotation(identity, firstPerson);
+        }
+    }
 }
 
 void XHumanoid::Reset(bool keepVisibility)

@@ -180,6 +180,9 @@ protected:
     void CompleteSwitch();
     void PlayStanceAnim(ANIM_SEQ seq, int maskSlot = 0, int maskKind = 0);
     void UpdateBody();
+    // The aim pitch on the upper-control bone and the snap's twist offset, once the frame's
+    // movement is known.
+    void ApplyBodyBones();
     void ResetBody();
     void PlayIdleArgs();
 
