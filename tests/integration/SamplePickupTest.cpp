@@ -207,16 +207,25 @@ TEST_F(SamplePickupTest, SkillAndPowerUpLevelsFromTheInventoryApplyAndCount)
     boost.Deactivate();
 }
 
-// Dropped onto the dock's ground, an actor with a character controller stands 0.25 above where
-// one without comes to rest.
-TEST(SampleActorDropTest, AControllerActorStandsAQuarterAboveTheGround)
-{
+// The dock entered, for one actor the test makes.
+class SampleActorTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.loaded);
+        ASSERT_TRUE(world.Enter("Dock"));
+    }
+
     XObjectRegistry::Scope registry;
     NullActorHost actors;
-    RegisterActorTypes();
+    bool registered = (RegisterActorTypes(), true);
     SampleWorld world;
-    ASSERT_TRUE(world.loaded);
-    ASSERT_TRUE(world.Enter("Dock"));
+};
+
+// Dropped onto the dock's ground, an actor with a character controller stands 0.25 above where
+// one without comes to rest.
+TEST_F(SampleActorTest, AControllerActorStandsAQuarterAboveTheGround)
+{
     float rest[2] = {};
     for (int withController = 0; withController < 2; ++withController) {
         XHumanoid actor;
@@ -231,14 +240,8 @@ TEST(SampleActorDropTest, AControllerActorStandsAQuarterAboveTheGround)
 }
 
 // A humanoid reset in the dock is lit by the dock's "Default" light environment.
-TEST(SampleActorDropTest, AResetHumanoidTakesTheAreasDefaultLight)
+TEST_F(SampleActorTest, AResetHumanoidTakesTheAreasDefaultLight)
 {
-    XObjectRegistry::Scope registry;
-    NullActorHost actors;
-    RegisterActorTypes();
-    SampleWorld world;
-    ASSERT_TRUE(world.loaded);
-    ASSERT_TRUE(world.Enter("Dock"));
     XHumanoid humanoid;
     humanoid.Reset();
     const XLightEnv* light = humanoid.FindLightEnv();
@@ -248,14 +251,8 @@ TEST(SampleActorDropTest, AResetHumanoidTakesTheAreasDefaultLight)
 
 // The sample's figure as a humanoid: its skeleton takes the aim pitch on the upper-control
 // bone each frame, and a reset puts the body's bone rotations back to identity.
-TEST(SampleActorDropTest, TheAimPitchReachesTheUpperBodyAndAResetClearsIt)
+TEST_F(SampleActorTest, TheAimPitchReachesTheUpperBodyAndAResetClearsIt)
 {
-    XObjectRegistry::Scope registry;
-    NullActorHost actors;
-    RegisterActorTypes();
-    SampleWorld world;
-    ASSERT_TRUE(world.loaded);
-    ASSERT_TRUE(world.Enter("Dock"));
     XHumanoid humanoid;
     ASSERT_TRUE(humanoid.SetTraitText("Model.Name", "walker"));
     ASSERT_TRUE(humanoid.SetTraitText("Physics.Create CharController", "false"));
