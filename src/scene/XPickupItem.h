@@ -6,6 +6,7 @@
 #include "core/XVector.h"
 
 class XPlacedItem;
+class XSceneObject;
 
 // What a game pickup gives the member that takes it: its PICKUP_TYPE and amount, and for a
 // power-up or a skill item its kind, level and (power-ups) duration.
@@ -38,6 +39,8 @@ public:
     // What a game pickup ("Pickup.Type" and its amount, the power-up or skill it carries)
     // gives; false for an item that is no game pickup.
     virtual bool GetPickupGrant(XPickupGrant& out) const = 0;
+    // The item's own handling once 'collector' took it; nothing for an item that keeps no count.
+    virtual void OnCollected(XSceneObject& /*collector*/) const {}
 };
 
 class XPickupCollector {

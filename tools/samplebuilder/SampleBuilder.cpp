@@ -15,6 +15,7 @@
 #include "fx/XParticleTypes.h"
 #include "core/XMemory.h"
 #include "fontbuilder/FontBuilder.h"
+#include "game/actors/XActorTypes.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
@@ -923,6 +924,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     RegisterAudioTypes();
     RegisterCameraTypes();
     RegisterItemTypes();
+    RegisterActorTypes();
     RegisterHudTypes();
     RegisterParticleTypes();
     const fs::path source(sourceFolder);

@@ -161,6 +161,16 @@ void XActorObject::Activate()
     m_armor = float(m_armorPoints.Get());
     if (m_createController)
         CreateCharController();
+    if (!m_controller)
+        DropToGround();
+}
+
+void XActorObject::DropToGround()
+{
+    XTargetObject::DropToGround();
+    // The capsule starts clear of the ground and settles onto it under the actor's gravity.
+    if (UsesCharacterController())
+        SetPosition(GetPosition() + Vec3(0.0f, 0.0f, kControllerDropLift), false);
 }
 
 void XActorObject::EnableBehaviorAndTerrainCollision()

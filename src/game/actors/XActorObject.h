@@ -37,6 +37,7 @@ public:
     static constexpr int kSfxBank = 3;
     static constexpr float kGravityZ = -32.152233f;
     static constexpr float kDeathFadeTime = 1.5f;
+    static constexpr float kControllerDropLift = 0.25f;
     static constexpr uint32_t kMoveGroupsMask = 1590;
     // Direction classes: offsets into the walk, strafe and back animation triples.
     enum : int { DIR_FORWARD = 0, DIR_STRAFE_LEFT = 3, DIR_STRAFE_RIGHT = 6, DIR_BACKWARD = 9 };
@@ -72,6 +73,8 @@ public:
     bool UsesCharacterController() const override { return m_createController; }
     bool IsOwnerHealthDepleted() const override { return m_health <= 0.0f; }
     void SetTransform(const Mat4& transform, bool flag) override;
+    // On the ground below; an actor with a character controller stands 0.25 above it.
+    void DropToGround() override;
     // Moves through the controller, filling 'report' when given.
     void MoveTo(const Mat4& transform, bool flag, XCharacterMoveReport* report);
     void OnCollision(XPlacedObject* other) override;

@@ -10,6 +10,7 @@
 #include "objects/TTraitTable.h"
 #include "objects/XTraitObjectAttributes.h"
 #include "render/XMeshObject.h"
+#include "scene/XAttachmentPoint.h"
 #include "scene/XPlacedItem.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
@@ -69,6 +70,14 @@ void XHumanoid::ResetBody()
 {
     m_directionClass = DIR_FORWARD;
     m_bodyHeadingOffset = 0.0f;
+    XMeshObject* mesh = GetMeshObject();
+    if (XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr) {
+        const Quaternion identity;
+        for (bool firstPerson : {false, true}) {
+            skeleton->SetTwistRotation(identity, firstPerson);
+            skeleton->SetUpperControlRotation(identity, firstPerson);
+        }
+    }
 }
 
 void XHumanoid::Reset(bool keepVisibility)
@@ -86,6 +95,7 @@ void XHumanoid::Reset(bool keepVisibility)
     m_flightDirection = Vec3{};
     m_flightSpeed = 0.0f;
     m_driftTimer.Reset();
+    SetLightEnvironmentByName("Default");
     BuildAnimationSet();
     m_shuffleThreshold = kShuffleThreshold;
     m_shuffleActive = false;
@@ -93,6 +103,34 @@ void XHumanoid::Reset(bool keepVisibility)
     m_aimHeading = m_shuffleHeading = GetHeading();
     XActorObject::PlayIdleAnimation(0.0f, false);
     SetVisible(true);
+}
+
+bool XHumanoid::IsInView() const
+{
+    const XTeam* team = GetTeam();
+    if (!team)
+        return false;
+    XCombatZone* zone = team->GetZone();
+    if (zone && g_pActorHost && zone == g_pActorHost->GetCurrentCombatZone())
+        return true;
+    return XCombatant::IsInView();
+}
+
+bool XHumanoid::SetVisible(bool visible, bool force)
+{
+    const bool changed = XCombatant::SetVisible(visible, force);
+    if (changed && visible && GetMeshObject())
+        UpdateAttachmentVisibility();
+    return changed;
+}
+
+void XHumanoid::UpdateAttachmentVisibility()
+{
+    for (XPlacedObject* attached : GetAttachedObjects()) {
+        const XAttachmentPoint* point = attached->GetAttachmentPoint();
+        const bool shown = !point || point->GetVisibility() == XAttachmentPoint::VISIBILITY_VISIBLE;
+        attached->SetVisible(IsVisible() && shown, false);
+    }
 }
 
 void XHumanoid::Teleport(const Mat4& matrix)
@@ -495,9 +533,10 @@ bool XHumanoid::CollectPickup(XPlacedItem& item)
         return false;
     const XPickupItemInfo* info = item.GetItem();
     XPickupGrant grant;
-    if (!info || !info->GetPickupGrant(grant))
+    if (!info || !info->GetPickupGrant(grant) || !CollectGrant(grant))
         return false;
-    return CollectGrant(grant);
+    info->OnCollected(*this);
+    return true;
 }
 
 bool XHumanoid::CollectGrant(const XPickupGrant& grant)

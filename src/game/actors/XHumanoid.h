@@ -48,6 +48,11 @@ public:
     void Reset(bool keepVisibility = false) override;
     void Update() override;
     void Teleport(const Mat4& matrix) override;
+    // Seen whenever its team fights in the AI's current zone, else by the mesh's view test;
+    // never without a team.
+    bool IsInView() const override;
+    bool SetVisible(bool visible, bool force) override;
+    using XCombatant::SetVisible;
     bool CollectPickup(XPlacedItem& item) override;
     void Stop() override;
     bool IsMoving() const override;
@@ -72,6 +77,8 @@ public:
     virtual void UpdateGroundMovement();
     virtual float UpdateShuffleTurn(float d, float e, float direction);
     virtual const char* GetDisplayName() const { return GetName(); }
+    // Shows the attachments marked "Visible" while the humanoid is, hides the others.
+    virtual void UpdateAttachmentVisibility();
     virtual void EndShuffleTurn();
     virtual void RequestSnap();
     virtual void Fire(int /*pass*/) {}
@@ -173,6 +180,9 @@ protected:
     void CompleteSwitch();
     void PlayStanceAnim(ANIM_SEQ seq, int maskSlot = 0, int maskKind = 0);
     void UpdateBody();
+    // The aim pitch on the upper-control bone and the snap's twist offset, once the frame's
+    // movement is known.
+    void ApplyBodyBones();
     void ResetBody();
     void PlayIdleArgs();
 

@@ -5,10 +5,12 @@
 
 #include "anim/XAnimController.h"
 #include "anim/XAnimSequence.h"
+#include "anim/XSkeleton.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XActorHost.h"
 #include "physics/XCharacterControllerPhysX.h"
 #include "physics/XSceneGraph.h"
+#include "render/XMeshObject.h"
 #include "scene/XScene.h"
 
 #include <cmath>
@@ -319,6 +321,17 @@ void XHumanoid::UpdateBody()
     m_bodyHeadingOffset = UpdateShuffle();
 }
 
+void XHumanoid::ApplyBodyBones()
+{
+    XMeshObject* mesh = GetMeshObject();
+    XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    if (!skeleton || m_wingsOpen)
+        return;
+    if (!m_movement.IsZero() && !m_snapUp)
+        skeleton->SetTwistOffset(m_snapTwistOffset * m_snapAmount * (m_leftHand ? -1.0f : 1.0f));
+    skeleton->SetUpperControlRotation(QuaternionRotationAxis(Vec3(-1.0f, 0.0f, 0.0f), m_aimPitch), false);
+}
+
 void XHumanoid::Update()
 {
     XCombatant::Update();
@@ -328,6 +341,7 @@ void XHumanoid::Update()
             UpdateAirborne();
         else
             UpdateGroundMovement();
+        ApplyBodyBones();
     }
     AllocTimedEffectSlot();
 }

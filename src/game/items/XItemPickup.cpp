@@ -69,6 +69,13 @@ void XItemPickup::RemoveFromInventory(int n, XSceneObject* owner)
     NotifyOwner(owner);
 }
 
+void XItemPickup::OnCollected(XSceneObject& collector) const
+{
+    // The placed item sees its definition read-only; the definition itself is the inventory's
+    // and never const, so its count may change here.
+    const_cast<XItemPickup*>(this)->AddToInventory(1, &collector);
+}
+
 void XItemPickup::NotifyOwner(XSceneObject* owner) const
 {
     XObjectScript* script = owner ? owner->GetScript() : nullptr;

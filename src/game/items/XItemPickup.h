@@ -54,6 +54,8 @@ public:
     float GetStaticFrictionFactor() const override { return m_staticFriction; }
     // A plain pickup gives nothing; the game pickups say what they give.
     bool GetPickupGrant(XPickupGrant& /*out*/) const override { return false; }
+    // A taken pickup adds one to the held count, with the collector as owner.
+    void OnCollected(XSceneObject& collector) const override;
 
 private:
     void NotifyOwner(XSceneObject* owner) const;

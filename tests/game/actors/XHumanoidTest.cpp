@@ -1,6 +1,9 @@
 #include "ActorTestSupport.h"
 
 #include "game/actors/XHumanoid.h"
+#include "camera/XCombatZone.h"
+#include "game/actors/XTeam.h"
+#include "scene/XAttachment.h"
 #include "scene/XPlacedItem.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +264,63 @@ TEST(HumanoidRespawnTest, AloneAnyOfTheFirstPointsMayBeChosen)
     EXPECT_EQ(humanoid.ChooseRespawnPoint(points, 10), 2);
     EXPECT_FLOAT_EQ(humanoid.GetPosition().x, 20.0f);
     EXPECT_FLOAT_EQ(humanoid.GetPosition().z, 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HumanoidViewTest, ATeamInTheCurrentZoneIsSeenWithoutATeamNever)
+{
+    ActorFixture fixture;
+    XCombatZone yard;
+    XCombatZone pier;
+    XHumanoid humanoid;   // no mesh: the view test itself answers false
+    EXPECT_FALSE(humanoid.IsInView());
+    XTeam team(1);
+    team.LinkZone(&yard);
+    humanoid.SetTeam(&team);
+    struct Case {
+        XCombatZone* current;
+        bool seen;
+    } const cases[] = {{&yard, true}, {&pier, false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        fixture.host.zone = c.current;
+        EXPECT_EQ(humanoid.IsInView(), c.seen) << (c.current ? c.current->GetName() : "none");
+    }
+    // A team without a zone is not in a missing current zone.
+    XTeam loose(2);
+    humanoid.SetTeam(&loose);
+    EXPECT_FALSE(humanoid.IsInView());
+    humanoid.SetTeam(nullptr);
+}
+
+TEST(HumanoidViewTest, AttachmentsFollowTheirVisibilityWhileTheHumanoidIsShown)
+{
+    ActorFixture fixture;
+    XHumanoid humanoid;
+    XAttachment shownPoint;
+    XAttachment hiddenPoint;
+    XAttachment detachedPoint;
+    ASSERT_TRUE(hiddenPoint.SetTraitText("Attach.Visibility", "Invisible"));
+    ASSERT_TRUE(detachedPoint.SetTraitText("Attach.Visibility", "Invisible Detached"));
+    XPlacedObject shown;
+    XPlacedObject hidden;
+    XPlacedObject detached;
+    shown.AttachTo(&humanoid, &shownPoint);
+    hidden.AttachTo(&humanoid, &hiddenPoint);
+    detached.AttachTo(&humanoid, &detachedPoint);
+
+    humanoid.SetVisible(true);
+    humanoid.UpdateAttachmentVisibility();
+    EXPECT_TRUE(shown.IsVisible());
+    EXPECT_FALSE(hidden.IsVisible());
+    EXPECT_FALSE(detached.IsVisible());
+
+    humanoid.SetVisible(false);
+    humanoid.UpdateAttachmentVisibility();
+    EXPECT_FALSE(shown.IsVisible());
+    EXPECT_FALSE(hidden.IsVisible());
 }
 
 }  // namespace
