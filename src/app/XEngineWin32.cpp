@@ -409,6 +409,11 @@ bool XEngineWin32::EnterRequestedArea()
     }
     const bool entered = g_pScene->SetCurrentArea(area, 0);
     TraceMessage("%s area %s", entered ? "entered" : "could not enter", area->GetName());
+    if (!entered) {
+        // The scene reported the file that failed; no frame runs without an area.
+        m_bRunning = false;
+        m_bAreaLoadFailed = true;
+    }
     return entered;
 }
 

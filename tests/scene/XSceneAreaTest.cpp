@@ -3,6 +3,7 @@
 // in memory: one region of two areas.
 
 #include "anim/XAnimWorld.h"
+#include "core/XFile.h"
 #include "core/XMemory.h"
 #include "platform/anim/AnimSkeleton.h"
 #include "objects/XHudObjectMgrBase.h"
@@ -27,6 +28,8 @@ public:
     void Activate() override
     {
         XArea::Activate();
+        // As a damaged mesh of the area fails its load.
+        XFileLoadScope loading("media/PC/RTGBIN/crate.bin");
         ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
     }
 };
@@ -146,6 +149,7 @@ TEST_F(SceneAreas, AFailedActivationLeavesNoAreaCurrent)
     EXPECT_FALSE(broken->IsLoading());
     EXPECT_EQ(XResourceMgr::GetInstance().GetCurrentGroup(), 0u);
     EXPECT_TRUE(fixture.host.Called("ReportException 1"));
+    EXPECT_EQ(fixture.host.reportedFile, "media/PC/RTGBIN/crate.bin");  // the file, not the area
     // The scene still works: a good area can be entered again.
     EXPECT_TRUE(scene.SetCurrentArea(pier, 0));
     EXPECT_EQ(scene.GetCurrentArea(), pier);
