@@ -198,6 +198,8 @@ XScene::XScene()
     SetTraitDefaults();
     m_defaultParty.SetName("Party");
     m_defaultMainCamera.SetName("Main Camera");
+    // Name lookups of the world's objects look among the current scene's party first.
+    XSceneObject::SetPartyLookup([]() -> XObjectMgr* { return Current() ? &Current()->GetParty() : nullptr; });
 }
 
 XScene::~XScene()

@@ -319,3 +319,38 @@ TEST_F(SceneAreas, TheWorldUpdateHandsTheAnimationSettingsAndTheCameraViewToTheS
     EXPECT_EQ(animation.world, &scene) << "broadcast sequence messages reach the world";
     XAnimWorld::Reset();
 }
+
+namespace {
+
+TEST_F(SceneAreas, NameLookupsOfAnAreasObjectsReachThePartyThenTheirArea)
+{
+    XSceneObject* crate = dock->GetObjects().FindObject("Crate", 0, TypeId::XPlacedObject);
+    ASSERT_NE(crate, nullptr);
+    XPlacedObjectMesh* barrel = new XPlacedObjectMesh;
+    barrel->SetName("Barrel");
+    dock->GetObjects().AddChild(barrel);
+    XPlacedObjectMesh* rope = new XPlacedObjectMesh;
+    rope->SetName("Rope");
+    pier->GetObjects().AddChild(rope);
+    XPlacedObjectMesh* spawned = new XPlacedObjectMesh;
+    dock->GetSpawnContainer().AddChild(spawned);
+
+    // The walk up passes the area's embedded managers and reaches the area.
+    EXPECT_EQ(crate->FindParentOfType(TypeId::XAreaBase), dock);
+    EXPECT_EQ(spawned->FindParentOfType(TypeId::XAreaBase), dock);
+    EXPECT_EQ(crate->FindParentOfType(TypeId::XRegionBase), region);
+
+    EXPECT_EQ(crate->FindObjectByName("Barrel"), barrel);
+    EXPECT_EQ(spawned->FindObjectByName("barrel"), barrel);
+    EXPECT_EQ(crate->FindObjectByName("Rope"), nullptr);  // another area's
+    EXPECT_EQ(crate->FindObjectByName(""), nullptr);
+    EXPECT_EQ(crate->FindObjectByName(nullptr), nullptr);
+
+    // A party member of that name comes first.
+    XPlacedObjectMesh* member = new XPlacedObjectMesh;
+    member->SetName("Barrel");
+    fixture.scene.GetParty().AddChild(member);
+    EXPECT_EQ(crate->FindObjectByName("Barrel"), member);
+}
+
+}  // namespace
