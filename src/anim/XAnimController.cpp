@@ -108,7 +108,7 @@ XAnimControl* XAnimController::CreateControl(XAnimSequence* sequence, int animat
 
 void XAnimController::ApplyRequest(XAnimControl& control, const XAnimArgs& request, const XAnimSequence& sequence)
 {
-    control.SetSpeed(request.m_speed >= 0.0f ? request.m_speed : sequence.GetSpeed());
+    control.SetSpeed((request.m_speed >= 0.0f ? request.m_speed : sequence.GetSpeed()) * m_speedFactor);
     if (request.m_speedJitter > 0.0f)
         control.SetJitter(request.m_speedJitter);
     control.SetLoopCount(request.m_loopCount >= 0 ? request.m_loopCount : static_cast<int>(sequence.GetLoopCount()));
@@ -235,6 +235,13 @@ void XAnimController::PauseAll(bool pause)
 {
     for (XAnimControl* control : m_controls)
         control->SetSpeed(pause ? 0.0f : 1.0f);
+}
+
+void XAnimController::SetSpeedFactor(float factor)
+{
+    m_speedFactor = factor;
+    for (XAnimControl* control : m_controls)
+        control->SetSpeed(factor);
 }
 
 void XAnimController::PauseOthers(const char* name, bool pause)

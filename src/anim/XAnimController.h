@@ -47,6 +47,10 @@ public:
     void StopSequence(ANIM_SEQ kind);
     void PauseAll(bool pause);
     void PauseOthers(const char* name, bool pause);
+    // Every active animation plays at 'factor' (0 stops it where it is, 1 is its own rate), and
+    // animations started later play at their request's rate times the factor.
+    void SetSpeedFactor(float factor);
+    float GetSpeedFactor() const { return m_speedFactor; }
 
     // queries
     int GetAnimationCount() const;
@@ -94,4 +98,5 @@ protected:
     XAnimSequence* m_blendSequence = nullptr;
     TList<XAnimArgs> m_queue{10};
     XAnimArgs m_currentRequest;
+    float m_speedFactor = 1.0f;
 };

@@ -88,7 +88,15 @@ bool CGameThread::OnIdle(long)
     if (g_pEngine)
         g_pEngine->Tick();
     const int frames = g_pEngine ? g_pEngine->GetClocks().m_nTickCount : 0;
+    const bool areaFailed = g_pEngine && g_pEngine->m_bAreaLoadFailed.exchange(false);
     lock.Leave();
+
+    if (areaFailed) {
+        // As a failed load: the load-error text, then the program closes with status 1.
+        SetExitCode(-1);
+        app::PostThreadMessage(g_pApp->GetThreadId(), kMessageEngineReady, 1, 0);
+        return true;
+    }
 
     if (!running) {
         app::WaitMessage(kIdleWaitMs);

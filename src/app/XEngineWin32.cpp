@@ -425,6 +425,11 @@ bool XEngineWin32::EnterRequestedArea()
     g_pGameMgr->StartLevel(false);
     const bool entered = g_pScene->GetCurrentArea() == area;
     TraceMessage("%s area %s", entered ? "entered" : "could not enter", area->GetName());
+    if (!entered) {
+        // The scene reported the file that failed; no frame runs without an area.
+        m_bRunning = false;
+        m_bAreaLoadFailed = true;
+    }
     return entered;
 }
 

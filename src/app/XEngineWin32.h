@@ -62,6 +62,9 @@ public:
     int m_nLoadingScreenTicks = 0;
     int m_nLoadingScreenDraws = 0;
     bool m_bAreaChangePending = false;
+    // An area whose files failed to load was not entered: the world has no area to run, so the
+    // game thread ends the program as a failed load (set by the game thread, taken by it).
+    std::atomic<bool> m_bAreaLoadFailed{false};
     // The scene's localized texts; they live here, above the scene, for the HUD, menus and
     // scripts that read them.
     XStringTable m_DialogsTable;

@@ -163,6 +163,20 @@ struct ResumeWaypointFollowing {
     }
 };
 
+// Starts or stops the object's ride on its spline; nothing without a resolved spline.
+struct EnableSpline {
+    static constexpr const char* kName = "EnableSpline";
+    static int Body(XScriptArgs& args)
+    {
+        XPlacedObject* object = PlacedArgument(args, 1);
+        if (!object)
+            return XScriptArgs::kFailed;
+        if (object->GetFollowedSpline())
+            object->SetSplineEnabled(args.Boolean(2), args.Boolean(3));
+        return 0;
+    }
+};
+
 struct SetLightEnvironment {
     static constexpr const char* kName = "SetLightEnvironment";
     static int Body(XScriptArgs& args)
@@ -187,6 +201,7 @@ void RegisterPlacedObjectScriptFunctions()
     RegisterScriptFunction<SetPositionToFirstWaypoint>();
     RegisterScriptFunction<SetWaypoints>();
     RegisterScriptFunction<ClearWaypoints>();
+    RegisterScriptFunction<EnableSpline>();
     RegisterScriptFunction<GetDistance>();
     RegisterScriptFunction<SetLightEnvironment>();
     RegisterScriptFunction<FindAttachment>();

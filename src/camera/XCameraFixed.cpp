@@ -66,14 +66,13 @@ const XTraitAttributeLink& XCameraFixed::ClassTraits()
 
 XPlacedObject* XCameraFixed::FindLinkedObject(const char* name) const
 {
-    if (!name || !*name)
-        return nullptr;
-    if (XScene* scene = XScene::Current()) {
-        if (auto* found = XCast<XPlacedObject>(scene->GetParty().FindObject(name, 0, TypeId::XPlacedObject)))
-            return found;
+    XSceneObject* found = FindObjectByName(name);
+    // A camera standing outside any area looks in the managers it stands in.
+    if (!found && name && *name && !FindParentOfType(TypeId::XAreaBase)) {
+        if (XSceneObject* top = EnclosingObjects(*this))
+            found = top->FindObject(name, 0, TypeId::XPlacedObject);
     }
-    XObjectMgr* area = EnclosingObjects(*this);
-    return area ? XCast<XPlacedObject>(area->FindObject(name, 0, TypeId::XPlacedObject)) : nullptr;
+    return XCast<XPlacedObject>(found);
 }
 
 XSpline* XCameraFixed::GetSpline() const { return m_spline.ResolveAs<XSpline>(); }
@@ -97,7 +96,7 @@ void XCameraFixed::ResolveSpline(bool reset)
     m_spline = XObjectHandle();
     const char* name = m_splineName.Get().GetText();
     if (name && *name && GetParentMgr()) {
-        if (XObjectMgr* area = EnclosingObjects(*this))
+        if (XSceneObject* area = EnclosingObjects(*this))
             m_spline = HandleOf(area->FindObject(name, 0, TypeId::XSpline));
     }
     ApplyFollowMode(reset);

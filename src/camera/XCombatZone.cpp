@@ -88,7 +88,7 @@ QDV_EVENT_TABLE(XCombatZone, XTriggerCube,
 void XCombatZone::ResolveLinks()
 {
     XTriggerCube::ResolveLinks();
-    XObjectMgr* area = EnclosingObjects(*this);
+    XSceneObject* area = EnclosingObjects(*this);
     auto find = [area](const XTraitString& name, int typeId) -> XSceneObject* {
         return area && !name.Get().IsEmpty() ? area->FindObject(name.Get().GetText(), 0, typeId) : nullptr;
     };
@@ -107,7 +107,7 @@ void XCombatZone::ResolveStatics()
     m_teamDeathReported = false;
     if (!m_navGroup)
         return;
-    XObjectMgr* area = EnclosingObjects(*m_navGroup);
+    XSceneObject* area = EnclosingObjects(*m_navGroup);
     for (int i = 0; i < m_navGroup->GetCount(); ++i) {
         XWaypointStatics* statics = m_navGroup->GetStatics(i);
         if (!statics)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -82,6 +83,25 @@ void ThrowFileError(const char* path)
 const char* GetFailedFileName()
 {
     return t_failedFile.GetText();
+}
+
+XFileLoadScope::XFileLoadScope(const char* path)
+    : m_path(path ? path : ""), m_exceptions(std::uncaught_exceptions())
+{
+    t_failedFile.Clear();
+}
+
+XFileLoadScope::~XFileLoadScope()
+{
+    if (std::uncaught_exceptions() <= m_exceptions)
+        t_failedFile.Clear();
+    else if (t_failedFile.IsEmpty()) {
+        // Unwinding: a failed copy leaves the error unnamed rather than ending the program.
+        try {
+            t_failedFile = m_path;
+        } catch (...) {
+        }
+    }
 }
 
 void ReportUnreadableFile(const char* path)

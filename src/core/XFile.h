@@ -31,6 +31,22 @@ const char* GetFailedFileName();
 // trace log. The reason is this thread's last error (platform/os/LastError.h).
 void ReportUnreadableFile(const char* path);
 
+// Marks the load of one file, so that an error thrown while it loads names the innermost
+// file that was loading, not the file whose load started it: a file error that left no name
+// (a damaged record rather than a failed read) is given 'path'; one that named a file keeps
+// that name. A load that ends normally forgets names left by errors caught inside it.
+class XFileLoadScope {
+public:
+    explicit XFileLoadScope(const char* path);
+    XFileLoadScope(const XFileLoadScope&) = delete;
+    XFileLoadScope& operator=(const XFileLoadScope&) = delete;
+    ~XFileLoadScope();
+
+private:
+    XString m_path;
+    int m_exceptions;
+};
+
 class XFile {
 public:
     static constexpr size_t kBufferSize = 4096;

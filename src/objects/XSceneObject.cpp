@@ -293,13 +293,32 @@ XSceneObject* XSceneObject::FindObject(const char* name, uint32_t flags, int typ
     return search.found;
 }
 
-XObjectMgr* XSceneObject::FindParentOfType(int typeId) const
+XSceneObject* XSceneObject::GetOwnerObject() const
 {
-    for (XObjectMgr* parent = m_parent; parent; parent = parent->GetParentMgr()) {
+    if (m_parent)
+        return m_parent;
+    return m_embeddingObject;
+}
+
+XSceneObject* XSceneObject::FindParentOfType(int typeId) const
+{
+    for (XSceneObject* parent = GetOwnerObject(); parent; parent = parent->GetOwnerObject()) {
         if (DynamicCast(parent, typeId))
             return parent;
     }
     return nullptr;
+}
+
+XSceneObject* XSceneObject::FindObjectByName(const char* name) const
+{
+    if (!name || !*name)
+        return nullptr;
+    if (XObjectMgr* party = s_partyLookup ? s_partyLookup() : nullptr) {
+        if (XSceneObject* found = party->FindObject(name, 0, TypeId::XPlacedObject))
+            return found;
+    }
+    XSceneObject* area = FindParentOfType(TypeId::XAreaBase);
+    return area ? area->FindObject(name, 0, TypeId::XPlacedObject) : nullptr;
 }
 
 // ---- the state stack --------------------------------------------------------------------------

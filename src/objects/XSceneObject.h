@@ -82,6 +82,11 @@ public:
     static const XEventHandlerTable* ClassEventTable();
     virtual XObjectMgr* GetParentMgr() const { return m_parent; }
     void SetParentMgr(XObjectMgr* parent) { m_parent = parent; }
+    // A manager held as a member of an object that is no manager (an area's terrains, lights and
+    // objects) has no parent manager; a walk up the tree continues at the object holding it.
+    void SetEmbeddingObject(XSceneObject* owner) { m_embeddingObject = owner; }
+    // The next object up the tree: the parent manager, else the object holding this manager.
+    XSceneObject* GetOwnerObject() const;
     // Asks the parent to destroy this object; nothing without a parent.
     virtual void DeleteSelf();
     // The next DoUpdate destroys the object.
@@ -145,8 +150,14 @@ public:
     // The first object of kind 'typeId' reached by the walk whose name equals 'name' without
     // regard to case; null when none.
     XSceneObject* FindObject(const char* name, uint32_t flags, int typeId);
-    // The nearest ancestor of kind 'typeId'.
-    XObjectMgr* FindParentOfType(int typeId) const;
+    // The nearest ancestor of kind 'typeId', on the way up through parents and holding objects.
+    XSceneObject* FindParentOfType(int typeId) const;
+    // The placed object of that name: among the party first, then in the nearest enclosing area;
+    // null for an empty name or no match.
+    XSceneObject* FindObjectByName(const char* name) const;
+    // Where FindObjectByName looks first: the party's manager, or null (the scene installs it).
+    using XPartyLookup = XObjectMgr* (*)();
+    static void SetPartyLookup(XPartyLookup lookup) { s_partyLookup = lookup; }
 
     // state and resets
     virtual void Reset(bool keepVisibility = false);
@@ -246,6 +257,8 @@ protected:
     XTraitbool m_ignoreOccluders;
     bool m_deletePending = false;
     XObjectMgr* m_parent = nullptr;
+    XSceneObject* m_embeddingObject = nullptr;
+    static inline XPartyLookup s_partyLookup = nullptr;
     XObjectRegistry* m_registry = nullptr;   // the one published when the object was built
     XObjectHandle m_handle;
 

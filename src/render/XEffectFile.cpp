@@ -51,14 +51,14 @@ bool ReadWholeFile(const char* path, TArray<uint8_t>& bytes)
 [[noreturn]] void FailLoading(const char* path, GfxResult result)
 {
     ErrorMessageBox("Error loading effect file \"%s\"! (hr = 0x%x)", path, static_cast<unsigned>(result));
-    ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    ThrowFileError(path);
 }
 
 [[noreturn]] void FailCompiling(const char* path, const GfxEffectError& error)
 {
     ErrorMessageBox("Error compiling effect file \"%s\"! (hr = 0x%x)\n%s", path,
                     static_cast<unsigned>(GFX_E_INVALIDDATA), error.Format().c_str());
-    ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    ThrowFileError(path);
 }
 
 // Parses either form; a text that does not parse is a compile error, a damaged binary a load
@@ -71,7 +71,7 @@ void Describe(const char* path, const uint8_t* bytes, size_t size, GfxEffectDesc
     if (GfxIsEffectBinary(bytes, size)) {
         ErrorMessageBox("Error loading effect file \"%s\"! (hr = 0x%x)\n%s", path,
                         static_cast<unsigned>(GFX_E_INVALIDDATA), error.Format().c_str());
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(path);
     }
     FailCompiling(path, error);
 }
@@ -87,7 +87,7 @@ GfxEffect* Create(const char* path, const GfxEffectDesc& desc)
         if (!errors.empty()) {
             ErrorMessageBox("Error compiling effect file \"%s\"! (hr = 0x%x)\n%s", path,
                             static_cast<unsigned>(result), errors.c_str());
-            ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+            ThrowFileError(path);
         }
         FailLoading(path, result);
     }

@@ -237,7 +237,11 @@ void* XResourceMgr::LoadResource(int kind, const char* name, int pathKind, const
     XResourceHandlerBase* handler = GetHandler(kind);
     if (!handler)
         return nullptr;
-    void* data = handler->LoadFromFile(name, pathKind, extra, outHash);
+    void* data = nullptr;
+    {
+        XFileLoadScope loading(name);
+        data = handler->LoadFromFile(name, pathKind, extra, outHash);
+    }
     if (!data)
         return nullptr;
     if (outHash)

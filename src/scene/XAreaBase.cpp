@@ -19,6 +19,11 @@ XAreaBase::XAreaBase()
     m_hasBehavior = true;
     m_visible = false;
     m_spawn.SetParentMgr(&m_objects);
+    // What the area holds finds the area on its way up (its links, splines and waypoints).
+    m_terrains.SetEmbeddingObject(this);
+    m_positions.SetEmbeddingObject(this);
+    m_lights.SetEmbeddingObject(this);
+    m_objects.SetEmbeddingObject(this);
 }
 
 XAreaBase::~XAreaBase() = default;

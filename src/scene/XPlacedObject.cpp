@@ -192,7 +192,7 @@ void XPlacedObject::ResolveSpline()
     const char* name = m_spline.Get().GetText();
     if (!name || !*name || !GetParentMgr())
         return;
-    if (XObjectMgr* area = FindParentOfType(TypeId::XAreaBase)) {
+    if (XSceneObject* area = FindParentOfType(TypeId::XAreaBase)) {
         if (XSceneObject* spline = area->FindObject(name, 0, TypeId::XSpline))
             m_splineObject = spline->GetHandle();
     }
@@ -695,7 +695,7 @@ XWaypointsSimple* XPlacedObject::LookUpWaypointSet(const char* name) const
 {
     if (!name || !*name)
         return nullptr;
-    XObjectMgr* area = EnclosingObjects(*this);
+    XSceneObject* area = EnclosingObjects(*this);
     if (!area)
         return nullptr;
     return XCast<XWaypointsSimple>(area->FindObject(name, 0, TypeId::XWaypointsSimple));

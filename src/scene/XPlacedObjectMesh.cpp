@@ -415,6 +415,12 @@ void XPlacedObjectMesh::SetAnimationsPaused(bool paused)
         m_controller->PauseAll(paused);
 }
 
+void XPlacedObjectMesh::SetAnimationSpeed(float factor)
+{
+    if (m_controller)
+        m_controller->SetSpeedFactor(factor);
+}
+
 bool XPlacedObjectMesh::PlayMoveAnimation()
 {
     for (ANIM_SEQ seq : {ANIM_SEQ(2), ANIM_SEQ(3), ANIM_SEQ(4)}) {

@@ -121,6 +121,8 @@ public:
     XAnimController* CreateAnimController() override;
     // Every playing animation stops where it is, or goes on.
     void SetAnimationsPaused(bool paused);
+    // The animation controller's speed factor.
+    void SetAnimationSpeed(float factor);
     // The drop, then a new collidable where it landed, and the attached collision objects'
     // bodies rebuilt.
     void DropToGround() override;

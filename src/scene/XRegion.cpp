@@ -26,7 +26,7 @@ void OpenObjectFile(XFile& file, const char* relative, const char* kind, bool qu
     if (!named || !file.Open(path.GetText(), true, false)) {
         if (!quiet)
             ErrorMessageBox("Unable to open %s binary file \"%s\"!\nUpgrade to new engine.", kind, shown);
-        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+        ThrowFileError(shown);
     }
     int32_t version = 0;
     if (!ReadObjectFileHeader(file, &version)) {
@@ -76,6 +76,7 @@ void XRegionBase::Load(XFile& stream)
         relative += kAreaFileName;
         XFile file;
         OpenObjectFile(file, relative.GetText(), "area");
+        XFileLoadScope loading(file.GetFileName());
         XAreaBase* area = XAreaBase::CreateFromStream(file);
         area->SetFileName(areaName.GetText());
         AddChild(area);
@@ -138,6 +139,7 @@ XRegionBase* XRegionBase::LoadRegionFile(const char* fileName, bool quiet)
     relative += kRegionFileName;
     XFile file;
     OpenObjectFile(file, relative.GetText(), "region", quiet);
+    XFileLoadScope loading(file.GetFileName());
     return ReadRegionRecord(file, fileName);
 }
 

@@ -198,6 +198,8 @@ XScene::XScene()
     SetTraitDefaults();
     m_defaultParty.SetName("Party");
     m_defaultMainCamera.SetName("Main Camera");
+    // Name lookups of the world's objects look among the current scene's party first.
+    XSceneObject::SetPartyLookup([]() -> XObjectMgr* { return Current() ? &Current()->GetParty() : nullptr; });
 }
 
 XScene::~XScene()
@@ -384,11 +386,13 @@ bool XScene::LoadScene()
     if (!file.Open(path.GetText(), true, false))
         return false;
     try {
+        XFileLoadScope loading(path.GetText());
         if (!ReadObjectFileHeader(file))
             return false;
         XFileObjectTyped::LoadFromStream(*this, file);
     } catch (QDV_EXCEPTION_TYPE kind) {
-        GetHost().ReportException(kind, path.GetText());
+        // The region or area file that failed inside the scene file's load is the one named.
+        GetHost().ReportException(kind, GetFailedFileName());
         return false;
     }
     return true;
@@ -548,7 +552,9 @@ bool XScene::SetCurrentArea(XArea* area, int flags)
             area->SetVisible(false);
             m_currentArea = nullptr;
             m_currentRegion = nullptr;
-            host.ReportException(kind, area->GetName());
+            // The file that failed to load (a mesh, a texture) is named, not the area.
+            const char* failed = GetFailedFileName();
+            host.ReportException(kind, *failed ? failed : area->GetName());
             return false;
         }
         area->SetVisible(true);

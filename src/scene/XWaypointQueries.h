@@ -21,10 +21,10 @@
 #include <utility>
 
 // Where an object of an area finds the objects it names: its nearest area ancestor, else the
-// outermost manager above it (an area's object manager, which does not lead up to its area).
-inline XObjectMgr* EnclosingObjects(const XSceneObject& object)
+// outermost manager above it (a manager standing on its own, outside any area).
+inline XSceneObject* EnclosingObjects(const XSceneObject& object)
 {
-    if (XObjectMgr* area = object.FindParentOfType(TypeId::XAreaBase))
+    if (XSceneObject* area = object.FindParentOfType(TypeId::XAreaBase))
         return area;
     XObjectMgr* top = object.GetParentMgr();
     while (top && top->GetParentMgr())

@@ -84,7 +84,7 @@ const XTraitAttributeLink& XWaypointsSimple::ClassTraits()
 
 void XWaypointsSimple::Deactivate()
 {
-    if (XObjectMgr* area = EnclosingObjects(*this))
+    if (XSceneObject* area = EnclosingObjects(*this))
         area->ForEachObject(FollowsSet, this, WALK_SUB_MANAGERS, TypeId::XPlacedObject);
     XPlacedObject::Deactivate();
 }

@@ -394,6 +394,25 @@ TEST_F(XAnimControllerTest, AMessageBeforeTheStartPositionOfAFiniteSequenceDoesN
     EXPECT_TRUE(m_complex.FindControlByName("Wave")->IsFinished()) << "started half way, done a half later";
 }
 
+// The speed factor holds the running animations at that rate and scales those started later.
+TEST_F(XAnimControllerTest, TheSpeedFactorScalesRunningAndLaterAnimations)
+{
+    XAnimArgs walk(ANIM_CLASS_MOVE, ANIM_SEQ_WALKM);
+    ASSERT_TRUE(m_simple.Play(walk));
+    m_simple.SetSpeedFactor(0.5f);
+    EXPECT_FLOAT_EQ(m_simple.FindControlByName("Walk")->GetCurrentSpeed(), 0.5f);
+    Frame(m_simple, 0.125f);
+    EXPECT_FLOAT_EQ(m_simple.GetSequenceTime(), 0.0625f);
+    XAnimArgs wave("Wave");
+    wave.m_stopOthers = false;
+    wave.m_speed = 2.0f;
+    ASSERT_TRUE(m_simple.Play(wave));
+    EXPECT_FLOAT_EQ(m_simple.FindControlByName("Wave")->GetCurrentSpeed(), 1.0f);
+    m_simple.SetSpeedFactor(0.0f);
+    Frame(m_simple, 0.125f);
+    EXPECT_FLOAT_EQ(m_simple.FindControlByName("Walk")->GetCurrentSpeed(), 0.0f);
+}
+
 TEST_F(XAnimControllerTest, StopsPausesAndTheCurrentSequenceQueries)
 {
     XAnimArgs walk(ANIM_CLASS_MOVE, ANIM_SEQ_WALKM);

@@ -15,7 +15,8 @@ struct ReportCase {
 const ReportCase kReports[] = {
     {0, "ignored.bin", "Exception Memory - Out of memory! Exiting application."},
     {1, "a.bin", "Exception File - Error loading file \"a.bin\"!"},
-    {1, nullptr, "Exception File - Error loading file \"\"!"},
+    {1, nullptr, "Exception File - Error loading a file!"},
+    {1, "", "Exception File - Error loading a file!"},
     {2, "area", nullptr},
     {3, "Region.bin", nullptr},
     {4, "x", "Exception Unknown - Unhandled exception occurred (4). Exiting."},

@@ -7,6 +7,8 @@
 #include "objects/XObjectMgr.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneStates.h"
+#include "camera/XSpline.h"
+#include "scene/XArea.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneTypes.h"
 #include "script/ScriptFunctionRegistration.h"
@@ -151,6 +153,7 @@ TEST(PlacedObjectScriptTable, RegisteredFunctionsCarryTheirRowsTexts)
          "Move the object instantly to the initial waypoint of it's current waypoints"},
         {"SetWaypoints", "(obj|name), wptobjName", "Set the object's waypoints."},
         {"ClearWaypoints", "(obj|name)", "Clear the object's waypoints."},
+        {"EnableSpline", "(obj|name), enable, init", "Start or Stop a spline, and init if needed."},
         {"GetDistance", "(obj1|name1), (obj1|name2)", "Get the distance between two objects."},
         {"SetLightEnvironment", "(obj|name), lightenv", "Set the object's light environment."},
         {"FindAttachment", "(obj|name), attachmentName", "Get an attachment of an object."},
@@ -169,9 +172,31 @@ TEST(PlacedObjectScriptTable, RegisteredFunctionsCarryTheirRowsTexts)
         ASSERT_GE(index, 0) << row.name;
         EXPECT_STREQ(GetScriptFunctionInfo(index).argumentHelp, row.arguments) << row.name;
     }
-    // A row whose function waits for the splines still carries its texts.
-    EXPECT_STREQ(GetScriptFunctionInfo(FindScriptFunctionIndex("EnableSpline")).helpText,
-                 "Start or Stop a spline, and init if needed.");
+}
+
+// An object of an area rides the area's spline it names; without a resolved spline the switch
+// does nothing, and a switch that is not a boolean counts as off.
+TEST_F(PlacedObjectScriptFunctions, EnableSplineSwitchesTheRideOnAResolvedSpline)
+{
+    XArea area;
+    XSpline* spline = new XSpline;
+    spline->SetName("Track");
+    area.GetObjects().AddChild(spline);
+    XPlacedObject* rider = new XPlacedObject;
+    rider->SetName("Rider");
+    rider->SetTraitText("Spline.Spline", "Track");
+    area.GetObjects().AddChild(rider);
+    rider->ResolveSpline();
+    ASSERT_EQ(rider->GetFollowedSpline(), spline);
+    lua_pushlightuserdata(L, HandleToScriptValue(rider->GetHandle()));
+    lua_setglobal(L, "rider");
+
+    EXPECT_EQ(Run("EnableSpline(rider, true, false)"), "");
+    EXPECT_TRUE(rider->IsSplineEnabled());
+    EXPECT_EQ(Run("EnableSpline(rider, 1, false)"), "");
+    EXPECT_FALSE(rider->IsSplineEnabled());
+    EXPECT_EQ(Run("EnableSpline(other, true, false)"), "");  // no spline: nothing
+    EXPECT_FALSE(other->IsSplineEnabled());
 }
 
 } // namespace

@@ -331,3 +331,42 @@ TEST_F(XFileTest, RemainingCountsWhatIsLeftWithoutMovingTheStream)
 }
 
 } // namespace
+
+namespace {
+
+// Nested loads name the innermost file that failed: an unnamed error takes its load's name, a
+// named one keeps it, and a load that ended normally leaves no name behind.
+TEST(XFileLoadScope, AnErrorNamesTheInnermostFileThatWasLoading)
+{
+    auto nested = [](bool innerFails, bool innerNames) {
+        XFileLoadScope outer("Scene.bin");
+        {
+            XFileLoadScope inner("Area.bin");
+            if (innerFails) {
+                if (innerNames)
+                    ThrowFileError("crate.bin");
+                ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+            }
+        }
+        ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
+    };
+    struct Case {
+        bool innerFails;
+        bool innerNames;
+        const char* named;
+    };
+    const Case kCases[] = {{true, true, "crate.bin"}, {true, false, "Area.bin"}, {false, false, "Scene.bin"}};
+    for (const Case& c : kCases) {
+        EXPECT_EQ(ExceptionKindOf([&] { nested(c.innerFails, c.innerNames); }), QDV_EXCEPTION_FILE_ERROR);
+        EXPECT_STREQ(GetFailedFileName(), c.named);
+    }
+
+    // An error caught inside a load that then ends normally is forgotten with it.
+    {
+        XFileLoadScope load("Region.bin");
+        EXPECT_EQ(ExceptionKindOf([] { ThrowFileError("optional.bin"); }), QDV_EXCEPTION_FILE_ERROR);
+    }
+    EXPECT_STREQ(GetFailedFileName(), "");
+}
+
+}  // namespace

@@ -5,11 +5,11 @@
 # failures that must say why: a damaged archive, settings that cannot be saved and a second
 # copy of the program.
 # Usage: nonregular-files-check.sh qdv qdv_meshtool qdv_archivepacker qdv_soundbuilder <effects folder>
-#        [qdv_meshconvert qdv_fontbuilder]
+#        [qdv_meshconvert qdv_fontbuilder [<sample's loose folder>]]
 set -uo pipefail
 program="$(realpath "$1")" meshtool="$(realpath "$2")" packer="$(realpath "$3")" soundbuilder="$(realpath "$4")"
 effects="$(realpath "$5")"
-meshconvert="${6:+$(realpath "$6")}" fontbuilder="${7:+$(realpath "$7")}"
+meshconvert="${6:+$(realpath "$6")}" fontbuilder="${7:+$(realpath "$7")}" sample="${8:+$(realpath "$8")}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -64,6 +64,10 @@ expect "resources.txt" any "resources.txt\" is not read: not a regular file" -- 
 
 run_folder; rm "$work/run/media/PC/effects/BasicHLSL.fx"; mkfifo "$work/run/media/PC/effects/BasicHLSL.fx"
 expect "effect file" fail "Error loading effect file \".*effects.BasicHLSL.fx\"" -- "$game" "$program"
+if grep -q 'Error loading file ""' "$work/out"; then
+    echo "nonregular-files: effect file: a message names an empty file" >&2
+    failures=$((failures + 1))
+fi
 
 run_folder; printf 'QDV\n{\nDVD=1;\n}\n' >"$work/run/qdv.ini"; mkfifo "$work/run/data.qdv"
 expect "data.qdv" fail "Error loading file \"data.qdv\"" -- "$game" "$program"
@@ -71,6 +75,16 @@ expect "data.qdv" fail "Error loading file \"data.qdv\"" -- "$game" "$program"
 # Not a special file but a damaged one: the load fails, names it, and the program fails.
 run_folder; printf 'QDV\n{\nDVD=1;\n}\n' >"$work/run/qdv.ini"; echo "not an archive" >"$work/run/data.qdv"
 expect "damaged data.qdv" fail "Error loading file \"data.qdv\"" -- "$game" "$program"
+
+# Damaged files of the sample's world: the load names the file itself and the program fails.
+if [ -n "$sample" ]; then
+    for damaged in media/PC/scene/Harbor/Region.bin media/PC/scene/Harbor/Dock/Area.bin media/PC/rtgbin/crate.bin; do
+        run_folder; cp -r "$sample/." "$work/run/"
+        size=$(stat -c %s "$work/run/$damaged")
+        truncate -s $((size / 2)) "$work/run/$damaged"
+        expect "damaged $damaged" fail "Error loading file \".*${damaged##*/}\"" -- "$game" "$program"
+    done
+fi
 
 # Settings that cannot be saved (their folder is a file): the program says so.
 run_folder; rmdir "$work/run/config/QDV"; echo "not a folder" >"$work/run/config/QDV"

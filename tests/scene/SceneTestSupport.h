@@ -50,7 +50,12 @@ public:
     const char* GetAreaName() const override { return areaName.c_str(); }
     void SetAreaName(const char* name) override { areaName = name; calls.push_back("SetAreaName"); }
     void RestartAreaChangeTimer() override { calls.push_back("RestartAreaChangeTimer"); }
-    void ReportException(int kind, const char*) override { calls.push_back("ReportException " + std::to_string(kind)); }
+    void ReportException(int kind, const char* fileName) override
+    {
+        calls.push_back("ReportException " + std::to_string(kind));
+        reportedFile = fileName ? fileName : "";
+    }
+    std::string reportedFile;  // the file named by the last report
     void StopAllSound() override { calls.push_back("StopAllSound"); }
     void ApplyImpactEffect(const char* name, const Vec3&) override { calls.push_back(std::string("ApplyImpactEffect ") + name); }
     bool PlayCue(int bank, const char* cue) override

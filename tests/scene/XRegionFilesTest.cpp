@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // A region file: version, the XRegion record (type id, name, its three members), the area
@@ -189,6 +191,31 @@ TEST_F(RegionFiles, TheSceneFileListsRegionsThatItDiscardsAndAMissingFileAnswers
     fixture.host.Clear();
     EXPECT_FALSE(fixture.scene.LoadScene());
     EXPECT_TRUE(fixture.host.Called("ReportException 3"));
+
+    // A damaged file inside the scene's load is the file the report names, whether its read ran
+    // past its end or its record was malformed.
+    struct Damage {
+        const char* file;
+        std::string bytes;
+    };
+    const std::string area = AreaFile("Dock");
+    const Damage damages[] = {
+        {"Harbor/Dock/Area.bin", area.substr(0, area.size() - 3)},
+        {"Harbor/Dock/Area.bin", Bytes().Int(519).Int(-5).Get()},
+        {"Harbor/Region.bin", RegionFile("Harbor", {"Dock\\"}).substr(0, 20)},
+        {"Harbor/Region.bin", Bytes().Int(519).Int(TypeId::XArea).Get()},
+    };
+    for (const Damage& damage : damages) {
+        fixture.WriteSceneFile("Harbor/Region.bin", RegionFile("Harbor", {"Dock\\"}));
+        fixture.WriteSceneFile("Harbor/Dock/Area.bin", area);
+        fixture.WriteSceneFile(damage.file, damage.bytes);
+        fixture.host.Clear();
+        EXPECT_FALSE(fixture.scene.LoadScene()) << damage.file;
+        EXPECT_TRUE(fixture.host.Called("ReportException 1")) << damage.file;
+        std::string named = fixture.host.reportedFile;
+        std::replace(named.begin(), named.end(), '\\', '/');
+        EXPECT_TRUE(named.ends_with(damage.file)) << named;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // in memory: one region of two areas.
 
 #include "anim/XAnimWorld.h"
+#include "core/XFile.h"
 #include "core/XMemory.h"
 #include "platform/anim/AnimSkeleton.h"
 #include "objects/XHudObjectMgrBase.h"
@@ -27,6 +28,8 @@ public:
     void Activate() override
     {
         XArea::Activate();
+        // As a damaged mesh of the area fails its load.
+        XFileLoadScope loading("media/PC/RTGBIN/crate.bin");
         ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
     }
 };
@@ -146,6 +149,7 @@ TEST_F(SceneAreas, AFailedActivationLeavesNoAreaCurrent)
     EXPECT_FALSE(broken->IsLoading());
     EXPECT_EQ(XResourceMgr::GetInstance().GetCurrentGroup(), 0u);
     EXPECT_TRUE(fixture.host.Called("ReportException 1"));
+    EXPECT_EQ(fixture.host.reportedFile, "media/PC/RTGBIN/crate.bin");  // the file, not the area
     // The scene still works: a good area can be entered again.
     EXPECT_TRUE(scene.SetCurrentArea(pier, 0));
     EXPECT_EQ(scene.GetCurrentArea(), pier);
@@ -315,3 +319,38 @@ TEST_F(SceneAreas, TheWorldUpdateHandsTheAnimationSettingsAndTheCameraViewToTheS
     EXPECT_EQ(animation.world, &scene) << "broadcast sequence messages reach the world";
     XAnimWorld::Reset();
 }
+
+namespace {
+
+TEST_F(SceneAreas, NameLookupsOfAnAreasObjectsReachThePartyThenTheirArea)
+{
+    XSceneObject* crate = dock->GetObjects().FindObject("Crate", 0, TypeId::XPlacedObject);
+    ASSERT_NE(crate, nullptr);
+    XPlacedObjectMesh* barrel = new XPlacedObjectMesh;
+    barrel->SetName("Barrel");
+    dock->GetObjects().AddChild(barrel);
+    XPlacedObjectMesh* rope = new XPlacedObjectMesh;
+    rope->SetName("Rope");
+    pier->GetObjects().AddChild(rope);
+    XPlacedObjectMesh* spawned = new XPlacedObjectMesh;
+    dock->GetSpawnContainer().AddChild(spawned);
+
+    // The walk up passes the area's embedded managers and reaches the area.
+    EXPECT_EQ(crate->FindParentOfType(TypeId::XAreaBase), dock);
+    EXPECT_EQ(spawned->FindParentOfType(TypeId::XAreaBase), dock);
+    EXPECT_EQ(crate->FindParentOfType(TypeId::XRegionBase), region);
+
+    EXPECT_EQ(crate->FindObjectByName("Barrel"), barrel);
+    EXPECT_EQ(spawned->FindObjectByName("barrel"), barrel);
+    EXPECT_EQ(crate->FindObjectByName("Rope"), nullptr);  // another area's
+    EXPECT_EQ(crate->FindObjectByName(""), nullptr);
+    EXPECT_EQ(crate->FindObjectByName(nullptr), nullptr);
+
+    // A party member of that name comes first.
+    XPlacedObjectMesh* member = new XPlacedObjectMesh;
+    member->SetName("Barrel");
+    fixture.scene.GetParty().AddChild(member);
+    EXPECT_EQ(crate->FindObjectByName("Barrel"), member);
+}
+
+}  // namespace
