@@ -11,6 +11,7 @@
 #include "game/actors/XParty.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
+#include "physics/XCharacterControllerPhysX.h"
 #include "objects/XObjectScript.h"
 #include "render/XDecalMgr.h"
 #include "render/XEffect_ScreenRefraction.h"
@@ -271,4 +272,18 @@ XPickupCollector* XEngineSceneHost::GetPickupCollector(int index) const
     if (!g_pParty || index < 0 || index >= g_pParty->GetPlayers().GetCount())
         return nullptr;
     return g_pParty->GetPlayers()[index];
+}
+
+void XEngineSceneHost::StartTimeEffect(float level, float duration, float easeIn, float easeOut, const char* startCue,
+                                       const char* endCue)
+{
+    if (g_pEngine)
+        g_pEngine->StartTimeScaleEffect(level, duration, easeIn, easeOut, startCue, endCue);
+}
+
+void XEngineSceneHost::NotifySceneChanged()
+{
+    auto* player = XCast<XActorObject>(GetLocalPlayerObject());
+    if (player && player->GetCharController())
+        player->GetCharController()->NotifySceneChanged();
 }

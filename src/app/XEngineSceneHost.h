@@ -56,6 +56,9 @@ public:
     // The inventory's item of that name, or null.
     const XPickupItemInfo* FindPickupItem(const char* name) const override;
     void ApplyImpactEffect(const char* name, const Vec3& position) override;
+    void StartTimeEffect(float level, float duration, float easeIn, float easeOut, const char* startCue,
+                         const char* endCue) override;
+    void NotifySceneChanged() override;
     // the party (g_pParty)
     void ResetPartyLists() override;
     void RefreshPartyForArea() override;

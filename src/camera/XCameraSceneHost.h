@@ -25,6 +25,9 @@ public:
 
     // No impact effects without the inventory: nothing.
     void ApplyImpactEffect(const char* name, const Vec3& position) override;
+    // No engine clock and no party here: nothing.
+    void StartTimeEffect(float, float, float, float, const char*, const char*) override {}
+    void NotifySceneChanged() override {}
 
     // triggers
     void TestTrigger(XSceneObject& trigger, XSceneObject& object) override;

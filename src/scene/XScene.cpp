@@ -31,6 +31,8 @@ namespace {
 // The host of a scene that has none: nothing above the scene answers.
 struct XNullSceneHost : XSceneHost {
     void ApplyImpactEffect(const char*, const Vec3&) override {}
+    void StartTimeEffect(float, float, float, float, const char*, const char*) override {}
+    void NotifySceneChanged() override {}
 };
 
 XSceneHost& DefaultHost()

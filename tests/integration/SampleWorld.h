@@ -159,6 +159,8 @@ struct SampleHost : XSceneHost {
     std::vector<std::string> handlers;
     void SetWorldRunning(bool running) override { worldRunning = running; }
     void ApplyImpactEffect(const char*, const Vec3&) override {}
+    void StartTimeEffect(float, float, float, float, const char*, const char*) override {}
+    void NotifySceneChanged() override {}
     void CallScriptHandler(XSceneObject& object, const char* handler) override
     {
         handlers.push_back(std::string(object.GetName()) + ":" + handler);

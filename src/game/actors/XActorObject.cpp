@@ -291,6 +291,8 @@ bool XActorObject::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float
     if (healthDamage <= 0.0f)
         return false;
 
+    // Destructibles that follow the actor's health see it, armour included, before the hit.
+    SetFollowedHealth(m_health + m_armor);
     if (!XTargetObject::TakeDamage(source, hit, healthDamage) && HasDestructibles())
         return false;
     m_health -= healthDamage;
