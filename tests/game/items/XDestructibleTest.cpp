@@ -4,12 +4,16 @@
 #include "anim/XRayHit.h"
 #include "core/XFileBuffer.h"
 #include "game/items/XDestructibleActions.h"
+#include "game/items/XInventoryScriptFunctions.h"
+#include "script/ScriptFunctionRegistration.h"
+#include "script/XScriptArgs.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneStates.h"
 #include "scene/XDestructible.h"
 #include "scene/XPlacedObjectMesh.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -553,6 +557,32 @@ TEST(DestructibleActionSpawnGibs, CountsAndNamesStayInsideWhatTheDataGives)
         EXPECT_LT(drawn, 3);
     }
     EXPECT_EQ(XDestructibleActionSpawnGibs::NameIndexOf(0, 0, true), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Destructibles, RunDestructibleRuleTriggersEveryRuleOfThatNameOnAnObjectTheScriptNames)
+{
+    RegisterInventoryScriptFunctions();
+    lua_State* state = luaL_newstate();
+    RegisterScriptFunctions(state);
+    XPlacedObjectMesh mesh;
+    XDestructible* first = AddDestructible(mesh, 100);
+    XDestructibleRule* spent = AddRule(*first, 0);
+    spent->SetName("Open");
+    spent->SetSpent(true);   // named triggers run spent rules too
+    AddRule(*first, 0)->SetName("Other");
+    AddRule(*AddDestructible(mesh, 100), 0)->SetName("Open");
+    lua_pushlightuserdata(state, HandleToScriptValue(XObjectHandle::Of(&mesh)));
+    lua_setglobal(state, "crate");
+
+    ASSERT_EQ(luaL_dostring(state, "RunDestructibleRule(crate, 'Open')"), LUA_OK) << lua_tostring(state, -1);
+    EXPECT_EQ(runs.size(), 2u);
+    EXPECT_NE(luaL_dostring(state, "RunDestructibleRule('NoSuchObject', 'Open')"), LUA_OK);
+    EXPECT_EQ(runs.size(), 2u);
+    lua_close(state);
 }
 
 }  // namespace
