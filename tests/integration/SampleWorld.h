@@ -12,6 +12,7 @@
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
+#include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
 #include "anim/XAnimTypes.h"
 #include "objects/XObjectModelTypes.h"
@@ -55,6 +56,7 @@ public:
         RegisterAudioTypes();
         RegisterCameraTypes();
         RegisterHudTypes();
+        RegisterItemTypes();
         m_resources.SetPathState(&m_paths);
         g_pMeshTable = &meshes;
         InstallTextureHandlers(m_resources);

@@ -15,6 +15,7 @@
 #include "objects/XTraitVector.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 class XObjectScript;
 class XPlacedObjectMesh;
@@ -378,6 +379,12 @@ public:
     static int NameIndexOf(int index, int names, bool sequential);
 
     void SetGibNames(std::initializer_list<const char*> names);
+    // Indices outside the five names change nothing.
+    void SetGibName(int index, const char* name)
+    {
+        if (index >= 0 && index < kNameCount)
+            m_names[index] = XString(name ? name : "");
+    }
     void SetGibCount(int minimum, int maximum)
     {
         m_minCount = minimum;
