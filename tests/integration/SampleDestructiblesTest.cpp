@@ -2,6 +2,9 @@
 // one bursts and splashes it: the sample loaded headless, stepped at fixed frames.
 
 #include "SampleWorld.h"
+#include "core/XFileBuffer.h"
+#include "game/items/XInventory.h"
+#include "scene/XPlacedItem.h"
 #include "core/XRandom.h"
 #include "objects/XObjectRegistry.h"
 #include "physics/XCollidable.h"
@@ -13,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,10 +44,35 @@ std::vector<XPlacedObjectMesh*> Gibs(XAreaBase& area)
     return gibs;
 }
 
+// The sample's built inventory, published while it lives.
+struct SampleInventory {
+    SampleInventory()
+    {
+        RegisterObjectModelTypes();
+        RegisterItemTypes();
+        std::ifstream in(std::string(QDV_SAMPLE_DIR) + "/loose/media/PC/scene/Inventory.bin", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        XFileBuffer stream;
+        stream.OpenMemory(bytes.data(), bytes.size());
+        stream.SetFileName("Inventory.bin");
+        loaded = inventory.Load(stream);
+        previous = g_pInventory;
+        g_pInventory = &inventory;
+    }
+    ~SampleInventory() { g_pInventory = previous; }
+
+    std::string bytes;
+    XInventory inventory;
+    bool loaded = false;
+    XInventory* previous = nullptr;
+};
+
 TEST(SampleDestructibles, TheCrateCracksThenBreaksIntoGibsAndTheBarrelSplashesItsNeighbour)
 {
     XObjectRegistry::Scope registry;
     SeedSharedRandomGenerators(1234);
+    SampleInventory inventory;
+    ASSERT_TRUE(inventory.loaded);
     SampleWorld world;
     ASSERT_TRUE(world.loaded);
     ASSERT_TRUE(world.Enter("Dock"));
@@ -54,10 +85,17 @@ TEST(SampleDestructibles, TheCrateCracksThenBreaksIntoGibsAndTheBarrelSplashesIt
     const XDestructibleRule& broken = *health.GetRules().GetTail()->value;
     world.Step(2);
 
+    // An object of the party with behaviour hears the world's broadcasts.
+    auto* listener = new XPlacedObjectMesh();
+    listener->SetTraitText("AI.Has Behavior", "true");
+    world.Scene().GetParty().AddChild(listener);
+
     crate->TakeDamage(nullptr, nullptr, 30.0f);
     EXPECT_FALSE(cracked.IsSpent());
+    const int queued = registry.Get().GetQueuedEventCount();
     crate->TakeDamage(nullptr, nullptr, 25.0f);   // 45 left: the crack
     EXPECT_TRUE(cracked.IsSpent());
+    EXPECT_GT(registry.Get().GetQueuedEventCount(), queued);   // the tracking message reached the listeners
     EXPECT_FALSE(broken.IsSpent());
     EXPECT_TRUE(crate->IsVisible());
     world.Step(1);
@@ -68,6 +106,14 @@ TEST(SampleDestructibles, TheCrateCracksThenBreaksIntoGibsAndTheBarrelSplashesIt
     EXPECT_EQ(crate->GetCollidable(), nullptr);
     std::vector<XPlacedObjectMesh*> gibs = Gibs(dock);
     ASSERT_EQ(gibs.size(), 3u);
+    // A health pickup stands where the crate stood.
+    XPlacedItem* pickup = nullptr;
+    for (const auto& child : dock.GetSpawnContainer().GetChildren()) {
+        if (auto* item = XCast<XPlacedItem>(child.Get()); item && std::string(item->GetName()) == "Health Pack")
+            pickup = item;
+    }
+    ASSERT_NE(pickup, nullptr);
+    EXPECT_LT((pickup->GetPosition() - (crate->GetPosition() + Vec3{0.0f, 0.0f, 0.5f})).Length(), 1e-3f);
 
     // A ray through where the crate stood meets nothing of it.
     XSceneGraph* graph = world.Scene().GetSceneGraph();

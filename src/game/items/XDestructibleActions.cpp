@@ -9,7 +9,9 @@
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "game/items/XInventory.h"
 #include "game/items/XItemImpactEffect.h"
+#include "game/items/XItemPickup.h"
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
@@ -23,6 +25,7 @@
 #include "scene/XArea.h"
 #include "scene/XAreaBase.h"
 #include "scene/XDestructible.h"
+#include "scene/XPlacedItem.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XScene.h"
 
@@ -937,6 +940,41 @@ void XDestructibleActionSpawnParticles::Execute(XSceneObject* target, XMesh* sub
     Host().SpawnParticleEmitter(m_particle.Get().GetText(), placement.GetPosition());
 }
 
+// ---- SpawnPickup -----------------------------------------------------------------------------
+
+XDestructibleActionSpawnPickup::XDestructibleActionSpawnPickup()
+{
+    SetTraitDefaults();
+}
+
+const XTraitAttributeLink& XDestructibleActionSpawnPickup::ClassTraits()
+{
+    using C = XDestructibleActionSpawnPickup;
+    static const TTraitTable traits{XDestructibleActionPlaced::ClassTraits(),
+        TDefaultTraitAttributes{"Pickup Item Name", &C::m_itemName, ""},
+    };
+    return traits.Link();
+}
+
+void XDestructibleActionSpawnPickup::Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit,
+                                             XAmmunitionBase*)
+{
+    XArea* area = CurrentArea();
+    const char* name = m_itemName.Get().GetText();
+    if (!area || !g_pInventory || !g_pInventory->FindItem(name))
+        return;
+    XPlacement placement;
+    GetUnscaledPlacement(target, subMesh, hit, placement);
+    auto* pickup = new XPlacedItem();
+    pickup->SetTraitText("PlacedItem.Item", name);
+    pickup->SetName(name);
+    area->GetSpawnContainer().AddChild(pickup);
+    pickup->SetTransform(placement.matrix, true);
+    pickup->Activate();
+    pickup->SetLightEnvironmentIn(area, "Default");
+    pickup->PlayAnimation("(Move)(Spawn)");
+}
+
 // ---- registration ----------------------------------------------------------------------------
 
 void RegisterDestructibleTypes()
@@ -959,4 +997,5 @@ void RegisterDestructibleTypes()
     XRuntimeType::Register<XDestructibleActionCameraZoom>();
     XRuntimeType::Register<XDestructibleActionSpawnGibs>();
     XRuntimeType::Register<XDestructibleActionSpawnParticles>();
+    XRuntimeType::Register<XDestructibleActionSpawnPickup>();
 }

@@ -425,4 +425,20 @@ private:
     XTraitEnum<ATTACH_PARTICLE_BONE_TRAVERSAL> m_boneTraversal;
 };
 
+class XDestructibleActionSpawnPickup : public TDestructibleActionPlaced<XDestructibleActionSpawnPickup> {
+    QDV_DECLARE_TYPE(XDestructibleActionSpawnPickup, TypeId::XDestructibleActionSpawnPickup)
+
+public:
+    XDestructibleActionSpawnPickup();
+    static const XTraitAttributeLink& ClassTraits();
+    const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+    // A placed item of the inventory item at the unscaled placement, in the current area.
+    void Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit, XAmmunitionBase* ammunition) override;
+
+    void SetItemName(const char* name) { m_itemName = name; }
+
+private:
+    XTraitString m_itemName;
+};
+
 void RegisterDestructibleTypes();
