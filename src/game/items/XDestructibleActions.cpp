@@ -14,6 +14,7 @@
 #include "game/items/XItemPickup.h"
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TDefaultTraitAttributes.h"
+#include "objects/TStructTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
 #include "objects/XObjectRegistry.h"
@@ -25,6 +26,7 @@
 #include "scene/XArea.h"
 #include "scene/XAreaBase.h"
 #include "scene/XDestructible.h"
+#include "scene/XLight.h"
 #include "scene/XPlacedItem.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XScene.h"
@@ -975,6 +977,45 @@ void XDestructibleActionSpawnPickup::Execute(XSceneObject* target, XMesh* subMes
     pickup->PlayAnimation("(Move)(Spawn)");
 }
 
+// ---- SpawnDynLight ---------------------------------------------------------------------------
+
+XDestructibleActionSpawnDynLight::XDestructibleActionSpawnDynLight()
+{
+    SetTraitDefaults();
+}
+
+const XTraitAttributeLink& XDestructibleActionSpawnDynLight::ClassTraits()
+{
+    using C = XDestructibleActionSpawnDynLight;
+    static const TTraitTable traits{XDestructibleActionPlaced::ClassTraits(),
+        TStructTraitAttributes{"Dynamic Light.Parms", &C::m_parms},
+        TDefaultTraitAttributes{"Dynamic Light.Flicker", &C::m_flicker, 0.0f},
+        TDefaultTraitAttributes{"Dynamic Light.Flicker.Speed", &C::m_flickerSpeed, 1.0f},
+        TDefaultTraitAttributes{"Dynamic Light.Intensity", &C::m_intensity, 1.0f},
+        TDefaultTraitAttributes{"Dynamic Light.Fade Out Time", &C::m_fadeOutTime, 1.0f},
+        XboolTraitAttribute{"Dynamic Light.Shadow.Caster", &C::m_shadowCaster, false},
+    };
+    return traits.Link();
+}
+
+void XDestructibleActionSpawnDynLight::Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit,
+                                               XAmmunitionBase*)
+{
+    XScene* scene = XScene::Current();
+    if (!scene)
+        return;
+    XPlacement placement;
+    GetSpawnPlacement(target, subMesh, hit, placement);
+    auto* light = new XLight();
+    scene->GetWorldSpawnMgr().AddChild(light);
+    light->SetName(GetName());
+    light->Setup(placement, m_parms.Get().type);
+    light->SetImpactSettings(m_parms.Get(), m_flicker.Get(), m_flickerSpeed.Get(), m_intensity.Get(),
+                             m_shadowCaster.Get());
+    light->ApplySettings();
+    light->StartFade(m_fadeOutTime.Get(), false, true, false);
+}
+
 // ---- registration ----------------------------------------------------------------------------
 
 void RegisterDestructibleTypes()
@@ -998,4 +1039,5 @@ void RegisterDestructibleTypes()
     XRuntimeType::Register<XDestructibleActionSpawnGibs>();
     XRuntimeType::Register<XDestructibleActionSpawnParticles>();
     XRuntimeType::Register<XDestructibleActionSpawnPickup>();
+    XRuntimeType::Register<XDestructibleActionSpawnDynLight>();
 }

@@ -11,6 +11,7 @@
 #include "objects/XObjectHandle.h"
 #include "objects/TTrait.h"
 #include "objects/XTraitEnums.h"
+#include "objects/XTraitRecords.h"
 #include "objects/XTraitStruct.h"
 #include "objects/XTraitVector.h"
 
@@ -439,6 +440,25 @@ public:
 
 private:
     XTraitString m_itemName;
+};
+
+class XDestructibleActionSpawnDynLight : public TDestructibleActionPlaced<XDestructibleActionSpawnDynLight> {
+    QDV_DECLARE_TYPE(XDestructibleActionSpawnDynLight, TypeId::XDestructibleActionSpawnDynLight)
+
+public:
+    XDestructibleActionSpawnDynLight();
+    static const XTraitAttributeLink& ClassTraits();
+    const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+    // A light of the scene's own objects at the placement that fades out and is removed.
+    void Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit, XAmmunitionBase* ammunition) override;
+
+private:
+    XTraitStruct<D3DLIGHT8EX> m_parms;
+    XTraitFloat m_flicker;
+    XTraitFloat m_flickerSpeed;
+    XTraitFloat m_intensity;
+    XTraitFloat m_fadeOutTime;
+    XTraitbool m_shadowCaster;
 };
 
 void RegisterDestructibleTypes();

@@ -10,6 +10,7 @@
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneStates.h"
 #include "scene/XDestructible.h"
+#include "scene/XLight.h"
 #include "scene/XPlacedObjectMesh.h"
 
 #include <gtest/gtest.h>
@@ -583,6 +584,27 @@ TEST_F(Destructibles, RunDestructibleRuleTriggersEveryRuleOfThatNameOnAnObjectTh
     EXPECT_NE(luaL_dostring(state, "RunDestructibleRule('NoSuchObject', 'Open')"), LUA_OK);
     EXPECT_EQ(runs.size(), 2u);
     lua_close(state);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Destructibles, SpawnDynLightAddsAFadingLightNamedAfterTheActionToTheScene)
+{
+    XPlacedObjectMesh target;
+    target.SetPosition(Vec3{1.0f, 2.0f, 3.0f}, true);
+    XDestructibleActionSpawnDynLight flash;
+    flash.SetName("Flash");
+    ASSERT_TRUE(flash.SetTraitText("Spawn Type", "From Object"));
+    flash.Execute(&target, nullptr, nullptr, nullptr);
+    XLight* light = nullptr;
+    for (const auto& child : fixture.scene.GetWorldSpawnMgr().GetChildren())
+        light = light ? light : XCast<XLight>(child.Get());
+    ASSERT_NE(light, nullptr);
+    EXPECT_STREQ(light->GetName(), "Flash");
+    EXPECT_TRUE(light->IsFading());
+    EXPECT_LT((light->GetPosition() - Vec3{1.0f, 2.0f, 3.0f}).Length(), 1e-4f);
 }
 
 }  // namespace
