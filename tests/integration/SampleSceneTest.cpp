@@ -126,7 +126,7 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     EXPECT_TRUE(world.MeshNames().empty());
 
     ASSERT_TRUE(world.Enter("Dock"));
-    EXPECT_EQ(world.MeshNames(), std::vector<std::string>({"ground", "crate", "pillar", "walker", "barrel", "seawall"}));
+    EXPECT_EQ(world.MeshNames(), std::vector<std::string>({"ground", "crate", "pillar", "walker", "barrel", "seawall", "gib"}));
     auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
     ASSERT_NE(walker, nullptr);
     ASSERT_NE(walker->GetMeshObject(), nullptr);
