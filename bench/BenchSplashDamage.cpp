@@ -1,8 +1,8 @@
 // One splash over a scene of 1,000 placed meshes with destructibles, 100 of them in range:
 // the splash action (gathering the victims by handle, then damaging each through its damage
 // entry) against a plain loop over the same positions making the same distance tests and
-// taking the same health off a float each. The scene has no physics world, so neither side
-// makes sight queries.
+// making the same sight queries in the same physics world, taking the same health off a float
+// each.
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -10,6 +10,8 @@
 #include "game/items/XItemTypes.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XObjectRegistry.h"
+#include "physics/XPhysXSystem.h"
+#include "physics/XSceneGraph.h"
 #include "scene/XDestructible.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneTypes.h"
@@ -34,6 +36,13 @@ Vec3 PositionOf(int i)
     const float radius = i < kInRange ? 0.5f + 4.0f * static_cast<float>(i) / kInRange : 10.0f + static_cast<float>(i % 50);
     return Vec3{radius * std::cos(angle), radius * std::sin(angle), 0.0f};
 }
+
+// The physics system starts before the scene, whose physics world needs it.
+struct PhysicsRunning {
+    PhysicsRunning() : system(new XPhysXSystem()) { g_pPhysics = system.get(); }
+    ~PhysicsRunning() { g_pPhysics = nullptr; }
+    std::unique_ptr<XPhysXSystem> system;
+};
 
 struct World {
     World()
@@ -61,6 +70,7 @@ struct World {
     }
 
     XObjectRegistry::Scope registry;
+    PhysicsRunning physics;
     XEngineClocks clocks;
     XSceneWin32 scene;
     XPlacedObjectMesh centre;
@@ -70,12 +80,19 @@ struct World {
 void Splash(benchmark::State& state)
 {
     auto world = std::make_unique<World>();
+    if (!world->scene.GetSceneGraph())
+        state.SkipWithError("no physics world");
     for (auto _ : state)
         world->splash.Execute(&world->centre, nullptr, nullptr, nullptr);
 }
 
 void PlainLoop(benchmark::State& state)
 {
+    auto world = std::make_unique<World>();
+    XSceneGraph* graph = world->scene.GetSceneGraph();
+    XLineOfSightFilter filter;
+    filter.groupMask = 0x936;
+    const Vec3 end{0.0f, 0.0f, 0.5f};
     std::vector<Vec3> positions;
     std::vector<float> health(kObjects, 1e9f);
     for (int i = 0; i < kObjects; ++i)
@@ -85,6 +102,8 @@ void PlainLoop(benchmark::State& state)
         for (int i = 0; i < kObjects; ++i) {
             const Vec3 d = centre - positions[i];
             if (d.LengthSquared() >= kRange * kRange)
+                continue;
+            if (graph && !graph->RayCastBetween(positions[i] + end, end, filter, nullptr))
                 continue;
             health[i] -= (1.0f - d.Length() / kRange) * kDamage;
         }

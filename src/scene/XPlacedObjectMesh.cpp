@@ -263,12 +263,8 @@ bool XPlacedObjectMesh::ApplyDestructibleDamage(XAmmunitionBase* source, const X
     const char* hitSubMesh = hit && hit->m_mesh ? hit->m_mesh->GetName() : "";
     bool result = HasDestructibles();
     float damage = amount;
-    // A rule's actions may change this object's list (a script); the hit walks a snapshot.
-    TArray<XDestructible*> destructibles;
-    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get())
-        destructibles.Add(destructible.Get());
     const XObjectHandle self = XObjectHandle::Of(this);
-    for (XDestructible* destructible : destructibles) {
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get()) {
         if (!destructible->IsDestructible())
             continue;
         if (!destructible->NonDestructibleAmmoCanDestroy() && source && !source->CausesDestruction() &&

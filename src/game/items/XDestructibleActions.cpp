@@ -487,14 +487,17 @@ struct SplashWalk {
 bool CollectSplashVictim(XSceneObject* object, void* data)
 {
     auto& walk = *static_cast<SplashWalk*>(data);
-    auto* mesh = XCast<XPlacedObjectMesh>(object);
-    if (!mesh || mesh == walk.centreObject || DynamicCast(mesh, TypeId::XProjectile))
+    // The walk visits placed meshes only; the distance is the cheapest test, so it goes first.
+    auto* mesh = static_cast<XPlacedObjectMesh*>(object);
+    if (mesh == walk.centreObject || (walk.centre - mesh->GetPosition()).LengthSquared() >= walk.rangeSquared)
+        return false;
+    if (DynamicCast(mesh, TypeId::XProjectile))
         return false;
     const XCollidable* collidable = mesh->GetCollidable();
     const bool dynamic = collidable && collidable->GetBodyKind() == XCollidable::BODY_DYNAMIC;
-    if (!DynamicCast(mesh, TypeId::XActorObject) && !mesh->HasDestructibles() && !dynamic)
+    if (!mesh->HasDestructibles() && !dynamic && !DynamicCast(mesh, TypeId::XActorObject))
         return false;
-    if ((walk.centre - mesh->GetPosition()).LengthSquared() >= walk.rangeSquared || IsShielded(mesh))
+    if (IsShielded(mesh))
         return false;
     walk.victims.Add(XObjectHandle::Of(mesh));
     return false;
