@@ -9,6 +9,7 @@
 #include "core/XFileBuffer.h"
 #include "core/XMemory.h"
 #include "core/XMessageBox.h"
+#include "game/items/XItemTypes.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
 #include "scene/XArea.h"
@@ -26,8 +27,10 @@ inline void Prepare()
     static const bool ready = [] {
         RegisterObjectModelTypes();
         RegisterSceneTypes();
-        // Areas hold cameras, splines and triggers.
+        // Areas hold cameras, splines and triggers, and placed meshes the destructibles' rule
+        // objects.
         RegisterCameraTypes();
+        RegisterItemTypes();
         EnableMessageBoxes(false);
         return true;
     }();

@@ -20,6 +20,7 @@
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectMgr.h"
 #include "objects/XObjectScript.h"
+#include "physics/XCharacterControllerPhysX.h"
 #include "render/XDecalMgr.h"
 #include "render/XEffect_ScreenRefraction.h"
 #include "render/XGraphics.h"
@@ -441,6 +442,20 @@ void XEngineSceneHost::DrawAmmunitionEffects()
 {
     if (g_pAmmunitionMgr)
         g_pAmmunitionMgr->PreRender();
+}
+
+void XEngineSceneHost::StartTimeEffect(float level, float duration, float easeIn, float easeOut, const char* startCue,
+                                       const char* endCue)
+{
+    if (g_pEngine)
+        g_pEngine->StartTimeScaleEffect(level, duration, easeIn, easeOut, startCue, endCue);
+}
+
+void XEngineSceneHost::NotifySceneChanged()
+{
+    auto* player = XCast<XActorObject>(GetLocalPlayerObject());
+    if (player && player->GetCharController())
+        player->GetCharController()->NotifySceneChanged();
 }
 
 // What waits for its subsystem: nothing is done, or "nothing there" answered.

@@ -77,6 +77,10 @@ public:
     // definition goes into the scene's world-spawn manager
     void ClearParticleSystems() override;
     XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) override;
+    // the time-scale effect and the character controller's view of a changed scene
+    void StartTimeEffect(float level, float duration, float easeIn, float easeOut, const char* startCue,
+                         const char* endCue) override;
+    void NotifySceneChanged() override;
     // the party (g_pParty) and the area's camera settings for the player camera
     void ResetPartyLists() override;
     void RefreshPartyForArea() override;

@@ -7,9 +7,9 @@
 
 #include "objects/XNamedFileObject.h"
 
-class XAmmunition;
+class XAmmunitionBase;
+class XMesh;
 class XSceneObject;
-class XSubMesh;
 struct XRayHit;
 
 class XDestructibleAction : public XNamedFileObject {
@@ -19,8 +19,8 @@ public:
     virtual XDestructibleAction* Clone() const = 0;
     virtual void Preload() {}
     // 'target' is the placed mesh object that owns the rule; the others may be null.
-    virtual void Execute(XSceneObject* /*target*/, XSubMesh* /*subMesh*/, const XRayHit* /*hit*/,
-                         XAmmunition* /*ammunition*/)
+    virtual void Execute(XSceneObject* /*target*/, XMesh* /*subMesh*/, const XRayHit* /*hit*/,
+                         XAmmunitionBase* /*ammunition*/)
     {
     }
 };

@@ -7,7 +7,7 @@
 
 #include "objects/XNamedFileObject.h"
 
-class XAmmunition;
+class XAmmunitionBase;
 class XSceneObject;
 struct XRayHit;
 
@@ -17,7 +17,7 @@ class XDestructibleModifier : public XNamedFileObject {
 public:
     virtual XDestructibleModifier* Clone() const = 0;
     // The factor for a hit on 'target' by 'ammunition' (null when the source is not ammunition).
-    virtual float GetDamageFactor(XSceneObject* /*target*/, XAmmunition* /*ammunition*/, const XRayHit* /*hit*/)
+    virtual float GetDamageFactor(XSceneObject* /*target*/, XAmmunitionBase* /*ammunition*/, const XRayHit* /*hit*/)
     {
         return 1.0f;
     }

@@ -6,9 +6,12 @@
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "objects/TArrayTraitAttributes.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
+#include "objects/XObjectRegistry.h"
+#include "objects/XSceneStates.h"
 #include "objects/XSpawnSetup.h"
 #include "physics/XSceneGraph.h"
 #include "platform/anim/AnimModelFile.h"
@@ -23,8 +26,10 @@
 #include "scene/XSceneHost.h"
 #include "scene/XSceneMeshView.h"
 #include "scene/XSceneWin32.h"
+#include "scene/XTargetObject.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -74,6 +79,7 @@ const XTraitAttributeLink& XPlacedObjectMesh::ClassTraits()
         XboolTraitAttribute{"Render.Ignore Occluders", &C::m_ignoreOccluders, false},
         XEnumTraitAttribute{"Collidable.Shape", &C::m_collidableShape, EShapeType(0)},
         XPlacementTraitAttribute{"Collidable.Placement", &C::m_collidablePlacement},
+        TListTraitAttributes{"Destructibles", &C::m_destructibles},
     };
     return traits.Link();
 }
@@ -190,11 +196,13 @@ void XPlacedObjectMesh::AddFrameState(XFrameHasher& hasher) const
 {
     XPlacedObjectLit::AddFrameState(hasher);
     hasher.AddI32(m_collidable ? 1 : 0);
-    if (!m_collidable)
-        return;
-    const Vec3 position = m_collidable->GetPosition();
-    for (float value : {position.x, position.y, position.z})
-        hasher.AddFloat(value);
+    if (m_collidable) {
+        const Vec3 position = m_collidable->GetPosition();
+        for (float value : {position.x, position.y, position.z})
+            hasher.AddFloat(value);
+    }
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get())
+        destructible->AddFrameState(hasher);
 }
 
 void XPlacedObjectMesh::Activate()
@@ -211,6 +219,8 @@ void XPlacedObjectMesh::Activate()
     XPlacedObjectLit::Activate();
     CreateMeshAttachments();
     CreateCollidable(0, false, nullptr);
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get())
+        destructible->Preload();
     ResetMotion();
     PlayIdleAnimation();
 }
@@ -236,12 +246,127 @@ void XPlacedObjectMesh::ResolveLinks()
 
 bool XPlacedObjectMesh::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount)
 {
+    if (!IsVisible())
+        return false;
+    if (source) {
+        if (g_pObjectRegistry) {
+            if (auto* shooter = XCast<XTargetObject>(g_pObjectRegistry->Resolve(source->GetShooter())))
+                shooter->OnHitTarget(this, nullptr);
+        }
+        amount = source->GetDamage(GetPosition());
+    }
     return ApplyDestructibleDamage(source, hit, amount);
 }
 
-bool XPlacedObjectMesh::ApplyDestructibleDamage(XAmmunitionBase*, const XRayHit*, float)
+bool XPlacedObjectMesh::ApplyDestructibleDamage(XAmmunitionBase* source, const XRayHit* hit, float amount)
 {
-    return false;
+    const char* hitSubMesh = hit && hit->m_mesh ? hit->m_mesh->GetName() : "";
+    bool result = HasDestructibles();
+    float damage = amount;
+    const XObjectHandle self = XObjectHandle::Of(this);
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get()) {
+        if (!destructible->IsDestructible())
+            continue;
+        if (!destructible->NonDestructibleAmmoCanDestroy() && source && !source->CausesDestruction() &&
+            !DynamicCast(this, TypeId::XCombatant))
+            continue;
+        const char* guarded = destructible->GetSubmesh();
+        if (hit && guarded[0] != '\0' && std::strcmp(guarded, hitSubMesh) != 0)
+            continue;
+        for (const TAutoPtr<XDestructibleModifier>& modifier : destructible->GetModifiers())
+            damage *= modifier->GetDamageFactor(this, source, hit);
+        if (!(damage > 0.0f))
+            continue;
+        destructible->SetHealth(destructible->GetHealth() - damage);
+        for (const TAutoPtr<XDestructibleRule>& rule : destructible->GetRules()) {
+            if (rule->IsSpent())
+                continue;
+            if (destructible->BlocksAiDamage())
+                result = false;
+            if (static_cast<float>(rule->GetThreshold()) < destructible->GetHealth() || !rule->AcceptsAmmo(source))
+                continue;
+            if (rule->IsTriggerOnce())
+                rule->SetSpent(true);
+            XMesh* subMesh = nullptr;
+            if (guarded[0] != '\0' && hitSubMesh[0] != '\0' && m_meshInstance)
+                subMesh = XCast<XMesh>(m_meshInstance->FindSubMesh(guarded, false));
+            rule->Trigger(this, subMesh, hit, source);
+            // An action may have removed the object (a script); nothing of it is left to hit.
+            if (g_pObjectRegistry && !self.Resolve())
+                return result;
+        }
+    }
+    return result;
+}
+
+void XPlacedObjectMesh::AddDestructible(XDestructible* destructible)
+{
+    m_destructibles.Get().AddTail(TAutoPtr<XDestructible>(destructible));
+}
+
+bool XPlacedObjectMesh::CountsAsDestroyed(const XDestructible& destructible) const
+{
+    return destructible.UsesAiHealth() && IsOwnerHealthDepleted();
+}
+
+void XPlacedObjectMesh::SetFollowedHealth(float health)
+{
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get()) {
+        if (destructible->UsesAiHealth())
+            destructible->SetHealth(health);
+    }
+}
+
+void XPlacedObjectMesh::ResetDestructibleTimers()
+{
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get())
+        destructible->ResetTimers();
+}
+
+void XPlacedObjectMesh::CopyTraitsFrom(const XFileObject& source)
+{
+    XPlacedObjectLit::CopyTraitsFrom(source);
+    const auto* mesh = dynamic_cast<const XPlacedObjectMesh*>(&source);
+    if (!mesh || mesh == this)
+        return;
+    m_destructibles.Get().RemoveAll();
+    for (const TAutoPtr<XDestructible>& destructible : mesh->m_destructibles.Get())
+        AddDestructible(destructible->Clone());
+}
+
+void XPlacedObjectMesh::OnStateChanged()
+{
+    const int state = GetCurrentState();
+    const int ammoKind = GetLastHitAmmoKind();
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get()) {
+        for (const TAutoPtr<XDestructibleRule>& rule : destructible->GetRules()) {
+            if (rule->IsSpent() || rule->GetOnState()[0] == '\0')
+                continue;
+            if (StateIdFromName(rule->GetOnState()) != state || !rule->AcceptsAmmoType(ammoKind))
+                continue;
+            if (rule->IsTriggerOnce())
+                rule->SetSpent(true);
+            XMesh* subMesh = nullptr;
+            if (destructible->GetSubmesh()[0] != '\0' && m_meshInstance)
+                subMesh = XCast<XMesh>(m_meshInstance->FindSubMesh(destructible->GetSubmesh(), true));
+            rule->Trigger(this, subMesh, nullptr, nullptr);
+        }
+    }
+}
+
+void XPlacedObjectMesh::TriggerNamedRules(const char* ruleName, bool firstOnly)
+{
+    if (!ruleName)
+        return;
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get()) {
+        for (const TAutoPtr<XDestructibleRule>& rule : destructible->GetRules()) {
+            if (std::strcmp(rule->GetName(), ruleName) != 0)
+                continue;
+            rule->Trigger(this, nullptr, nullptr, nullptr);
+            if (firstOnly)
+                break;
+        }
+    }
 }
 
 void XPlacedObjectMesh::Reset(bool keepVisibility)
@@ -249,6 +374,9 @@ void XPlacedObjectMesh::Reset(bool keepVisibility)
     XPlacedObjectLit::Reset(keepVisibility);
     m_lastTrigger = XObjectHandle();
     m_waypointsSuspended = false;
+    m_allDestroyed = false;
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get())
+        destructible->ResetState();
     RestoreSubMeshVisibility();
     if (m_meshInstance && m_meshInstance->GetSkeleton())
         m_meshInstance->GetSkeleton()->UpdateWorldPose(false, true);
@@ -267,6 +395,15 @@ void XPlacedObjectMesh::Update()
         m_autoFadeArmed = false;
         m_autoFadeTimer.Reset();
         GetFadeState().Start(false, kAutoFadeOutTime, true);
+    }
+    if (m_destructiblesActive) {
+        m_allDestroyed = HasDestructibles();
+        for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get()) {
+            if (destructible->GetHealth() > 0.0f && !CountsAsDestroyed(*destructible))
+                m_allDestroyed = false;
+        }
+        for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get())
+            destructible->Update();
     }
 }
 
@@ -649,7 +786,12 @@ char XPlacedObjectMesh::TrackingLetterOf(int group)
 
 char XPlacedObjectMesh::GetTrackingLetter() const
 {
-    // Destructible rules carry the tracking groups; an object without them has group 0.
+    for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get()) {
+        for (const TAutoPtr<XDestructibleRule>& rule : destructible->GetRules()) {
+            if (rule->GetTrackingGroup() != TRACKING_GROUP_GENERIC)
+                return TrackingLetterOf(rule->GetTrackingGroup());
+        }
+    }
     return TrackingLetterOf(0);
 }
 

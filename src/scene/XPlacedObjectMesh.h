@@ -26,6 +26,8 @@
 #include "core/TAutoPtr.h"
 #include "core/XTimer.h"
 #include "objects/XObjectHandle.h"
+#include "objects/XTraitCollection.h"
+#include "scene/XDestructible.h"
 #include "scene/XPlacedObjectLit.h"
 #include "scene/XSceneCollidable.h"
 
@@ -88,7 +90,12 @@ public:
     void Activate() override;
     void Deactivate() override;
     void ResolveLinks() override;
+    // Also every destructible's health and every rule's state.
     void Reset(bool keepVisibility = false) override;
+    // The base copy, then clones of the source's destructibles replace the object's own.
+    void CopyTraitsFrom(const XFileObject& source) override;
+    // Rules whose "On State" names the new state fire.
+    void OnStateChanged() override;
     // The animation (UpdateAnimation), then the lit update, trigger bookkeeping, and the
     // automatic fade-out.
     void Update() override;
@@ -161,16 +168,36 @@ public:
 
     // damage
     // The damage entry: a shot ('source', may be null, then 'amount' is the damage) hitting the
-    // object ('hit' may be null). Here only the destructible steps run; true when damage was
-    // applied. Actors add health and armour.
+    // object ('hit' may be null). Ignored (false) while hidden; the shooter learns of the hit;
+    // then the destructible steps. True when the damage also counts for the object itself.
     virtual bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount);
-    // The destructible steps of a hit; false when they applied nothing (always, until placed
-    // meshes carry destructibles).
+    // The destructible steps of a hit of 'amount': one running damage value through every
+    // destructible's modifiers; rules whose threshold the health reached fire. True when the
+    // object has destructibles and none that a rule reached blocks the owner's damage.
     virtual bool ApplyDestructibleDamage(XAmmunitionBase* source, const XRayHit* hit, float amount);
     // Whether the object carries destructibles.
-    virtual bool HasDestructibles() const { return false; }
+    bool HasDestructibles() const { return !m_destructibles.Get().IsEmpty(); }
+    const TList<TAutoPtr<XDestructible>>& GetDestructibles() const { return m_destructibles.Get(); }
+    // The object owns the destructible from the call on.
+    void AddDestructible(XDestructible* destructible);
     // For a destructible that follows its owner's health: whether that health is used up.
     virtual bool IsOwnerHealthDepleted() const { return false; }
+    // Whether a destructible whose own health is above 0 counts as destroyed anyway.
+    virtual bool CountsAsDestroyed(const XDestructible& destructible) const;
+    // Every destructible that follows the owner's health takes 'health' as its own.
+    void SetFollowedHealth(float health);
+    // True when the object has destructibles and all are destroyed (as of the last update).
+    bool AreAllDestructiblesDestroyed() const { return m_allDestroyed; }
+    bool AreDestructiblesActive() const { return m_destructiblesActive; }
+    void SetDestructiblesActive(bool active) { m_destructiblesActive = active; }
+    void ResetDestructibleTimers();
+    // The ammunition kind that state rules test: the damage over time running on the object,
+    // -1 for none.
+    virtual int GetLastHitAmmoKind() const { return m_lastHitAmmo; }
+    // The rules of that name (byte for byte) in every destructible fire with this object as
+    // target; spent flags and thresholds do not count. 'firstOnly' takes one rule per
+    // destructible.
+    void TriggerNamedRules(const char* ruleName, bool firstOnly);
 
     // collision
     XCollidable* GetCollidable() const override { return m_collidable.Get(); }
@@ -261,6 +288,7 @@ private:
     XTraitbool m_noWaypoints;
     XTraitEnum<EShapeType> m_collidableShape;
     XTraitPlacement m_collidablePlacement;
+    XTraitList<XDestructible> m_destructibles;
 
     TAutoPtr<XMeshObject> m_meshInstance;
     TArray<uint8_t> m_subMeshVisibility;   // of the instance's sub-meshes when it was made
@@ -278,6 +306,8 @@ private:
     bool m_waypointsSuspended = false;
     int m_pathSearchNode = -1;
     int m_lastHitAmmo = -1;
+    bool m_allDestroyed = false;
+    bool m_destructiblesActive = true;
     bool m_animationUpdated = false;
     TAutoPtr<XAnimController> m_controller;   // after the instance: destroyed before it
 };

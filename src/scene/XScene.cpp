@@ -107,6 +107,8 @@ public:
     void DrawInterfaceContainer() override {}
     void ResetMouseFrameState() override {}
     void ApplyImpactEffect(const char* /*name*/, const Vec3& /*position*/) override {}
+    void StartTimeEffect(float, float, float, float, const char*, const char*) override {}
+    void NotifySceneChanged() override {}
 };
 
 XSceneHost& DefaultHost()

@@ -123,6 +123,13 @@ public:
     // the current camera and the local player's rumble; nothing when there is no such effect or
     // no current camera.
     virtual void ApplyImpactEffect(const char* name, const Vec3& position) = 0;
+    // The engine's slow-motion effect: scale 'level', held 'duration' seconds between its
+    // ease-in and ease-out, with the cues played at its start and end.
+    virtual void StartTimeEffect(float level, float duration, float easeIn, float easeOut, const char* startCue,
+                                 const char* endCue) = 0;
+    // The local player's character controller learns that the static scene changed (a
+    // collidable was removed or added).
+    virtual void NotifySceneChanged() = 0;
     // A particle emitter of that name spawned at the position by the moving-object manager.
     virtual XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) = 0;
 

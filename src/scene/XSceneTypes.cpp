@@ -4,6 +4,7 @@
 #include "scene/XAttachment.h"
 #include "scene/XBillboard.h"
 #include "scene/XCollisionObject.h"
+#include "scene/XDestructible.h"
 #include "scene/XLight.h"
 #include "scene/XLightEnv.h"
 #include "scene/XOccluder.h"
@@ -21,6 +22,8 @@
 void RegisterSceneTypes()
 {
     XRuntimeType::Register<XPlacedObjectMesh>();
+    XRuntimeType::Register<XDestructible>();
+    XRuntimeType::Register<XDestructibleRule>();
     XRuntimeType::Register<XParticleEffector>();
     XRuntimeType::Register<XLight>();
     XRuntimeType::Register<XLightEnv>();

@@ -96,7 +96,7 @@ const XScriptFunctionInfo kTable[kScriptFunctionCount] = {
     {"IsPickupInInventory", "pickup", "Is this pickup in the inventory?", "Items, holograms and destructibles"},
     {"AddPickupToInventory", "pickup", "Add a pickup to the inventory.", "Items, holograms and destructibles"},
     {"RemovePickupFromInventory", "pickup [, bAll = false]", "Remove a pickup from the inventory.", "Items, holograms and destructibles"},
-    {"RunDestructibleRule", nullptr, nullptr, "Items, holograms and destructibles"},
+    {"RunDestructibleRule", "(obj|name), ruleName", "Run a destructible rule in an object.", "Items, holograms and destructibles"},
     {"PlayMovie", nullptr, nullptr, "HUD and interface framework"},
     {"PlayFadeTextID", nullptr, nullptr, "HUD and interface framework"},
     {"PlayFadeTextControlString", "strText, fDisplayTime, fFadeTime, bAlt[, nCtrl0 = -1, nCtrl1 = -1, nCtrl2 = -1, nCtrl3 = -1]}", "Play fade text with controller info from a user created string.", "HUD and interface framework"},

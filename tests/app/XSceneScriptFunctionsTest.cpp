@@ -22,6 +22,8 @@ struct AreaNameHost : NullSceneHost {
     void SetAreaName(const char* name) override { areaName = name; }
     void RestartAreaChangeTimer() override { ++restarts; }
     void ApplyImpactEffect(const char*, const Vec3&) override {}
+    void StartTimeEffect(float, float, float, float, const char*, const char*) override {}
+    void NotifySceneChanged() override {}
 };
 
 class SceneScriptFunctions : public ::testing::Test {

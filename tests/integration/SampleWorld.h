@@ -14,6 +14,7 @@
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
+#include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
 #include "fx/XParticleTypes.h"
 #include "fx/XResourceHandlerParticle.h"
@@ -61,6 +62,7 @@ public:
         RegisterCameraTypes();
         RegisterHudTypes();
         RegisterParticleTypes();
+        RegisterItemTypes();
         m_resources.SetPathState(&m_paths);
         g_pMeshTable = &meshes;
         InstallTextureHandlers(m_resources);
@@ -166,6 +168,8 @@ struct SampleHost : NullSceneHost {
     std::vector<std::string> handlers;
     void SetWorldRunning(bool running) override { worldRunning = running; }
     void ApplyImpactEffect(const char*, const Vec3&) override {}
+    void StartTimeEffect(float, float, float, float, const char*, const char*) override {}
+    void NotifySceneChanged() override {}
     void CallScriptHandler(XSceneObject& object, const char* handler) override
     {
         handlers.push_back(std::string(object.GetName()) + ":" + handler);

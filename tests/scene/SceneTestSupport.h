@@ -58,6 +58,11 @@ public:
     std::string reportedFile;  // the file named by the last report
     void StopAllSound() override { calls.push_back("StopAllSound"); }
     void ApplyImpactEffect(const char* name, const Vec3&) override { calls.push_back(std::string("ApplyImpactEffect ") + name); }
+    void StartTimeEffect(float level, float duration, float, float, const char* startCue, const char*) override
+    {
+        calls.push_back("StartTimeEffect " + std::to_string(level) + " " + std::to_string(duration) + " " + startCue);
+    }
+    void NotifySceneChanged() override { calls.push_back("NotifySceneChanged"); }
     bool PlayCue(int bank, const char* cue) override
     {
         calls.push_back("PlayCue " + std::to_string(bank) + " " + cue);

@@ -79,4 +79,7 @@ public:
     void DrawInterface() override {}
     void DrawInterfaceContainer() override {}
     void ResetMouseFrameState() override {}
+    void ApplyImpactEffect(const char* /*name*/, const Vec3& /*position*/) override {}
+    void StartTimeEffect(float, float, float, float, const char*, const char*) override {}
+    void NotifySceneChanged() override {}
 };

@@ -288,7 +288,10 @@ bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& er
         shared.GetPhysicsRecords().Add(record);
         shared.SetTraitText("Collision.Collidable", "true");
         // Placed objects of the mesh collide with its triangles unless they choose a shape.
-        shared.SetTraitText("Collidable.Shape", "Triangle Mesh");
+        if (!shared.SetTraitText("Collidable.Shape", source.collidableShape.c_str())) {
+            error = source.name + ": no collidable shape \"" + source.collidableShape + "\"";
+            return false;
+        }
     }
     AddRenderMeshes(source, out, materials);
     return true;

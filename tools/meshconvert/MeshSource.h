@@ -22,6 +22,8 @@ struct MeshSource {
     bool hasModel = false;
     AnimFile model;
     bool collidable = true;
+    // The shape placed objects of the mesh collide with unless they choose one.
+    std::string collidableShape = "Triangle Mesh";
 
     size_t VertexCount() const { return positions.size() / 3; }
     // Appends a vertex; its index.

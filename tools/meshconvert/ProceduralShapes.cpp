@@ -211,6 +211,8 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
         error = "Shape: expected Box, Grid or Figure, not \"" + shape + "\"";
         return false;
     }
+    if (auto found = values.find("Collidable Shape"); found != values.end())
+        out.collidableShape = found->second;
     for (const char* material : {"Material"}) {
         auto found = values.find(material);
         if (found != values.end())

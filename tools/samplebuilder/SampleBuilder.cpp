@@ -16,6 +16,7 @@
 #include "core/XMemory.h"
 #include "fontbuilder/FontBuilder.h"
 #include "game/actors/XActorTypes.h"
+#include "game/items/XDestructibleActions.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
@@ -35,6 +36,8 @@
 #include "render/XMeshTable.h"
 #include "scene/XArea.h"
 #include "scene/XAttachment.h"
+#include "scene/XDestructible.h"
+#include "scene/XPlacedObjectMesh.h"
 #include "scene/XRegion.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
@@ -268,6 +271,76 @@ bool AddHudLogic(XHudLogicMgr& logics, const Block& block, const std::string& fi
 bool SetAreaAtmosphere(XAreaBase& area, const Block& block, const std::string& file, Context& context);
 bool AddObject(XObjectMgr& manager, const Block& block, const std::string& file, Context& context);
 
+// A typed rule object of a destructible (a modifier or an action) of the block's class.
+template <class T>
+std::unique_ptr<T> CreateRuleObject(const Block& block, const std::string& file, Context& context)
+{
+    const int typeId = TypeIdOfName(block.type);
+    std::unique_ptr<XFileObjectTyped> created(typeId >= 0 && XRuntimeType::Get(typeId).create ? CreateObjectByTypeId(typeId)
+                                                                                              : nullptr);
+    if (!created || !DynamicCast(created.get(), T::kTypeId)) {
+        context.Fail(Where(file, block) + "no class \"" + block.type + "\" to create here");
+        return nullptr;
+    }
+    std::unique_ptr<T> object(static_cast<T*>(created.release()));
+    object->SetName(block.name.c_str());
+    for (const auto& [key, value] : block.values) {
+        // The gib names are an array, which has no text form: a list separated by commas.
+        if (auto* gibs = dynamic_cast<XDestructibleActionSpawnGibs*>(object.get()); gibs && key == "Gib Meshes.Name") {
+            std::vector<std::string> names;
+            std::istringstream in(value);
+            for (std::string name; std::getline(in, name, ',');)
+                names.push_back(name.substr(name.find_first_not_of(' ') == std::string::npos ? name.size()
+                                                                                            : name.find_first_not_of(' ')));
+            for (int i = 0; i < XDestructibleActionSpawnGibs::kNameCount; ++i)
+                gibs->SetGibName(i, i < static_cast<int>(names.size()) ? names[i].c_str() : "");
+            continue;
+        }
+        if (!SetValue(*object, key, value, Where(file, block), context))
+            return nullptr;
+    }
+    if (!block.children.empty()) {
+        context.Fail(Where(file, block) + "\"" + block.type + "\" holds no blocks");
+        return nullptr;
+    }
+    return object;
+}
+
+// "XDestructible <name> { ... }" inside a placed mesh: its values, then blocks of modifiers and
+// of XDestructibleRule, each rule holding blocks of its actions, in order.
+bool AddDestructible(XPlacedObjectMesh& mesh, const Block& block, const std::string& file, Context& context)
+{
+    auto destructible = std::make_unique<XDestructible>();
+    destructible->SetName(block.name.c_str());
+    for (const auto& [key, value] : block.values)
+        if (!SetValue(*destructible, key, value, Where(file, block), context))
+            return false;
+    destructible->SetHealth(static_cast<float>(destructible->GetStartHealth()));
+    for (const std::unique_ptr<Block>& child : block.children) {
+        if (child->type != "XDestructibleRule") {
+            auto modifier = CreateRuleObject<XDestructibleModifier>(*child, file, context);
+            if (!modifier)
+                return false;
+            destructible->AddModifier(modifier.release());
+            continue;
+        }
+        auto rule = std::make_unique<XDestructibleRule>();
+        rule->SetName(child->name.c_str());
+        for (const auto& [key, value] : child->values)
+            if (!SetValue(*rule, key, value, Where(file, *child), context))
+                return false;
+        for (const std::unique_ptr<Block>& actionBlock : child->children) {
+            auto action = CreateRuleObject<XDestructibleAction>(*actionBlock, file, context);
+            if (!action)
+                return false;
+            rule->AddAction(action.release());
+        }
+        destructible->AddRule(rule.release());
+    }
+    mesh.AddDestructible(destructible.release());
+    return true;
+}
+
 bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& file, Context& context,
                 const char* const* directives, std::vector<std::pair<std::string, std::string>>* found)
 {
@@ -283,6 +356,11 @@ bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& fil
             return false;
     }
     for (const std::unique_ptr<Block>& child : block.children) {
+        if (XPlacedObjectMesh* mesh = XCast<XPlacedObjectMesh>(&object); mesh && child->type == "XDestructible") {
+            if (!AddDestructible(*mesh, *child, file, context))
+                return false;
+            continue;
+        }
         if (child->name.empty()) {
             if (XAreaBase* area = XCast<XAreaBase>(&object); area && child->type == "Area_Positions") {
                 if (!ApplyPositions(area->GetPositions(), *child, file, context))

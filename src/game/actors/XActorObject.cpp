@@ -286,6 +286,8 @@ bool XActorObject::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float
     if (m_ignoreSplash && source && source->GetDamageMode() == XAmmunitionBase::DAMAGE_RADIUS)
         return false;
     XCombatant* attacker = ShooterOf(source);
+    // Destructibles that follow the actor's health see it, armour included, before the hit.
+    SetFollowedHealth(m_health + m_armor);
 
     const float damage = source ? source->GetDamage(GetPosition()) * GetDamageModifier(source->GetAmmoType()) : amount;
     const float ratio = source ? source->GetArmorRatio() : 1.0f;

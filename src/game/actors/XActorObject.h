@@ -120,6 +120,8 @@ public:
     bool HasDamageOverTime() const { return m_dotActive; }
     float GetDamageOverTimeRate() const { return m_dotRate; }
     int GetDamageOverTimeKind() const { return m_dotKind; }
+    // State rules of the destructibles test the damage over time running on the actor.
+    int GetLastHitAmmoKind() const override { return m_dotActive ? m_dotKind : -1; }
     XActorObject* GetDamageOverTimeSource() const { return m_dotSource; }
 
     // the pickup collector

@@ -4,6 +4,7 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
+#include "scene/XPlacedObjectMesh.h"
 #include "script/ScriptFunctionRegistration.h"
 
 #include <lua.h>
@@ -54,6 +55,18 @@ struct RemovePickupFromInventory {
     }
 };
 
+struct RunDestructibleRule {
+    static constexpr const char* kName = "RunDestructibleRule";
+    static int Body(XScriptArgs& args)
+    {
+        auto* object = static_cast<XPlacedObjectMesh*>(args.Object(1, TypeId::XPlacedObjectMesh));
+        if (!object)
+            return XScriptArgs::kFailed;
+        object->TriggerNamedRules(args.String(2), false);
+        return 0;
+    }
+};
+
 }  // namespace
 
 void RegisterInventoryScriptFunctions()
@@ -61,4 +74,5 @@ void RegisterInventoryScriptFunctions()
     RegisterScriptFunction<IsPickupInInventory>();
     RegisterScriptFunction<AddPickupToInventory>();
     RegisterScriptFunction<RemovePickupFromInventory>();
+    RegisterScriptFunction<RunDestructibleRule>();
 }

@@ -1,5 +1,6 @@
 #include "game/items/XItemTypes.h"
 
+#include "game/items/XDestructibleActions.h"
 #include "game/items/XItemAmmo.h"
 #include "game/items/XItemBarrel.h"
 #include "game/items/XItemImpactEffect.h"
@@ -17,4 +18,5 @@ void RegisterItemTypes()
     XRuntimeType::Register<XItemHardHologram>();
     XRuntimeType::Register<XItemPowerup>();
     XRuntimeType::Register<XItemImpactEffect>();
+    RegisterDestructibleTypes();
 }

@@ -237,3 +237,54 @@ TEST(NonCombatantTest, ImmuneUntilItsFirstUpdateAndThenOnlyThePlayerHurtsIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A rule action that counts its runs.
+class CountingAction : public XDestructibleAction {
+public:
+    explicit CountingAction(int* runs) : m_runs(runs) {}
+    XDestructibleAction* Clone() const override { return new CountingAction(m_runs); }
+    void Execute(XSceneObject*, XMesh*, const XRayHit*, XAmmunitionBase*) override { ++*m_runs; }
+
+private:
+    int* m_runs;
+};
+
+TEST_F(ActorDamageTest, DestructiblesFollowTheActorsHealthAndMayBlockItsDamage)
+{
+    int runs = 0;
+    auto* follows = new XDestructible();
+    follows->SetUsesAiHealth(true);
+    follows->SetStartHealth(1000);
+    auto* rule = new XDestructibleRule();
+    rule->SetThreshold(50);
+    rule->AddAction(new CountingAction(&runs));
+    follows->AddRule(rule);
+    actor.AddDestructible(follows);
+    actor.AddArmor(20.0f);
+    shot.damage = 60.0f;
+    shot.armorRatio = 0.0f;
+    // The destructible starts from health plus armour (120) and falls by the shot's damage.
+    EXPECT_TRUE(actor.TakeDamage(&shot, nullptr, 0.0f));
+    EXPECT_FLOAT_EQ(follows->GetHealth(), 60.0f);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FLOAT_EQ(actor.GetHealth(), 40.0f);
+    EXPECT_TRUE(actor.TakeDamage(&shot, nullptr, 0.0f));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(actor.CountsAsDestroyed(*follows));
+
+    XCombatant guarded;
+    guarded.SetHealth(100.0f);
+    auto* shield = new XDestructible();
+    shield->SetBlocksAiDamage(true);
+    auto* never = new XDestructibleRule();
+    never->SetThreshold(-1000);
+    shield->AddRule(never);
+    guarded.AddDestructible(shield);
+    EXPECT_FALSE(guarded.TakeDamage(nullptr, nullptr, 30.0f));
+    EXPECT_FLOAT_EQ(guarded.GetHealth(), 100.0f);
+    EXPECT_FLOAT_EQ(shield->GetHealth(), 70.0f);
+}
+
+}  // namespace

@@ -1,0 +1,610 @@
+#include "ItemTestSupport.h"
+#include "scene/SceneTestSupport.h"
+
+#include "anim/XRayHit.h"
+#include "core/XFileBuffer.h"
+#include "game/items/XDestructibleActions.h"
+#include "game/items/XInventoryScriptFunctions.h"
+#include "script/ScriptFunctionRegistration.h"
+#include "script/XScriptArgs.h"
+#include "objects/XObjectRegistry.h"
+#include "objects/XSceneStates.h"
+#include "scene/XDestructible.h"
+#include "scene/XLight.h"
+#include "scene/XPlacedObjectMesh.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A shot as the tests want it.
+class TestShot final : public XAmmunitionBase {
+public:
+    XObjectHandle GetShooter() const override { return shooter; }
+    float GetDamage(const Vec3&) const override { return damage; }
+    int GetAmmoType() const override { return kind; }
+    float GetArmorRatio() const override { return 0.0f; }
+    float GetResidualRate(const Vec3&) const override { return 0.0f; }
+    float GetResidualDuration() const override { return 0.0f; }
+    bool ResidualCausesStun() const override { return false; }
+    int GetDamageMode() const override { return DAMAGE_DIRECT; }
+    bool CausesDestruction() const override { return destroys; }
+    float GetExplosiveForce() const override { return force; }
+
+    XObjectHandle shooter;
+    float damage = 10.0f;
+    int kind = AMMO_TYPE_BULLET;
+    bool destroys = true;
+    float force = 0.0f;
+};
+
+// What one run of an action saw.
+struct ActionRun {
+    XSceneObject* target;
+    bool hadHit;
+    bool hadShot;
+    int shotKind;
+    float shotForce;
+};
+
+class RecordingAction : public XDestructibleAction {
+public:
+    explicit RecordingAction(std::vector<ActionRun>* runs) : m_runs(runs) {}
+    XDestructibleAction* Clone() const override { return new RecordingAction(m_runs); }
+    void Execute(XSceneObject* target, XMesh*, const XRayHit* hit, XAmmunitionBase* shot) override
+    {
+        m_runs->push_back({target, hit != nullptr, shot != nullptr, shot ? shot->GetAmmoType() : -1,
+                           shot ? shot->GetExplosiveForce() : 0.0f});
+    }
+
+private:
+    std::vector<ActionRun>* m_runs;
+};
+
+// A placed mesh whose damage over time the test sets.
+class DotMesh : public XPlacedObjectMesh {
+public:
+    int GetLastHitAmmoKind() const override { return dot; }
+    int dot = -1;
+};
+
+class Destructibles : public ::testing::Test {
+protected:
+    Destructibles()
+    {
+        itemtest::RegisterItemClasses();
+        fixture.clocks.m_fGameTime = 10.0f;
+        fixture.clocks.m_fRealTime = 10.0f;
+    }
+
+    XDestructible* AddDestructible(XPlacedObjectMesh& mesh, int health)
+    {
+        auto* destructible = new XDestructible();
+        destructible->SetStartHealth(health);
+        mesh.AddDestructible(destructible);
+        return destructible;
+    }
+    XDestructibleRule* AddRule(XDestructible& destructible, int threshold, bool once = true)
+    {
+        auto* rule = new XDestructibleRule();
+        rule->SetThreshold(threshold);
+        rule->SetTriggerOnce(once);
+        rule->AddAction(new RecordingAction(&runs));
+        destructible.AddRule(rule);
+        return rule;
+    }
+    void Step(float gameSeconds, float realSeconds)
+    {
+        fixture.clocks.m_fGameTime += gameSeconds;
+        fixture.clocks.m_fRealTime += realSeconds;
+    }
+
+    XObjectRegistry::Scope registry;
+    SceneFixture fixture;
+    std::vector<ActionRun> runs;
+};
+
+TEST_F(Destructibles, TheDamageEntryFollowsThresholdsFiltersAndModifiers)
+{
+    struct Case {
+        const char* what;
+        bool once;
+        std::vector<float> hits;
+        std::vector<size_t> runsAfter;
+    };
+    const Case cases[] = {
+        {"a health equal to the threshold fires", true, {50.0f}, {1}},
+        {"Trigger Once fires once", true, {30.0f, 30.0f, 30.0f}, {0, 1, 1}},
+        {"a repeating rule fires on every later hit", false, {30.0f, 30.0f, 30.0f}, {0, 1, 2}},
+        {"a hit of 0 fires nothing", false, {0.0f, 60.0f, 0.0f}, {0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        runs.clear();
+        XPlacedObjectMesh mesh;
+        XDestructible* destructible = AddDestructible(mesh, 100);
+        AddRule(*destructible, 50, c.once);
+        for (size_t i = 0; i < c.hits.size(); ++i) {
+            EXPECT_TRUE(mesh.TakeDamage(nullptr, nullptr, c.hits[i])) << c.what;
+            EXPECT_EQ(runs.size(), c.runsAfter[i]) << c.what << " hit " << i;
+        }
+    }
+}
+
+TEST_F(Destructibles, OneRunningDamageValueCrossesTheDestructibles)
+{
+    XPlacedObjectMesh mesh;
+    XDestructible* first = AddDestructible(mesh, 100);
+    auto* doubling = new XDestructibleModifierDamageScale();
+    doubling->SetAmmoScale(2.0f);
+    first->AddModifier(doubling);
+    XDestructible* second = AddDestructible(mesh, 100);
+    TestShot shot;
+    shot.damage = 10.0f;
+    EXPECT_TRUE(mesh.TakeDamage(&shot, nullptr, 0.0f));
+    EXPECT_FLOAT_EQ(first->GetHealth(), 80.0f);
+    EXPECT_FLOAT_EQ(second->GetHealth(), 80.0f);
+
+    // Plasma is not the modifier's kind: both take the plain damage.
+    shot.kind = AMMO_TYPE_PLASMA;
+    mesh.TakeDamage(&shot, nullptr, 0.0f);
+    EXPECT_FLOAT_EQ(first->GetHealth(), 70.0f);
+    EXPECT_FLOAT_EQ(second->GetHealth(), 70.0f);
+}
+
+TEST_F(Destructibles, AGuardedSubMeshIgnoresOtherHitsButTakesSplash)
+{
+    XPlacedObjectMesh mesh;
+    XDestructible* lid = AddDestructible(mesh, 100);
+    lid->SetSubmesh("Lid");
+    XRayHit hit;   // names no sub-mesh
+    mesh.TakeDamage(nullptr, &hit, 30.0f);
+    EXPECT_FLOAT_EQ(lid->GetHealth(), 100.0f);
+    mesh.TakeDamage(nullptr, nullptr, 30.0f);
+    EXPECT_FLOAT_EQ(lid->GetHealth(), 70.0f);
+}
+
+TEST_F(Destructibles, TheAmmoFilterStopsTheRuleNotTheDamage)
+{
+    XPlacedObjectMesh mesh;
+    XDestructible* destructible = AddDestructible(mesh, 100);
+    XDestructibleRule* rule = AddRule(*destructible, 90, false);
+    rule->SetAmmoFilter(AMMO_TYPE_PLASMA, 1);
+    TestShot plasma;
+    plasma.kind = AMMO_TYPE_PLASMA;
+    plasma.damage = 20.0f;
+    mesh.TakeDamage(&plasma, nullptr, 0.0f);
+    EXPECT_FLOAT_EQ(destructible->GetHealth(), 80.0f);
+    EXPECT_TRUE(runs.empty());
+    mesh.TakeDamage(nullptr, nullptr, 5.0f);   // splash: no shot to filter
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(rule->AcceptsAmmoType(-1));
+    EXPECT_FALSE(rule->AcceptsAmmoType(8));
+    EXPECT_FALSE(rule->AcceptsAmmoType(-2));
+}
+
+TEST_F(Destructibles, ShotsThatCauseNoDestructionPassOverPropsUnlessAllowed)
+{
+    XPlacedObjectMesh mesh;
+    XDestructible* plain = AddDestructible(mesh, 100);
+    XDestructible* allowing = AddDestructible(mesh, 100);
+    allowing->SetNonDestructibleAmmoCanDestroy(true);
+    TestShot shot;
+    shot.destroys = false;
+    mesh.TakeDamage(&shot, nullptr, 0.0f);
+    EXPECT_FLOAT_EQ(plain->GetHealth(), 100.0f);
+    EXPECT_FLOAT_EQ(allowing->GetHealth(), 90.0f);
+}
+
+TEST_F(Destructibles, BlockingNeedsARuleTheDamageReachedAndAHiddenObjectTakesNothing)
+{
+    XPlacedObjectMesh mesh;
+    XDestructible* destructible = AddDestructible(mesh, 100);
+    destructible->SetBlocksAiDamage(true);
+    AddRule(*destructible, 0);
+    auto* nothing = new XDestructibleModifierDamageScale();
+    nothing->SetAmmoScale(0.0f);
+    destructible->AddModifier(nothing);
+    TestShot shot;
+    // Scaled to 0: nothing changes and the result stands.
+    EXPECT_TRUE(mesh.TakeDamage(&shot, nullptr, 0.0f));
+    EXPECT_FLOAT_EQ(destructible->GetHealth(), 100.0f);
+    // Unscaled damage reaches the unspent rule: the owner's own damage is blocked.
+    EXPECT_FALSE(mesh.TakeDamage(nullptr, nullptr, 10.0f));
+    EXPECT_FLOAT_EQ(destructible->GetHealth(), 90.0f);
+
+    XPlacedObjectMesh bare;
+    EXPECT_FALSE(bare.TakeDamage(nullptr, nullptr, 10.0f));
+    mesh.SetVisible(false, true);
+    EXPECT_FALSE(mesh.TakeDamage(nullptr, nullptr, 10.0f));
+    EXPECT_FLOAT_EQ(destructible->GetHealth(), 90.0f);
+}
+
+TEST_F(Destructibles, ADelayRunsOnceAfterTheLastTriggerWithWhatTheShotWas)
+{
+    XPlacedObjectMesh mesh;
+    XDestructible* destructible = AddDestructible(mesh, 100);
+    XDestructibleRule* rule = AddRule(*destructible, 0, false);
+    rule->SetTimeDelay(2.0f);
+    {
+        TestShot shot;
+        shot.kind = AMMO_TYPE_MISSILE;
+        shot.force = 40.0f;
+        rule->Trigger(&mesh, nullptr, nullptr, &shot);
+    }   // the shot ends before the delay has passed
+    Step(1.0f, 1.0f);
+    rule->Trigger(&mesh, nullptr, nullptr, nullptr);
+    TestShot later;
+    later.kind = AMMO_TYPE_NAPALM;
+    later.force = 12.0f;
+    rule->Trigger(&mesh, nullptr, nullptr, &later);
+    Step(1.9f, 1.9f);
+    mesh.Update();
+    EXPECT_TRUE(runs.empty());
+    Step(0.1f, 0.1f);
+    mesh.Update();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].target, &mesh);
+    EXPECT_TRUE(runs[0].hadShot);
+    EXPECT_EQ(runs[0].shotKind, AMMO_TYPE_NAPALM);
+    EXPECT_FLOAT_EQ(runs[0].shotForce, 12.0f);
+    Step(5.0f, 5.0f);
+    mesh.Update();
+    EXPECT_EQ(runs.size(), 1u);
+}
+
+TEST_F(Destructibles, EveryAcceptedTriggerIsBroadcastAndACoolDownIgnoresTriggersSilently)
+{
+    // An object of the party with behaviour receives the world's broadcasts.
+    auto* listener = new XPlacedObjectMesh();
+    listener->SetTraitText("AI.Has Behavior", "true");
+    fixture.scene.GetParty().AddChild(listener);
+    const int queuedBefore = registry.Get().GetQueuedEventCount();
+
+    XPlacedObjectMesh mesh;
+    XDestructible* destructible = AddDestructible(mesh, 100);
+    XDestructibleRule* rule = AddRule(*destructible, 0, false);
+    rule->SetName("Burst");
+    rule->SetRetriggerTime(5.0f);
+    rule->Trigger(&mesh, nullptr, nullptr, nullptr);
+    EXPECT_EQ(runs.size(), 1u);
+    const int queuedAfterOne = registry.Get().GetQueuedEventCount();
+    EXPECT_EQ(queuedAfterOne, queuedBefore + 1);
+
+    Step(1.0f, 4.9f);
+    mesh.Update();
+    rule->Trigger(&mesh, nullptr, nullptr, nullptr);
+    mesh.TriggerNamedRules("Burst", false);
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_EQ(registry.Get().GetQueuedEventCount(), queuedAfterOne);
+
+    Step(0.0f, 0.1f);
+    mesh.Update();
+    mesh.TriggerNamedRules("Burst", false);
+    EXPECT_EQ(runs.size(), 2u);
+    mesh.TriggerNamedRules("burst", false);   // names are byte for byte
+    EXPECT_EQ(runs.size(), 2u);
+}
+
+TEST_F(Destructibles, StateRulesMatchNamesInAnyCaseAndTheDamageOverTimeFilter)
+{
+    DotMesh mesh;
+    XDestructible* destructible = AddDestructible(mesh, 100);
+    destructible->SetDestructible(false);   // state rules still run
+    XDestructibleRule* death = AddRule(*destructible, -1000);
+    death->SetOnState("state_death");
+    XDestructibleRule* unknown = AddRule(*destructible, -1000);
+    unknown->SetOnState("STATE_NOT_A_STATE");
+    death->SetAmmoFilter(AMMO_TYPE_POISON, 1);
+
+    mesh.dot = AMMO_TYPE_POISON;
+    mesh.SetState(STATE_DEATH, false);
+    EXPECT_TRUE(runs.empty());
+    mesh.dot = -1;
+    mesh.SetState(STATE_IDLE, false);
+    EXPECT_TRUE(runs.empty());
+    mesh.SetState(STATE_DEATH, false);
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(death->IsSpent());
+    mesh.SetState(STATE_DEATH, false);
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_FALSE(unknown->IsSpent());
+}
+
+TEST_F(Destructibles, ClonesAreDeepAndUnspentAndResetRestoresHealthAndRules)
+{
+    XPlacedObjectMesh source;
+    XDestructible* destructible = AddDestructible(source, 100);
+    destructible->AddModifier(new XDestructibleModifierDamageScale());
+    XDestructibleRule* rule = AddRule(*destructible, 50);
+    rule->SetTrackingGroup(10);   // "K"
+    source.TakeDamage(nullptr, nullptr, 60.0f);
+    ASSERT_TRUE(rule->IsSpent());
+
+    XPlacedObjectMesh copy;
+    copy.CopyTraitsFrom(source);
+    ASSERT_EQ(copy.GetDestructibles().GetCount(), 1);
+    const XDestructible& cloned = *copy.GetDestructibles().GetHead()->value;
+    EXPECT_NE(&cloned, destructible);
+    EXPECT_FLOAT_EQ(cloned.GetHealth(), 100.0f);
+    EXPECT_EQ(cloned.GetModifiers().GetCount(), 1);
+    ASSERT_EQ(cloned.GetRules().GetCount(), 1);
+    EXPECT_FALSE(cloned.GetRules().GetHead()->value->IsSpent());
+    EXPECT_NE(cloned.GetRules().GetHead()->value.Get(), rule);
+    EXPECT_EQ(copy.GetTrackingLetter(), 'K');
+
+    source.Reset();
+    EXPECT_FLOAT_EQ(destructible->GetHealth(), 100.0f);
+    EXPECT_FALSE(rule->IsSpent());
+}
+
+TEST_F(Destructibles, RecordsRoundTripByteForByte)
+{
+    XDestructible destructible;
+    destructible.SetName("Crate");
+    destructible.SetStartHealth(75);
+    destructible.SetSubmesh("Lid");
+    auto* scale = new XDestructibleModifierDamageScale();
+    scale->SetAmmoType(AMMO_TYPE_MISSILE);
+    scale->SetAmmoScale(3.0f);
+    destructible.AddModifier(scale);
+    auto* rule = new XDestructibleRule();
+    rule->SetThreshold(10);
+    rule->SetAmmoFilter(2, 7);
+    auto* splash = new XDestructibleActionSplashDamage();
+    splash->Set(40.0f, 6.0f, 3.0f);
+    rule->AddAction(splash);
+    auto* gibs = new XDestructibleActionSpawnGibs();
+    gibs->SetGibNames({"GibA", "GibB"});
+    rule->AddAction(gibs);
+    destructible.AddRule(rule);
+
+    XFileBuffer first;
+    destructible.Save(first);
+    std::string bytes(reinterpret_cast<const char*>(first.GetBuffer()), first.GetPosition());
+    XFileBuffer stream;
+    stream.OpenMemory(bytes.data(), bytes.size());
+    std::unique_ptr<XDestructible> loaded(XDestructible::CreateFromStream(stream));
+    ASSERT_TRUE(loaded);
+    EXPECT_FLOAT_EQ(loaded->GetHealth(), 75.0f);
+    XFileBuffer second;
+    loaded->Save(second);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.GetBuffer()), second.GetPosition()), bytes);
+}
+
+// ---- actions ---------------------------------------------------------------------------------
+
+// A script that records what each handler was given.
+class TypedScript : public XObjectScript {
+public:
+    bool Init(XSceneObject*, bool) override { return true; }
+    void Close() override {}
+    void Resume() override {}
+    bool IsOpen() const override { return true; }
+    bool CallHandler(const char* name) override { return Add(name, "none"); }
+    bool CallHandlerWithObject(const char* name, XSceneObject*) override { return Add(name, "object"); }
+    bool CallHandlerWithNumber(const char* name, int32_t value) override
+    {
+        return Add(name, "number " + std::to_string(value));
+    }
+    bool CallHandlerWithBool(const char* name, bool value) override
+    {
+        return Add(name, std::string("bool ") + (value ? "true" : "false"));
+    }
+    bool CallHandlerWithString(const char* name, const char* text) override
+    {
+        return Add(name, std::string("string ") + text);
+    }
+    std::vector<std::string> calls;
+
+private:
+    bool Add(const char* name, const std::string& value)
+    {
+        calls.push_back(std::string(name) + " " + value);
+        return true;
+    }
+};
+
+TEST(DestructibleActionRunScript, TheArgumentIsTypedByItsText)
+{
+    const struct {
+        const char* argument;
+        const char* call;
+    } cases[] = {
+        {"007", "f number 7"},   {"True", "f string True"}, {"true", "f bool true"},
+        {"false", "f bool false"}, {"-1", "f string -1"},   {"1.5", "f string 1.5"},
+        {"", "f none"},           {"99999999999", "f number 2147483647"},
+    };
+    for (const auto& c : cases) {
+        TypedScript script;
+        XDestructibleActionRunScript::CallWithArgument(script, "f", c.argument);
+        ASSERT_EQ(script.calls.size(), 1u) << c.argument;
+        EXPECT_EQ(script.calls[0], c.call) << c.argument;
+    }
+}
+
+TEST_F(Destructibles, SplashDamageFallsOffToNothingAtTheRangeAndSparesItsSource)
+{
+    auto place = [&](const char* name, float x) {
+        auto* mesh = new XPlacedObjectMesh();
+        mesh->SetName(name);
+        mesh->SetPosition(Vec3{x, 0.0f, 0.0f}, true);
+        AddDestructible(*mesh, 100);
+        fixture.scene.GetWorldSpawnMgr().AddChild(mesh);
+        return mesh;
+    };
+    XPlacedObjectMesh* centre = place("centre", 0.0f);
+    XPlacedObjectMesh* twin = place("twin", 0.0f);
+    XPlacedObjectMesh* half = place("half", 3.0f);
+    XPlacedObjectMesh* edge = place("edge", 6.0f);
+    XDestructibleActionSplashDamage splash;
+    splash.Set(40.0f, 6.0f, 0.0f);
+    splash.Execute(centre, nullptr, nullptr, nullptr);
+    auto health = [](XPlacedObjectMesh* mesh) { return mesh->GetDestructibles().GetHead()->value->GetHealth(); };
+    EXPECT_FLOAT_EQ(health(centre), 100.0f);
+    EXPECT_FLOAT_EQ(health(twin), 60.0f);
+    EXPECT_FLOAT_EQ(health(half), 80.0f);
+    EXPECT_FLOAT_EQ(health(edge), 100.0f);
+}
+
+TEST_F(Destructibles, TwoExplodingObjectsDoNotSetEachOtherOffForever)
+{
+    auto place = [&](const char* name, float x) {
+        auto* mesh = new XPlacedObjectMesh();
+        mesh->SetName(name);
+        mesh->SetPosition(Vec3{x, 0.0f, 0.0f}, true);
+        XDestructible* destructible = AddDestructible(*mesh, 1000000);
+        auto* rule = new XDestructibleRule();
+        rule->SetThreshold(1000000);
+        rule->SetTriggerOnce(false);
+        auto* splash = new XDestructibleActionSplashDamage();
+        splash->Set(10.0f, 5.0f, 0.0f);
+        rule->AddAction(splash);
+        rule->AddAction(new RecordingAction(&runs));
+        destructible->AddRule(rule);
+        fixture.scene.GetWorldSpawnMgr().AddChild(mesh);
+        return mesh;
+    };
+    XPlacedObjectMesh* a = place("a", 0.0f);
+    place("b", 1.0f);
+    a->TakeDamage(nullptr, nullptr, 1.0f);
+    // a splashes b; b's splash hits a, whose second splash spares b, which is still exploding.
+    EXPECT_EQ(runs.size(), 3u);
+}
+
+TEST_F(Destructibles, SubmeshVisibilityWithNothingToChangeNotifiesNoController)
+{
+    XPlacedObjectMesh mesh;
+    XDestructibleActionSubmeshVisibility hide;
+    hide.Set(false, true, "");
+    mesh.SetVisible(false, true);
+    hide.Execute(&mesh, nullptr, nullptr, nullptr);
+    EXPECT_EQ(std::count(fixture.host.calls.begin(), fixture.host.calls.end(), "NotifySceneChanged"), 0);
+    mesh.SetVisible(true, true);
+    hide.Execute(&mesh, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(mesh.IsVisible());
+    EXPECT_EQ(std::count(fixture.host.calls.begin(), fixture.host.calls.end(), "NotifySceneChanged"), 1);
+}
+
+TEST_F(Destructibles, SpawnPlacementsOfEveryType)
+{
+    XPlacedObjectMesh target;
+    Mat4 world;
+    world.SetRow(0, Vec3{0.0f, 2.0f, 0.0f});
+    world.SetRow(1, Vec3{-2.0f, 0.0f, 0.0f});
+    world.SetRow(2, Vec3{0.0f, 0.0f, 2.0f});
+    world.SetTranslation(Vec3{10.0f, 20.0f, 30.0f});
+    target.SetTransform(world, true);
+    XPlacement offset(Vec3{1.0f, 0.0f, 0.0f});
+    XDestructibleActionSpawnParticles action;
+    XRayHit hit;
+    hit.m_point = Vec3{5.0f, 5.0f, 5.0f};
+    hit.m_normal = Vec3{1.0f, 0.0f, 0.0f};
+
+    auto near = [](const Vec3& a, const Vec3& b) { return (a - b).Length() < 1e-4f; };
+    XPlacement out;
+    action.SetSpawn(SPAWN_PLACEMENT_FROM_HIT_LOCATION, offset);
+    action.GetSpawnPlacement(&target, nullptr, &hit, out);
+    EXPECT_TRUE(near(out.GetPosition(), Vec3{6.0f, 5.0f, 5.0f}));
+    EXPECT_TRUE(near(out.matrix.GetRow(2), Vec3{1.0f, 0.0f, 0.0f}));   // +Z turned onto the normal
+
+    // Without a hit, and from the object: the offset in the object's frame.
+    for (const XRayHit* given : {static_cast<const XRayHit*>(nullptr)}) {
+        action.GetSpawnPlacement(&target, nullptr, given, out);
+        EXPECT_TRUE(near(out.GetPosition(), Vec3{10.0f, 22.0f, 30.0f}));
+    }
+    action.SetSpawn(SPAWN_PLACEMENT_FROM_OBJECT, offset);
+    action.GetSpawnPlacement(&target, nullptr, &hit, out);
+    EXPECT_TRUE(near(out.GetPosition(), Vec3{10.0f, 22.0f, 30.0f}));
+    action.GetUnscaledPlacement(&target, nullptr, &hit, out);
+    EXPECT_TRUE(near(out.matrix.GetRow(0), Vec3{0.0f, 1.0f, 0.0f}));
+
+    action.SetSpawn(SPAWN_PLACEMENT_FROM_BONE, offset);
+    action.GetSpawnPlacement(&target, nullptr, &hit, out);
+    EXPECT_TRUE(near(out.GetPosition(), Vec3{1.0f, 0.0f, 0.0f}));
+
+    action.SetSpawn(7, offset);
+    XPlacement untouched;
+    action.GetSpawnPlacement(&target, nullptr, &hit, untouched);
+    EXPECT_TRUE(untouched == XPlacement());
+}
+
+TEST(DestructibleActionSpawnGibs, CountsAndNamesStayInsideWhatTheDataGives)
+{
+    XDestructibleActionSpawnGibs gibs;
+    gibs.SetGibCount(3, 3);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(gibs.DrawGibCount(), 3);
+    gibs.SetGibCount(4, 2);
+    EXPECT_EQ(gibs.DrawGibCount(), 0);
+    gibs.SetGibCount(1, 5);
+    for (int i = 0; i < 20; ++i) {
+        const int count = gibs.DrawGibCount();
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 5);
+    }
+    const int sequence[] = {0, 1, 0, 1, 0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(XDestructibleActionSpawnGibs::NameIndexOf(i, 2, true), sequence[i]);
+    for (int i = 0; i < 20; ++i) {
+        const int drawn = XDestructibleActionSpawnGibs::NameIndexOf(i, 3, false);
+        EXPECT_GE(drawn, 0);
+        EXPECT_LT(drawn, 3);
+    }
+    EXPECT_EQ(XDestructibleActionSpawnGibs::NameIndexOf(0, 0, true), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Destructibles, RunDestructibleRuleTriggersEveryRuleOfThatNameOnAnObjectTheScriptNames)
+{
+    RegisterInventoryScriptFunctions();
+    lua_State* state = luaL_newstate();
+    RegisterScriptFunctions(state);
+    XPlacedObjectMesh mesh;
+    XDestructible* first = AddDestructible(mesh, 100);
+    XDestructibleRule* spent = AddRule(*first, 0);
+    spent->SetName("Open");
+    spent->SetSpent(true);   // named triggers run spent rules too
+    AddRule(*first, 0)->SetName("Other");
+    AddRule(*AddDestructible(mesh, 100), 0)->SetName("Open");
+    lua_pushlightuserdata(state, HandleToScriptValue(XObjectHandle::Of(&mesh)));
+    lua_setglobal(state, "crate");
+
+    ASSERT_EQ(luaL_dostring(state, "RunDestructibleRule(crate, 'Open')"), LUA_OK) << lua_tostring(state, -1);
+    EXPECT_EQ(runs.size(), 2u);
+    EXPECT_NE(luaL_dostring(state, "RunDestructibleRule('NoSuchObject', 'Open')"), LUA_OK);
+    EXPECT_EQ(runs.size(), 2u);
+    lua_close(state);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Destructibles, SpawnDynLightAddsAFadingLightNamedAfterTheActionToTheScene)
+{
+    XPlacedObjectMesh target;
+    target.SetPosition(Vec3{1.0f, 2.0f, 3.0f}, true);
+    XDestructibleActionSpawnDynLight flash;
+    flash.SetName("Flash");
+    ASSERT_TRUE(flash.SetTraitText("Spawn Type", "From Object"));
+    flash.Execute(&target, nullptr, nullptr, nullptr);
+    XLight* light = nullptr;
+    for (const auto& child : fixture.scene.GetWorldSpawnMgr().GetChildren())
+        light = light ? light : XCast<XLight>(child.Get());
+    ASSERT_NE(light, nullptr);
+    EXPECT_STREQ(light->GetName(), "Flash");
+    EXPECT_TRUE(light->IsFading());
+    EXPECT_LT((light->GetPosition() - Vec3{1.0f, 2.0f, 3.0f}).Length(), 1e-4f);
+}
+
+}  // namespace
