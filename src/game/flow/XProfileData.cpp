@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XFileBuffer.h"
+#include "core/XFileSystem.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTextConvert.h"
 #include "core/XTrace.h"
@@ -28,6 +29,41 @@ const char* const kSlotFiles[XProfileData::SLOT_COUNT] = {"Settings", "Achieveme
 const int kSlotSizes[XProfileData::SLOT_COUNT] = {XProfileData::kSettingsSlotSize,
                                                   XProfileData::kAchievementsSlotSize,
                                                   XProfileData::kAttackModesSlotSize, XProfileData::kCampaignSlotSize};
+
+// The last 8 bytes of a slot, zero padding in older files, hold "QCK1" and the checksum of
+// everything before them. A slot whose trailer is all zero predates the check and is taken.
+constexpr uint8_t kCheckMagic[4] = {'Q', 'C', 'K', '1'};
+constexpr size_t kTrailerSize = 8;
+
+uint32_t SlotChecksum(const uint8_t* bytes, size_t length)
+{
+    return ComputeChecksum(bytes, length - kTrailerSize);
+}
+
+void SealSlot(uint8_t* bytes, size_t length)
+{
+    std::memcpy(bytes + length - kTrailerSize, kCheckMagic, sizeof(kCheckMagic));
+    const uint32_t sum = SlotChecksum(bytes, length);
+    for (int i = 0; i < 4; ++i)
+        bytes[length - 4 + i] = static_cast<uint8_t>(sum >> (8 * i));
+}
+
+bool CheckSlot(const uint8_t* bytes, size_t length, const char** why)
+{
+    if (length < kTrailerSize)
+        return true;
+    const uint8_t* trailer = bytes + length - kTrailerSize;
+    static const uint8_t kNone[kTrailerSize] = {};
+    if (!std::memcmp(trailer, kNone, kTrailerSize))
+        return true;
+    uint32_t stored = 0;
+    for (int i = 0; i < 4; ++i)
+        stored |= static_cast<uint32_t>(trailer[4 + i]) << (8 * i);
+    if (!std::memcmp(trailer, kCheckMagic, sizeof(kCheckMagic)) && stored == SlotChecksum(bytes, length))
+        return true;
+    *why = "failed check";
+    return false;
+}
 
 int32_t Get32(const uint8_t* bytes, size_t offset)
 {
@@ -335,12 +371,8 @@ void XProfileData::ApplyVolumes() const
 
 // --- saves and loads ---
 
-void XProfileData::StartSave(int slot)
+bool XProfileData::FillSlot(int slot, TArray<uint8_t>& bytes)
 {
-    Win32UserDataSystem* system = UserData();
-    if (!system || slot < 0 || slot >= SLOT_COUNT)
-        return;
-    TArray<uint8_t> bytes;
     bytes.SetSize(kSlotSizes[slot]);
     std::memset(bytes.GetData(), 0, static_cast<size_t>(bytes.GetCount()));
     if (slot == SLOT_SETTINGS) {
@@ -356,10 +388,22 @@ void XProfileData::StartSave(int slot)
         else
             m_SinglePlayer.Write(buffer);
         const size_t written = buffer.GetPosition();
-        if (written > static_cast<size_t>(bytes.GetCount()))
-            return;
+        if (written > static_cast<size_t>(bytes.GetCount()) - kTrailerSize)
+            return false;
         std::memcpy(bytes.GetData(), buffer.GetBuffer(), written);
     }
+    SealSlot(bytes.GetData(), static_cast<size_t>(bytes.GetCount()));
+    return true;
+}
+
+void XProfileData::StartSave(int slot)
+{
+    Win32UserDataSystem* system = UserData();
+    if (!system || slot < 0 || slot >= SLOT_COUNT)
+        return;
+    TArray<uint8_t> bytes;
+    if (!FillSlot(slot, bytes))
+        return;
     system->SetSlotSize(slot, kSlotSizes[slot]);
     system->Save(m_SlotNames[slot].GetText(), slot, bytes.GetData());
 }
@@ -458,7 +502,9 @@ bool XProfileData::FinishLoad()
     const char* why = "unreadable";
     bool read = false;
     if (result == UserDataSystem::POLL_SUCCEEDED) {
-        read = ReadPart(slot, m_PendingBuffer.GetData(), static_cast<size_t>(m_PendingBuffer.GetCount()), &why);
+        const size_t length = static_cast<size_t>(m_PendingBuffer.GetCount());
+        read = CheckSlot(m_PendingBuffer.GetData(), length, &why) &&
+               ReadPart(slot, m_PendingBuffer.GetData(), length, &why);
     } else if (system && system->GetSlotFileSize(slot, m_SlotNames[slot].GetText()) >= 0) {
         why = "file too short";   // there, but the load could not take a whole slot from it
     } else {
@@ -493,11 +539,7 @@ bool XProfileData::SavePlayerSettings()
     m_bSaveDone = false;
     s_pPlayerBeingSaved = m_pOwner;
     TArray<uint8_t> bytes;
-    bytes.SetSize(kSettingsSlotSize);
-    std::memset(bytes.GetData(), 0, static_cast<size_t>(bytes.GetCount()));
-    uint8_t record[XProfileSettings::kStoredSize];
-    m_Settings.Write(record);
-    std::memcpy(bytes.GetData(), record, sizeof(record));
+    FillSlot(SLOT_SETTINGS, bytes);
     system->SetSlotSize(SLOT_SETTINGS, kSettingsSlotSize);
     const bool saved = system->SaveAndWait(m_SlotNames[SLOT_SETTINGS].GetText(), SLOT_SETTINGS, bytes.GetData());
     m_bSaveDone = true;

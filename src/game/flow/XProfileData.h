@@ -4,8 +4,9 @@
 // through g_pUserDataSystem (or the system given to it). A caller starts a slot's save or load
 // and then calls the finishing step from its update until it reports done.
 //
-// A slot file that is there but does not read (too short, a wrong version or count, a value
-// out of its range) is refused: it is moved aside under a new name (never overwritten), the
+// The last 8 bytes of each slot, zero in older files, hold a check of the rest. A slot file
+// that is there but does not read (too short, a wrong version or count, a value out of its
+// range, a failed check) is refused: it is moved aside under a new name (never overwritten), the
 // defaults of that part apply in memory, and GetRefusalMessage says what happened until the
 // next refusal or ClearRefusalMessage. A missing file gives the defaults without a message.
 // Game thread only.
@@ -135,6 +136,8 @@ private:
     Win32UserDataSystem* UserData() const;
     XControlMgrWin32* Controls() const;
     void ApplyVolumes() const;
+    // The slot's bytes: its part's record, zero padding, and the check in the last 8 bytes.
+    bool FillSlot(int slot, TArray<uint8_t>& bytes);
     // Reads the loaded bytes into the slot's part; 'why' receives the reason of a refusal.
     bool ReadPart(int slot, const uint8_t* bytes, size_t length, const char** why);
     void ResetPart(int slot);

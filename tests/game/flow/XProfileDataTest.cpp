@@ -392,6 +392,10 @@ TEST_F(ProfileSlotsTest, ADamagedFileIsRefusedAndKeptBesideUnderANewName)
     SaveAll(profile);
     std::string campaign = Read("Campaign Progress.dat");
     campaign[0] = 9;   // version
+    std::string flipped = Read("Campaign Progress.dat");
+    flipped[5] ^= 0x10;   // the experience, still a fine value: only the check sees it
+    std::string settings = Read("Settings.dat");
+    settings[16] = 50;   // a volume, in its range
     const struct {
         const char* stem;
         int slot;
@@ -402,6 +406,8 @@ TEST_F(ProfileSlotsTest, ADamagedFileIsRefusedAndKeptBesideUnderANewName)
         {"Achievements.dat", XProfileData::SLOT_ACHIEVEMENTS, std::string(8192, '\3')},   // wrong count
         {"Attack Modes.dat", XProfileData::SLOT_ATTACK_MODES, std::string(2048, '\0')},   // wrong version
         {"Campaign Progress.dat", XProfileData::SLOT_CAMPAIGN, campaign},
+        {"Campaign Progress.dat", XProfileData::SLOT_CAMPAIGN, flipped},
+        {"Settings.dat", XProfileData::SLOT_SETTINGS, settings},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stem);
