@@ -29,7 +29,7 @@ enum TWISTER_STREAM : uint32_t {
     kTwisterAnimJitter = 3,   // not a twister: the animation jitter's own generator
 };
 
-class XEngineGame : public XEngine {
+class XEngineGame : public XEngine, public XProfileHost {
 public:
     XEngineGame();
     ~XEngineGame() override;
@@ -40,6 +40,8 @@ public:
     void UnloadLevel() override;
     void CreatePhysics() override;
     bool IsProfileNameFree(const XWString& name, const XProfileSavedGamePC* profile) const override;
+    XProfileSavedGamePC* GetCurrentProfile() const override { return m_pCurrentProfile; }
+    void SetCurrentProfile(XProfileSavedGamePC* profile) override { m_pCurrentProfile = profile; }
 
     // The frame clock with a counter value of the caller's: StepTime reads the performance
     // counter (or, with a fixed step, adds exactly that step) and comes here.
@@ -85,6 +87,7 @@ public:
     XParty& GetParty() { return m_Party; }
 
     TList<TAutoPtr<XProfileSavedGamePC>> m_Profiles;
+    XProfileSavedGamePC* m_pCurrentProfile = nullptr;   // one of m_Profiles, or null
 
     XTimer m_EffectTimer;
     int m_nEffectState = TIME_SCALE_RAMP_IN;

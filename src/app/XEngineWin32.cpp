@@ -500,8 +500,10 @@ void XEngineWin32::LoadProfiles()
         XString name(find.GetFileName());
         const int keep = name.GetLength() > 4 ? name.GetLength() - 4 : 0;
         XString stem(name.GetText(), keep);
-        m_Profiles.AddTail(TAutoPtr<XProfileSavedGamePC>(
-            new XProfileSavedGamePC(MultiByteToWideString(stem.GetText(), CP_THREAD_ACP), XString(folder.GetText()))));
+        auto* profile =
+            new XProfileSavedGamePC(MultiByteToWideString(stem.GetText(), CP_THREAD_ACP), XString(folder.GetText()));
+        profile->SetHost(this);
+        m_Profiles.AddTail(TAutoPtr<XProfileSavedGamePC>(profile));
     }
 }
 

@@ -4,9 +4,12 @@
 // written: a write that does not fit moves the bytes written so far, [buffer, cursor), into a
 // block larger by as many 4096-byte steps as it needs. The stream never reads or seeks past
 // the end of its block: a read beyond it, or a seek outside it, throws QDV_EXCEPTION_TYPE 1
-// and leaves the position where it was.
+// and leaves the position where it was. With the byte-swap flag set (clear when created), the
+// 32-bit writer and reader store values byte-reversed, for records kept in the other byte order.
 
 #include "core/XFile.h"
+
+#include <cstring>
 
 class XFileBuffer : public XFile {
 public:
@@ -31,13 +34,30 @@ public:
     void* ReserveForWrite(uint32_t n);
 
     void Write16(uint16_t value) { WritePod(value); }
-    void Write32(uint32_t value) { WritePod(value); }
+    void Write32(uint32_t value) { WritePod(m_bSwapBytes ? __builtin_bswap32(value) : value); }
     template <class T>
     void Write4Bytes(const T& value)
     {
-        static_assert(sizeof(T) == 4);
-        WritePod(value);
+        static_assert(sizeof(T) == 4 && std::is_trivially_copyable_v<T>);
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        Write32(bits);
     }
+    uint32_t Read32()
+    {
+        uint32_t value;
+        ReadPod(value);
+        return m_bSwapBytes ? __builtin_bswap32(value) : value;
+    }
+    template <class T>
+    void Read4Bytes(T& value)
+    {
+        static_assert(sizeof(T) == 4 && std::is_trivially_copyable_v<T>);
+        const uint32_t bits = Read32();
+        std::memcpy(&value, &bits, 4);
+    }
+    void SetByteSwap(bool swap) { m_bSwapBytes = swap; }
+    bool IsByteSwapped() const { return m_bSwapBytes; }
     template <class T>
     XFileBuffer& WriteValue(const T& value)
     {
@@ -53,4 +73,6 @@ public:
 private:
     void RequireAvailable(size_t count) const;
     void MakeRoom(size_t count);
+
+    bool m_bSwapBytes = false;
 };

@@ -118,6 +118,12 @@ int XControllerState::FindAction(int control) const
     return -1;
 }
 
+void XControllerState::SetActionControl(int action, int control)
+{
+    if (action >= 0 && action < kActionCount && control >= 0 && control < XGAMEPAD_CONTROL_COUNT)
+        actions[action] = control;
+}
+
 void XControllerState::LoadControlSet(const XControlSet& set)
 {
     for (int action = 0; action < kActionCount; ++action)

@@ -36,6 +36,9 @@ struct XControllerState {
     float GetActionValue(int action) const;
     // The control bound to an action; None out of range.
     int GetActionControl(int action) const;
+    // Binds an action 0..12 to a gamepad control; ignored for an action out of range or a value
+    // that is no gamepad control.
+    void SetActionControl(int action, int control);
     // The first action 0..12 bound to the control, or -1.
     int FindAction(int control) const;
     // Takes the control set's 13 entries.

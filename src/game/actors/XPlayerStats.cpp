@@ -35,13 +35,20 @@ int32_t AddWrapping(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// A memory stream reads back in its own byte order, as its 32-bit writer wrote.
 void Read32(XFile& stream, uint32_t& value)
 {
+    if (auto* buffer = dynamic_cast<XFileBuffer*>(&stream)) {
+        value = buffer->Read32();
+        return;
+    }
     stream.Read(&value, sizeof(value));
 }
 void Read32(XFile& stream, int32_t& value)
 {
-    stream.Read(&value, sizeof(value));
+    uint32_t bits;
+    Read32(stream, bits);
+    value = static_cast<int32_t>(bits);
 }
 void ReadByte(XFile& stream, uint8_t& value)
 {

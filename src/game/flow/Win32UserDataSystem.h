@@ -7,6 +7,8 @@
 #include "game/flow/UserDataSystem.h"
 #include "game/flow/Win32UserDataTask.h"
 
+#include <cstdint>
+
 class Win32UserDataSystem final : public UserDataSystem {
 public:
     enum Slot { SLOT_SETTINGS = 0, SLOT_ACHIEVEMENTS = 1, SLOT_ATTACK_MODES = 2, SLOT_CAMPAIGN = 3 };
@@ -22,6 +24,14 @@ public:
     void Save(const char16_t* displayName, int slotId, const void* data) override;
     void Load(const char16_t* displayName, int slotId, void* destination, int unused) override;
     int Poll() override;
+
+    // the slot files themselves, for the profile's loads
+    // The byte length of the slot's file; -1 when there is no such file.
+    int64_t GetSlotFileSize(int slotId, const char16_t* displayName) const;
+    // Moves the slot's file aside to the first free name "<file>.damaged", "<file>.damaged2",
+    // ..., so that a file that would not read is kept and never overwritten; 'keptAs' receives
+    // the new file name. False when there is no file or no free name.
+    bool SetAsideSlotFile(int slotId, const char16_t* displayName, XString& keptAs) const;
 
 protected:
     bool HasTask() const override { return static_cast<bool>(m_pTask); }

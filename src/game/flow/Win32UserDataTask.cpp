@@ -23,20 +23,25 @@ bool IsPlainStem(const XString& stem)
 
 } // namespace
 
+bool GetUserDataSlotPath(const UserDataItem& slot, const char16_t* displayName, XPath& path)
+{
+    XString stem;
+    if (slot.m_bUseName) {
+        stem = slot.m_strName;
+    } else {
+        char text[260];
+        WideToMultiByte(text, displayName ? displayName : u"", sizeof(text));
+        stem = text;
+    }
+    return IsPlainStem(stem) && XSteamWorksMgr::GetUserFolder(path) && path.AppendFolder(stem.GetText(), ".dat");
+}
+
 Win32UserDataTask::Win32UserDataTask(const char16_t* displayName, const UserDataItem* slot)
     : m_bHasSlot(slot != nullptr)
 {
     m_strDisplayName = displayName ? displayName : u"";
-    if (!slot)
-        return;
-    m_Slot = *slot;
-    if (slot->m_bUseName) {
-        m_strStem = slot->m_strName;
-    } else {
-        char stem[260];
-        WideToMultiByte(stem, m_strDisplayName.GetText(), sizeof(stem));
-        m_strStem = stem;
-    }
+    if (slot)
+        m_Slot = *slot;
 }
 
 int Win32UserDataTask::Run()
@@ -45,8 +50,7 @@ int Win32UserDataTask::Run()
     case NOT_STARTED: {
         XPath path;
         // No slot, no user folder, or a stem that would leave it: nothing is touched.
-        const bool placed = m_bHasSlot && IsPlainStem(m_strStem) &&
-                            XSteamWorksMgr::GetUserFolder(path) && path.AppendFolder(m_strStem.GetText(), ".dat");
+        const bool placed = m_bHasSlot && GetUserDataSlotPath(m_Slot, m_strDisplayName.GetText(), path);
         m_State = placed && Perform(path.GetText()) ? SUCCEEDED : FAILED;
         return UserDataSystem::POLL_BUSY;
     }

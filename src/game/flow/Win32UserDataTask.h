@@ -10,6 +10,13 @@
 
 #include <cstdint>
 
+class XPath;
+
+// The slot's file: the user folder + "\" + the slot's stem + ".dat", the stem being its name,
+// or its display name when the slot is not named after its name. False when there is no user
+// folder or the stem would leave it.
+bool GetUserDataSlotPath(const UserDataItem& slot, const char16_t* displayName, XPath& path);
+
 class Win32UserDataTask {
 public:
     // 'slot' null: the slot does not exist and the task fails.
@@ -35,7 +42,6 @@ private:
     State m_State = NOT_STARTED;
     bool m_bHasSlot = false;
     XWString m_strDisplayName;
-    XString m_strStem;
     UserDataItem m_Slot;
 };
 

@@ -1,0 +1,165 @@
+#pragma once
+// XProfileData, the profile block the local player holds: its settings record, campaign
+// progress, attack-mode results and awards, each stored in one of the four user-data slots
+// through g_pUserDataSystem (or the system given to it). A caller starts a slot's save or load
+// and then calls the finishing step from its update until it reports done.
+//
+// The last 8 bytes of each slot, zero in older files, hold a check of the rest. A slot file
+// that is there but does not read (too short, a wrong version or count, a value out of its
+// range, a failed check) is refused: it is moved aside under a new name (never overwritten), the
+// defaults of that part apply in memory, and GetRefusalMessage says what happened until the
+// next refusal or ClearRefusalMessage. A missing file gives the defaults without a message.
+// Game thread only.
+
+#include "core/TArray.h"
+#include "core/XString.h"
+#include "game/flow/XAttackModeDataMgr.h"
+#include "game/flow/XAwardMgr.h"
+#include "game/flow/XSinglePlayerDataMgr.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class Win32UserDataSystem;
+class XControlMgrWin32;
+class XControlSet;
+struct XControllerState;
+
+// The 196-byte settings record ("Settings" slot), little-endian.
+struct XProfileSettings {
+    static constexpr size_t kStoredSize = 196;
+    static constexpr size_t kOldStoredSize = 188;
+    static constexpr int kGamepadCount = 13;    // the actions' gamepad controls
+    static constexpr int kKeyboardCount = 28;   // the keys of actions 2 to 29
+    static constexpr int kFirstKeyAction = 2;
+
+    uint8_t vibration;
+    uint8_t invertX;
+    uint8_t invertY;
+    uint8_t playerFlag;   // the player's own
+    uint8_t dpadLayout;
+    uint8_t glow;
+    uint8_t refraction;
+    uint8_t scroll;
+    uint8_t scheme;
+    int32_t lookSensitivity;
+    int32_t effectsVolume;   // percent
+    int32_t musicVolume;
+    int32_t voiceVolume;
+    int32_t fieldOfView;
+    int32_t gamepad[kGamepadCount];     // all 0: the defaults stay
+    int32_t keyboard[kKeyboardCount];   // all 0: the defaults stay
+
+    void SetDefaults();
+    // partial defaults for the option screens
+    void ResetControlPart();   // bytes 0-4, 7, 8, look sensitivity, both assignments
+    void ResetDisplayPart();   // field of view, glow, refraction
+    void ResetVolumes();
+    bool AreVolumesDefault() const;
+    bool IsGamepadAssignmentEmpty() const;
+    bool IsKeyboardAssignmentEmpty() const;
+
+    void Write(uint8_t (&bytes)[kStoredSize]) const;
+    // The record, or the older 188-byte one (which leaves glow, refraction, scroll and the
+    // field of view at their defaults). False, and nothing changed, for a value out of its
+    // range; 'why' says which.
+    bool Read(const uint8_t* bytes, size_t length, const char** why = nullptr);
+    bool ReadOld(const uint8_t* bytes, size_t length, const char** why = nullptr);
+};
+
+class XProfileData {
+public:
+    enum Slot { SLOT_SETTINGS = 0, SLOT_ACHIEVEMENTS = 1, SLOT_ATTACK_MODES = 2, SLOT_CAMPAIGN = 3, SLOT_COUNT = 4 };
+    static constexpr int kSettingsSlotSize = 5020;
+    static constexpr int kAchievementsSlotSize = 8192;
+    static constexpr int kAttackModesSlotSize = 2048;
+    static constexpr int kCampaignSlotSize = 65536;
+    static constexpr int kOldSlotSize = 4096;
+
+    XProfileData();
+    ~XProfileData();
+    XProfileData(const XProfileData&) = delete;
+    XProfileData& operator=(const XProfileData&) = delete;
+
+    // collaborators; null ones fall back to the published managers
+    void SetOwner(XProgressOwner* owner);
+    void SetUserDataSystem(Win32UserDataSystem* system) { m_pUserData = system; }
+    void SetInput(XControlMgrWin32* controls, XControllerState* state);
+
+    // Save state 0, the settings-saving flag, every part at its defaults, the four slot names
+    // (the localized "UserDataName0" to "UserDataName3", or the keys without 'names').
+    void Initialize(bool settingsSaving, const XWString* names = nullptr);
+    // The settings' defaults; the control manager's keys go back to theirs too.
+    void ResetSettings();
+    // The control and look part, with the control manager's keys.
+    void ResetControlSettings();
+    // Whether the stored assignment of the active device (the gamepad when the control manager
+    // has one, else the keyboard) is empty or the default: the gamepad's actions 2 to 12
+    // against 'defaultSet' (the scene's first control set), the keys of actions 2 to 29
+    // against the control manager's defaults.
+    bool IsControlAssignmentDefault(const XControlSet* defaultSet) const;
+    // A stored gamepad assignment binds the controller state's 13 actions, a stored keyboard
+    // assignment the control manager's keys of actions 2 to 29; an empty one changes nothing.
+    void ApplyControls();
+
+    // slots: start a save or load, then finish it from the update until it answers true
+    void StartSave(int slot);
+    // True once the save is over; 'succeeded' says how it went.
+    bool FinishSave(bool* succeeded = nullptr);
+    void StartLoad(int slot);
+    // True once the load is over and its part is read, or at its defaults.
+    bool FinishLoad();
+    // The settings into the "Settings" slot, waiting for the result, when settings saving is
+    // on; the save-done flag is clear meanwhile. True when it was saved.
+    bool SavePlayerSettings();
+
+    const XWString& GetRefusalMessage() const { return m_strRefusal; }
+    void ClearRefusalMessage() { m_strRefusal.Clear(); }
+
+    // parts
+    XProfileSettings& GetSettings() { return m_Settings; }
+    const XProfileSettings& GetSettings() const { return m_Settings; }
+    XSinglePlayerDataMgr& GetSinglePlayer() { return m_SinglePlayer; }
+    XAttackModeDataMgr& GetAttackModes() { return m_AttackModes; }
+    XAwardMgr& GetAwards() { return m_Awards; }
+    const XWString& GetSlotName(int slot) const;
+    int GetSaveState() const { return m_nSaveState; }
+    bool IsSettingsSaving() const { return m_bSettingsSaving; }
+    void SetSettingsSaving(bool saving) { m_bSettingsSaving = saving; }
+    bool IsSaveDone() const { return m_bSaveDone; }
+    bool IsOldSettings() const { return m_bOldSettings; }
+    bool IsOldAchievements() const { return m_bOldAchievements; }
+    // The owner of the block whose settings SavePlayerSettings last wrote.
+    static const XProgressOwner* GetPlayerBeingSaved() { return s_pPlayerBeingSaved; }
+
+private:
+    Win32UserDataSystem* UserData() const;
+    XControlMgrWin32* Controls() const;
+    void ApplyVolumes() const;
+    // The slot's bytes: its part's record, zero padding, and the check in the last 8 bytes.
+    bool FillSlot(int slot, TArray<uint8_t>& bytes);
+    // Reads the loaded bytes into the slot's part; 'why' receives the reason of a refusal.
+    bool ReadPart(int slot, const uint8_t* bytes, size_t length, const char** why);
+    void ResetPart(int slot);
+    void Refuse(int slot, const char* why);
+
+    XProfileSettings m_Settings;
+    XSinglePlayerDataMgr m_SinglePlayer;
+    XAttackModeDataMgr m_AttackModes;
+    XAwardMgr m_Awards;
+    int m_nSaveState = 0;
+    bool m_bSettingsSaving = true;
+    bool m_bSaveDone = true;
+    XWString m_SlotNames[SLOT_COUNT];
+    TArray<uint8_t> m_PendingBuffer;
+    int m_nPendingSlot = -1;
+    bool m_bOldSettings = false;
+    bool m_bOldAchievements = false;
+    XWString m_strRefusal;
+    XProgressOwner* m_pOwner = nullptr;
+    Win32UserDataSystem* m_pUserData = nullptr;
+    XControlMgrWin32* m_pControls = nullptr;
+    XControllerState* m_pControllerState = nullptr;
+
+    static inline const XProgressOwner* s_pPlayerBeingSaved = nullptr;
+};
