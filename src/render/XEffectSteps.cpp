@@ -200,6 +200,28 @@ void SetLight(const XEffectHandles& h, int element, const XRenderLight* light, f
     SetColour4(effect, ps[XEffectHandles::kPixelSpecular], desc.specular);
 }
 
+int PassCount(int lights, int first, int later)
+{
+    return lights <= first ? 1 : (lights - first + later - 1) / later + 1;
+}
+
+void SetPassLights(const XEffectHandles& h, const TArray<const XRenderLight*>& lights, int pass, int first, int later,
+                   bool fogPass, float directionalDistance)
+{
+    const int capacity = pass == 0 ? first : later;
+    const int start = pass == 0 ? 0 : first + (pass - 1) * later;
+    int count = 0;
+    if (!fogPass) {
+        const int left = lights.GetCount() - start;
+        count = left < 0 ? 0 : left < capacity ? left : capacity;
+    }
+    h.effect->SetInt(h.lightCount, count);
+    if (fogPass)
+        return;
+    for (int j = 0; j < capacity; ++j)
+        SetLight(h, j, j < count ? lights[start + j] : nullptr, directionalDistance);
+}
+
 bool UsesShadows(const XSceneObject* owner, const XRenderLight* heaviest)
 {
     const XEffectView& view = View();

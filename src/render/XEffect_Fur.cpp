@@ -1,5 +1,6 @@
 #include "render/XEffect_Fur.h"
 
+#include "render/XEffectTraitRows.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
@@ -23,12 +24,9 @@ const XTraitAttributeLink& XEffect_Fur_Shared::ClassTraits()
     static const TTraitTable traits{XTraitAttributeLink::Empty(),
         TDefaultTraitAttributes{"Additive Blend", &C::additiveBlend, false},
         TDefaultTraitAttributes{"Alpha Ref", &C::alphaRef, 0},
-        TDefaultTraitAttributes{"Two Sided", &C::twoSided, false},
+        QDV_EFFECT_TWO_SIDED_TRAIT,
         TDefaultTraitAttributes{"Lit", &C::lit, true},
-        XEnumTraitAttribute{"Mipmap.MinFilter", &C::minFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MagFilter", &C::magFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MipFilter", &C::mipFilter, EMipFilterType(1)},
-        TDefaultTraitAttributes{"Mipmap.LOD Bias", &C::lodBias, -1.0f},
+        QDV_EFFECT_MIPMAP_TRAITS(1),
         TDefaultTraitAttributes{"Fur.Texture.Programmatic", &C::programmatic, true},
         TDefaultTraitAttributes{"Fur.Shell.Layers", &C::shellLayers, 8},
         TDefaultTraitAttributes{"Fur.Shell.Thickness", &C::shellThickness, 0.5f},

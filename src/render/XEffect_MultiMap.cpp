@@ -1,5 +1,6 @@
 #include "render/XEffect_MultiMap.h"
 
+#include "render/XEffectTraitRows.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
@@ -28,10 +29,7 @@ XEffect_MultiMap_Shared& XEffect_MultiMap_Shared::operator=(const XEffect_MultiM
     TDefaultTraitAttributes{"MultiMap." Colour ".Detail.Texture filename", &C::c##DetailName, nullptr},    \
     TDefaultTraitAttributes{"MultiMap." Colour ".Detail texture scale U", &C::c##DetailScaleU, 4.0f},      \
     TDefaultTraitAttributes{"MultiMap." Colour ".Detail texture scale V", &C::c##DetailScaleV, 4.0f},      \
-    XEnumTraitAttribute{"MultiMap." Colour ".AnimationUV.Type", &C::c##AnimType, ANIMUV_NONE},             \
-    TDefaultTraitAttributes{"MultiMap." Colour ".AnimationUV.Speed", &C::c##AnimSpeed, 0.0f},              \
-    TDefaultTraitAttributes{"MultiMap." Colour ".AnimationUV.NumTilesU", &C::c##AnimTilesU, 1},            \
-    TDefaultTraitAttributes{"MultiMap." Colour ".AnimationUV.NumTilesV", &C::c##AnimTilesV, 1},            \
+    QDV_EFFECT_ANIMATIONUV_TRAITS_OF("MultiMap." Colour ".", c),                                           \
     XEnumTraitAttribute{"MultiMap." Colour ".Specular Type", &C::c##SpecularType, SPECULAR_TYPE_OFF},      \
     TDefaultTraitAttributes{"MultiMap." Colour ".Offset U", &C::c##OffsetU, 0.0f},                         \
     TDefaultTraitAttributes{"MultiMap." Colour ".Offset V", &C::c##OffsetV, 0.0f},                         \
@@ -46,12 +44,9 @@ const XTraitAttributeLink& XEffect_MultiMap_Shared::ClassTraits()
     static const TTraitTable traits{XTraitAttributeLink::Empty(),
         TDefaultTraitAttributes{"Additive Blend", &C::additiveBlend, false},
         TDefaultTraitAttributes{"Alpha Ref", &C::alphaRef, 0},
-        TDefaultTraitAttributes{"Two Sided", &C::twoSided, false},
+        QDV_EFFECT_TWO_SIDED_TRAIT,
         TDefaultTraitAttributes{"Decal", &C::decal, false},
-        XEnumTraitAttribute{"Mipmap.MinFilter", &C::minFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MagFilter", &C::magFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MipFilter", &C::mipFilter, EMipFilterType(2)},
-        TDefaultTraitAttributes{"Mipmap.LOD Bias", &C::lodBias, -1.0f},
+        QDV_EFFECT_MIPMAP_TRAITS(2),
         TDefaultTraitAttributes{"Glow.Occlusion", &C::glowOcclusion, false},
         TDefaultTraitAttributes{"Fog.Scale", &C::fogScale, 1.0f},
         TDefaultTraitAttributes{"Normal Fog.Use Local", &C::normalFogUseLocal, false},
