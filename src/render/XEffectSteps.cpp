@@ -102,6 +102,20 @@ bool WantsFogPass(bool fog, const XRenderItem& item)
     return fog && !(item.meshObject && item.meshObject->GetShared().GetMeshType() == MESH_TYPE_HUD);
 }
 
+bool GetNormalFog(const XRenderItem& item, bool useLocal, float localNear, float localRange, float& nearDistance,
+                  float& range)
+{
+    float fogNear = localNear;
+    float fogRange = localRange;
+    if (!useLocal)
+        View().GetNormalFog(fogNear, fogRange);
+    const float r = item.radius;
+    nearDistance = r * fogNear - r;
+    range = r * (fogRange + 2.0f);
+    const float end = nearDistance + range;
+    return (item.centre - View().GetCameraPosition()).LengthSquared() > end * end;
+}
+
 void SetUVAnimation(const XEffectHandles& h, XAnimationUV* animation, bool update)
 {
     if (!animation || animation->type == ANIMUV_NONE) {

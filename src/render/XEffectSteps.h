@@ -39,6 +39,10 @@ void SetBones(const XEffectHandles& h, XRenderableMesh& mesh, int part);
 bool SetFog(const XEffectHandles& h, float fogScale, bool colour);
 // Fog draws its own pass unless the item's mesh object is a HUD mesh.
 bool WantsFogPass(bool fog, const XRenderItem& item);
+// The normal fog's start and length for the item (the block's own distances with 'useLocal',
+// else the camera's); true when the item lies beyond it.
+bool GetNormalFog(const XRenderItem& item, bool useLocal, float localNear, float localRange, float& nearDistance,
+                  float& range);
 // Type 0 switches the animation off; otherwise scales and offsets (the tile corner for tiled
 // animation), after advancing the record by the frame step when 'update' and it moves.
 void SetUVAnimation(const XEffectHandles& h, XAnimationUV* animation, bool update);

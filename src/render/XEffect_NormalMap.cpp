@@ -193,15 +193,8 @@ int XEffect_NormalMap::GetPixelTechnique(bool firstOrFogPass, bool shadowed, boo
 
 bool XEffect_NormalMap::GetNormalFog(const XRenderItem& item, float& nearDistance, float& range) const
 {
-    float fogNear = shared->normalFogNear;
-    float fogRange = shared->normalFogRange;
-    if (!shared->normalFogUseLocal)
-        XEffectSteps::View().GetNormalFog(fogNear, fogRange);
-    const float r = item.radius;
-    nearDistance = r * fogNear - r;
-    range = r * (fogRange + 2.0f);
-    const float end = nearDistance + range;
-    return (item.centre - XEffectSteps::View().GetCameraPosition()).LengthSquared() > end * end;
+    return XEffectSteps::GetNormalFog(item, shared->normalFogUseLocal, shared->normalFogNear, shared->normalFogRange,
+                                      nearDistance, range);
 }
 
 void XEffect_NormalMap::Prepare(Prepared& out, XRenderItem& item, XRenderableMesh& mesh, int part) const
