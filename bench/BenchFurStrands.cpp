@@ -4,6 +4,8 @@
 #include "core/XRandom.h"
 #include "render/XEffect_Fur.h"
 
+#include "support/BaselineRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -27,7 +29,7 @@ void BM_GenerateStrands(benchmark::State& state)
         benchmark::DoNotOptimize(texels.data());
     }
 }
-BENCHMARK(BM_GenerateStrands)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateStrands)->Name("fur_strands_4096/engine")->Unit(benchmark::kMillisecond);
 
 void BM_PlainFill(benchmark::State& state)
 {
@@ -40,6 +42,8 @@ void BM_PlainFill(benchmark::State& state)
         benchmark::DoNotOptimize(texels.data());
     }
 }
-BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFill)->Name("fur_strands_4096/baseline")->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+QDV_BENCHMARK_MAIN_WITH_RATIOS()
