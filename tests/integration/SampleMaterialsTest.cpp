@@ -2,6 +2,7 @@
 // pane, the mixed ground patch and the furred buoy each draw once a frame (their effects
 // advance their own state once a draw), and two runs of the same frames agree.
 
+#include "SampleView.h"
 #include "SampleWorld.h"
 
 #include "render/XEffectFxKinds.h"
@@ -37,6 +38,7 @@ struct Outcome {
 Outcome RunDock(int frames)
 {
     SampleWorld world;
+    PublishedEffectView view;
     EXPECT_TRUE(world.loaded);
     world.LoadEffects();
     EXPECT_TRUE(world.Enter("Dock"));
@@ -68,6 +70,8 @@ TEST(SampleMaterials, TheWaterDrawsOnceAFrameAndTwoRunsAgree)
     const Outcome first = RunDock(frames);
     // "NormalA.AnimationUV.SpeedU" 0.05 for every drawn frame of 1/30 s
     EXPECT_NEAR(first.waterOffset, frames * 0.05f / 30.0f, 1e-5f);
+    // the sea breeze pushes the buoy's fur off its rest
+    EXPECT_NE(first.furMotion.x, 0.0f);
     const Outcome second = RunDock(frames);
     EXPECT_EQ(first.waterOffset, second.waterOffset);
     EXPECT_EQ(first.furMotion.x, second.furMotion.x);
