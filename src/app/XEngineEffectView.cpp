@@ -7,6 +7,7 @@
 #include "scene/XPlacedObject.h"
 #include "scene/XSceneWin32.h"
 #include "scene/XSkyBox.h"
+#include "scene/XWind.h"
 
 const XCamera* XEngineEffectView::Camera()
 {
@@ -93,4 +94,27 @@ void XEngineEffectView::GetNormalFog(float& nearDistance, float& range) const
         nearDistance = camera->GetNormalFogNear();
         range = camera->GetNormalFogRange();
     }
+}
+
+Vec3 XEngineEffectView::GetWindForce(const Vec3& position, float time) const
+{
+    struct Sum {
+        Vec3 position;
+        float time;
+        Vec3 force;
+    } sum{position, time, Vec3()};
+    if (!g_pScene)
+        return Vec3();
+    g_pScene->ForEachObject(
+        [](XSceneObject* object, void* data) {
+            auto& s = *static_cast<Sum*>(data);
+            if (const XWind* wind = XCast<XWind>(object)) {
+                const float range = wind->GetRange();
+                if ((wind->GetPosition() - s.position).LengthSquared() < range * range)
+                    s.force = s.force + wind->GetWindVector(s.time, true);
+            }
+            return false;
+        },
+        &sum, WALK_CURRENT_AREA, TypeId::XWind);
+    return sum.force;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // XEngineEffectView, the engine's answers to what the lit effects ask of the frame
-// (render/XEffectView.h): the camera manager's current camera and the fog object of the
-// scene's current area. The shadow maps and the glow range come from the post-processing passes;
+// (render/XEffectView.h): the camera manager's current camera, the fog object and the winds of
+// the scene's current area. The shadow maps and the glow range come from the post-processing passes;
 // the HUD's projections keep the view's defaults until the HUD provides them. One per engine,
 // published as g_pEffectView while the effects are loaded; game thread only.
 
@@ -22,6 +22,8 @@ public:
     const XEffectShadowMaps* GetShadowMaps() const override;
     float GetGlowRange() const override;
     void NoteGlowingObjects() override;
+    // The winds of the current area that reach the position.
+    Vec3 GetWindForce(const Vec3& position, float time) const override;
 
 private:
     static const XCamera* Camera();

@@ -153,6 +153,8 @@ void XEffect::ReleaseAllEffects()
         if (kind.record)
             kind.record().Release();
     XEffect_ScreenRefraction::ReleaseTargets();
+    XEffect_Water::Copy().Release();
+    XEffect_RefractionMap::Copy().Release();
     ReleaseQuad();
 }
 
@@ -161,6 +163,8 @@ void XEffect::OnDeviceLost()
     if (s_pDeviceEffects)
         s_pDeviceEffects->Release();
     XEffect_ScreenRefraction::ReleaseTargets();
+    XEffect_Water::Copy().Release();
+    XEffect_RefractionMap::Copy().Release();
     ReleaseQuad();
 }
 

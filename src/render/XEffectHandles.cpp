@@ -47,6 +47,14 @@ const Entry kSemantics[] = {
     {"REFRACTIONINDEX", &H::refractionIndex}, {"REFRACTION_K", &H::refractionK},
     {"PASSES_TOTAL", &H::passesTotal}, {"NORMALFOG_NEAR", &H::normalFogNear},
     {"NORMALFOG_RANGE", &H::normalFogRange}, {"ENVMAP_MASK", &H::envMapMask}, {"DECAL", &H::decal},
+    {"OFFSETUA", &H::offsetUA}, {"OFFSETVA", &H::offsetVA}, {"SCALEUA", &H::scaleUA}, {"SCALEVA", &H::scaleVA},
+    {"OFFSETUB", &H::offsetUB}, {"OFFSETVB", &H::offsetVB}, {"SCALEUB", &H::scaleUB}, {"SCALEVB", &H::scaleVB},
+    {"TEXTUREMULTIMASK", &H::textureMultiMask}, {"MULTIMAP", &H::multiMap}, {"MULTIFIRST", &H::multiFirst},
+    {"MULTITEXTURESCALE", &H::multiTextureScale}, {"OFFSETUV", &H::offsetUV}, {"USEDIFFUSE", &H::useDiffuse},
+    {"FUR_LAYERS", &H::furLayers}, {"FUR_SPACING", &H::furSpacing}, {"FUR_LAYERNOW", &H::furLayerNow},
+    {"FUR_MOTION", &H::furMotion}, {"FUR_SHELF", &H::furShelf}, {"FUR_RADIUS", &H::furRadius},
+    {"FUR_U_COUNT", &H::furUCount}, {"FUR_V_COUNT", &H::furVCount}, {"FUR_LENVAR", &H::furLenVar},
+    {"FUR_DARKRAMP", &H::furDarkRamp}, {"FUR_SAMPLERADIUS", &H::furSampleRadius},
 };
 
 const Entry kNames[] = {

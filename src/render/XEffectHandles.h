@@ -60,4 +60,13 @@ struct XEffectHandles {
     // screen refraction
     GfxEffectHandle textureBackBuffer = 0, textureNormal = 0, textureSpecular = 0, textureDisplacement = 0,
                     textureLighting = 0, textureDepth = 0, refractionIndex = 0, refractionK = 0;
+    // water's two scrolling normal layers
+    GfxEffectHandle offsetUA = 0, offsetVA = 0, scaleUA = 0, scaleVA = 0, offsetUB = 0, offsetVB = 0, scaleUB = 0,
+                    scaleVB = 0;
+    // multi-map layers
+    GfxEffectHandle textureMultiMask = 0, multiMap = 0, multiFirst = 0, multiTextureScale = 0, offsetUV = 0,
+                    useDiffuse = 0;
+    // fur shells
+    GfxEffectHandle furLayers = 0, furSpacing = 0, furLayerNow = 0, furMotion = 0, furShelf = 0, furRadius = 0,
+                    furUCount = 0, furVCount = 0, furLenVar = 0, furDarkRamp = 0, furSampleRadius = 0;
 };

@@ -102,6 +102,20 @@ bool WantsFogPass(bool fog, const XRenderItem& item)
     return fog && !(item.meshObject && item.meshObject->GetShared().GetMeshType() == MESH_TYPE_HUD);
 }
 
+bool GetNormalFog(const XRenderItem& item, bool useLocal, float localNear, float localRange, float& nearDistance,
+                  float& range)
+{
+    float fogNear = localNear;
+    float fogRange = localRange;
+    if (!useLocal)
+        View().GetNormalFog(fogNear, fogRange);
+    const float r = item.radius;
+    nearDistance = r * fogNear - r;
+    range = r * (fogRange + 2.0f);
+    const float end = nearDistance + range;
+    return (item.centre - View().GetCameraPosition()).LengthSquared() > end * end;
+}
+
 void SetUVAnimation(const XEffectHandles& h, XAnimationUV* animation, bool update)
 {
     if (!animation || animation->type == ANIMUV_NONE) {
@@ -198,6 +212,28 @@ void SetLight(const XEffectHandles& h, int element, const XRenderLight* light, f
         SetFloats(effect, e[XEffectHandles::kSpot], {-1.0f, -1.1f, 1.0f});
     SetColour4(effect, ps[XEffectHandles::kPixelDiffuse], desc.diffuse);
     SetColour4(effect, ps[XEffectHandles::kPixelSpecular], desc.specular);
+}
+
+int PassCount(int lights, int first, int later)
+{
+    return lights <= first ? 1 : (lights - first + later - 1) / later + 1;
+}
+
+void SetPassLights(const XEffectHandles& h, const TArray<const XRenderLight*>& lights, int pass, int first, int later,
+                   bool fogPass, float directionalDistance)
+{
+    const int capacity = pass == 0 ? first : later;
+    const int start = pass == 0 ? 0 : first + (pass - 1) * later;
+    int count = 0;
+    if (!fogPass) {
+        const int left = lights.GetCount() - start;
+        count = left < 0 ? 0 : left < capacity ? left : capacity;
+    }
+    h.effect->SetInt(h.lightCount, count);
+    if (fogPass)
+        return;
+    for (int j = 0; j < capacity; ++j)
+        SetLight(h, j, j < count ? lights[start + j] : nullptr, directionalDistance);
 }
 
 bool UsesShadows(const XSceneObject* owner, const XRenderLight* heaviest)

@@ -5,6 +5,7 @@
 // through the kind's handles (XEffectHandles.h) and reads the frame through g_pEffectView
 // (XEffectView.h), or the frame's defaults without one. Game thread only.
 
+#include "core/TArray.h"
 #include "core/XColor.h"
 #include "core/XMatrix.h"
 #include "platform/gfx/GfxEffect.h"
@@ -38,6 +39,10 @@ void SetBones(const XEffectHandles& h, XRenderableMesh& mesh, int part);
 bool SetFog(const XEffectHandles& h, float fogScale, bool colour);
 // Fog draws its own pass unless the item's mesh object is a HUD mesh.
 bool WantsFogPass(bool fog, const XRenderItem& item);
+// The normal fog's start and length for the item (the block's own distances with 'useLocal',
+// else the camera's); true when the item lies beyond it.
+bool GetNormalFog(const XRenderItem& item, bool useLocal, float localNear, float localRange, float& nearDistance,
+                  float& range);
 // Type 0 switches the animation off; otherwise scales and offsets (the tile corner for tiled
 // animation), after advancing the record by the frame step when 'update' and it moves.
 void SetUVAnimation(const XEffectHandles& h, XAnimationUV* animation, bool update);
@@ -53,6 +58,14 @@ void SetColour4(GfxEffect* effect, GfxEffectHandle handle, const XColorFloat& co
 // light clears its colours to (0, 0, 0, 1) in both light arrays.
 // 'directionalDistance' places a directional light's "vPos" along its direction.
 void SetLight(const XEffectHandles& h, int element, const XRenderLight* light, float directionalDistance = -10000.0f);
+// Light passes for 'lights' lights when the first pass carries 'first' and every later one
+// 'later': 1 up to 'first', then one more for each 'later' begun.
+int PassCount(int lights, int first, int later);
+// LIGHTCOUNT and the light slots of pass 'pass' (the first carries 'first' lights, later ones
+// 'later'); the slots past the count up to the pass's capacity are darkened. The fog pass
+// ('fogPass') carries none and writes no slot.
+void SetPassLights(const XEffectHandles& h, const TArray<const XRenderLight*>& lights, int pass, int first, int later,
+                   bool fogPass, float directionalDistance);
 // Whether a part of 'owner' lit first by 'heaviest' is drawn shadowed: the shadow maps are
 // enabled, the owner receives shadows and the light casts them.
 bool UsesShadows(const XSceneObject* owner, const XRenderLight* heaviest);

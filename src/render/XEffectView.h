@@ -3,9 +3,10 @@
 // rendering core: the current camera (its matrices, position, depth-of-field and glow
 // settings), the main HUD's two projections and which owners are HUD objects, the fog of the
 // scene's current area, whether an owner receives shadows, the shadow maps and the glow range
-// of the post-processing passes, and the one thing effects tell it: that glowing objects are
-// drawn this frame. The layers above implement it and set g_pEffectView; without one the
-// effects draw with identity matrices, no fog, no shadows and no depth of field.
+// of the post-processing passes, what fur sways with (wind and bones), and the one thing
+// effects tell it: that glowing objects are drawn this frame. The layers above implement it
+// and set g_pEffectView; without one the effects draw with identity matrices, no fog, no
+// shadows, no wind and no depth of field.
 // Game thread only.
 
 #include "core/XColor.h"
@@ -54,6 +55,22 @@ public:
     }
     // "Cam.Glow.Transparent Occlusion" of the current camera.
     virtual bool IsGlowTransparentOcclusion() const { return false; }
+    // "Cam.Glow.Enable" of the current camera.
+    virtual bool IsGlowEnabled() const { return false; }
+    // The current camera's far clip distance.
+    virtual float GetFarClip() const { return 1000.0f; }
+
+    // what fur moves with
+    // The summed force, in world orientation, of the scene's winds that reach 'position' at
+    // 'time' (each within its "Wind.Range").
+    virtual Vec3 GetWindForce(const Vec3& /*position*/, float /*time*/) const { return Vec3(); }
+    // The world position of bone 'name' of the owner's mesh object: 'index' is -1 until the bone
+    // is found and is remembered by the caller; false without a skeleton or such a bone.
+    virtual bool GetBonePosition(const XSceneObject* /*owner*/, const char* /*name*/, int& /*index*/,
+                                 Vec3& /*position*/) const
+    {
+        return false;
+    }
 
     // the main HUD
     virtual bool IsHudObject(const XSceneObject* /*owner*/) const { return false; }

@@ -2,6 +2,7 @@
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
+#include "render/XEffectTraitRows.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
@@ -60,16 +61,10 @@ const XTraitAttributeLink& XEffect_Basic_Shared::ClassTraits()
     static const TTraitTable traits{XTraitAttributeLink::Empty(),
         TDefaultTraitAttributes{"Alpha Ref", &C::alphaRef, 0},
         TDefaultTraitAttributes{"Additive Blend", &C::additiveBlend, false},
-        TDefaultTraitAttributes{"Two Sided", &C::twoSided, false},
+        QDV_EFFECT_TWO_SIDED_TRAIT,
         TDefaultTraitAttributes{"Lit", &C::lit, true},
-        XEnumTraitAttribute{"Mipmap.MinFilter", &C::minFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MagFilter", &C::magFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MipFilter", &C::mipFilter, EMipFilterType(1)},
-        TDefaultTraitAttributes{"Mipmap.LOD Bias", &C::lodBias, -1.0f},
-        XEnumTraitAttribute{"AnimationUV.Type", &C::animType, ANIMUV_NONE},
-        TDefaultTraitAttributes{"AnimationUV.Speed", &C::animSpeed, 0.0f},
-        TDefaultTraitAttributes{"AnimationUV.NumTilesU", &C::animTilesU, 1},
-        TDefaultTraitAttributes{"AnimationUV.NumTilesV", &C::animTilesV, 1},
+        QDV_EFFECT_MIPMAP_TRAITS(1),
+        QDV_EFFECT_ANIMATIONUV_TRAITS,
         TDefaultTraitAttributes{"Glow.Enable", &C::glowEnable, false},
         TDefaultTraitAttributes{"Glow.Occlusion", &C::glowOcclusion, false},
         TDefaultTraitAttributes{"Glow.Bright", &C::glowBright, 1.0f},

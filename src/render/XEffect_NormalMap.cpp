@@ -1,5 +1,6 @@
 #include "render/XEffect_NormalMap.h"
 
+#include "render/XEffectTraitRows.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
@@ -37,20 +38,14 @@ const XTraitAttributeLink& XEffect_NormalMap_Shared::ClassTraits()
     static const TTraitTable traits{XTraitAttributeLink::Empty(),
         XEnumTraitAttribute{"Specular Type", &C::specularType, SPECULAR_TYPE_OFF},
         TDefaultTraitAttributes{"Alpha Ref", &C::alphaRef, 0},
-        TDefaultTraitAttributes{"Two Sided", &C::twoSided, false},
+        QDV_EFFECT_TWO_SIDED_TRAIT,
         TDefaultTraitAttributes{"Decal", &C::decal, false},
         TDefaultTraitAttributes{"Modulated Blending", &C::modulatedBlending, false},
-        XEnumTraitAttribute{"Mipmap.MinFilter", &C::minFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MagFilter", &C::magFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MipFilter", &C::mipFilter, EMipFilterType(2)},
-        TDefaultTraitAttributes{"Mipmap.LOD Bias", &C::lodBias, -1.0f},
+        QDV_EFFECT_MIPMAP_TRAITS(2),
         TDefaultTraitAttributes{"Detail texture filename", &C::detailTextureName, nullptr},
         TDefaultTraitAttributes{"Detail texture scale U", &C::detailScaleU, 4.0f},
         TDefaultTraitAttributes{"Detail texture scale V", &C::detailScaleV, 4.0f},
-        XEnumTraitAttribute{"AnimationUV.Type", &C::animType, ANIMUV_NONE},
-        TDefaultTraitAttributes{"AnimationUV.Speed", &C::animSpeed, 0.0f},
-        TDefaultTraitAttributes{"AnimationUV.NumTilesU", &C::animTilesU, 1},
-        TDefaultTraitAttributes{"AnimationUV.NumTilesV", &C::animTilesV, 1},
+        QDV_EFFECT_ANIMATIONUV_TRAITS,
         TDefaultTraitAttributes{"Envmap.Texture filename", &C::envMapTextureName, nullptr},
         TDefaultTraitAttributes{"Envmap.Reflection factor", &C::envMapReflection, 0.5f},
         TDefaultTraitAttributes{"Envmap.Mask.Use Specular", &C::envMapMaskUseSpecular, false},
@@ -168,7 +163,7 @@ void XEffect_NormalMap::LoadTextures(int pathKind)
 
 int XEffect_NormalMap::GetPassCount(int lights)
 {
-    return lights <= 2 ? 1 : (lights + 1) / 4 + 1;
+    return XEffectSteps::PassCount(lights, 2, 4);
 }
 
 float XEffect_NormalMap::GetRZero(float refractionIndex)
@@ -198,15 +193,8 @@ int XEffect_NormalMap::GetPixelTechnique(bool firstOrFogPass, bool shadowed, boo
 
 bool XEffect_NormalMap::GetNormalFog(const XRenderItem& item, float& nearDistance, float& range) const
 {
-    float fogNear = shared->normalFogNear;
-    float fogRange = shared->normalFogRange;
-    if (!shared->normalFogUseLocal)
-        XEffectSteps::View().GetNormalFog(fogNear, fogRange);
-    const float r = item.radius;
-    nearDistance = r * fogNear - r;
-    range = r * (fogRange + 2.0f);
-    const float end = nearDistance + range;
-    return (item.centre - XEffectSteps::View().GetCameraPosition()).LengthSquared() > end * end;
+    return XEffectSteps::GetNormalFog(item, shared->normalFogUseLocal, shared->normalFogNear, shared->normalFogRange,
+                                      nearDistance, range);
 }
 
 void XEffect_NormalMap::Prepare(Prepared& out, XRenderItem& item, XRenderableMesh& mesh, int part) const
@@ -262,18 +250,7 @@ void XEffect_NormalMap::SetMaterialParameters(const XEffectHandles& h) const
 
 void XEffect_NormalMap::SetPassLights(const XEffectHandles& h, const Prepared& item, int pass, bool fogPass)
 {
-    const int capacity = pass == 0 ? 2 : 4;
-    const int first = pass == 0 ? 0 : 2 + (pass - 1) * 4;
-    int count = 0;
-    if (!fogPass) {
-        const int left = item.lights.GetCount() - first;
-        count = left < 0 ? 0 : left < capacity ? left : capacity;
-    }
-    h.effect->SetInt(h.lightCount, count);
-    if (fogPass)
-        return;
-    for (int j = 0; j < capacity; ++j)
-        XEffectSteps::SetLight(h, j, j < count ? item.lights[first + j] : nullptr, kDirectionalDistance);
+    XEffectSteps::SetPassLights(h, item.lights, pass, 2, 4, fogPass, kDirectionalDistance);
 }
 
 bool XEffect_NormalMap::SetObjectParameters(const XEffectHandles& h, Prepared& p, int pass, bool fogPass)

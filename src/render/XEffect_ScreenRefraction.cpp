@@ -1,6 +1,7 @@
 #include "render/XEffect_ScreenRefraction.h"
 
 #include "core/XGlobalManagers.h"
+#include "render/XEffectTraitRows.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
@@ -57,18 +58,12 @@ const XTraitAttributeLink& XEffect_ScreenRefraction_Shared::ClassTraits()
     static const TTraitTable traits{XTraitAttributeLink::Empty(),
         TDefaultTraitAttributes{"Alpha Ref", &C::alphaRef, 0},
         XEnumTraitAttribute{"Specular Type", &C::specularType, SPECULAR_TYPE_OFF},
-        TDefaultTraitAttributes{"Two Sided", &C::twoSided, false},
-        XEnumTraitAttribute{"Mipmap.MinFilter", &C::minFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MagFilter", &C::magFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MipFilter", &C::mipFilter, EMipFilterType(2)},
-        TDefaultTraitAttributes{"Mipmap.LOD Bias", &C::lodBias, -1.0f},
+        QDV_EFFECT_TWO_SIDED_TRAIT,
+        QDV_EFFECT_MIPMAP_TRAITS(2),
         TDefaultTraitAttributes{"Detail texture filename", &C::detailTextureName, nullptr},
         TDefaultTraitAttributes{"Detail texture scale U", &C::detailScaleU, 4.0f},
         TDefaultTraitAttributes{"Detail texture scale V", &C::detailScaleV, 4.0f},
-        XEnumTraitAttribute{"AnimationUV.Type", &C::animType, ANIMUV_NONE},
-        TDefaultTraitAttributes{"AnimationUV.Speed", &C::animSpeed, 0.0f},
-        TDefaultTraitAttributes{"AnimationUV.NumTilesU", &C::animTilesU, 1},
-        TDefaultTraitAttributes{"AnimationUV.NumTilesV", &C::animTilesV, 1},
+        QDV_EFFECT_ANIMATIONUV_TRAITS,
         TDefaultTraitAttributes{"Envmap.Texture filename", &C::envMapTextureName, nullptr},
         TDefaultTraitAttributes{"Envmap.Reflection factor", &C::envMapReflection, 0.5f},
         TDefaultTraitAttributes{"Envmap.Refraction Index", &C::envMapRefractionIndex, 1.0f},

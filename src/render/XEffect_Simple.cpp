@@ -3,6 +3,7 @@
 #include "render/XEffect_Basic.h"
 
 #include "core/XGlobalManagers.h"
+#include "render/XEffectTraitRows.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
@@ -50,20 +51,14 @@ const XTraitAttributeLink& XEffect_Simple_Shared::ClassTraits()
     static const TTraitTable traits{XTraitAttributeLink::Empty(),
         TDefaultTraitAttributes{"Alpha Ref", &C::alphaRef, 0},
         TDefaultTraitAttributes{"Additive Blend", &C::additiveBlend, false},
-        TDefaultTraitAttributes{"Two Sided", &C::twoSided, false},
+        QDV_EFFECT_TWO_SIDED_TRAIT,
         TDefaultTraitAttributes{"Lit", &C::lit, true},
         TDefaultTraitAttributes{"Specular", &C::specular, true},
-        XEnumTraitAttribute{"Mipmap.MinFilter", &C::minFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MagFilter", &C::magFilter, EMinMagFilterType(2)},
-        XEnumTraitAttribute{"Mipmap.MipFilter", &C::mipFilter, EMipFilterType(1)},
-        TDefaultTraitAttributes{"Mipmap.LOD Bias", &C::lodBias, -1.0f},
+        QDV_EFFECT_MIPMAP_TRAITS(1),
         TDefaultTraitAttributes{"Detail texture filename", &C::detailTextureName, nullptr},
         TDefaultTraitAttributes{"Detail texture scale U", &C::detailScaleU, 4.0f},
         TDefaultTraitAttributes{"Detail texture scale V", &C::detailScaleV, 4.0f},
-        XEnumTraitAttribute{"AnimationUV.Type", &C::animType, ANIMUV_NONE},
-        TDefaultTraitAttributes{"AnimationUV.Speed", &C::animSpeed, 0.0f},
-        TDefaultTraitAttributes{"AnimationUV.NumTilesU", &C::animTilesU, 1},
-        TDefaultTraitAttributes{"AnimationUV.NumTilesV", &C::animTilesV, 1},
+        QDV_EFFECT_ANIMATIONUV_TRAITS,
         TDefaultTraitAttributes{"Envmap.Texture filename", &C::envMapTextureName, nullptr},
         TDefaultTraitAttributes{"Envmap.Reflection factor", &C::envMapReflection, 0.5f},
         TDefaultTraitAttributes{"Glow.Enable", &C::glowEnable, false},

@@ -312,7 +312,7 @@ TEST_F(MeshConverterTest, MaterialsNameTheirEffectKindNormalMapAndEffectTraits)
                                  list, error))
         << error;
     EXPECT_FALSE(ReadMaterialList("Material bad {\n  Effect = Chrome\n}\n", list, error));
-    EXPECT_EQ(error, "line 2: Effect: expected Basic or NormalMap");
+    EXPECT_EQ(error, "line 2: Effect: expected Basic, NormalMap, RefractionMap, Fur, Water or MultiMap");
     MeshSource box;
     ASSERT_TRUE(ReadShapeSource("Name = pillar\nShape = Box\nSize = 1 1 3\nMaterial = stone\n", box, error)) << error;
     std::string file;

@@ -42,12 +42,12 @@ TEST(XEffectKindFiles, TechniquesAndPassCounts)
         {XEffect_Simple::Record, {{"Simple", 3}, {"GlowMask", 1}, {"Untextured", 1}, {"Black", 1}}},
         {XEffect_ScreenRefraction::Record, {{"ScreenRefraction", 5}}},
         {XEffect_NormalMap::Record, {{"Normal", 3}, {"GlowMask", 1}, {"Black", 1}}},
-        {XEffect_MultiMap::Record, {{"MultiMap", 1}}},
-        {XEffect_Fur::Record, {{"Fur", 1}}},
+        {XEffect_MultiMap::Record, {{"MultiMap", 3}, {"Untextured", 1}}},
+        {XEffect_Fur::Record, {{"FurTextured", 2}, {"FurProgrammatic", 2}, {"GlowMask", 1}, {"Black", 1}}},
         {XEffect_ParticleSystem::Record,
          {{"Simple", 1}, {"AnimatedTextureSimple", 1}, {"Normal", 1}, {"AnimatedTextureNormal", 1}, {"Refract", 2}}},
-        {XEffect_RefractionMap::Record, {{"RefractionMap", 1}}},
-        {XEffect_Water::Record, {{"Water", 1}}},
+        {XEffect_RefractionMap::Record, {{"RefractionMap", 3}, {"GlowMask", 1}}},
+        {XEffect_Water::Record, {{"Water", 3}, {"GlowMask", 1}}},
     };
     for (const KindFile& kind : kinds) {
         XEffectRecord& record = kind.record();
@@ -103,14 +103,14 @@ TEST(XEffectKindFiles, ParameterDefaults)
     XEffect_MultiMap::Record().Load();
     GfxEffect* multi = XEffect_MultiMap::Record().GetEffect();
     ASSERT_NE(multi, nullptr);
-    EXPECT_EQ(Floats(multi, "MULTIMAPSCALE", 2), (std::vector<float>{20, 20}));
+    EXPECT_EQ(Floats(multi, "MULTITEXTURESCALE", 2), (std::vector<float>{20, 20}));
     XEffect_MultiMap::Record().Release();
 
     XEffect_Fur::Record().Load();
     GfxEffect* fur = XEffect_Fur::Record().GetEffect();
     ASSERT_NE(fur, nullptr);
-    EXPECT_FLOAT_EQ(Float(fur, "INNERDARKNESS"), 0.5f);
-    EXPECT_EQ(Floats(fur, "FURCOLOR", 3), (std::vector<float>{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(Int(fur, "FUR_LAYERS"), 8);
+    EXPECT_FLOAT_EQ(Float(fur, "FUR_DARKRAMP"), 1.0f);
     XEffect_Fur::Record().Release();
 }
 

@@ -6,6 +6,8 @@
 
 #include "EffectDrawDouble.h"
 #include "RenderSceneDouble.h"
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "fx/XEffect_ParticleSystem.h"
 #include "render/XEffectFxKinds.h"
 #include "render/XEffect_Fur.h"
@@ -113,6 +115,27 @@ public:
     SkinnedVertex vertices[4];
     Mat4 bones[2];
     GfxVertexDeclaration* declaration = nullptr;
+};
+
+// A loaded texture of a row of texels, as the resource manager would hand it over.
+class TexelRow : public XTextureBase {
+public:
+    explicit TexelRow(const std::vector<uint32_t>& argb)
+    {
+        g_pGfxDevice->CreateTexture(static_cast<uint32_t>(argb.size()), 1, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED,
+                                    &m_texture);
+        GfxLockedRect locked;
+        if (m_texture && GfxSucceeded(m_texture->LockRect(0, locked, nullptr, 0))) {
+            std::memcpy(locked.bits, argb.data(), argb.size() * 4);
+            m_texture->UnlockRect(0);
+        }
+    }
+    ~TexelRow() override { GfxRelease(m_texture); }
+    bool Load(const char*, int) override { return false; }
+    GfxBaseTexture* GetD3DTexture(int) const override { return m_texture; }
+
+private:
+    GfxTexture* m_texture = nullptr;
 };
 
 // A loaded texture of one colour, as the resource manager would hand it over.
@@ -379,22 +402,6 @@ TEST_F(EffectPictureTest, KindsOfTheSpecialEffectsDrawTheirFiles)
         uint32_t expected;
     };
     const Case cases[] = {
-        // the blend texture's red channel shows the red set's texture
-        {"multi-map", XEffect_MultiMap::Record(), "MultiMap", 0xFFFFFFFFu,
-         [&](GfxEffect* e) {
-             e->SetTexture(bySemantic(e, "TEXTUREBLEND"), red.GetD3DTexture(0));
-             e->SetTexture(bySemantic(e, "TEXTURERED"), sky.GetD3DTexture(0));
-             e->SetTexture(bySemantic(e, "TEXTUREGREEN"), grey.GetD3DTexture(0));
-             e->SetInt(bySemantic(e, "MULTIMAP_CHANNELS"), 3);
-         },
-         0xFF0080FFu},
-        // a shell half way out: grey 0.5 darkened to 0.75, half covering black
-        {"fur", XEffect_Fur::Record(), "Fur", 0xFFFFFFFFu,
-         [&](GfxEffect* e) {
-             e->SetTexture(bySemantic(e, "TEXTUREFUR"), white.GetD3DTexture(0));
-             e->SetFloat(bySemantic(e, "SHELLALPHA"), 0.5f);
-         },
-         0xBF303030u},  // the shell adds its alpha over the opaque black
         // the particle's own colour on a white texture
         {"particles", XEffect_ParticleSystem::Record(), "Simple", 0xFFFF8000u,
          [&](GfxEffect* e) {
@@ -403,11 +410,6 @@ TEST_F(EffectPictureTest, KindsOfTheSpecialEffectsDrawTheirFiles)
              e->SetBool(bySemantic(e, "TEXTUREENABLE"), false);
          },
          0xFFFF8000u},
-        // the green environment through and off the surface
-        {"refraction-map", XEffect_RefractionMap::Record(), "RefractionMap", 0xFFFFFFFFu,
-         [&](GfxEffect* e) { e->SetTexture(bySemantic(e, "ENVMAP_TEXTURE"), green); }, 0xFF00FF00u},
-        // the water colour (0.1, 0.3, 0.4)
-        {"water", XEffect_Water::Record(), "Water", 0xFFFFFFFFu, [&](GfxEffect*) {}, 0xFF1A4D66u},
     };
     for (const Case& c : cases) {
         Square square(c.vertexColour);
@@ -421,3 +423,187 @@ TEST_F(EffectPictureTest, KindsOfTheSpecialEffectsDrawTheirFiles)
 }
 
 } // namespace
+
+namespace {
+
+// Vertical stripes four columns wide: red, then blue.
+constexpr uint32_t kStripeA = 0xFFFF0000u;
+constexpr uint32_t kStripeB = 0xFF0000FFu;
+uint32_t Stripe(int x) { return (x / 4) % 2 ? kStripeA : kStripeB; }
+
+// The frame step the kinds advance by.
+struct PictureClocks {
+    explicit PictureClocks(float step)
+    {
+        clocks.m_fFrameStep = step;
+        g_pEngineClocks = &clocks;
+    }
+    ~PictureClocks() { g_pEngineClocks = nullptr; }
+    XEngineClocks clocks;
+};
+
+// The left half of the square's normal map tilts the surface fully along +x, the right half
+// not at all. A full tilt moves the lookup a tenth of the screen over the refraction index:
+// with index 0.8, four columns.
+std::vector<uint32_t> HalfTilted() { return {0xFFFF8080u, 0xFFFF8080u, 0xFFFF8080u, 0xFFFF8080u, 0xFF808080u,
+                                             0xFF808080u, 0xFF808080u, 0xFF808080u}; }
+constexpr int kFullShift = 4;
+
+} // namespace
+
+class RefractingPictureTest : public EffectPictureTest {
+protected:
+    void Stripes()
+    {
+        for (int x = 0; x < kSize; x += 4)
+            ScreenQuad(x, x + 4, Stripe(x));
+    }
+    XMaterial& Make(XMaterial& material, int effectType)
+    {
+        material.GetShared().SetEffectType(EFFECT_TYPE(effectType));
+        EXPECT_TRUE(material.UpdateEffect());
+        material.GetShared().parameters.diffuse = XColorFloat(1, 1, 1, 1);
+        return material;
+    }
+    void DrawItem(XMaterial& material, Square& square, int times = 1)
+    {
+        item.material = &material;
+        item.effect = material.GetEffect();
+        for (int i = 0; i < times; ++i)
+            material.GetEffect()->Render(item, square, 0);
+    }
+    int Row() const { return kSize / 2; }
+};
+
+// Pixel 10 lies on the tilted half of the normal map, pixel 18 on the flat half.
+TEST_F(RefractingPictureTest, WaterBendsTheStripesByItsLayersOffset)
+{
+    XEffect_Water::Record().Load();
+    TexelRow normals(HalfTilted());
+    XMaterial material;
+    Make(material, 7);
+    auto& water = static_cast<XEffect_Water&>(*material.GetEffect());
+    water.GetBlock().refractionIndex = 0.8f;
+    water.SetTexture(&normals, 1);
+    Square square;
+
+    const auto frame = [&](float speed, int items) {
+        PictureClocks clocks(1.0f);
+        water.ResetUVAnimation();
+        water.GetBlock().layerASpeedU = speed;
+        water.GetBlock().layerBSpeedU = speed;
+        graphics.BeginScene(XColorFloat(0, 0, 0, 1));
+        Stripes();
+        DrawItem(material, square, items);
+        graphics.EndScene();
+        return Pixels();
+    };
+    const std::vector<uint32_t> still = frame(0.0f, 1);
+    Save("effect-water");
+    EXPECT_TRUE(Near(still[Row() * kSize + 10], Stripe(10 + kFullShift), 2)) << std::hex << still[Row() * kSize + 10];
+    EXPECT_TRUE(Near(still[Row() * kSize + 18], Stripe(18), 2)) << std::hex << still[Row() * kSize + 18];
+    EXPECT_TRUE(Near(still[Row() * kSize + 2], Stripe(2), 1)) << "outside the water nothing bends";
+
+    // Both layers moved half a texture on: the flat half now lies under pixel 10.
+    const std::vector<uint32_t> moved = frame(0.5f, 1);
+    Save("effect-water-moved");
+    EXPECT_TRUE(Near(moved[Row() * kSize + 10], Stripe(10), 2)) << std::hex << moved[Row() * kSize + 10];
+
+    // Two water items in a row: the second reads the picture the first left.
+    const std::vector<uint32_t> twice = frame(0.0f, 2);
+    EXPECT_TRUE(Near(twice[Row() * kSize + 10], Stripe(10 + 2 * kFullShift), 2))
+        << std::hex << twice[Row() * kSize + 10];
+}
+
+TEST_F(RefractingPictureTest, ARefractionPaneBendsByItsOwnNormalMap)
+{
+    XEffect_RefractionMap::Record().Load();
+    OneColour tilted(0xFFFF8080u);
+    OneColour flat(0xFF808080u);
+    XMaterial material;
+    Make(material, 4);
+    auto& pane = static_cast<XEffect_RefractionMap&>(*material.GetEffect());
+    pane.GetBlock().refractionIndex = 0.8f;
+    Square square;
+    for (const auto& [normals, shift] : {std::pair<OneColour*, int>{&tilted, kFullShift}, {&flat, 0}}) {
+        pane.SetTexture(normals, 1);
+        graphics.BeginScene(XColorFloat(0, 0, 0, 1));
+        Stripes();
+        DrawItem(material, square);
+        graphics.EndScene();
+        Save(shift ? "effect-refraction-map" : "effect-refraction-map-flat");
+        const std::vector<uint32_t> pixels = Pixels();
+        for (int x : {10, 13, 18})
+            EXPECT_TRUE(Near(pixels[Row() * kSize + x], Stripe(x + shift), 2))
+                << x << " " << std::hex << pixels[Row() * kSize + x];
+    }
+}
+
+TEST_F(RefractingPictureTest, AMultiMapShowsEachLayerWhereTheMaskSaysSo)
+{
+    XEffect_MultiMap::Record().Load();
+    TexelRow mask({0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u,
+                   0xFF00FF00u});
+    OneColour red(0xFFFF0000u);
+    OneColour green(0xFF00FF00u);
+    XMaterial material;
+    Make(material, 8);
+    auto& multi = static_cast<XEffect_MultiMap&>(*material.GetEffect());
+    XEffect_MultiMap_Shared& block = multi.GetBlock();
+    block.channels = MULTIMAP_CHANNELS_RED_AND_GREEN;
+    block.textureScaleU = 1.0f;
+    block.textureScaleV = 1.0f;
+    multi.SetTexture(&mask, 0);
+    block.textures[0][0] = &red;
+    block.textures[1][0] = &green;
+    environment.ambient = XColorFloat(1, 1, 1, 1);
+    AddLight(0.0f);  // the ambient colour comes with the lights gathered
+    Square square;
+    graphics.BeginScene(XColorFloat(0, 0, 0, 1));
+    DrawItem(material, square);
+    graphics.EndScene();
+    Save("effect-multi-map");
+    const std::vector<uint32_t> pixels = Pixels();
+    for (int x : {10, 13})
+        EXPECT_TRUE(Near(pixels[Row() * kSize + x], 0xFFFF0000u, 2)) << x << " " << std::hex << pixels[Row() * kSize + x];
+    for (int x : {18, 21})
+        EXPECT_TRUE(Near(pixels[Row() * kSize + x], 0xFF00FF00u, 2)) << x << " " << std::hex << pixels[Row() * kSize + x];
+    EXPECT_EQ(Corner(pixels), kBlack);
+}
+
+// Shells drawn one at a time over black: the base covers the square, each shell farther out
+// covers less.
+TEST_F(RefractingPictureTest, AFurShellStackIsOpaqueAtTheBaseAndThinsOutward)
+{
+    OneColour white(0xFFFFFFFFu);
+    std::vector<int> covered;
+    for (int shell : {0, 2, 4, 6}) {
+        Square square;
+        DrawTechnique(
+            XEffect_Fur::Record(), "FurProgrammatic",
+            [&](GfxEffect* e) {
+                const auto h = [&](const char* s) { return e->GetParameterBySemantic(0, s); };
+                e->SetInt(h("FUR_LAYERS"), 8);
+                e->SetInt(h("FUR_LAYERNOW"), shell);
+                e->SetFloat(h("FUR_SPACING"), 0.0f);
+                e->SetFloat(h("FUR_U_COUNT"), 40.0f);
+                e->SetFloat(h("FUR_V_COUNT"), 40.0f);
+                e->SetFloat(h("FUR_RADIUS"), 2.5f);
+                e->SetFloat(h("FUR_DARKRAMP"), 1.0f);
+                const float emissive[3] = {1, 1, 1};
+                e->SetFloatArray(h("MATERIALEMISSIVE"), emissive, 3);
+                g_pGraphics->SetBlendMode(0, false);
+            },
+            square);
+        const std::vector<uint32_t> pixels = Pixels();
+        covered.push_back(static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+            return (p & 0xFFu) > 0x80u;
+        })));
+        Save("effect-fur-shell-" + std::to_string(shell));
+    }
+    EXPECT_EQ(covered[0], (kSize / 2) * (kSize / 2)) << "the base shell is solid";
+    for (size_t i = 1; i < covered.size(); ++i)
+        EXPECT_LT(covered[i], covered[i - 1]) << i;
+    EXPECT_GT(covered[1], 0);
+    g_pGraphics->SetBlendMode(-1, true);
+}

@@ -297,7 +297,7 @@ TEST(XEffectKinds, BlocksHoldTheirDefaults)
     XEffect_Fur fur;
     EXPECT_EQ(fur.GetBlock().shellLayers.Get(), 8);
     EXPECT_EQ(fur.GetBlock().defaultColor.Get().value, 0xFF808080u);
-    EXPECT_EQ(fur.GetBlock().drawState, -1);
+    EXPECT_EQ(fur.GetBlock().boneIndex, -1);
     XEffect_MultiMap multi;
     int traits = 0;
     for (XTraitTable table = multi.GetShared()->GetTraitAttributes().table; *table; ++table)

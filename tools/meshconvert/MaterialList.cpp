@@ -14,6 +14,16 @@ std::string Trim(const std::string& s)
 
 }  // namespace
 
+int EffectTypeOfName(const std::string& name)
+{
+    static const std::pair<const char*, int> kKinds[] = {
+        {"", 0}, {"Basic", 0}, {"NormalMap", 3}, {"RefractionMap", 4}, {"Fur", 6}, {"Water", 7}, {"MultiMap", 8}};
+    for (const auto& [kind, type] : kKinds)
+        if (name == kind)
+            return type;
+    return -1;
+}
+
 bool ReadMaterialList(const std::string& text, MaterialList& out, std::string& error)
 {
     std::istringstream lines(text);
@@ -66,8 +76,8 @@ bool ReadMaterialList(const std::string& text, MaterialList& out, std::string& e
                 return fail("Lit: expected true or false");
             current->lit = value == "true";
         } else if (key == "Effect") {
-            if (value != "Basic" && value != "NormalMap")
-                return fail("Effect: expected Basic or NormalMap");
+            if (EffectTypeOfName(value) < 0)
+                return fail("Effect: expected Basic, NormalMap, RefractionMap, Fur, Water or MultiMap");
             current->effect = value;
         } else if (key == "Normal Texture") {
             current->normalTexture = value;

@@ -7,7 +7,8 @@
 //       Texture = dock_grass        the diffuse texture's resource name (none when left out)
 //       Color = 255 255 255 255     the diffuse colour, r g b a from 0 to 255 (white)
 //       Lit = true                  whether the scene's lights light it (true)
-//       Effect = NormalMap          the effect kind: Basic (the default) or NormalMap
+//       Effect = NormalMap          the effect kind: Basic (the default), NormalMap,
+//                                   RefractionMap, Fur, Water or MultiMap
 //       Normal Texture = name       the normal map (texture slot 1)
 //       Effect.Glow.Enable = true   any trait of the effect's parameter block
 //   }
@@ -23,7 +24,7 @@ struct MaterialSource {
     std::string texture;
     float colour[4] = {1, 1, 1, 1};
     bool lit = true;
-    // "Effect": the effect kind by its name ("Basic", "NormalMap"); empty is the basic one.
+    // "Effect": the effect kind by its name (EffectTypeOfName); empty is the basic one.
     std::string effect;
     // "Normal Texture": texture slot 1, the normal map of a normal-mapped material.
     std::string normalTexture;
@@ -32,6 +33,10 @@ struct MaterialSource {
 };
 
 using MaterialList = std::map<std::string, MaterialSource>;
+
+// The "Effect Type" of an effect kind's name ("" and "Basic" 0, "NormalMap" 3, "RefractionMap"
+// 4, "Fur" 6, "Water" 7, "MultiMap" 8); -1 for another name.
+int EffectTypeOfName(const std::string& name);
 
 // False, with 'error' naming the line, for a block that is malformed or a value that is bad.
 bool ReadMaterialList(const std::string& text, MaterialList& out, std::string& error);

@@ -158,7 +158,7 @@ XMaterial* MakeMaterial(const std::string& name, const MaterialList* list)
     auto* material = new XMaterial;
     material->SetName(name.c_str());
     XMaterialShared& shared = material->GetShared();
-    shared.SetEffectType(description.effect == "NormalMap" ? EFFECT_TYPE(3) : EFFECT_TYPE_BASIC);
+    shared.SetEffectType(EFFECT_TYPE(EffectTypeOfName(description.effect)));
     material->UpdateEffect();
     const XColorFloat colour(description.colour[0], description.colour[1], description.colour[2],
                              description.colour[3]);
@@ -171,7 +171,8 @@ XMaterial* MakeMaterial(const std::string& name, const MaterialList* list)
     if (!description.normalTexture.empty())
         shared.SetTextureName(1, description.normalTexture.c_str());
     if (XEffectShared* block = material->GetEffect() ? material->GetEffect()->GetShared() : nullptr) {
-        if (description.effect != "NormalMap")
+        // only the basic and fur blocks have "Lit"
+        if (description.effect.empty() || description.effect == "Basic" || description.effect == "Fur")
             block->SetTraitText("Lit", description.lit ? "true" : "false");
         for (const auto& [key, value] : description.effectTraits)
             block->SetTraitText(key.c_str(), value.c_str());

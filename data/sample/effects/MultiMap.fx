@@ -1,96 +1,584 @@
-// Multi-map surfaces: up to three texture sets blended by the channels of a blend texture.
+// Multi-map surfaces: up to three layers, each drawn over the same geometry where the mask's
+// channel MULTIMAP (0 red, 1 green, 2 blue) says. "MultiMap" has three passes: P0 a layer's
+// first light pass (one light; the first layer, MULTIFIRST, covers the surface, later layers
+// blend by their mask weight), P1 further light passes (four lights each), P2 the closing fog
+// pass. Layer textures tile by MULTITEXTURESCALE and shift by OFFSETUV. "Untextured" draws a
+// translucent glow occluder in black.
 effect MultiMap;
 
+struct Light {
+    float3 vPos;
+    float3 vDir;
+    float4 vAmbient;
+    float4 vDiffuse;
+    float4 vSpecular;
+    float4 vAttenuation;
+    float3 vSpot;
+};
+struct PixelLight {
+    float4 vDiffuse;
+    float4 vSpecular;
+};
 float4x4 pWorldviewprojection : WORLDVIEWPROJECTION;
 float4x4 pWorld : WORLD;
-float4x4 pView : VIEW;
 float4x4 pWorldmatrixarray[32] : WORLDMATRIXARRAY;
-float3 pCameraposition : CAMERAPOSITION;
+float4x4 pShadowprojection : SHADOWPROJECTION;
+float4x4 pShadowprojectiondetail : SHADOWPROJECTIONDETAIL;
 int pVstechnique : VSTECHNIQUE;
-float pOpacity : OPACITY = 1;
-float3 pMaterialdiffuse : MATERIALDIFFUSE = {1, 1, 1};
+int pPstechnique : PSTECHNIQUE;
+int pLightcount : LIGHTCOUNT;
+int pMinfilter : MINFILTER = 2;
+int pMagfilter : MAGFILTER = 2;
+int pMipfilter : MIPFILTER = 2;
+texture pTexturediffuse : TEXTUREDIFFUSE;
+texture pTexturenormal : TEXTURENORMAL;
+texture pTexturespecular : TEXTURESPECULAR;
+texture pTexturedetail : TEXTUREDETAIL;
+texturecube pEnvmapTexture : ENVMAP_TEXTURE;
+texture pGlowTexture : GLOW_TEXTURE;
+texture pTextureshadow : TEXTURESHADOW;
+texture pTextureshadowstatic : TEXTURESHADOWSTATIC;
+texture pTextureshadowdetail : TEXTURESHADOWDETAIL;
+bool pDetailtextureenable : DETAILTEXTUREENABLE;
+bool pUvanimEnable : UVANIM_ENABLE;
+bool pEnvmapEnable : ENVMAP_ENABLE;
+bool pEnvmapUserefractionindex : ENVMAP_USEREFRACTIONINDEX;
+bool pGlowEnable : GLOW_ENABLE;
+bool pGlowTextured : GLOW_TEXTURED;
 bool pFogEnable : FOG_ENABLE;
+bool pStaticshadowblocking : STATICSHADOWBLOCKING;
+bool pShadowdetailenable : SHADOWDETAILENABLE;
+float3 pCameraposition : CAMERAPOSITION;
+float pOpacity : OPACITY = 1;
+float2 pDetailtexturescale : DETAILTEXTURESCALE = {4, 4};
+float3 pTotalambient : TOTALAMBIENT;
+float3 pMaterialdiffuse : MATERIALDIFFUSE = {1, 1, 1};
+float3 pMaterialspecular : MATERIALSPECULAR;
+float3 pMaterialemissive : MATERIALEMISSIVE;
+float pMaterialpower : MATERIALPOWER = 10;
+float pMipmaplodbias : MIPMAPLODBIAS;
+float pOffsetu : OFFSETU;
+float pOffsetv : OFFSETV;
+float pScaleu : SCALEU = 1;
+float pScalev : SCALEV = 1;
+float pEnvmapK : ENVMAP_K = 0.5;
+float pEnvmapRzero : ENVMAP_RZERO;
+float pGlowBright : GLOW_BRIGHT = 1;
 float3 pFogColor : FOG_COLOR;
 float pFogNear : FOG_NEAR = 100;
 float pFogFar : FOG_FAR = 1000;
-texture pTextureblend : TEXTUREBLEND;
-texture pTexturered : TEXTURERED;
-texture pTexturegreen : TEXTUREGREEN;
-texture pTextureblue : TEXTUREBLUE;
-float2 pMultimapscale : MULTIMAPSCALE = {20, 20};
-float2 pRedscale : REDSCALE = {1, 1};
-float2 pGreenscale : GREENSCALE = {1, 1};
-float2 pBluescale : BLUESCALE = {1, 1};
-float2 pRedoffset : REDOFFSET;
-float2 pGreenoffset : GREENOFFSET;
-float2 pBlueoffset : BLUEOFFSET;
-int pChannels : MULTIMAP_CHANNELS;
-float4 pAmbient : AMBIENT = {1, 1, 1, 1};
+float pShadowbias : SHADOWBIAS;
+float pShadowblur : SHADOWBLUR;
+float pShadowmapsize : SHADOWMAPSIZE = 1024;
+float pShadowdetailblur : SHADOWDETAILBLUR;
+texture pTexturemultimask : TEXTUREMULTIMASK;
+texture pLightmapTexture : LIGHTMAP_TEXTURE;
+bool pLightmapEnable : LIGHTMAP_ENABLE;
+bool pSpecularenable : SPECULARENABLE;
+bool pEnvmapMask : ENVMAP_MASK;
+bool pDecal : DECAL;
+bool pDofEnable : DOF_ENABLE;
+bool pMultifirst : MULTIFIRST;
+bool pUsediffuse : USEDIFFUSE;
+int pMultimap : MULTIMAP;
+float2 pMultitexturescale : MULTITEXTURESCALE = {20, 20};
+float2 pOffsetuv : OFFSETUV;
+float pNormalfogNear : NORMALFOG_NEAR;
+float pNormalfogRange : NORMALFOG_RANGE;
+float pDofFocaldist : DOF_FOCALDIST;
+float pDofNearblurdist : DOF_NEARBLURDIST;
+float pDofFarblurdist : DOF_FARBLURDIST;
+float pDofFarblurlimit : DOF_FARBLURLIMIT;
+float4x4 pView : VIEW;
+Light lights[4];
+PixelLight lightsPS[4];
 
 technique MultiMap {
     pass P0 {
         ZEnable = true;
         program glsl330 vertex <<END
 in vec4 gfx_Position;
+in vec3 gfx_Normal;
 in vec2 gfx_TexCoord0;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
 uniform mat4 pWorldviewprojection;
 uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
+uniform bool pUvanimEnable;
+uniform float pOffsetu;
+uniform float pOffsetv;
+uniform float pScaleu;
+uniform float pScalev;
 out vec3 vWorldPos;
+out vec3 vNormal;
 out vec2 vUv;
+out vec2 vUv0;
 void main()
 {
+    int variant = pVstechnique >= 10 ? (pVstechnique - 10) % 5 : pVstechnique % 5;
     vec4 p = vec4(gfx_Position.xyz, 1.0);
-    gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
-    vWorldPos = gfx_Mul(p, pWorld).xyz;
-    vUv = gfx_TexCoord0;
+    mat4 world = pWorld;
+    if (variant > 0) {
+        ivec4 b = ivec4(gfx_BlendIndices);
+        world = mat4(0.0);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            world += w * pWorldmatrixarray[clamp(b[i], 0, 31)];
+        }
+        vec4 wp = gfx_Mul(p, world);
+        gl_Position = gfx_FromEngineClip(gfx_Mul(wp, pWorldviewprojection));
+        vWorldPos = wp.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+    }
+    vNormal = gfx_Mul(vec4(gfx_Normal, 0.0), world).xyz;
+    vUv0 = gfx_TexCoord0;
+    vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
+                        : gfx_TexCoord0;
 }
 END
         program glsl330 fragment <<END
 in vec3 vWorldPos;
+in vec3 vNormal;
 in vec2 vUv;
+in vec2 vUv0;
 out vec4 gfx_Colour;
+struct Light {
+    vec3 vPos;
+    vec3 vDir;
+    vec4 vAmbient;
+    vec4 vDiffuse;
+    vec4 vSpecular;
+    vec4 vAttenuation;
+    vec3 vSpot;
+};
+uniform Light lights[4];
+uniform int pLightcount;
+uniform vec3 pCameraposition;
+uniform float pMaterialpower;
+// The diffuse and specular light of the pass's lights at this point.
+void Lighting(vec3 n, out vec3 diffuse, out vec3 specular)
+{
+    diffuse = vec3(0.0);
+    specular = vec3(0.0);
+    vec3 toEye = normalize(pCameraposition - vWorldPos);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= pLightcount)
+            break;
+        vec3 l;
+        float att = 1.0;
+        vec4 a = lights[i].vAttenuation;
+        if (a.w <= 0.0) {
+            l = normalize(-lights[i].vDir);
+        } else {
+            vec3 d = lights[i].vPos - vWorldPos;
+            float dist = length(d);
+            l = d / max(dist, 1e-6);
+            att = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-6);
+            vec3 s = lights[i].vSpot;
+            if (s.x > -1.0) {
+                float c = dot(-l, normalize(lights[i].vDir));
+                att *= clamp((c - s.y) / max(s.x - s.y, 1e-6), 0.0, 1.0);
+            }
+        }
+        float ndl = max(dot(n, l), 0.0);
+        diffuse += lights[i].vDiffuse.rgb * ndl * att;
+        if (ndl > 0.0)
+            specular += lights[i].vSpecular.rgb * pow(max(dot(n, normalize(l + toEye)), 0.0), max(pMaterialpower, 0.01)) * att;
+    }
+}
 uniform bool pFogEnable;
 uniform vec3 pFogColor;
 uniform float pFogNear;
 uniform float pFogFar;
-uniform vec3 pCameraposition;
-uniform sampler2D pTextureblend;
-uniform sampler2D pTexturered;
-uniform sampler2D pTexturegreen;
-uniform sampler2D pTextureblue;
-uniform vec2 pMultimapscale;
-uniform vec2 pRedscale;
-uniform vec2 pGreenscale;
-uniform vec2 pBluescale;
-uniform vec2 pRedoffset;
-uniform vec2 pGreenoffset;
-uniform vec2 pBlueoffset;
-uniform int pChannels;
-uniform vec4 pAmbient;
-uniform vec3 pMaterialdiffuse;
-uniform float pOpacity;
-
 float FogAmount()
 {
     return pFogEnable ? clamp((distance(vWorldPos, pCameraposition) - pFogNear) / max(pFogFar - pFogNear, 1e-6), 0.0, 1.0) : 0.0;
 }
-
-// The blend texture's red, green and blue say how much of each channel's texture set shows;
-// the channel textures repeat 'pMultimapscale' times over the blend texture, each with its own
-// scale and offset. A channel count below 3 leaves the blue set out, below 2 the green one.
+uniform sampler2D pTexturemultimask;
+uniform sampler2D pTexturediffuse;
+uniform sampler2D pTexturenormal;
+uniform bool pUsediffuse;
+uniform int pMultimap;
+uniform vec2 pMultitexturescale;
+uniform vec2 pOffsetuv;
+uniform vec3 pMaterialdiffuse;
+uniform vec3 pMaterialspecular;
+uniform bool pSpecularenable;
+// How much of this layer shows here: the mask's channel MULTIMAP.
+float Weight()
+{
+    return texture(pTexturemultimask, vUv0)[clamp(pMultimap, 0, 2)];
+}
+vec2 LayerUv()
+{
+    return vUv * pMultitexturescale + pOffsetuv;
+}
+vec3 LayerColour()
+{
+    return pUsediffuse ? texture(pTexturediffuse, LayerUv()).rgb : vec3(1.0);
+}
+uniform bool pMultifirst;
+uniform vec3 pTotalambient;
+uniform vec3 pMaterialemissive;
+uniform float pOpacity;
+// The first layer covers the surface; each later one is blended over it by its mask weight.
 void main()
 {
-    vec3 w = texture(pTextureblend, vUv).rgb;
-    if (pChannels == 1)
-        w.gb = vec2(0.0);
-    else if (pChannels == 2)
-        w.b = 0.0;
-    vec2 uv = vUv * pMultimapscale;
-    vec3 colour = w.r * texture(pTexturered, uv * pRedscale + pRedoffset).rgb
-                + w.g * texture(pTexturegreen, uv * pGreenscale + pGreenoffset).rgb
-                + w.b * texture(pTextureblue, uv * pBluescale + pBlueoffset).rgb;
-    colour *= pAmbient.rgb * pMaterialdiffuse;
-    gfx_Colour = vec4(mix(colour, pFogColor, FogAmount()), pOpacity);
+    vec3 diffuse, specular;
+    Lighting(normalize(vNormal), diffuse, specular);
+    vec3 c = LayerColour() * (pTotalambient + diffuse * pMaterialdiffuse) + pMaterialemissive;
+    if (pSpecularenable)
+        c += specular * pMaterialspecular;
+    gfx_Colour = vec4(c, pMultifirst ? pOpacity : Weight() * pOpacity);
+}
+END
+    }
+    pass P1 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        program glsl330 vertex <<END
+in vec4 gfx_Position;
+in vec3 gfx_Normal;
+in vec2 gfx_TexCoord0;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
+uniform mat4 pWorldviewprojection;
+uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
+uniform bool pUvanimEnable;
+uniform float pOffsetu;
+uniform float pOffsetv;
+uniform float pScaleu;
+uniform float pScalev;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec2 vUv0;
+void main()
+{
+    int variant = pVstechnique >= 10 ? (pVstechnique - 10) % 5 : pVstechnique % 5;
+    vec4 p = vec4(gfx_Position.xyz, 1.0);
+    mat4 world = pWorld;
+    if (variant > 0) {
+        ivec4 b = ivec4(gfx_BlendIndices);
+        world = mat4(0.0);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            world += w * pWorldmatrixarray[clamp(b[i], 0, 31)];
+        }
+        vec4 wp = gfx_Mul(p, world);
+        gl_Position = gfx_FromEngineClip(gfx_Mul(wp, pWorldviewprojection));
+        vWorldPos = wp.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+    }
+    vNormal = gfx_Mul(vec4(gfx_Normal, 0.0), world).xyz;
+    vUv0 = gfx_TexCoord0;
+    vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
+                        : gfx_TexCoord0;
+}
+END
+        program glsl330 fragment <<END
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec2 vUv0;
+out vec4 gfx_Colour;
+struct Light {
+    vec3 vPos;
+    vec3 vDir;
+    vec4 vAmbient;
+    vec4 vDiffuse;
+    vec4 vSpecular;
+    vec4 vAttenuation;
+    vec3 vSpot;
+};
+uniform Light lights[4];
+uniform int pLightcount;
+uniform vec3 pCameraposition;
+uniform float pMaterialpower;
+// The diffuse and specular light of the pass's lights at this point.
+void Lighting(vec3 n, out vec3 diffuse, out vec3 specular)
+{
+    diffuse = vec3(0.0);
+    specular = vec3(0.0);
+    vec3 toEye = normalize(pCameraposition - vWorldPos);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= pLightcount)
+            break;
+        vec3 l;
+        float att = 1.0;
+        vec4 a = lights[i].vAttenuation;
+        if (a.w <= 0.0) {
+            l = normalize(-lights[i].vDir);
+        } else {
+            vec3 d = lights[i].vPos - vWorldPos;
+            float dist = length(d);
+            l = d / max(dist, 1e-6);
+            att = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-6);
+            vec3 s = lights[i].vSpot;
+            if (s.x > -1.0) {
+                float c = dot(-l, normalize(lights[i].vDir));
+                att *= clamp((c - s.y) / max(s.x - s.y, 1e-6), 0.0, 1.0);
+            }
+        }
+        float ndl = max(dot(n, l), 0.0);
+        diffuse += lights[i].vDiffuse.rgb * ndl * att;
+        if (ndl > 0.0)
+            specular += lights[i].vSpecular.rgb * pow(max(dot(n, normalize(l + toEye)), 0.0), max(pMaterialpower, 0.01)) * att;
+    }
+}
+uniform bool pFogEnable;
+uniform vec3 pFogColor;
+uniform float pFogNear;
+uniform float pFogFar;
+float FogAmount()
+{
+    return pFogEnable ? clamp((distance(vWorldPos, pCameraposition) - pFogNear) / max(pFogFar - pFogNear, 1e-6), 0.0, 1.0) : 0.0;
+}
+uniform sampler2D pTexturemultimask;
+uniform sampler2D pTexturediffuse;
+uniform sampler2D pTexturenormal;
+uniform bool pUsediffuse;
+uniform int pMultimap;
+uniform vec2 pMultitexturescale;
+uniform vec2 pOffsetuv;
+uniform vec3 pMaterialdiffuse;
+uniform vec3 pMaterialspecular;
+uniform bool pSpecularenable;
+// How much of this layer shows here: the mask's channel MULTIMAP.
+float Weight()
+{
+    return texture(pTexturemultimask, vUv0)[clamp(pMultimap, 0, 2)];
+}
+vec2 LayerUv()
+{
+    return vUv * pMultitexturescale + pOffsetuv;
+}
+vec3 LayerColour()
+{
+    return pUsediffuse ? texture(pTexturediffuse, LayerUv()).rgb : vec3(1.0);
+}
+// Further lights of the layer, added by its mask weight.
+void main()
+{
+    vec3 diffuse, specular;
+    Lighting(normalize(vNormal), diffuse, specular);
+    vec3 c = LayerColour() * diffuse * pMaterialdiffuse;
+    if (pSpecularenable)
+        c += specular * pMaterialspecular;
+    gfx_Colour = vec4(c, Weight());
+}
+END
+    }
+    pass P2 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        program glsl330 vertex <<END
+in vec4 gfx_Position;
+in vec3 gfx_Normal;
+in vec2 gfx_TexCoord0;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
+uniform mat4 pWorldviewprojection;
+uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
+uniform bool pUvanimEnable;
+uniform float pOffsetu;
+uniform float pOffsetv;
+uniform float pScaleu;
+uniform float pScalev;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec2 vUv0;
+void main()
+{
+    int variant = pVstechnique >= 10 ? (pVstechnique - 10) % 5 : pVstechnique % 5;
+    vec4 p = vec4(gfx_Position.xyz, 1.0);
+    mat4 world = pWorld;
+    if (variant > 0) {
+        ivec4 b = ivec4(gfx_BlendIndices);
+        world = mat4(0.0);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            world += w * pWorldmatrixarray[clamp(b[i], 0, 31)];
+        }
+        vec4 wp = gfx_Mul(p, world);
+        gl_Position = gfx_FromEngineClip(gfx_Mul(wp, pWorldviewprojection));
+        vWorldPos = wp.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+    }
+    vNormal = gfx_Mul(vec4(gfx_Normal, 0.0), world).xyz;
+    vUv0 = gfx_TexCoord0;
+    vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
+                        : gfx_TexCoord0;
+}
+END
+        program glsl330 fragment <<END
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec2 vUv0;
+out vec4 gfx_Colour;
+struct Light {
+    vec3 vPos;
+    vec3 vDir;
+    vec4 vAmbient;
+    vec4 vDiffuse;
+    vec4 vSpecular;
+    vec4 vAttenuation;
+    vec3 vSpot;
+};
+uniform Light lights[4];
+uniform int pLightcount;
+uniform vec3 pCameraposition;
+uniform float pMaterialpower;
+// The diffuse and specular light of the pass's lights at this point.
+void Lighting(vec3 n, out vec3 diffuse, out vec3 specular)
+{
+    diffuse = vec3(0.0);
+    specular = vec3(0.0);
+    vec3 toEye = normalize(pCameraposition - vWorldPos);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= pLightcount)
+            break;
+        vec3 l;
+        float att = 1.0;
+        vec4 a = lights[i].vAttenuation;
+        if (a.w <= 0.0) {
+            l = normalize(-lights[i].vDir);
+        } else {
+            vec3 d = lights[i].vPos - vWorldPos;
+            float dist = length(d);
+            l = d / max(dist, 1e-6);
+            att = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-6);
+            vec3 s = lights[i].vSpot;
+            if (s.x > -1.0) {
+                float c = dot(-l, normalize(lights[i].vDir));
+                att *= clamp((c - s.y) / max(s.x - s.y, 1e-6), 0.0, 1.0);
+            }
+        }
+        float ndl = max(dot(n, l), 0.0);
+        diffuse += lights[i].vDiffuse.rgb * ndl * att;
+        if (ndl > 0.0)
+            specular += lights[i].vSpecular.rgb * pow(max(dot(n, normalize(l + toEye)), 0.0), max(pMaterialpower, 0.01)) * att;
+    }
+}
+uniform bool pFogEnable;
+uniform vec3 pFogColor;
+uniform float pFogNear;
+uniform float pFogFar;
+float FogAmount()
+{
+    return pFogEnable ? clamp((distance(vWorldPos, pCameraposition) - pFogNear) / max(pFogFar - pFogNear, 1e-6), 0.0, 1.0) : 0.0;
+}
+uniform sampler2D pTexturemultimask;
+uniform sampler2D pTexturediffuse;
+uniform sampler2D pTexturenormal;
+uniform bool pUsediffuse;
+uniform int pMultimap;
+uniform vec2 pMultitexturescale;
+uniform vec2 pOffsetuv;
+uniform vec3 pMaterialdiffuse;
+uniform vec3 pMaterialspecular;
+uniform bool pSpecularenable;
+// How much of this layer shows here: the mask's channel MULTIMAP.
+float Weight()
+{
+    return texture(pTexturemultimask, vUv0)[clamp(pMultimap, 0, 2)];
+}
+vec2 LayerUv()
+{
+    return vUv * pMultitexturescale + pOffsetuv;
+}
+vec3 LayerColour()
+{
+    return pUsediffuse ? texture(pTexturediffuse, LayerUv()).rgb : vec3(1.0);
+}
+// The fog over all layers.
+void main()
+{
+    gfx_Colour = vec4(pFogColor, FogAmount());
+}
+END
+    }
+}
+
+technique Untextured {
+    pass P0 {
+        ZEnable = true;
+        program glsl330 vertex <<END
+in vec4 gfx_Position;
+in vec3 gfx_Normal;
+in vec2 gfx_TexCoord0;
+in vec4 gfx_BlendWeight;
+in vec4 gfx_BlendIndices;
+uniform int pVstechnique;
+uniform mat4 pWorldviewprojection;
+uniform mat4 pWorld;
+uniform mat4 pWorldmatrixarray[32];
+uniform bool pUvanimEnable;
+uniform float pOffsetu;
+uniform float pOffsetv;
+uniform float pScaleu;
+uniform float pScalev;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec2 vUv0;
+void main()
+{
+    int variant = pVstechnique >= 10 ? (pVstechnique - 10) % 5 : pVstechnique % 5;
+    vec4 p = vec4(gfx_Position.xyz, 1.0);
+    mat4 world = pWorld;
+    if (variant > 0) {
+        ivec4 b = ivec4(gfx_BlendIndices);
+        world = mat4(0.0);
+        float left = 1.0;
+        for (int i = 0; i < variant; ++i) {
+            float w = i + 1 < variant ? gfx_BlendWeight[i] : left;
+            left -= w;
+            world += w * pWorldmatrixarray[clamp(b[i], 0, 31)];
+        }
+        vec4 wp = gfx_Mul(p, world);
+        gl_Position = gfx_FromEngineClip(gfx_Mul(wp, pWorldviewprojection));
+        vWorldPos = wp.xyz;
+    } else {
+        gl_Position = gfx_FromEngineClip(gfx_Mul(p, pWorldviewprojection));
+        vWorldPos = gfx_Mul(p, pWorld).xyz;
+    }
+    vNormal = gfx_Mul(vec4(gfx_Normal, 0.0), world).xyz;
+    vUv0 = gfx_TexCoord0;
+    vUv = pUvanimEnable ? gfx_TexCoord0 / vec2(max(pScaleu, 1.0), max(pScalev, 1.0)) + vec2(pOffsetu, pOffsetv)
+                        : gfx_TexCoord0;
+}
+END
+        program glsl330 fragment <<END
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec2 vUv0;
+out vec4 gfx_Colour;
+uniform float pOpacity;
+void main()
+{
+    gfx_Colour = vec4(0.0, 0.0, 0.0, pOpacity);
 }
 END
     }
