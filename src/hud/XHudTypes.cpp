@@ -1,3 +1,4 @@
+#include "hud/XClockTextObjects.h"
 #include "hud/XHudLogic.h"
 #include "hud/XMenuObject.h"
 #include "hud/XSoundObjectUI.h"
@@ -9,4 +10,10 @@ void RegisterHudTypes()
     XRuntimeType::Register<XHudBehavior>();
     XRuntimeType::Register<XMenuGroup>();
     XRuntimeType::Register<XSoundObjectUI>();
+    XRuntimeType::Register<XTextObject>();
+    XRuntimeType::Register<XFadeTextObject>();
+    XRuntimeType::Register<XTimeTextObject>();
+    XRuntimeType::Register<XAnswerTextObject>();
+    XRuntimeType::Register<XTextObjectTimer>();
+    XRuntimeType::Register<XCounterTextObject>();
 }
