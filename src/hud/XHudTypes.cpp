@@ -1,5 +1,6 @@
 #include "hud/XClockTextObjects.h"
 #include "hud/XHudLogic.h"
+#include "hud/XImageObject.h"
 #include "hud/XMenuObject.h"
 #include "hud/XSoundObjectUI.h"
 #include "objects/XRuntimeType.h"
@@ -16,4 +17,6 @@ void RegisterHudTypes()
     XRuntimeType::Register<XAnswerTextObject>();
     XRuntimeType::Register<XTextObjectTimer>();
     XRuntimeType::Register<XCounterTextObject>();
+    XRuntimeType::Register<XImageObject>();
+    XRuntimeType::Register<XFrameImageObject>();
 }
