@@ -144,12 +144,20 @@ TEST(SampleHudRouting, TheDockTallyCountsToItsTargetWithFixedSteps)
     EXPECT_EQ(tally->GetTarget(), 250);
     EXPECT_EQ(tally->GetFontSize(), 40u);
     EXPECT_EQ(tally->GetColor(), 0xFFFFFFFFu);
+    run.world.Step(1);   // a timer started at game time 0 reads as never started
     tally->SetValue(0);
     tally->StartCounting();
-    run.world.Step(45);   // 1.5 s
+    // The HUD's own frame update of its elements comes with the HUD managers; the test runs it.
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            run.world.Step(1);
+            tally->DoUpdate();
+        }
+    };
+    frames(45);   // 1.5 s
     EXPECT_GE(tally->GetShownValue(), 140);
     EXPECT_LE(tally->GetShownValue(), 160);
-    run.world.Step(45);
+    frames(45);
     EXPECT_EQ(tally->GetShownValue(), 250);
     EXPECT_FALSE(tally->IsCounting());
     const std::u16string shown = tally->GetText() ? tally->GetText() : u"";
