@@ -13,6 +13,7 @@ public:
     explicit XEngineInterfaceHost(XEngine& engine) : m_engine(engine) {}
 
     bool IsWideScreen() const override;
+    const char16_t* GetLocalizedText(const char* key, bool hudTable) const override;
     // No local player yet: none of these has anyone to ask.
     XCamera* GetLocalPlayerCamera() const override { return nullptr; }
     void RestoreLocalPlayerForPause() override {}

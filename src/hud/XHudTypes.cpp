@@ -1,4 +1,6 @@
+#include "hud/XClockTextObjects.h"
 #include "hud/XHudLogic.h"
+#include "hud/XImageObject.h"
 #include "hud/XMenuObject.h"
 #include "hud/XSoundObjectUI.h"
 #include "objects/XRuntimeType.h"
@@ -9,4 +11,12 @@ void RegisterHudTypes()
     XRuntimeType::Register<XHudBehavior>();
     XRuntimeType::Register<XMenuGroup>();
     XRuntimeType::Register<XSoundObjectUI>();
+    XRuntimeType::Register<XTextObject>();
+    XRuntimeType::Register<XFadeTextObject>();
+    XRuntimeType::Register<XTimeTextObject>();
+    XRuntimeType::Register<XAnswerTextObject>();
+    XRuntimeType::Register<XTextObjectTimer>();
+    XRuntimeType::Register<XCounterTextObject>();
+    XRuntimeType::Register<XImageObject>();
+    XRuntimeType::Register<XFrameImageObject>();
 }

@@ -12,6 +12,9 @@ public:
 
     // the engine
     virtual bool IsWideScreen() const = 0;
+    // The text of 'key' in the "Hud" table (hudTable) or the "Dialogs" table; null when the
+    // key is missing.
+    virtual const char16_t* GetLocalizedText(const char* key, bool hudTable) const = 0;
 
     // the local player
     // The player's own camera; null without a local player.

@@ -1,6 +1,7 @@
 #include "hud/XInterfaceScriptFunctions.h"
 
 #include "core/XGlobalManagers.h"
+#include "hud/XClockTextObjects.h"
 #include "hud/XInterfaceMgr.h"
 #include "script/ScriptFunctionRegistration.h"
 
@@ -18,9 +19,23 @@ struct PlayMovie {
     }
 };
 
+struct IncrementCounterObject {
+    static constexpr const char* kName = "IncrementCounterObject";
+    static int Body(XScriptArgs& args)
+    {
+        auto* counter = XCast<XCounterTextObject>(args.Object(1, TypeId::XCounterTextObject));
+        if (!counter)
+            return 0;
+        const int value = args.Count() >= 2 && args.IsNumber(2) ? static_cast<int>(args.Number(2)) : 0;
+        counter->Increment(value);
+        return 0;
+    }
+};
+
 }  // namespace
 
 void RegisterInterfaceScriptFunctions()
 {
     RegisterScriptFunction<PlayMovie>();
+    RegisterScriptFunction<IncrementCounterObject>();
 }

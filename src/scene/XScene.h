@@ -162,6 +162,10 @@ public:
     const XString& GetFontName(int index) const { return m_fontNames[index]; }
     void SetFontName(int index, const char* name) { m_fontNames[index] = XString(name ? name : ""); }
     XObjectMgr& GetFrontEnds() { return m_frontEnds; }
+    // The menu texts' normal, selected and disabled colours.
+    uint32_t GetMenuTextNormal() const { return m_menuTextNormal.Get().value; }
+    uint32_t GetMenuTextSelected() const { return m_menuTextSelected.Get().value; }
+    uint32_t GetMenuTextDisabled() const { return m_menuTextDisabled.Get().value; }
     XObjectMgr& GetTemplates() { return m_templates; }
     XLightEnv& GetHudLights() { return m_hudLights; }
     XObjectMgr& GetWorldSpawnMgr() { return m_worldSpawn; }

@@ -112,7 +112,7 @@ const XScriptFunctionInfo kTable[kScriptFunctionCount] = {
     {"CancelDialog", nullptr, nullptr, "HUD and interface framework"},
     {"ShowHud", nullptr, nullptr, "HUD and interface framework"},
     {"ShowHudByName", nullptr, nullptr, "HUD and interface framework"},
-    {"IncrementCounterObject", nullptr, nullptr, "HUD and interface framework"},
+    {"IncrementCounterObject", "(obj|name), value", "Increment a counter object.", "HUD and interface framework"},
     {"PlayHudAnimation", nullptr, nullptr, "HUD and interface framework"},
     {"SetHudVisible", nullptr, nullptr, "HUD and interface framework"},
     {"StartGameTimer", nullptr, nullptr, "Game flow, progression and puzzles"},

@@ -18,6 +18,7 @@
 #include "objects/XObjectRegistry.h"
 #include "scene/SceneTestSupport.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -140,12 +141,20 @@ public:
 class TestInterfaceHost : public XInterfaceHost {
 public:
     bool IsWideScreen() const override { return wideScreen; }
+    const char16_t* GetLocalizedText(const char* key, bool hudTable) const override
+    {
+        const auto& table = hudTable ? hudTexts : dialogTexts;
+        const auto found = table.find(key ? key : "");
+        return found == table.end() ? nullptr : found->second.c_str();
+    }
     XCamera* GetLocalPlayerCamera() const override { return nullptr; }
     void RestoreLocalPlayerForPause() override {}
     bool IsLocalPlayerReplaying() const override { return replaying; }
     int GetLocalPlayerXPAward() const override { return xpAward; }
 
     bool wideScreen = true;
+    std::map<std::string, std::u16string> hudTexts;
+    std::map<std::string, std::u16string> dialogTexts;
     bool replaying = false;
     int xpAward = 0;
 };

@@ -8,6 +8,7 @@
 #include "audio/XGameSound.h"
 #include "core/XRandom.h"
 #include "game/flow/XGameMgrWin32.h"
+#include "hud/XClockTextObjects.h"
 #include "hud/XHudLogic.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XMenuObject.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -129,4 +131,35 @@ TEST(SampleHudRouting, TheDockHudReactsToTheCustomEventOfFrameFive)
     EXPECT_TRUE(sound.IsCategoryPaused(SOUND_CATEGORY_SFX));
     EXPECT_FALSE(sound.IsCategoryPaused(SOUND_CATEGORY_MUSIC));
     g_pGameSound = nullptr;
+}
+
+TEST(SampleHudRouting, TheDockTallyCountsToItsTargetWithFixedSteps)
+{
+    HudWorld run;
+    ASSERT_TRUE(run.world.loaded);
+    auto* hud = XCast<XHudObjectMgrBase>(Child(run.world.Scene().GetHudScreens(), "DockHud"));
+    ASSERT_NE(hud, nullptr);
+    auto* tally = XCast<XCounterTextObject>(Child(*hud, "Tally"));
+    ASSERT_NE(tally, nullptr);
+    EXPECT_EQ(tally->GetTarget(), 250);
+    EXPECT_EQ(tally->GetFontSize(), 40u);
+    EXPECT_EQ(tally->GetColor(), 0xFFFFFFFFu);
+    run.world.Step(1);   // a timer started at game time 0 reads as never started
+    tally->SetValue(0);
+    tally->StartCounting();
+    // The HUD's own frame update of its elements comes with the HUD managers; the test runs it.
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            run.world.Step(1);
+            tally->DoUpdate();
+        }
+    };
+    frames(45);   // 1.5 s
+    EXPECT_GE(tally->GetShownValue(), 140);
+    EXPECT_LE(tally->GetShownValue(), 160);
+    frames(45);
+    EXPECT_EQ(tally->GetShownValue(), 250);
+    EXPECT_FALSE(tally->IsCounting());
+    const std::u16string shown = tally->GetText() ? tally->GetText() : u"";
+    EXPECT_EQ(shown, u"250");
 }
