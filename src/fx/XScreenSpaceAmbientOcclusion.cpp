@@ -7,6 +7,7 @@
 #include "render/XEffectSteps.h"
 #include "render/XEffectView.h"
 #include "render/XGraphics.h"
+#include "render/XRenderTexture.h"
 #include "render/XTexture.h"
 #include "scene/XScene.h"
 
@@ -100,14 +101,8 @@ void XScreenSpaceAmbientOcclusion::Release()
 
 void XScreenSpaceAmbientOcclusion::DrawDepth(XScene& scene, GfxSurface* surface)
 {
-    GfxSurface* previousTarget = nullptr;
-    GfxSurface* previousDepth = nullptr;
-    if (GfxFailed(g_pGfxDevice->GetRenderTarget(0, &previousTarget)))
-        previousTarget = nullptr;
-    if (GfxFailed(g_pGfxDevice->GetDepthStencilSurface(&previousDepth)))
-        previousDepth = nullptr;
-    g_pGfxDevice->SetRenderTarget(0, surface);
-    g_pGfxDevice->SetDepthStencilSurface(m_depthStencil);
+    XRenderTargetBinding binding;
+    binding.Bind(surface, m_depthStencil);
     g_pGfxDevice->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFFFFFFFFu, 1.0f, 0);
     m_effect->SetTechnique(m_depthRender);
     g_pGfxDevice->BeginScene();
@@ -116,11 +111,7 @@ void XScreenSpaceAmbientOcclusion::DrawDepth(XScene& scene, GfxSurface* surface)
     scene.RenderPass(3, 2);
     XEffect::s_pDepthRenderer = previous;
     g_pGfxDevice->EndScene();
-    if (previousTarget)
-        g_pGfxDevice->SetRenderTarget(0, previousTarget);
-    g_pGfxDevice->SetDepthStencilSurface(previousDepth);
-    GfxRelease(previousTarget);
-    GfxRelease(previousDepth);
+    binding.Restore();
 }
 
 void XScreenSpaceAmbientOcclusion::RenderDepthBuffer(XScene& scene)
@@ -165,14 +156,8 @@ void XScreenSpaceAmbientOcclusion::Composite()
     CaptureScene();
     SetFullScreenStates();
     RestoreTargets();
-    GfxSurface* previousTarget = nullptr;
-    GfxSurface* previousDepth = nullptr;
-    if (GfxFailed(g_pGfxDevice->GetRenderTarget(0, &previousTarget)))
-        previousTarget = nullptr;
-    if (GfxFailed(g_pGfxDevice->GetDepthStencilSurface(&previousDepth)))
-        previousDepth = nullptr;
-    g_pGfxDevice->SetRenderTarget(0, m_occlusionSurface);
-    g_pGfxDevice->SetDepthStencilSurface(m_depthStencil);
+    XRenderTargetBinding binding;
+    binding.Bind(m_occlusionSurface, m_depthStencil);
     g_pGfxDevice->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFFFFFFFFu, 1.0f, 0);
 
     m_effect->SetTexture(m_screenTexture, m_sceneCopy);
@@ -186,11 +171,7 @@ void XScreenSpaceAmbientOcclusion::Composite()
     RunTechnique(m_ssao);
     for (int stage = 0; stage < 4; ++stage)
         g_pGfxDevice->SetTexture(static_cast<uint32_t>(stage), nullptr);
-    if (previousTarget)
-        g_pGfxDevice->SetRenderTarget(0, previousTarget);
-    g_pGfxDevice->SetDepthStencilSurface(previousDepth);
-    GfxRelease(previousTarget);
-    GfxRelease(previousDepth);
+    binding.Restore();
 
     m_effect->SetFloat(m_blurScale, kBlurScale);
     m_effect->SetTexture(m_screenTexture, m_occlusion);

@@ -6,6 +6,7 @@
 #include "render/XEffect.h"
 #include "render/XEffectSteps.h"
 #include "render/XGraphics.h"
+#include "render/XRenderTexture.h"
 #include "scene/XLight.h"
 #include "scene/XScene.h"
 
@@ -107,14 +108,8 @@ void XShadowMap::RenderShadowMap(XScene& scene, const XShadowLight* light, int m
     m_viewProjection = m_view * m_projection;
     m_drawing = true;
 
-    GfxSurface* previousTarget = nullptr;
-    GfxSurface* previousDepth = nullptr;
-    if (GfxFailed(g_pGfxDevice->GetRenderTarget(0, &previousTarget)))
-        previousTarget = nullptr;
-    if (GfxFailed(g_pGfxDevice->GetDepthStencilSurface(&previousDepth)))
-        previousDepth = nullptr;
-    g_pGfxDevice->SetRenderTarget(0, m_surface);
-    g_pGfxDevice->SetDepthStencilSurface(m_depth);
+    XRenderTargetBinding binding;
+    binding.Bind(m_surface, m_depth);
     g_pGfxDevice->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFFFFFFFFu, 1.0f, 0);
     g_pGfxDevice->BeginScene();
     XEffectPartRenderer* previous = XEffect::s_pShadowRenderer;
@@ -124,11 +119,7 @@ void XShadowMap::RenderShadowMap(XScene& scene, const XShadowLight* light, int m
     for (uint32_t stage = 0; stage < 4; ++stage)
         g_pGfxDevice->SetTexture(stage, nullptr);
     g_pGfxDevice->EndScene();
-    if (previousTarget)
-        g_pGfxDevice->SetRenderTarget(0, previousTarget);
-    g_pGfxDevice->SetDepthStencilSurface(previousDepth);
-    GfxRelease(previousTarget);
-    GfxRelease(previousDepth);
+    binding.Restore();
     m_drawing = false;
     m_drawn = true;
 }

@@ -10,8 +10,10 @@ void XRenderTargetBinding::Bind(GfxSurface* surface, GfxSurface* depthSurface)
         return;
     // A second bind keeps the first saved pair: that is what the redirection must return to.
     if (!IsBound()) {
-        g_pGfxDevice->GetRenderTarget(0, &m_savedTarget);
-        g_pGfxDevice->GetDepthStencilSurface(&m_savedDepth);
+        if (GfxFailed(g_pGfxDevice->GetRenderTarget(0, &m_savedTarget)))
+            m_savedTarget = nullptr;
+        if (GfxFailed(g_pGfxDevice->GetDepthStencilSurface(&m_savedDepth)))
+            m_savedDepth = nullptr;
     }
     g_pGfxDevice->SetRenderTarget(0, surface);
     g_pGfxDevice->SetDepthStencilSurface(depthSurface);
@@ -19,8 +21,10 @@ void XRenderTargetBinding::Bind(GfxSurface* surface, GfxSurface* depthSurface)
 
 void XRenderTargetBinding::Restore()
 {
-    if (m_savedTarget && m_savedDepth && g_pGfxDevice) {
-        g_pGfxDevice->SetRenderTarget(0, m_savedTarget);
+    // What was bound goes back, a missing depth surface too (as none).
+    if (IsBound() && g_pGfxDevice) {
+        if (m_savedTarget)
+            g_pGfxDevice->SetRenderTarget(0, m_savedTarget);
         g_pGfxDevice->SetDepthStencilSurface(m_savedDepth);
     }
     GfxRelease(m_savedTarget);
