@@ -15,7 +15,10 @@ command -v Xvfb >/dev/null || { echo "xvfb-check: Xvfb is missing (scripts/insta
 
 work="$(mktemp -d)"
 servers=()
+programs=()
 cleanup() {
+    # A program left running would hold the test's output open after this script ends.
+    for pid in "${programs[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
@@ -66,8 +69,9 @@ check frames "$work/frames.log" "engine ended after 30 frames"
 check frames "$work/frames.log" "delete XGraphicsWin32"
 
 # No frame limit: SIGTERM stops it.
-DISPLAY="$display" QDV_TRACE_LOG="$work/signal.log" timeout 120 "$binary" &
+DISPLAY="$display" QDV_TRACE_LOG="$work/signal.log" "$binary" &
 program=$!
+programs+=("$program")
 wait_for "$work/signal.log" "first frame"
 kill -TERM "$program"
 wait "$program"
@@ -93,8 +97,9 @@ lost_display() {
     # Mesa's driver holds blocks LeakSanitizer cannot name (see the OpenGL run above).
     [ "$backend" = gl ] && asan="${asan:+$asan:}detect_leaks=0"
     DISPLAY="$display" QDV_GRAPHICS="$backend" QDV_TRACE_LOG="$work/lost.log" ASAN_OPTIONS="$asan" \
-        timeout -s KILL 120 "$binary" 2>"$work/lost.err" &
+        "$binary" 2>"$work/lost.err" &
     program=$!
+    programs+=("$program")
     wait_for "$work/lost.log" "first frame"
     kill -TERM "$server"
     # A few seconds, with room for a loaded machine running the sanitized build.
@@ -105,6 +110,7 @@ lost_display() {
     if kill -0 "$program" 2>/dev/null; then
         kill -KILL "$program"
         echo "xvfb-check: lost display ($backend): the program still ran 15 seconds after its X server ended" >&2
+        cat "$work/lost.err" >&2
         exit 1
     fi
     status=0

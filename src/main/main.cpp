@@ -4,6 +4,10 @@
 
 #include "app/CPCApp.h"
 #include "app/KelsuCrashHandler.h"
+#include "platform/os/DisplayLoss.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -15,5 +19,13 @@ CPCApp g_theApp;
 int main(int argc, char** argv)
 {
     g_theApp.SetCommandLine(argc, argv);
-    return g_theApp.Run();
+    const int status = g_theApp.Run();
+    if (os::IsDisplayLost()) {
+        // The program has shut down and written its settings. The window system's libraries
+        // close their displays from their own exit handlers, which on a dead connection wait
+        // for ever on its lock: the program ends without them.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
