@@ -224,6 +224,65 @@ void XEffect_Fur::UpdateMotion(const XSceneObject* owner, const Mat4& world, flo
 
 // ---- the strand texture -----------------------------------------------------------------------
 
+namespace {
+
+// One strand as the generator placed it: its centre, colour and length.
+struct PlacedStrand {
+    float x, y;
+    uint32_t rgb;
+    float length;
+};
+
+int PlaceTexel(int c, int size, bool tiled)
+{
+    return tiled ? ((c % size) + size) % size : std::clamp(c, 0, size - 1);
+}
+
+// Draws the part of 'strand' that falls on rows [rowBegin, rowEnd) of the texture, texels in
+// the same order as drawing it whole would, so a texel sees its strands in the same sequence.
+void DrawStrandRows(const XFurStrandSettings& s, const PlacedStrand& strand, int rowBegin, int rowEnd,
+                    uint32_t* out)
+{
+    const int w = s.width, h = s.height;
+    const float r = s.radius, x = strand.x, y = strand.y;
+    const int x0 = static_cast<int>(std::floor(x - r)), x1 = static_cast<int>(std::ceil(x + r));
+    const int y0 = static_cast<int>(std::floor(y - r)), y1 = static_cast<int>(std::ceil(y + r));
+    for (int Y = y0; Y <= y1; ++Y) {
+        const int row = PlaceTexel(Y, h, s.tiledVertical);
+        if (row < rowBegin || row >= rowEnd)
+            continue;
+        uint32_t* line = out + static_cast<size_t>(row) * static_cast<size_t>(w);
+        const float dy = static_cast<float>(Y) - y;
+        // The column follows X along the row: wrapped once, then stepped (no division a texel).
+        int column = PlaceTexel(x0, w, s.tiledHorizontal) - 1;
+        for (int X = x0; X <= x1; ++X) {
+            if (s.tiledHorizontal)
+                column = column + 1 == w ? 0 : column + 1;
+            else
+                column = std::clamp(X, 0, w - 1);
+            const float dx = static_cast<float>(X) - x;
+            const float q = dx * dx + dy * dy;
+            if (q > r * r || r <= 0.0f)
+                continue;
+            const float alpha = (1.0f - std::sqrt(q) / r) * strand.length * 255.0f;
+            const uint32_t na = static_cast<uint32_t>(std::clamp(alpha, 0.0f, 255.0f));
+            uint32_t& texel = line[column];
+            const uint32_t oa = texel >> 24;
+            if (oa == 0 || na == 255) {
+                texel = (na << 24) | strand.rgb;
+            } else if (na != 0) {
+                uint32_t mixed = 0;
+                for (int shift : {16, 8, 0})
+                    mixed |= std::min((texel >> shift) & 0xFFu, (strand.rgb >> shift) & 0xFFu) << shift;
+                const uint32_t a = std::min(255u, oa + (255u - oa) * na / 255u);
+                texel = (a << 24) | mixed;
+            }
+        }
+    }
+}
+
+} // namespace
+
 void XEffect_Fur::GenerateStrands(const XFurStrandSettings& s, const uint32_t* source, int sourceWidth,
                                   int sourceHeight, uint32_t* out)
 {
@@ -232,14 +291,15 @@ void XEffect_Fur::GenerateStrands(const XFurStrandSettings& s, const uint32_t* s
         return;
     std::fill(out, out + static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
     const long long texels = static_cast<long long>(w) * h;
-    const long long strands = s.spacing > 0 ? texels / s.spacing : texels;
+    const long long count = s.spacing > 0 ? texels / s.spacing : texels;
     const float r = s.radius;
     const float v = s.brightnessVariation;
-    const auto place = [](int c, int size, bool tiled) {
-        return tiled ? ((c % size) + size) % size : std::clamp(c, 0, size - 1);
-    };
     const bool sampled = source && sourceWidth > 0 && sourceHeight > 0;
-    for (long long i = 0; i < strands; ++i) {
+
+    // First every strand is placed, drawing from the generator in its fixed order.
+    std::vector<PlacedStrand> strands;
+    strands.reserve(static_cast<size_t>(count));
+    for (long long i = 0; i < count; ++i) {
         const float ux = FastRandom::Random01();
         const float x = s.tiledHorizontal ? ux * static_cast<float>(w) : r + ux * (static_cast<float>(w) - 2.0f * r);
         const float uy = FastRandom::Random01();
@@ -257,8 +317,8 @@ void XEffect_Fur::GenerateStrands(const XFurStrandSettings& s, const uint32_t* s
                 sx += static_cast<int>(std::cos(angle) * first);
                 sy += static_cast<int>(std::sin(angle) * second);
             }
-            sx = place(sx, sourceWidth, s.tiledHorizontal);
-            sy = place(sy, sourceHeight, s.tiledVertical);
+            sx = PlaceTexel(sx, sourceWidth, s.tiledHorizontal);
+            sy = PlaceTexel(sy, sourceHeight, s.tiledVertical);
             colour = source[static_cast<size_t>(sy) * static_cast<size_t>(sourceWidth) + static_cast<size_t>(sx)];
             strength = static_cast<float>(colour >> 24) / 255.0f;
         }
@@ -269,32 +329,56 @@ void XEffect_Fur::GenerateStrands(const XFurStrandSettings& s, const uint32_t* s
             return static_cast<uint32_t>(std::clamp(c, 0.0f, 255.0f)) << shift;
         };
         const uint32_t rgb = channel(16) | channel(8) | channel(0);
-        const float e = (1.0f - FastRandom::Random01() * s.lengthVariation) * strength;
+        const float length = (1.0f - FastRandom::Random01() * s.lengthVariation) * strength;
+        strands.push_back(PlacedStrand{x, y, rgb, length});
+    }
 
-        const int x0 = static_cast<int>(std::floor(x - r)), x1 = static_cast<int>(std::ceil(x + r));
-        const int y0 = static_cast<int>(std::floor(y - r)), y1 = static_cast<int>(std::ceil(y + r));
+    // Then they are drawn a band of rows at a time, each band small enough to stay in the cache
+    // (strands scattered over a large texture otherwise miss it on every row they touch). A band
+    // takes its strands in the order they were placed, which keeps every texel's result.
+    const int bandRows = std::clamp(static_cast<int>((256 * 1024) / (static_cast<long long>(w) * 4)), 1, h);
+    const int bands = (h + bandRows - 1) / bandRows;
+    std::vector<uint32_t> firstOfBand(static_cast<size_t>(bands) + 1, 0);
+    const auto forEachBand = [&](const PlacedStrand& strand, auto&& visit) {
+        const int y0 = static_cast<int>(std::floor(strand.y - r)), y1 = static_cast<int>(std::ceil(strand.y + r));
+        int last = -1;
         for (int Y = y0; Y <= y1; ++Y) {
-            for (int X = x0; X <= x1; ++X) {
-                const float dx = static_cast<float>(X) - x, dy = static_cast<float>(Y) - y;
-                const float q = dx * dx + dy * dy;
-                if (q > r * r || r <= 0.0f)
-                    continue;
-                const float alpha = (1.0f - std::sqrt(q) / r) * e * 255.0f;
-                const uint32_t na = static_cast<uint32_t>(std::clamp(alpha, 0.0f, 255.0f));
-                uint32_t& texel = out[static_cast<size_t>(place(Y, h, s.tiledVertical)) * static_cast<size_t>(w) +
-                                      static_cast<size_t>(place(X, w, s.tiledHorizontal))];
-                const uint32_t oa = texel >> 24;
-                if (oa == 0 || na == 255) {
-                    texel = (na << 24) | rgb;
-                } else if (na != 0) {
-                    uint32_t mixed = 0;
-                    for (int shift : {16, 8, 0})
-                        mixed |= std::min((texel >> shift) & 0xFFu, (rgb >> shift) & 0xFFu) << shift;
-                    const uint32_t a = std::min(255u, oa + (255u - oa) * na / 255u);
-                    texel = (a << 24) | mixed;
-                }
+            const int band = PlaceTexel(Y, h, s.tiledVertical) / bandRows;
+            if (band != last) {
+                visit(band);
+                last = band;
             }
+            if (Y - y0 >= h)
+                break;   // a radius past the texture's height wraps over every band already
         }
+    };
+    // A strand is listed once in each band it reaches, however often a wrap brings it back:
+    // drawing it there covers all of its rows in that band.
+    std::vector<uint32_t> seen(static_cast<size_t>(bands), UINT32_MAX);
+    for (uint32_t i = 0; i < strands.size(); ++i)
+        forEachBand(strands[i], [&](int band) {
+            if (seen[static_cast<size_t>(band)] != i) {
+                seen[static_cast<size_t>(band)] = i;
+                ++firstOfBand[static_cast<size_t>(band) + 1];
+            }
+        });
+    for (int b = 0; b < bands; ++b)
+        firstOfBand[static_cast<size_t>(b) + 1] += firstOfBand[static_cast<size_t>(b)];
+    // Copies, not indices: a band then reads its strands in one sweep.
+    std::vector<PlacedStrand> listed(firstOfBand.back());
+    std::vector<uint32_t> next(firstOfBand.begin(), firstOfBand.end() - 1);
+    std::fill(seen.begin(), seen.end(), UINT32_MAX);
+    for (uint32_t i = 0; i < strands.size(); ++i)
+        forEachBand(strands[i], [&](int band) {
+            if (seen[static_cast<size_t>(band)] != i) {
+                seen[static_cast<size_t>(band)] = i;
+                listed[next[static_cast<size_t>(band)]++] = strands[i];
+            }
+        });
+    for (int b = 0; b < bands; ++b) {
+        const int rowBegin = b * bandRows, rowEnd = std::min(h, rowBegin + bandRows);
+        for (uint32_t k = firstOfBand[static_cast<size_t>(b)]; k < firstOfBand[static_cast<size_t>(b) + 1]; ++k)
+            DrawStrandRows(s, listed[k], rowBegin, rowEnd, out);
     }
 }
 

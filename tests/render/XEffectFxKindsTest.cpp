@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -488,6 +489,108 @@ TEST(FurStrands, AFixedSeedGivesTheRecordedTexture)
     FastRandom::s_state = kSharedRandomStartState;
     XEffect_Fur::GenerateStrands(s, &clear, 1, 1, texels.data());
     EXPECT_EQ(std::count(texels.begin(), texels.end(), 0u), static_cast<long>(texels.size()));
+}
+
+// Strands drawn one after another, whole, straight into the texture: what the generator must
+// give whatever order it draws in.
+std::vector<uint32_t> StrandByStrand(const XFurStrandSettings& s, const uint32_t* source, int sw, int sh)
+{
+    const int w = s.width, h = s.height;
+    std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+    const auto place = [](int c, int size, bool tiled) {
+        return tiled ? ((c % size) + size) % size : std::clamp(c, 0, size - 1);
+    };
+    const long long count = s.spacing > 0 ? static_cast<long long>(w) * h / s.spacing : static_cast<long long>(w) * h;
+    const float r = s.radius, v = s.brightnessVariation;
+    for (long long i = 0; i < count; ++i) {
+        const float ux = FastRandom::Random01();
+        const float x = s.tiledHorizontal ? ux * float(w) : r + ux * (float(w) - 2.0f * r);
+        const float uy = FastRandom::Random01();
+        const float y = s.tiledVertical ? uy * float(h) : r + uy * (float(h) - 2.0f * r);
+        const float brightness = (1.0f - v) + FastRandom::Random01() * v;
+        uint32_t colour = s.defaultColour;
+        float strength = 1.0f;
+        if (source) {
+            int sx = int(float(sw) * x / float(w)), sy = int(float(sh) * y / float(h));
+            if (s.sampleRadius > 0.0f) {
+                const float angle = FastRandom::Random01() * 6.2831853f - 3.1415927f;
+                const float first = FastRandom::Random01() * s.sampleRadius;
+                const float second = FastRandom::Random01() * s.sampleRadius;
+                sx += int(std::cos(angle) * first);
+                sy += int(std::sin(angle) * second);
+            }
+            colour = source[size_t(place(sy, sh, s.tiledVertical)) * size_t(sw) + size_t(place(sx, sw, s.tiledHorizontal))];
+            strength = float(colour >> 24) / 255.0f;
+        }
+        if (strength <= 0.0f)
+            continue;
+        uint32_t rgb = 0;
+        for (int shift : {16, 8, 0})
+            rgb |= uint32_t(std::clamp(float((colour >> shift) & 0xFFu) * brightness, 0.0f, 255.0f)) << shift;
+        const float e = (1.0f - FastRandom::Random01() * s.lengthVariation) * strength;
+        for (int Y = int(std::floor(y - r)); Y <= int(std::ceil(y + r)); ++Y)
+            for (int X = int(std::floor(x - r)); X <= int(std::ceil(x + r)); ++X) {
+                const float dx = float(X) - x, dy = float(Y) - y, q = dx * dx + dy * dy;
+                if (q > r * r || r <= 0.0f)
+                    continue;
+                const uint32_t na = uint32_t(std::clamp((1.0f - std::sqrt(q) / r) * e * 255.0f, 0.0f, 255.0f));
+                uint32_t& texel = out[size_t(place(Y, h, s.tiledVertical)) * size_t(w) + size_t(place(X, w, s.tiledHorizontal))];
+                const uint32_t oa = texel >> 24;
+                if (oa == 0 || na == 255) {
+                    texel = (na << 24) | rgb;
+                } else if (na != 0) {
+                    uint32_t mixed = 0;
+                    for (int shift : {16, 8, 0})
+                        mixed |= std::min((texel >> shift) & 0xFFu, (rgb >> shift) & 0xFFu) << shift;
+                    texel = (std::min(255u, oa + (255u - oa) * na / 255u) << 24) | mixed;
+                }
+            }
+    }
+    return out;
+}
+
+TEST(FurStrands, DrawingByBandsGivesWhatDrawingStrandByStrandGives)
+{
+    // The generator draws a band of rows at a time; overlapping strands must still meet each
+    // texel in the order they were placed. Tall textures have many bands; a wide radius crosses
+    // them, and tiling wraps strands from the last band into the first.
+    struct Case {
+        const char* name;
+        int width, height, spacing;
+        float radius, sampleRadius;
+        bool tiledH, tiledV, sampled;
+    };
+    const Case cases[] = {
+        {"default-size", 256, 256, 10, 1.5f, 0.0f, false, false, false},
+        {"tall, many bands", 1024, 1024, 32, 1.5f, 0.0f, false, false, false},
+        {"tiled both ways", 2048, 256, 16, 2.5f, 0.0f, true, true, false},
+        {"radius across bands", 4096, 128, 800, 20.0f, 0.0f, true, true, false},
+        {"radius past the height", 4096, 8, 512, 20.0f, 0.0f, false, true, false},
+        {"sampled, clamped edges", 1024, 300, 16, 3.0f, 5.0f, false, false, true},
+    };
+    std::vector<uint32_t> source(64 * 32);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = (i % 7 == 0 ? 0u : uint32_t((i * 37) % 256) << 24) | uint32_t(i * 2654435761u & 0xFFFFFFu);
+    for (const Case& c : cases) {
+        XFurStrandSettings s;
+        s.width = c.width;
+        s.height = c.height;
+        s.spacing = c.spacing;
+        s.radius = c.radius;
+        s.sampleRadius = c.sampleRadius;
+        s.lengthVariation = 0.4f;
+        s.tiledHorizontal = c.tiledH;
+        s.tiledVertical = c.tiledV;
+        const uint32_t* src = c.sampled ? source.data() : nullptr;
+        FastRandom::s_state = 777u;
+        const std::vector<uint32_t> expected = StrandByStrand(s, src, 64, 32);
+        const auto stateAfterwards = FastRandom::s_state;
+        FastRandom::s_state = 777u;
+        std::vector<uint32_t> texels(expected.size());
+        XEffect_Fur::GenerateStrands(s, src, 64, 32, texels.data());
+        EXPECT_EQ(Fnv(texels), Fnv(expected)) << c.name;
+        EXPECT_EQ(FastRandom::s_state, stateAfterwards) << c.name << ": the same draws from the generator";
+    }
 }
 
 TEST_F(FurEffect, ShellsFallWithDistanceFromTheLevelOfDetailEdge)
