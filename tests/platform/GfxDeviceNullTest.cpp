@@ -222,3 +222,43 @@ TEST_F(GfxDeviceNullTest, AClearFillsEveryPixelOfTargetsOfEachUnitSize)
     }
     backBuffer->Release();
 }
+
+TEST_F(GfxDeviceNullTest, CopiesOfOneSizeAndFormatKeepTheirBytes)
+{
+    // Float texels would lose their precision through an 8-bit colour; a device copy keeps them.
+    GfxSurface* source = nullptr;
+    GfxSurface* target = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(6, 4, GFX_FMT_R32F, &source), GFX_OK);
+    ASSERT_EQ(m_device->CreateRenderTarget(6, 4, GFX_FMT_R32F, &target), GFX_OK);
+    const auto texel = [](GfxSurface* s, int x, int y) {
+        GfxLockedRect r;
+        float v = -1.0f;
+        if (s->LockRect(r, nullptr, GFX_LOCK_READONLY) == GFX_OK) {
+            std::memcpy(&v, static_cast<const uint8_t*>(r.bits) + y * r.pitch + x * 4, 4);
+            s->UnlockRect();
+        }
+        return v;
+    };
+    GfxLockedRect rect;
+    ASSERT_EQ(source->LockRect(rect, nullptr, 0), GFX_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const float v = 0.123457f * static_cast<float>(1 + x + 6 * y);
+            std::memcpy(static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * 4, &v, 4);
+        }
+    source->UnlockRect();
+
+    ASSERT_EQ(m_device->StretchRect(source, nullptr, target, nullptr, GFX_TEXF_POINT), GFX_OK);
+    EXPECT_EQ(texel(target, 5, 3), 0.123457f * 24.0f);
+    // a 2 x 2 corner copied into the middle of the other
+    const GfxRect corner{0, 0, 2, 2}, middle{2, 1, 4, 3};
+    ASSERT_EQ(m_device->StretchRect(target, &corner, source, &middle, GFX_TEXF_POINT), GFX_OK);
+    EXPECT_EQ(texel(source, 2, 1), 0.123457f * 1.0f);
+    EXPECT_EQ(texel(source, 3, 2), 0.123457f * 8.0f);
+    EXPECT_EQ(texel(source, 1, 1), 0.123457f * 8.0f) << "outside the target rectangle nothing changes";
+    // a rectangle that leaves the surface is refused, as before
+    const GfxRect outside{4, 2, 8, 4};
+    EXPECT_EQ(m_device->StretchRect(source, &outside, target, &outside, GFX_TEXF_POINT), GFX_E_INVALIDCALL);
+    source->Release();
+    target->Release();
+}

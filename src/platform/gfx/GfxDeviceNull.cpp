@@ -643,6 +643,42 @@ void GfxDeviceNull::KeepUserDraw(const void* vertices, uint32_t vertexCount, uin
     m_lastUserIndices.assign(shorts, shorts + (indices ? indexCount : 0));
 }
 
+namespace {
+
+// A copy between rectangles of one size and format moves the bytes as they are, as a device's
+// copy does; false when the sizes differ or a rectangle does not fit (the scaling path decides).
+bool CopySameSize(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target, const GfxRect* targetRect)
+{
+    const GfxSurfaceDesc from = source->GetDesc(), to = target->GetDesc();
+    const auto whole = [](const GfxSurfaceDesc& d) {
+        return GfxRect{0, 0, static_cast<int32_t>(d.width), static_cast<int32_t>(d.height)};
+    };
+    const GfxRect in = sourceRect ? *sourceRect : whole(from), out = targetRect ? *targetRect : whole(to);
+    const auto fits = [](const GfxRect& r, const GfxSurfaceDesc& d) {
+        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+               r.right <= static_cast<int32_t>(d.width) && r.bottom <= static_cast<int32_t>(d.height);
+    };
+    if (!fits(in, from) || !fits(out, to) || in.right - in.left != out.right - out.left ||
+        in.bottom - in.top != out.bottom - out.top)
+        return false;
+    GfxLockedRect read, write;
+    if (GfxFailed(source->LockRect(read, sourceRect ? &in : nullptr, GFX_LOCK_READONLY)))
+        return false;
+    if (GfxFailed(target->LockRect(write, targetRect ? &out : nullptr, 0))) {
+        source->UnlockRect();
+        return false;
+    }
+    const size_t rowBytes = GfxRowBytes(from.format, static_cast<uint32_t>(in.right - in.left));
+    for (int32_t y = 0; y < in.bottom - in.top; ++y)
+        std::memcpy(static_cast<uint8_t*>(write.bits) + static_cast<size_t>(y) * write.pitch,
+                    static_cast<const uint8_t*>(read.bits) + static_cast<size_t>(y) * read.pitch, rowBytes);
+    target->UnlockRect();
+    source->UnlockRect();
+    return true;
+}
+
+} // namespace
+
 GfxResult GfxDeviceNull::StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
                                      const GfxRect* targetRect, uint32_t filter)
 {
@@ -655,20 +691,10 @@ GfxResult GfxDeviceNull::StretchRect(GfxSurface* source, const GfxRect* sourceRe
     if (to.usage & GFX_USAGE_DEPTHSTENCIL) {
         if (sourceRect || targetRect || from.format != to.format || from.width != to.width || from.height != to.height)
             return GFX_E_INVALIDCALL;
-        GfxLockedRect in, out;
-        if (GfxFailed(source->LockRect(in, nullptr, GFX_LOCK_READONLY)))
-            return GFX_E_INVALIDCALL;
-        if (GfxFailed(target->LockRect(out, nullptr, 0))) {
-            source->UnlockRect();
-            return GFX_E_INVALIDCALL;
-        }
-        for (uint32_t y = 0; y < from.height; ++y)
-            std::memcpy(static_cast<uint8_t*>(out.bits) + y * out.pitch,
-                        static_cast<const uint8_t*>(in.bits) + y * in.pitch, GfxRowBytes(from.format, from.width));
-        target->UnlockRect();
-        source->UnlockRect();
-        return GFX_OK;
+        return CopySameSize(source, nullptr, target, nullptr) ? GFX_OK : GFX_E_INVALIDCALL;
     }
+    if (from.format == to.format && CopySameSize(source, sourceRect, target, targetRect))
+        return GFX_OK;
     return GfxLoadSurfaceFromSurface(target, targetRect, source, sourceRect,
                                      filter == GFX_TEXF_LINEAR ? GFX_X_FILTER_LINEAR : GFX_X_FILTER_POINT, 0);
 }
