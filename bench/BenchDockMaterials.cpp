@@ -7,16 +7,12 @@
 #include "integration/SampleView.h"
 #include "integration/SampleWorld.h"
 #include "objects/XObjectRegistry.h"
-#include "scene/XArea.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "support/BaselineRatio.h"
-#include "support/GLGraphics.h"
-
-#include <epoxy/gl.h>
+#include "support/SampleDock.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <type_traits>
 
 namespace {
 
@@ -31,19 +27,9 @@ struct DockFrames {
 
     explicit DockFrames(bool withMaterials)
     {
-        if (!world.Graphics().Created() || !world.loaded) {
-            std::fprintf(stderr, "the sample world did not start on this backend\n");
-            std::exit(1);
-        }
-        world.LoadEffects();
-        if (!world.Enter("Dock")) {
-            std::fprintf(stderr, "the dock could not be entered\n");
-            std::exit(1);
-        }
-        XArea* dock = world.Scene().GetCurrentArea();
-        dock->GetPositions().ApplyPosition(0);
+        XArea& dock = EnterDockForBenchmark(world);
         for (const char* name : kMaterialObjects) {
-            auto* placed = XCast<XPlacedObjectMesh>(dock->GetObjects().FindObject(name, 0, TypeId::XPlacedObjectMesh));
+            auto* placed = XCast<XPlacedObjectMesh>(dock.GetObjects().FindObject(name, 0, TypeId::XPlacedObjectMesh));
             if (!placed) {
                 std::fprintf(stderr, "the dock has no \"%s\"\n", name);
                 std::exit(1);
@@ -60,12 +46,7 @@ template <class Graphics>
 void Run(benchmark::State& state, bool withMaterials)
 {
     DockFrames<Graphics> dock(withMaterials);
-    for (auto _ : state) {
-        dock.world.Step(1);
-        if constexpr (std::is_same_v<Graphics, GLGraphics>)
-            glFinish();
-    }
-    state.SetItemsProcessed(state.iterations());
+    StepDockFrames<Graphics>(state, dock.world);
 }
 
 void WithMaterials(benchmark::State& state) { Run<GLGraphics>(state, true); }

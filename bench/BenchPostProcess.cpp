@@ -7,14 +7,9 @@
 #include "integration/SampleView.h"
 #include "integration/SampleWorld.h"
 #include "objects/XObjectRegistry.h"
-#include "scene/XArea.h"
 #include "support/BaselineRatio.h"
-#include "support/GLGraphics.h"
+#include "support/SampleDock.h"
 
-#include <epoxy/gl.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -51,20 +46,11 @@ struct DockFrames {
 
     explicit DockFrames(bool on, uint32_t only = ~0u)
     {
-        if (!world.Graphics().Created() || !world.loaded) {
-            std::fprintf(stderr, "the sample world did not start on this backend\n");
-            std::exit(1);
-        }
-        world.LoadEffects();
         passes.Install();
         world.host.passes = &passes;
         world.host.on = on;
         world.host.only = only;
-        if (!world.Enter("Dock")) {
-            std::fprintf(stderr, "the dock could not be entered\n");
-            std::exit(1);
-        }
-        world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+        EnterDockForBenchmark(world);
         world.Step(30);
     }
     ~DockFrames()
@@ -78,12 +64,7 @@ template <class Graphics>
 void Run(benchmark::State& state, bool on, uint32_t only = ~0u)
 {
     DockFrames<Graphics> dock(on, only);
-    for (auto _ : state) {
-        dock.world.Step(1);
-        if constexpr (std::is_same_v<Graphics, GLGraphics>)
-            glFinish();
-    }
-    state.SetItemsProcessed(state.iterations());
+    StepDockFrames<Graphics>(state, dock.world);
 }
 
 void PassesOn(benchmark::State& state) { Run<GLGraphics>(state, true); }

@@ -16,6 +16,7 @@
 #include "scene/XArea.h"
 #include "support/BaselineRatio.h"
 #include "support/GLGraphics.h"
+#include "support/SampleDock.h"
 
 #include <epoxy/gl.h>
 
@@ -37,16 +38,7 @@ struct DockFrames {
 
     DockFrames()
     {
-        if (!world.Graphics().Created() || !world.loaded) {
-            std::fprintf(stderr, "the sample world did not start on this backend\n");
-            std::exit(1);
-        }
-        world.LoadEffects();
-        if (!world.Enter("Dock")) {
-            std::fprintf(stderr, "the dock could not be entered\n");
-            std::exit(1);
-        }
-        world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+        EnterDockForBenchmark(world);
         world.Step(30);
     }
 };

@@ -1,0 +1,43 @@
+#pragma once
+// The sample world's Dock entered for a benchmark at its start position, and frames stepped on
+// it. A world that cannot start or enter the Dock ends the program: the numbers would mean
+// nothing.
+
+#include "scene/XArea.h"
+#include "support/GLGraphics.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+template <class World>
+XArea& EnterDockForBenchmark(World& world)
+{
+    if (!world.Graphics().Created() || !world.loaded) {
+        std::fprintf(stderr, "the sample world did not start on this backend\n");
+        std::exit(1);
+    }
+    world.LoadEffects();
+    if (!world.Enter("Dock")) {
+        std::fprintf(stderr, "the dock could not be entered\n");
+        std::exit(1);
+    }
+    XArea& dock = *world.Scene().GetCurrentArea();
+    dock.GetPositions().ApplyPosition(0);
+    return dock;
+}
+
+// One frame an iteration; on OpenGL each ends with glFinish, so the driver's work is counted.
+template <class Graphics, class World>
+void StepDockFrames(benchmark::State& state, World& world)
+{
+    for (auto _ : state) {
+        world.Step(1);
+        if constexpr (std::is_same_v<Graphics, GLGraphics>)
+            glFinish();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
