@@ -8,6 +8,8 @@
 #include "core/XMemory.h"
 #include "platform/app/Display.h"
 #include "platform/app/Window.h"
+#include "platform/gfx/GfxImageFile.h"
+#include "platform/os/File.h"
 #include "render/XFontSystem.h"
 #include "render/XGraphicsWin32.h"
 #include "render/XMeshTable.h"
@@ -24,6 +26,28 @@ constexpr uint32_t kIdleWaitMs = 10;
 XGraphicsWin32* Graphics()
 {
     return static_cast<XGraphicsWin32*>(g_pGraphics);
+}
+
+// The frame just drawn, as a TGA file at 'path' (replaced whole or left as it was).
+void WritePicture(const std::string& path)
+{
+    GfxSurface* backBuffer = nullptr;
+    std::vector<uint8_t> bytes;
+    if (g_pGfxDevice && GfxSucceeded(g_pGfxDevice->GetRenderTarget(0, &backBuffer)) && backBuffer) {
+        GfxEncodeSurfaceAsTga(backBuffer, bytes);
+        backBuffer->Release();
+    }
+    if (bytes.empty()) {
+        std::fprintf(stderr, "qdv: the picture was not written: the back buffer could not be read\n");
+        return;
+    }
+    os::FileHandle file = os::OpenFile(path.c_str(), os::FileMode::Replace);
+    const bool written = file && os::WriteFile(file, bytes.data(), bytes.size());
+    if (!file || !os::CloseFile(file, written) || !written) {
+        std::fprintf(stderr, "qdv: the picture could not be written to \"%s\"\n", path.c_str());
+        return;
+    }
+    TraceMessage("picture written to %s", path.c_str());
 }
 
 } // namespace
@@ -88,6 +112,8 @@ bool CGameThread::OnIdle(long)
     if (g_pEngine)
         g_pEngine->Tick();
     const int frames = g_pEngine ? g_pEngine->GetClocks().m_nTickCount : 0;
+    if (running && m_RunOptions.frameCount > 0 && frames >= m_RunOptions.frameCount && !m_RunOptions.picturePath.empty())
+        WritePicture(m_RunOptions.picturePath);
     const bool areaFailed = g_pEngine && g_pEngine->m_bAreaLoadFailed.exchange(false);
     lock.Leave();
 

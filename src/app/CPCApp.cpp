@@ -227,6 +227,8 @@ void CPCApp::ReadRunOptions()
         steamEnabled ? TextToInt(steamEnabled) != 0 : m_Settings.GetInt(kRunSection, "Steam", 1) != 0;
     const char* language = Environment("QDV_STEAM_LANGUAGE");
     m_RunOptions.steamLanguage = language ? language : m_Settings.GetString(kRunSection, "SteamLanguage", "english");
+    const char* picture = Environment("QDV_PICTURE");
+    m_RunOptions.picturePath = picture ? picture : m_Settings.GetString(kRunSection, "Picture", "");
 }
 
 void CPCApp::ReadShellSettings()

@@ -13,6 +13,8 @@
 //                                               each frame ("frame N state H", XFrameHash.h)
 //   QDV_STEAM=0               "Steam"           the Steam services stay off (no user logged on)
 //   QDV_STEAM_LANGUAGE=name   "SteamLanguage"   the game language they report ("english", ...)
+//   QDV_PICTURE=path          "Picture"         with a frame count: the last frame's back buffer
+//                                               is written to path as a 32-bit TGA file
 
 #include "platform/gfx/GfxDevice.h"
 
@@ -30,6 +32,7 @@ struct XRunOptions {
     bool traceFrameState = false;
     bool steamEnabled = true;
     std::string steamLanguage = "english";
+    std::string picturePath;      // empty: no picture
 };
 
 // A seed as the run options write it: decimal or "0x" hex, a 32-bit value, nothing else

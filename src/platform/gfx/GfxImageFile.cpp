@@ -1,5 +1,6 @@
 #include "platform/gfx/GfxImageFile.h"
 
+#include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxPixelFormat.h"
 
 #include <cstring>
@@ -224,4 +225,34 @@ GfxResult GfxReadImage(const void* data, size_t size, GfxImage& out)
     if (GfxFailed(result))
         out = {};
     return result;
+}
+
+GfxResult GfxEncodeSurfaceAsTga(GfxSurface* surface, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (!surface)
+        return GFX_E_INVALIDCALL;
+    const GfxSurfaceDesc desc = surface->GetDesc();
+    if ((desc.format != GFX_FMT_A8R8G8B8 && desc.format != GFX_FMT_X8R8G8B8) || desc.width == 0 ||
+        desc.height == 0 || desc.width > 0xFFFF || desc.height > 0xFFFF)
+        return GFX_E_INVALIDCALL;
+    GfxLockedRect locked;
+    if (GfxFailed(surface->LockRect(locked, nullptr, GFX_LOCK_READONLY)) || !locked.bits)
+        return GFX_E_INVALIDCALL;
+    const size_t row = static_cast<size_t>(desc.width) * 4;
+    out.assign(kTgaHeaderBytes, 0);
+    out[2] = 2;  // uncompressed true colour
+    out[12] = static_cast<uint8_t>(desc.width);
+    out[13] = static_cast<uint8_t>(desc.width >> 8);
+    out[14] = static_cast<uint8_t>(desc.height);
+    out[15] = static_cast<uint8_t>(desc.height >> 8);
+    out[16] = 32;
+    out[17] = 0x20 | 8;  // top row first, 8 alpha bits
+    out.resize(kTgaHeaderBytes + row * desc.height);
+    // A8R8G8B8 in memory is B, G, R, A: a TGA pixel's byte order.
+    for (uint32_t y = 0; y < desc.height; ++y)
+        std::memcpy(out.data() + kTgaHeaderBytes + y * row, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
+                    row);
+    surface->UnlockRect();
+    return GFX_OK;
 }

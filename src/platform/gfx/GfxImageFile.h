@@ -46,3 +46,10 @@ constexpr uint32_t kGfxMaxImageSize = 16384;
 
 GfxResult GfxReadImageInfo(const void* data, size_t size, GfxImageInfo& out);
 GfxResult GfxReadImage(const void* data, size_t size, GfxImage& out);
+
+class GfxSurface;
+
+// A surface of A8R8G8B8 or X8R8G8B8 texels as a 32-bit TGA file, top row first (the reader
+// above gives the same texels back). GFX_E_INVALIDCALL for another format or a surface that
+// cannot be read.
+GfxResult GfxEncodeSurfaceAsTga(GfxSurface* surface, std::vector<uint8_t>& out);

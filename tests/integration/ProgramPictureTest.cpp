@@ -1,0 +1,89 @@
+// The program itself on OpenGL without a display (EGL on Mesa's software rasteriser): its own
+// load of the sample game, the first area entered through the game manager's level start, the
+// intro camera flown on its spline for eight seconds of fixed steps, and the last frame's back
+// buffer written by the program as a picture (the "Picture" run option), then read back with
+// the engine's own image reader and checked for the sky, the grass and the figure.
+
+#include "integration/SampleRun.h"
+#include "platform/gfx/GfxImageFile.h"
+#include "platform/os/File.h"
+#include "support/PngWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(float x, float y) const
+    {
+        const auto px = static_cast<uint32_t>(x * static_cast<float>(width - 1));
+        const auto py = static_cast<uint32_t>(y * static_cast<float>(height - 1));
+        return pixels[static_cast<size_t>(py) * width + px];
+    }
+};
+
+bool ReadPicture(const std::string& path, Picture& out)
+{
+    std::string bytes;
+    GfxImage image;
+    if (!os::ReadWholeFile(path.c_str(), bytes) || GfxFailed(GfxReadImage(bytes.data(), bytes.size(), image)) ||
+        image.info.format != GFX_FMT_A8R8G8B8 || image.levels.empty())
+        return false;
+    out.width = image.info.width;
+    out.height = image.info.height;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    std::memcpy(out.pixels.data(), image.levels[0].bytes.data(), out.pixels.size() * 4);
+    return true;
+}
+
+} // namespace
+
+TEST(ProgramPicture, TheProgramsOwnDockFrameShowsSkyGrassAndTheFigure)
+{
+    SampleRun run(240, "0.0333333", "loose");
+    const std::string path = run.folder.Posix("dock.tga");
+    run.environment.Set("QDV_GRAPHICS", "gl");
+    run.environment.Set("QDV_SEED", "7");
+    run.environment.Set("QDV_PICTURE", path);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
+    EXPECT_FALSE(run.Lines("picture written to").empty());
+    EXPECT_LT(run.IndexOf("entered area Dock"), run.trace.size());
+
+    Picture picture;
+    ASSERT_TRUE(ReadPicture(path, picture));
+    ASSERT_EQ(picture.width, 1280u);
+    ASSERT_EQ(picture.height, 720u);
+    std::filesystem::create_directories(QDV_PICTURES_DIR);
+    png::Write(std::string(QDV_PICTURES_DIR) + "/program-dock.png", picture.pixels.data(), picture.width,
+               picture.height);
+
+    // The sky above the horizon, the grass of the terrain below it.
+    for (float x : {0.05f, 0.5f}) {
+        const uint32_t sky = picture.At(x, 0.03f);
+        EXPECT_GT(Channel(sky, 0), Channel(sky, 16) + 30) << std::hex << sky;
+        EXPECT_GT(Channel(sky, 0), Channel(sky, 8)) << std::hex << sky;
+        const uint32_t grass = picture.At(x, 0.95f);
+        EXPECT_GT(Channel(grass, 8), Channel(grass, 16) + 10) << std::hex << grass;
+        EXPECT_GT(Channel(grass, 8), Channel(grass, 0) + 10) << std::hex << grass;
+    }
+    // The pale figure stands near the middle, where the intro camera ends looking.
+    int pale = 0;
+    for (float y = 0.35f; y <= 0.65f; y += 0.005f)
+        for (float x = 0.4f; x <= 0.6f; x += 0.005f) {
+            const uint32_t p = picture.At(x, y);
+            pale += std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) > 180;
+        }
+    EXPECT_GT(pale, 20) << "no figure in the middle of the picture";
+}
