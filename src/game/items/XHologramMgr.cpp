@@ -159,7 +159,8 @@ void XHologramMgr::Deploy(XHologram* hologram, int kind)
 {
     XItemHardHologram* definition = GetDefinition(kind);
     XSceneObject* owner = hologram ? hologram->GetOwner() : nullptr;
-    if (!owner || !definition)
+    // A hologram listed already would be removed, and destroyed, twice.
+    if (!owner || !definition || HasHologram(hologram))
         return;
 
     // One of the owner's holograms goes when the new one reaches the max count: the owner

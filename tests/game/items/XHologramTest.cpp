@@ -266,6 +266,16 @@ TEST_F(Holograms, AnOwnerThatWentCountsForNobody)
     EXPECT_FALSE(first->IsExpired());
 }
 
+TEST_F(Holograms, ADeployedHologramIsNotListedTwice)
+{
+    Load({{"Decoy", 0, 5, 30}});
+    XHologram* hologram = DeployFor(owner);
+    manager.Deploy(hologram, 0);
+    EXPECT_EQ(manager.GetHologramCount(), 1);
+    manager.RemoveAll();
+    EXPECT_EQ(manager.GetHologramCount(), 0);
+}
+
 TEST_F(Holograms, LifetimesWithFixedSteps)
 {
     struct Case {
