@@ -5,6 +5,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "game/flow/XGameMgrWin32.h"
+#include "game/items/XHologramMgr.h"
 #include "hud/XInterfaceMgr.h"
 
 int XEngineActorHost::GetGameMode() const
@@ -95,10 +96,15 @@ XCombatZone* XEngineActorHost::GetCurrentCombatZone() const
     return g_pCombatAI ? g_pCombatAI->GetCurrentCombatZone() : nullptr;
 }
 
-// Waits for the hologram manager: no definitions, so no hologram level.
 int XEngineActorHost::GetMaxHologramLevel() const
 {
-    return 0;
+    XHologramMgr* holograms = GetHologramMgr();
+    return holograms ? holograms->GetDefinitionCount() : 0;
+}
+
+XHologramMgr* XEngineActorHost::GetHologramMgr() const
+{
+    return g_pGameMgr ? g_pGameMgr->GetHologramMgr() : nullptr;
 }
 
 // Waits for the camera manager's cinema flag.

@@ -2,7 +2,7 @@
 // XEngineActorHost, the engine's side of the actors' host: what actors ask of the game, interface
 // and HUD managers, the AI and hologram managers and the camera. The managers that exist answer
 // (the game manager: modes, state, level flags, game time, its draws, options and scores); the
-// ones still to come (the main HUD, holograms, the tracking of destructibles) answer here as
+// ones still to come (the main HUD, the tracking of destructibles) answer here as
 // nothing tracked, each marked where it waits. One per engine, published as g_pActorHost while
 // the engine lives. Game thread only.
 
@@ -32,6 +32,7 @@ public:
     void RefreshAliveIcons() override;
     XCombatZone* GetCurrentCombatZone() const override;
     int GetMaxHologramLevel() const override;
+    XHologramMgr* GetHologramMgr() const override;
     bool IsCameraInCinemaMode() const override;
 
 private:

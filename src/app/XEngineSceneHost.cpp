@@ -13,6 +13,7 @@
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "game/flow/XGameMgrWin32.h"
+#include "game/items/XHologramMgr.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
@@ -458,10 +459,15 @@ void XEngineSceneHost::NotifySceneChanged()
         player->GetCharController()->NotifySceneChanged();
 }
 
+// Every area change takes the deployed holograms away.
+void XEngineSceneHost::RemoveHolograms()
+{
+    if (XHologramMgr* holograms = g_pGameMgr ? g_pGameMgr->GetHologramMgr() : nullptr)
+        holograms->RemoveAll();
+}
+
 // What waits for its subsystem: nothing is done, or "nothing there" answered.
 
-// holograms
-void XEngineSceneHost::RemoveHolograms() {}
 
 // the AI manager
 void XEngineSceneHost::ForgetCombatZone() {}

@@ -100,7 +100,7 @@ public:
     // The video settings "Glow" and "Refraction": on until the settings screens come.
     bool GetPlayerOption(const char* name) const override;
 
-    // waiting for holograms
+    // the game manager's hologram manager
     void RemoveHolograms() override;
     // waiting for the AI manager
     void ForgetCombatZone() override;

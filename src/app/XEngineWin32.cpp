@@ -295,13 +295,15 @@ bool XEngineWin32::Load()
     g_pMovieMgr->SetRenderer(&m_MovieRenderer);
     g_pMovieMgr->Initialize();
     // The item store: without it no pickup, gun or skill has its definition, so a store that
-    // does not load stops the start with the file error. The game manager sets up its holograms
-    // here once it exists; then the scene starts (the interface manager finds its message screen
-    // with the HUD subsystem).
+    // does not load stops the start with the file error. The game manager then takes its
+    // hologram definitions from it; then the scene starts (the interface manager finds its
+    // message screen with the HUD subsystem).
     if (!g_pInventory || !g_pInventory->Load()) {
         TraceMessage("the item store cannot be loaded");
         ThrowEngineException(QDV_EXCEPTION_FILE_ERROR);
     }
+    if (g_pGameMgr)
+        g_pGameMgr->SetupHolograms();
     g_pScene->Start();
     PublishManager(g_pUserDataSystem, new Win32UserDataSystem(), "Win32UserDataSystem");
     XWString slotNames[4];

@@ -762,6 +762,26 @@ XSceneObject* XScene::FindTemplate(const char* name) const
     return nullptr;
 }
 
+XSceneObject* XScene::FindSceneObject(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    struct Search {
+        const char* name;
+        XSceneObject* found;
+    } search{name, nullptr};
+    ForEachObject(
+        [](XSceneObject* object, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (std::strcmp(object->GetName(), s->name) != 0)
+                return false;
+            s->found = object;
+            return true;
+        },
+        &search, WALK_WHOLE_SCENE | WALK_SUB_MANAGERS, TypeId::XSceneObject);
+    return search.found;
+}
+
 bool XScene::GotoArea(const char* name)
 {
     const char* areaName = name ? name : "";

@@ -132,6 +132,9 @@ public:
     int FindRegionIndex(const char* name) const;
     int GetRegionIndex(const XRegionBase* region) const;
     XSceneObject* FindTemplate(const char* name) const;
+    // The first object of the whole scene (hidden ones too) whose name is 'name', case and all;
+    // null for an empty name or none.
+    XSceneObject* FindSceneObject(const char* name);
 
     // script functions
     // "GotoArea": the name the game manager changes to; one that would leave the scene folder

@@ -128,7 +128,7 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     ASSERT_TRUE(world.Enter("Dock"));
     EXPECT_EQ(world.MeshNames(),
               std::vector<std::string>({"ground", "crate", "pillar", "walker", "barrel", "seawall", "lantern", "gib",
-                                        "water", "pane", "patch", "buoy"}));
+                                        "water", "pane", "patch", "buoy", "decoy"}));
     auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
     ASSERT_NE(walker, nullptr);
     ASSERT_NE(walker->GetMeshObject(), nullptr);

@@ -20,6 +20,7 @@ struct NullActorHost : XActorHost {
     int maxHologramLevel = 3;
     bool cinema = false;
     XCombatZone* zone = nullptr;
+    XHologramMgr* holograms = nullptr;
     std::string destructibleLetters;
     int countedItems = 0;
     int scoresSent = 0;
@@ -49,6 +50,7 @@ struct NullActorHost : XActorHost {
     void RefreshAliveIcons() override { ++aliveIconRefreshes; }
     XCombatZone* GetCurrentCombatZone() const override { return zone; }
     int GetMaxHologramLevel() const override { return maxHologramLevel; }
+    XHologramMgr* GetHologramMgr() const override { return holograms; }
     bool IsCameraInCinemaMode() const override { return cinema; }
 
 private:

@@ -6,6 +6,7 @@
 // actors run as in single player with nothing above them. Game thread only.
 
 class XCombatZone;
+class XHologramMgr;
 
 class XActorHost {
 public:
@@ -44,5 +45,8 @@ public:
     virtual XCombatZone* GetCurrentCombatZone() const = 0;
     // The hologram definitions there are, which caps a humanoid's hologram level.
     virtual int GetMaxHologramLevel() const = 0;
+    // The game manager's hologram manager (the emitter's previews and deployments, what
+    // monsters read of holograms); null without a game manager.
+    virtual XHologramMgr* GetHologramMgr() const = 0;
     virtual bool IsCameraInCinemaMode() const = 0;
 };

@@ -59,6 +59,7 @@ const XGameReward XGameMgr::kRewards[kRewardCount] = {
 XGameMgr::XGameMgr(uint32_t seed)
 {
     m_random.Seed(seed);
+    m_hologramMgr.Reset(new XHologramMgr(this));
     for (const XGameReward& reward : kRewards)
         m_rewards.Add(reward);
 }
@@ -219,7 +220,7 @@ void XGameMgr::RearmCountdownWarnings()
 
 void XGameMgr::Update(float frameStep)
 {
-    // The hologram manager's update comes with the holograms.
+    m_hologramMgr->Update();
     if (m_rules)
         m_rules->Update(frameStep);
     if (m_nGameState == STATE_PLAYING && m_hud)
@@ -596,5 +597,6 @@ void XGameMgr::PostHudEvent(int event, int argument)
 
 void XGameMgr::SetupHolograms()
 {
-    // The hologram manager takes the inventory's hologram objects once it exists.
+    if (g_pInventory)
+        m_hologramMgr->Setup(*g_pInventory);
 }

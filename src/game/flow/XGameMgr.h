@@ -14,6 +14,7 @@
 #include "core/TAutoPtr.h"
 #include "core/XMersenneTwister.h"
 #include "core/XTimer.h"
+#include "game/items/XHologramMgr.h"
 #include "net/INetworkListener_Game.h"
 #include "objects/XObjectHandle.h"
 
@@ -23,7 +24,6 @@ class XArea;
 class XGameFlowHost;
 class XGameHudLink;
 class XGameRules;
-class XHologramMgr;
 class XItemSkillLevel;
 class XPlacedObjectMesh;
 class XSceneObject;
@@ -49,7 +49,7 @@ struct XCameraCycleEntry {
     bool enabled = true;
 };
 
-class XGameMgr : public INetworkListener_Game {
+class XGameMgr : public INetworkListener_Game, public XHologramHost {
 public:
     enum GameMode : int { MODE_NONE = 0, MODE_SINGLE = 1, MODE_LAN = 2, MODE_LIVE = 3, MODE_MENU = 4 };
     enum GameState : int { STATE_NONE = 0, STATE_PLAYING = 1, STATE_LEVEL_OVER = 2, STATE_RESULTS_LEFT = 3 };
@@ -77,9 +77,11 @@ public:
     // that left loses its objects. Always false.
     bool OnNetworkEvent(int kind, void* data) override;
 
+    // The hologram manager takes the inventory's hard holograms (g_pInventory); nothing
+    // without one.
     virtual void SetupHolograms();
     virtual void SetGameMode(int mode) { m_nGameMode = mode; }
-    virtual int GetGameMode() const { return m_nGameMode; }
+    int GetGameMode() const override { return m_nGameMode; }
     virtual void ReadLeaderboardRows() {}
     virtual int GetLeaderboardRowCount() const { return 0; }
     virtual int64_t GetFirstRowValue() const { return 0; }
@@ -88,8 +90,8 @@ public:
     virtual void ResetGameState();
     virtual void OnResultsClosed(int) {}
     virtual void Update(float frameStep);
-    // The hologram manager comes with the holograms; until then there is none.
-    virtual XHologramMgr* GetHologramMgr() const { return nullptr; }
+    // The hologram manager, made with the game manager; its update is the first step of Update.
+    virtual XHologramMgr* GetHologramMgr() const { return m_hologramMgr.Get(); }
 
     // modes and state
     int GetPlayMode() const { return m_nPlayMode; }
@@ -97,8 +99,8 @@ public:
     int GetGameState() const { return m_nGameState; }
     // Stores it and sends it to the peers when hosting.
     void SetGameState(int state);
-    bool IsNetworkGame() const { return m_nGameMode == MODE_LAN || m_nGameMode == MODE_LIVE; }
-    bool IsNetworkHost() const;
+    bool IsNetworkGame() const override { return m_nGameMode == MODE_LAN || m_nGameMode == MODE_LIVE; }
+    bool IsNetworkHost() const override;
     bool IsCampaignMode() const { return (m_nGameMode == MODE_SINGLE || m_nGameMode == MODE_MENU) && m_nPlayMode == 0; }
     bool IsLevelOver() const { return m_bLevelOver; }
     void SetLevelOver(bool over) { m_bLevelOver = over; }
@@ -183,6 +185,7 @@ protected:
     int m_nGameState = STATE_NONE;
     XMersenneTwister m_random;
     TAutoPtr<XGameRules> m_rules;
+    TAutoPtr<XHologramMgr> m_hologramMgr;
     int m_nCameraCycleIndex = 0;
     float m_fCameraCycleInterval = 0.0f;
     XTimer m_cameraCycleTimer;

@@ -1,6 +1,7 @@
 #include "game/items/XItemTypes.h"
 
 #include "game/items/XDestructibleActions.h"
+#include "game/items/XHologram.h"
 #include "game/items/XItemAmmo.h"
 #include "game/items/XItemBarrel.h"
 #include "game/items/XItemImpactEffect.h"
@@ -18,5 +19,6 @@ void RegisterItemTypes()
     XRuntimeType::Register<XItemHardHologram>();
     XRuntimeType::Register<XItemPowerup>();
     XRuntimeType::Register<XItemImpactEffect>();
+    XRuntimeType::Register<XHologram>();
     RegisterDestructibleTypes();
 }

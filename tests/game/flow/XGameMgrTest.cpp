@@ -1,8 +1,11 @@
 #include "GameFlowTestSupport.h"
+#include "game/items/ItemTestSupport.h"
 
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "game/flow/XGameRules.h"
+#include "game/items/XHologramMgr.h"
+#include "game/items/XItemBarrel.h"
 #include "net/XMessageManager.h"
 #include "objects/XObjectRegistry.h"
 #include "scene/XPlacedItem.h"
@@ -557,6 +560,42 @@ TEST(GameMgrStart, AnAreaThatIsNotThereLeavesThePreviousLevelAsItWas)
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(hud.calls.empty());
     g_pEngineClocks = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the hologram manager ----------------------------------------------------------------------
+
+XItemHardHologram HardHologram(const char* stage)
+{
+    XItemHardHologram item;
+    EXPECT_TRUE(item.SetTraitText("Hologram.Stage", stage));
+    return item;
+}
+
+TEST_F(GameMgrTest, SetupHologramsTakesTheInventorysHardHolograms)
+{
+    ASSERT_NE(mgr.GetHologramMgr(), nullptr);
+    XInventory* previous = std::exchange(g_pInventory, nullptr);
+    mgr.SetupHolograms();
+    EXPECT_EQ(mgr.GetHologramMgr()->GetDefinitionCount(), 0) << "no inventory, no definitions";
+
+    itemtest::RegisterItemClasses();
+    itemtest::InventoryBytes bytes;
+    bytes.Int32(XInventory::kVersion).Int32(0).Int32(0).Int32(0).Int32(2);
+    bytes.Record(TypeId::XItemHardHologram, "Barrier", HardHologram("1"));
+    bytes.Record(TypeId::XItemHardHologram, "Decoy", HardHologram("0"));
+    bytes.Int32(0).Int32(0).Int32(0).Int32(0).Int32(0);
+    XInventory inventory;
+    ASSERT_TRUE(itemtest::LoadBytes(inventory, bytes.Get()));
+    g_pInventory = &inventory;
+    mgr.SetupHolograms();
+    g_pInventory = previous;
+    ASSERT_EQ(mgr.GetHologramMgr()->GetDefinitionCount(), 2);
+    EXPECT_STREQ(mgr.GetHologramMgr()->GetDefinition(0)->GetName(), "Decoy");
+    EXPECT_STREQ(mgr.GetHologramMgr()->GetDefinition(1)->GetName(), "Barrier");
 }
 
 }  // namespace

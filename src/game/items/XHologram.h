@@ -1,0 +1,97 @@
+#pragma once
+// XHologram, a decoy a humanoid deploys: a placed mesh copied from a template object of the
+// scene, alive for a limited time and destroyed through its destructibles. The hologram
+// manager (XHologramMgr) creates, deploys, expires and removes it. It has no traits of its own:
+// a template carries the placed mesh's model, physics, collision and destructibles.
+//
+// Its owner is held by handle: an owner that goes first (a player reset, a peer leaving) leaves
+// a hologram that belongs to nobody. A humanoid touching it plays the collision cue at most
+// once per 1.25 s; the end of its "Activate" sequence sets its activated flag, which monsters
+// read before they attack it; in STATE_DEATH (its last 2 s) it ignores every other message.
+//
+// XHologramNetworkInitMessage is the 112 bytes of creation data a host sends with a hologram:
+// the kind at offset 8 and the placement at offset 16. Game thread only.
+
+#include "core/XPlacement.h"
+#include "core/XTimer.h"
+#include "objects/XObjectHandle.h"
+#include "scene/XPlacedObjectMesh.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class XHologram : public XPlacedObjectMesh {
+    QDV_DECLARE_TYPE(XHologram, TypeId::XHologram)
+    QDV_DECLARE_EVENT_TABLE()
+
+public:
+    // The collision cue: cue 14 of the "SFX" bank, at most once per 1.25 s.
+    static constexpr int kCollisionCue = 14;
+    static constexpr float kCollisionCueInterval = 1.25f;
+
+    XHologram();
+    ~XHologram() override;
+
+    // Null for none, and once the owner is destroyed.
+    virtual void SetOwner(XSceneObject* owner);
+    virtual XSceneObject* GetOwner() const;
+    virtual void SetLifespan(float seconds) { m_lifespan = seconds; }
+    virtual float GetLifespan() const { return m_lifespan; }
+    virtual void SetMaxCount(int count) { m_maxCount = count; }
+    virtual int GetMaxCount() const { return m_maxCount; }
+
+    // Posts MESSAGE_HOLOGRAM_COLLISION to itself with the other object; the event table plays
+    // the cue.
+    void OnCollision(XPlacedObject* other) override;
+
+    bool IsExpired() const { return m_expired; }
+    void SetExpired(bool expired) { m_expired = expired; }
+    bool IsActivated() const { return m_activated; }
+    // Set by the manager's Deploy (and a peer's copy); monsters read it.
+    bool IsDeployed() const { return m_deployed; }
+    void SetDeployed(bool deployed) { m_deployed = deployed; }
+    XTimer& GetLifetimeTimer() { return m_lifetimeTimer; }
+    const XTimer& GetLifetimeTimer() const { return m_lifetimeTimer; }
+
+    // The placed mesh's state, then the hologram's flags, timers and lifespan.
+    void AddFrameState(XFrameHasher& hasher) const override;
+
+protected:
+    // Cue 14 of the "SFX" bank through the game sound; nothing without one.
+    virtual void PlayCollisionCue();
+
+private:
+    bool OnHologramCollision(XSceneEvent& event);
+    bool OnSequenceEnd(XSceneEvent& event);
+    bool OnDeathState(XSceneEvent& event);
+
+    XObjectHandle m_owner;
+    bool m_expired = false;
+    XTimer m_lifetimeTimer;
+    XTimer m_collisionSoundTimer;
+    float m_lifespan = 0.0f;
+    int m_maxCount = 0;
+    bool m_activated = false;
+    bool m_deployed = false;
+};
+
+// The creation data of a hologram in GAME_OBJECT_ADD. Decoding refuses data shorter than the
+// message, a kind outside 0 to 'definitionCount' - 1 and a placement that is not finite, so a
+// peer's bytes never read past what came or put NaN into physics.
+struct XHologramNetworkInitMessage {
+    static constexpr size_t kSize = 112;
+    static constexpr size_t kKindOffset = 8;
+    static constexpr size_t kPlacementOffset = 16;
+
+    int32_t kind = 0;
+    XPlacement placement;
+
+    // Bytes 0 to 7 take the sender's header and reference count (any value; the receiver
+    // ignores them), bytes 12 to 15 are left as they are.
+    void Encode(uint8_t (&bytes)[kSize]) const;
+    bool Decode(const uint8_t* bytes, size_t length, int definitionCount);
+    size_t GetSize() const { return kSize; }
+};
+
+// Whether every figure of the placement is finite.
+bool IsFinitePlacement(const XPlacement& placement);
