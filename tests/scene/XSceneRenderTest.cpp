@@ -47,13 +47,6 @@ XMaterial* Material(int n)
 {
     return reinterpret_cast<XMaterial*>(static_cast<uintptr_t>(0x1000 * n));
 }
-// Effects of the base kind, which draw record by record through the owner.
-XEffect* Effect(int n)
-{
-    static XEffect effects[3];
-    return &effects[n];
-}
-
 XRenderItem Record(XSceneObject* owner, float depth, int part, XMaterial* material = nullptr)
 {
     XRenderItem item;

@@ -10,9 +10,11 @@
 #include "game/flow/XGameHudLink.h"
 #include "game/flow/XGameRules.h"
 #include "game/items/XInventory.h"
+#include "game/items/XItemPickup.h"
 #include "net/NetworkMessages.h"
 #include "net/XMessageManager.h"
 #include "objects/XObjectRegistry.h"
+#include "objects/XPlacedObjectGroup.h"
 #include "scene/XArea.h"
 #include "scene/XPickupItem.h"
 #include "scene/XPlacedItem.h"
@@ -390,13 +392,57 @@ void XGameMgr::RebuildLevelCritical()
     g_pScene->GetRegions().ForEachObject(&Walk::Visit, &m_levelCritical, WALK_SUB_MANAGERS, TypeId::XPlacedObjectMesh);
 }
 
+namespace {
+
+bool IsUntakenScorePickup(const XSceneObject* object)
+{
+    const auto* item = XCast<XPlacedItem>(object);
+    return item && !item->IsCollected() && PickupTypeOf(*item) == PICKUP_TYPE_SCORE;
+}
+
+} // namespace
+
 void XGameMgr::CountTotals()
 {
     XPlayerStats* stats = m_host ? m_host->GetPlayerStats() : nullptr;
-    XArea* area = GetCurrentArea();
-    if (!stats || !area)
+    if (!stats)
         return;
-    // Score pickups for essence attack: those of the mode count, the others go.
+    // Destructible rules of every area, inactive ones included, add to their group's total.
+    // Secrets belong to one kind of play: those of the other are hidden and lose their body.
+    struct Destructibles {
+        XPlayerStats* stats;
+        bool brainAttack;
+        static bool Visit(XSceneObject* object, void* data)
+        {
+            auto& self = *static_cast<Destructibles*>(data);
+            auto* mesh = static_cast<XPlacedObjectMesh*>(object);
+            bool otherPlay = false;
+            for (const TAutoPtr<XDestructible>& destructible : mesh->GetDestructibles())
+                for (const TAutoPtr<XDestructibleRule>& rule : destructible->GetRules()) {
+                    const int group = rule->GetTrackingGroup();
+                    if (group < 0 || group >= XPlayerStats::kTrackingGroups)
+                        continue;
+                    if (group == TRACKING_GROUP_SECRETS && rule->IsTrackingAttackMode() != self.brainAttack)
+                        otherPlay = true;
+                    else
+                        ++self.stats->trackedTotal[group];
+                }
+            if (otherPlay) {
+                mesh->ReleaseCollidable();
+                mesh->SetVisible(false);
+            }
+            return false;
+        }
+    } destructibles{stats, m_nPlayMode == 3};
+    if (g_pScene)
+        g_pScene->GetRegions().ForEachObject(&Destructibles::Visit, &destructibles, WALK_SUB_MANAGERS,
+                                             TypeId::XPlacedObjectMesh);
+
+    XArea* area = GetCurrentArea();
+    if (!area)
+        return;
+    // Score pickups belong to essence attack or to the other kinds of play: those of this one
+    // count, the others go.
     stats->essenceTotal = 0;
     struct Essence {
         XPlayerStats* stats;
@@ -405,9 +451,10 @@ void XGameMgr::CountTotals()
         {
             auto& self = *static_cast<Essence*>(data);
             auto& item = *static_cast<XPlacedItem*>(object);
-            if (PickupTypeOf(item) != PICKUP_TYPE_SCORE || item.IsCollected())
+            if (!IsUntakenScorePickup(&item))
                 return false;
-            if (self.essenceMode)
+            const auto* pickup = dynamic_cast<const XItemPickupGame*>(item.GetItem());
+            if ((pickup && pickup->IsEssenceAttackModeOnly()) == self.essenceMode)
                 ++self.stats->essenceTotal;
             else
                 item.SetVisible(false);
@@ -415,6 +462,24 @@ void XGameMgr::CountTotals()
         }
     } essence{stats, m_nPlayMode == 2};
     area->ForEachObject(&Essence::Visit, &essence, 0, TypeId::XPlacedItem);
+
+    // A chain is a group holding only untaken score pickups (an empty group is none).
+    struct Chains {
+        int count = 0;
+        static bool Visit(XSceneObject* object, void* data)
+        {
+            const auto& group = *static_cast<XPlacedObjectGroup*>(object);
+            const auto& children = group.GetChildren();
+            bool chain = !children.IsEmpty();
+            for (const TAutoPtr<XSceneObject>& child : children)
+                chain = chain && IsUntakenScorePickup(child.Get());
+            static_cast<Chains*>(data)->count += chain ? 1 : 0;
+            return false;
+        }
+    } chains;
+    area->ForEachObject(&Chains::Visit, &chains, WALK_SUB_MANAGERS, TypeId::XPlacedObjectGroup);
+    if (m_host)
+        m_host->SetPlayerChainCount(chains.count);
 }
 
 void XGameMgr::RebuildCriticalItems(XArea* area)
@@ -440,10 +505,9 @@ void XGameMgr::BeginLevelState()
     RebuildCriticalItems(GetCurrentArea());
     if (XPlayerStats* stats = m_host ? m_host->GetPlayerStats() : nullptr)
         stats->Clear();
-    // The destructibles' group totals come with the destructible rules.
-    CountTotals();
     if (m_host)
         m_host->SetPlayerChainCount(0);
+    CountTotals();
     PostHudEvent(kHudEventPuzzleStart, 0);
     SetGameState(STATE_PLAYING);
     m_levelTimer.Start();
