@@ -187,6 +187,7 @@ bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
 {
     PublishManager(g_pSteamWorksMgr, new XSteamWorksMgr(), "XSteamWorksMgr");
     g_pSteamWorksMgr->Init(m_bSteamEnabled, m_strSteamLanguage.GetText(), &m_LeaderboardAreas);
+    g_pSteamWorksMgr->SetOverlayListener(&m_OverlayPause);
     m_PathState.m_strRootPath = ".";
     if (m_bResourceThreadTracking)
         XThreadTimingLog::GetInstance().Open();

@@ -7,6 +7,7 @@
 #include "app/XEngineEffectView.h"
 #include "app/XEngineActorHost.h"
 #include "app/XEngineLeaderboardAreas.h"
+#include "app/XEngineOverlayPause.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
@@ -77,6 +78,8 @@ public:
     XPostProcessMgr m_PostProcess;
     // The leaderboards' names of the scene's areas.
     XEngineLeaderboardAreas m_LeaderboardAreas;
+    // Pauses a running level when the Steam overlay opens.
+    XEngineOverlayPause m_OverlayPause;
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
 

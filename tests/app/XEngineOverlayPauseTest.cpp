@@ -1,0 +1,58 @@
+// The Steam overlay opening pauses a running level once, and nothing else.
+#include "app/XEngineOverlayPause.h"
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
+#include "game/flow/XGameMgrWin32.h"
+#include "hud/XInterfaceMgr.h"
+#include "objects/XObjectRegistry.h"
+#include "scene/XSceneWin32.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+TEST(EngineOverlayPause, TheOverlayPausesARunningLevelOnly)
+{
+    XObjectRegistry::Scope registry;
+    XEngineClocks clocks;
+    XEngineClocks* const previousClocks = std::exchange(g_pEngineClocks, &clocks);
+    XSceneWin32 scene;
+    XGameMgrWin32 gameMgr;
+    XInterfaceMgr ui;
+    ui.SetScene(&scene);
+    XInterfaceMgr* const previousUi = std::exchange(g_pInterfaceMgr, &ui);
+    XGameMgrWin32* const previousGame = std::exchange(g_pGameMgr, &gameMgr);
+    XEngineOverlayPause listener;
+
+    struct Case {
+        int state;
+        bool pausedBefore;
+        bool opensPauseMenu;
+    } const cases[] = {
+        {XGameMgr::STATE_NONE, false, false},        // the front end
+        {XGameMgr::STATE_LEVEL_OVER, false, false},  // results
+        {XGameMgr::STATE_PLAYING, false, true},      // the pause menu, as a focus loss opens it
+        {XGameMgr::STATE_PLAYING, true, false},      // already paused: left as it is
+    };
+    for (const Case& c : cases) {
+        XInterfaceMgr fresh;
+        fresh.SetScene(&scene);
+        g_pInterfaceMgr = &fresh;
+        fresh.SetPaused(c.pausedBefore, false);
+        gameMgr.SetGameState(c.state);
+        listener.OnSteamOverlayOpened();
+        EXPECT_EQ(fresh.IsPaused(), c.pausedBefore || c.opensPauseMenu) << c.state << c.pausedBefore;
+        EXPECT_EQ(fresh.IsPausedByFocusLoss(), c.opensPauseMenu) << c.state << c.pausedBefore;
+        fresh.SetPaused(false, false);
+        g_pInterfaceMgr = &ui;
+    }
+    ui.SetPaused(false, false);
+    // Without the managers nothing happens.
+    g_pGameMgr = nullptr;
+    listener.OnSteamOverlayOpened();
+    EXPECT_FALSE(ui.IsPaused());
+
+    g_pGameMgr = previousGame;
+    g_pInterfaceMgr = previousUi;
+    g_pEngineClocks = previousClocks;
+}
