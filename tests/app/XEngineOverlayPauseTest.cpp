@@ -1,27 +1,15 @@
 // The Steam overlay opening pauses a running level once, and nothing else.
+#include "PublishedGameManagers.h"
 #include "app/XEngineOverlayPause.h"
-#include "core/XEngineClocks.h"
-#include "core/XGlobalManagers.h"
-#include "game/flow/XGameMgrWin32.h"
-#include "hud/XInterfaceMgr.h"
-#include "objects/XObjectRegistry.h"
-#include "scene/XSceneWin32.h"
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 TEST(EngineOverlayPause, TheOverlayPausesARunningLevelOnly)
 {
-    XObjectRegistry::Scope registry;
-    XEngineClocks clocks;
-    XEngineClocks* const previousClocks = std::exchange(g_pEngineClocks, &clocks);
-    XSceneWin32 scene;
-    XGameMgrWin32 gameMgr;
-    XInterfaceMgr ui;
-    ui.SetScene(&scene);
-    XInterfaceMgr* const previousUi = std::exchange(g_pInterfaceMgr, &ui);
-    XGameMgrWin32* const previousGame = std::exchange(g_pGameMgr, &gameMgr);
+    PublishedGameManagers managers;
+    XSceneWin32& scene = managers.scene;
+    XGameMgrWin32& gameMgr = managers.gameMgr;
+    XInterfaceMgr& ui = managers.ui;
     XEngineOverlayPause listener;
 
     struct Case {
@@ -51,8 +39,5 @@ TEST(EngineOverlayPause, TheOverlayPausesARunningLevelOnly)
     g_pGameMgr = nullptr;
     listener.OnSteamOverlayOpened();
     EXPECT_FALSE(ui.IsPaused());
-
-    g_pGameMgr = previousGame;
-    g_pInterfaceMgr = previousUi;
-    g_pEngineClocks = previousClocks;
+    g_pGameMgr = &gameMgr;
 }

@@ -1,5 +1,6 @@
 // The engine's scene host hands the scene's interface calls to the interface manager: HUD
 // events, the interface frame, the current screen and the main-HUD-only switch.
+#include "PublishedGameManagers.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XEngineWin32.h"
 #include "core/XEngineClocks.h"
@@ -25,17 +26,12 @@ public:
 
 TEST(EngineSceneHostInterface, TheSceneHostForwardsToTheInterfaceManager)
 {
-    XObjectRegistry::Scope registry;
-    XEngineClocks clocks;
-    XEngineClocks* const previousClocks = std::exchange(g_pEngineClocks, &clocks);
+    // The engine deletes the published managers when it goes: it goes after they are put back.
     XEngineWin32 engine;
     XEngineSceneHost host(engine);
-    XSceneWin32 scene;
-    XGameMgrWin32 gameMgr;
-    XInterfaceMgr ui;
-    ui.SetScene(&scene);
-    XInterfaceMgr* const previousUi = std::exchange(g_pInterfaceMgr, &ui);
-    XGameMgrWin32* const previousGame = std::exchange(g_pGameMgr, &gameMgr);
+    PublishedGameManagers managers;
+    XSceneWin32& scene = managers.scene;
+    XInterfaceMgr& ui = managers.ui;
     auto* hud = new QueueProbe();
     hud->SetName("Hud");
     scene.GetHudScreens().AddChild(hud);
@@ -64,9 +60,6 @@ TEST(EngineSceneHostInterface, TheSceneHostForwardsToTheInterfaceManager)
 
     g_pMainHud = previousMain;
     scene.GetHudScreens().ClearChildren();
-    g_pGameMgr = previousGame;
-    g_pInterfaceMgr = previousUi;
-    g_pEngineClocks = previousClocks;
 }
 
 }  // namespace
