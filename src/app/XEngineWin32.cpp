@@ -314,6 +314,8 @@ bool XEngineWin32::Load()
         slotNames[slot] = m_HudTable.GetString(key);
     }
     g_pUserDataSystem->AddStandardSlots(slotNames);
+    // A save or load that waits keeps the screen alive meanwhile.
+    g_pUserDataSystem->SetWaitCallback(&UserDataWaitCallback);
     PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
     // The game manager hears the session's game messages for as long as both live.
     g_pNetworkMgr->SetGameListener(g_pGameMgr);
@@ -523,7 +525,8 @@ void UserDataWaitCallback()
     if (!g_pGraphics)
         return;
     g_pGraphics->BeginScene(XColorFloat(128.0f / 255.0f, 128.0f / 255.0f, 1.0f, 1.0f));
-    // The interface draws here once the HUD subsystem exists.
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->DoDraw();
     g_pGraphics->EndScene();
     g_pGraphics->Present();
 }
