@@ -2,6 +2,7 @@
 #include "hud/XHudLogic.h"
 #include "hud/XImageObject.h"
 #include "hud/XMenuObject.h"
+#include "hud/XScrollBoxObject.h"
 #include "hud/XSoundObjectUI.h"
 #include "objects/XRuntimeType.h"
 
@@ -19,4 +20,6 @@ void RegisterHudTypes()
     XRuntimeType::Register<XCounterTextObject>();
     XRuntimeType::Register<XImageObject>();
     XRuntimeType::Register<XFrameImageObject>();
+    XRuntimeType::Register<XColumnSpec>();
+    XRuntimeType::Register<XScrollBoxObject>();
 }

@@ -123,7 +123,11 @@ void XImageObject::UpdateFade()
 XBackBufferRect XImageObject::DrawRect(bool uniformHeight, bool centred) const
 {
     const XBackBufferScale scale = XBackBufferScale::Current();
-    const XScreenRect screen = GetScreenRect();
+    XScreenRect screen = GetScreenRect();
+    if (m_scrollBox) {
+        screen.x += m_scrollBox->GetPlacement().left;
+        screen.y += m_scrollBox->GetPlacement().top;
+    }
     XBackBufferRect rect{static_cast<float>(screen.x), static_cast<float>(screen.y), static_cast<float>(screen.width),
                          static_cast<float>(screen.height)};
     if (scale.unscaled)
@@ -145,6 +149,16 @@ XBackBufferRect XImageObject::DrawRect(bool uniformHeight, bool centred) const
         rect.height += static_cast<float>(offset.height);
     }
     return rect;
+}
+
+bool XImageObject::IsMouseOver(bool onlyWhenMoved) const
+{
+    if (!m_scrollBox)
+        return XMenuObject::IsMouseOver(onlyWhenMoved);
+    XScreenRect rect = GetScreenRect();
+    rect.x += m_scrollBox->GetPlacement().left;
+    rect.y += m_scrollBox->GetPlacement().top;
+    return IsMouseInside(rect, onlyWhenMoved);
 }
 
 void XImageObject::RenderHudObj()

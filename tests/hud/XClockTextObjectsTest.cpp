@@ -174,8 +174,9 @@ TEST_F(ClockWorld, CountersCountAtTheirRateAndArriveWithTheirId)
         EXPECT_FALSE(counter->IsCounting());
         ASSERT_EQ(Events(HUD_EVENT_COUNTER_COMPLETE), 1) << c.rate;
         for (const auto& e : menu->events) {
-            if (e.first == HUD_EVENT_COUNTER_COMPLETE)
+            if (e.first == HUD_EVENT_COUNTER_COMPLETE) {
                 EXPECT_EQ(e.second, 7);
+            }
         }
     }
 }
