@@ -2,6 +2,7 @@
 #include "hud/XHudLogic.h"
 #include "hud/XImageObject.h"
 #include "hud/XMenuObject.h"
+#include "hud/XProjectedObjects.h"
 #include "hud/XScrollBoxObject.h"
 #include "hud/XSoundObjectUI.h"
 #include "objects/XRuntimeType.h"
@@ -22,4 +23,7 @@ void RegisterHudTypes()
     XRuntimeType::Register<XFrameImageObject>();
     XRuntimeType::Register<XColumnSpec>();
     XRuntimeType::Register<XScrollBoxObject>();
+    XRuntimeType::Register<XProjectedTextObject>();
+    XRuntimeType::Register<XProjectedAnswerTextObject>();
+    XRuntimeType::Register<XProjectedImageObject>();
 }
