@@ -2,6 +2,7 @@
 #include "hud/XHudLogic.h"
 #include "hud/XImageObject.h"
 #include "hud/XMenuObject.h"
+#include "hud/XMovieObject.h"
 #include "hud/XProjectedObjects.h"
 #include "hud/XScrollBoxObject.h"
 #include "hud/XSoundObjectUI.h"
@@ -26,4 +27,6 @@ void RegisterHudTypes()
     XRuntimeType::Register<XProjectedTextObject>();
     XRuntimeType::Register<XProjectedAnswerTextObject>();
     XRuntimeType::Register<XProjectedImageObject>();
+    XRuntimeType::Register<XMovieObject>();
+    XRuntimeType::Register<XProjectedMovieObject>();
 }

@@ -2,13 +2,12 @@
 // font-size choice under 513 pixels, texture sizes from data, the material taking the render
 // texture and getting its own back, and the copies drawn in texture pixels without kerning.
 #include "HudTestSupport.h"
+#include "MeshCarrier.h"
 
 #include "hud/XProjectedObjects.h"
 #include "core/XResourcePaths.h"
-#include "render/XEffect_Simple.h"
 #include "render/XFontSystem.h"
 #include "render/XResourceHandlerTexture.h"
-#include "render/XMaterial.h"
 #include "render/XMeshObject.h"
 #include "render/XTexture.h"
 #include "resources/XResourceMgr.h"
@@ -30,31 +29,6 @@ using namespace hudtest;
 
 namespace {
 
-// An object of kind Id (a 3D HUD object or a placed mesh) carrying a mesh with one material,
-// "Board".
-template <int Id>
-class MeshCarrier : public XSceneObject {
-    QDV_DECLARE_TYPE(MeshCarrier, Id)
-
-public:
-    explicit MeshCarrier(const char* name)
-    {
-        SetName(name);
-        auto* material = new XMaterial;
-        material->SetName("Board");
-        mesh.AddMaterial(material);   // the mesh holds the one reference
-    }
-    XMeshObject* GetMeshObject() const override { return const_cast<XMeshObject*>(&mesh); }
-    XTextureBase* BoardTexture() const
-    {
-        auto* material = XCast<XMaterial>(mesh.FindMaterial("Board", true));
-        return static_cast<XEffect_Simple*>(material->GetEffect())->GetBlock().diffuseTexture;
-    }
-
-    XMeshObject mesh;
-};
-using TestHudObject = MeshCarrier<TypeId::XHudObject>;
-using TestPlacedMesh = MeshCarrier<TypeId::XPlacedObjectMesh>;
 
 struct DrawnCopy {
     XTextRect rect;
