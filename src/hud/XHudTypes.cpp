@@ -1,6 +1,7 @@
 #include "hud/XClockTextObjects.h"
 #include "hud/XHudLogic.h"
 #include "hud/XImageObject.h"
+#include "hud/XMapImageObject.h"
 #include "hud/XMenuObject.h"
 #include "hud/XMovieObject.h"
 #include "hud/XProjectedObjects.h"
@@ -29,4 +30,5 @@ void RegisterHudTypes()
     XRuntimeType::Register<XProjectedImageObject>();
     XRuntimeType::Register<XMovieObject>();
     XRuntimeType::Register<XProjectedMovieObject>();
+    XRuntimeType::Register<XMapImageObject>();
 }

@@ -29,6 +29,17 @@ uint32_t OpaqueGrey(int level)
 
 } // namespace
 
+XTexture* LoadInterfaceImage(const char* name, bool localized)
+{
+    if (!name || !*name)
+        return nullptr;
+    // The resource paths refuse a name that climbs out of the interface folders.
+    const int pathKind = localized ? RESOURCE_PATH_INTERFACE : RESOURCE_PATH_INTERFACE_COMMON;
+    static const XResourcePathState kDefaultPaths;
+    const XResourcePathState& paths = g_pResourceMgr ? PathStateOf(*g_pResourceMgr) : kDefaultPaths;
+    return LoadInterfaceTextureResource(paths, name, pathKind);
+}
+
 XImageObject::XImageObject()
 {
     SetTraitDefaults();
@@ -58,11 +69,7 @@ void XImageObject::SetImage(const char* name)
     m_currentName.Assign(safeName);
     if (!*safeName)
         return;
-    // The resource paths refuse a name that climbs out of the interface folders.
-    const int pathKind = m_localized ? RESOURCE_PATH_INTERFACE : RESOURCE_PATH_INTERFACE_COMMON;
-    static const XResourcePathState kDefaultPaths;
-    const XResourcePathState& paths = g_pResourceMgr ? PathStateOf(*g_pResourceMgr) : kDefaultPaths;
-    m_texture.Reset(LoadInterfaceTextureResource(paths, safeName, pathKind));
+    m_texture.Reset(LoadInterfaceImage(safeName, m_localized));
     if (m_texture)
         m_alphaBlend = m_texture->HasAlpha();
 }

@@ -14,6 +14,10 @@
 
 class XTexture;
 
+// An interface texture by name from the localized or the common interface folder; null for an
+// empty name, one that would leave those folders, or one that does not load.
+XTexture* LoadInterfaceImage(const char* name, bool localized);
+
 class XImageObject : public XMenuObject {
     QDV_DECLARE_TYPE(XImageObject, TypeId::XImageObject)
 
