@@ -2,6 +2,7 @@
 // font-size choice under 513 pixels, texture sizes from data, the material taking the render
 // texture and getting its own back, and the copies drawn in texture pixels without kerning.
 #include "HudTestSupport.h"
+#include "TestFonts.h"
 #include "MeshCarrier.h"
 
 #include "hud/XProjectedObjects.h"
@@ -16,7 +17,6 @@
 #include "support/ImageFileBuilder.h"
 #include "support/NullGraphics.h"
 #include "support/ResourceFile.h"
-#include "support/TestFontMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +50,10 @@ class ProjectionWorld : public ::testing::Test {
 protected:
     ProjectionWorld()
     {
-        g_pTextBatch = &fonts;
-        fonts.Init(nullptr, 0);
-        const std::vector<uint8_t> file = TestFontFile();
-        GfxTexture* texture = nullptr;
-        g_pGfxDevice->CreateTexture(256, 128, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture);
-        EXPECT_EQ(fonts.GetFont(2)->SetMetrics(file.data(), file.size(), texture), S_OK);
         screen = world.AddHud(new TestHud("Puzzle"));
         board = new TestHudObject("Sign");
         screen->AddChild(board);
     }
-    ~ProjectionWorld() override { g_pTextBatch = nullptr; }
 
     template <class T>
     T* Add(T* object)
@@ -80,7 +73,8 @@ protected:
 
     NullGraphics graphics;
     InterfaceWorld world;
-    XFontSystem fonts;
+    TestFonts testFonts;
+    XFontSystem& fonts = testFonts.fonts;
     TestHud* screen = nullptr;
     TestHudObject* board = nullptr;
 };

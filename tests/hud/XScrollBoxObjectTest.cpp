@@ -2,6 +2,7 @@
 // mouse picking rows (and none without a row pitch), the selection callback, and the cells it
 // hands the font.
 #include "HudTestSupport.h"
+#include "TestFonts.h"
 
 #include "core/XFileBuffer.h"
 #include "hud/XImageObject.h"
@@ -11,7 +12,6 @@
 #include "render/XFontSystem.h"
 #include "support/ExceptionKind.h"
 #include "support/NullGraphics.h"
-#include "support/TestFontMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -44,21 +44,11 @@ class ScrollBoxWorld : public ::testing::Test {
 protected:
     ScrollBoxWorld()
     {
-        g_pTextBatch = &fonts;
-        fonts.Init(nullptr, 0);
-        const std::vector<uint8_t> file = TestFontFile();
-        GfxTexture* texture = nullptr;
-        g_pGfxDevice->CreateTexture(256, 128, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture);
-        EXPECT_EQ(fonts.GetFont(2)->SetMetrics(file.data(), file.size(), texture), S_OK);
         box.GetPlacement() = RECTEX{100, 200, 400, 300};
         EXPECT_TRUE(box.SetTraitText("Text.Row Offset", "20"));
         EXPECT_TRUE(box.SetTraitText("ScrollBox.Window Size", "5"));
     }
-    ~ScrollBoxWorld() override
-    {
-        g_pControlMgr = nullptr;
-        g_pTextBatch = nullptr;
-    }
+    ~ScrollBoxWorld() override { g_pControlMgr = nullptr; }
 
     void StartControls()
     {
@@ -77,7 +67,7 @@ protected:
 
     NullGraphics graphics;
     InterfaceWorld world;
-    XFontSystem fonts;
+    TestFonts testFonts;
     RecordingBox box;
     std::unique_ptr<XControlMgrWin32> controls;
 };

@@ -3,6 +3,7 @@
 #include "core/XFileBuffer.h"
 #include "core/XString.h"
 #include "samplebuilder/SampleBuilder.h"
+#include "samplebuilder/SampleText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,15 +16,6 @@ namespace {
 
 constexpr uint32_t kTableVersion = 3;
 constexpr size_t kMaxStoredLength = 65535;
-
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return "";
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 // UTF-8 to UTF-16; false for a malformed or overlong sequence or a surrogate code point.
 bool DecodeUtf8(const std::string& in, std::u16string& out)
