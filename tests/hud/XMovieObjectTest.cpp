@@ -87,12 +87,15 @@ TEST_F(MovieObjectWorld, AHudMoviePausesTheMusicAndPostsItsEnd)
     auto* movie = Add(new XMovieObject);
     ASSERT_TRUE(movie->SetTraitText("Movie.Play on Load", "true"));
     ASSERT_TRUE(movie->SetTraitText("Movie.Pause SFX", "true"));
+    ASSERT_TRUE(movie->SetTraitText("Movie.Use SFX Volume", "true"));
+    world.uiHost.effectsVolume = 40;
     EXPECT_EQ(movie->GetFrameCount(), kIntroFrames);   // from the file, before it plays
     movie->Activate();
     EXPECT_TRUE(movie->IsPlayRequested());
     Frame(*movie);
     EXPECT_TRUE(movie->IsPlaying());
     EXPECT_TRUE(movies.IsPlaying());
+    EXPECT_FLOAT_EQ(movies.GetParams().volume, 0.4f);
     EXPECT_TRUE(sound->IsCategoryPaused(SOUND_CATEGORY_MUSIC));
     EXPECT_TRUE(sound->IsCategoryPaused(SOUND_CATEGORY_UI));
     EXPECT_TRUE(XMovieObject::IsMusicPausedByMovie());
@@ -182,4 +185,16 @@ TEST_F(MovieObjectWorld, ProjectedMoviesPlayIntoTheMaterialsTexture)
     movie->SetMovie("intro.bik", true);
     Frame(*movie);
     EXPECT_FALSE(movies.IsPlaying());
+}
+
+TEST_F(MovieObjectWorld, MovieNamesStayInTheMoviesFolder)
+{
+    auto* movie = Add(new XMovieObject);
+    for (const char* name : {"..\\..\\media\\PC\\movies\\intro.bik", "/etc/passwd", "../movies/intro.bik"}) {
+        movie->SetMovie(name, true);
+        Frame(*movie);
+        EXPECT_FALSE(movies.IsPlaying()) << name;
+        EXPECT_EQ(movie->GetFrameCount(), 0) << name;
+        movie->StopMedia();
+    }
 }
