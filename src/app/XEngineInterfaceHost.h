@@ -19,6 +19,8 @@ public:
     void RestoreLocalPlayerForPause() override {}
     bool IsLocalPlayerReplaying() const override { return false; }
     int GetLocalPlayerXPAward() const override { return 0; }
+    const XProgressOwner* GetLocalPlayerProgress() const override { return nullptr; }
+    int GetLocalPlayerEffectsVolume() const override { return -1; }
 
 private:
     XEngine& m_engine;

@@ -1,7 +1,11 @@
 #include "hud/XClockTextObjects.h"
 #include "hud/XHudLogic.h"
 #include "hud/XImageObject.h"
+#include "hud/XMapImageObject.h"
 #include "hud/XMenuObject.h"
+#include "hud/XMovieObject.h"
+#include "hud/XProjectedObjects.h"
+#include "hud/XScrollBoxObject.h"
 #include "hud/XSoundObjectUI.h"
 #include "objects/XRuntimeType.h"
 
@@ -19,4 +23,12 @@ void RegisterHudTypes()
     XRuntimeType::Register<XCounterTextObject>();
     XRuntimeType::Register<XImageObject>();
     XRuntimeType::Register<XFrameImageObject>();
+    XRuntimeType::Register<XColumnSpec>();
+    XRuntimeType::Register<XScrollBoxObject>();
+    XRuntimeType::Register<XProjectedTextObject>();
+    XRuntimeType::Register<XProjectedAnswerTextObject>();
+    XRuntimeType::Register<XProjectedImageObject>();
+    XRuntimeType::Register<XMovieObject>();
+    XRuntimeType::Register<XProjectedMovieObject>();
+    XRuntimeType::Register<XMapImageObject>();
 }

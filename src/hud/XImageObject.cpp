@@ -29,6 +29,17 @@ uint32_t OpaqueGrey(int level)
 
 } // namespace
 
+XTexture* LoadInterfaceImage(const char* name, bool localized)
+{
+    if (!name || !*name)
+        return nullptr;
+    // The resource paths refuse a name that climbs out of the interface folders.
+    const int pathKind = localized ? RESOURCE_PATH_INTERFACE : RESOURCE_PATH_INTERFACE_COMMON;
+    static const XResourcePathState kDefaultPaths;
+    const XResourcePathState& paths = g_pResourceMgr ? PathStateOf(*g_pResourceMgr) : kDefaultPaths;
+    return LoadInterfaceTextureResource(paths, name, pathKind);
+}
+
 XImageObject::XImageObject()
 {
     SetTraitDefaults();
@@ -58,11 +69,7 @@ void XImageObject::SetImage(const char* name)
     m_currentName.Assign(safeName);
     if (!*safeName)
         return;
-    // The resource paths refuse a name that climbs out of the interface folders.
-    const int pathKind = m_localized ? RESOURCE_PATH_INTERFACE : RESOURCE_PATH_INTERFACE_COMMON;
-    static const XResourcePathState kDefaultPaths;
-    const XResourcePathState& paths = g_pResourceMgr ? PathStateOf(*g_pResourceMgr) : kDefaultPaths;
-    m_texture.Reset(LoadInterfaceTextureResource(paths, safeName, pathKind));
+    m_texture.Reset(LoadInterfaceImage(safeName, m_localized));
     if (m_texture)
         m_alphaBlend = m_texture->HasAlpha();
 }
@@ -123,7 +130,11 @@ void XImageObject::UpdateFade()
 XBackBufferRect XImageObject::DrawRect(bool uniformHeight, bool centred) const
 {
     const XBackBufferScale scale = XBackBufferScale::Current();
-    const XScreenRect screen = GetScreenRect();
+    XScreenRect screen = GetScreenRect();
+    if (m_scrollBox) {
+        screen.x += m_scrollBox->GetPlacement().left;
+        screen.y += m_scrollBox->GetPlacement().top;
+    }
     XBackBufferRect rect{static_cast<float>(screen.x), static_cast<float>(screen.y), static_cast<float>(screen.width),
                          static_cast<float>(screen.height)};
     if (scale.unscaled)
@@ -145,6 +156,16 @@ XBackBufferRect XImageObject::DrawRect(bool uniformHeight, bool centred) const
         rect.height += static_cast<float>(offset.height);
     }
     return rect;
+}
+
+bool XImageObject::IsMouseOver(bool onlyWhenMoved) const
+{
+    if (!m_scrollBox)
+        return XMenuObject::IsMouseOver(onlyWhenMoved);
+    XScreenRect rect = GetScreenRect();
+    rect.x += m_scrollBox->GetPlacement().left;
+    rect.y += m_scrollBox->GetPlacement().top;
+    return IsMouseInside(rect, onlyWhenMoved);
 }
 
 void XImageObject::RenderHudObj()

@@ -14,6 +14,10 @@
 
 class XTexture;
 
+// An interface texture by name from the localized or the common interface folder; null for an
+// empty name, one that would leave those folders, or one that does not load.
+XTexture* LoadInterfaceImage(const char* name, bool localized);
+
 class XImageObject : public XMenuObject {
     QDV_DECLARE_TYPE(XImageObject, TypeId::XImageObject)
 
@@ -33,6 +37,10 @@ public:
     void Fade(bool fadeIn, float duration, bool immediate) override;
     void UpdateFade() override;
     void RenderHudObj() override;
+    bool IsMouseOver(bool onlyWhenMoved) const override;
+
+    // A scroll box that owns the image: it is drawn and hit-tested relative to the box.
+    void SetScrollBox(const XMenuObject* box) { m_scrollBox = box; }
 
     const char* GetImageName() const { return m_currentName.GetText(); }
     XTexture* GetTexture() const { return m_texture.Get(); }
@@ -60,6 +68,7 @@ protected:
     bool m_localized = false;
     bool m_centred = false;
     bool m_uniformScale = true;
+    const XMenuObject* m_scrollBox = nullptr;
 };
 
 class XFrameImageObject : public XImageObject {

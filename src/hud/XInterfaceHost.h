@@ -5,6 +5,7 @@
 // Game thread only.
 
 class XCamera;
+class XProgressOwner;
 
 class XInterfaceHost {
 public:
@@ -26,4 +27,8 @@ public:
     virtual bool IsLocalPlayerReplaying() const = 0;
     // The experience award the results screen stored on the player.
     virtual int GetLocalPlayerXPAward() const = 0;
+    // The player's campaign progress (area completion flags); null without a local player.
+    virtual const XProgressOwner* GetLocalPlayerProgress() const = 0;
+    // The player's sound-effect volume setting, 0..100; -1 without a local player.
+    virtual int GetLocalPlayerEffectsVolume() const = 0;
 };

@@ -128,6 +128,11 @@ XBackBufferRect XMenuObject::MapToBackBuffer(const XBackBufferScale& scale) cons
 
 bool XMenuObject::IsMouseOver(bool onlyWhenMoved) const
 {
+    return IsMouseInside(GetScreenRect(), onlyWhenMoved);
+}
+
+bool XMenuObject::IsMouseInside(const XScreenRect& rect, bool onlyWhenMoved) const
+{
     if (g_pControlMgr && g_pControlMgr->IsGamepadActive())
         return false;
     if (!g_pInterfaceMgr)
@@ -135,7 +140,6 @@ bool XMenuObject::IsMouseOver(bool onlyWhenMoved) const
     const XInterfaceMgr& ui = *g_pInterfaceMgr;
     if (onlyWhenMoved && ui.m_nMouseX == ui.m_nPrevMouseX && ui.m_nMouseY == ui.m_nPrevMouseY)
         return false;
-    const XScreenRect rect = GetScreenRect();
     const int mx = ui.m_nMouseX;
     const int my = ui.m_nMouseY;
     return rect.x < mx && mx < rect.x + rect.width && rect.y < my && my < rect.y + rect.height;

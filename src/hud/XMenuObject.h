@@ -108,6 +108,9 @@ public:
     bool IsFadingIn() const { return m_fadeIn; }
 
 protected:
+    // The mouse strictly inside a virtual-screen rectangle; never while the gamepad is active,
+    // nor, with the flag, when the mouse has not moved.
+    bool IsMouseInside(const XScreenRect& rect, bool onlyWhenMoved) const;
     XSceneObject* FindSplineObject() const;
     void UpdateSpline();
     void UpdateSlide();

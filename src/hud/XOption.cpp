@@ -6,6 +6,11 @@
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "objects/XObjectMgr.h"
+#include "platform/app/Display.h"
+#include "render/XGraphics.h"
+#include "scene/XArea.h"
+#include "scene/XRegion.h"
+#include "scene/XScene.h"
 
 #include <cstdio>
 #include <string>
@@ -209,4 +214,111 @@ void XListOptionFixed::UpdateDisplay()
         return;
     const size_t index = Index() < m_keys.size() ? Index() : 0;
     m_text->SetStringId(m_keys[index], true);
+}
+
+// ---- the resolution list -------------------------------------------------------------------------
+
+namespace {
+
+std::string ModeText(int width, int height)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d x %d", width, height);
+    return text;
+}
+
+XSceneObject* NthChild(const XObjectMgr& manager, int n)
+{
+    int index = 0;
+    for (const TAutoPtr<XSceneObject>& child : manager.GetChildren()) {
+        if (index++ == n)
+            return child.Get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+XListOptionResolutions::XListOptionResolutions(uint8_t initial) : XListOption(0, initial)
+{
+    std::vector<app::DisplayMode> modes;
+    if (app::GetDisplay().GetDisplayModes(modes)) {
+        for (const app::DisplayMode& mode : modes) {
+            bool known = false;
+            for (const Mode& kept : m_modes)
+                known = known || (kept.width == mode.width && kept.height == mode.height);
+            if (!known && m_modes.size() < 255)
+                m_modes.push_back(Mode{mode.width, mode.height});
+        }
+    }
+    m_count = static_cast<int>(m_modes.size());
+}
+
+void XListOptionResolutions::UpdateDisplay()
+{
+    if (!m_text || !m_value || m_modes.empty())
+        return;
+    const Mode& mode = m_modes[Index() < m_modes.size() ? Index() : 0];
+    ShowNarrow(ModeText(mode.width, mode.height).c_str(), kTextColorUnset);
+}
+
+void XListOptionResolutions::SelectCurrentMode()
+{
+    int width = 0;
+    int height = 0;
+    if (!g_pGraphics || !g_pGraphics->GetDisplayMode(width, height) || !m_value || m_modes.empty())
+        return;
+    const std::string current = ModeText(width, height);
+    for (size_t step = 0; step < m_modes.size(); ++step) {
+        const Mode& shown = m_modes[Index() < m_modes.size() ? Index() : 0];
+        if (ModeText(shown.width, shown.height) == current)
+            return;
+        Change(true);
+    }
+}
+
+// ---- the location list ---------------------------------------------------------------------------
+
+XListOptionLocation::XListOptionLocation(Kind kind, XLocationRecord* record) : XListOption(0, 0), m_record(record)
+{
+    XScene* scene = XScene::Current();
+    if (scene) {
+        int regionIndex = 0;
+        for (const TAutoPtr<XSceneObject>& region : scene->GetRegions().GetChildren()) {
+            const auto* regionMgr = XCast<XRegionBase>(region.Get());
+            if (!regionMgr)
+                continue;
+            int areaIndex = 0;
+            for (const TAutoPtr<XSceneObject>& child : regionMgr->GetChildren()) {
+                const auto* area = XCast<XArea>(child.Get());
+                if (!area)
+                    continue;
+                const bool keep = kind == ALL_AREAS || (kind == MULTIPLAYER_LEVELS) == area->IsMultiplayerLevel();
+                if (keep && m_locations.size() < 255 && regionIndex < 256 && areaIndex < 256)
+                    m_locations.push_back(
+                        XLocationRecord{static_cast<uint8_t>(regionIndex), static_cast<uint8_t>(areaIndex)});
+                ++areaIndex;
+            }
+            ++regionIndex;
+        }
+    }
+    m_count = static_cast<int>(m_locations.size());
+    if (m_record && !m_locations.empty())
+        *m_record = m_locations.front();
+}
+
+void XListOptionLocation::UpdateDisplay()
+{
+    if (!m_value || m_locations.empty())
+        return;
+    const XLocationRecord& location = m_locations[Index() < m_locations.size() ? Index() : 0];
+    if (m_record)
+        *m_record = location;
+    if (!m_text)
+        return;
+    XScene* scene = XScene::Current();
+    const auto* region = scene ? XCast<XRegionBase>(NthChild(scene->GetRegions(), location.region)) : nullptr;
+    const auto* area = region ? XCast<XArea>(NthChild(*region, location.area)) : nullptr;
+    if (area)
+        m_text->SetStringId(area->GetAreaNameKey(), true);
 }

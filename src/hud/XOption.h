@@ -114,3 +114,42 @@ public:
 private:
     std::vector<const char*> m_keys;
 };
+
+class XListOptionResolutions : public XListOption {
+public:
+    // The distinct sizes of the primary display's modes, in the system's order, at most 255.
+    explicit XListOptionResolutions(uint8_t initial);
+    void UpdateDisplay() override;
+    // Steps forward (each step a full change) until the option shows the graphics device's
+    // current mode, for at most one cycle of the list.
+    void SelectCurrentMode();
+    struct Mode {
+        int width;
+        int height;
+    };
+    const std::vector<Mode>& GetModes() const { return m_modes; }
+
+private:
+    std::vector<Mode> m_modes;
+};
+
+// Where a location option writes its choice.
+struct XLocationRecord {
+    uint8_t region = 0;
+    uint8_t area = 0;
+};
+
+class XListOptionLocation : public XListOption {
+public:
+    enum Kind { ALL_AREAS, SINGLE_PLAYER_AREAS, MULTIPLAYER_LEVELS };
+    // The scene's areas of the kind, region by region; the record gets the first of them.
+    XListOptionLocation(Kind kind, XLocationRecord* record);
+    void UpdateDisplay() override;
+    // A location is where the player is going, not a setting to restore.
+    void Revert() override {}
+    const std::vector<XLocationRecord>& GetLocations() const { return m_locations; }
+
+private:
+    XLocationRecord* m_record;
+    std::vector<XLocationRecord> m_locations;
+};

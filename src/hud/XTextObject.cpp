@@ -181,6 +181,11 @@ unsigned XTextObject::MeasureText(int)
 
 bool XTextObject::TextFits(const XScreenRect& rect)
 {
+    return FitsIn(rect, true);
+}
+
+bool XTextObject::FitsIn(const XScreenRect& rect, bool screenScaled)
+{
     XFont* font = GetFont();
     if (!font || !m_resolved)
         return true;
@@ -188,7 +193,7 @@ bool XTextObject::TextFits(const XScreenRect& rect)
     const bool fits = font->FitTextSize(XTextRect{rect.x, rect.y, rect.width, rect.height}, m_resolved, size,
                                         static_cast<int>(m_fontSize.Get()), static_cast<int>(m_minTextHeight.Get()),
                                         m_heightIncrementPercentage.Get(), static_cast<int>(m_rowsBeforeWarning.Get()),
-                                        static_cast<int>(m_initialRows.Get()), true);
+                                        static_cast<int>(m_initialRows.Get()), screenScaled);
     m_currentFontSize = size < 0 ? 0u : static_cast<unsigned>(size);
     return fits;
 }
@@ -636,50 +641,50 @@ void XFadeTextObject::RenderHudObj()
 
 // ---- the answer text ---------------------------------------------------------------------------
 
-int XAnswerTextObject::GetLabelWidth()
+int XAnswerLabel::GetWidth(const XTextObject& text, bool projected) const
 {
     if (m_label.IsEmpty())
         return 0;
-    XFont* font = FontSlot();
+    XFont* font = text.FontSlot();
     if (!font)
         return 0;
     const XBackBufferScale scale = XBackBufferScale::Current();
     const bool scaled = !scale.unscaled;
-    float size = static_cast<float>(m_fontSize.Get());
-    if (scaled && m_labelScaled)
+    float size = static_cast<float>(text.GetFontSize());
+    if (scaled && projected)
         size = static_cast<float>(RoundHalfAway(size * scale.scaleY));
     font->SetSizeFloat(size);
-    const float factor = scaled && !m_labelScaled ? 1.5f : 1.25f;
+    const float factor = scaled && !projected ? 1.5f : 1.25f;
     return RoundHalfAway(font->MeasureWidth(m_label.GetText()) * factor);
 }
 
-int XAnswerTextObject::DrawLabel()
+int XAnswerLabel::Draw(const XTextObject& text, bool projected) const
 {
     if (m_label.IsEmpty())
         return 0;
-    XFont* font = FontSlot();
+    XFont* font = text.FontSlot();
     if (!font)
         return 0;
-    const XScreenRect saved = GetTextRect();
+    const XScreenRect saved = text.GetTextRect();
     const XBackBufferScale scale = XBackBufferScale::Current();
     XTextRect rect{saved.x, saved.y, saved.width, saved.height};
-    if (!scale.unscaled && !m_labelScaled)
-        rect = ScaleForBackBuffer(saved, *font);
+    if (!scale.unscaled && !projected)
+        rect = text.ScaleForBackBuffer(saved, *font);
     else
-        font->SetSize(static_cast<int>(m_fontSize.Get()));
+        font->SetSize(static_cast<int>(text.GetFontSize()));
     const float width = font->MeasureWidth(m_label.GetText()) * 1.25f;
-    if (m_justification.Get() == FONT_JUSTIFY_CENTER)
+    if (text.GetJustification() == FONT_JUSTIFY_CENTER)
         rect.x -= static_cast<int32_t>(width * 0.5f);
-    else if (m_justification.Get() == FONT_JUSTIFY_RIGHT)
+    else if (text.GetJustification() == FONT_JUSTIFY_RIGHT)
         rect.x -= static_cast<int32_t>(width);
-    font->DrawTextBox(rect, GetDrawColor(), m_label.GetText(), GetFormatFlags());
-    return GetLabelWidth();
+    font->DrawTextBox(rect, text.GetDrawColor(), m_label.GetText(), text.GetFormatFlags());
+    return GetWidth(text, projected);
 }
 
 void XAnswerTextObject::RenderHudObj()
 {
     const RECTEX saved = m_placement.Get();
-    const int inset = DrawLabel();
+    const int inset = m_label.Draw(*this, false);
     m_placement.Get().left += inset;
     m_placement.Get().width -= inset;
     XTextObject::RenderHudObj();

@@ -79,6 +79,10 @@ public:
     // Shows the game time as minutes and seconds; true once it is above 0.
     bool ShowGameTime();
 
+    // The rectangle mapped to the back buffer, the font set to the size drawn there.
+    XTextRect ScaleForBackBuffer(const XScreenRect& rect, XFont& font) const;
+    FONT_JUSTIFY GetJustification() const { return m_justification.Get(); }
+
     // "Text.Justification", centring and wrapping as font flags.
     uint8_t GetFormatFlags() const;
     uint32_t GetDrawColor() const;
@@ -104,7 +108,8 @@ protected:
     // place the text reaches the font, so recording doubles can watch every copy.
     virtual void DrawTextInRect(XFont& font, const XTextRect& rect, uint32_t colour);
     void ResolveText(bool hudTable);
-    XTextRect ScaleForBackBuffer(const XScreenRect& rect, XFont& font) const;
+    // Intelliwrap fitting into the rectangle, in back-buffer or in the element's own units.
+    bool FitsIn(const XScreenRect& rect, bool screenScaled);
     // The rectangle shifted left for Right and Center justification.
     XScreenRect JustifiedRect(XScreenRect rect) const;
 
@@ -210,22 +215,33 @@ class XTimeTextObject : public XTextObject {
     QDV_DECLARE_TYPE(XTimeTextObject, TypeId::XTimeTextObject)
 };
 
+// The answer label drawn in front of an answer's text, in the text's font, size, colour and
+// justification. 'projected' is set for answers drawn into a texture: their label is not mapped
+// to the back buffer.
+class XAnswerLabel {
+public:
+    void Set(const char16_t* text) { m_label.Assign(text); }
+    const XWString& Get() const { return m_label; }
+    // The room the label takes before the text; 0 without a label or font.
+    int GetWidth(const XTextObject& text, bool projected) const;
+    // Draws the label and answers its width.
+    int Draw(const XTextObject& text, bool projected) const;
+
+private:
+    XWString m_label;
+};
+
 class XAnswerTextObject : public XTextObject {
     QDV_DECLARE_TYPE(XAnswerTextObject, TypeId::XAnswerTextObject)
 
 public:
-    void SetSecondaryText(const char16_t* text) override { m_label.Assign(text); }
+    void SetSecondaryText(const char16_t* text) override { m_label.Set(text); }
     int GetTextInset() override { return GetLabelWidth(); }
     void AutoSize() override {}
     void RenderHudObj() override;
-    int GetLabelWidth();
-    const XWString& GetLabel() const { return m_label; }
-
-protected:
-    int DrawLabel();
-    // Set for projected answers, whose labels are not scaled to the screen.
-    bool m_labelScaled = false;
+    int GetLabelWidth() { return m_label.GetWidth(*this, false); }
+    const XWString& GetLabel() const { return m_label.Get(); }
 
 private:
-    XWString m_label;
+    XAnswerLabel m_label;
 };

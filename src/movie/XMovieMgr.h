@@ -36,6 +36,8 @@ public:
     virtual bool Open() { return true; }
 
     void SetCallback(FinishedCallback callback, void* user);
+    // Whose callback is installed, so that an owner going away can take only its own off.
+    void* GetCallbackUser() const { return m_pCallbackUser; }
     bool IsPlaying() const { return m_bPlaying; }
     bool IsOpen() const { return m_bOpen; }
     bool IsPaused() const { return m_bPaused; }

@@ -52,6 +52,9 @@ public:
     const XString& GetRegionUnlockedOnVictory() const { return m_regionUnlocked.Get(); }
     int GetNumberOfSkillRewards() const { return m_skillRewards.Get(); }
     bool IsBonusLevel() const { return m_bonusLevel.Get(); }
+    bool IsMultiplayerLevel() const { return m_multiplayerLevel.Get(); }
+    // The "Hud" key of the area's name.
+    const char* GetAreaNameKey() const { return m_areaName.Get().GetText(); }
     float GetExperiencePoints() const { return m_experiencePoints.Get(); }
 
 private:

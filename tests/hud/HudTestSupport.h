@@ -151,12 +151,16 @@ public:
     void RestoreLocalPlayerForPause() override {}
     bool IsLocalPlayerReplaying() const override { return replaying; }
     int GetLocalPlayerXPAward() const override { return xpAward; }
+    const XProgressOwner* GetLocalPlayerProgress() const override { return progress; }
+    int GetLocalPlayerEffectsVolume() const override { return effectsVolume; }
 
     bool wideScreen = true;
     std::map<std::string, std::u16string> hudTexts;
     std::map<std::string, std::u16string> dialogTexts;
     bool replaying = false;
     int xpAward = 0;
+    const XProgressOwner* progress = nullptr;
+    int effectsVolume = -1;
 };
 
 // A behaviour on an event with a recording action named 'label'.

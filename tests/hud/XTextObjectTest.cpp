@@ -1,11 +1,11 @@
 // Text elements on the null device: the copies they hand the font are recorded, so fitting,
 // colours, the shadow, the effects and the fade text are checked by what would be drawn.
 #include "HudTestSupport.h"
+#include "TestFonts.h"
 
 #include "hud/XTextObject.h"
 #include "render/XFontSystem.h"
 #include "support/NullGraphics.h"
-#include "support/TestFontMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +40,6 @@ using RecordingText = Recording<XTextObject>;
 // The interface world with a font system holding the test font in the default slot (2).
 class TextWorld : public ::testing::Test {
 protected:
-    TextWorld()
-    {
-        g_pTextBatch = &fonts;
-        fonts.Init(nullptr, 0);
-        const std::vector<uint8_t> file = TestFontFile();
-        GfxTexture* texture = nullptr;
-        g_pGfxDevice->CreateTexture(256, 128, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture);
-        EXPECT_EQ(fonts.GetFont(2)->SetMetrics(file.data(), file.size(), texture), S_OK);
-    }
-    ~TextWorld() override { g_pTextBatch = nullptr; }
-
     template <class T>
     T* Add(T* object, int x = 100, int y = 100, int width = 200, int height = 100)
     {
@@ -65,7 +54,7 @@ protected:
 
     NullGraphics graphics;
     InterfaceWorld world;
-    XFontSystem fonts;
+    TestFonts testFonts;
 };
 
 // A colour in its text form, "red green blue alpha".

@@ -14,6 +14,7 @@
 #include "fx/XParticle.h"
 #include "fx/XParticleTypes.h"
 #include "core/XMemory.h"
+#include "core/XResourcePaths.h"
 #include "fontbuilder/FontBuilder.h"
 #include "game/actors/XActorTypes.h"
 #include "game/items/XDestructibleActions.h"
@@ -30,6 +31,7 @@
 #include "resources/XResourceList.h"
 #include "samplebuilder/InventoryWriter.h"
 #include "samplebuilder/SampleText.h"
+#include "samplebuilder/StringTableWriter.h"
 #include "soundbuilder/SoundBankSource.h"
 #include "core/XFileBuffer.h"
 #include "render/XMeshObject.h"
@@ -126,7 +128,8 @@ bool SetValue(XFileObject& object, const std::string& key, const std::string& va
 {
     if (auto* spline = dynamic_cast<XSpline*>(&object); spline && key == "CtrlPts")
         return SetControlPoints(*spline, value, where, context);
-    if (!object.SetTraitText(key.c_str(), value.c_str()))
+    // A few keys are stored with a trailing blank, which the text form cannot keep.
+    if (!object.SetTraitText(key.c_str(), value.c_str()) && !object.SetTraitText((key + " ").c_str(), value.c_str()))
         return context.Fail(where + "no member \"" + key + "\"");
     return true;
 }
@@ -493,9 +496,16 @@ struct TextureSource {
     bool cube = false;
     uint32_t top = 0xFFFFFFFFu;
     uint32_t bottom = 0xFFFFFFFFu;
+    // An interface image: a TGA in the interface folder, with an optional border over the
+    // outer third of each side (the corners and edges of a frame).
+    bool interface = false;
+    bool bordered = false;
+    uint32_t border = 0xFFFFFFFFu;
 
     std::vector<uint8_t> Make() const
     {
+        if (interface)
+            return MakeInterfaceTga(width, height, argb, bordered ? border : argb);
         return cube ? MakeCubeDds(width, argb, top, bottom) : MakeSolidDds(width, height, argb);
     }
 };
@@ -541,6 +551,11 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
                 ReadColor(in, source.bottom);
             } else if (key == "Cube") {
                 source.cube = value == "true";
+            } else if (key == "Interface") {
+                source.interface = value == "true";
+            } else if (key == "Border Color") {
+                source.bordered = true;
+                ReadColor(in, source.border);
             } else {
                 return context.Fail(Where(path, *block) + "no texture field \"" + key + "\"");
             }
@@ -551,6 +566,8 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
             return context.Fail(Where(path, *block) + "a texture is 1 to 1024 pixels a side");
         if (source.cube && source.width != source.height)
             return context.Fail(Where(path, *block) + "a cube texture is square");
+        if (source.cube && source.interface)
+            return context.Fail(Where(path, *block) + "an interface image is flat");
         textures[block->name] = source;
     }
     return true;
@@ -844,6 +861,29 @@ bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, c
 
 }  // namespace
 
+std::vector<uint8_t> MakeInterfaceTga(uint32_t width, uint32_t height, uint32_t argb, uint32_t border)
+{
+    std::vector<uint8_t> out(18, 0);
+    out[2] = 2;   // uncompressed true colour
+    out[12] = static_cast<uint8_t>(width & 0xFF);
+    out[13] = static_cast<uint8_t>(width >> 8);
+    out[14] = static_cast<uint8_t>(height & 0xFF);
+    out[15] = static_cast<uint8_t>(height >> 8);
+    out[16] = 32;
+    out[17] = 0x28;   // 8 alpha bits, rows from the top
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const bool edge = x < width / 3 || x >= width - width / 3 || y < height / 3 || y >= height - height / 3;
+            const uint32_t colour = edge ? border : argb;
+            out.push_back(static_cast<uint8_t>(colour & 0xFF));
+            out.push_back(static_cast<uint8_t>((colour >> 8) & 0xFF));
+            out.push_back(static_cast<uint8_t>((colour >> 16) & 0xFF));
+            out.push_back(static_cast<uint8_t>(colour >> 24));
+        }
+    }
+    return out;
+}
+
 std::vector<uint8_t> BufferBytes(const XFileBuffer& buffer)
 {
     const uint8_t* data = buffer.GetBuffer();
@@ -1123,6 +1163,26 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         }
     }
 
+    // The localized string tables, from strings/<table>.txt, into the dialog folder of both trees.
+    for (const char* table : {"Hud", "Dialogs"}) {
+        const fs::path tableFile = source / "strings" / (std::string(table) + ".txt");
+        if (!fs::exists(tableFile))
+            continue;
+        std::string tableText;
+        if (!ReadTextFile(tableFile.string(), tableText))
+            return context.Fail(tableFile.string() + ": cannot be read");
+        std::vector<StringTableEntry> entries;
+        std::string why;
+        if (!ReadStringTableText(tableText, tableFile.string(), entries, why))
+            return context.Fail(why);
+        const std::vector<uint8_t> bytes = WriteStringTable(entries);
+        const std::string name = StringTableFileName(table, GetLanguageNameOf(0));
+        for (Output* tree : {&loose, &archive}) {
+            if (!tree->Write(std::string(kMedia) + "dialog/" + name, bytes, context))
+                return false;
+        }
+    }
+
     // The sound content, built from its text sources into the sound folder of both trees.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> soundFiles;
     std::string soundError;
@@ -1173,7 +1233,15 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         }
     }
     for (const auto& [name, texture] : textures) {
-        if (!used[name])
+        if (!texture.interface)
+            continue;
+        for (Output* tree : {&loose, &archive}) {
+            if (!tree->Write(std::string(kMedia) + "interface/common/" + name + ".tga", texture.Make(), context))
+                return false;
+        }
+    }
+    for (const auto& [name, texture] : textures) {
+        if (!used[name] || texture.interface)
             continue;
         if (!loose.Write(std::string(kMedia) + "textures/" + name + ".dds", texture.Make(), context))
             return false;

@@ -15,7 +15,10 @@
 // sky box or fog), scene/<region>/<area>/Scripts/*.lua (the area's scripts,
 // packed into its "lua.bin"), resources.txt (the engine's resource list), textures.txt (the
 // textures it names, made procedurally: "Size = w h", "Color = r g b a"; cube maps for sky
-// boxes with "Cube = true", "Top Color" and "Bottom Color"), sound/ (the sound
+// boxes with "Cube = true", "Top Color" and "Bottom Color"; interface images with
+// "Interface = true" and an optional "Border Color", as TGA files in media\PC\interface\common
+// of both trees), strings/Hud.txt and strings/Dialogs.txt (the string tables, into
+// media\PC\dialog of both trees), sound/ (the sound
 // banks' text sources, built into "sound/" of both trees), meshes/ (one mesh a file:
 // procedural shapes as ".txt", glTF 2.0 as ".gltf", turned into mesh files by the mesh
 // converter; the resource list's "RTGs" name them, and the loose tree holds them as
@@ -66,6 +69,8 @@ std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb
 // An uncompressed A8R8G8B8 DDS cube map: four sides of one colour, the top (+Y) and bottom (-Y)
 // faces of theirs.
 std::vector<uint8_t> MakeCubeDds(uint32_t size, uint32_t side, uint32_t top, uint32_t bottom);
+// An uncompressed 32-bit TGA of one colour, the outer third of each side in 'border'.
+std::vector<uint8_t> MakeInterfaceTga(uint32_t width, uint32_t height, uint32_t argb, uint32_t border);
 // The bytes written into a file buffer.
 std::vector<uint8_t> BufferBytes(const XFileBuffer& buffer);
 

@@ -5,8 +5,6 @@
 
 namespace sample {
 
-namespace {
-
 std::string Trim(const std::string& text)
 {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -15,8 +13,6 @@ std::string Trim(const std::string& text)
     const size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
-
-}  // namespace
 
 bool ReadTextFile(const std::string& path, std::string& text)
 {

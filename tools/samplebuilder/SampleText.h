@@ -34,5 +34,7 @@ struct Block {
 bool ParseBlocks(const std::string& text, const std::string& fileName, std::vector<std::unique_ptr<Block>>& out,
                  std::string* error);
 bool ReadTextFile(const std::string& path, std::string& text);
+// The text without its leading and trailing blanks (spaces, tabs, carriage returns).
+std::string Trim(const std::string& text);
 
 }  // namespace sample

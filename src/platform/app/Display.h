@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -19,6 +20,12 @@ using NativeWindowId = uint32_t;  // 0 is none
 enum class DisplayKind {
     Automatic,  // SDL2 when a display can be opened, else headless
     Headless,
+};
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    bool operator==(const DisplayMode&) const = default;
 };
 
 struct NativeEvent {
@@ -60,6 +67,9 @@ public:
     virtual int GetSystemMetric(int index) const = 0;
     // Frames per second of the screen.
     virtual int GetRefreshRate() const = 0;
+    // Every mode the primary display offers, in the system's order (modes that differ only in
+    // depth or rate repeat); false, with none, when its current mode cannot be read.
+    virtual bool GetDisplayModes(std::vector<DisplayMode>& modes) const = 0;
 
     // native windows; 'client' is the client area in screen coordinates
     virtual NativeWindowId CreateNativeWindow(const char* title, const Rect& client, bool fullScreen) = 0;

@@ -1,8 +1,26 @@
 #include "platform/app/DisplayHeadless.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace app {
+
+bool DisplayHeadless::GetDisplayModes(std::vector<DisplayMode>& modes) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    modes.clear();
+    if (!m_modesReadable)
+        return false;
+    modes = m_modes;
+    return true;
+}
+
+void DisplayHeadless::SetDisplayModes(std::vector<DisplayMode> modes, bool readable)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_modes = std::move(modes);
+    m_modesReadable = readable;
+}
 
 int DisplayHeadless::GetSystemMetric(int index) const
 {

@@ -28,6 +28,7 @@ public:
     bool IsHeadless() const override { return true; }
     int GetSystemMetric(int index) const override;
     int GetRefreshRate() const override { return 60; }
+    bool GetDisplayModes(std::vector<DisplayMode>& modes) const override;
 
     NativeWindowId CreateNativeWindow(const char* title, const Rect& client, bool fullScreen) override;
     void DestroyNativeWindow(NativeWindowId window) override;
@@ -49,6 +50,9 @@ public:
 
     // for tests
     void SetScreenSize(int width, int height);
+    // The modes offered; 'readable' false stands for a display whose current mode cannot be
+    // read. At first the screen's own size, readable.
+    void SetDisplayModes(std::vector<DisplayMode> modes, bool readable = true);
     void SetKeyDown(uint32_t virtualKey, bool down);
     void SetKeyToggled(uint32_t virtualKey, bool toggled);
     void InjectEvent(const NativeEvent& event);
@@ -64,6 +68,8 @@ private:
     std::deque<NativeEvent> m_events;
     int m_screenWidth = 1280;
     int m_screenHeight = 720;
+    std::vector<DisplayMode> m_modes{{1280, 720}};
+    bool m_modesReadable = true;
     bool m_cursorShown = true;
     bool m_cursorClipped = false;
     Rect m_clip;

@@ -102,6 +102,21 @@ public:
 
     int GetRefreshRate() const override { return m_refreshRate; }
 
+    bool GetDisplayModes(std::vector<DisplayMode>& modes) const override
+    {
+        modes.clear();
+        SDL_DisplayMode current{};
+        if (SDL_GetCurrentDisplayMode(0, &current) != 0)
+            return false;
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(0, i, &mode) == 0)
+                modes.push_back(DisplayMode{mode.w, mode.h});
+        }
+        return true;
+    }
+
     NativeWindowId CreateNativeWindow(const char* title, const Rect& client, bool fullScreen) override
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
