@@ -5,6 +5,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "game/flow/XGameMgrWin32.h"
+#include "audio/XGameSound.h"
 #include "hud/XInterfaceMgr.h"
 
 int XEngineActorHost::GetGameMode() const
@@ -103,6 +104,52 @@ int XEngineActorHost::GetMaxHologramLevel() const
 
 // Waits for the camera manager's cinema flag.
 bool XEngineActorHost::IsCameraInCinemaMode() const
+{
+    return false;
+}
+
+bool XEngineActorHost::IsLevelRunning() const
+{
+    return !g_pGameMgr || g_pGameMgr->IsLevelClockStarted();
+}
+
+// Waits for the game manager's pause timer and game-timer pause.
+bool XEngineActorHost::IsGamePauseTimerRunning() const
+{
+    return false;
+}
+
+void XEngineActorHost::PauseGameTimer(bool) {}
+
+// Waits for the interface's HUD managers: with no menu screen, play is never blocked.
+bool XEngineActorHost::IsHudScreenCurrent() const
+{
+    return true;
+}
+
+// Waits for the pause menu, the main HUD's snap direction, aim target, crosshair and clock.
+void XEngineActorHost::OpenPauseMenu() {}
+void XEngineActorHost::UpdateHudSnapDirection() {}
+void XEngineActorHost::SetHudAimTarget(XPlacedObject*) {}
+void XEngineActorHost::SetHudCrosshair(bool) {}
+void XEngineActorHost::SetHudClockPaused(bool) {}
+
+void XEngineActorHost::PlaySoundCue(int bank, int cue)
+{
+    if (g_pGameSound)
+        g_pGameSound->PlayCue(bank, cue, {});
+}
+
+// Waits for the hologram manager: no preview is made, so nothing is deployed.
+XPlacedObjectMesh* XEngineActorHost::CreateHologramPreview(XHumanoid&, int)
+{
+    return nullptr;
+}
+
+void XEngineActorHost::DeployHologram(XPlacedObjectMesh&, int) {}
+
+// Waits for the network manager's send to every peer.
+bool XEngineActorHost::SendToPeers(NetworkMessage&, bool)
 {
     return false;
 }
