@@ -26,7 +26,7 @@ constexpr float kAxisRest = 0.02f;
 constexpr float kMinMoveSpeed = 0.015f;
 constexpr float kAirControlScale = 0.1f;
 constexpr int kWingsPowerup = 4;   // POWERUP_TYPE "Wings" among the humanoid's power-ups
-constexpr int kSwitchScore[] = {0, 250, 500, 1000};
+constexpr int kWingFlapPoints[] = {0, 250, 500, 1000};
 
 float Sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
@@ -277,9 +277,13 @@ void XPlayerUser::UpdateJump(const XPlayerControls& controls)
     const XUpgradeValue upgrade{XUpgradeValue::kAddValue, float(wings > 0 ? wings - 1 : 0)};
     if (!RequestJump(wings > 0 ? &upgrade : nullptr))
         return;
-    const int count = GetReJumpCount();
-    if (count >= 1 && count <= 3)
-        AddScore(kWingFlapScoreCategory, kSwitchScore[count], true);
+    if (const int points = WingFlapPoints(GetReJumpCount()))
+        AddScore(kWingFlapScoreCategory, points, true);
+}
+
+int XPlayerUser::WingFlapPoints(int reJumpCount)
+{
+    return (reJumpCount >= 1 && reJumpCount <= 3) ? kWingFlapPoints[reJumpCount] : 0;
 }
 
 void XPlayerUser::UpdateSideSwitch(const XPlayerControls& controls)

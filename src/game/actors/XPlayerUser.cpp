@@ -416,10 +416,10 @@ void XPlayerUser::UpdateAim(int hand)
         return;
     const XItemAmmo* ammo = GetGun() ? GetGun()->GetAmmunition(hand) : nullptr;
     const float range = ammo ? ammo->GetRange() : float(kAimRange);
-    const Vec3 eye = m_camera->GetEyePosition();
-    Vec3 at;
-    m_camera->GetLookAtPoint(at);
-    Vec3 direction = at - eye;
+    // The view's own eye and look-at point: the camera's look-at target is the player itself.
+    const CAMERA_VIEW& view = m_camera->GetView();
+    const Vec3 eye = view.center;
+    Vec3 direction = view.at - eye;
     direction.Normalize();
     m_aimPoint = eye + direction * range;
 

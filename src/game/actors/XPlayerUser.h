@@ -134,6 +134,8 @@ public:
     void Fire(int hand) override;
     void UpdateFidget();
     bool IsWeaponCyclePressed(bool firstPair, bool forward) const;
+    // The "Wing Flap" points of an accepted jump by the re-jump count: 250, 500, 1000, else 0.
+    static int WingFlapPoints(int reJumpCount);
     bool GetPressedWeaponKey(int& index) const;
 
     // cinema

@@ -415,17 +415,11 @@ TEST_F(PlayerFixture, FidgetsAreChosenByWeightAndTheCountStopsAtTen)
     EXPECT_LT(player.PickFidget(0.999f), XPlayerUser::kMaxFidgets);
 }
 
-TEST_F(PlayerFixture, AJumpScoresWingFlapsByTheReJumpCount)
+TEST(PlayerWingFlapTest, PointsByTheReJumpCount)
 {
-    // A re-jump count of 1, 2 or 3 after an accepted jump gives 250, 500 or 1000 points.
-    Input(Press(XPlayerUser::ACTION_JUMP));
-    const int count = player.GetReJumpCount();
-    if (count >= 1 && count <= 3) {
-        const int expected[] = {0, 250, 500, 1000};
-        EXPECT_EQ(player.GetStats().scores[XPlayerUser::kWingFlapScoreCategory], expected[count]);
-    } else {
-        EXPECT_EQ(player.GetStats().scores[XPlayerUser::kWingFlapScoreCategory], 0);
-    }
+    const int expected[][2] = {{0, 0}, {1, 250}, {2, 500}, {3, 1000}, {4, 0}, {-1, 0}};
+    for (const auto& [count, points] : expected)
+        EXPECT_EQ(XPlayerUser::WingFlapPoints(count), points) << count;
 }
 
 TEST_F(PlayerFixture, LandingStartsTheLandingRumbleWithTheMotorsCrossed)
@@ -493,11 +487,14 @@ TEST_F(PlayerFixture, AnAirborneOwnerPreviewsAtTheJumpOffsets)
     player.SetPosition(Vec3{1.0f, 2.0f, 3.0f}, false);
     player.SetHasHologramEmitter(true);
     // Open the wings with a jump: the flight has begun.
-    ASSERT_TRUE(player.RequestJump(nullptr));
-    if (!player.AreWingsOpen())
-        GTEST_SKIP() << "the jump needs the humanoid's jump animation";
-    const Mat4 m = player.GetHologramEmitter()->PreviewMatrix();
-    EXPECT_FLOAT_EQ(m.GetTranslation().z, 5.0f);
+    const Mat4 standing = player.GetHologramEmitter()->PreviewMatrix();
+    EXPECT_FLOAT_EQ(standing.GetTranslation().z, 7.0f);   // no camera: the offset alone
+    XSceneEvent jump(MESSAGE_HUMANOID_JUMP, &player);
+    player.HandleEvent(jump);
+    ASSERT_TRUE(player.AreWingsOpen());
+    const Mat4 flying = player.GetHologramEmitter()->PreviewMatrix();
+    EXPECT_FLOAT_EQ(flying.GetTranslation().z, 5.0f);
+    EXPECT_FLOAT_EQ(flying.GetTranslation().x, 1.0f);
 }
 
 // ---- the scope and the network messages --------------------------------------------------
@@ -622,6 +619,61 @@ TEST_F(ScopeFixture, FireAndSwitchMessagesGoOnlyInNetworkGames)
     EXPECT_FALSE(change.m_hand);
     EXPECT_FALSE(change.m_second);
     EXPECT_EQ(change.m_typeId, 155);
+}
+
+// ---- aim ---------------------------------------------------------------------------------
+
+// A scene graph whose rays hit what the test lists, and whose sight lines are all clear.
+struct ListedHitsGraph : XSceneGraph {
+    std::vector<XRayHit> hits;
+    int GetKind() const override { return 0; }
+    bool RaycastAll(const XRay&, const XRayFilter&, TArray<XRayHit>& out) override
+    {
+        for (const XRayHit& hit : hits)
+            out.Add(hit);
+        return !hits.empty();
+    }
+    bool LineOfSight(const XRay&, const XLineOfSightFilter&, XCollidable**) override { return true; }
+    void ForEachActor(ActorFunction, void*) override {}
+};
+
+TEST_F(ScopeFixture, AimAssistTakesTheLivingTargetNearestTheScreenCentre)
+{
+    XSceneWin32 scene;
+    XSceneWin32* saved = std::exchange(g_pScene, &scene);
+    auto* graph = new ListedHitsGraph;
+    scene.SetSceneGraph(graph);
+    XPlayerUser aimer(true);
+    XCameraGlobal* camera = cameras.GetGlobalCamera();
+    aimer.AttachCamera(camera);
+    camera->SetEyeAndLookAt(Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f});
+    camera->BuildFrustum(true);
+
+    XHumanoid nearCentre, offCentre, tooClose;
+    nearCentre.SetPosition(Vec3{0.5f, 10.0f, 0.0f}, false);
+    offCentre.SetPosition(Vec3{3.0f, 10.0f, 0.0f}, false);
+    tooClose.SetPosition(Vec3{0.0f, 2.0f, 0.0f}, false);   // inside the 3-unit ignore distance
+    for (XHumanoid* target : {&tooClose, &offCentre, &nearCentre}) {
+        XRayHit hit;
+        hit.m_object = target;
+        hit.m_point = target->GetPosition();
+        graph->hits.push_back(hit);
+    }
+    aimer.UpdateAim(1);
+    EXPECT_EQ(aimer.GetAimTarget(), &nearCentre);
+    EXPECT_EQ(aimer.GetAimPoint(), nearCentre.GetPosition());
+    EXPECT_GT(aimer.GetAimAssistOffset().x, 0.0f);
+    EXPECT_EQ(host.hudAimTarget, &nearCentre);
+    EXPECT_TRUE(host.hudCrosshair);
+
+    // Without hits the aim runs the range (100 without ammunition) along the view.
+    graph->hits.clear();
+    aimer.UpdateAim(1);
+    EXPECT_EQ(aimer.GetAimTarget(), nullptr);
+    EXPECT_NEAR(aimer.GetAimPoint().y, 100.0f, 1e-3f);
+    EXPECT_FALSE(host.hudCrosshair);
+    aimer.AttachCamera(nullptr);
+    g_pScene = saved;
 }
 
 // ---- profiles ----------------------------------------------------------------------------
