@@ -535,6 +535,13 @@ void XPlayerUser::Teleport(const Mat4& matrix)
         m_camera->SetHeadingFromPlayer();
 }
 
+void XPlayerUser::OnTeleport()
+{
+    XHumanoid::OnTeleport();
+    if (m_camera)
+        m_camera->ResetPlacement();
+}
+
 bool XPlayerUser::OnDeathEnter(XSceneEvent& event)
 {
     if (IsNetworkGame()) {

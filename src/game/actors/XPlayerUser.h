@@ -90,6 +90,7 @@ public:
     void Reset(bool keepVisibility = false) override;
     void ResetForSpawn() override;
     void Teleport(const Mat4& matrix) override;
+    void OnTeleport() override;
     void OnCollision(XPlacedObject* other) override;
     void AddFrameState(XFrameHasher& hasher) const override;
     const char* GetGunAttachName() const override { return "Gun_first"; }
@@ -162,6 +163,7 @@ public:
     int GetTargetStance() const { return m_targetStance; }
     bool GetSnapUpRequest() const { return m_snapUpRequest; }
     const XControllerRumble& GetRumble() const { return m_rumble; }
+    XControllerRumble& GetRumble() { return m_rumble; }
     const XPlayerStats& GetStats() const { return m_stats; }
     float GetDisplayedHealth() const { return m_displayedHealth; }
     float GetDisplayedEnergy() const { return m_displayedEnergy; }
