@@ -54,8 +54,10 @@ XPlayerControls XPlayerUser::PollControls() const
     c.startPressed = mgr->IsStartPressed();
     c.hologramDownGlobal = mgr->IsActionDown(ACTION_HOLOGRAM, global);
     c.pairedSnap = mgr->HasPairedActions();
-    c.moveX = state.moveX;
-    c.moveY = state.moveY;
+    // The keys move the global state; a pad its user's own.
+    const XControllerState& moves = c.gamepad ? state : global;
+    c.moveX = moves.moveX;
+    c.moveY = moves.moveY;
     for (int i = 0; i < 4; ++i)
         c.cyclePressed[i] = c.gamepad ? state.controlEvent == kFirstCyclePadCode + i
                                       : mgr->IsActionPressed(kFirstCycleControl + i, state);
