@@ -9,6 +9,7 @@
 #include "SampleWorld.h"
 
 #include "app/XEngineCameraHost.h"
+#include "app/XEngineInputHost.h"
 #include "core/XFileBuffer.h"
 #include "core/XFrameHash.h"
 #include "core/XRandom.h"
@@ -34,6 +35,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,6 +46,7 @@ const Vec3 kStart(0.0f, -20.0f, 0.0f);
 const Vec3 kEye(0.0f, -20.0f, 5.0f);
 const Vec3 kGuardAt(0.0f, -30.0f, 5.0f);
 constexpr int kClickFrame = 5;
+constexpr int kKeyTwo = 3;   // the key code of "2": weapon key 1, the second primary barrel
 
 struct PlayerRun {
     int launchFrame = -1;
@@ -51,6 +54,13 @@ struct PlayerRun {
     int hitFrame = -1;
     float healthLost = 0.0f;
     bool firstPerson = false;
+    int zoomFrame = -1;
+    std::string scopedAmmo;
+    float chargeDrain = 0.0f;
+    float drainAfterGrowth = 0.0f;
+    int rocketsAfterRelease = 0;
+    uint16_t landingMotors[2] = {0, 0};
+    uint16_t motorsLater[2] = {1, 1};
     bool fellToDeath = false;
     bool stoodAboveEdge = false;
     uint64_t frameHash = 0;
@@ -81,6 +91,7 @@ public:
         controls = XControlMgrWin32::Create(TAutoPtr<input::InputSystem>(layer));
         m_savedControls = g_pControlMgr;
         g_pControlMgr = controls;
+        controls->SetHost(&inputHost);
         input->GainFocus();
 
         player = new XPlayerUser(true);
@@ -123,6 +134,7 @@ public:
         party.DeleteTeams();
         delete guard;
         g_pControlMgr = m_savedControls;
+        controls->SetHost(nullptr);
         delete controls;
         g_pCameraMgr = m_savedCameras;
         g_pParty = m_savedParty;
@@ -178,6 +190,7 @@ public:
     std::vector<char> bytes;
     XInventory inventory;
     XEngineCameraHost cameraHost;
+    XEngineInputHost inputHost;
     XCameraMgr cameras;
     XParty party;
     XTeam* team = nullptr;
@@ -226,6 +239,54 @@ PlayerRun Play(uint32_t seed)
             run.healthLost = before - scene.guard->GetHealth();
         }
     }
+    // Key 2 takes the scoped barrel; its press zooms the camera 0.15 s later.
+    scene.input->PressKey(kKeyTwo);
+    scene.Frame();
+    scene.input->ReleaseKey(kKeyTwo);
+    scene.Frame();
+    run.scopedAmmo = gun->GetAmmunition(1) ? gun->GetAmmunition(1)->GetName() : "";
+    XCamera& camera = *scene.cameras.GetCurrentCamera();
+    scene.input->PressMouseButton(0);
+    for (int frame = 0; frame < 10 && run.zoomFrame < 0; ++frame) {
+        scene.Frame();
+        if (camera.IsZoomActive())
+            run.zoomFrame = frame;
+    }
+    scene.input->ReleaseMouseButton(0);
+    for (int frame = 0; frame < 15; ++frame)
+        scene.Frame();
+    scene.mgr.Clear();
+    // The right button held: the rockets' charge drains energy for its growth time (1.5 s at
+    // 10 a second) and no longer; the release fires the charged rocket.
+    scene.player->SetEnergy(100.0f);
+    scene.input->PressMouseButton(1);
+    for (int frame = 0; frame < 45; ++frame)
+        scene.Frame();
+    run.chargeDrain = 100.0f - scene.player->GetEnergy();
+    // (the frame at the growth time itself may still drain: its clock sums thirtieths)
+    scene.Frame();
+    const float grown = scene.player->GetEnergy();
+    for (int frame = 0; frame < 14; ++frame)
+        scene.Frame();
+    run.drainAfterGrowth = grown - scene.player->GetEnergy();
+    EXPECT_EQ(scene.mgr.GetCount(), 0) << "no rocket while charging";
+    scene.input->ReleaseMouseButton(1);
+    scene.Frame();
+    run.rocketsAfterRelease = scene.mgr.GetCount();
+    scene.mgr.Clear();
+
+    // A landing rumbles the player's own motors (through the engine's input host) for 0.1 s.
+    EXPECT_TRUE(scene.player->SetTraitText("Jump.Landing Rumble.Light Value", "0.25"));
+    EXPECT_TRUE(scene.player->SetTraitText("Jump.Landing Rumble.Heavy Value", "0.5"));
+    scene.player->Land(false);
+    const XControllerState& pad = *scene.player->GetControllerState();
+    run.landingMotors[0] = pad.leftMotor;
+    run.landingMotors[1] = pad.rightMotor;
+    for (int frame = 0; frame < 4; ++frame)
+        scene.Frame();
+    run.motorsLater[0] = pad.leftMotor;
+    run.motorsLater[1] = pad.rightMotor;
+
     // Off the quay: on the frame the player is below -15 it dies; just above, it stands.
     scene.player->SetState(STATE_IDLE, true);
     scene.player->SetPosition(Vec3(0.0f, -30.0f, -14.99f), false);
@@ -248,6 +309,16 @@ TEST(SamplePlayer, AClickFiresOneBoltThatHitsTheGuardAndTwoRunsAgree)
     // the face 9.5 units away is crossed by the segment of its 29th frame of flight.
     EXPECT_EQ(first.hitFrame, kClickFrame + 29);
     EXPECT_NEAR(first.healthLost, 12.0f, 1e-3f);
+    EXPECT_EQ(first.scopedAmmo, "Bullet Rounds");
+    // The zoom starts on the first frame at least 0.15 s after the press's: 5 frames on.
+    EXPECT_EQ(first.zoomFrame, 5);
+    EXPECT_NEAR(first.chargeDrain, 15.0f, 0.5f);
+    EXPECT_NEAR(first.drainAfterGrowth, 0.0f, 1e-4f);
+    EXPECT_EQ(first.rocketsAfterRelease, 1);
+    EXPECT_EQ(first.landingMotors[0], uint16_t(0.5f * 65535.0f));
+    EXPECT_EQ(first.landingMotors[1], uint16_t(0.25f * 65535.0f));
+    EXPECT_EQ(first.motorsLater[0], 0);
+    EXPECT_EQ(first.motorsLater[1], 0);
     EXPECT_TRUE(first.stoodAboveEdge);
     EXPECT_TRUE(first.fellToDeath);
     const PlayerRun second = Play(0x5EED);
