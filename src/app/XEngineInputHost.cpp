@@ -47,7 +47,7 @@ void ForEachControlSet(Visit visit)
 {
     if (!g_pScene)
         return;
-    for (auto* node = g_pScene->GetTemplates().GetChildren().GetHead(); node; node = node->next)
+    for (auto* node = g_pScene->GetControlSets().GetHead(); node; node = node->next)
         if (auto* set = XCast<XControlSet>(node->value.Get()))
             if (visit(*set))
                 return;

@@ -1,8 +1,7 @@
 #pragma once
 // XEngineInputHost, the engine's side of what the control manager asks above it: the party's
 // players (their controller states, rumbles, vibration options, control flags and look
-// inversion) and the scene's control sets (the XControlSet objects among the scene's
-// templates, in file order). The engine switch, focus, overlay and screens keep the base's
+// inversion) and the scene's control sets (its "Control Sets" list, in file order). The engine switch, focus, overlay and screens keep the base's
 // answers. Game thread only.
 
 #include "input/XInputHost.h"
