@@ -8,7 +8,9 @@
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "game/actors/XActorHost.h"
+#include "game/items/XInventory.h"
 #include "game/items/XItemAmmo.h"
+#include "game/items/XItemLevels.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerProfile.h"
 #include "game/actors/XTeam.h"
@@ -744,6 +746,92 @@ void XPlayerUser::AddScore(int category, int points, bool hudEvent)
 int XPlayerUser::GetScoreMultiplierLevel() const { return XHumanoid::GetPowerupLevel(5); }
 
 float XPlayerUser::GetFieldOfView() const { return m_profile ? float(m_profile->GetFieldOfView()) : 60.0f; }
+
+// ---- the saved progress ---------------------------------------------------------------------
+
+bool XPlayerUser::IsRegionLocked(int region) const
+{
+    return region >= 0 && region < kRegionCount && m_regionLocked[region];
+}
+
+// The scene's regions have no lock of their own yet: the player keeps the flag.
+void XPlayerUser::SetRegionLocked(int region, bool locked)
+{
+    if (region >= 0 && region < kRegionCount)
+        m_regionLocked[region] = locked;
+}
+
+bool XPlayerUser::IsAreaCompleted(int area) const { return area >= 0 && area < kAreaCount && m_areaFlags[area]; }
+
+void XPlayerUser::SetAreaCompleted(int area, bool completed)
+{
+    if (area >= 0 && area < kAreaCount)
+        m_areaFlags[area] = completed ? 1 : 0;
+}
+
+void XPlayerUser::SetSkillLevel(int skill, int32_t level)
+{
+    if (skill >= 0 && skill < kSkillCount)
+        m_skillLevels[skill] = level;
+}
+
+bool XPlayerUser::GetHologramFlag(int index) const
+{
+    return index >= 0 && index < kHologramFlagCount && m_hologramBatteries[index];
+}
+
+void XPlayerUser::SetHologramFlag(int index, bool set)
+{
+    if (index >= 0 && index < kHologramFlagCount)
+        m_hologramBatteries[index] = set ? 1 : 0;
+}
+
+namespace {
+
+XItemSkillLevel* SkillLevelItem(int index)
+{
+    if (!g_pInventory || index < 0)
+        return nullptr;
+    const XItemList& items = g_pInventory->GetList(XItem::KIND_SKILL_LEVEL);
+    return index < items.GetCount() ? XCast<XItemSkillLevel>(items[index]) : nullptr;
+}
+
+}  // namespace
+
+int XPlayerUser::GetSkillLevelItemCount() const
+{
+    return g_pInventory ? g_pInventory->GetList(XItem::KIND_SKILL_LEVEL).GetCount() : 0;
+}
+
+bool XPlayerUser::IsSkillLevelItemLocked(int index) const
+{
+    const XItemSkillLevel* item = SkillLevelItem(index);
+    return !item || item->IsLocked();
+}
+
+void XPlayerUser::SetSkillLevelItemLocked(int index, bool locked)
+{
+    if (XItemSkillLevel* item = SkillLevelItem(index)) {
+        if (locked)
+            item->Lock();
+        else
+            item->Unlock();
+    }
+}
+
+void XPlayerUser::ResetSkillLevelItems()
+{
+    if (g_pInventory)
+        g_pInventory->ResetSkillLocks();
+}
+
+void XPlayerUser::RestoreHealthAndEnergy()
+{
+    SetHealth(GetMaxHealth());
+    SetEnergy(GetMaxEnergy());
+    m_displayedHealth = GetHealth();
+    m_displayedEnergy = GetEnergy();
+}
 
 // ---- profiles --------------------------------------------------------------------------------
 

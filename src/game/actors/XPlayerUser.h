@@ -4,7 +4,8 @@
 // through the player camera with aim assist, walks with an inertia filter, steers in the air,
 // fires, charges and scopes, dies (by damage or by falling out of the world) and respawns.
 //
-// It is the player camera's player (XCameraPlayer) and the gun's local player (XGunPlayer).
+// It is the player camera's player (XCameraPlayer), the gun's local player (XGunPlayer) and the
+// owner of the saved progress (XProgressOwner).
 // Its profile block sits above the actors and is reached through XPlayerProfile. The frame's
 // control readings are taken from the control manager into XPlayerControls once per frame, so
 // the input handler works on one record. Game thread only.
@@ -16,6 +17,7 @@
 #include "game/actors/XHologramEmitter.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XPlayerStats.h"
+#include "game/actors/XProgressOwner.h"
 #include "input/XControllerRumble.h"
 #include "objects/XTraitRecords.h"
 #include "objects/XTraitStruct.h"
@@ -48,7 +50,7 @@ struct XPlayerControls {
     int weaponKey = -1;   // weapon key 0..7 pressed this frame, or -1
 };
 
-class XPlayerUser : public XHumanoid, public XCameraPlayer, public XGunPlayer {
+class XPlayerUser : public XHumanoid, public XCameraPlayer, public XGunPlayer, public XProgressOwner {
     QDV_DECLARE_TYPE(XPlayerUser, TypeId::XPlayerUser)
     QDV_DECLARE_EVENT_TABLE()
 
@@ -164,7 +166,6 @@ public:
     bool GetSnapUpRequest() const { return m_snapUpRequest; }
     const XControllerRumble& GetRumble() const { return m_rumble; }
     XControllerRumble& GetRumble() { return m_rumble; }
-    const XPlayerStats& GetStats() const { return m_stats; }
     float GetDisplayedHealth() const { return m_displayedHealth; }
     float GetDisplayedEnergy() const { return m_displayedEnergy; }
     int GetFidgetCount() const;
@@ -210,6 +211,30 @@ public:
     float GetScopeStartDelay() const override { return m_scopeStartDelay; }
     float GetScopeEndDelay() const override { return m_scopeEndDelay; }
     float GetFieldOfView() const override;
+
+    // XProgressOwner
+    float GetExperience() const override { return m_experience; }
+    void SetExperience(float points) override { m_experience = m_displayedExperience = points; }
+    int32_t GetHologramLevel() const override { return m_hologramLevel; }
+    void SetHologramLevel(int32_t level) override { m_hologramLevel = level < 0 ? 0 : level; }
+    int32_t GetNextReward() const override { return m_nextReward; }
+    void SetNextReward(int32_t index) override { m_nextReward = index; }
+    int32_t GetDifficulty() const override { return m_difficulty; }
+    void SetDifficulty(int32_t difficulty) override { m_difficulty = difficulty; }
+    bool IsRegionLocked(int region) const override;
+    void SetRegionLocked(int region, bool locked) override;
+    bool IsAreaCompleted(int area) const override;
+    void SetAreaCompleted(int area, bool completed) override;
+    int32_t GetSkillLevel(int skill) const override { return XHumanoid::GetSkillLevel(skill); }
+    void SetSkillLevel(int skill, int32_t level) override;
+    bool GetHologramFlag(int index) const override;
+    void SetHologramFlag(int index, bool set) override;
+    const XPlayerStats& GetStats() const override { return m_stats; }
+    int GetSkillLevelItemCount() const override;
+    bool IsSkillLevelItemLocked(int index) const override;
+    void SetSkillLevelItemLocked(int index, bool locked) override;
+    void ResetSkillLevelItems() override;
+    void RestoreHealthAndEnergy() override;
 
     // the update's steps, in order, for whoever watches them (a test records them)
     enum UpdateStep : int {
@@ -297,6 +322,11 @@ private:
 
     // own members
     XPlayerStats m_stats;
+    int32_t m_nextReward = 0;
+    int32_t m_difficulty = 0;
+    bool m_regionLocked[kRegionCount] = {};
+    uint8_t m_areaFlags[kAreaCount] = {};
+    uint8_t m_hologramBatteries[kHologramFlagCount + 1] = {};   // slots 0 to 6
     float m_experience = 0.0f;
     float m_displayedExperience = 0.0f;
     float m_spawnExperience = 0.0f;

@@ -676,6 +676,48 @@ TEST_F(ScopeFixture, AimAssistTakesTheLivingTargetNearestTheScreenCentre)
     g_pScene = saved;
 }
 
+// ---- the saved progress ----------------------------------------------------------------
+
+TEST_F(PlayerFixture, TheProgressFieldsKeepWhatIsSetAndIgnoreIndicesOutOfRange)
+{
+    XProgressOwner& owner = player;
+    owner.SetExperience(12.5f);
+    owner.SetHologramLevel(2);
+    owner.SetNextReward(3);
+    owner.SetDifficulty(2);
+    owner.SetRegionLocked(1, true);
+    owner.SetAreaCompleted(47, true);
+    owner.SetSkillLevel(11, 4);
+    owner.SetHologramFlag(5, true);
+    EXPECT_FLOAT_EQ(owner.GetExperience(), 12.5f);
+    EXPECT_EQ(owner.GetHologramLevel(), 2);
+    EXPECT_EQ(player.GetHologramLevel(), 2);
+    EXPECT_EQ(owner.GetNextReward(), 3);
+    EXPECT_EQ(owner.GetDifficulty(), 2);
+    EXPECT_TRUE(owner.IsRegionLocked(1));
+    EXPECT_TRUE(owner.IsAreaCompleted(47));
+    EXPECT_EQ(owner.GetSkillLevel(11), 4);
+    EXPECT_TRUE(owner.GetHologramFlag(5));
+    for (int bad : {-1, 100}) {
+        owner.SetRegionLocked(bad, true);
+        owner.SetAreaCompleted(bad, true);
+        owner.SetSkillLevel(bad, 9);
+        owner.SetHologramFlag(bad, true);
+        EXPECT_FALSE(owner.IsRegionLocked(bad));
+        EXPECT_FALSE(owner.IsAreaCompleted(bad));
+        EXPECT_EQ(owner.GetSkillLevel(bad), 0);
+        EXPECT_FALSE(owner.GetHologramFlag(bad));
+    }
+    EXPECT_FALSE(owner.GetHologramFlag(XProgressOwner::kHologramFlagCount));
+    // Without an inventory there are no skill-level items, and each reads as locked.
+    EXPECT_EQ(owner.GetSkillLevelItemCount(), 0);
+    EXPECT_TRUE(owner.IsSkillLevelItemLocked(0));
+    player.SetHealth(1.0f);
+    owner.RestoreHealthAndEnergy();
+    EXPECT_FLOAT_EQ(player.GetHealth(), player.GetMaxHealth());
+    EXPECT_FLOAT_EQ(player.GetEnergy(), player.GetMaxEnergy());
+}
+
 // ---- profiles ----------------------------------------------------------------------------
 
 struct StepProfile : XPlayerProfile {
