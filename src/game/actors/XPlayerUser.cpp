@@ -48,9 +48,10 @@ XPlayerUser::XPlayerUser(bool copy)
     m_stats.Clear();
     if (g_pControlMgr)
         m_controllerState = g_pControlMgr->GetControllerState(0);
-    // The first player made becomes the party's; the party takes it as a child when it loads.
+    // The first player made becomes the party's first player; whoever creates it owns it until
+    // it joins the party as a child after its load.
     if (!copy && g_pParty && !g_pParty->GetLocalPlayer())
-        g_pParty->AddPlayer(this);
+        g_pParty->AddMember(this);
 }
 
 XPlayerUser::~XPlayerUser()
@@ -139,10 +140,14 @@ void XPlayerUser::PostLoad()
 
 void XPlayerUser::JoinParty()
 {
-    if (g_pParty) {
+    if (!g_pParty)
+        return;
+    // A child of another manager stays its child (one owner only) and joins the lists alone.
+    if (!GetParentMgr() || GetParentMgr() == g_pParty)
         g_pParty->AddPlayer(this);
-        EnableBehaviorAndTerrainCollision();
-    }
+    else
+        g_pParty->AddMember(this);
+    EnableBehaviorAndTerrainCollision();
 }
 
 void XPlayerUser::Activate()
@@ -187,11 +192,10 @@ const char* XPlayerUser::GetDisplayName() const
 {
     if (m_profile)
         return m_profile->GetProfileName();
-    static thread_local XString name;
-    name = GetName();
-    if (std::strcmp(name.GetText(), "Player") == 0)
-        name = "Player 1";
-    return name.GetText();
+    m_displayName = GetName();
+    if (std::strcmp(m_displayName.GetText(), "Player") == 0)
+        m_displayName = "Player 1";
+    return m_displayName.GetText();
 }
 
 // ---- control ---------------------------------------------------------------------------------

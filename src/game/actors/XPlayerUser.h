@@ -346,6 +346,7 @@ private:
     int m_indicatorState = 0;
     int m_lastFidget = -1;
     XString m_cinemaCallback;
+    mutable XString m_displayName;   // the last name given out
     Vec3 m_aimPoint;
     Vec2 m_aimAssistOffset;
     float m_aimTargetHeight = 0.0f;
