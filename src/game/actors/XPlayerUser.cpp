@@ -661,6 +661,12 @@ void XPlayerUser::UpdateGunVisibility()
     EnableAttachment("Gun_third_r", visible && !first && !m_leftHand, nullptr);
 }
 
+void XPlayerUser::SetupPrimitives()
+{
+    if (IsModelVisible())
+        XHumanoid::SetupPrimitives();
+}
+
 Vec3 XPlayerUser::GetForward() const { return GetForwardVector(); }
 
 bool XPlayerUser::GetHeadBoneMatrix(Mat4& out) const

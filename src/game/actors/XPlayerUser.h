@@ -97,6 +97,12 @@ public:
     void AddFrameState(XFrameHasher& hasher) const override;
     const char* GetGunAttachName() const override { return "Gun_first"; }
     bool IsModelVisible() const override;
+    // The player always updates and counts as in view; it is shown (and drawn) only while its
+    // model is, which first person hides.
+    bool ShouldUpdate() const override { return true; }
+    bool IsInView() const override { return true; }
+    bool IsShown() const override { return IsVisible() && IsModelVisible(); }
+    void SetupPrimitives() override;
     void UpdateGunVisibility() override;
     void UpdateAirControl() override;
     void Land(bool onHologram) override;
