@@ -4,8 +4,11 @@
 #include "camera/XCombatAI.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "game/actors/XHumanoid.h"
 #include "game/flow/XGameMgrWin32.h"
+#include "game/items/XHologram.h"
 #include "game/items/XHologramMgr.h"
+#include "audio/XGameSound.h"
 #include "hud/XInterfaceMgr.h"
 
 int XEngineActorHost::GetGameMode() const
@@ -109,6 +112,64 @@ XHologramMgr* XEngineActorHost::GetHologramMgr() const
 
 // Waits for the camera manager's cinema flag.
 bool XEngineActorHost::IsCameraInCinemaMode() const
+{
+    return false;
+}
+
+bool XEngineActorHost::IsLevelRunning() const
+{
+    return !g_pGameMgr || g_pGameMgr->IsLevelClockStarted();
+}
+
+// Waits for the game manager's pause timer and game-timer pause.
+bool XEngineActorHost::IsGamePauseTimerRunning() const
+{
+    return false;
+}
+
+void XEngineActorHost::PauseGameTimer(bool) {}
+
+// Waits for the interface's HUD managers: with no menu screen, play is never blocked.
+bool XEngineActorHost::IsHudScreenCurrent() const
+{
+    return true;
+}
+
+// Waits for the pause menu, the main HUD's snap direction, aim target, crosshair and clock.
+void XEngineActorHost::OpenPauseMenu() {}
+void XEngineActorHost::UpdateHudSnapDirection() {}
+void XEngineActorHost::SetHudAimTarget(XPlacedObject*) {}
+void XEngineActorHost::SetHudCrosshair(bool) {}
+void XEngineActorHost::SetHudClockPaused(bool) {}
+
+void XEngineActorHost::PlaySoundCue(int bank, int cue)
+{
+    if (g_pGameSound)
+        g_pGameSound->PlayCue(bank, cue, {});
+}
+
+// Waits for the hologram manager: no preview is made, so nothing is deployed.
+// The preview is the hologram itself, in the scene but not deployed until the release.
+XPlacedObjectMesh* XEngineActorHost::CreateHologramPreview(XHumanoid& owner, int index)
+{
+    XHologramMgr* holograms = GetHologramMgr();
+    XHologram* hologram = holograms ? holograms->CreateHologram(index, &owner) : nullptr;
+    if (!hologram)
+        return nullptr;
+    hologram->SetOwner(&owner);
+    holograms->AddToScene(hologram);
+    return hologram;
+}
+
+void XEngineActorHost::DeployHologram(XPlacedObjectMesh& preview, int index)
+{
+    XHologramMgr* holograms = GetHologramMgr();
+    if (auto* hologram = XCast<XHologram>(&preview); hologram && holograms)
+        holograms->Deploy(hologram, index);
+}
+
+// Waits for the network manager's send to every peer.
+bool XEngineActorHost::SendToPeers(NetworkMessage&, bool)
 {
     return false;
 }

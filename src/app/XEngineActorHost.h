@@ -34,6 +34,19 @@ public:
     int GetMaxHologramLevel() const override;
     XHologramMgr* GetHologramMgr() const override;
     bool IsCameraInCinemaMode() const override;
+    bool IsLevelRunning() const override;
+    bool IsGamePauseTimerRunning() const override;
+    void PauseGameTimer(bool pause) override;
+    bool IsHudScreenCurrent() const override;
+    void OpenPauseMenu() override;
+    void UpdateHudSnapDirection() override;
+    void SetHudAimTarget(XPlacedObject* target) override;
+    void SetHudCrosshair(bool overSomething) override;
+    void SetHudClockPaused(bool paused) override;
+    void PlaySoundCue(int bank, int cue) override;
+    XPlacedObjectMesh* CreateHologramPreview(XHumanoid& owner, int index) override;
+    void DeployHologram(XPlacedObjectMesh& preview, int index) override;
+    bool SendToPeers(NetworkMessage& message, bool reliable) override;
 
 private:
     XEngineWin32& m_engine;

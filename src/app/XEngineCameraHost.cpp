@@ -3,6 +3,8 @@
 #include "app/CPCApp.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "game/actors/XParty.h"
+#include "game/actors/XPlayerUser.h"
 #include "input/XControlMgrWin32.h"
 #include "platform/app/ThreadMessages.h"
 #include "scene/XArea.h"
@@ -57,4 +59,34 @@ uint64_t XEngineCameraHost::PackHandle(XObjectHandle handle)
 XObjectHandle XEngineCameraHost::UnpackHandle(uint64_t packed)
 {
     return XObjectHandle(static_cast<uint32_t>(packed >> 32), static_cast<uint32_t>(packed));
+}
+
+namespace {
+
+XPlayerUser* LocalPlayer() { return dynamic_cast<XPlayerUser*>(g_pParty ? g_pParty->GetLocalPlayer() : nullptr); }
+
+}  // namespace
+
+void XEngineCameraHost::EnterCinema()
+{
+    if (XPlayerUser* player = LocalPlayer())
+        player->EnableControl(false, true);
+}
+
+void XEngineCameraHost::LeaveCinema()
+{
+    XPlayerUser* player = LocalPlayer();
+    if (!player) {
+        if (g_pScene)
+            g_pScene->RemoveAllIGCTimers();
+        return;
+    }
+    player->ClearCinemaCallback();
+    player->EnableControl(true);
+}
+
+void XEngineCameraHost::SetCinemaCallback(const char* name)
+{
+    if (XPlayerUser* player = LocalPlayer())
+        player->SetCinemaCallback(name);
 }

@@ -4,8 +4,8 @@
 // kMessageCameraChanged with both cameras as packed handles (PackHandle), never as pointers: a
 // camera may be destroyed before the application thread reads the message. Trigger messages
 // are broadcast in the scene; an area trigger moves the party's first member through the scene.
-// The HUD and player hooks of cinema mode keep the base's do-nothing forms until the interface
-// and the local player exist. Game thread only.
+// Cinema mode takes the local player's control and gives it back; the HUD hooks keep the base's
+// do-nothing forms until the interface's HUD managers exist. Game thread only.
 
 #include "camera/XCameraHost.h"
 
@@ -19,6 +19,10 @@ public:
     // The party's first member.
     bool IsLocalPlayer(const XSceneObject& object) const override;
     bool SwitchArea(const char* areaName, XSceneObject& player) override;
+    // The party's local player: control taken (idling) and given back, its cinema callback.
+    void EnterCinema() override;
+    void LeaveCinema() override;
+    void SetCinemaCallback(const char* name) override;
     // The control manager's look axes and input mode. The main HUD's hold flag and aim target
     // keep the base's answers until the main HUD exists.
     void GetLookAxes(int player, float& x, float& y) const override;

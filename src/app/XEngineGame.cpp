@@ -43,6 +43,8 @@ XEngineGame::XEngineGame()
 
 XEngineGame::~XEngineGame()
 {
+    if (g_pControlMgr)
+        g_pControlMgr->SetHost(nullptr);
     DeleteManager(g_pDistributedObjectMgr, "XDistributedObjectManager");
     DeleteManager(g_pPhysics, "XPhysXSystem");
 }
@@ -57,6 +59,7 @@ void XEngineGame::CreateCoreManagers()
     CreatePhysics();
     PublishManager(g_pScene, new XSceneWin32(), "XSceneWin32");
     PublishManager(g_pControlMgr, XControlMgrWin32::Create(), "XControlMgrWin32");
+    g_pControlMgr->SetHost(&m_InputHost);
     PublishManager(g_pGameMgr, new XGameMgrWin32(TwisterSeed(kTwisterGameMgr)), "XGameMgrWin32");
     g_pGameMgr->SetFlowHost(&m_GameFlowHost);
     g_pGameMgr->SetHudLink(&m_GameHudLink);

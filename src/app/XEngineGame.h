@@ -6,6 +6,7 @@
 #include "app/XEngine.h"
 #include "app/XEngineCameraHost.h"
 #include "app/XEngineGameFlowHost.h"
+#include "app/XEngineInputHost.h"
 #include "app/XEngineInterfaceHost.h"
 #include "app/XEngineScriptHost.h"
 #include "audio/XSoundTypes.h"
@@ -121,6 +122,7 @@ protected:
 private:
     XEngineScriptHost m_ScriptHost;
     XEngineCameraHost m_CameraHost;
+    XEngineInputHost m_InputHost;
     XEngineInterfaceHost m_InterfaceHost{*this};
     // What the game manager asks of the engine and of the interface.
     XEngineGameFlowHost m_GameFlowHost{*this};

@@ -12,6 +12,7 @@
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
+#include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "game/items/XHologramMgr.h"
 #include "game/items/XInventory.h"
@@ -224,10 +225,17 @@ const XSceneCamera* XEngineSceneHost::GetCurrentCamera() const
     return m_camera.GetCamera() ? &m_camera : nullptr;
 }
 
-void XEngineSceneHost::SetRumble(XSceneObject*, bool leftMotor, uint16_t speed)
+void XEngineSceneHost::SetRumble(XSceneObject* object, bool leftMotor, uint16_t speed)
 {
-    if (g_pControlMgr)
-        g_pControlMgr->SetMotorSpeed(leftMotor, speed, -1);
+    if (!g_pControlMgr)
+        return;
+    // The object's own motors when it is one of the party's players, else every player's.
+    int player = -1;
+    const int count = g_pParty ? g_pParty->GetPlayers().GetCount() : 0;
+    for (int i = 0; object && i < count; ++i)
+        if (static_cast<XSceneObject*>(g_pParty->GetPlayers()[i]) == object)
+            player = i;
+    g_pControlMgr->SetMotorSpeed(leftMotor, speed, player);
 }
 
 XSceneObject* XEngineSceneHost::GetGlobalCamera() const
@@ -391,8 +399,14 @@ void XEngineSceneHost::RefreshPartyForArea()
 
 void XEngineSceneHost::PlaceLeader(const Mat4& placement)
 {
-    if (XHumanoid* leader = g_pParty ? g_pParty->GetLocalPlayer() : nullptr)
-        leader->PlaceAtPoint(placement);
+    XHumanoid* leader = g_pParty ? g_pParty->GetLocalPlayer() : nullptr;
+    if (!leader)
+        return;
+    leader->PlaceAtPoint(placement);
+    // The player camera starts behind the player at its new place.
+    if (auto* player = dynamic_cast<XPlayerUser*>(leader))
+        if (XCameraGlobal* camera = player->GetPlayerCamera())
+            camera->ResetPlacement();
 }
 
 void XEngineSceneHost::CopyAreaCameraSettings(XSceneObject& area)
@@ -477,8 +491,20 @@ float XEngineSceneHost::GetParTimeFactor(int) const { return 0.0f; }
 
 // the local player and the player camera
 void XEngineSceneHost::StopLeaderAnimations() {}
-void XEngineSceneHost::PrepareLeaderView() {}
-void XEngineSceneHost::LinkLeaderAndCamera() {}
+
+// The view about to be drawn decides between the first-person gun and the third-person ones.
+void XEngineSceneHost::PrepareLeaderView()
+{
+    if (auto* player = dynamic_cast<XPlayerUser*>(g_pParty ? g_pParty->GetLocalPlayer() : nullptr))
+        player->UpdateGunVisibility();
+}
+
+void XEngineSceneHost::LinkLeaderAndCamera()
+{
+    auto* player = dynamic_cast<XPlayerUser*>(g_pParty ? g_pParty->GetLocalPlayer() : nullptr);
+    if (player && g_pCameraMgr)
+        player->AttachCamera(g_pCameraMgr->GetGlobalCamera());
+}
 void XEngineSceneHost::RecomputeCameraDolly() {}
 void XEngineSceneHost::ResetControls() {}
 

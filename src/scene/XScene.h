@@ -170,6 +170,8 @@ public:
     uint32_t GetMenuTextSelected() const { return m_menuTextSelected.Get().value; }
     uint32_t GetMenuTextDisabled() const { return m_menuTextDisabled.Get().value; }
     XObjectMgr& GetTemplates() { return m_templates; }
+    // The scene's "Control Sets", in file order; the first is the default.
+    const TList<TAutoPtr<XFileObjectTyped>>& GetControlSets() const { return m_controlSets.Get(); }
     XLightEnv& GetHudLights() { return m_hudLights; }
     XObjectMgr& GetWorldSpawnMgr() { return m_worldSpawn; }
     XObjectMgr& GetAttachedSpawnMgr() { return m_attachedSpawn; }

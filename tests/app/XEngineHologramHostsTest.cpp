@@ -6,6 +6,7 @@
 #include "app/XEngineWin32.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
+#include "game/actors/XHumanoid.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "game/items/ItemTestSupport.h"
 #include "game/items/XHologram.h"
@@ -78,6 +79,21 @@ TEST(EngineHologramHosts, TheHostsReachTheGameManagersHologramManager)
     EXPECT_EQ(holograms.GetHologramCount(), 1);
     sceneHost.RemoveHolograms();
     EXPECT_EQ(holograms.GetHologramCount(), 0);
+
+    // The emitter's preview is a hologram in the scene, listed only once it is deployed.
+    auto* player = new XHumanoid();
+    scene.GetWorldSpawnMgr().AddChild(player);
+    XPlacedObjectMesh* preview = actors.CreateHologramPreview(*player, 1);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(XCast<XHologram>(preview)->GetOwner(), player);
+    EXPECT_EQ(holograms.GetHologramCount(), 0);
+    actors.DeployHologram(*preview, 1);
+    EXPECT_EQ(holograms.GetHologramCount(), 1);
+    XPlacedObjectMesh plain;
+    actors.DeployHologram(plain, 1);   // not a hologram: nothing
+    EXPECT_EQ(holograms.GetHologramCount(), 1);
+    EXPECT_EQ(actors.CreateHologramPreview(*player, 5), nullptr);   // no such definition
+    sceneHost.RemoveHolograms();
 
     g_pInventory = previousInventory;
     g_pGameMgr = previousGame;

@@ -4,8 +4,11 @@
 
 #include "core/XGlobalManagers.h"
 #include "game/actors/XActorHost.h"
+#include "net/NetworkMessage.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct NullActorHost : XActorHost {
@@ -26,6 +29,22 @@ struct NullActorHost : XActorHost {
     int scoresSent = 0;
     int aliveIconRefreshes = 0;
     std::vector<int> interfaceCues;
+    bool levelRunning = true;
+    bool gamePauseTimerRunning = false;
+    bool gameTimerPaused = false;
+    bool hudScreenCurrent = true;
+    bool paused = false;
+    int pauseMenusOpened = 0;
+    int snapDirectionUpdates = 0;
+    XPlacedObject* hudAimTarget = nullptr;
+    bool hudCrosshair = false;
+    bool hudClockPaused = false;
+    std::vector<std::pair<int, int>> soundCues;   // bank, cue
+    std::vector<std::pair<int, int>> hudEvents;   // event, argument
+    XPlacedObjectMesh* hologramPreview = nullptr;
+    std::vector<int> hologramPreviewRequests;
+    std::vector<std::pair<XPlacedObjectMesh*, int>> hologramsDeployed;
+    std::vector<std::pair<std::vector<uint8_t>, bool>> sentMessages;   // bytes, reliable
 
     NullActorHost() : m_previous(g_pActorHost) { g_pActorHost = this; }
     ~NullActorHost() override { g_pActorHost = m_previous; }
@@ -44,14 +63,39 @@ struct NullActorHost : XActorHost {
     int GetOpenTrackedDestructibleCount() const override { return int(destructibleLetters.size()); }
     char GetOpenTrackedDestructibleLetter(int index) const override { return destructibleLetters[size_t(index)]; }
     int GetCountedItemCount() const override { return countedItems; }
-    void PostHudEvent(int, int) override {}
-    bool IsInterfacePaused() const override { return false; }
+    void PostHudEvent(int event, int argument) override { hudEvents.emplace_back(event, argument); }
+    bool IsInterfacePaused() const override { return paused; }
     void PlayInterfaceCue(int cue) override { interfaceCues.push_back(cue); }
     void RefreshAliveIcons() override { ++aliveIconRefreshes; }
     XCombatZone* GetCurrentCombatZone() const override { return zone; }
     int GetMaxHologramLevel() const override { return maxHologramLevel; }
     XHologramMgr* GetHologramMgr() const override { return holograms; }
     bool IsCameraInCinemaMode() const override { return cinema; }
+    bool IsLevelRunning() const override { return levelRunning; }
+    bool IsGamePauseTimerRunning() const override { return gamePauseTimerRunning; }
+    void PauseGameTimer(bool pause) override { gameTimerPaused = pause; }
+    bool IsHudScreenCurrent() const override { return hudScreenCurrent; }
+    void OpenPauseMenu() override { ++pauseMenusOpened; }
+    void UpdateHudSnapDirection() override { ++snapDirectionUpdates; }
+    void SetHudAimTarget(XPlacedObject* target) override { hudAimTarget = target; }
+    void SetHudCrosshair(bool over) override { hudCrosshair = over; }
+    void SetHudClockPaused(bool pausedClock) override { hudClockPaused = pausedClock; }
+    void PlaySoundCue(int bank, int cue) override { soundCues.emplace_back(bank, cue); }
+    XPlacedObjectMesh* CreateHologramPreview(XHumanoid&, int index) override
+    {
+        hologramPreviewRequests.push_back(index);
+        return hologramPreview;
+    }
+    void DeployHologram(XPlacedObjectMesh& preview, int index) override { hologramsDeployed.emplace_back(&preview, index); }
+    bool SendToPeers(NetworkMessage& message, bool reliable) override
+    {
+        uint8_t buffer[kMaxMessageSize];
+        int length = 0;
+        if (!message.Serialize(buffer, length))
+            return false;
+        sentMessages.emplace_back(std::vector<uint8_t>(buffer, buffer + length), reliable);
+        return true;
+    }
 
 private:
     XActorHost* m_previous;

@@ -5,8 +5,12 @@
 // implements it once and publishes it as g_pActorHost; without one (a tool, a bare test) the
 // actors run as in single player with nothing above them. Game thread only.
 
+class NetworkMessage;
 class XCombatZone;
 class XHologramMgr;
+class XHumanoid;
+class XPlacedObject;
+class XPlacedObjectMesh;
 
 class XActorHost {
 public:
@@ -49,4 +53,29 @@ public:
     // monsters read of holograms); null without a game manager.
     virtual XHologramMgr* GetHologramMgr() const = 0;
     virtual bool IsCameraInCinemaMode() const = 0;
+
+    // the game manager's level flow: the level runs (its intro is over)
+    virtual bool IsLevelRunning() const = 0;
+    // Whether the game manager's own pause timer runs; pausing and resuming its game timer.
+    virtual bool IsGamePauseTimerRunning() const = 0;
+    virtual void PauseGameTimer(bool pause) = 0;
+
+    // the interface and the main HUD, for the local player
+    // Whether the interface's current screen is a HUD manager (no menu blocks play).
+    virtual bool IsHudScreenCurrent() const = 0;
+    virtual void OpenPauseMenu() = 0;
+    virtual void UpdateHudSnapDirection() = 0;
+    virtual void SetHudAimTarget(XPlacedObject* target) = 0;
+    virtual void SetHudCrosshair(bool overSomething) = 0;
+    virtual void SetHudClockPaused(bool paused) = 0;
+    // A cue of a sound bank by number, unpositioned.
+    virtual void PlaySoundCue(int bank, int cue) = 0;
+
+    // the hologram manager: a preview of the definition 'index' for the owner (null when it
+    // refuses), and the deploy of a preview
+    virtual XPlacedObjectMesh* CreateHologramPreview(XHumanoid& owner, int index) = 0;
+    virtual void DeployHologram(XPlacedObjectMesh& preview, int index) = 0;
+
+    // the network manager: the message to every peer; false when nothing was sent
+    virtual bool SendToPeers(NetworkMessage& message, bool reliable) = 0;
 };

@@ -3,6 +3,7 @@
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XNonCombatant.h"
 #include "game/actors/XParty.h"
+#include "game/actors/XPlayerUser.h"
 #include "objects/XRuntimeType.h"
 
 void RegisterActorTypes()
@@ -10,4 +11,5 @@ void RegisterActorTypes()
     XRuntimeType::Register<XNonCombatant>();
     XRuntimeType::Register<XHumanoid>();
     XRuntimeType::Register<XParty>();
+    XRuntimeType::Register<XPlayerUser>();
 }

@@ -14,6 +14,10 @@
 #include "game/items/XItemBarrel.h"
 #include "game/items/XItemLevels.h"
 #include "game/items/XItemPickup.h"
+#include "camera/XCamera.h"
+#include "camera/XCameraMgr.h"
+#include "net/NetworkMessages.h"
+#include "net/XMessageManager.h"
 #include "physics/XSceneGraph.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XPosition.h"
@@ -689,6 +693,124 @@ void XGunComplex::Update()
 {
     UpdateWeaponSelection();
     UpdateFidgets();
+    UpdateScope();
+}
+
+// ---- the scope, the charge sound and the messages
+
+void XGunComplex::RequestScope(bool on)
+{
+    m_scopeRequested = on;
+    m_scopeActive = true;
+    if (on) {
+        // A new press outruns a zoom-out still waiting.
+        m_zoomInPending = true;
+        m_zoomOutPending = false;
+        m_scopeTimer.Start();
+    } else {
+        m_zoomOutPending = true;
+        m_scopeEndTimer.Start();
+    }
+}
+
+void XGunComplex::StopScope()
+{
+    m_scopeTimer.Reset();
+    m_scopeEndTimer.Reset();
+    m_zoomInPending = m_zoomOutPending = false;
+    if (!m_scopeRequested)
+        m_scopeActive = false;
+}
+
+void XGunComplex::UpdateScope()
+{
+    // Each request zooms once, after its own delay; a release before the zoom-in waits for it,
+    // so a short tap still zooms in and then out.
+    XGunPlayer* player = GetLocalPlayer();
+    XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+    if (m_zoomInPending && m_scopeTimer.HasElapsed(player ? player->GetScopeStartDelay() : 0.15f)) {
+        const XItemAmmo* definition = GetAmmunition(1);
+        if (camera && definition) {
+            const float degrees = player ? std::floor(player->GetFieldOfView()) : 60.0f;
+            camera->StartZoom(degrees * definition->GetScopeZoomValue(), 1000.0f, definition->GetScopeZoomRate());
+        }
+        m_zoomInPending = false;
+        m_scopeTimer.Reset();
+    }
+    if (m_zoomOutPending && !m_zoomInPending &&
+        m_scopeEndTimer.HasElapsed(player ? player->GetScopeEndDelay() : 0.25f)) {
+        if (camera)
+            camera->ZoomOut();
+        m_zoomOutPending = false;
+        m_scopeEndTimer.Reset();
+        if (!m_scopeRequested)
+            m_scopeActive = false;
+    }
+}
+
+void XGunComplex::PlayChargeSound(const XItemAmmo* definition, bool play)
+{
+    const char* cue = definition ? definition->GetChargeCue() : nullptr;
+    if (!cue || !cue[0])
+        return;
+    if (play)
+        XScene::Host().PlayCue(kBankSfx, cue);
+    else
+        XScene::Host().StopCue(cue);
+}
+
+bool XGunComplex::SendsMessages() const
+{
+    return g_pActorHost && g_pActorHost->IsNetworkGame() && m_owner && !DynamicCast(m_owner, TypeId::XPlayerNet);
+}
+
+namespace {
+
+// Takes a message of the type from the pool, fills it, sends it to every peer and gives it back.
+template <class Message, class Fill>
+void SendPooled(int type, bool reliable, Fill fill)
+{
+    XMessageManager& pool = g_pMessageMgr ? *g_pMessageMgr : XMessageManager::GetInstance();
+    auto* message = pool.Acquire<Message>(type);
+    if (!message)
+        return;
+    fill(*message);
+    message->SetFlags(reliable ? kMessageFlagReliable : 0);
+    g_pActorHost->SendToPeers(*message, reliable);
+    pool.ReleaseMessage(message);
+}
+
+}  // namespace
+
+void XGunComplex::SendFire(float x, float y, float z, int hand)
+{
+    if (!SendsMessages())
+        return;
+    const int32_t objectId = int32_t(m_owner->GetDistributed().GetObjectId());
+    const uint32_t barrel = uint32_t(GetSelectedBarrelIndex(Index(hand)));
+    SendPooled<NetworkMessage_GAME_FIRE>(NETWORK_MSG_TYPE_GAME_FIRE, false, [&](NetworkMessage_GAME_FIRE& m) {
+        m.m_aim = Vec3{x, y, z};
+        m.m_hand = hand != 0;
+        m.m_barrel = barrel;
+        m.m_typeId = int32_t(TypeId::XPlayerNet);
+        m.m_objectId = objectId;
+    });
+}
+
+void XGunComplex::SendSwitchWeapons(int hand, bool forward)
+{
+    if (!SendsMessages())
+        return;
+    const int32_t objectId = int32_t(m_owner->GetDistributed().GetObjectId());
+    const uint32_t barrel = uint32_t(GetSelectedBarrelIndex(Index(hand)));
+    SendPooled<NetworkMessage_GAME_SWITCHWEAPONS>(NETWORK_MSG_TYPE_GAME_SWITCHWEAPONS, true,
+                                                 [&](NetworkMessage_GAME_SWITCHWEAPONS& m) {
+                                                     m.m_hand = hand != 0;
+                                                     m.m_second = forward;
+                                                     m.m_weapon = barrel;
+                                                     m.m_typeId = int32_t(TypeId::XPlayerNet);
+                                                     m.m_objectId = objectId;
+                                                 });
 }
 
 void XGunComplex::UpdateWeaponSelection()

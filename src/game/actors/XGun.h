@@ -223,6 +223,16 @@ public:
     bool CanFire(int hand, const XUpgradeValue* modifier) const override;
     void ShowCharger(int hand, bool visible) override;
     void SetChargerScale(int hand, float scale) override;
+    void PlayChargeSound(const XItemAmmo* definition, bool play) override;
+    void RequestScope(bool on) override;
+    void StopScope() override;
+    // Only in a network game, and never for a peer's copy of a player.
+    void SendFire(float x, float y, float z, int hand) override;
+    void SendSwitchWeapons(int hand, bool forward) override;
+    // The scope step of the frame: zooms in (or out) once the request has waited its delay.
+    void UpdateScope();
+    bool IsScopeRequested() const { return m_scopeRequested; }
+    bool IsScopeActive() const { return m_scopeActive; }
 
     bool IsBarrelOwned(const XItemBarrel& item) const;
     int CountOwnedBarrels(int hand) const;
@@ -247,6 +257,8 @@ private:
     void DeleteBarrels();
     void UpdateWeaponSelection();
     void UpdateFidgets();
+    // Whether this gun's messages go to the peers.
+    bool SendsMessages() const;
     // The hand's power-up of that kind as an upgrade, when the owner is the local player.
     bool PowerupOf(int powerup, XUpgradeValue& out) const;
 
@@ -257,7 +269,10 @@ private:
     int m_selected[2] = {0, 0};
     int m_ownedCount[2] = {0, 0};
     bool m_triggerHeld[2] = {false, false};
-    XTimer m_scopeTimer;
+    XTimer m_scopeTimer;      // since the last press
+    XTimer m_scopeEndTimer;   // since the last release
+    bool m_zoomInPending = false;
+    bool m_zoomOutPending = false;
     bool m_scopeRequested = false;
     bool m_scopeActive = false;
     XPlacedObject* m_baseMarker = nullptr;

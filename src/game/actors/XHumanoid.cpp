@@ -637,7 +637,7 @@ void XHumanoid::PausePowerUps(bool pause)
 
 bool XHumanoid::RaiseHologramLevel(int level)
 {
-    if (!m_hasHologramEmitter || level <= m_hologramLevel)
+    if (!m_hologramEmitter || level <= m_hologramLevel)
         return false;
     const int maximum = g_pActorHost ? g_pActorHost->GetMaxHologramLevel() : level;
     m_hologramLevel = level < maximum ? level : maximum;
@@ -646,7 +646,7 @@ bool XHumanoid::RaiseHologramLevel(int level)
 
 void XHumanoid::AddHologramLevel(int amount)
 {
-    if (!m_hasHologramEmitter)
+    if (!m_hologramEmitter)
         return;
     const int maximum = g_pActorHost ? g_pActorHost->GetMaxHologramLevel() : m_hologramLevel + amount;
     const int level = m_hologramLevel + amount;
@@ -691,4 +691,16 @@ int XHumanoid::ChooseRespawnPoint(const Mat4* points, int count)
     const int index = order[(pick >= 0 && pick < best) ? pick : 0];
     PlaceAtPoint(points[index]);
     return index;
+}
+
+void XHumanoid::SetHasHologramEmitter(bool has)
+{
+    if (!has) {
+        m_hologramEmitter.Reset();
+        return;
+    }
+    if (!m_hologramEmitter) {
+        m_hologramEmitter.Reset(new XHologramEmitter());
+        m_hologramEmitter->Init(this);
+    }
 }

@@ -12,7 +12,9 @@
 // raise, hand switch and jump are events the humanoid sends itself, so input, AI and network
 // share one path. Game thread only.
 
+#include "core/TAutoPtr.h"
 #include "game/actors/XCombatant.h"
+#include "game/actors/XHologramEmitter.h"
 
 class XCombatZone;
 class XTeam;
@@ -161,8 +163,14 @@ public:
     bool ApplyPowerUp(int kind, int level, float duration);
     void PausePowerUps(bool pause);
     int GetHologramLevel() const { return m_hologramLevel; }
-    // Until the hologram emitter lands, whether the humanoid carries one.
-    void SetHasHologramEmitter(bool has) { m_hasHologramEmitter = has; }
+    // The hologram emitter, owned from here on; null for none.
+    void SetHologramEmitter(XHologramEmitter* emitter) { m_hologramEmitter.Reset(emitter); }
+    XHologramEmitter* GetHologramEmitter() const { return m_hologramEmitter.Get(); }
+    // Test and tool shorthand: a bare emitter bound to the humanoid, or none.
+    void SetHasHologramEmitter(bool has);
+    const Vec3& GetHologramOffset() const { return m_hologramOffset.Get(); }
+    float GetHologramJumpOffsetHorizontal() const { return m_hologramJumpOffsetHorizontal; }
+    float GetHologramJumpOffsetVertical() const { return m_hologramJumpOffsetVertical; }
 
     // Places the humanoid at one of the best-scored of 'count' spawn points (at most 64 are
     // scored); the index chosen, -1 without a point.
@@ -250,6 +258,6 @@ protected:
     XTimer m_powerupTimers[kPowerupTypes];
     float m_powerupDurations[kPowerupTypes] = {};
     int m_hologramLevel = 0;
-    bool m_hasHologramEmitter = false;
+    TAutoPtr<XHologramEmitter> m_hologramEmitter;
     int m_ranks[kRankColumns] = {};
 };

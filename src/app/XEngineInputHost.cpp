@@ -1,0 +1,79 @@
+#include "app/XEngineInputHost.h"
+
+#include "core/XGlobalManagers.h"
+#include "game/actors/XParty.h"
+#include "game/actors/XPlayerProfile.h"
+#include "game/actors/XPlayerUser.h"
+#include "input/XControlSet.h"
+#include "scene/XSceneWin32.h"
+
+XPlayerUser* XEngineInputHost::Player(int player)
+{
+    if (!g_pParty || player < 0 || player >= g_pParty->GetPlayers().GetCount())
+        return nullptr;
+    return dynamic_cast<XPlayerUser*>(g_pParty->GetPlayers()[player]);
+}
+
+int XEngineInputHost::GetPlayerCount() const { return g_pParty ? g_pParty->GetPlayers().GetCount() : 0; }
+
+XControllerState* XEngineInputHost::GetPlayerState(int player)
+{
+    XPlayerUser* user = Player(player);
+    return user ? user->GetControllerState() : nullptr;
+}
+
+XControllerRumble* XEngineInputHost::GetPlayerRumble(int player)
+{
+    XPlayerUser* user = Player(player);
+    return user ? &user->GetRumble() : nullptr;
+}
+
+bool XEngineInputHost::IsPlayerVibrationOn(int player) const
+{
+    XPlayerUser* user = Player(player);
+    return !user || !user->GetProfile() || user->GetProfile()->IsVibrationOn();
+}
+
+bool XEngineInputHost::IsPlayerControlDisabled(int player) const
+{
+    XPlayerUser* user = Player(player);
+    return user && user->IsControlDisabled();
+}
+
+namespace {
+
+template <class Visit>
+void ForEachControlSet(Visit visit)
+{
+    if (!g_pScene)
+        return;
+    for (auto* node = g_pScene->GetControlSets().GetHead(); node; node = node->next)
+        if (auto* set = XCast<XControlSet>(node->value.Get()))
+            if (visit(*set))
+                return;
+}
+
+}  // namespace
+
+int XEngineInputHost::GetControlSetCount() const
+{
+    int count = 0;
+    ForEachControlSet([&](const XControlSet&) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+const XControlSet* XEngineInputHost::GetControlSet(int index) const
+{
+    const XControlSet* found = nullptr;
+    int i = 0;
+    ForEachControlSet([&](const XControlSet& set) {
+        if (i++ != index)
+            return false;
+        found = &set;
+        return true;
+    });
+    return found;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// XPlayerProfile, the local player's view of its profile block: the option values it applies
+// (hand, control set, look and field-of-view settings, vibration, scroll and hand swap) and the
+// block's three asynchronous save and load steps. The profile block lives with the game flow,
+// above the actors, and implements this; the player holds it, not owned. Game thread only.
+
+#include <cstdint>
+
+class XPlayerProfile {
+public:
+    static constexpr int kStepCount = 3;
+
+    virtual const char* GetProfileName() const = 0;
+    // 1 for the left hand.
+    virtual int GetHandPreference() const = 0;
+    virtual int GetControlSetId() const = 0;
+    // A percentage 0..100.
+    virtual uint32_t GetLookSensitivity() const = 0;
+    // Whole degrees.
+    virtual uint32_t GetFieldOfView() const = 0;
+    virtual bool IsVibrationOn() const = 0;
+    virtual bool IsScrollOn() const = 0;
+    virtual bool IsHandSwap() const = 0;
+
+    // Starts step 0..2 of a save (or a load); false when it cannot start.
+    virtual bool StartStep(bool save, int step) = 0;
+    // Whether the step last started has completed.
+    virtual bool IsStepComplete() const = 0;
+
+protected:
+    ~XPlayerProfile() = default;
+};
