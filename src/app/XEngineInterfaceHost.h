@@ -19,6 +19,8 @@ public:
     void RestoreLocalPlayerForPause() override {}
     bool IsLocalPlayerReplaying() const override { return false; }
     int GetLocalPlayerXPAward() const override { return 0; }
+    // Waits for the local player's score.
+    void AddLocalPlayerScore(int, int) override {}
 
 private:
     XEngine& m_engine;

@@ -1,5 +1,8 @@
 #include "hud/XClockTextObjects.h"
+#include "hud/XHudActions.h"
 #include "hud/XHudLogic.h"
+#include "hud/XHudObject.h"
+#include "hud/XHudObjectMgr.h"
 #include "hud/XImageObject.h"
 #include "hud/XMenuObject.h"
 #include "hud/XSoundObjectUI.h"
@@ -19,4 +22,7 @@ void RegisterHudTypes()
     XRuntimeType::Register<XCounterTextObject>();
     XRuntimeType::Register<XImageObject>();
     XRuntimeType::Register<XFrameImageObject>();
+    XRuntimeType::Register<XHudObject>();
+    XRuntimeType::Register<XHudObjectMgr>();
+    RegisterHudActionTypes();
 }

@@ -26,4 +26,6 @@ public:
     virtual bool IsLocalPlayerReplaying() const = 0;
     // The experience award the results screen stored on the player.
     virtual int GetLocalPlayerXPAward() const = 0;
+    // Adds points to a score category of the local player, with its notification.
+    virtual void AddLocalPlayerScore(int points, int category) = 0;
 };

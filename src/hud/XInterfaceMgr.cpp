@@ -462,16 +462,8 @@ void XInterfaceMgr::OpenPauseMenu()
 void XInterfaceMgr::PauseHudBehaviors(bool pause)
 {
     ForEachActiveHudElement([pause](XSceneObject* object) {
-        XHudLogicMgr* logics = object->GetHudLogicMgr();
-        XHudLogic* logic = logics ? logics->GetRunningLogic() : nullptr;
-        if (!logic)
-            return;
-        for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors()) {
-            if (pause && behavior->GetDelayTimer().IsRunning() && !behavior->IsPaused())
-                behavior->Pause();
-            else if (!pause && behavior->IsPaused())
-                behavior->Resume();
-        }
+        if (XHudLogicMgr* logics = object->GetHudLogicMgr())
+            logics->PauseBehaviors(pause);
     });
 }
 

@@ -76,6 +76,13 @@ public:
                     unsigned yAmplitude, float yDecay);
     void StartColorLerp(uint32_t targetColour, float duration);
     void StartKerningAnimation(float targetFactor, float duration, int direction);
+    // Trait changes of the HUD actions: "Text.Color" (with its design value when 'design'),
+    // "Text.Font.Size" and the kerning pair (current and design values, any kerning animation
+    // stopped).
+    void SetColor(uint32_t colour, bool design);
+    void SetFontSizeTrait(unsigned size);
+    void SetKerning(float factor, int direction);
+    bool IsIntelliwrap() const { return m_intelliwrap.Get(); }
     // Shows the game time as minutes and seconds; true once it is above 0.
     bool ShowGameTime();
 

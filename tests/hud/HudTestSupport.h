@@ -151,12 +151,14 @@ public:
     void RestoreLocalPlayerForPause() override {}
     bool IsLocalPlayerReplaying() const override { return replaying; }
     int GetLocalPlayerXPAward() const override { return xpAward; }
+    void AddLocalPlayerScore(int points, int category) override { scores.emplace_back(points, category); }
 
     bool wideScreen = true;
     std::map<std::string, std::u16string> hudTexts;
     std::map<std::string, std::u16string> dialogTexts;
     bool replaying = false;
     int xpAward = 0;
+    std::vector<std::pair<int, int>> scores;
 };
 
 // A behaviour on an event with a recording action named 'label'.
