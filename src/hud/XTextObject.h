@@ -99,6 +99,7 @@ public:
     void SetFadeAlpha(int alpha) { m_fadeAlpha = alpha; }
     unsigned GetFontSize() const { return m_fontSize.Get(); }
     uint32_t GetColor() const { return m_color.Get().value; }
+    uint32_t GetDesignColor() const { return m_color.GetDesignValue().value; }
     float GetKerningFactor() const { return m_kerningFactor.Get(); }
     int GetKerningDirection() const { return m_kerningDirection.Get(); }
     const char* GetStringId() const { return m_stringId.Get().GetText(); }
