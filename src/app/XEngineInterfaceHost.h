@@ -21,6 +21,10 @@ public:
     int GetLocalPlayerXPAward() const override { return 0; }
     // Waits for the local player's score.
     void AddLocalPlayerScore(int, int) override {}
+    // Wait for the local player's control and cinema callback.
+    void EnableLocalPlayerControl(bool) override {}
+    bool HasLocalPlayerCinemaCallback() const override { return false; }
+    void SkipLocalPlayerCinema() override {}
 
 private:
     XEngine& m_engine;

@@ -35,6 +35,7 @@
 #include "game/items/XInventoryScriptFunctions.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
+#include "hud/XHudScriptFunctions.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XInterfaceScriptFunctions.h"
 #include "input/XControlMgrWin32.h"
@@ -107,6 +108,7 @@ XEngineWin32::XEngineWin32()
     RegisterCameraScriptFunctions();
     RegisterActorScriptFunctions();
     RegisterInterfaceScriptFunctions();
+    RegisterHudScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
     RegisterItemTypes();

@@ -1,6 +1,11 @@
 #include "hud/XHudObjectMgr.h"
 
+#include "audio/XGameSound.h"
+#include "camera/XCamera.h"
+#include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "input/XControlMgrWin32.h"
+#include "script/XScript.h"
 #include "hud/XHudObject.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
@@ -73,8 +78,23 @@ void XHudObjectMgr::SetFieldOfView(float horizontal)
 void XHudObjectMgr::Activate()
 {
     XHudObjectMgrBase::Activate();
+    m_lineShowing = false;
+    m_dialogMode = false;
     BindBoxes();
     InitScript(false);
+}
+
+void XHudObjectMgr::Update()
+{
+    UpdateDialogInput();
+    XFileObjectMgr::Update();
+    UpdateDialogQueue();
+    UpdateBehaviorQueue();
+}
+
+void XHudObjectMgr::ResetHud()
+{
+    XHudObjectMgrBase::ResetHud();
 }
 
 void XHudObjectMgr::BindBoxes()
@@ -163,4 +183,227 @@ void XHudObjectMgr::SyncHudObjectVisibility(bool store)
             object->SetVisible(object->GetSavedVisibility());
         }
     }
+}
+
+// ---- the dialog box ----------------------------------------------------------------------------
+
+namespace {
+
+XInterfaceHost* Host()
+{
+    return g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
+}
+
+XCamera* CurrentCamera()
+{
+    return g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+}
+
+int PressedControl()
+{
+    return g_pControlMgr ? g_pControlMgr->GetPressedControl(g_pControlMgr->GetGlobalState()) : 0;
+}
+
+// The frame's mouse clicks and the local controller's pressed control are spent.
+void ClearDialogPress()
+{
+    if (!g_pControlMgr)
+        return;
+    for (bool& click : g_pControlMgr->m_bMouseClick)
+        click = false;
+    g_pControlMgr->GetGlobalState().Clear();
+}
+
+XScript* WaitingScript(const XObjectHandle& owner)
+{
+    XSceneObject* object = owner.Resolve();
+    return object ? dynamic_cast<XScript*>(object->GetScript()) : nullptr;
+}
+
+constexpr int kControlA = 1;
+constexpr int kControlB = 2;
+
+}  // namespace
+
+bool XHudObjectMgr::InCinemaTransition()
+{
+    const XCamera* camera = CurrentCamera();
+    return camera && camera->IsCinemaOn() && camera->GetCinemaState() != CINEMA_ON;
+}
+
+const char16_t* XHudObjectMgr::LineText(const XDialogEntry& line)
+{
+    if (line.ownText)
+        return line.ownText->GetText();
+    XInterfaceHost* host = Host();
+    return host ? host->GetLocalizedText(line.stringId.GetText(), false) : nullptr;
+}
+
+const XDialogEntry* XHudObjectMgr::GetHeadLine() const
+{
+    const auto* head = m_dialogQueue.GetHead();
+    return head ? head->value.Get() : nullptr;
+}
+
+void XHudObjectMgr::QueueDialogLine(XDialogEntry* line)
+{
+    if (line)
+        m_dialogQueue.AddTail(TAutoPtr<XDialogEntry>(line));
+}
+
+void XHudObjectMgr::ShowNextDialogLine()
+{
+    const XDialogEntry* head = GetHeadLine();
+    if (!head)
+        return;
+    m_lineEndsDialog = head->endsDialog;
+    m_lineShowing = true;
+    if (XTextObject* box = GetDialogText())
+        box->SetText(LineText(*head), kTextColorUnset);
+}
+
+void XHudObjectMgr::UpdateDialogQueue()
+{
+    if (!m_dialogMode) {
+        if (m_dialogQueue.IsEmpty() || InCinemaTransition())
+            return;
+        if (XInterfaceHost* host = Host())
+            host->EnableLocalPlayerControl(false);
+        SetDialogMode(true);
+        m_dialogMode = true;
+        ShowNextDialogLine();
+        return;
+    }
+    if (!m_dialogQueue.IsEmpty() && !m_lineShowing)
+        ShowNextDialogLine();
+}
+
+void XHudObjectMgr::SetDialogMode(bool on)
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->PostHudEvent(on ? HUD_EVENT_DIALOG_ENABLE : HUD_EVENT_DIALOG_DISABLE, 0);
+    if (g_pGraphics)
+        g_pGraphics->ShowCursor(on);
+    if (on)
+        m_dialogOpenTimer.Start();
+}
+
+void XHudObjectMgr::EndDialog()
+{
+    SetDialogMode(false);
+    if (XInterfaceHost* host = Host())
+        host->EnableLocalPlayerControl(true);
+    m_dialogMode = false;
+    // The click guard belongs to an open dialog; stopped here, a later click is a click again.
+    m_dialogOpenTimer.Reset();
+    ClearDialogPress();
+    if (g_pControlMgr)
+        g_pControlMgr->StartInputLockout();
+}
+
+void XHudObjectMgr::UpdateDialogInput()
+{
+    if (g_pControlMgr && GetContinueText() && m_dialogMode && m_dialogOpenTimer.IsExpired(0.5f)) {
+        if (g_pControlMgr->m_bMouseClick[MOUSE_BUTTON_LEFT] || PressedControl() == kControlA)
+            g_pControlMgr->SimulateControlPress(kControlA);
+    }
+    if (InCinemaTransition())
+        return;
+    const XDialogEntry* head = GetHeadLine();
+    XInterfaceHost* host = Host();
+    if ((!head || !head->question) && host && host->HasLocalPlayerCinemaCallback() && PressedControl() == kControlA) {
+        CancelDialog();
+        if (g_pControlMgr)
+            g_pControlMgr->ClearState();
+        ClearDialogPress();
+        return;
+    }
+    head = GetHeadLine();
+    if (!head)
+        return;
+    const int pressed = PressedControl();
+    if (pressed == kControlA || (pressed == kControlB && head->question)) {
+        if (head->question && !head->script.IsNull())
+            m_lastAnswer = pressed == kControlA ? 1 : 2;
+        AdvanceDialog();
+    }
+    ClearDialogPress();
+}
+
+void XHudObjectMgr::AdvanceDialog()
+{
+    if (g_pGameSound)
+        g_pGameSound->PlayMenuSelectSound();
+    for (const XObjectHandle& owner : m_waitingScripts) {
+        if (XScript* script = WaitingScript(owner))
+            script->RequestResume();
+    }
+    if (auto* head = m_dialogQueue.GetHead())
+        m_dialogQueue.RemoveNode(head);
+    if (!m_dialogQueue.IsEmpty()) {
+        ShowNextDialogLine();
+    } else if (m_lineEndsDialog) {
+        m_lineShowing = false;
+        EndDialog();
+    } else {
+        m_lineShowing = false;
+    }
+}
+
+void XHudObjectMgr::CancelDialog()
+{
+    for (const XObjectHandle& owner : m_waitingScripts) {
+        if (XScript* script = WaitingScript(owner))
+            script->RestartThread();
+    }
+    m_waitingScripts.RemoveAll();
+    EndDialog();
+    m_dialogQueue.RemoveAll();
+    m_lineShowing = false;
+    if (XInterfaceHost* host = Host())
+        host->SkipLocalPlayerCinema();
+}
+
+bool XHudObjectMgr::AddWaitingScript(XScript* script)
+{
+    if (!script || m_dialogQueue.IsEmpty() || !script->GetOwner())
+        return false;
+    m_waitingScripts.AddTail(XObjectHandle::Of(script->GetOwner()));
+    return true;
+}
+
+void XHudObjectMgr::RemoveWaitingScript(XScript* script)
+{
+    XSceneObject* owner = script ? script->GetOwner() : nullptr;
+    for (auto* node = m_waitingScripts.GetHead(); node;) {
+        auto* next = node->next;
+        XSceneObject* object = node->value.Resolve();
+        if (!object || object == owner)
+            m_waitingScripts.RemoveNode(node);
+        node = next;
+    }
+}
+
+bool XHudObjectMgr::IsDialogShown() const
+{
+    return !m_dialogQueue.IsEmpty() && !InCinemaTransition();
+}
+
+bool XHudObjectMgr::RenderDialog()
+{
+    if (!IsDialogShown() || !m_lineShowing)
+        return false;
+    if (XCamera* camera = CurrentCamera())
+        camera->RenderEffects();
+    if (XTextObject* box = GetDialogText())
+        box->RenderHudObj();
+    const XDialogEntry* head = GetHeadLine();
+    if (head && !head->question) {
+        if (XTextObject* prompt = GetContinueText())
+            prompt->RenderHudObj();
+        XInterfaceHost* host = Host();
+        if (XTextObject* skip = GetSkipText(); skip && host && host->HasLocalPlayerCinemaCallback())
+            skip->RenderHudObj();
+    }
+    return true;
 }

@@ -11,21 +11,41 @@
 // used as formats take only "%s" (and "%%"): any other conversion prints as it stands.
 // Game thread only.
 
+#include "core/TAutoPtr.h"
+#include "core/TList.h"
 #include "core/XMatrix.h"
 #include "core/XString.h"
+#include "core/XTimer.h"
+#include "hud/XInterfaceScreens.h"
 #include "objects/TTrait.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XTraitEnums.h"
 
 class XFadeTextObject;
+class XScript;
 class XTextObject;
+
+// One line of the dialog queue: who speaks (by handle), the "Dialogs" id or a text of its own,
+// whether it ends the dialog, and for a question the script that waits for its answer (by its
+// owner's handle) with the ids of the two answers.
+struct XDialogEntry {
+    XObjectHandle speaker;
+    XString stringId;
+    // The line's own text (PlayDialogString, PlayDialogControlString); null: the id's entry.
+    TAutoPtr<XWString> ownText;
+    bool endsDialog = false;
+    bool question = false;
+    XObjectHandle script;
+    XString positiveId;
+    XString negativeId;
+};
 
 // 'format' with each "%s" replaced by the next of 'args' (while there are any) and "%%" by
 // "%"; every other conversion, and a "%s" past the arguments, is copied as it stands. At most
 // 'maxChars' characters are kept.
 XWString FormatStringArgs(const char16_t* format, const char16_t* const* args, int count, int maxChars);
 
-class XHudObjectMgr : public XHudObjectMgrBase {
+class XHudObjectMgr : public XHudObjectMgrBase, public XInterfaceDialogHud {
     QDV_DECLARE_TYPE(XHudObjectMgr, TypeId::XHudObjectMgr)
 
 public:
@@ -43,6 +63,10 @@ public:
     // the frame
     // The children, then the boxes found and hidden, then the HUD's script.
     void Activate() override;
+    // Dialog input, the children, the dialog queue, then the behaviour queue.
+    void Update() override;
+    // Shown again, the behaviour queue emptied unrun.
+    void ResetHud() override;
 
     // projections
     // The perspective projection for the horizontal angle (radians) on the display's aspect.
@@ -61,6 +85,35 @@ public:
     // The HUD objects' visibility: stored (each shows its fly-mode visibility) or given back.
     void SyncHudObjectVisibility(bool store);
 
+    // the dialog box
+    // The HUD owns the line from the call on.
+    void QueueDialogLine(XDialogEntry* line);
+    void UpdateDialogInput();
+    void UpdateDialogQueue();
+    void ShowNextDialogLine();
+    void SetDialogMode(bool on);
+    void EndDialog();
+    void AdvanceDialog();
+    // The pause's and the cinema skip's cancel: waiting scripts abandon their wait, the dialog
+    // ends, the queue empties and the player's cinema skip runs.
+    void CancelDialog() override;
+    // The script's CancelDialog: only the queue empties.
+    void ClearDialogQueue() { m_dialogQueue.RemoveAll(); }
+    bool HasDialogLines() const override { return !m_dialogQueue.IsEmpty(); }
+    bool IsDialogShown() const;
+    bool RenderDialog() override;
+    // Stores the script while lines are queued; false otherwise.
+    bool AddWaitingScript(XScript* script);
+    void RemoveWaitingScript(XScript* script);
+    int GetWaitingCount() const { return m_waitingScripts.GetCount(); }
+    int GetDialogLineCount() const { return m_dialogQueue.GetCount(); }
+    const XDialogEntry* GetHeadLine() const;
+    bool IsDialogMode() const { return m_dialogMode; }
+    bool IsLineShowing() const { return m_lineShowing; }
+    int GetLastAnswer() const { return m_lastAnswer; }
+    // The text a line shows: its own, or its id's in the "Dialogs" table; null when missing.
+    static const char16_t* LineText(const XDialogEntry& line);
+
     // the boxes found at activation
     XTextObject* GetDialogText() const;
     XTextObject* GetContinueText() const;
@@ -76,6 +129,18 @@ protected:
     Mat4 m_orthographic;
     Mat4 m_perspective;
     float m_verticalFov = 0.0f;
+
+    // The current camera is in cinema mode and its transition has not finished.
+    static bool InCinemaTransition();
+
+    TList<TAutoPtr<XDialogEntry>> m_dialogQueue;
+    // The owners of the waiting scripts: a script destroyed with its owner leaves the list.
+    TList<XObjectHandle> m_waitingScripts;
+    bool m_lineEndsDialog = false;
+    bool m_lineShowing = false;
+    bool m_dialogMode = false;
+    int m_lastAnswer = -1;
+    XTimer m_dialogOpenTimer;
 
     XObjectHandle m_dialogText;
     XObjectHandle m_continueText;

@@ -152,6 +152,16 @@ public:
     bool IsLocalPlayerReplaying() const override { return replaying; }
     int GetLocalPlayerXPAward() const override { return xpAward; }
     void AddLocalPlayerScore(int points, int category) override { scores.emplace_back(points, category); }
+    void EnableLocalPlayerControl(bool enable) override { playerControl = enable; }
+    bool HasLocalPlayerCinemaCallback() const override { return !cinemaCallback.empty(); }
+    void SkipLocalPlayerCinema() override
+    {
+        // The stored name is cleared before the handler runs.
+        const std::string callback = cinemaCallback;
+        cinemaCallback.clear();
+        if (!callback.empty())
+            cinemaCallbacksRun.push_back(callback);
+    }
 
     bool wideScreen = true;
     std::map<std::string, std::u16string> hudTexts;
@@ -159,6 +169,9 @@ public:
     bool replaying = false;
     int xpAward = 0;
     std::vector<std::pair<int, int>> scores;
+    bool playerControl = true;
+    std::string cinemaCallback;
+    std::vector<std::string> cinemaCallbacksRun;
 };
 
 // A behaviour on an event with a recording action named 'label'.
