@@ -68,10 +68,15 @@ const XTraitAttributeLink& XHudObjectMgr::ClassTraits()
     return traits.Link();
 }
 
+float XHudObjectMgr::VerticalFieldOfView(float horizontal, float aspect)
+{
+    return 2.0f * std::atan(std::tan(horizontal / 2.0f) / aspect);
+}
+
 void XHudObjectMgr::SetFieldOfView(float horizontal)
 {
     const float aspect = g_pGraphics ? g_pGraphics->GetAspectRatio() : 16.0f / 9.0f;
-    m_verticalFov = 2.0f * std::atan(std::tan(horizontal / 2.0f) / aspect);
+    m_verticalFov = VerticalFieldOfView(horizontal, aspect);
     m_perspective.MakePerspectiveFovRH(m_verticalFov, aspect, 1.0f, 2000.0f);
 }
 

@@ -71,6 +71,8 @@ public:
     // projections
     // The perspective projection for the horizontal angle (radians) on the display's aspect.
     void SetFieldOfView(float horizontal);
+    // The vertical angle of a horizontal one on an aspect ratio.
+    static float VerticalFieldOfView(float horizontal, float aspect);
     const Mat4& GetViewMatrix() const { return m_view; }
     const Mat4& GetOrthographicProjection() const { return m_orthographic; }
     const Mat4& GetPerspectiveProjection() const { return m_perspective; }
