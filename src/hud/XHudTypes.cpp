@@ -6,6 +6,7 @@
 #include "hud/XImageObject.h"
 #include "hud/XMenuObject.h"
 #include "hud/XSoundObjectUI.h"
+#include "hud/XTriviaHud.h"
 #include "objects/XRuntimeType.h"
 
 void RegisterHudTypes()
@@ -24,5 +25,6 @@ void RegisterHudTypes()
     XRuntimeType::Register<XFrameImageObject>();
     XRuntimeType::Register<XHudObject>();
     XRuntimeType::Register<XHudObjectMgr>();
+    XRuntimeType::Register<XTriviaHud>();
     RegisterHudActionTypes();
 }

@@ -9,6 +9,8 @@
 #include "core/XGlobalManagers.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XHudLogic.h"
+#include "hud/XHudObjectMgr.h"
+#include "hud/XTriviaHud.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XInterfaceScreens.h"
@@ -113,24 +115,20 @@ public:
 using MenuScreen = TestScreen<TypeId::XMenuScreen>;
 
 // A HUD manager of the concrete kind, with an optional puzzle kind and puzzle index.
-class TestHud : public XHudObjectMgrBase {
-    QDV_DECLARE_TYPE(TestHud, TypeId::XHudObjectMgr)
-
+class TestHud : public XHudObjectMgr {
 public:
-    explicit TestHud(const char* name, int puzzleType = 0) : m_puzzleType(puzzleType) { SetName(name); }
-    int GetPuzzleType() const override { return m_puzzleType; }
+    explicit TestHud(const char* name, int puzzleType = 0)
+    {
+        SetName(name);
+        SetPuzzleType(puzzleType);
+    }
     void HandleHudEvent(int event, int argument) override { events.emplace_back(event, argument); }
 
     std::vector<std::pair<int, int>> events;
-
-private:
-    int m_puzzleType;
 };
 
 // A puzzle HUD showing a puzzle index.
-class TestPuzzleHud : public XHudObjectMgrBase {
-    QDV_DECLARE_TYPE(TestPuzzleHud, TypeId::XPuzzleHudBase)
-
+class TestPuzzleHud : public XTriviaHud {
 public:
     explicit TestPuzzleHud(const char* name) { SetName(name); }
     int GetPuzzleIndex() const override { return puzzleIndex; }

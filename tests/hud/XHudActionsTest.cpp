@@ -8,7 +8,7 @@
 #include "hud/XHudObject.h"
 #include "hud/XHudObjectMgr.h"
 #include "hud/XImageObject.h"
-#include "hud/XPuzzleHudBase.h"
+#include "hud/XTriviaHud.h"
 #include "hud/XTextObject.h"
 #include "objects/XObjectScript.h"
 
@@ -313,7 +313,7 @@ TEST_F(HudActions, PuzzleActionsReachOnlyAPuzzleHud)
     Make<XHudActionAllowInput>({{"Allow", "true"}})->Execute(plain);
     Make<XHudActionPlayFeedback>({})->Execute(plain);
 
-    auto* puzzle = world.AddHud(new XPuzzleHudBase());
+    auto* puzzle = world.AddHud(new XTriviaHud());
     puzzle->SetName("Puzzle");
     auto* element = new XMenuObject();
     puzzle->AddChild(element);
