@@ -280,8 +280,13 @@ void XPuzzleHudBase::NextPuzzle()
     const bool more = m_mechanic ? m_mechanic->HasMorePuzzles() : m_puzzleIndex < GetPuzzlesPerSequence() - 1;
     if (more) {
         ++m_puzzleIndex;
+        // The interface restarts a HUD that becomes active; one that stays active begins the
+        // next puzzle here.
+        const bool wasActive = IsActive();
         if (g_pInterfaceMgr)
             g_pInterfaceMgr->ActivatePuzzleHud(GetPuzzleType());
+        if (wasActive && IsActive())
+            BeginPuzzle();
         return;
     }
     m_puzzleIndex = 0;
