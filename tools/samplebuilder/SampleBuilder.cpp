@@ -1186,6 +1186,16 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         return false;
     if (!AddEffects(source / "effects", packer, loose, context))
         return false;
+    // The puzzle questions: the script loose, and its text as a raw entry of the start group.
+    std::string puzzleScript;
+    const std::string puzzleFile = (source / "database" / "MarquilPuzzles.sql").string();
+    if (!ReadTextFile(puzzleFile, puzzleScript))
+        return context.Fail(puzzleFile + ": cannot be read");
+    if (!loose.Write(std::string(kMedia) + "database/MarquilPuzzles.sql", Bytes(puzzleScript), context))
+        return false;
+    std::string puzzleError;
+    if (!packer.AddEntry("Startup", "MarquilPuzzles", RESOURCE_RAW, Bytes(puzzleScript), &puzzleError))
+        return context.Fail(puzzleError);
     std::vector<uint8_t> packed;
     std::string reason;
     if (!packer.Build(packed, &reason))
