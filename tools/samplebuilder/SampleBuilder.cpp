@@ -245,8 +245,11 @@ XObjectMgr* EmbeddedManager(XSceneObject& object, const std::string& key)
 
 bool AddChildren(XObjectMgr& manager, const Block& block, const std::string& file, Context& context);
 
+template <class T>
+std::unique_ptr<T> CreateRuleObject(const Block& block, const std::string& file, Context& context);
+
 // "XHudLogic <label> { ... XHudBehavior <label> { ... } }" inside an interface element: a logic
-// of the element with its behaviours, each set by text.
+// of the element with its behaviours, each set by text and holding blocks of its HUD actions.
 bool AddHudLogic(XHudLogicMgr& logics, const Block& block, const std::string& file, Context& context)
 {
     auto logic = std::make_unique<XHudLogic>();
@@ -255,13 +258,19 @@ bool AddHudLogic(XHudLogicMgr& logics, const Block& block, const std::string& fi
         if (!SetValue(*logic, key, value, Where(file, block), context))
             return false;
     for (const std::unique_ptr<Block>& child : block.children) {
-        if (child->type != "XHudBehavior" || !child->children.empty())
-            return context.Fail(Where(file, *child) + "a logic holds only XHudBehavior blocks of values");
+        if (child->type != "XHudBehavior")
+            return context.Fail(Where(file, *child) + "a logic holds only XHudBehavior blocks");
         auto behavior = std::make_unique<XHudBehavior>();
         behavior->SetLabel(child->name.c_str());
         for (const auto& [key, value] : child->values)
             if (!SetValue(*behavior, key, value, Where(file, *child), context))
                 return false;
+        for (const std::unique_ptr<Block>& actionBlock : child->children) {
+            std::unique_ptr<XHudAction> action = CreateRuleObject<XHudAction>(*actionBlock, file, context);
+            if (!action)
+                return false;
+            behavior->AddAction(action.release());
+        }
         logic->AddBehavior(behavior.release());
     }
     logics.GetLogics().AddTail(TAutoPtr<XHudLogic>(logic.release()));
