@@ -3,6 +3,7 @@
 #include "app/CPCApp.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "platform/app/ThreadMessages.h"
 #include "scene/XArea.h"
@@ -57,4 +58,10 @@ uint64_t XEngineCameraHost::PackHandle(XObjectHandle handle)
 XObjectHandle XEngineCameraHost::UnpackHandle(uint64_t packed)
 {
     return XObjectHandle(static_cast<uint32_t>(packed >> 32), static_cast<uint32_t>(packed));
+}
+
+void XEngineCameraHost::EnterCinema()
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->ShowActiveHuds(false);
 }

@@ -4,8 +4,8 @@
 // kMessageCameraChanged with both cameras as packed handles (PackHandle), never as pointers: a
 // camera may be destroyed before the application thread reads the message. Trigger messages
 // are broadcast in the scene; an area trigger moves the party's first member through the scene.
-// The HUD and player hooks of cinema mode keep the base's do-nothing forms until the interface
-// and the local player exist. Game thread only.
+// Entering cinema mode hides the active HUD managers; the player hooks of cinema mode keep the
+// base's do-nothing forms until the local player exists. Game thread only.
 
 #include "camera/XCameraHost.h"
 
@@ -23,6 +23,7 @@ public:
     // keep the base's answers until the main HUD exists.
     void GetLookAxes(int player, float& x, float& y) const override;
     bool IsGamepadActive() const override;
+    void EnterCinema() override;
 
     // A handle as one message parameter: id in the high 32 bits, generation in the low.
     static uint64_t PackHandle(XObjectHandle handle);

@@ -238,15 +238,8 @@ struct ShowHud {
     static constexpr const char* kName = "ShowHud";
     static int Body(XScriptArgs& args)
     {
-        const bool visible = BoolArg(args, 1);
-        XObjectMgr* container = g_pInterfaceMgr ? g_pInterfaceMgr->GetHudContainer() : nullptr;
-        if (!container)
-            return 0;
-        for (const TAutoPtr<XSceneObject>& child : container->GetChildren()) {
-            auto* hud = XCast<XHudObjectMgrBase>(child.Get());
-            if (hud && hud->IsActive())
-                hud->SetDisplayed(visible);
-        }
+        if (g_pInterfaceMgr)
+            g_pInterfaceMgr->ShowActiveHuds(BoolArg(args, 1));
         return 0;
     }
 };

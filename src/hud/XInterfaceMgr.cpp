@@ -272,6 +272,11 @@ void XInterfaceMgr::ActivatePuzzleHud(int puzzleType)
         g_pMainHud->SetActive(true);
 }
 
+void XInterfaceMgr::ShowActiveHuds(bool shown)
+{
+    ForEachActiveHud([shown](XHudObjectMgrBase* hud) { hud->SetDisplayed(shown); });
+}
+
 XSceneObject* XInterfaceMgr::ShowMovieScreen(int kind, XSceneObject* context)
 {
     XSceneObject* screen = FindInterfaceScreen("Movie_Screen", TypeId::XMovieScreen);
