@@ -377,6 +377,14 @@ bool XHudObjectMgr::AddWaitingScript(XScript* script)
     return true;
 }
 
+int XHudObjectMgr::GetWaitingCount() const
+{
+    int count = 0;
+    for (const XObjectHandle& owner : m_waitingScripts)
+        count += owner.Resolve() != nullptr;
+    return count;
+}
+
 void XHudObjectMgr::RemoveWaitingScript(XScript* script)
 {
     XSceneObject* owner = script ? script->GetOwner() : nullptr;

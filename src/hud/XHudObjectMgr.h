@@ -107,7 +107,8 @@ public:
     // Stores the script while lines are queued; false otherwise.
     bool AddWaitingScript(XScript* script);
     void RemoveWaitingScript(XScript* script);
-    int GetWaitingCount() const { return m_waitingScripts.GetCount(); }
+    // The waiting scripts whose owners still exist.
+    int GetWaitingCount() const;
     int GetDialogLineCount() const { return m_dialogQueue.GetCount(); }
     const XDialogEntry* GetHeadLine() const;
     bool IsDialogMode() const { return m_dialogMode; }

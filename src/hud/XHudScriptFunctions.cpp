@@ -94,6 +94,14 @@ void ClearPressedControl()
         g_pControlMgr->GetGlobalState().Clear();
 }
 
+// The Wait functions suspend their script with one value, which the script runner takes as a
+// wait on the dialog.
+int YieldOne(XScriptArgs& args)
+{
+    args.PushNumber(0);
+    return args.Yield(1);
+}
+
 enum class LineKind { ID, STRING, CONTROL_STRING };
 
 // Queues one line of the PlayDialog family; kFailed (the script error) when the speaker is
@@ -145,7 +153,7 @@ struct PlayDialogWait {
     static int Body(XScriptArgs& args)
     {
         const int result = QueueLine(args, LineKind::ID);
-        return result < 0 ? result : args.Yield(0);
+        return result < 0 ? result : YieldOne(args);
     }
 };
 struct PlayDialogString {
@@ -157,7 +165,7 @@ struct PlayDialogStringWait {
     static int Body(XScriptArgs& args)
     {
         const int result = QueueLine(args, LineKind::STRING);
-        return result < 0 ? result : args.Yield(0);
+        return result < 0 ? result : YieldOne(args);
     }
 };
 struct PlayDialogControlString {
@@ -169,7 +177,7 @@ struct PlayDialogControlStringWait {
     static int Body(XScriptArgs& args)
     {
         const int result = QueueLine(args, LineKind::CONTROL_STRING);
-        return result < 0 ? result : args.Yield(0);
+        return result < 0 ? result : YieldOne(args);
     }
 };
 
@@ -193,7 +201,7 @@ struct PlayDialogQuestion {
         line->positiveId = StringArg(args, 4);
         line->negativeId = StringArg(args, 5);
         hud->QueueDialogLine(line);
-        return args.Yield(0);
+        return YieldOne(args);
     }
 };
 
