@@ -97,11 +97,6 @@ void XHudObjectMgr::Update()
     UpdateBehaviorQueue();
 }
 
-void XHudObjectMgr::ResetHud()
-{
-    XHudObjectMgrBase::ResetHud();
-}
-
 void XHudObjectMgr::BindBoxes()
 {
     auto bind = [this](XObjectHandle& slot, const char* name, int typeId) {

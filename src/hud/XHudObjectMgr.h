@@ -65,8 +65,6 @@ public:
     void Activate() override;
     // Dialog input, the children, the dialog queue, then the behaviour queue.
     void Update() override;
-    // Shown again, the behaviour queue emptied unrun.
-    void ResetHud() override;
 
     // projections
     // The perspective projection for the horizontal angle (radians) on the display's aspect.
