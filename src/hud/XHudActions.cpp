@@ -549,8 +549,8 @@ void XHudActionSpawnParticles::Execute(XSceneObject*)
 {
     if (Empty(m_particleName) || !g_pInterfaceMgr)
         return;
-    // An unknown definition makes no emitter; the run-time container marks the emitter as one
-    // of the interface's when it activates there.
+    // An unknown definition makes no emitter. The interface-emitter and proportional-Y marks
+    // wait for the emitter to take them.
     g_pInterfaceMgr->GetRuntimeContainer().SpawnEmitterDefault(m_particleName.Get().GetText(), m_placement.Get(), 0);
 }
 
