@@ -1,7 +1,8 @@
-// libFuzzer target: a HUD screen file (a HUD manager with menu objects, groups, logics and
-// behaviours) read through the object reader and the type registry, then the screen routed
-// HUD events, updated, paused, reset and copied as the interface does with it. Damaged files
-// must fail with the engine's file error and leave nothing allocated.
+// libFuzzer target: a HUD screen file (a HUD manager with menu objects, HUD objects, groups,
+// logics, behaviours and every kind of HUD action) read through the object reader and the type
+// registry, then the screen routed HUD events, its behaviours' actions run on their elements,
+// updated, paused, reset and copied as the interface does with it. Damaged files must fail
+// with the engine's file error and leave nothing allocated.
 
 #include "core/XEngineClocks.h"
 #include "core/XFileBuffer.h"
@@ -9,6 +10,7 @@
 #include "core/XMessageBox.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XHudLogic.h"
+#include "hud/XHudObjectMgr.h"
 #include "hud/XMenuObject.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectModelTypes.h"
@@ -33,6 +35,8 @@ void Exercise(XHudObjectMgrBase& screen)
             copies.AddTail(TAutoPtr<XHudLogic>(logic->Clone()));
         if (XHudLogic* logic = logics->GetRunningLogic()) {
             for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors()) {
+                // Every action of the behaviour on its element, as a fired behaviour runs them.
+                behavior->Trigger(object, true, true);
                 behavior->Pause();
                 behavior->Resume();
                 behavior->Reset();
@@ -52,6 +56,11 @@ void Exercise(XHudObjectMgrBase& screen)
         screen.Update();
     }
     screen.ResetHud();
+    if (auto* hud = XCast<XHudObjectMgr>(&screen)) {
+        hud->SyncHudObjectVisibility(true);
+        hud->SyncHudObjectVisibility(false);
+        hud->PlayFadeText("A", 1.0f, 0.5f, "B", false);
+    }
 }
 
 }  // namespace

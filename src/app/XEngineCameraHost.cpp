@@ -5,6 +5,7 @@
 #include "core/XGlobalManagers.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
+#include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "platform/app/ThreadMessages.h"
 #include "scene/XArea.h"
@@ -61,21 +62,18 @@ XObjectHandle XEngineCameraHost::UnpackHandle(uint64_t packed)
     return XObjectHandle(static_cast<uint32_t>(packed >> 32), static_cast<uint32_t>(packed));
 }
 
-namespace {
-
-XPlayerUser* LocalPlayer() { return dynamic_cast<XPlayerUser*>(g_pParty ? g_pParty->GetLocalPlayer() : nullptr); }
-
-}  // namespace
 
 void XEngineCameraHost::EnterCinema()
 {
-    if (XPlayerUser* player = LocalPlayer())
+    if (XPlayerUser* player = XPlayerUser::Local())
         player->EnableControl(false, true);
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->ShowActiveHuds(false);
 }
 
 void XEngineCameraHost::LeaveCinema()
 {
-    XPlayerUser* player = LocalPlayer();
+    XPlayerUser* player = XPlayerUser::Local();
     if (!player) {
         if (g_pScene)
             g_pScene->RemoveAllIGCTimers();
@@ -87,6 +85,6 @@ void XEngineCameraHost::LeaveCinema()
 
 void XEngineCameraHost::SetCinemaCallback(const char* name)
 {
-    if (XPlayerUser* player = LocalPlayer())
+    if (XPlayerUser* player = XPlayerUser::Local())
         player->SetCinemaCallback(name);
 }

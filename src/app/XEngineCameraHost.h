@@ -4,8 +4,8 @@
 // kMessageCameraChanged with both cameras as packed handles (PackHandle), never as pointers: a
 // camera may be destroyed before the application thread reads the message. Trigger messages
 // are broadcast in the scene; an area trigger moves the party's first member through the scene.
-// Cinema mode takes the local player's control and gives it back; the HUD hooks keep the base's
-// do-nothing forms until the interface's HUD managers exist. Game thread only.
+// Cinema mode takes the local player's control and gives it back, and hides the active HUD
+// managers. Game thread only.
 
 #include "camera/XCameraHost.h"
 
@@ -19,7 +19,8 @@ public:
     // The party's first member.
     bool IsLocalPlayer(const XSceneObject& object) const override;
     bool SwitchArea(const char* areaName, XSceneObject& player) override;
-    // The party's local player: control taken (idling) and given back, its cinema callback.
+    // The party's local player: control taken (idling) and given back, its cinema callback;
+    // the active HUD managers hidden on the way in.
     void EnterCinema() override;
     void LeaveCinema() override;
     void SetCinemaCallback(const char* name) override;

@@ -4,6 +4,8 @@
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
 #include "fx/XPostProcessMgr.h"
+#include "hud/XHudObject.h"
+#include "hud/XHudObjectMgr.h"
 #include "scene/XPlacedObject.h"
 #include "scene/XSceneWin32.h"
 #include "scene/XSkyBox.h"
@@ -117,4 +119,21 @@ Vec3 XEngineEffectView::GetWindForce(const Vec3& position, float time) const
         },
         &sum, WALK_CURRENT_AREA, TypeId::XWind);
     return sum.force;
+}
+
+bool XEngineEffectView::IsHudObject(const XSceneObject* owner) const
+{
+    return DynamicCast(owner, TypeId::XHudObject) != nullptr;
+}
+
+Mat4 XEngineEffectView::GetHudOrthographicProjection() const
+{
+    const auto* hud = dynamic_cast<const XHudObjectMgr*>(g_pMainHud);
+    return hud ? hud->GetOrthographicProjection() : Mat4();
+}
+
+Mat4 XEngineEffectView::GetHudPerspectiveProjection() const
+{
+    const auto* hud = dynamic_cast<const XHudObjectMgr*>(g_pMainHud);
+    return hud ? hud->GetPerspectiveProjection() : Mat4();
 }

@@ -3,6 +3,9 @@
 #include "app/XEngine.h"
 #include "app/XEngineWin32.h"
 #include "core/XGlobalManagers.h"
+#include "game/actors/XParty.h"
+#include "game/actors/XPlayerUser.h"
+
 
 bool XEngineInterfaceHost::IsWideScreen() const
 {
@@ -15,4 +18,24 @@ const char16_t* XEngineInterfaceHost::GetLocalizedText(const char* key, bool hud
         return nullptr;
     const XStringTableEntry* entry = (hudTable ? g_pEngine->m_HudTable : g_pEngine->m_DialogsTable).GetEntry(key);
     return entry ? entry->text.GetText() : nullptr;
+}
+
+const XProgressOwner* XEngineInterfaceHost::GetLocalPlayerProgress() const { return XPlayerUser::Local(); }
+
+void XEngineInterfaceHost::EnableLocalPlayerControl(bool enable)
+{
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->EnableControl(enable);
+}
+
+bool XEngineInterfaceHost::HasLocalPlayerCinemaCallback() const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player && player->GetCinemaCallback()[0] != '\0';
+}
+
+void XEngineInterfaceHost::SkipLocalPlayerCinema()
+{
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->RunCinemaCallback();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // XEngineInterfaceHost, the engine's side of what the interface asks above itself
-// (hud/XInterfaceHost.h): the engine's widescreen flag, and the local player, which the
-// local-player subsystem brings; until then there is no player camera to hand the view back
-// to and no replay flag or experience award to read. Game thread only.
+// (hud/XInterfaceHost.h): the engine's widescreen flag, and the party's local player (its
+// progress, control and cinema callback). The player camera handed back after a pause, the
+// replay flag, the experience award, the score and the effects volume wait for the player's
+// scoring and profile settings. Game thread only.
 
 #include "hud/XInterfaceHost.h"
 
@@ -14,13 +15,16 @@ public:
 
     bool IsWideScreen() const override;
     const char16_t* GetLocalizedText(const char* key, bool hudTable) const override;
-    // No local player yet: none of these has anyone to ask.
     XCamera* GetLocalPlayerCamera() const override { return nullptr; }
     void RestoreLocalPlayerForPause() override {}
     bool IsLocalPlayerReplaying() const override { return false; }
     int GetLocalPlayerXPAward() const override { return 0; }
-    const XProgressOwner* GetLocalPlayerProgress() const override { return nullptr; }
+    const XProgressOwner* GetLocalPlayerProgress() const override;
     int GetLocalPlayerEffectsVolume() const override { return -1; }
+    void AddLocalPlayerScore(int, int) override {}
+    void EnableLocalPlayerControl(bool enable) override;
+    bool HasLocalPlayerCinemaCallback() const override;
+    void SkipLocalPlayerCinema() override;
 
 private:
     XEngine& m_engine;

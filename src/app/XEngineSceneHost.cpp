@@ -495,13 +495,13 @@ void XEngineSceneHost::StopLeaderAnimations() {}
 // The view about to be drawn decides between the first-person gun and the third-person ones.
 void XEngineSceneHost::PrepareLeaderView()
 {
-    if (auto* player = dynamic_cast<XPlayerUser*>(g_pParty ? g_pParty->GetLocalPlayer() : nullptr))
+    if (auto* player = XPlayerUser::Local())
         player->UpdateGunVisibility();
 }
 
 void XEngineSceneHost::LinkLeaderAndCamera()
 {
-    auto* player = dynamic_cast<XPlayerUser*>(g_pParty ? g_pParty->GetLocalPlayer() : nullptr);
+    auto* player = XPlayerUser::Local();
     if (player && g_pCameraMgr)
         player->AttachCamera(g_pCameraMgr->GetGlobalCamera());
 }

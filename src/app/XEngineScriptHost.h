@@ -1,7 +1,7 @@
 #pragma once
 // The engine's side of the script host: what scripts reach above the scripting layer (objects of
-// the scene by name, the current area, the time scale). The main HUD's waiting list comes with
-// the HUD framework; until then a Wait holds its script until the object is deactivated.
+// the scene by name, the current area, the time scale, and the main HUD's list of scripts waiting
+// on a dialog line).
 
 #include "script/XScriptSystem.h"
 
@@ -10,4 +10,6 @@ public:
     XSceneObject* FindObject(const char* name, int typeId) override;
     XSceneObject* GetCurrentArea() override;
     void SetTimeScale(float scale) override;
+    void AddWaitingScript(XScript* script) override;
+    void RemoveWaitingScript(XScript* script) override;
 };

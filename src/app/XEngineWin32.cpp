@@ -27,6 +27,7 @@
 #include "game/actors/XActorTypes.h"
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/enemies/XAI.h"
+#include "game/flow/QuestionDatabase.h"
 #include "game/flow/Win32UserDataSystem.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "game/flow/XGameScriptFunctions.h"
@@ -35,6 +36,7 @@
 #include "game/items/XInventoryScriptFunctions.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
+#include "hud/XHudScriptFunctions.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XInterfaceScriptFunctions.h"
 #include "input/XControlMgrWin32.h"
@@ -61,6 +63,7 @@
 #include "fx/XParticleMgr.h"
 #include "fx/XParticleTypes.h"
 #include "fx/XResourceHandlerParticle.h"
+#include "resources/XResourceHandlerRaw.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
 #include "scene/XSceneTypes.h"
@@ -70,6 +73,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -107,6 +111,7 @@ XEngineWin32::XEngineWin32()
     RegisterCameraScriptFunctions();
     RegisterActorScriptFunctions();
     RegisterInterfaceScriptFunctions();
+    RegisterHudScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
     RegisterItemTypes();
@@ -150,6 +155,7 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pGameMgr, "XGameMgrWin32");
     DeleteManager(g_pAmmunitionMgr, "XAmmunitionMgr");
     DeleteManager(g_pMovieMgr, "XBinkMovieMgrWin32");
+    DeleteManager(g_pQuestionDatabase, "QuestionDatabase");
     m_MovieRenderer.ReleaseRenderTarget();
     m_MovieRenderer.ReleaseEffect();
     // Managers nothing else deletes when no level was ever unloaded: without this they would
@@ -306,6 +312,7 @@ bool XEngineWin32::Load()
     if (g_pGameMgr)
         g_pGameMgr->SetupHolograms();
     g_pScene->Start();
+    LoadQuestionDatabase();
     PublishManager(g_pUserDataSystem, new Win32UserDataSystem(), "Win32UserDataSystem");
     XWString slotNames[4];
     for (int slot = 0; slot < 4; ++slot) {
@@ -488,6 +495,40 @@ void XEngineWin32::LoadNextLoadingImage()
 const char* XEngineWin32::GetLoadingImageName() const
 {
     return m_nLoadingImage >= 0 && m_nLoadingImage < 2 ? kLoadingImages[m_nLoadingImage] : "";
+}
+
+namespace {
+
+// The puzzle script: "database\\MarquilPuzzles.sql" loose, the raw entry of that name archived.
+constexpr const char* kPuzzleScriptName = "MarquilPuzzles";
+constexpr const char* kPuzzleScriptPath = "\\media\\PC\\database\\MarquilPuzzles.sql";
+
+}  // namespace
+
+void XEngineWin32::LoadQuestionDatabase()
+{
+    // The puzzles' questions: the loose script, or in archive mode the archive's copy of it
+    // (the database's own archive read runs an empty script). A script that does not run
+    // leaves the game without puzzles, not without a start.
+    PublishManager(g_pQuestionDatabase, new QuestionDatabase(), "QuestionDatabase");
+    try {
+        if (IsArchiveMode()) {
+            g_pQuestionDatabase->LoadScript("", false, true);
+            auto* raw = static_cast<XRawResource*>(
+                XResourceMgr::GetInstance().LoadResource(RESOURCE_RAW, kPuzzleScriptName, RESOURCE_PATH_EFFECTS));
+            if (raw && raw->data && !std::memchr(raw->data, 0, raw->size)) {
+                const XString script(reinterpret_cast<const char*>(raw->data), static_cast<int>(raw->size));
+                g_pQuestionDatabase->AddSource(script.GetText(), "0");
+            }
+        } else {
+            XPath script;
+            if (script.Set(m_PathState.m_strRootPath.GetText()) && script.Append(kPuzzleScriptPath))
+                g_pQuestionDatabase->LoadScript(script.GetText(), true, false);
+        }
+    } catch (...) {
+        TraceMessage("the puzzle questions cannot be loaded");
+        DeleteManager(g_pQuestionDatabase, "QuestionDatabase");
+    }
 }
 
 void XEngineWin32::LoadProfiles()

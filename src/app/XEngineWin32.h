@@ -39,6 +39,8 @@ public:
     void LoadingScreenTick();
     void LoadNextLoadingImage();
     void LoadProfiles() override;
+    // The question database of the puzzles (g_pQuestionDatabase).
+    void LoadQuestionDatabase();
     void SetAreaName(const char* name);
     // The next frame enters the area named by m_strAreaName (the first area of the scene when
     // no area has that name): the game manager's area change, until it has its own.

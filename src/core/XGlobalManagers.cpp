@@ -30,6 +30,7 @@ XDistributedObjectManager* g_pDistributedObjectMgr = nullptr;
 XBinkMovieMgrWin32* g_pMovieMgr = nullptr;
 Win32UserDataSystem* g_pUserDataSystem = nullptr;
 XNetworkManagerWin32* g_pNetworkMgr = nullptr;
+QuestionDatabase* g_pQuestionDatabase = nullptr;
 XHudObjectMgrBase* g_pMainHud = nullptr;
 XObjectRegistry* g_pObjectRegistry = nullptr;
 XFrameStateHash* g_pFrameStateHash = nullptr;

@@ -19,6 +19,7 @@ class XPhysXSystem;
 class XSceneWin32;
 class XControlMgrWin32;
 class XGameMgrWin32;
+class QuestionDatabase;
 class XParty;
 class XSceneLightList;
 class XAI;
@@ -78,6 +79,7 @@ extern XBinkMovieMgrWin32* g_pMovieMgr;
 extern Win32UserDataSystem* g_pUserDataSystem;
 extern XNetworkManagerWin32* g_pNetworkMgr;
 extern XHudObjectMgrBase* g_pMainHud;
+extern QuestionDatabase* g_pQuestionDatabase;  // the puzzles' questions, made by the engine's load
 extern XObjectRegistry* g_pObjectRegistry;  // the scene objects' handles and queued events
 extern XFrameStateHash* g_pFrameStateHash;  // where subsystems add their state to the frame hash
 

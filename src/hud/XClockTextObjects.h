@@ -38,6 +38,7 @@ public:
 
     // what the StartClock HUD action and the owning HUDs set before StartClock
     void SetValueMode(bool valueMode) { m_valueMode = valueMode; }
+    bool IsValueMode() const { return m_valueMode; }
     void SetValue(int value) { m_value = value; }
     void SetDependency(ETimerDependency dependency) { m_dependency = dependency; }
     void SetDelay(float seconds) { m_delay = seconds; }
@@ -83,6 +84,8 @@ public:
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
     void SetValue(int value);
+    void SetCounterId(int id) { m_counterId = id; }
+    void SetRate(float rate) { m_rate = rate; }
     void ResetValue();
     void StartCounting();
     void Increment(int delta);

@@ -264,3 +264,16 @@ void XHudLogicMgr::HandleHudEvent(XSceneObject* context, int event, bool immedia
         }
     }
 }
+
+void XHudLogicMgr::PauseBehaviors(bool pause)
+{
+    XHudLogic* logic = GetRunningLogic();
+    if (!logic)
+        return;
+    for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors()) {
+        if (pause && behavior->GetDelayTimer().IsRunning() && !behavior->IsPaused())
+            behavior->Pause();
+        else if (!pause && behavior->IsPaused())
+            behavior->Resume();
+    }
+}

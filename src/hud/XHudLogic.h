@@ -161,6 +161,8 @@ public:
 
     // The current logic when its mode is not None; what every use of the logic asks for.
     XHudLogic* GetRunningLogic() const;
+    // Pauses every behaviour of the running logic whose delay runs, or resumes the paused ones.
+    void PauseBehaviors(bool pause);
 
 private:
     bool m_correctAnswer = false;

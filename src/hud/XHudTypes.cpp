@@ -1,5 +1,8 @@
 #include "hud/XClockTextObjects.h"
+#include "hud/XHudActions.h"
 #include "hud/XHudLogic.h"
+#include "hud/XHudObject.h"
+#include "hud/XHudObjectMgr.h"
 #include "hud/XImageObject.h"
 #include "hud/XMapImageObject.h"
 #include "hud/XMenuObject.h"
@@ -7,6 +10,7 @@
 #include "hud/XProjectedObjects.h"
 #include "hud/XScrollBoxObject.h"
 #include "hud/XSoundObjectUI.h"
+#include "hud/XTriviaHud.h"
 #include "objects/XRuntimeType.h"
 
 void RegisterHudTypes()
@@ -31,4 +35,8 @@ void RegisterHudTypes()
     XRuntimeType::Register<XMovieObject>();
     XRuntimeType::Register<XProjectedMovieObject>();
     XRuntimeType::Register<XMapImageObject>();
+    XRuntimeType::Register<XHudObject>();
+    XRuntimeType::Register<XHudObjectMgr>();
+    XRuntimeType::Register<XTriviaHud>();
+    RegisterHudActionTypes();
 }

@@ -31,4 +31,13 @@ public:
     virtual const XProgressOwner* GetLocalPlayerProgress() const = 0;
     // The player's sound-effect volume setting, 0..100; -1 without a local player.
     virtual int GetLocalPlayerEffectsVolume() const = 0;
+    // Adds points to a score category of the local player, with its notification.
+    virtual void AddLocalPlayerScore(int points, int category) = 0;
+    // The dialog takes the player's control and gives it back.
+    virtual void EnableLocalPlayerControl(bool enable) = 0;
+    // A cinema callback (the script handler a cinema ends with) is stored on the player.
+    virtual bool HasLocalPlayerCinemaCallback() const = 0;
+    // The player's cinema skip: the scene's in-game-cinematic timers go and the stored callback
+    // is cleared and then called.
+    virtual void SkipLocalPlayerCinema() = 0;
 };

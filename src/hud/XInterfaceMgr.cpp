@@ -272,6 +272,11 @@ void XInterfaceMgr::ActivatePuzzleHud(int puzzleType)
         g_pMainHud->SetActive(true);
 }
 
+void XInterfaceMgr::ShowActiveHuds(bool shown)
+{
+    ForEachActiveHud([shown](XHudObjectMgrBase* hud) { hud->SetDisplayed(shown); });
+}
+
 XSceneObject* XInterfaceMgr::ShowMovieScreen(int kind, XSceneObject* context)
 {
     XSceneObject* screen = FindInterfaceScreen("Movie_Screen", TypeId::XMovieScreen);
@@ -462,16 +467,8 @@ void XInterfaceMgr::OpenPauseMenu()
 void XInterfaceMgr::PauseHudBehaviors(bool pause)
 {
     ForEachActiveHudElement([pause](XSceneObject* object) {
-        XHudLogicMgr* logics = object->GetHudLogicMgr();
-        XHudLogic* logic = logics ? logics->GetRunningLogic() : nullptr;
-        if (!logic)
-            return;
-        for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors()) {
-            if (pause && behavior->GetDelayTimer().IsRunning() && !behavior->IsPaused())
-                behavior->Pause();
-            else if (!pause && behavior->IsPaused())
-                behavior->Resume();
-        }
+        if (XHudLogicMgr* logics = object->GetHudLogicMgr())
+            logics->PauseBehaviors(pause);
     });
 }
 

@@ -61,6 +61,8 @@ public:
     XHudObjectMgrBase* ShowMainHudOnly();
     XHudObjectMgrBase* ShowHudByName(const char* name, bool shown);
     void ActivatePuzzleHud(int puzzleType);
+    // Every active HUD manager shown or hidden (ShowHud, and cinema mode hiding them).
+    void ShowActiveHuds(bool shown);
     XSceneObject* ShowMovieScreen(int kind, XSceneObject* context);
     XSceneObject* PlaySplashMovie(const char* fileName, bool flag);
     // The screen of a name and type id in the interface container, else null.

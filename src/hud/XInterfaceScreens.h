@@ -120,3 +120,15 @@ public:
 protected:
     ~XInterfaceDialogHud() = default;
 };
+
+// The movie elements that the clip actions start and pause.
+class XInterfaceMovieClip {
+public:
+    // Sets the play request when the element names a movie; it starts on its next update.
+    virtual void RequestClipPlay() = 0;
+    // Carries out a pending start, then pauses or resumes the movie player.
+    virtual void PauseClip(bool pause) = 0;
+
+protected:
+    ~XInterfaceMovieClip() = default;
+};

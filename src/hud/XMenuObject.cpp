@@ -282,6 +282,14 @@ void XMenuObject::UpdateScale()
 
 // ---- spline -----------------------------------------------------------------------------------
 
+void XMenuObject::SetSplineTraits(const char* name, float traversalTime)
+{
+    m_splineName = name;
+    m_splineName.SaveDesignValue();
+    m_splineTraversalTime = traversalTime;
+    m_splineTraversalTime.SaveDesignValue();
+}
+
 void XMenuObject::SetSplineMoving(bool moving, bool restart)
 {
     m_splineMoving = moving;

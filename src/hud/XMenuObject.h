@@ -94,6 +94,8 @@ public:
                     float decelFraction);
     void StartScale(float duration, bool centred, int32_t targetWidth, int32_t targetHeight);
     void SetSplineMoving(bool moving, bool restart);
+    // "Spline.Spline" and "Spline.Traversal Time (Seconds)", current and design values.
+    void SetSplineTraits(const char* name, float traversalTime);
     // The named spline among the objects of the element's parent manager; null when none.
     XSplineCurve* ResolveSpline() const;
     bool IsSliding() const { return m_slideActive; }

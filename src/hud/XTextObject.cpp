@@ -478,6 +478,28 @@ void XTextObject::StartKerningAnimation(float targetFactor, float duration, int 
     m_kerningAnim.timer.Start();
 }
 
+void XTextObject::SetColor(uint32_t colour, bool design)
+{
+    m_color = XColorDWord{colour};
+    if (design)
+        m_color.SaveDesignValue();
+}
+
+void XTextObject::SetFontSizeTrait(unsigned size)
+{
+    m_fontSize = size;
+    m_fontSize.SaveDesignValue();
+}
+
+void XTextObject::SetKerning(float factor, int direction)
+{
+    m_kerningAnim.active = false;
+    m_kerningFactor = factor;
+    m_kerningFactor.SaveDesignValue();
+    m_kerningDirection = direction;
+    m_kerningDirection.SaveDesignValue();
+}
+
 namespace {
 
 // t of an effect; an effect of no duration is at its end at once.

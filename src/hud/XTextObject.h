@@ -76,6 +76,13 @@ public:
                     unsigned yAmplitude, float yDecay);
     void StartColorLerp(uint32_t targetColour, float duration);
     void StartKerningAnimation(float targetFactor, float duration, int direction);
+    // Trait changes of the HUD actions: "Text.Color" (with its design value when 'design'),
+    // "Text.Font.Size" and the kerning pair (current and design values, any kerning animation
+    // stopped).
+    void SetColor(uint32_t colour, bool design);
+    void SetFontSizeTrait(unsigned size);
+    void SetKerning(float factor, int direction);
+    bool IsIntelliwrap() const { return m_intelliwrap.Get(); }
     // Shows the game time as minutes and seconds; true once it is above 0.
     bool ShowGameTime();
 
@@ -96,6 +103,7 @@ public:
     void SetFadeAlpha(int alpha) { m_fadeAlpha = alpha; }
     unsigned GetFontSize() const { return m_fontSize.Get(); }
     uint32_t GetColor() const { return m_color.Get().value; }
+    uint32_t GetDesignColor() const { return m_color.GetDesignValue().value; }
     float GetKerningFactor() const { return m_kerningFactor.Get(); }
     int GetKerningDirection() const { return m_kerningDirection.Get(); }
     const char* GetStringId() const { return m_stringId.Get().GetText(); }

@@ -40,6 +40,12 @@ public:
     // The screen's dialog, drawn after its children; true when one was drawn.
     virtual bool RenderDialog() { return false; }
     virtual void RenderFadeTexts() {}
+    // The fade text of a "Hud" string id (formatted with the text of 'argumentId' when given) on
+    // the ordinary box, or the alternative one; the interface's HUD managers draw it.
+    virtual void PlayFadeText(const char* /*id*/, float /*displayTime*/, float /*fadeTime*/,
+                              const char* /*argumentId*/, bool /*alternative*/)
+    {
+    }
     // The puzzle kind the HUD serves; the plain HUD managers serve none (0).
     virtual int GetPuzzleType() const { return 0; }
     // The puzzle HUDs' current puzzle index; the others show none (-1).

@@ -688,11 +688,12 @@ struct TEnumNames<PUZZLE_MECHANIC> {
 
 enum PUZZLE_TYPE : int32_t {
     PUZZLE_TYPE_NONE,
+    PUZZLE_TYPE_TRIVIA,
 };
 template <>
 struct TEnumNames<PUZZLE_TYPE> {
     static constexpr int first = 0;
-    static constexpr const char* names[] = {"None"};
+    static constexpr const char* names[] = {"None", "Trivia"};
 };
 
 enum SCORE_CATEGORY : int32_t {

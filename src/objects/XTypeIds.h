@@ -246,8 +246,9 @@ enum : int32_t {
     XVideoOptions = 231,
     XGameModeScreen = 232,
     XAttackResultsHud = 233,
+    XTriviaHud = 234,
 
-    Count = 234,
+    Count = 235,
 };
 
 }  // namespace TypeId
@@ -493,4 +494,5 @@ inline constexpr XTypeIdEntry kTypeIdTable[TypeId::Count] = {
     {TypeId::XMenuListEx, false, "XVideoOptions"},
     {TypeId::XMenuScreen, false, "XGameModeScreen"},
     {TypeId::XHudObjectMgr, false, "XAttackResultsHud"},
+    {TypeId::XPuzzleHudBase, false, "XTriviaHud"},
 };

@@ -965,8 +965,13 @@ bool XPlacedObject::OnMessage(XSceneEvent& event)
             SetVisible(event.message == MESSAGE_VISABILITY_ON, false);
         return false;
     case MESSAGE_POST_HUD_EVENT:
-        if (AllDigits(payload) && g_pMainHud)
-            g_pMainHud->HandleHudEvent(kHudEventCustomScript, std::atoi(payload));
+        // Through the interface manager, which routes it to every active HUD manager's
+        // elements; digits beyond the 32-bit range post nothing.
+        if (AllDigits(payload)) {
+            const long long argument = std::strtoll(payload, nullptr, 10);
+            if (argument <= INT32_MAX)
+                XScene::Host().PostHudEvent(kHudEventCustomScript, static_cast<int>(argument));
+        }
         return true;
     default:
         return false;

@@ -203,6 +203,11 @@ public:
     bool DrawsLights() const { return m_drawLights; }
     void SetDrawLights(bool draw) { m_drawLights = draw; }
     bool IsStaticShadowMapDone() const { return m_staticShadowDone; }
+    // The interface colour of "UI Colors" at 'index' (0..3); 0 outside.
+    uint32_t GetUIColor(int index) const
+    {
+        return index >= 0 && index < 4 ? m_uiColors[index].value : 0u;
+    }
     // What the rendering core asks of the scene (g_pRenderScene while a frame is drawn).
     XSceneRenderScene& GetRenderScene() { return m_renderScene; }
 

@@ -9,6 +9,8 @@
 #include "core/XGlobalManagers.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XHudLogic.h"
+#include "hud/XHudObjectMgr.h"
+#include "hud/XTriviaHud.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XInterfaceScreens.h"
@@ -113,24 +115,20 @@ public:
 using MenuScreen = TestScreen<TypeId::XMenuScreen>;
 
 // A HUD manager of the concrete kind, with an optional puzzle kind and puzzle index.
-class TestHud : public XHudObjectMgrBase {
-    QDV_DECLARE_TYPE(TestHud, TypeId::XHudObjectMgr)
-
+class TestHud : public XHudObjectMgr {
 public:
-    explicit TestHud(const char* name, int puzzleType = 0) : m_puzzleType(puzzleType) { SetName(name); }
-    int GetPuzzleType() const override { return m_puzzleType; }
+    explicit TestHud(const char* name, int puzzleType = 0)
+    {
+        SetName(name);
+        SetPuzzleType(puzzleType);
+    }
     void HandleHudEvent(int event, int argument) override { events.emplace_back(event, argument); }
 
     std::vector<std::pair<int, int>> events;
-
-private:
-    int m_puzzleType;
 };
 
 // A puzzle HUD showing a puzzle index.
-class TestPuzzleHud : public XHudObjectMgrBase {
-    QDV_DECLARE_TYPE(TestPuzzleHud, TypeId::XPuzzleHudBase)
-
+class TestPuzzleHud : public XTriviaHud {
 public:
     explicit TestPuzzleHud(const char* name) { SetName(name); }
     int GetPuzzleIndex() const override { return puzzleIndex; }
@@ -153,6 +151,17 @@ public:
     int GetLocalPlayerXPAward() const override { return xpAward; }
     const XProgressOwner* GetLocalPlayerProgress() const override { return progress; }
     int GetLocalPlayerEffectsVolume() const override { return effectsVolume; }
+    void AddLocalPlayerScore(int points, int category) override { scores.emplace_back(points, category); }
+    void EnableLocalPlayerControl(bool enable) override { playerControl = enable; }
+    bool HasLocalPlayerCinemaCallback() const override { return !cinemaCallback.empty(); }
+    void SkipLocalPlayerCinema() override
+    {
+        // The stored name is cleared before the handler runs.
+        const std::string callback = cinemaCallback;
+        cinemaCallback.clear();
+        if (!callback.empty())
+            cinemaCallbacksRun.push_back(callback);
+    }
 
     bool wideScreen = true;
     std::map<std::string, std::u16string> hudTexts;
@@ -161,6 +170,10 @@ public:
     int xpAward = 0;
     const XProgressOwner* progress = nullptr;
     int effectsVolume = -1;
+    std::vector<std::pair<int, int>> scores;
+    bool playerControl = true;
+    std::string cinemaCallback;
+    std::vector<std::string> cinemaCallbacksRun;
 };
 
 // A behaviour on an event with a recording action named 'label'.

@@ -206,9 +206,12 @@ TEST_F(ScrollBoxWorld, TheBoxStoresItsChildrenAndColumns)
 {
     AddColumn(70, "Right");
     box.GetArrow(XScrollBoxObject::DOWN_ARROW)->GetPlacement() = RECTEX{1, 2, 3, 4};
+    XFileBuffer out;
+    box.Save(out);
+    // Read back as a file is: past the type id, which the factory reads.
+    std::vector<uint8_t> bytes(out.GetBuffer() + 4, out.GetBuffer() + out.GetPosition());
     XFileBuffer buffer;
-    box.Save(buffer);
-    buffer.Seek(4, 0);   // past the type id, which the factory reads
+    buffer.OpenMemory(bytes.data(), bytes.size());
     XScrollBoxObject copy;
     if (!copy.GetChild(XScrollBoxObject::HIGHLIGHT_BAR)) {
         // Stored boxes carry the bar's traits: without its kind they cannot be read.
@@ -219,4 +222,5 @@ TEST_F(ScrollBoxWorld, TheBoxStoresItsChildrenAndColumns)
     ASSERT_EQ(copy.GetColumns().GetCount(), 1);
     EXPECT_EQ(copy.GetColumns().GetHead()->value->GetWidth(), 70);
     EXPECT_EQ(copy.GetArrow(XScrollBoxObject::DOWN_ARROW)->GetPlacement().width, 3);
+    EXPECT_EQ(buffer.GetRemaining(), 0u) << "the whole record, the bar's traits included, is read";
 }

@@ -40,7 +40,7 @@ TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
         "XSceneLightList", "XAI", "XAmmunitionMgr", "XDecalMgr", "XGameSound", "global Lua state", "XInventory",
         "XVarStore", "XDistributedObjectManager",
         // the rest of the load
-        "XBinkMovieMgrWin32", "Win32UserDataSystem", "XNetworkManagerWin32",
+        "XBinkMovieMgrWin32", "QuestionDatabase", "Win32UserDataSystem", "XNetworkManagerWin32",
     };
     EXPECT_EQ(created, expectedCreated);
 
@@ -48,7 +48,7 @@ TEST(AppLifecycle, StartsLoadsRunsFixedFramesAndShutsDownInOrder)
     const std::vector<std::string> expectedDeleted = {
         "XSceneWin32", "XGameSound", "global Lua state", "XInventory", "XVarStore", "XSceneLightList",
         "XControlMgrWin32", "XCameraMgr", "XInterfaceMgr", "XGameMgrWin32", "XAmmunitionMgr", "XBinkMovieMgrWin32",
-        "XAI", "XDecalMgr", "Win32UserDataSystem", "XNetworkManagerWin32", "XSteamWorksMgr",
+        "QuestionDatabase", "XAI", "XDecalMgr", "Win32UserDataSystem", "XNetworkManagerWin32", "XSteamWorksMgr",
         "XDistributedObjectManager", "XPhysXSystem", "XEngineWin32",
         // the services the engine does not own
         "XFontSystem", "XParticleMgr", "XMeshTable", "XGraphicsWin32",

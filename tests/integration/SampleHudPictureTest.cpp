@@ -58,6 +58,10 @@ public:
     int GetLocalPlayerXPAward() const override { return 0; }
     const XProgressOwner* GetLocalPlayerProgress() const override { return nullptr; }
     int GetLocalPlayerEffectsVolume() const override { return -1; }
+    void AddLocalPlayerScore(int, int) override {}
+    void EnableLocalPlayerControl(bool) override {}
+    bool HasLocalPlayerCinemaCallback() const override { return false; }
+    void SkipLocalPlayerCinema() override {}
 
     XStringTable hud;
     XStringTable dialogs;

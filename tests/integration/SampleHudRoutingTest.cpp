@@ -10,8 +10,10 @@
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XHudLogic.h"
+#include "hud/XHudObjectMgr.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XMenuObject.h"
+#include "hud/XTextObject.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectRegistry.h"
 
@@ -137,29 +139,34 @@ TEST(SampleHudRouting, TheDockTallyCountsToItsTargetWithFixedSteps)
 {
     HudWorld run;
     ASSERT_TRUE(run.world.loaded);
-    auto* hud = XCast<XHudObjectMgrBase>(Child(run.world.Scene().GetHudScreens(), "DockHud"));
+    auto* hud = XCast<XHudObjectMgr>(Child(run.world.Scene().GetHudScreens(), "DockHud"));
     ASSERT_NE(hud, nullptr);
     auto* tally = XCast<XCounterTextObject>(Child(*hud, "Tally"));
     ASSERT_NE(tally, nullptr);
     EXPECT_EQ(tally->GetTarget(), 250);
     EXPECT_EQ(tally->GetFontSize(), 40u);
     EXPECT_EQ(tally->GetColor(), 0xFFFFFFFFu);
+    // The HUD's boxes are bound and kept out of the ordinary drawing.
+    ASSERT_NE(hud->GetFadeText(false), nullptr);
+    ASSERT_NE(hud->GetDialogText(), nullptr);
+    ASSERT_NE(hud->GetContinueText(), nullptr);
+    EXPECT_FALSE(hud->GetDialogText()->IsVisible());
     run.world.Step(1);   // a timer started at game time 0 reads as never started
-    tally->SetValue(0);
-    tally->StartCounting();
-    // The HUD's own frame update of its elements comes with the HUD managers; the test runs it.
-    auto frames = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            run.world.Step(1);
-            tally->DoUpdate();
-        }
-    };
-    frames(45);   // 1.5 s
+    // Event 71 starts the count through the tally's StartCounter action; the HUD manager's
+    // own update advances it from then on.
+    run.ui.PostHudEvent(HUD_EVENT_CUSTOM_SCRIPT, 71);
+    EXPECT_TRUE(tally->IsCounting());
+    run.world.Step(45);   // 1.5 s
     EXPECT_GE(tally->GetShownValue(), 140);
     EXPECT_LE(tally->GetShownValue(), 160);
-    frames(45);
+    run.world.Step(45);
     EXPECT_EQ(tally->GetShownValue(), 250);
     EXPECT_FALSE(tally->IsCounting());
     const std::u16string shown = tally->GetText() ? tally->GetText() : u"";
     EXPECT_EQ(shown, u"250");
+    // The badge's "Now" behaviour slid it up from 120 units below back to where it stands.
+    auto* badge = XCast<XMenuObject>(Child(*hud, "Badge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->GetPlacement().top, 60);
+    EXPECT_FALSE(badge->IsSliding());
 }

@@ -23,7 +23,7 @@ TEST(TraitEnums, TablesHaveTheirCountsAndFirstValues)
         {EnumNameTable<HUD_EVENT>(), 22, 0, "Screen Load", "Explicit - Text Selection"},
         {EnumNameTable<MATERIAL_TYPE>(), 13, 0, "Normal", "Body"},
         {EnumNameTable<MESSAGE_ENUM>(), 56, 0, "MESSAGE_STATE_NONE", "MESSAGE_POST_HUD_EVENT"},
-        {EnumNameTable<PUZZLE_TYPE>(), 1, 0, "None", "None"},
+        {EnumNameTable<PUZZLE_TYPE>(), 2, 0, "None", "Trivia"},
         {EnumNameTable<SCORE_CATEGORY>(), 23, 0, "None", "Orb Brains Complete"},
         {EnumNameTable<TRACKING_GROUP>(), 22, 0, "Generic", "Secrets"},
         {EnumNameTable<EShapeType>(), 8, 0, "No Shape", "Convex Mesh"},

@@ -10,7 +10,6 @@
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "objects/TraitTestSupport.h"
-#include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
 #include "objects/XSceneStates.h"
 #include "objects/XObjectRegistry.h"
@@ -24,8 +23,10 @@
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XPlacedObjectScriptOps.h"
 #include "scene/XSceneTypes.h"
+#include "scene/XSceneWin32.h"
 #include "scene/XWaypointsSimple.h"
 #include "support/NullGraphics.h"
+#include "support/NullSceneHost.h"
 #include "support/PhysicsTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,10 @@ public:
     bool scaleWithParent = false;
 };
 
-class HudDouble : public XHudObjectMgrBase {
+// The scene's host as the HUD events reach it.
+class HudEventHost : public NullSceneHost {
 public:
-    void HandleHudEvent(int hudEvent, int argument) override { events.push_back({hudEvent, argument}); }
+    void PostHudEvent(int hudEvent, int argument) override { events.push_back({hudEvent, argument}); }
     std::vector<std::pair<int, int>> events;
 };
 
@@ -109,7 +111,6 @@ protected:
     void TearDown() override
     {
         g_pEngineClocks = nullptr;
-        g_pMainHud = nullptr;
     }
 
     // A new object of that name in the area.
@@ -302,14 +303,19 @@ TEST_F(PlacedObjectTest, SetTraitMessageTakesOnlyDeclaredTraits)
 
 TEST_F(PlacedObjectTest, HudEventMessageOnlyForDigits)
 {
-    HudDouble hud;
-    g_pMainHud = &hud;
-    for (const char* payload : {"12a", "", "-3", "42"}) {
+    // The event goes through the scene's host (the interface manager in the engine).
+    HudEventHost host;
+    XSceneWin32 scene;
+    scene.SetHost(&host);
+    XSceneWin32* saved = g_pScene;
+    g_pScene = &scene;
+    for (const char* payload : {"12a", "", "-3", "42", "99999999999"}) {
         XString text(payload);
         mover->SendEventNow(MESSAGE_POST_HUD_EVENT, nullptr, &text);
     }
-    ASSERT_EQ(hud.events.size(), 1u);
-    EXPECT_EQ(hud.events[0], std::make_pair(17, 42));
+    g_pScene = saved;
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0], std::make_pair(17, 42));
 }
 
 TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)

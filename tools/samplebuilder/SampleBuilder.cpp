@@ -248,8 +248,11 @@ XObjectMgr* EmbeddedManager(XSceneObject& object, const std::string& key)
 
 bool AddChildren(XObjectMgr& manager, const Block& block, const std::string& file, Context& context);
 
+template <class T>
+std::unique_ptr<T> CreateRuleObject(const Block& block, const std::string& file, Context& context);
+
 // "XHudLogic <label> { ... XHudBehavior <label> { ... } }" inside an interface element: a logic
-// of the element with its behaviours, each set by text.
+// of the element with its behaviours, each set by text and holding blocks of its HUD actions.
 bool AddHudLogic(XHudLogicMgr& logics, const Block& block, const std::string& file, Context& context)
 {
     auto logic = std::make_unique<XHudLogic>();
@@ -258,13 +261,19 @@ bool AddHudLogic(XHudLogicMgr& logics, const Block& block, const std::string& fi
         if (!SetValue(*logic, key, value, Where(file, block), context))
             return false;
     for (const std::unique_ptr<Block>& child : block.children) {
-        if (child->type != "XHudBehavior" || !child->children.empty())
-            return context.Fail(Where(file, *child) + "a logic holds only XHudBehavior blocks of values");
+        if (child->type != "XHudBehavior")
+            return context.Fail(Where(file, *child) + "a logic holds only XHudBehavior blocks");
         auto behavior = std::make_unique<XHudBehavior>();
         behavior->SetLabel(child->name.c_str());
         for (const auto& [key, value] : child->values)
             if (!SetValue(*behavior, key, value, Where(file, *child), context))
                 return false;
+        for (const std::unique_ptr<Block>& actionBlock : child->children) {
+            std::unique_ptr<XHudAction> action = CreateRuleObject<XHudAction>(*actionBlock, file, context);
+            if (!action)
+                return false;
+            behavior->AddAction(action.release());
+        }
         logic->AddBehavior(behavior.release());
     }
     logics.GetLogics().AddTail(TAutoPtr<XHudLogic>(logic.release()));
@@ -1254,6 +1263,16 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         return false;
     if (!AddEffects(source / "effects", packer, loose, context))
         return false;
+    // The puzzle questions: the script loose, and its text as a raw entry of the start group.
+    std::string puzzleScript;
+    const std::string puzzleFile = (source / "database" / "MarquilPuzzles.sql").string();
+    if (!ReadTextFile(puzzleFile, puzzleScript))
+        return context.Fail(puzzleFile + ": cannot be read");
+    if (!loose.Write(std::string(kMedia) + "database/MarquilPuzzles.sql", Bytes(puzzleScript), context))
+        return false;
+    std::string puzzleError;
+    if (!packer.AddEntry("Startup", "MarquilPuzzles", RESOURCE_RAW, Bytes(puzzleScript), &puzzleError))
+        return context.Fail(puzzleError);
     std::vector<uint8_t> packed;
     std::string reason;
     if (!packer.Build(packed, &reason))

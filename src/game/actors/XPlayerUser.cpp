@@ -888,3 +888,8 @@ bool XPlayerUser::StepProfiles(bool save)
     }
     return true;
 }
+
+XPlayerUser* XPlayerUser::Local()
+{
+    return dynamic_cast<XPlayerUser*>(g_pParty ? g_pParty->GetLocalPlayer() : nullptr);
+}

@@ -82,6 +82,8 @@ public:
     ~XPlayerUser() override;
 
     static const XTraitAttributeLink& ClassTraits();
+    // The party's local player when it is one of these; null otherwise.
+    static XPlayerUser* Local();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
 
     // the object model
