@@ -22,6 +22,7 @@
 #include "scene/XSceneHost.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +69,30 @@ bool SphereInFrustum(const XSceneCamera& camera, const Vec3& centre, float radiu
         if (Dot(plane.normal, centre) + plane.d > radius)
             return false;
     return Dot(nearPlane.normal, centre) + nearPlane.d <= radius;
+}
+
+// The first slot from 'from' on whose particle does not live on through a step of dt with a
+// positive life: tested sixteen at a time while whole groups pass.
+int PlainRunEnd(const XParticleSlots& slots, int from, int count, float dt)
+{
+    const uint8_t* __restrict born = slots.born;
+    const uint8_t* __restrict active = slots.active;
+    const float* __restrict age = slots.age;
+    const float* __restrict life = slots.life;
+    const auto lives = [&](int i) {
+        return (born[i] != 0) & (active[i] != 0) & (life[i] > 0.0f) & (age[i] < life[i]) & (age[i] + dt < life[i]);
+    };
+    int i = from;
+    for (; i + 16 <= count; i += 16) {
+        int passing = 0;
+        for (int k = 0; k < 16; ++k)
+            passing += lives(i + k) ? 1 : 0;
+        if (passing != 16)
+            break;
+    }
+    while (i < count && lives(i))
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -174,7 +199,79 @@ void XParticleEmitter::ReleaseArray()
     if (m_particles)
         XParticleArena::Get().Free(m_particles, m_slotCount);
     m_particles = nullptr;
+    m_slots = XParticleSlots();
     m_slotCount = 0;
+    m_attachedInUse = false;
+}
+
+XParticleState XParticleEmitter::LoadState(int i) const
+{
+    const XParticleSlots& s = m_slots;
+    XParticleState p;
+    p.position = Vec3(s.px[i], s.py[i], s.pz[i]);
+    p.velocity = Vec3(s.vx[i], s.vy[i], s.vz[i]);
+    p.life = s.life[i];
+    p.age = s.age[i];
+    p.spinAngle = s.spinAngle[i];
+    p.spinRate = s.spinRate[i];
+    p.size = s.size[i];
+    p.growth = s.growth[i];
+    p.tumbleAngles = Vec3(s.tumbleAngleX[i], s.tumbleAngleY[i], s.tumbleAngleZ[i]);
+    p.tumbleRates = Vec3(s.tumbleRateX[i], s.tumbleRateY[i], s.tumbleRateZ[i]);
+    p.born = s.born[i] != 0;
+    p.active = s.active[i] != 0;
+    return p;
+}
+
+void XParticleEmitter::StoreState(int i, const XParticleState& p)
+{
+    const XParticleSlots& s = m_slots;
+    s.px[i] = p.position.x;
+    s.py[i] = p.position.y;
+    s.pz[i] = p.position.z;
+    s.vx[i] = p.velocity.x;
+    s.vy[i] = p.velocity.y;
+    s.vz[i] = p.velocity.z;
+    s.life[i] = p.life;
+    s.age[i] = p.age;
+    s.spinAngle[i] = p.spinAngle;
+    s.spinRate[i] = p.spinRate;
+    s.size[i] = p.size;
+    s.growth[i] = p.growth;
+    s.tumbleAngleX[i] = p.tumbleAngles.x;
+    s.tumbleAngleY[i] = p.tumbleAngles.y;
+    s.tumbleAngleZ[i] = p.tumbleAngles.z;
+    s.tumbleRateX[i] = p.tumbleRates.x;
+    s.tumbleRateY[i] = p.tumbleRates.y;
+    s.tumbleRateZ[i] = p.tumbleRates.z;
+    const auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+    m_tumbling = m_tumbling || (bits(p.tumbleAngles.x) | bits(p.tumbleAngles.y) | bits(p.tumbleAngles.z) |
+                                bits(p.tumbleRates.x) | bits(p.tumbleRates.y) | bits(p.tumbleRates.z)) != 0;
+    constexpr uint32_t kMinusZero = 0x80000000u;
+    m_spinning = m_spinning || bits(p.spinRate) != 0 || bits(p.spinAngle) == kMinusZero;
+    m_growing = m_growing || bits(p.growth) != 0 || std::signbit(p.size);  // a negative size is clamped
+    s.born[i] = p.born ? 1 : 0;
+    s.active[i] = p.active ? 1 : 0;
+}
+
+XParticleSnapshot XParticleEmitter::GetParticle(int slot) const
+{
+    XParticleSnapshot snapshot;
+    if (slot < 0 || slot >= m_slotCount)
+        return snapshot;
+    static_cast<XParticleState&>(snapshot) = LoadState(slot);
+    static_cast<XParticleRecord&>(snapshot) = m_particles[slot];
+    return snapshot;
+}
+
+void XParticleEmitter::SetParticle(int slot, const XParticleSnapshot& particle)
+{
+    if (slot < 0 || slot >= m_slotCount)
+        return;
+    StoreState(slot, particle);
+    m_particles[slot] = particle;
+    for (XParticleEmitter* attached : particle.attached)
+        m_attachedInUse = m_attachedInUse || attached;
 }
 
 void XParticleEmitter::DrawLifespan()
@@ -197,17 +294,25 @@ void XParticleEmitter::ResetParticles()
             return;
         }
         m_slotCount = n;
+        m_slots = XParticleArena::Get().SlotsOf(m_particles);
     }
-    for (int i = 0; i < m_slotCount; ++i)
-        m_particles[i] = XParticleRecord();
+    m_attachedInUse = false;
+    m_tumbling = false;
+    m_spinning = false;
+    m_growing = false;
     for (int i = 0; i < m_slotCount; ++i) {
-        XParticleRecord& p = m_particles[i];
-        p.life = Range(d.lifespan.Get(), d.lifespanSpread.Get());
-        p.age = p.life;
+        m_particles[i] = XParticleRecord();
+        StoreState(i, XParticleState());
+    }
+    for (int i = 0; i < m_slotCount; ++i) {
+        const float life = Range(d.lifespan.Get(), d.lifespanSpread.Get());
+        float age = life;
         if (d.spaceEvenly.Get()) {
-            const float share = static_cast<float>(i) / static_cast<float>(m_slotCount) * p.life;
-            p.age = d.startSpreadOut.Get() ? p.life + share : share;
+            const float share = static_cast<float>(i) / static_cast<float>(m_slotCount) * life;
+            age = d.startSpreadOut.Get() ? life + share : share;
         }
+        m_slots.life[i] = life;
+        m_slots.age[i] = age;
     }
 }
 
@@ -278,7 +383,7 @@ int XParticleEmitter::CountLiving() const
 {
     int living = 0;
     for (int i = 0; i < m_slotCount; ++i)
-        living += m_particles[i].IsLiving() ? 1 : 0;
+        living += m_slots.IsLiving(i) ? 1 : 0;
     return living;
 }
 
@@ -309,12 +414,24 @@ bool XParticleEmitter::RunFrame(float frameTime, const XSceneCamera* camera)
     if (m_emitting)
         m_elapsed += step;
     int finished = 0;
-    bool anySize = false;
-    for (int i = 0; i < m_slotCount; ++i) {
-        if (!UpdateSlot(m_particles[i], i, step))
-            ++finished;
-        anySize = anySize || m_particles[i].size != 0.0f;
+    if (MovesPlainly()) {
+        // Slots whose particle lives on through the step go in runs through the plain loops;
+        // the rest (births, deaths, dead slots) one at a time, all in slot order.
+        for (int run = 0; run < m_slotCount;) {
+            const int i = PlainRunEnd(m_slots, run, m_slotCount, step);
+            MoveRun(run, i, step);
+            if (i < m_slotCount && !UpdateSlot(i, step))
+                ++finished;
+            run = i + 1;
+        }
+    } else {
+        for (int i = 0; i < m_slotCount; ++i)
+            if (!UpdateSlot(i, step))
+                ++finished;
     }
+    bool anySize = false;
+    for (int i = 0; i < m_slotCount && !anySize; ++i)
+        anySize = m_slots.size[i] != 0.0f;
     m_firstFrame = false;
     m_anyVisible = anySize && finished < m_slotCount;
     if ((m_stopRequested || m_orphaned || d.DeletesWhenDone()) && GetAttachedObjects().IsEmpty() &&
@@ -364,7 +481,25 @@ bool XParticleEmitter::CanGiveBirth() const
     return m_emitting && !d.oneShot.Get() && !m_stopRequested && !(m_lifespan > 0.0f && m_lifespan <= m_elapsed);
 }
 
-bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
+void XParticleEmitter::MoveParticle(int slot, int index, float dt)
+{
+    if (!m_definition || slot < 0 || slot >= m_slotCount)
+        return;
+    XParticleState p = LoadState(slot);
+    Move(p, m_particles[slot], index, dt);
+    StoreState(slot, p);
+}
+
+bool XParticleEmitter::UpdateSlot(int slot, float dt)
+{
+    XParticleState p = LoadState(slot);
+    XParticleRecord& r = m_particles[slot];
+    const bool alive = UpdateSlot(p, r, slot, dt);
+    StoreState(slot, p);
+    return alive;
+}
+
+bool XParticleEmitter::UpdateSlot(XParticleState& p, XParticleRecord& r, int index, float dt)
 {
     const XParticle& d = *m_definition;
     const bool living = p.IsLiving();
@@ -384,7 +519,7 @@ bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
                 // starts there do not both fire the cascade.
                 const float threshold = d.GetDeathTime(n) * p.life;
                 if (p.age <= threshold && threshold < p.age + dt)
-                    SpawnChild(p, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
+                    SpawnChild(p, r, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
             }
         }
         p.age += dt;
@@ -392,19 +527,19 @@ bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
     if (p.life <= p.age) {
         const bool loops = !d.oneShot.Get() && !m_orphaned && !m_stopRequested && !(m_lifespan > 0.0f);
         if (!canBirth && p.born) {
-            ReleaseAttachedSystems(p);
+            ReleaseAttachedSystems(r);
             if (d.spaceEvenly.Get() && loops)
                 p.age = p.life > 0.0f ? std::fmod(p.age, p.life) : 0.0f;
             else
                 p.age = p.life;
             p.size = 0.0f;
-            p.opacity = 0.0f;
+            r.opacity = 0.0f;
             p.active = m_emitting;
             return false;
         }
         if (m_emitting) {
             const float overshoot = d.spaceEvenly.Get() && p.life > 0.0f ? std::fmod(p.age, p.life) : 0.0f;
-            GiveBirth(p, overshoot, !parentShown);
+            GiveBirth(p, r, overshoot, !parentShown);
             p.active = m_emitting;
             return true;
         }
@@ -413,14 +548,14 @@ bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
     }
     if (!p.born)
         return true;
-    MoveParticle(p, index, dt);
+    Move(p, r, index, dt);
     return true;
 }
 
-void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidden)
+void XParticleEmitter::GiveBirth(XParticleState& p, XParticleRecord& r, float overshoot, bool hidden)
 {
     const XParticle& d = *m_definition;
-    ReleaseAttachedSystems(p);
+    ReleaseAttachedSystems(r);
     Vec3 direction;
     const float h = d.spawnHeightAngle.Get();
     if (h <= kFullSphereAngle) {
@@ -453,7 +588,7 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
         Axis(p.tumbleRates, k) = Range(AxisOf(d.tumble.Get(), k), AxisOf(d.tumbleSpread.Get(), k));
     p.tumbleAngles = p.tumbleRates;
     for (int k = 0; k < 3; ++k)
-        Axis(p.flatAngles, k) = Range(AxisOf(d.flatAngle.Get(), k), AxisOf(d.flatSpread.Get(), k));
+        Axis(r.flatAngles, k) = Range(AxisOf(d.flatAngle.Get(), k), AxisOf(d.flatSpread.Get(), k));
     p.life = Range(d.lifespan.Get(), d.lifespanSpread.Get());
     p.age = 0.0f;
     p.spinAngle = d.spinRandomize.Get() ? XParticleRandom::Random01() * kTwoPi : d.spinAngle.Get();
@@ -461,8 +596,8 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
     p.size = Range(d.size.Get(), d.sizeSpread.Get());
     p.growth = Range(d.grow.Get(), d.growSpread.Get());
     p.life = std::max(p.life, kMinLife);
-    p.opacity = std::clamp(Range(d.opacity.Get(), d.opacitySpread.Get()), 0.0f, 1.0f);
-    p.bounces = 0;
+    r.opacity = std::clamp(Range(d.opacity.Get(), d.opacitySpread.Get()), 0.0f, 1.0f);
+    r.bounces = 0;
     p.born = true;
     if (d.drop.Get()) {
         Mat4 m = GetWorldMatrix();
@@ -481,18 +616,20 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
     p.velocity = velocity;
     for (int n = 0; n < kMaxAttached; ++n) {
         const XString& name = d.GetAttachedSystem(n);
-        if (!name.IsEmpty())
-            p.attached[n] = SpawnChild(p, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
+        if (!name.IsEmpty()) {
+            r.attached[n] = SpawnChild(p, r, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
+            m_attachedInUse = m_attachedInUse || r.attached[n];
+        }
     }
-    p.boneIndex = 0;
-    p.random = NextRandom();
+    r.boneIndex = 0;
+    r.random = NextRandom();
     // Pre-ageing: the particle lives the overshoot in steps of at most a tenth of its life.
     // The overshoot is less than one life; held there, the walk takes at most ten steps
     // whatever clock values a file gives.
     overshoot = std::min(overshoot, p.life);
     while (overshoot > 0.0f) {
         const float step = std::min(p.life / 10.0f, overshoot);
-        MoveParticle(p, 0, step);
+        Move(p, r, 0, step);
         p.age += step;
         overshoot -= step;
     }
@@ -502,8 +639,9 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
     }
 }
 
-XParticleEmitter* XParticleEmitter::SpawnChild(XParticleRecord& particle, const char* name, const Vec3& position,
-                                               const Vec3& velocity, const Vec3& direction)
+XParticleEmitter* XParticleEmitter::SpawnChild(const XParticleState& particle, XParticleRecord& record,
+                                               const char* name, const Vec3& position, const Vec3& velocity,
+                                               const Vec3& direction)
 {
     if (!m_definition || !name || std::strcmp(name, m_definition->GetName()) == 0 ||
         std::strcmp(name, GetParticleName()) == 0)
@@ -526,7 +664,7 @@ XParticleEmitter* XParticleEmitter::SpawnChild(XParticleRecord& particle, const 
     child->m_root = m_root;
     child->m_inheritedVelocity = (IsZero(velocity) ? particle.velocity : velocity) * m_definition->timeScale.Get();
     child->AttachTo(this, nullptr);
-    child->m_ownerParticle = &particle;
+    child->m_ownerParticle = &record;
     child->SetTransform(m, false);
     child->m_direction = Normal(direction);
     return child;
@@ -540,5 +678,5 @@ void XParticleEmitter::UpdateAttachedTransform()
     if (!m_definition || m_boneTraversal == 0)
         return;
     for (int i = 0; i < m_slotCount; ++i)
-        m_particles[i].bonePosition = m_particles[i].position;
+        m_particles[i].bonePosition = Vec3(m_slots.px[i], m_slots.py[i], m_slots.pz[i]);
 }

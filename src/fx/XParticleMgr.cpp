@@ -8,8 +8,18 @@
 
 namespace {
 
-// The arena's records, made before the program starts and freed at exit.
-XParticleRecord s_records[XParticleArena::kRecordCount];
+// The arena's records and the arrays of their hot fields, made before the program starts
+// and freed at exit.
+constexpr int kRecords = XParticleArena::kRecordCount;
+XParticleRecord s_records[kRecords];
+float s_px[kRecords], s_py[kRecords], s_pz[kRecords];
+float s_vx[kRecords], s_vy[kRecords], s_vz[kRecords];
+float s_life[kRecords], s_age[kRecords];
+float s_spinAngle[kRecords], s_spinRate[kRecords];
+float s_size[kRecords], s_growth[kRecords];
+float s_tumbleAngleX[kRecords], s_tumbleAngleY[kRecords], s_tumbleAngleZ[kRecords];
+float s_tumbleRateX[kRecords], s_tumbleRateY[kRecords], s_tumbleRateZ[kRecords];
+uint8_t s_born[kRecords], s_active[kRecords];
 
 } // namespace
 
@@ -52,6 +62,35 @@ XParticleRecord* XParticleArena::Allocate(int count)
         return m_records + start * kBlockSize;
     }
     return nullptr;
+}
+
+XParticleSlots XParticleArena::SlotsOf(const XParticleRecord* first) const
+{
+    XParticleSlots slots;
+    if (!first)
+        return slots;
+    const std::ptrdiff_t i = first - m_records;
+    slots.px = s_px + i;
+    slots.py = s_py + i;
+    slots.pz = s_pz + i;
+    slots.vx = s_vx + i;
+    slots.vy = s_vy + i;
+    slots.vz = s_vz + i;
+    slots.life = s_life + i;
+    slots.age = s_age + i;
+    slots.spinAngle = s_spinAngle + i;
+    slots.spinRate = s_spinRate + i;
+    slots.size = s_size + i;
+    slots.growth = s_growth + i;
+    slots.tumbleAngleX = s_tumbleAngleX + i;
+    slots.tumbleAngleY = s_tumbleAngleY + i;
+    slots.tumbleAngleZ = s_tumbleAngleZ + i;
+    slots.tumbleRateX = s_tumbleRateX + i;
+    slots.tumbleRateY = s_tumbleRateY + i;
+    slots.tumbleRateZ = s_tumbleRateZ + i;
+    slots.born = s_born + i;
+    slots.active = s_active + i;
+    return slots;
 }
 
 void XParticleArena::Free(XParticleRecord* first, int count)

@@ -17,6 +17,7 @@
 
 class XParticleEmitter;
 struct XParticleRecord;
+struct XParticleSlots;
 
 // The two vertex layouts of particle quads.
 struct XParticleVertex {
@@ -44,6 +45,8 @@ public:
     // ceil(count / 10) contiguous free blocks, first fit from the hint; null when no run fits
     // or the count is not positive or larger than the arena.
     XParticleRecord* Allocate(int count);
+    // The hot fields' arrays from the record 'first' on.
+    XParticleSlots SlotsOf(const XParticleRecord* first) const;
     void Free(XParticleRecord* first, int count);
     int GetHint() const { return m_hint; }
     int GetUsedBlockCount() const;

@@ -95,7 +95,7 @@ protected:
     {
         int born = 0;
         for (int i = 0; i < emitter.GetSlotCount(); ++i)
-            born += emitter.GetParticles()[i].born ? 1 : 0;
+            born += emitter.GetSlots().born[i] ? 1 : 0;
         return born;
     }
 
