@@ -12,6 +12,7 @@
 #include "objects/XObjectMgr.h"
 #include "objects/XSpawnSetup.h"
 #include "physics/XSceneGraph.h"
+#include "render/XEffect.h"
 #include "render/XGraphics.h"
 #include "render/XRenderItem.h"
 #include "render/XVertexDecl.h"
@@ -389,8 +390,50 @@ int XParticleEmitter::CountLiving() const
 
 void XParticleEmitter::SetupPrimitives()
 {
+    RunPass();
+}
+
+bool XParticleEmitter::RunPass()
+{
+    // A shadow map's pass sets the frame's objects up again: the particles neither move
+    // twice nor reach the map.
+    if (XEffect::s_pShadowRenderer || !m_definition)
+        return true;
+    XScene* scene = XScene::Current();
+    if (scene && IsDeferredDraw() && !scene->IsSecondaryPass()) {
+        scene->GetQueues().secondary.Add(this);
+        return true;
+    }
     XSceneHost& host = XScene::Host();
-    RunFrame(host.GetFrameTime(), host.GetCurrentCamera());
+    return RunFrame(host.GetFrameTime(), host.GetCurrentCamera());
+}
+
+void XParticleEmitter::RenderHudObj()
+{
+    XScene* scene = XScene::Current();
+    if (!scene)
+        return;
+    XSceneDrawQueues& queues = scene->GetQueues();
+    queues.overlay.Clear();
+    // Drawn in the late overlay phase, the pass queues the emitter's item in the overlay list.
+    if (!RunPass() || queues.overlay.IsEmpty())
+        return;
+    scene->SortDeferredDraws();
+    for (XRenderItem* item : queues.sortedOverlay) {
+        item->hud = true;
+        scene->DrawDeferredItem(item, 0);
+    }
+    if (g_pGraphics)
+        g_pGraphics->ClearBindings();
+}
+
+bool XParticleEmitter::IsOrthographicInInterface() const
+{
+    // The nearest HUD object the emitter hangs from says; without one it is drawn flat.
+    for (const XPlacedObject* parent = GetParent(); parent; parent = parent->GetParent())
+        if (DynamicCast(parent, TypeId::XHudObject))
+            return parent->IsOrthographic();
+    return true;
 }
 
 bool XParticleEmitter::RunFrame(float frameTime, const XSceneCamera* camera)
@@ -468,8 +511,12 @@ void XParticleEmitter::QueueRenderItem(float d2)
     item.radius = d.boundRadius.Get();
     item.fadeAlpha = 1.0f;
     item.translucent = d.blendMode.Get() != BLEND_MODE_NONE;
-    item.hud = m_inInterface;
-    if (d.blendMode.Get() == BLEND_MODE_NONE)
+    item.hud = m_inInterface && IsOrthographicInInterface();
+    if (scene->IsDrawingHud())
+        queues.overlay.Add(item);
+    else if (d.translucencyFactor.Get() != 0.0f)
+        queues.deferred.Add(item);  // the refraction list
+    else if (d.blendMode.Get() == BLEND_MODE_NONE)
         queues.opaque.Add(item);
     else
         queues.Add(item);

@@ -128,6 +128,9 @@ public:
     void Deactivate() override;
     void SetupPrimitives() override;
     void Render(XRenderItem* item, int pass) override;
+    // An interface emitter's draw: its pass queues its item in the scene's overlay list,
+    // which is sorted and drawn at once.
+    void RenderHudObj() override;
     bool SetVisible(bool visible, bool force) override;
     using XPlacedObject::SetVisible;
     bool PlayIdleAnimation() override;
@@ -180,6 +183,10 @@ public:
     int GetUpgradeLevel() const { return m_upgradeLevel; }
     void SetUpgradeLevel(int level) { m_upgradeLevel = level; }
     int GetBoneTraversal() const { return m_boneTraversal; }
+    // Interface emitters on a back buffer of another aspect than 1280 x 720 scale their
+    // height by the vertical factor instead of the horizontal one.
+    bool IsProportionalY() const { return m_proportionalY; }
+    void SetProportionalY(bool proportional) { m_proportionalY = proportional; }
     void SetBoneTraversal(int mode) { m_boneTraversal = mode; }
     XParticleRecord* GetRecords() const { return m_particles; }
     const XParticleSlots& GetSlots() const { return m_slots; }
@@ -209,6 +216,10 @@ public:
     void ForgetManagerList() { m_managerList = nullptr; }
 
 private:
+    // The per-frame pass unless a shadow map is drawn or the emitter waits for the secondary
+    // pass; false when the emitter deleted itself.
+    bool RunPass();
+    bool IsOrthographicInInterface() const;
     bool CanGiveBirth() const;
     XParticleState LoadState(int slot) const;
     void StoreState(int slot, const XParticleState& particle);
@@ -242,6 +253,7 @@ private:
     int m_slotCount = 0;
     int m_upgradeLevel = 0;
     int m_boneTraversal = 0;
+    bool m_proportionalY = false;
     bool m_emitting = true;
     bool m_firstFrame = true;
     bool m_inInterface = false;

@@ -530,6 +530,7 @@ void XParticleEmitter::Render(XRenderItem* item, int pass)
         s.alphaRef = d.alphaRef.Get();
         s.refraction = m_normalLayout;
         s.noFog = m_inInterface;
+        s.proportionalY = m_proportionalY;
         s.glowEnable = d.glowEnable.Get();
         s.glowOnly = d.glowOnly.Get();
         s.glowOcclusion = d.glowOcclusion.Get();

@@ -2,27 +2,11 @@
 // 2048-quad limit, colours with fades and the tile rectangles.
 #include "FxTestSupport.h"
 
-#include "scene/XSceneCamera.h"
 #include "support/MathExpect.h"
 
 #include <vector>
 
 namespace {
-
-// Looks along +y from (0, -10, 0): right +x, up +z.
-class FixedCamera : public XSceneCamera {
-public:
-    Vec3 GetPosition() const override { return {0, -10, 0}; }
-    Vec3 GetEyePosition() const override { return {0, -10, 0}; }
-    float GetHeading() const override { return 0.0f; }
-    Vec3 GetViewAxis(int index) const override { return index == 0 ? Vec3(1, 0, 0) : Vec3(0, 0, 1); }
-    Vec3 GetViewReferencePoint() const override { return {0, 0, 0}; }
-    bool GetFrustumPlanes(Plane (&)[kSidePlaneCount], Plane&) const override { return false; }
-    const Mat4& GetViewProjection() const override { return m_viewProjection; }
-
-private:
-    Mat4 m_viewProjection;
-};
 
 Vec3 Corner(int vertex)
 {
