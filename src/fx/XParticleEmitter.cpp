@@ -12,10 +12,13 @@
 #include "objects/XObjectMgr.h"
 #include "objects/XSpawnSetup.h"
 #include "physics/XSceneGraph.h"
+#include "anim/XSkeleton.h"
 #include "render/XEffect.h"
+#include "render/XMeshObject.h"
 #include "render/XGraphics.h"
 #include "render/XRenderItem.h"
 #include "render/XVertexDecl.h"
+#include "scene/XAttachmentPoint.h"
 #include "scene/XParticleEffector.h"
 #include "scene/XScene.h"
 #include "scene/XSceneCamera.h"
@@ -720,10 +723,47 @@ XParticleEmitter* XParticleEmitter::SpawnChild(const XParticleState& particle, X
 void XParticleEmitter::UpdateAttachedTransform()
 {
     XPlacedObject::UpdateAttachedTransform();
-    // Bone traversal needs the skeleton's bone list; until a skeleton is attached the
-    // particles keep their own positions.
     if (!m_definition || m_boneTraversal == 0)
         return;
-    for (int i = 0; i < m_slotCount; ++i)
-        m_particles[i].bonePosition = Vec3(m_slots.px[i], m_slots.py[i], m_slots.pz[i]);
+    XPlacedObject* parent = GetParent();
+    XMeshObject* mesh = parent ? parent->GetMeshObject() : nullptr;
+    const XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    const int bones = skeleton ? skeleton->GetBoneCount() : 0;
+    // Without a skeleton the particles keep their own positions (and stay unseen, no bone).
+    int attachBone = GetBoneIndex();
+    if (attachBone < 0 && GetAttachmentPoint())
+        attachBone = GetAttachmentPoint()->GetBoneIndex();
+    if (attachBone < 0 || attachBone >= bones)
+        attachBone = 0;  // attached without a bone: the skeleton's root
+    const Vec3 origin = bones > 0 ? skeleton->GetBonePosition(attachBone) : Vec3();
+    for (int i = 0; i < m_slotCount; ++i) {
+        XParticleRecord& p = m_particles[i];
+        p.bonePosition = Vec3(m_slots.px[i], m_slots.py[i], m_slots.pz[i]);
+        if (bones <= 0)
+            continue;
+        if (p.boneIndex == 0)
+            p.boneIndex = ChooseBone(*skeleton, attachBone);
+        if (p.boneIndex != 0)
+            p.bonePosition += skeleton->GetBonePosition(p.boneIndex) - origin;
+    }
+}
+
+int XParticleEmitter::ChooseBone(const XSkeleton& skeleton, int attachBone) const
+{
+    const int count = skeleton.GetBoneCount();
+    if (count <= 1)
+        return 0;
+    // From a random bone onwards, every bone once: a skeleton with no acceptable bone leaves
+    // the particle without one (and so unseen) instead of searching for ever.
+    int b = static_cast<int>(NextRandom() % static_cast<uint32_t>(count)) + 1;
+    for (int tried = 0; tried <= count; ++tried, b = (b + 1) % count) {
+        if (b <= 0 || b >= count || skeleton.IsHelperBone(b))
+            continue;
+        const bool inChain = b == attachBone || (m_boneTraversal == ATTACH_PARTICLE_BONE_TRAVERSAL_CHILDREN
+                                                     ? skeleton.IsAncestor(b, attachBone)
+                                                     : skeleton.IsAncestor(attachBone, b));
+        if (m_boneTraversal == ATTACH_PARTICLE_BONE_TRAVERSAL_ALL || inChain)
+            return b;
+    }
+    return 0;
 }

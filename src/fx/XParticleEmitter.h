@@ -28,6 +28,7 @@ class XParticle;
 class XParticleMgr;
 class XParticleEmitter;
 class XSceneCamera;
+class XSkeleton;
 
 // The per-particle fields every step reads or writes, one plain array per field over the
 // arena's records (slot i of an emitter is element i of each array), so that the common step
@@ -220,6 +221,8 @@ private:
     // pass; false when the emitter deleted itself.
     bool RunPass();
     bool IsOrthographicInInterface() const;
+    // A bone for a particle by the bone traversal mode, near 'attachBone'; 0 when none fits.
+    int ChooseBone(const XSkeleton& skeleton, int attachBone) const;
     bool CanGiveBirth() const;
     XParticleState LoadState(int slot) const;
     void StoreState(int slot, const XParticleState& particle);

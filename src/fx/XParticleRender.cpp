@@ -7,7 +7,9 @@
 #include "fx/XParticleMgr.h"
 
 #include "core/XGlobalManagers.h"
+#include "anim/XSkeleton.h"
 #include "render/XGraphics.h"
+#include "render/XMeshObject.h"
 #include "render/XRenderItem.h"
 #include "render/XVertexDecl.h"
 #include "scene/XScene.h"
@@ -361,6 +363,8 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
     const Vec3 flatA = Normal(Cross(flatD, Normal(g)));
     const Vec3 flatB = Normal(Cross(flatD, flatA));
     const Vec3 origin = dropped ? GetPosition() : Vec3();
+    const XMeshObject* parentMesh = boneTraversal && GetParent() ? GetParent()->GetMeshObject() : nullptr;
+    const XSkeleton* boneSkeleton = parentMesh ? parentMesh->GetSkeleton() : nullptr;
     m_kiteSignSet = false;
 
     // The billboard's turn about the view direction: the cross and dot products with the
@@ -470,7 +474,8 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
             normal = forward;
         } else if (orient == PARTICLE_ORIENT_FAN || orient == PARTICLE_ORIENT_KITE ||
                    orient == PARTICLE_ORIENT_CYLINDER) {
-            const Vec3 r = c - origin;
+            // With bone traversal on a skeleton the quads point away from their own bones.
+            const Vec3 r = c - (boneSkeleton ? boneSkeleton->GetBonePosition(p.boneIndex) : origin);
             const Vec3 m = IsDegenerate(r) ? Vec3(0.0f, 0.0f, 1.0f) : Normal(r);
             if (orient == PARTICLE_ORIENT_FAN) {
                 length = m * (a * size);
