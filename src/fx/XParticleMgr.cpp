@@ -1,10 +1,20 @@
 #include "fx/XParticleMgr.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XFile.h"
+#include "core/XFindFile.h"
+#include "core/XMemory.h"
+#include "core/XPath.h"
+#include "core/XResourcePaths.h"
+#include "fx/XParticle.h"
 #include "fx/XParticleEmitter.h"
+#include "resources/XResourceMgr.h"
+#include "scene/XScene.h"
+#include "scene/XSceneHost.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -124,6 +134,7 @@ XParticleMgr::XParticleMgr()
 
 XParticleMgr::~XParticleMgr()
 {
+    DeleteDefinitions();
     // Emitters still listed outlive the manager only as objects of their scene.
     for (XParticleEmitter* emitter : m_spawned)
         emitter->ForgetManagerList();
@@ -135,6 +146,68 @@ XParticleMgr& XParticleMgr::Instance()
         return *g_pParticleMgr;
     static XParticleMgr fallback;
     return fallback;
+}
+
+void XParticleMgr::DeleteDefinitions()
+{
+    for (XParticle* definition : m_definitions)
+        delete definition;
+    m_definitions.Clear();
+}
+
+bool XParticleMgr::LoadAll()
+{
+    DeleteDefinitions();
+    static const XResourcePathState kDefaultPaths;
+    const XResourcePathState* state = XResourceMgr::GetInstance().GetPathState();
+    XPath folder;
+    if (!GetResourcePath(state ? *state : kDefaultPaths, folder, RESOURCE_PATH_PARTICLES, nullptr,
+                         RESOURCE_SUBFOLDER_MEDIA_PC))
+        return true;
+    XPath pattern = folder;
+    if (!pattern.Append("*.bin"))
+        return true;
+    XFindFile find;
+    for (bool found = find.FindFirst(pattern.GetText()); found; found = find.FindNext()) {
+        if (find.IsDirectory())
+            continue;
+        XPath path = folder;
+        if (!path.Append(find.GetFileName()))
+            continue;
+        auto definition = std::make_unique<XParticle>();
+        bool read = false;
+        try {
+            XFile file;
+            read = file.Open(path.GetText(), true, false) && definition->ReadBinary(file);
+        } catch (QDV_EXCEPTION_TYPE kind) {
+            XScene::Host().ReportException(kind, path.GetText());
+            continue;
+        }
+        if (!read)
+            continue;
+        XString name(find.GetFileName());
+        if (const char* dot = std::strrchr(name.GetText(), '.'))
+            name = XString(name.GetText(), static_cast<int>(dot - name.GetText()));
+        definition->SetName(name.GetText());
+        m_definitions.Add(definition.release());
+    }
+    return true;
+}
+
+void XParticleMgr::GetNames(TArray<XString>& out, NameFilter filter, bool leadingEmpty) const
+{
+    out.Clear();
+    if (leadingEmpty)
+        out.Add(XString(""));
+    for (const XParticle* d : m_definitions) {
+        const bool oneShot = d->oneShot.Get();
+        const bool passes = filter == NAMES_ALL || (filter == NAMES_ONE_SHOT && oneShot) ||
+                            (filter == NAMES_ONE_SHOT_DROPPED && oneShot && d->drop.Get()) ||
+                            (filter == NAMES_ONE_SHOT_DROPPED_DELETED && oneShot && d->drop.Get() &&
+                             d->deleteWhenDone.Get());
+        if (passes)
+            out.Add(XString(d->GetName()));
+    }
 }
 
 void XParticleMgr::CreateBuffers()
