@@ -51,7 +51,7 @@ void UpdateEngine(benchmark::State& state)
     Running& r = Emitter();
     for (auto _ : state) {
         r.emitter.RunFrame(kStep, nullptr);
-        benchmark::DoNotOptimize(r.emitter.GetParticles());
+        benchmark::DoNotOptimize(r.emitter.GetSlots().px);
     }
 }
 BENCHMARK(UpdateEngine)->Name("particle_update/engine");

@@ -10,6 +10,7 @@
 #include "app/XCameraScriptRegistration.h"
 #include "app/XManagerLifecycle.h"
 #include "app/XPlacedObjectScriptFunctions.h"
+#include "app/XParticleScriptFunctions.h"
 #include "app/XSceneScriptFunctions.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
@@ -112,6 +113,7 @@ XEngineWin32::XEngineWin32()
     RegisterActorScriptFunctions();
     RegisterInterfaceScriptFunctions();
     RegisterHudScriptFunctions();
+    RegisterParticleScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();
     RegisterItemTypes();

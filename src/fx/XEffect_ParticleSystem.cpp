@@ -5,6 +5,7 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "render/XEffectSteps.h"
+#include "render/XEffect_ScreenRefraction.h"
 #include "render/XEffectView.h"
 #include "render/XGraphics.h"
 #include "render/XRenderItem.h"
@@ -56,11 +57,12 @@ GfxBaseTexture* DeviceTexture(XTextureBase* texture)
     return texture ? texture->GetD3DTexture(0) : nullptr;
 }
 
-// An interface emitter's world matrix from the 1280 x 720 layout to back-buffer pixels.
-void RemapToBackBuffer(Mat4& world, float width, float height)
+} // namespace
+
+void XEffect_ParticleSystem::RemapToBackBuffer(Mat4& world, float width, float height, bool proportionalY)
 {
     const float sx = width / 1280.0f;
-    const float k = sx;
+    const float k = proportionalY ? height / 720.0f : sx;
     world.m[3][0] = (world.m[3][0] + 640.0f) * sx - width * 0.5f;
     world.m[3][1] = height * 0.5f - (360.0f - world.m[3][1]) * k;
     const float scales[3] = {sx, k, k};
@@ -72,8 +74,6 @@ void RemapToBackBuffer(Mat4& world, float width, float height)
             world.m[row][column] *= factor;
     }
 }
-
-} // namespace
 
 XEffect_ParticleSystem_Shared::XEffect_ParticleSystem_Shared()
 {
@@ -189,7 +189,7 @@ void XEffect_ParticleSystem::Draw(XRenderItem& item, XRenderableMesh& mesh, int 
         projection = view.GetViewProjection();
     if (g_pGraphics && !g_pGraphics->isNativeResolution && item.hud && !s.parent)
         RemapToBackBuffer(item.world, static_cast<float>(g_pGraphics->m_nScreenWidth),
-                          static_cast<float>(g_pGraphics->m_nScreenHeight));
+                          static_cast<float>(g_pGraphics->m_nScreenHeight), s.proportionalY);
     const Mat4 worldViewProj = item.world * projection;
     effect->SetMatrix(record.Parameter(kWorldViewProj), &worldViewProj.m[0][0]);
     effect->SetMatrix(record.Parameter(kMatWorld), &item.world.m[0][0]);
@@ -198,10 +198,12 @@ void XEffect_ParticleSystem::Draw(XRenderItem& item, XRenderableMesh& mesh, int 
     effect->SetFloatArray(record.Parameter(kCameraPosition), cameraPosition, 3);
 
     if (kind == 0 && s.refraction) {
-        // The screen copy comes with the refraction targets; the normal map is the block's.
-        effect->SetTexture(record.Parameter(kTextureBackBuffer), nullptr);
+        // The picture so far, copied whole: what the particle bends.
+        XBackBufferCopy& copy = Copy();
+        copy.Create();
+        effect->SetTexture(record.Parameter(kTextureBackBuffer), copy.Take() ? copy.GetTexture() : nullptr);
         effect->SetTexture(record.Parameter(kTextureNormal), DeviceTexture(shared->normalTexture));
-        effect->SetTexture(record.Parameter(kTextureDepth), nullptr);
+        effect->SetTexture(record.Parameter(kTextureDepth), XEffect_ScreenRefraction::GetWhiteTexture());
     }
     effect->SetTexture(record.Parameter(kTextureDiffuse), DeviceTexture(shared->diffuseTexture));
     effect->SetBool(record.Parameter(kTextureEnable), shared->diffuseTexture != nullptr);
@@ -240,7 +242,8 @@ void XEffect_ParticleSystem::Draw(XRenderItem& item, XRenderableMesh& mesh, int 
     uint32_t passes = 0;
     effect->Begin(&passes, GFX_FX_DONOTSAVESTATE);
     if (technique == kRefract) {
-        DrawPass(effect, 0, mesh);
+        // The first drawing of the refraction list (capture) takes pass 0, the second pass 1.
+        DrawPass(effect, XEffect_ScreenRefraction::IsCapturing() ? 0 : 1, mesh);
     } else {
         for (uint32_t pass = 0; pass < passes; ++pass)
             DrawPass(effect, static_cast<int>(pass), mesh);
@@ -248,6 +251,12 @@ void XEffect_ParticleSystem::Draw(XRenderItem& item, XRenderableMesh& mesh, int 
     effect->End();
     effect->SetTexture(record.Parameter(kTextureDiffuse), nullptr);
     effect->SetTexture(record.Parameter(kTextureNormal), nullptr);
+}
+
+XBackBufferCopy& XEffect_ParticleSystem::Copy()
+{
+    static XBackBufferCopy copy;
+    return copy;
 }
 
 XEffectRecord& XEffect_ParticleSystem::Record()

@@ -11,6 +11,7 @@
 #include "objects/TTrait.h"
 #include "objects/XTraitEnums.h"
 #include "render/TEffect.h"
+#include "render/XEffectFxKinds.h"
 #include "render/XEffectRecord.h"
 #include "render/XEffectShared.h"
 
@@ -48,6 +49,7 @@ struct XParticleDrawSettings {
     bool glowOnly = false;
     bool glowOcclusion = false;
     bool noFog = false;
+    bool proportionalY = false;  // the HUD remap scales heights by the vertical factor
     const XSceneObject* parent = nullptr;  // the object the emitter hangs from
 };
 
@@ -83,9 +85,25 @@ public:
     // the camera's "Cam.Glow.Transparent Occlusion".
     static bool DrawsInPass(const XParticleDrawSettings& settings, int kind, bool transparentOcclusion);
 
+    // An interface item's world matrix from the 1280 x 720 layout to a back buffer of
+    // width x height pixels: the horizontal factor across, and the vertical factor up when
+    // 'proportionalY' is set, else the horizontal one.
+    static void RemapToBackBuffer(Mat4& world, float width, float height, bool proportionalY);
+
     static XEffectRecord& Record();
-    static void LoadEffect() { Record().Load(); }
-    static void ReleaseEffect() { Record().Release(); }
+    // The kind's copy of the render target, which refracting particles read; made with the
+    // device's effects (or at the first refracting draw) and released with them.
+    static XBackBufferCopy& Copy();
+    static void LoadEffect()
+    {
+        Record().Load();
+        Copy().Create();
+    }
+    static void ReleaseEffect()
+    {
+        Record().Release();
+        Copy().Release();
+    }
 
 private:
     void Draw(XRenderItem& item, XRenderableMesh& mesh, int kind);

@@ -1,6 +1,8 @@
 #include "fx/XParticle.h"
 
 #include "core/XFile.h"
+#include "core/XGlobalManagers.h"
+#include "objects/XObjectRegistry.h"
 #include "core/XMessageBox.h"
 #include "core/XPath.h"
 #include "core/XResourcePaths.h"
@@ -29,7 +31,22 @@ XParticle::XParticle()
 
 XParticle::~XParticle()
 {
+    // Only a registry still published is known to be alive; it outlives the definitions in
+    // the engine.
+    if (m_registry && m_registry == g_pObjectRegistry)
+        m_registry->LeaveTyped(this, m_scriptHandle);
     delete m_effect;
+}
+
+XObjectHandle XParticle::GetScriptHandle()
+{
+    if (m_registry != g_pObjectRegistry || !m_scriptHandle) {
+        if (m_registry && m_registry == g_pObjectRegistry)
+            m_registry->LeaveTyped(this, m_scriptHandle);
+        m_registry = g_pObjectRegistry;
+        m_scriptHandle = m_registry ? m_registry->JoinTyped(this) : XObjectHandle();
+    }
+    return m_scriptHandle;
 }
 
 const XTraitAttributeLink& XParticle::ClassTraits()

@@ -15,12 +15,14 @@
 #include "core/XColor.h"
 #include "core/XString.h"
 #include "objects/TTrait.h"
+#include "objects/XObjectHandle.h"
 #include "objects/XFileObjectTyped.h"
 #include "objects/XTraitEnums.h"
 #include "objects/XTraitVector.h"
 #include "render/XAnimationUV.h"
 
 class XEffect_ParticleSystem;
+class XObjectRegistry;
 
 class XParticle : public XFileObjectTyped {
     QDV_DECLARE_TYPE(XParticle, TypeId::XParticle)
@@ -73,6 +75,10 @@ public:
     {
         return deleteWhenDone.Get() && (oneShot.Get() || lifespan.Get() > 0.0f);
     }
+
+    // The handle scripts hold for the definition: joined to the published object registry on
+    // first use; null without one.
+    XObjectHandle GetScriptHandle();
 
     // The definition of that name, loaded when needed; null when it cannot be loaded. The
     // manager's name goes to the resource handler along with it.
@@ -192,4 +198,6 @@ private:
     XString m_name;
     XEffect_ParticleSystem* m_effect = nullptr;
     XAnimationUV m_uvAnimation;
+    XObjectRegistry* m_registry = nullptr;  // the registry the script handle is of
+    XObjectHandle m_scriptHandle;
 };

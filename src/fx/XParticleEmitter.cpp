@@ -12,9 +12,13 @@
 #include "objects/XObjectMgr.h"
 #include "objects/XSpawnSetup.h"
 #include "physics/XSceneGraph.h"
+#include "anim/XSkeleton.h"
+#include "render/XEffect.h"
+#include "render/XMeshObject.h"
 #include "render/XGraphics.h"
 #include "render/XRenderItem.h"
 #include "render/XVertexDecl.h"
+#include "scene/XAttachmentPoint.h"
 #include "scene/XParticleEffector.h"
 #include "scene/XScene.h"
 #include "scene/XSceneCamera.h"
@@ -22,6 +26,7 @@
 #include "scene/XSceneHost.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +73,30 @@ bool SphereInFrustum(const XSceneCamera& camera, const Vec3& centre, float radiu
         if (Dot(plane.normal, centre) + plane.d > radius)
             return false;
     return Dot(nearPlane.normal, centre) + nearPlane.d <= radius;
+}
+
+// The first slot from 'from' on whose particle does not live on through a step of dt with a
+// positive life: tested sixteen at a time while whole groups pass.
+int PlainRunEnd(const XParticleSlots& slots, int from, int count, float dt)
+{
+    const uint8_t* __restrict born = slots.born;
+    const uint8_t* __restrict active = slots.active;
+    const float* __restrict age = slots.age;
+    const float* __restrict life = slots.life;
+    const auto lives = [&](int i) {
+        return (born[i] != 0) & (active[i] != 0) & (life[i] > 0.0f) & (age[i] < life[i]) & (age[i] + dt < life[i]);
+    };
+    int i = from;
+    for (; i + 16 <= count; i += 16) {
+        int passing = 0;
+        for (int k = 0; k < 16; ++k)
+            passing += lives(i + k) ? 1 : 0;
+        if (passing != 16)
+            break;
+    }
+    while (i < count && lives(i))
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -174,7 +203,79 @@ void XParticleEmitter::ReleaseArray()
     if (m_particles)
         XParticleArena::Get().Free(m_particles, m_slotCount);
     m_particles = nullptr;
+    m_slots = XParticleSlots();
     m_slotCount = 0;
+    m_attachedInUse = false;
+}
+
+XParticleState XParticleEmitter::LoadState(int i) const
+{
+    const XParticleSlots& s = m_slots;
+    XParticleState p;
+    p.position = Vec3(s.px[i], s.py[i], s.pz[i]);
+    p.velocity = Vec3(s.vx[i], s.vy[i], s.vz[i]);
+    p.life = s.life[i];
+    p.age = s.age[i];
+    p.spinAngle = s.spinAngle[i];
+    p.spinRate = s.spinRate[i];
+    p.size = s.size[i];
+    p.growth = s.growth[i];
+    p.tumbleAngles = Vec3(s.tumbleAngleX[i], s.tumbleAngleY[i], s.tumbleAngleZ[i]);
+    p.tumbleRates = Vec3(s.tumbleRateX[i], s.tumbleRateY[i], s.tumbleRateZ[i]);
+    p.born = s.born[i] != 0;
+    p.active = s.active[i] != 0;
+    return p;
+}
+
+void XParticleEmitter::StoreState(int i, const XParticleState& p)
+{
+    const XParticleSlots& s = m_slots;
+    s.px[i] = p.position.x;
+    s.py[i] = p.position.y;
+    s.pz[i] = p.position.z;
+    s.vx[i] = p.velocity.x;
+    s.vy[i] = p.velocity.y;
+    s.vz[i] = p.velocity.z;
+    s.life[i] = p.life;
+    s.age[i] = p.age;
+    s.spinAngle[i] = p.spinAngle;
+    s.spinRate[i] = p.spinRate;
+    s.size[i] = p.size;
+    s.growth[i] = p.growth;
+    s.tumbleAngleX[i] = p.tumbleAngles.x;
+    s.tumbleAngleY[i] = p.tumbleAngles.y;
+    s.tumbleAngleZ[i] = p.tumbleAngles.z;
+    s.tumbleRateX[i] = p.tumbleRates.x;
+    s.tumbleRateY[i] = p.tumbleRates.y;
+    s.tumbleRateZ[i] = p.tumbleRates.z;
+    const auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+    m_tumbling = m_tumbling || (bits(p.tumbleAngles.x) | bits(p.tumbleAngles.y) | bits(p.tumbleAngles.z) |
+                                bits(p.tumbleRates.x) | bits(p.tumbleRates.y) | bits(p.tumbleRates.z)) != 0;
+    constexpr uint32_t kMinusZero = 0x80000000u;
+    m_spinning = m_spinning || bits(p.spinRate) != 0 || bits(p.spinAngle) == kMinusZero;
+    m_growing = m_growing || bits(p.growth) != 0 || std::signbit(p.size);  // a negative size is clamped
+    s.born[i] = p.born ? 1 : 0;
+    s.active[i] = p.active ? 1 : 0;
+}
+
+XParticleSnapshot XParticleEmitter::GetParticle(int slot) const
+{
+    XParticleSnapshot snapshot;
+    if (slot < 0 || slot >= m_slotCount)
+        return snapshot;
+    static_cast<XParticleState&>(snapshot) = LoadState(slot);
+    static_cast<XParticleRecord&>(snapshot) = m_particles[slot];
+    return snapshot;
+}
+
+void XParticleEmitter::SetParticle(int slot, const XParticleSnapshot& particle)
+{
+    if (slot < 0 || slot >= m_slotCount)
+        return;
+    StoreState(slot, particle);
+    m_particles[slot] = particle;
+    for (XParticleEmitter* attached : particle.attached)
+        m_attachedInUse = m_attachedInUse || attached;
 }
 
 void XParticleEmitter::DrawLifespan()
@@ -197,17 +298,25 @@ void XParticleEmitter::ResetParticles()
             return;
         }
         m_slotCount = n;
+        m_slots = XParticleArena::Get().SlotsOf(m_particles);
     }
-    for (int i = 0; i < m_slotCount; ++i)
-        m_particles[i] = XParticleRecord();
+    m_attachedInUse = false;
+    m_tumbling = false;
+    m_spinning = false;
+    m_growing = false;
     for (int i = 0; i < m_slotCount; ++i) {
-        XParticleRecord& p = m_particles[i];
-        p.life = Range(d.lifespan.Get(), d.lifespanSpread.Get());
-        p.age = p.life;
+        m_particles[i] = XParticleRecord();
+        StoreState(i, XParticleState());
+    }
+    for (int i = 0; i < m_slotCount; ++i) {
+        const float life = Range(d.lifespan.Get(), d.lifespanSpread.Get());
+        float age = life;
         if (d.spaceEvenly.Get()) {
-            const float share = static_cast<float>(i) / static_cast<float>(m_slotCount) * p.life;
-            p.age = d.startSpreadOut.Get() ? p.life + share : share;
+            const float share = static_cast<float>(i) / static_cast<float>(m_slotCount) * life;
+            age = d.startSpreadOut.Get() ? life + share : share;
         }
+        m_slots.life[i] = life;
+        m_slots.age[i] = age;
     }
 }
 
@@ -278,14 +387,56 @@ int XParticleEmitter::CountLiving() const
 {
     int living = 0;
     for (int i = 0; i < m_slotCount; ++i)
-        living += m_particles[i].IsLiving() ? 1 : 0;
+        living += m_slots.IsLiving(i) ? 1 : 0;
     return living;
 }
 
 void XParticleEmitter::SetupPrimitives()
 {
+    RunPass();
+}
+
+bool XParticleEmitter::RunPass()
+{
+    // A shadow map's pass sets the frame's objects up again: the particles neither move
+    // twice nor reach the map.
+    if (XEffect::s_pShadowRenderer || !m_definition)
+        return true;
+    XScene* scene = XScene::Current();
+    if (scene && IsDeferredDraw() && !scene->IsSecondaryPass()) {
+        scene->GetQueues().secondary.Add(this);
+        return true;
+    }
     XSceneHost& host = XScene::Host();
-    RunFrame(host.GetFrameTime(), host.GetCurrentCamera());
+    return RunFrame(host.GetFrameTime(), host.GetCurrentCamera());
+}
+
+void XParticleEmitter::RenderHudObj()
+{
+    XScene* scene = XScene::Current();
+    if (!scene)
+        return;
+    XSceneDrawQueues& queues = scene->GetQueues();
+    queues.overlay.Clear();
+    // Drawn in the late overlay phase, the pass queues the emitter's item in the overlay list.
+    if (!RunPass() || queues.overlay.IsEmpty())
+        return;
+    scene->SortDeferredDraws();
+    for (XRenderItem* item : queues.sortedOverlay) {
+        item->hud = true;
+        scene->DrawDeferredItem(item, 0);
+    }
+    if (g_pGraphics)
+        g_pGraphics->ClearBindings();
+}
+
+bool XParticleEmitter::IsOrthographicInInterface() const
+{
+    // The nearest HUD object the emitter hangs from says; without one it is drawn flat.
+    for (const XPlacedObject* parent = GetParent(); parent; parent = parent->GetParent())
+        if (DynamicCast(parent, TypeId::XHudObject))
+            return parent->IsOrthographic();
+    return true;
 }
 
 bool XParticleEmitter::RunFrame(float frameTime, const XSceneCamera* camera)
@@ -309,12 +460,24 @@ bool XParticleEmitter::RunFrame(float frameTime, const XSceneCamera* camera)
     if (m_emitting)
         m_elapsed += step;
     int finished = 0;
-    bool anySize = false;
-    for (int i = 0; i < m_slotCount; ++i) {
-        if (!UpdateSlot(m_particles[i], i, step))
-            ++finished;
-        anySize = anySize || m_particles[i].size != 0.0f;
+    if (MovesPlainly()) {
+        // Slots whose particle lives on through the step go in runs through the plain loops;
+        // the rest (births, deaths, dead slots) one at a time, all in slot order.
+        for (int run = 0; run < m_slotCount;) {
+            const int i = PlainRunEnd(m_slots, run, m_slotCount, step);
+            MoveRun(run, i, step);
+            if (i < m_slotCount && !UpdateSlot(i, step))
+                ++finished;
+            run = i + 1;
+        }
+    } else {
+        for (int i = 0; i < m_slotCount; ++i)
+            if (!UpdateSlot(i, step))
+                ++finished;
     }
+    bool anySize = false;
+    for (int i = 0; i < m_slotCount && !anySize; ++i)
+        anySize = m_slots.size[i] != 0.0f;
     m_firstFrame = false;
     m_anyVisible = anySize && finished < m_slotCount;
     if ((m_stopRequested || m_orphaned || d.DeletesWhenDone()) && GetAttachedObjects().IsEmpty() &&
@@ -351,8 +514,12 @@ void XParticleEmitter::QueueRenderItem(float d2)
     item.radius = d.boundRadius.Get();
     item.fadeAlpha = 1.0f;
     item.translucent = d.blendMode.Get() != BLEND_MODE_NONE;
-    item.hud = m_inInterface;
-    if (d.blendMode.Get() == BLEND_MODE_NONE)
+    item.hud = m_inInterface && IsOrthographicInInterface();
+    if (scene->IsDrawingHud())
+        queues.overlay.Add(item);
+    else if (d.translucencyFactor.Get() != 0.0f)
+        queues.deferred.Add(item);  // the refraction list
+    else if (d.blendMode.Get() == BLEND_MODE_NONE)
         queues.opaque.Add(item);
     else
         queues.Add(item);
@@ -364,7 +531,25 @@ bool XParticleEmitter::CanGiveBirth() const
     return m_emitting && !d.oneShot.Get() && !m_stopRequested && !(m_lifespan > 0.0f && m_lifespan <= m_elapsed);
 }
 
-bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
+void XParticleEmitter::MoveParticle(int slot, int index, float dt)
+{
+    if (!m_definition || slot < 0 || slot >= m_slotCount)
+        return;
+    XParticleState p = LoadState(slot);
+    Move(p, m_particles[slot], index, dt);
+    StoreState(slot, p);
+}
+
+bool XParticleEmitter::UpdateSlot(int slot, float dt)
+{
+    XParticleState p = LoadState(slot);
+    XParticleRecord& r = m_particles[slot];
+    const bool alive = UpdateSlot(p, r, slot, dt);
+    StoreState(slot, p);
+    return alive;
+}
+
+bool XParticleEmitter::UpdateSlot(XParticleState& p, XParticleRecord& r, int index, float dt)
 {
     const XParticle& d = *m_definition;
     const bool living = p.IsLiving();
@@ -384,7 +569,7 @@ bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
                 // starts there do not both fire the cascade.
                 const float threshold = d.GetDeathTime(n) * p.life;
                 if (p.age <= threshold && threshold < p.age + dt)
-                    SpawnChild(p, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
+                    SpawnChild(p, r, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
             }
         }
         p.age += dt;
@@ -392,19 +577,19 @@ bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
     if (p.life <= p.age) {
         const bool loops = !d.oneShot.Get() && !m_orphaned && !m_stopRequested && !(m_lifespan > 0.0f);
         if (!canBirth && p.born) {
-            ReleaseAttachedSystems(p);
+            ReleaseAttachedSystems(r);
             if (d.spaceEvenly.Get() && loops)
                 p.age = p.life > 0.0f ? std::fmod(p.age, p.life) : 0.0f;
             else
                 p.age = p.life;
             p.size = 0.0f;
-            p.opacity = 0.0f;
+            r.opacity = 0.0f;
             p.active = m_emitting;
             return false;
         }
         if (m_emitting) {
             const float overshoot = d.spaceEvenly.Get() && p.life > 0.0f ? std::fmod(p.age, p.life) : 0.0f;
-            GiveBirth(p, overshoot, !parentShown);
+            GiveBirth(p, r, overshoot, !parentShown);
             p.active = m_emitting;
             return true;
         }
@@ -413,14 +598,14 @@ bool XParticleEmitter::UpdateSlot(XParticleRecord& p, int index, float dt)
     }
     if (!p.born)
         return true;
-    MoveParticle(p, index, dt);
+    Move(p, r, index, dt);
     return true;
 }
 
-void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidden)
+void XParticleEmitter::GiveBirth(XParticleState& p, XParticleRecord& r, float overshoot, bool hidden)
 {
     const XParticle& d = *m_definition;
-    ReleaseAttachedSystems(p);
+    ReleaseAttachedSystems(r);
     Vec3 direction;
     const float h = d.spawnHeightAngle.Get();
     if (h <= kFullSphereAngle) {
@@ -453,7 +638,7 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
         Axis(p.tumbleRates, k) = Range(AxisOf(d.tumble.Get(), k), AxisOf(d.tumbleSpread.Get(), k));
     p.tumbleAngles = p.tumbleRates;
     for (int k = 0; k < 3; ++k)
-        Axis(p.flatAngles, k) = Range(AxisOf(d.flatAngle.Get(), k), AxisOf(d.flatSpread.Get(), k));
+        Axis(r.flatAngles, k) = Range(AxisOf(d.flatAngle.Get(), k), AxisOf(d.flatSpread.Get(), k));
     p.life = Range(d.lifespan.Get(), d.lifespanSpread.Get());
     p.age = 0.0f;
     p.spinAngle = d.spinRandomize.Get() ? XParticleRandom::Random01() * kTwoPi : d.spinAngle.Get();
@@ -461,8 +646,8 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
     p.size = Range(d.size.Get(), d.sizeSpread.Get());
     p.growth = Range(d.grow.Get(), d.growSpread.Get());
     p.life = std::max(p.life, kMinLife);
-    p.opacity = std::clamp(Range(d.opacity.Get(), d.opacitySpread.Get()), 0.0f, 1.0f);
-    p.bounces = 0;
+    r.opacity = std::clamp(Range(d.opacity.Get(), d.opacitySpread.Get()), 0.0f, 1.0f);
+    r.bounces = 0;
     p.born = true;
     if (d.drop.Get()) {
         Mat4 m = GetWorldMatrix();
@@ -481,18 +666,20 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
     p.velocity = velocity;
     for (int n = 0; n < kMaxAttached; ++n) {
         const XString& name = d.GetAttachedSystem(n);
-        if (!name.IsEmpty())
-            p.attached[n] = SpawnChild(p, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
+        if (!name.IsEmpty()) {
+            r.attached[n] = SpawnChild(p, r, name.GetText(), Vec3(), Vec3(), Vec3(0.0f, 0.0f, 1.0f));
+            m_attachedInUse = m_attachedInUse || r.attached[n];
+        }
     }
-    p.boneIndex = 0;
-    p.random = NextRandom();
+    r.boneIndex = 0;
+    r.random = NextRandom();
     // Pre-ageing: the particle lives the overshoot in steps of at most a tenth of its life.
     // The overshoot is less than one life; held there, the walk takes at most ten steps
     // whatever clock values a file gives.
     overshoot = std::min(overshoot, p.life);
     while (overshoot > 0.0f) {
         const float step = std::min(p.life / 10.0f, overshoot);
-        MoveParticle(p, 0, step);
+        Move(p, r, 0, step);
         p.age += step;
         overshoot -= step;
     }
@@ -502,8 +689,9 @@ void XParticleEmitter::GiveBirth(XParticleRecord& p, float overshoot, bool hidde
     }
 }
 
-XParticleEmitter* XParticleEmitter::SpawnChild(XParticleRecord& particle, const char* name, const Vec3& position,
-                                               const Vec3& velocity, const Vec3& direction)
+XParticleEmitter* XParticleEmitter::SpawnChild(const XParticleState& particle, XParticleRecord& record,
+                                               const char* name, const Vec3& position, const Vec3& velocity,
+                                               const Vec3& direction)
 {
     if (!m_definition || !name || std::strcmp(name, m_definition->GetName()) == 0 ||
         std::strcmp(name, GetParticleName()) == 0)
@@ -526,7 +714,7 @@ XParticleEmitter* XParticleEmitter::SpawnChild(XParticleRecord& particle, const 
     child->m_root = m_root;
     child->m_inheritedVelocity = (IsZero(velocity) ? particle.velocity : velocity) * m_definition->timeScale.Get();
     child->AttachTo(this, nullptr);
-    child->m_ownerParticle = &particle;
+    child->m_ownerParticle = &record;
     child->SetTransform(m, false);
     child->m_direction = Normal(direction);
     return child;
@@ -535,10 +723,47 @@ XParticleEmitter* XParticleEmitter::SpawnChild(XParticleRecord& particle, const 
 void XParticleEmitter::UpdateAttachedTransform()
 {
     XPlacedObject::UpdateAttachedTransform();
-    // Bone traversal needs the skeleton's bone list; until a skeleton is attached the
-    // particles keep their own positions.
     if (!m_definition || m_boneTraversal == 0)
         return;
-    for (int i = 0; i < m_slotCount; ++i)
-        m_particles[i].bonePosition = m_particles[i].position;
+    XPlacedObject* parent = GetParent();
+    XMeshObject* mesh = parent ? parent->GetMeshObject() : nullptr;
+    const XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    const int bones = skeleton ? skeleton->GetBoneCount() : 0;
+    // Without a skeleton the particles keep their own positions (and stay unseen, no bone).
+    int attachBone = GetBoneIndex();
+    if (attachBone < 0 && GetAttachmentPoint())
+        attachBone = GetAttachmentPoint()->GetBoneIndex();
+    if (attachBone < 0 || attachBone >= bones)
+        attachBone = 0;  // attached without a bone: the skeleton's root
+    const Vec3 origin = bones > 0 ? skeleton->GetBonePosition(attachBone) : Vec3();
+    for (int i = 0; i < m_slotCount; ++i) {
+        XParticleRecord& p = m_particles[i];
+        p.bonePosition = Vec3(m_slots.px[i], m_slots.py[i], m_slots.pz[i]);
+        if (bones <= 0)
+            continue;
+        if (p.boneIndex == 0)
+            p.boneIndex = ChooseBone(*skeleton, attachBone);
+        if (p.boneIndex != 0)
+            p.bonePosition += skeleton->GetBonePosition(p.boneIndex) - origin;
+    }
+}
+
+int XParticleEmitter::ChooseBone(const XSkeleton& skeleton, int attachBone) const
+{
+    const int count = skeleton.GetBoneCount();
+    if (count <= 1)
+        return 0;
+    // From a random bone onwards, every bone once: a skeleton with no acceptable bone leaves
+    // the particle without one (and so unseen) instead of searching for ever.
+    int b = static_cast<int>(NextRandom() % static_cast<uint32_t>(count)) + 1;
+    for (int tried = 0; tried <= count; ++tried, b = (b + 1) % count) {
+        if (b <= 0 || b >= count || skeleton.IsHelperBone(b))
+            continue;
+        const bool inChain = b == attachBone || (m_boneTraversal == ATTACH_PARTICLE_BONE_TRAVERSAL_CHILDREN
+                                                     ? skeleton.IsAncestor(b, attachBone)
+                                                     : skeleton.IsAncestor(attachBone, b));
+        if (m_boneTraversal == ATTACH_PARTICLE_BONE_TRAVERSAL_ALL || inChain)
+            return b;
+    }
+    return 0;
 }

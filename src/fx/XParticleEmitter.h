@@ -22,37 +22,81 @@
 #include "objects/XObjectHandle.h"
 #include "scene/XPlacedObject.h"
 
+#include <cstdint>
+
 class XParticle;
 class XParticleMgr;
 class XParticleEmitter;
 class XSceneCamera;
+class XSkeleton;
 
-// One particle slot; all zero after a reset.
-struct XParticleRecord {
-    Vec3 position;      // world space when the definition drops its particles, else emitter space
-    Vec3 velocity;      // units per scaled second
+// The per-particle fields every step reads or writes, one plain array per field over the
+// arena's records (slot i of an emitter is element i of each array), so that the common step
+// of a whole system runs as straight loops. All zero after a reset.
+struct XParticleSlots {
+    float* px = nullptr;  // position: world space when the definition drops its particles,
+    float* py = nullptr;  // else emitter space
+    float* pz = nullptr;
+    float* vx = nullptr;  // velocity, units per scaled second
+    float* vy = nullptr;
+    float* vz = nullptr;
+    float* life = nullptr;
+    float* age = nullptr;
+    float* spinAngle = nullptr;
+    float* spinRate = nullptr;
+    float* size = nullptr;  // half the quad's width
+    float* growth = nullptr;
+    float* tumbleAngleX = nullptr;  // current tumble, radians
+    float* tumbleAngleY = nullptr;
+    float* tumbleAngleZ = nullptr;
+    float* tumbleRateX = nullptr;  // radians per scaled second
+    float* tumbleRateY = nullptr;
+    float* tumbleRateZ = nullptr;
+    uint8_t* born = nullptr;
+    uint8_t* active = nullptr;
+
+    bool IsLiving(int i) const { return born[i] && active[i] && age[i] < life[i]; }
+};
+
+// The hot fields of one particle as values, for the steps that handle one particle at a time.
+struct XParticleState {
+    Vec3 position;
+    Vec3 velocity;
     float life = 0.0f;
     float age = 0.0f;
     float spinAngle = 0.0f;
     float spinRate = 0.0f;
-    float size = 0.0f;  // half the quad's width
+    float size = 0.0f;
     float growth = 0.0f;
-    float opacity = 0.0f;
-    uint32_t colour = 0;
-    XParticleEmitter* attached[3] = {nullptr, nullptr, nullptr};
+    Vec3 tumbleAngles;
+    Vec3 tumbleRates;
     bool born = false;
     bool active = false;
+
+    bool IsLiving() const { return born && active && age < life; }
+};
+
+// The rest of a particle slot, the fields only births, deaths, bounces, cascades and drawing
+// touch; the arena's record. All zero after a reset.
+struct XParticleRecord {
+    // what every draw reads and writes first, so that it shares a cache line
+    float opacity = 0.0f;
+    uint32_t colour = 0;
+    float tileBlend = 0.0f;
+    bool spinDrawn = false;  // the cosine and sine of the spin angle last drawn
+    float drawnSpin = 0.0f;
+    float spinCos = 1.0f;
+    float spinSin = 0.0f;
+    XParticleEmitter* attached[3] = {nullptr, nullptr, nullptr};
     int boneIndex = 0;
     uint32_t random = 0;
     Vec3 bonePosition;
     Vec3 flatAngles;
-    Vec3 tumbleAngles;
-    Vec3 tumbleRates;
-    float tileBlend = 0.0f;
     int bounces = 0;
-
-    bool IsLiving() const { return born && active && age < life; }
 };
+
+// A whole particle, both parts, as a copy (tests and tools).
+struct XParticleSnapshot : XParticleState, XParticleRecord {};
 
 // The quick generator the particles draw from (the shared FastRandom state).
 namespace XParticleRandom {
@@ -85,6 +129,9 @@ public:
     void Deactivate() override;
     void SetupPrimitives() override;
     void Render(XRenderItem* item, int pass) override;
+    // An interface emitter's draw: its pass queues its item in the scene's overlay list,
+    // which is sorted and drawn at once.
+    void RenderHudObj() override;
     bool SetVisible(bool visible, bool force) override;
     using XPlacedObject::SetVisible;
     bool PlayIdleAnimation() override;
@@ -94,13 +141,14 @@ public:
     // scene's host); false when the emitter deleted itself.
     bool RunFrame(float frameTime, const XSceneCamera* camera);
     // Slot update: false when the slot has finished.
-    bool UpdateSlot(XParticleRecord& particle, int index, float dt);
-    // Motion of one living particle over 'dt' scaled seconds.
-    void MoveParticle(XParticleRecord& particle, int index, float dt);
+    bool UpdateSlot(int slot, float dt);
+    // Motion of the living particle of a slot over 'dt' scaled seconds, with the phase of slot
+    // 'index'.
+    void MoveParticle(int slot, int index, float dt);
     void ResetParticles();
     void Restart(const Mat4& world);
-    XParticleEmitter* SpawnChild(XParticleRecord& particle, const char* name, const Vec3& position,
-                                 const Vec3& velocity, const Vec3& direction);
+    XParticleEmitter* SpawnChild(const XParticleState& particle, XParticleRecord& record, const char* name,
+                                 const Vec3& position, const Vec3& velocity, const Vec3& direction);
     void ReleaseAttachedSystems(XParticleRecord& particle);
     // The attractor object pulls with 'mode' (1 linear, 2 constant, 3 relative) and 'gravity'.
     void SetAttractor(XPlacedObject* object, int mode, float gravity);
@@ -113,8 +161,8 @@ public:
     bool WriteQuad(const Vec3& centre, const Vec3& scale, const Vec3& normal, const Vec3& lPlusW,
                    const Vec3& lMinusW, uint32_t colour, const XParticleRect& rect);
     void RewriteQuad(uint32_t colour, const XParticleRect& rect);
-    uint32_t ComputeParticleColor(XParticleRecord& particle, bool boneTraversal);
-    XParticleRect GetParticleTileRect(XParticleRecord& particle, bool secondDraw);
+    uint32_t ComputeParticleColor(int slot, bool boneTraversal);
+    XParticleRect GetParticleTileRect(int slot, bool secondDraw);
     int GetQuadCount() const { return m_quadCount; }
     bool UsesNormalLayout() const { return m_normalLayout; }
 
@@ -136,8 +184,15 @@ public:
     int GetUpgradeLevel() const { return m_upgradeLevel; }
     void SetUpgradeLevel(int level) { m_upgradeLevel = level; }
     int GetBoneTraversal() const { return m_boneTraversal; }
+    // Interface emitters on a back buffer of another aspect than 1280 x 720 scale their
+    // height by the vertical factor instead of the horizontal one.
+    bool IsProportionalY() const { return m_proportionalY; }
+    void SetProportionalY(bool proportional) { m_proportionalY = proportional; }
     void SetBoneTraversal(int mode) { m_boneTraversal = mode; }
-    XParticleRecord* GetParticles() const { return m_particles; }
+    XParticleRecord* GetRecords() const { return m_particles; }
+    const XParticleSlots& GetSlots() const { return m_slots; }
+    XParticleSnapshot GetParticle(int slot) const;
+    void SetParticle(int slot, const XParticleSnapshot& particle);
     int GetSlotCount() const { return m_slotCount; }
     int CountLiving() const;
     bool IsEmitting() const { return m_emitting; }
@@ -162,8 +217,23 @@ public:
     void ForgetManagerList() { m_managerList = nullptr; }
 
 private:
+    // The per-frame pass unless a shadow map is drawn or the emitter waits for the secondary
+    // pass; false when the emitter deleted itself.
+    bool RunPass();
+    bool IsOrthographicInInterface() const;
+    // A bone for a particle by the bone traversal mode, near 'attachBone'; 0 when none fits.
+    int ChooseBone(const XSkeleton& skeleton, int attachBone) const;
     bool CanGiveBirth() const;
-    void GiveBirth(XParticleRecord& particle, float overshoot, bool hidden);
+    XParticleState LoadState(int slot) const;
+    void StoreState(int slot, const XParticleState& particle);
+    void GiveBirth(XParticleState& particle, XParticleRecord& record, float overshoot, bool hidden);
+    void Move(XParticleState& particle, XParticleRecord& record, int index, float dt);
+    // The step of slots [begin, end), each living with a positive life and still living after it, for a definition
+    // with no forces beyond velocity, drag, weight and acceleration, nothing that draws random
+    // numbers or spawns, and nothing attached: the same arithmetic as Move, as straight loops.
+    void MoveRun(int begin, int end, float dt);
+    bool MovesPlainly() const;
+    bool UpdateSlot(XParticleState& particle, XParticleRecord& record, int index, float dt);
     void DrawLifespan();
     void ReleaseArray();
     Vec3 ParentScale() const;
@@ -172,9 +242,21 @@ private:
     XTraitString m_particleName;
     XParticle* m_definition = nullptr;   // shared, owned by the resource manager
     XParticleRecord* m_particles = nullptr;
+    XParticleSlots m_slots;
+    // some slot carries attached systems (since the last reset)
+    bool m_attachedInUse = false;
+    // some slot's tumble angles or rates are not all +0 (since the last reset); while none is,
+    // the tumble step changes nothing and the plain step leaves it out
+    bool m_tumbling = false;
+    // likewise for spin (a rate that is not +0, or an angle of -0) and growth (a growth that is
+    // not +0, or a size below +0, which the step clamps): with a finite step the plain step
+    // leaves them out while clear
+    bool m_spinning = false;
+    bool m_growing = false;
     int m_slotCount = 0;
     int m_upgradeLevel = 0;
     int m_boneTraversal = 0;
+    bool m_proportionalY = false;
     bool m_emitting = true;
     bool m_firstFrame = true;
     bool m_inInterface = false;

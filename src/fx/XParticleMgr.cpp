@@ -1,15 +1,35 @@
 #include "fx/XParticleMgr.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XFile.h"
+#include "core/XFindFile.h"
+#include "core/XMemory.h"
+#include "core/XPath.h"
+#include "core/XResourcePaths.h"
+#include "fx/XParticle.h"
 #include "fx/XParticleEmitter.h"
+#include "resources/XResourceMgr.h"
+#include "scene/XScene.h"
+#include "scene/XSceneHost.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-// The arena's records, made before the program starts and freed at exit.
-XParticleRecord s_records[XParticleArena::kRecordCount];
+// The arena's records and the arrays of their hot fields, made before the program starts
+// and freed at exit.
+constexpr int kRecords = XParticleArena::kRecordCount;
+XParticleRecord s_records[kRecords];
+float s_px[kRecords], s_py[kRecords], s_pz[kRecords];
+float s_vx[kRecords], s_vy[kRecords], s_vz[kRecords];
+float s_life[kRecords], s_age[kRecords];
+float s_spinAngle[kRecords], s_spinRate[kRecords];
+float s_size[kRecords], s_growth[kRecords];
+float s_tumbleAngleX[kRecords], s_tumbleAngleY[kRecords], s_tumbleAngleZ[kRecords];
+float s_tumbleRateX[kRecords], s_tumbleRateY[kRecords], s_tumbleRateZ[kRecords];
+uint8_t s_born[kRecords], s_active[kRecords];
 
 } // namespace
 
@@ -54,6 +74,35 @@ XParticleRecord* XParticleArena::Allocate(int count)
     return nullptr;
 }
 
+XParticleSlots XParticleArena::SlotsOf(const XParticleRecord* first) const
+{
+    XParticleSlots slots;
+    if (!first)
+        return slots;
+    const std::ptrdiff_t i = first - m_records;
+    slots.px = s_px + i;
+    slots.py = s_py + i;
+    slots.pz = s_pz + i;
+    slots.vx = s_vx + i;
+    slots.vy = s_vy + i;
+    slots.vz = s_vz + i;
+    slots.life = s_life + i;
+    slots.age = s_age + i;
+    slots.spinAngle = s_spinAngle + i;
+    slots.spinRate = s_spinRate + i;
+    slots.size = s_size + i;
+    slots.growth = s_growth + i;
+    slots.tumbleAngleX = s_tumbleAngleX + i;
+    slots.tumbleAngleY = s_tumbleAngleY + i;
+    slots.tumbleAngleZ = s_tumbleAngleZ + i;
+    slots.tumbleRateX = s_tumbleRateX + i;
+    slots.tumbleRateY = s_tumbleRateY + i;
+    slots.tumbleRateZ = s_tumbleRateZ + i;
+    slots.born = s_born + i;
+    slots.active = s_active + i;
+    return slots;
+}
+
 void XParticleArena::Free(XParticleRecord* first, int count)
 {
     if (!first || count <= 0)
@@ -85,6 +134,7 @@ XParticleMgr::XParticleMgr()
 
 XParticleMgr::~XParticleMgr()
 {
+    DeleteDefinitions();
     // Emitters still listed outlive the manager only as objects of their scene.
     for (XParticleEmitter* emitter : m_spawned)
         emitter->ForgetManagerList();
@@ -96,6 +146,68 @@ XParticleMgr& XParticleMgr::Instance()
         return *g_pParticleMgr;
     static XParticleMgr fallback;
     return fallback;
+}
+
+void XParticleMgr::DeleteDefinitions()
+{
+    for (XParticle* definition : m_definitions)
+        delete definition;
+    m_definitions.Clear();
+}
+
+bool XParticleMgr::LoadAll()
+{
+    DeleteDefinitions();
+    static const XResourcePathState kDefaultPaths;
+    const XResourcePathState* state = XResourceMgr::GetInstance().GetPathState();
+    XPath folder;
+    if (!GetResourcePath(state ? *state : kDefaultPaths, folder, RESOURCE_PATH_PARTICLES, nullptr,
+                         RESOURCE_SUBFOLDER_MEDIA_PC))
+        return true;
+    XPath pattern = folder;
+    if (!pattern.Append("*.bin"))
+        return true;
+    XFindFile find;
+    for (bool found = find.FindFirst(pattern.GetText()); found; found = find.FindNext()) {
+        if (find.IsDirectory())
+            continue;
+        XPath path = folder;
+        if (!path.Append(find.GetFileName()))
+            continue;
+        auto definition = std::make_unique<XParticle>();
+        bool read = false;
+        try {
+            XFile file;
+            read = file.Open(path.GetText(), true, false) && definition->ReadBinary(file);
+        } catch (QDV_EXCEPTION_TYPE kind) {
+            XScene::Host().ReportException(kind, path.GetText());
+            continue;
+        }
+        if (!read)
+            continue;
+        XString name(find.GetFileName());
+        if (const char* dot = std::strrchr(name.GetText(), '.'))
+            name = XString(name.GetText(), static_cast<int>(dot - name.GetText()));
+        definition->SetName(name.GetText());
+        m_definitions.Add(definition.release());
+    }
+    return true;
+}
+
+void XParticleMgr::GetNames(TArray<XString>& out, NameFilter filter, bool leadingEmpty) const
+{
+    out.Clear();
+    if (leadingEmpty)
+        out.Add(XString(""));
+    for (const XParticle* d : m_definitions) {
+        const bool oneShot = d->oneShot.Get();
+        const bool passes = filter == NAMES_ALL || (filter == NAMES_ONE_SHOT && oneShot) ||
+                            (filter == NAMES_ONE_SHOT_DROPPED && oneShot && d->drop.Get()) ||
+                            (filter == NAMES_ONE_SHOT_DROPPED_DELETED && oneShot && d->drop.Get() &&
+                             d->deleteWhenDone.Get());
+        if (passes)
+            out.Add(XString(d->GetName()));
+    }
 }
 
 void XParticleMgr::CreateBuffers()

@@ -10,13 +10,16 @@
 // block that may be free). Emitters take their whole slot array from it at once.
 
 #include "core/TArray.h"
+#include "core/XString.h"
 #include "core/XVector.h"
 
 #include <cstdint>
 #include <memory>
 
+class XParticle;
 class XParticleEmitter;
 struct XParticleRecord;
+struct XParticleSlots;
 
 // The two vertex layouts of particle quads.
 struct XParticleVertex {
@@ -44,6 +47,8 @@ public:
     // ceil(count / 10) contiguous free blocks, first fit from the hint; null when no run fits
     // or the count is not positive or larger than the arena.
     XParticleRecord* Allocate(int count);
+    // The hot fields' arrays from the record 'first' on.
+    XParticleSlots SlotsOf(const XParticleRecord* first) const;
     void Free(XParticleRecord* first, int count);
     int GetHint() const { return m_hint; }
     int GetUsedBlockCount() const;
@@ -72,6 +77,16 @@ public:
     // tools without an engine).
     static XParticleMgr& Instance();
 
+    // For editing tools (the game loads definitions by name): every "*.bin" of the particles
+    // folder read into a definition named after its file; a file that does not read is
+    // skipped, an engine error reported with its path. Replaces the previous list. True.
+    bool LoadAll();
+    const TArray<XParticle*>& GetDefinitions() const { return m_definitions; }
+    // The names of the listed definitions that pass 'filter', after an empty entry when
+    // 'leadingEmpty' is set.
+    enum NameFilter { NAMES_ALL, NAMES_ONE_SHOT, NAMES_ONE_SHOT_DROPPED, NAMES_ONE_SHOT_DROPPED_DELETED };
+    void GetNames(TArray<XString>& out, NameFilter filter, bool leadingEmpty) const;
+
     // spawned emitters
     void AddSpawnedEmitter(XParticleEmitter* emitter);
     void RemoveSpawnedEmitter(XParticleEmitter* emitter);
@@ -88,6 +103,9 @@ public:
 private:
     void CreateBuffers();
 
+    void DeleteDefinitions();
+
+    TArray<XParticle*> m_definitions;  // owned
     TArray<XParticleEmitter*> m_spawned;
     std::unique_ptr<XParticleVertex[]> m_vertices;
     std::unique_ptr<XParticleVertexNormal[]> m_normalVertices;

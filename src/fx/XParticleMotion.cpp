@@ -38,6 +38,11 @@ float Damping(float drag, float dt)
     return std::pow(1.0f - std::clamp(drag, 0.0f, 1.0f), dt);
 }
 
+bool IsZero(const Vec3& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
 Vec3 Hadamard(const Vec3& a, const Vec3& b)
 {
     return {a.x * b.x, a.y * b.y, a.z * b.z};
@@ -54,9 +59,82 @@ Vec3 RelativePull(const Vec3& toward, float r2, float k)
     return std::isfinite(pull.x) && std::isfinite(pull.y) && std::isfinite(pull.z) ? pull : Vec3();
 }
 
+// The per-frame figures of a plain step (see MoveRun).
+struct PlainForces {
+    float dt, half;
+    float sx, sy, sz;      // the parent's scale
+    float dx, dy, dz;      // drag factors
+    float gx, gy, gz;      // weight times gravity times the step
+    float kx, ky, kz;      // acceleration fade-in weights
+    float ax, ay, az;      // acceleration
+    float tumbleFactor;
+};
+
+// One plain step of n particles, the hot fields in one pass (the arrays as parameters, so that
+// the loop runs on whole vectors).
+void PlainStep(int n, const PlainForces& k, float* __restrict px, float* __restrict py, float* __restrict pz,
+               float* __restrict vx, float* __restrict vy, float* __restrict vz, float* __restrict age,
+               const float* __restrict life)
+{
+    const float dt = k.dt;
+    const float half = k.half;
+    const float sx = k.sx, sy = k.sy, sz = k.sz;
+    const float dx = k.dx, dy = k.dy, dz = k.dz;
+    const float gx = k.gx, gy = k.gy, gz = k.gz;
+    const float kx = k.kx, ky = k.ky, kz = k.kz;
+    const float ax = k.ax, ay = k.ay, az = k.az;
+    for (int i = 0; i < n; ++i) {
+        const float a = age[i] + dt;
+        age[i] = a;
+        const float f = a / life[i];  // every life of a run is positive
+        float x = vx[i];
+        float y = vy[i];
+        float z = vz[i];
+        const float qx = px[i] + x * half * sx;
+        const float qy = py[i] + y * half * sy;
+        const float qz = pz[i] + z * half * sz;
+        x = x * dx + gx;
+        y = y * dy + gy;
+        z = z * dz + gz;
+        x += ((1.0f - kx) * f + kx) * dt * ax;
+        y += ((1.0f - ky) * f + ky) * dt * ay;
+        z += ((1.0f - kz) * f + kz) * dt * az;
+        px[i] = qx + x * half * sx;
+        py[i] = qy + y * half * sy;
+        pz[i] = qz + z * half * sz;
+        vx[i] = x;
+        vy[i] = y;
+        vz[i] = z;
+    }
+}
+
+// Spin and growth of a plain step.
+void PlainSpin(int n, float dt, float* __restrict spin, const float* __restrict spinRate)
+{
+    for (int i = 0; i < n; ++i)
+        spin[i] += dt * spinRate[i];
+}
+
+void PlainGrowth(int n, float dt, float* __restrict size, const float* __restrict growth)
+{
+    for (int i = 0; i < n; ++i) {
+        const float grown = size[i] + dt * growth[i];
+        size[i] = grown < 0.0f ? 0.0f : grown;
+    }
+}
+
+// The tumble of a plain step on one axis.
+void PlainTumble(int n, float dt, float factor, float* __restrict angle, float* __restrict rate)
+{
+    for (int i = 0; i < n; ++i) {
+        rate[i] = rate[i] * factor;
+        angle[i] += rate[i] * dt;
+    }
+}
+
 } // namespace
 
-void XParticleEmitter::MoveParticle(XParticleRecord& p, int index, float dt)
+void XParticleEmitter::Move(XParticleState& p, XParticleRecord& r, int index, float dt)
 {
     const XParticle& d = *m_definition;
     const bool dropped = d.drop.Get();
@@ -251,12 +329,12 @@ void XParticleEmitter::MoveParticle(XParticleRecord& p, int index, float dt)
                 Axis(p.tumbleRates, a) = XParticleRandom::Range(AxisOf(p.tumbleRates, a), AxisOf(t, a));
         }
         if (!d.bounceSystem.Get().IsEmpty()) {
-            const float r = XParticleRandom::Random01();
-            SpawnChild(p, d.bounceSystem.Get().GetText(), hitPoint + bounceVelocity * (0.001f + 0.001f * r),
+            const float u = XParticleRandom::Random01();
+            SpawnChild(p, r, d.bounceSystem.Get().GetText(), hitPoint + bounceVelocity * (0.001f + 0.001f * u),
                        bounceVelocity, bounceDirection);
         }
-        ++p.bounces;
-        if (d.bounceMaxBounces.Get() > 0 && p.bounces >= d.bounceMaxBounces.Get())
+        ++r.bounces;
+        if (d.bounceMaxBounces.Get() > 0 && r.bounces >= d.bounceMaxBounces.Get())
             p.age = p.life;
     }
 
@@ -266,7 +344,7 @@ void XParticleEmitter::MoveParticle(XParticleRecord& p, int index, float dt)
     p.tumbleAngles += p.tumbleRates * dt;
 
     // attached systems follow
-    for (XParticleEmitter* attached : p.attached) {
+    for (XParticleEmitter* attached : r.attached) {
         if (!attached)
             continue;
         Mat4 m;
@@ -275,5 +353,67 @@ void XParticleEmitter::MoveParticle(XParticleRecord& p, int index, float dt)
             m = m * GetWorldMatrix();
         attached->SetTransform(m, false);
         attached->SetInheritedVelocity(p.velocity * d.timeScale.Get());
+    }
+}
+
+bool XParticleEmitter::MovesPlainly() const
+{
+    const XParticle& d = *m_definition;
+    return IsZero(d.spring.Get()) && IsZero(d.spiral.Get()) && IsZero(d.turbulenceAmount.Get()) &&
+           IsZero(d.vectorTurbulenceAmount.Get()) && d.attractor.Get() == PARTICLE_ATTRACTOR_NONE &&
+           !m_attractor && d.bouncePlane.Get() == PARTICLE_BOUNCE_NONE && !m_attachedInUse &&
+           d.deathSystem1.Get().IsEmpty() && d.deathSystem2.Get().IsEmpty() && d.deathSystem3.Get().IsEmpty();
+}
+
+void XParticleEmitter::MoveRun(int begin, int end, float dt)
+{
+    if (begin >= end)
+        return;
+    // Every expression below is Move's for the same particle, term for term, so a particle
+    // takes the same values whichever way it moves.
+    const XParticle& d = *m_definition;
+    const Vec3 scale = GetParent() ? ParentScale() : Vec3(1.0f, 1.0f, 1.0f);
+    // A force that is off becomes its identity, so the loop has no branches: a factor of 1,
+    // and an addend of -0 (x + -0 is x for every x, -0 included).
+    const Vec3 drag = d.drag.Get();
+    const Vec3 dragFactor = IsZero(drag) ? Vec3(1.0f, 1.0f, 1.0f)
+                                         : Vec3(Damping(drag.x, dt), Damping(drag.y, dt), Damping(drag.z, dt));
+    const Vec3 fall = d.weight.Get() != 0.0f ? GetGravity() * (d.weight.Get() * dt) : Vec3(-0.0f, -0.0f, -0.0f);
+    const Vec3 acceleration = d.acceleration.Get();
+    const Vec3 fadeIn = d.accelerationFadeIn.Get();
+    const float tumbleDrag = d.tumbleDrag.Get();
+    PlainForces k;
+    k.dt = dt;
+    k.half = 0.5f * dt;
+    k.sx = scale.x;
+    k.sy = scale.y;
+    k.sz = scale.z;
+    k.dx = dragFactor.x;
+    k.dy = dragFactor.y;
+    k.dz = dragFactor.z;
+    k.gx = fall.x;
+    k.gy = fall.y;
+    k.gz = fall.z;
+    k.kx = 1.0f - fadeIn.x;
+    k.ky = 1.0f - fadeIn.y;
+    k.kz = 1.0f - fadeIn.z;
+    k.ax = acceleration.x;
+    k.ay = acceleration.y;
+    k.az = acceleration.z;
+    k.tumbleFactor = tumbleDrag != 0.0f ? Damping(tumbleDrag, dt) : 1.0f;
+    const XParticleSlots& s = m_slots;
+    const int n = end - begin;
+    const int b = begin;
+    PlainStep(n, k, s.px + b, s.py + b, s.pz + b, s.vx + b, s.vy + b, s.vz + b, s.age + b, s.life + b);
+    // With every rate +0 and no angle or size of -0, a finite step adds +0 and changes nothing.
+    const bool finite = std::isfinite(dt);
+    if (m_spinning || !finite)
+        PlainSpin(n, dt, s.spinAngle + b, s.spinRate + b);
+    if (m_growing || !finite)
+        PlainGrowth(n, dt, s.size + b, s.growth + b);
+    if (m_tumbling || !finite || !std::isfinite(k.tumbleFactor)) {
+        PlainTumble(n, dt, k.tumbleFactor, s.tumbleAngleX + b, s.tumbleRateX + b);
+        PlainTumble(n, dt, k.tumbleFactor, s.tumbleAngleY + b, s.tumbleRateY + b);
+        PlainTumble(n, dt, k.tumbleFactor, s.tumbleAngleZ + b, s.tumbleRateZ + b);
     }
 }

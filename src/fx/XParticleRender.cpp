@@ -7,7 +7,9 @@
 #include "fx/XParticleMgr.h"
 
 #include "core/XGlobalManagers.h"
+#include "anim/XSkeleton.h"
 #include "render/XGraphics.h"
+#include "render/XMeshObject.h"
 #include "render/XRenderItem.h"
 #include "render/XVertexDecl.h"
 #include "scene/XScene.h"
@@ -15,6 +17,7 @@
 #include "scene/XSceneHost.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -78,6 +81,142 @@ uint32_t TileIndex(float k)
     return k > 0.0f && k < 4.0e9f ? static_cast<uint32_t>(k) : 0u;
 }
 
+// The slots a billboard draw takes (game thread only).
+int s_drawn[XParticleMgr::kMaxQuads];
+
+// The inputs and corners of a billboard draw's quads, one array per value.
+struct QuadScratch {
+    static constexpr int kChunk = 128;
+    uint32_t colour[kChunk];
+    float cs[kChunk], sn[kChunk], size[kChunk], stretch[kChunk];
+    float cx[kChunk], cy[kChunk], cz[kChunk];
+    float x0[kChunk], y0[kChunk], z0[kChunk];
+    float x1[kChunk], y1[kChunk], z1[kChunk];
+    float x2[kChunk], y2[kChunk], z2[kChunk];
+    float x3[kChunk], y3[kChunk], z3[kChunk];
+};
+QuadScratch s_quad;
+
+// One axis of the billboard corners: L = (R cs + FR sn + F (F.R (1 - cs))) a size, stretched,
+// W = (U cs + FU sn + F (F.U (1 - cs))) size, and c -+ S(L -+ W) as the quad's vertices take them.
+void BillboardAxis(int n, float a, bool stretched, float r, float fr, float f, float fdr, float u, float fu,
+                   float fdu, float scale, const float* __restrict cs, const float* __restrict sn,
+                   const float* __restrict size, const float* __restrict stretch, const float* __restrict c,
+                   float* __restrict out0, float* __restrict out1, float* __restrict out2, float* __restrict out3)
+{
+    for (int k = 0; k < n; ++k) {
+        float length = (r * cs[k] + fr * sn[k] + f * (fdr * (1.0f - cs[k]))) * (a * size[k]);
+        if (stretched)
+            length = length * stretch[k];
+        const float width = (u * cs[k] + fu * sn[k] + f * (fdu * (1.0f - cs[k]))) * size[k];
+        const float minus = scale * (length - width);
+        const float plus = scale * (length + width);
+        out0[k] = c[k] - minus;
+        out1[k] = c[k] + plus;
+        out2[k] = c[k] - plus;
+        out3[k] = c[k] + minus;
+    }
+}
+
+void BillboardCorners(int n, float a, bool stretched, const Vec3& r, const Vec3& u, const Vec3& f, const Vec3& fr,
+                      float fdr, const Vec3& fu, float fdu, const Vec3& scale)
+{
+    QuadScratch& q = s_quad;
+    BillboardAxis(n, a, stretched, r.x, fr.x, f.x, fdr, u.x, fu.x, fdu, scale.x, q.cs, q.sn, q.size, q.stretch, q.cx,
+                  q.x0, q.x1, q.x2, q.x3);
+    BillboardAxis(n, a, stretched, r.y, fr.y, f.y, fdr, u.y, fu.y, fdu, scale.y, q.cs, q.sn, q.size, q.stretch, q.cy,
+                  q.y0, q.y1, q.y2, q.y3);
+    BillboardAxis(n, a, stretched, r.z, fr.z, f.z, fdr, u.z, fu.z, fdu, scale.z, q.cs, q.sn, q.size, q.stretch, q.cz,
+                  q.z0, q.z1, q.z2, q.z3);
+}
+
+// The vertices of n quads of the scratch in the plain layout.
+void WritePlainVertices(int n, const QuadScratch& q, const XParticleRect& r, XParticleVertex* __restrict out)
+{
+    const float u0 = r.u0, u1 = r.u1, v0 = r.v0, v1 = r.v1;
+    for (int k = 0; k < n; ++k, out += 4) {
+        const uint32_t colour = q.colour[k];
+        out[0] = {q.x0[k], q.y0[k], q.z0[k], colour, u0, v0};
+        out[1] = {q.x1[k], q.y1[k], q.z1[k], colour, u1, v0};
+        out[2] = {q.x2[k], q.y2[k], q.z2[k], colour, u0, v1};
+        out[3] = {q.x3[k], q.y3[k], q.z3[k], colour, u1, v1};
+    }
+}
+
+// The same in the refraction layout, with one normal for every vertex.
+void WriteNormalVertices(int n, const QuadScratch& q, const XParticleRect& r, const Vec3& normal,
+                         XParticleVertexNormal* __restrict out)
+{
+    const float u0 = r.u0, u1 = r.u1, v0 = r.v0, v1 = r.v1;
+    const float nx = normal.x, ny = normal.y, nz = normal.z;
+    for (int k = 0; k < n; ++k, out += 4) {
+        const uint32_t colour = q.colour[k];
+        out[0] = {q.x0[k], q.y0[k], q.z0[k], nx, ny, nz, colour, u0, v0};
+        out[1] = {q.x1[k], q.y1[k], q.z1[k], nx, ny, nz, colour, u1, v0};
+        out[2] = {q.x2[k], q.y2[k], q.z2[k], nx, ny, nz, colour, u0, v1};
+        out[3] = {q.x3[k], q.y3[k], q.z3[k], nx, ny, nz, colour, u1, v1};
+    }
+}
+
+// A particle's colour by its definition: the colour, its blend to the end colour, the fades,
+// the inherited opacity and the tile-blend weight.
+struct ColourRule {
+    ColourRule(const XParticle& d, float inherited)
+        : colour(d.color.Get()), endColour(d.colorEnd.Get()), endUse(d.colorEndUse.Get()),
+          endTime(d.colorEndTime.Get()), fadeIn(d.fadeIn.Get()), fadeInTime(d.fadeInTime.Get()),
+          fadeOut(d.fadeOut.Get()), fadeOutTime(d.fadeOutTime.Get()), inherited(d.opacityInherited.Get()),
+          inheritedOpacity(inherited), tileBlend(d.uvTileBlend.Get()),
+          rgb(ToByte(colour.r) << 16 | ToByte(colour.g) << 8 | ToByte(colour.b))
+    {
+    }
+
+    // 'alpha' is the opacity before it became a byte.
+    uint32_t Colour(float age, float life, float opacity, float blendWeight, bool noBone, float& alpha) const
+    {
+        XColorFloat c = colour;
+        bool blended = false;
+        if (noBone) {
+            alpha = 0.0f;
+        } else if (life >= XParticle::kEndlessLife) {
+            alpha = opacity;
+        } else {
+            const float f = age / life;
+            if (endUse && f > endTime) {
+                const float t = endTime < 1.0f ? (f - endTime) / (1.0f - endTime) : 1.0f;
+                c.r += (endColour.r - c.r) * t;
+                c.g += (endColour.g - c.g) * t;
+                c.b += (endColour.b - c.b) * t;
+                blended = true;
+            }
+            if (fadeIn && f < fadeInTime)
+                alpha = opacity * f / fadeInTime;
+            else if (fadeOut && f > fadeOutTime)
+                alpha = fadeOutTime < 1.0f ? opacity * (1.0f - (f - fadeOutTime) / (1.0f - fadeOutTime)) : 0.0f;
+            else
+                alpha = opacity;
+        }
+        if (inherited)
+            alpha *= inheritedOpacity;
+        if (tileBlend)
+            alpha *= blendWeight;
+        const uint32_t channels = blended ? ToByte(c.r) << 16 | ToByte(c.g) << 8 | ToByte(c.b) : rgb;
+        return ToByte(alpha) << 24 | channels;
+    }
+
+    XColorFloat colour;
+    XColorFloat endColour;
+    bool endUse;
+    float endTime;
+    bool fadeIn;
+    float fadeInTime;
+    bool fadeOut;
+    float fadeOutTime;
+    bool inherited;
+    float inheritedOpacity;
+    bool tileBlend;
+    uint32_t rgb;  // the colour's bytes while it is not blended
+};
+
 } // namespace
 
 Vec3 XParticleEmitter::ParentScale() const
@@ -88,54 +227,30 @@ Vec3 XParticleEmitter::ParentScale() const
     return {m.GetRow(0).Length(), m.GetRow(1).Length(), m.GetRow(2).Length()};
 }
 
-uint32_t XParticleEmitter::ComputeParticleColor(XParticleRecord& p, bool boneTraversal)
+uint32_t XParticleEmitter::ComputeParticleColor(int slot, bool boneTraversal)
 {
-    const XParticle& d = *m_definition;
-    XColorFloat c = d.color.Get();
-    float alpha;
-    if (boneTraversal && p.boneIndex == 0) {
-        alpha = 0.0f;
-    } else if (p.life >= XParticle::kEndlessLife) {
-        alpha = p.opacity;
-    } else {
-        const float f = p.age / p.life;
-        const float endTime = d.colorEndTime.Get();
-        if (d.colorEndUse.Get() && f > endTime) {
-            const float t = endTime < 1.0f ? (f - endTime) / (1.0f - endTime) : 1.0f;
-            const XColorFloat e = d.colorEnd.Get();
-            c.r += (e.r - c.r) * t;
-            c.g += (e.g - c.g) * t;
-            c.b += (e.b - c.b) * t;
-        }
-        const float fadeInTime = d.fadeInTime.Get();
-        const float fadeOutTime = d.fadeOutTime.Get();
-        if (d.fadeIn.Get() && f < fadeInTime)
-            alpha = p.opacity * f / fadeInTime;
-        else if (d.fadeOut.Get() && f > fadeOutTime)
-            alpha = fadeOutTime < 1.0f ? p.opacity * (1.0f - (f - fadeOutTime) / (1.0f - fadeOutTime)) : 0.0f;
-        else
-            alpha = p.opacity;
-    }
-    if (d.opacityInherited.Get())
-        alpha *= m_inheritedOpacity;
-    if (d.uvTileBlend.Get())
-        alpha *= p.tileBlend;
+    XParticleRecord& p = m_particles[slot];
+    const ColourRule rule(*m_definition, m_inheritedOpacity);
+    float alpha = 0.0f;
+    p.colour = rule.Colour(m_slots.age[slot], m_slots.life[slot], p.opacity, p.tileBlend,
+                           boneTraversal && p.boneIndex == 0, alpha);
     for (XParticleEmitter* attached : p.attached)
         if (attached)
             attached->SetInheritedOpacity(alpha);
-    p.colour = ToByte(alpha) << 24 | ToByte(c.r) << 16 | ToByte(c.g) << 8 | ToByte(c.b);
     return p.colour;
 }
 
-XParticleRect XParticleEmitter::GetParticleTileRect(XParticleRecord& p, bool secondDraw)
+XParticleRect XParticleEmitter::GetParticleTileRect(int slot, bool secondDraw)
 {
     const XParticle& d = *m_definition;
+    XParticleRecord& p = m_particles[slot];
     const int nu = d.uvTilesU.Get();
     const int nv = d.uvTilesV.Get();
     if (d.uvRandomTile.Get())
         return TileRect(p.random, nu, nv);
     if (d.uvScaled.Get() && d.uvType.Get() == ANIMUV_TILED) {
-        const float x = p.life > 0.0f ? p.age / p.life : 0.0f;
+        const float life = m_slots.life[slot];
+        const float x = life > 0.0f ? m_slots.age[slot] / life : 0.0f;
         if (d.uvTileBlend.Get()) {
             if (nu <= 1 && nv <= 1) {
                 p.tileBlend = 1.0f;
@@ -162,13 +277,14 @@ bool XParticleEmitter::WriteQuad(const Vec3& c, const Vec3& s, const Vec3& norma
     const float us[4] = {r.u0, r.u1, r.u0, r.u1};
     const float vs[4] = {r.v0, r.v0, r.v1, r.v1};
     const int base = m_writePosition;
-    for (int i = 0; i < 4; ++i) {
-        if (m_normalLayout) {
-            manager.GetNormalVertices()[base + i] = {corners[i].x, corners[i].y, corners[i].z, normal.x, normal.y,
-                                                     normal.z, colour, us[i], vs[i]};
-        } else {
-            manager.GetVertices()[base + i] = {corners[i].x, corners[i].y, corners[i].z, colour, us[i], vs[i]};
-        }
+    if (m_normalLayout) {
+        XParticleVertexNormal* out = manager.GetNormalVertices() + base;
+        for (int i = 0; i < 4; ++i)
+            out[i] = {corners[i].x, corners[i].y, corners[i].z, normal.x, normal.y, normal.z, colour, us[i], vs[i]};
+    } else {
+        XParticleVertex* out = manager.GetVertices() + base;
+        for (int i = 0; i < 4; ++i)
+            out[i] = {corners[i].x, corners[i].y, corners[i].z, colour, us[i], vs[i]};
     }
     ++m_quadCount;
     m_writePosition += 4;
@@ -247,37 +363,119 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
     const Vec3 flatA = Normal(Cross(flatD, Normal(g)));
     const Vec3 flatB = Normal(Cross(flatD, flatA));
     const Vec3 origin = dropped ? GetPosition() : Vec3();
+    const XMeshObject* parentMesh = boneTraversal && GetParent() ? GetParent()->GetMeshObject() : nullptr;
+    const XSkeleton* boneSkeleton = parentMesh ? parentMesh->GetSkeleton() : nullptr;
     m_kiteSignSet = false;
 
+    // The billboard's turn about the view direction: the cross and dot products with the
+    // axes are the same for every particle.
+    const Vec3 forwardRight = Cross(forward, right);
+    const float forwardDotRight = Dot(forward, right);
+    const Vec3 forwardUp = Cross(forward, up);
+    const float forwardDotUp = Dot(forward, up);
+    const bool blendShared = d.uvTileBlend.Get() && !d.uvScaled.Get();
+    const XParticleSlots& slots = m_slots;
+
+    if (orient == PARTICLE_ORIENT_BILLBOARD && !d.spherical.Get() && !perParticle && !boneTraversal &&
+        !m_attachedInUse) {
+        // The common case in one tight loop: the same figures as the loop below, with the
+        // colour's rule taken once.
+        const ColourRule rule(d, m_inheritedOpacity);
+        XParticleMgr& manager = XParticleMgr::Instance();
+        XParticleVertex* const plain = manager.GetVertices();
+        XParticleVertexNormal* const withNormal = manager.GetNormalVertices();
+        const bool normalLayout = m_normalLayout;
+        // the slots drawn, then their colours, then their quads: short loops that keep the
+        // processor busy (the colour's divisions of one particle overlap the next one's)
+        // The slots drawn, then in chunks that stay in the first-level cache: their colours,
+        // the spin's cosine and sine, size and centre of each quad, one array each, the corners
+        // from them on whole vectors, and the vertices.
+        int quads = 0;
+        for (int i = 0; i < m_slotCount && quads < XParticleMgr::kMaxQuads; ++i)
+            if (slots.IsLiving(i))
+                s_drawn[quads++] = i;
+        QuadScratch& q = s_quad;
+        const XParticleRect& r = shared;
+        for (int first = 0; first < quads; first += QuadScratch::kChunk) {
+            const int n = std::min(QuadScratch::kChunk, quads - first);
+            for (int k = 0; k < n; ++k) {
+                const int i = s_drawn[first + k];
+                XParticleRecord& p = m_particles[i];
+                if (blendShared)
+                    p.tileBlend = w;
+                float alpha = 0.0f;
+                p.colour = rule.Colour(slots.age[i], slots.life[i], p.opacity, p.tileBlend, false, alpha);
+                q.colour[k] = p.colour;
+                const float spinAngle = slots.spinAngle[i];
+                if (!p.spinDrawn || std::bit_cast<uint32_t>(p.drawnSpin) != std::bit_cast<uint32_t>(spinAngle)) {
+                    p.spinDrawn = true;
+                    p.drawnSpin = spinAngle;
+                    p.spinCos = std::cos(spinAngle);
+                    p.spinSin = std::sin(spinAngle);
+                }
+                q.cs[k] = p.spinCos;
+                q.sn[k] = p.spinSin;
+                q.size[k] = slots.size[i];
+                q.stretch[k] = vf > 0.0f ? Vec3(slots.vx[i], slots.vy[i], slots.vz[i]).Length() * vf : 1.0f;
+                q.cx[k] = slots.px[i];
+                q.cy[k] = slots.py[i];
+                q.cz[k] = slots.pz[i];
+            }
+            BillboardCorners(n, a, vf > 0.0f, right, up, forward, forwardRight, forwardDotRight, forwardUp,
+                             forwardDotUp, s);
+            if (normalLayout)
+                WriteNormalVertices(n, q, r, forward, withNormal + 4 * first);
+            else
+                WritePlainVertices(n, q, r, plain + 4 * first);
+        }
+        m_quadCount = quads;
+        m_writePosition = 4 * quads;
+        return m_quadCount;
+    }
+
     for (int i = 0; i < m_slotCount; ++i) {
-        XParticleRecord& p = m_particles[i];
-        if (!p.IsLiving())
+        if (!slots.IsLiving(i))
             continue;
-        const Vec3 c = boneTraversal ? p.bonePosition : p.position;
-        const float size = p.size;
+        // Past the last quad nothing is written; only attached systems still want the opacity.
+        if (m_quadCount >= XParticleMgr::kMaxQuads && !m_attachedInUse)
+            break;
+        XParticleRecord& p = m_particles[i];
+        const Vec3 position(slots.px[i], slots.py[i], slots.pz[i]);
+        const Vec3 velocity(slots.vx[i], slots.vy[i], slots.vz[i]);
+        const float spinAngle = slots.spinAngle[i];
+        const Vec3 c = boneTraversal ? p.bonePosition : position;
+        const float size = slots.size[i];
         Vec3 length;
         Vec3 width;
         Vec3 normal;
         if (orient == PARTICLE_ORIENT_VELOCITY) {
-            const Vec3 dir = IsDegenerate(p.velocity) ? Vec3(0.0f, 0.0f, 1.0f) : Normal(p.velocity);
+            const Vec3 dir = IsDegenerate(velocity) ? Vec3(0.0f, 0.0f, 1.0f) : Normal(velocity);
             length = dir * (a * size);
             width = Normal(Cross(dir, c - eye)) * size;
             normal = Normal(Cross(dir, width));
         } else if (d.spherical.Get()) {
             const Vec3 l = dropped ? c - GetPosition() : c;
-            const Vec3 u = Normal(RotateAbout(Vec3(l.y, -l.x, 0.0f), l, p.spinAngle));
+            const Vec3 u = Normal(RotateAbout(Vec3(l.y, -l.x, 0.0f), l, spinAngle));
             length = u * (a * size);
             width = Normal(Cross(l, u)) * size;
             normal = Normal(Cross(length, width));
         } else if (orient == PARTICLE_ORIENT_BILLBOARD) {
-            const float c = std::cos(p.spinAngle);
-            const float sn = std::sin(p.spinAngle);
-            length = RotateAbout(right, forward, c, sn) * (a * size);
-            width = RotateAbout(up, forward, c, sn) * size;
+            // A spin that has not moved since the last draw keeps its cosine and sine.
+            if (!p.spinDrawn || std::bit_cast<uint32_t>(p.drawnSpin) != std::bit_cast<uint32_t>(spinAngle)) {
+                p.spinDrawn = true;
+                p.drawnSpin = spinAngle;
+                p.spinCos = std::cos(spinAngle);
+                p.spinSin = std::sin(spinAngle);
+            }
+            const float cs = p.spinCos;
+            const float sn = p.spinSin;
+            length = (right * cs + forwardRight * sn + forward * (forwardDotRight * (1.0f - cs))) * (a * size);
+            width = (up * cs + forwardUp * sn + forward * (forwardDotUp * (1.0f - cs))) * size;
             normal = forward;
         } else if (orient == PARTICLE_ORIENT_FAN || orient == PARTICLE_ORIENT_KITE ||
                    orient == PARTICLE_ORIENT_CYLINDER) {
-            const Vec3 r = c - origin;
+            // With bone traversal on a skeleton the quads point away from their own bones.
+            const Vec3 r = c - (boneSkeleton ? boneSkeleton->GetBonePosition(p.boneIndex) : origin);
             const Vec3 m = IsDegenerate(r) ? Vec3(0.0f, 0.0f, 1.0f) : Normal(r);
             if (orient == PARTICLE_ORIENT_FAN) {
                 length = m * (a * size);
@@ -295,20 +493,20 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
             normal = Normal(Cross(length, width));
         } else {
             Mat4 m;
-            m.MakeRotationYawPitchRoll(p.flatAngles.x + p.tumbleAngles.x, p.flatAngles.y + p.tumbleAngles.y,
-                                       p.flatAngles.z + p.tumbleAngles.z);
+            m.MakeRotationYawPitchRoll(p.flatAngles.x + slots.tumbleAngleX[i], p.flatAngles.y + slots.tumbleAngleY[i],
+                                       p.flatAngles.z + slots.tumbleAngleZ[i]);
             length = Vec3TransformNormal(flatA * (a * size), m);
             width = Vec3TransformNormal(flatB * size, m);
             normal = Normal(Cross(length, width));
         }
         if (vf > 0.0f)
-            length = length * (p.velocity.Length() * vf);
+            length = length * (velocity.Length() * vf);
         XParticleRect rect = shared;
         if (perParticle)
-            rect = GetParticleTileRect(p, false);
-        else if (d.uvTileBlend.Get() && !d.uvScaled.Get())
+            rect = GetParticleTileRect(i, false);
+        else if (blendShared)
             p.tileBlend = w;
-        const uint32_t colour = ComputeParticleColor(p, boneTraversal);
+        const uint32_t colour = ComputeParticleColor(i, boneTraversal);
         WriteQuad(c, s, normal, length + width, length - width, colour, rect);
     }
     return m_quadCount;
@@ -337,6 +535,7 @@ void XParticleEmitter::Render(XRenderItem* item, int pass)
         s.alphaRef = d.alphaRef.Get();
         s.refraction = m_normalLayout;
         s.noFog = m_inInterface;
+        s.proportionalY = m_proportionalY;
         s.glowEnable = d.glowEnable.Get();
         s.glowOnly = d.glowOnly.Get();
         s.glowOcclusion = d.glowOcclusion.Get();
@@ -357,13 +556,13 @@ void XParticleEmitter::Render(XRenderItem* item, int pass)
         m_writePosition = 0;
         int rewritten = 0;
         for (int i = 0; i < m_slotCount && rewritten < written; ++i) {
-            XParticleRecord& p = m_particles[i];
-            if (!p.IsLiving())
+            if (!m_slots.IsLiving(i))
                 continue;
+            XParticleRecord& p = m_particles[i];
             const float w2 = 1.0f - p.tileBlend;
-            XParticleRect rect = perParticle ? GetParticleTileRect(p, true) : d.GetUVAnimation().tileRect;
+            XParticleRect rect = perParticle ? GetParticleTileRect(i, true) : d.GetUVAnimation().tileRect;
             p.tileBlend = w2;
-            const uint32_t colour = ComputeParticleColor(p, m_boneTraversal != 0);
+            const uint32_t colour = ComputeParticleColor(i, m_boneTraversal != 0);
             if (!d.uvScaled.Get())
                 rect = next;
             RewriteQuad(colour, rect);

@@ -1,6 +1,7 @@
 #include "fx/XPostProcessMgr.h"
 
 #include "core/XTrace.h"
+#include "fx/XEffect_ParticleSystem.h"
 #include "fx/XShadowMap.h"
 #include "scene/XLight.h"
 #include "scene/XScene.h"
@@ -46,6 +47,7 @@ void XPostProcessMgr::Create()
     m_fakeHdr->Init();
     m_glow.Reset(new XGlow);
     m_glow->Init();
+    XEffect_ParticleSystem::Copy().Create();
     m_created = true;
     for (bool& traced : m_tracedMaps)
         traced = false;
@@ -68,6 +70,7 @@ void XPostProcessMgr::Release()
     drop(m_depthOfField);
     drop(m_fakeHdr);
     drop(m_glow);
+    XEffect_ParticleSystem::Copy().Release();
     m_created = false;
 }
 

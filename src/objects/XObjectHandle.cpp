@@ -13,3 +13,8 @@ XSceneObject* XObjectHandle::Resolve() const
 {
     return g_pObjectRegistry ? g_pObjectRegistry->Resolve(*this) : nullptr;
 }
+
+XFileObjectTyped* XObjectHandle::ResolveTyped() const
+{
+    return g_pObjectRegistry ? g_pObjectRegistry->ResolveTyped(*this) : nullptr;
+}

@@ -24,6 +24,8 @@ public:
     static XObjectHandle Of(const XSceneObject* object);
     // The object, or null when the handle is null or its object was destroyed.
     XSceneObject* Resolve() const;
+    // The joined object that is not a scene object (XObjectRegistry::JoinTyped), or null.
+    XFileObjectTyped* ResolveTyped() const;
     // Resolve, when the object is of kind T; null otherwise.
     template <class T>
     T* ResolveAs() const

@@ -23,6 +23,39 @@ XObjectHandle XObjectRegistry::Join(XSceneObject* object)
 {
     if (!object)
         return {};
+    const XObjectHandle handle = TakeId();
+    m_slots[static_cast<int>(handle.GetId() - 1)].object = object;
+    ++m_objectCount;
+    return handle;
+}
+
+XObjectHandle XObjectRegistry::JoinTyped(XFileObjectTyped* object)
+{
+    if (!object)
+        return {};
+    const XObjectHandle handle = TakeId();
+    m_slots[static_cast<int>(handle.GetId() - 1)].typed = object;
+    return handle;
+}
+
+void XObjectRegistry::LeaveTyped(XFileObjectTyped* object, XObjectHandle handle)
+{
+    if (!object || ResolveTyped(handle) != object)
+        return;
+    m_slots[static_cast<int>(handle.GetId() - 1)].typed = nullptr;
+    FreeId(handle.GetId());
+}
+
+XFileObjectTyped* XObjectRegistry::ResolveTyped(XObjectHandle handle) const
+{
+    if (handle.IsNull() || handle.GetId() > static_cast<uint32_t>(m_slots.GetCount()))
+        return nullptr;
+    const Slot& slot = m_slots[static_cast<int>(handle.GetId() - 1)];
+    return slot.generation == handle.GetGeneration() ? slot.typed : nullptr;
+}
+
+XObjectHandle XObjectRegistry::TakeId()
+{
     uint32_t id = m_firstFree;
     if (id) {
         m_firstFree = m_slots[static_cast<int>(id - 1)].nextFree;
@@ -31,22 +64,25 @@ XObjectHandle XObjectRegistry::Join(XSceneObject* object)
         id = static_cast<uint32_t>(m_slots.GetCount());
     }
     Slot& slot = m_slots[static_cast<int>(id - 1)];
-    slot.object = object;
     slot.nextFree = 0;
-    ++m_objectCount;
     return XObjectHandle(id, slot.generation);
+}
+
+void XObjectRegistry::FreeId(uint32_t id)
+{
+    Slot& slot = m_slots[static_cast<int>(id - 1)];
+    if (++slot.generation == 0)
+        slot.generation = 1;
+    slot.nextFree = m_firstFree;
+    m_firstFree = id;
 }
 
 void XObjectRegistry::Leave(XSceneObject* object, XObjectHandle handle)
 {
     if (!object || Resolve(handle) != object)
         return;
-    Slot& slot = m_slots[static_cast<int>(handle.GetId() - 1)];
-    slot.object = nullptr;
-    if (++slot.generation == 0)
-        slot.generation = 1;
-    slot.nextFree = m_firstFree;
-    m_firstFree = handle.GetId();
+    m_slots[static_cast<int>(handle.GetId() - 1)].object = nullptr;
+    FreeId(handle.GetId());
     --m_objectCount;
 }
 

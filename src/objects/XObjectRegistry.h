@@ -26,9 +26,15 @@ public:
 
     // handles
     XObjectHandle Join(XSceneObject* object);
+
     // Nothing for a handle that is not the object's own.
     void Leave(XSceneObject* object, XObjectHandle handle);
     XSceneObject* Resolve(XObjectHandle handle) const;
+    // Objects that are not scene objects but reach scripts (particle definitions) take ids of
+    // the same table; Resolve answers null for them. They do not count as objects.
+    XObjectHandle JoinTyped(XFileObjectTyped* object);
+    void LeaveTyped(XFileObjectTyped* object, XObjectHandle handle);
+    XFileObjectTyped* ResolveTyped(XObjectHandle handle) const;
     int GetObjectCount() const { return m_objectCount; }
     // Every live object's id and frame state (XSceneObject::AddFrameState), in id order.
     void AddFrameState(XFrameHasher& hasher) const;
@@ -44,9 +50,13 @@ public:
 private:
     struct Slot {
         XSceneObject* object = nullptr;
+        XFileObjectTyped* typed = nullptr;  // a joined object that is not a scene object
         uint32_t generation = 1;
         uint32_t nextFree = 0;   // the next free id when this one is free
     };
+
+    XObjectHandle TakeId();
+    void FreeId(uint32_t id);
 
     TArray<Slot> m_slots;        // id - 1
     uint32_t m_firstFree = 0;    // 0: none

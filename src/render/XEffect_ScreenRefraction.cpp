@@ -207,6 +207,8 @@ GfxBaseTexture* XEffect_ScreenRefraction::GetTarget(int index)
 
 bool XEffect_ScreenRefraction::IsCapturing() { return s_targets.capturing; }
 
+GfxBaseTexture* XEffect_ScreenRefraction::GetWhiteTexture() { return s_targets.white; }
+
 int XEffect_ScreenRefraction::LightingPassCount(int lights)
 {
     return lights <= 2 ? 1 : (lights + 1) / 4 + 1;

@@ -84,6 +84,8 @@ public:
     static void ReleaseTargets();
     // What the copies are: 0 the scene, 1 the lit refraction, 2 the displacement.
     static GfxBaseTexture* GetTarget(int index);
+    // The constant white 4 x 4 texture that stands for depth where none is read.
+    static GfxBaseTexture* GetWhiteTexture();
     // Lighting passes for 'lights' lights in the capture step (without the fog pass).
     static int LightingPassCount(int lights);
 

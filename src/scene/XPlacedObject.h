@@ -87,6 +87,9 @@ public:
     // "Shadows.Shadow Receiver"
     bool ReceivesShadows() const { return m_receivesShadows; }
     bool IsMoveable() const { return m_moveable; }
+    // Drawn again in the scene's secondary pass, after the depth is cleared (weapons set it).
+    bool IsDeferredDraw() const { return m_deferredDraw; }
+    void SetDeferredDraw(bool deferred) { m_deferredDraw = deferred; }
     void SetMoveable(bool moveable) { m_moveable = moveable; }
     virtual void Teleport(const Mat4& matrix);
     virtual void OnTransformChanged(bool /*flag*/) {}
@@ -296,6 +299,7 @@ protected:
 private:
     // run-time state, not saved
     Mat4 m_startMatrix;
+    bool m_deferredDraw = false;
     bool m_initialVisible = true;
     bool m_initialVisibleTaken = false;   // post-load ran: objects made in code keep theirs
     TAutoPtr<Mat4> m_localOffset;

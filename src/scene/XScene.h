@@ -187,6 +187,8 @@ public:
     XSceneDrawQueues& GetQueues() { return m_queues; }
     void DoDrawScene();
     void DrawDeferredItem(XRenderItem* record, int pass);
+    // The late overlay's records into their sorted list, far to near.
+    void SortDeferredDraws();
     // A HUD manager or a menu screen; anything else answers false and draws nothing. True when
     // a HUD dialog was drawn.
     bool DrawScreen(XSceneObject* screen);

@@ -51,6 +51,8 @@ void XSceneDrawQueues::ClearAll()
     sortedOpaque.Clear();
     sortedSmall.Clear();
     secondary.Clear();
+    overlay.Clear();
+    sortedOverlay.Clear();
 }
 
 XRenderItem& XSceneDrawQueues::Add(const XRenderItem& item)

@@ -22,6 +22,10 @@ struct XSceneDrawQueues {
     TArray<XRenderItem> small;
     TArray<XRenderItem> blended;
     TArray<XRenderItem> deferred;
+    // what an object drawn in the late overlay phase queues for itself (a HUD object's
+    // draw empties it, fills it, sorts it and draws it at once)
+    TArray<XRenderItem> overlay;
+    TArray<XRenderItem*> sortedOverlay;
     TArray<XRenderItem*> sortedBlended;
     TArray<XRenderItem*> sortedOpaque;
     TArray<XRenderItem*> sortedSmall;

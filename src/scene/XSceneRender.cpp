@@ -167,6 +167,11 @@ void XScene::DrawDeferredItem(XRenderItem* record, int pass)
         g_pGraphics->SetTexture(1, nullptr);
 }
 
+void XScene::SortDeferredDraws()
+{
+    XSceneDrawQueues::SortBlended(m_queues.overlay, m_queues.sortedOverlay);
+}
+
 void XScene::RunSecondaryPass()
 {
     m_secondaryPass = true;

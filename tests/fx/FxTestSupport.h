@@ -12,6 +12,7 @@
 #include "resources/XResourceHandlerBase.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceMgr.h"
+#include "scene/XSceneCamera.h"
 #include "scene/XSceneTypes.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,21 @@ private:
     std::map<std::string, ParticleSetup>* m_setups;
 };
 
+// Looks along +y from (0, -10, 0): right +x, up +z.
+class FixedCamera : public XSceneCamera {
+public:
+    Vec3 GetPosition() const override { return {0, -10, 0}; }
+    Vec3 GetEyePosition() const override { return {0, -10, 0}; }
+    float GetHeading() const override { return 0.0f; }
+    Vec3 GetViewAxis(int index) const override { return index == 0 ? Vec3(1, 0, 0) : Vec3(0, 0, 1); }
+    Vec3 GetViewReferencePoint() const override { return {0, 0, 0}; }
+    bool GetFrustumPlanes(Plane (&)[kSidePlaneCount], Plane&) const override { return false; }
+    const Mat4& GetViewProjection() const override { return m_viewProjection; }
+
+private:
+    Mat4 m_viewProjection;
+};
+
 class ParticleTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -95,7 +111,7 @@ protected:
     {
         int born = 0;
         for (int i = 0; i < emitter.GetSlotCount(); ++i)
-            born += emitter.GetParticles()[i].born ? 1 : 0;
+            born += emitter.GetSlots().born[i] ? 1 : 0;
         return born;
     }
 

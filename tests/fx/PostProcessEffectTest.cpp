@@ -3,6 +3,7 @@
 // and a back buffer too small for the reduced targets.
 
 #include "PostProcessTestSupport.h"
+#include "fx/XEffect_ParticleSystem.h"
 #include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,21 @@ TEST(PostProcessEffect, GlowDrawsTheGlowListThenTwoBloomsAndTheCombine)
     device.ResetCounts();
     glow.PostProcess(scene, 3.0f, 0.5f, 0.0f);
     EXPECT_EQ(device.DrawCount(), 0u);
+}
+
+TEST(PostProcessEffect, TheParticleCopyComesAndGoesWithTheDevicesEffects)
+{
+    NullGraphics graphics(1280, 720);
+    ASSERT_TRUE(graphics.Created());
+    {
+        PostProcessPasses set;
+        GfxTexture* copy = XEffect_ParticleSystem::Copy().GetTexture();
+        ASSERT_NE(copy, nullptr);
+        uint32_t w = 0, h = 0;
+        Size(copy, w, h);
+        EXPECT_EQ(w, 1280u);
+        EXPECT_EQ(h, 720u);
+        EXPECT_TRUE(XEffect_ParticleSystem::Copy().Take());
+    }
+    EXPECT_EQ(XEffect_ParticleSystem::Copy().GetTexture(), nullptr);
 }

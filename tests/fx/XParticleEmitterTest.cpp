@@ -115,7 +115,7 @@ TEST_F(ParticleTest, StartSpreadOutBeginsFullAndPreAged)
     Step(*emitter, 1, 0.01f);
     EXPECT_EQ(emitter->CountLiving(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(emitter->GetParticles()[i].age, i * 0.5f, 0.02f) << i;
+        EXPECT_NEAR(emitter->GetSlots().age[i], i * 0.5f, 0.02f) << i;
 }
 
 TEST_F(ParticleTest, ADeathCascadeFiresOnceWhenTheAgeCrossesItsTime)
@@ -259,11 +259,11 @@ TEST_F(ParticleTest, SpawnedEmittersGoWithTheAreaChange)
     ASSERT_NE(emitter, nullptr);
     Step(*emitter, 1, 0.1f);
     EXPECT_EQ(XParticleMgr::Instance().GetSpawnedEmitters().GetCount(), 4);
-    EXPECT_EQ(emitter->GetParticles()[0].attached[0]->GetParent(), emitter);
+    EXPECT_EQ(emitter->GetRecords()[0].attached[0]->GetParent(), emitter);
     XParticleMgr::Instance().DeleteSpawnedEmitters();
     EXPECT_EQ(XParticleMgr::Instance().GetSpawnedEmitters().GetCount(), 0);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(emitter->GetParticles()[i].attached[0], nullptr);
+        EXPECT_EQ(emitter->GetRecords()[i].attached[0], nullptr);
     Step(*emitter, 3, 0.1f);
 }
 

@@ -6,6 +6,7 @@
 #include "support/MathExpect.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -28,7 +29,7 @@ constexpr float kG = 32.152233f;
 class ParticleMotion : public ParticleTest {
 protected:
     // A moved copy of a particle of the definition (one slot, at the origin, dropped).
-    XParticleRecord Move(const MotionCase& c)
+    XParticleSnapshot Move(const MotionCase& c)
     {
         Define(c.name, [&](XParticle& d) {
             d.timeScale = 1.0f;
@@ -38,15 +39,17 @@ protected:
         });
         XParticleEmitter* emitter = Spawn(c.name);
         EXPECT_NE(emitter, nullptr) << c.name;
-        XParticleRecord p;
+        XParticleSnapshot p;
         p.position = c.position;
         p.velocity = c.velocity;
         p.life = 1.0f;
         p.age = c.age;
         p.born = p.active = true;
-        if (emitter)
-            emitter->MoveParticle(p, 0, c.dt);
-        return p;
+        if (!emitter)
+            return p;
+        emitter->SetParticle(0, p);
+        emitter->MoveParticle(0, 0, c.dt);
+        return emitter->GetParticle(0);
     }
 };
 
@@ -113,7 +116,7 @@ TEST_F(ParticleMotion, EachForceAloneOverOneStep)
          {0, 0, 0.1f}, {0, 0, -10}, 0, 0.1f, {0, 0, 0.9f}, {0, 0, 5}},
     };
     for (const MotionCase& c : cases) {
-        const XParticleRecord p = Move(c);
+        const XParticleSnapshot p = Move(c);
         EXPECT_TRUE(Vec3Near(p.position, c.expectedPosition, 1e-4f)) << c.name;
         EXPECT_TRUE(Vec3Near(p.velocity, c.expectedVelocity, 1e-4f)) << c.name;
     }
@@ -126,7 +129,7 @@ TEST_F(ParticleMotion, MaxBouncesEndsTheLifeAtTheBounce)
                      d.bounceMaxBounces = 1;
                  },
                  {0, 0, 0.1f}, {0, 0, -10}, 0.2f, 0.1f, {}, {}};
-    const XParticleRecord p = Move(c);
+    const XParticleSnapshot p = Move(c);
     EXPECT_EQ(p.bounces, 1);
     EXPECT_EQ(p.age, p.life);
 }
@@ -140,11 +143,13 @@ TEST_F(ParticleMotion, WeightFallsAtGravityForManySteps)
     });
     XParticleEmitter* emitter = Spawn("Falling");
     ASSERT_NE(emitter, nullptr);
-    XParticleRecord p;
+    XParticleSnapshot p;
     p.life = 10.0f;
     p.born = p.active = true;
+    emitter->SetParticle(0, p);
     for (int i = 0; i < 10; ++i)
-        emitter->MoveParticle(p, 0, 0.1f);
+        emitter->MoveParticle(0, 0, 0.1f);
+    p = emitter->GetParticle(0);
     // the half-step rule integrates constant acceleration exactly: z = -g t^2 / 2
     EXPECT_NEAR(p.position.z, -0.5f * kG * 1.0f, 1e-3f);
     EXPECT_NEAR(p.velocity.z, -kG, 1e-3f);
@@ -158,16 +163,91 @@ TEST_F(ParticleMotion, SpinGrowthAndTumble)
     });
     XParticleEmitter* emitter = Spawn("Spinning");
     ASSERT_NE(emitter, nullptr);
-    XParticleRecord p;
+    XParticleSnapshot p;
     p.life = 1.0f;
     p.born = p.active = true;
     p.spinRate = 2.0f;
     p.size = 0.1f;
     p.growth = -1.0f;
     p.tumbleRates = Vec3(4, 0, 0);
-    emitter->MoveParticle(p, 0, 0.5f);
+    emitter->SetParticle(0, p);
+    emitter->MoveParticle(0, 0, 0.5f);
+    p = emitter->GetParticle(0);
     EXPECT_FLOAT_EQ(p.spinAngle, 1.0f);
     EXPECT_EQ(p.size, 0.0f);  // never below 0
     EXPECT_FLOAT_EQ(p.tumbleRates.x, 2.0f);  // 4 (1 - 0.75)^0.5
     EXPECT_FLOAT_EQ(p.tumbleAngles.x, 1.0f);
+}
+
+// Systems with nothing beyond velocity, drag, weight, acceleration, spin, growth and tumble
+// step their living particles a run of slots at a time; an attractor that does not pull sends
+// every slot through the one-at-a-time step instead. Both must give the same bits.
+TEST_F(ParticleMotion, RunsOfSlotsStepAsOneSlotAtATime)
+{
+    struct Case {
+        const char* name;
+        ParticleSetup setup;
+    };
+    const std::vector<Case> cases = {
+        {"Forces", [](XParticle& d) {
+             d.weight = 0.5f;
+             d.drag = Vec3(0.2f, 0.0f, 0.7f);
+             d.acceleration = Vec3(1.0f, -2.0f, 3.0f);
+             d.accelerationFadeIn = Vec3(0.5f, 1.0f, 0.0f);
+             d.velocity = Vec3(0.0f, 0.0f, 5.0f);
+             d.velocitySpread = Vec3(2.0f, 2.0f, 2.0f);
+         }},
+        {"SpinGrowTumble", [](XParticle& d) {
+             d.spin = 1.0f;
+             d.spinSpread = 2.0f;
+             d.size = 0.2f;
+             d.sizeSpread = 0.5f;  // some births below 0, clamped by the first step
+             d.grow = -0.1f;
+             d.tumble = Vec3(1.0f, 0.0f, 2.0f);
+             d.tumbleSpread = Vec3(0.5f, 0.5f, 0.5f);
+             d.tumbleDrag = 0.3f;
+         }},
+        {"Births", [](XParticle& d) {
+             d.lifespan = 0.4f;
+             d.lifespanSpread = 0.2f;
+             d.weight = 1.0f;
+             d.oneShot = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        Define(c.name, [&](XParticle& d) {
+            d.timeScale = 1.0f;
+            d.spawnCount = 37;
+            c.setup(d);
+        });
+        Define("Marker", [](XParticle& d) { d.spawnCount = 1; });
+        XParticleEmitter* marker = Spawn("Marker");
+        ASSERT_NE(marker, nullptr);
+        std::vector<std::vector<XParticleSnapshot>> runs;
+        for (int run = 0; run < 2; ++run) {
+            FastRandom::s_state = 4242u;
+            SetNextRandomState(99u);
+            XParticleEmitter* emitter = Spawn(c.name);
+            ASSERT_NE(emitter, nullptr) << c.name;
+            if (run == 1)
+                emitter->SetAttractor(marker, 0, 0.0f);
+            for (int frame = 0; frame < 45; ++frame)
+                emitter->RunFrame(1.0f / 30.0f, nullptr);
+            std::vector<XParticleSnapshot> slots;
+            for (int i = 0; i < emitter->GetSlotCount(); ++i)
+                slots.push_back(emitter->GetParticle(i));
+            runs.push_back(slots);
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        for (size_t i = 0; i < runs[0].size(); ++i) {
+            const XParticleSnapshot& a = runs[0][i];
+            const XParticleSnapshot& b = runs[1][i];
+            const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+            EXPECT_TRUE(same(a.position, b.position) && same(a.velocity, b.velocity) && same(a.age, b.age) &&
+                        same(a.life, b.life) && same(a.size, b.size) && same(a.spinAngle, b.spinAngle) &&
+                        same(a.tumbleAngles, b.tumbleAngles) && same(a.tumbleRates, b.tumbleRates) &&
+                        a.born == b.born && a.active == b.active)
+                << c.name << " slot " << i;
+        }
+    }
 }

@@ -42,13 +42,13 @@ struct OneParticle {
         emitter.SetTransform(placement, false);
         emitter.SetDefinition(&definition);
         emitter.ResetParticles();
-        XParticleRecord& p = emitter.GetParticles()[0];
-        p = XParticleRecord();
+        XParticleSnapshot p;
         p.born = p.active = true;
         p.life = 1.0f;
         p.size = size;
         p.opacity = 1.0f;
         p.position = at;
+        emitter.SetParticle(0, p);
     }
     ~OneParticle() { emitter.Deactivate(); }
 

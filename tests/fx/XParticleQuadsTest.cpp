@@ -2,27 +2,11 @@
 // 2048-quad limit, colours with fades and the tile rectangles.
 #include "FxTestSupport.h"
 
-#include "scene/XSceneCamera.h"
 #include "support/MathExpect.h"
 
 #include <vector>
 
 namespace {
-
-// Looks along +y from (0, -10, 0): right +x, up +z.
-class FixedCamera : public XSceneCamera {
-public:
-    Vec3 GetPosition() const override { return {0, -10, 0}; }
-    Vec3 GetEyePosition() const override { return {0, -10, 0}; }
-    float GetHeading() const override { return 0.0f; }
-    Vec3 GetViewAxis(int index) const override { return index == 0 ? Vec3(1, 0, 0) : Vec3(0, 0, 1); }
-    Vec3 GetViewReferencePoint() const override { return {0, 0, 0}; }
-    bool GetFrustumPlanes(Plane (&)[kSidePlaneCount], Plane&) const override { return false; }
-    const Mat4& GetViewProjection() const override { return m_viewProjection; }
-
-private:
-    Mat4 m_viewProjection;
-};
 
 Vec3 Corner(int vertex)
 {
@@ -45,12 +29,12 @@ protected:
         XParticleEmitter* emitter = Spawn(name);
         EXPECT_NE(emitter, nullptr);
         for (int i = 0; emitter && i < emitter->GetSlotCount(); ++i) {
-            XParticleRecord& p = emitter->GetParticles()[i];
-            p = XParticleRecord();
+            XParticleSnapshot p;
             p.born = p.active = true;
             p.life = 1.0f;
             p.size = 1.0f;
             p.opacity = 1.0f;
+            emitter->SetParticle(i, p);
         }
         return emitter;
     }
@@ -86,9 +70,10 @@ TEST_F(ParticleQuads, CornersOfEachOrientation)
     for (const Case& c : cases) {
         XParticleEmitter* emitter = Make(c.name, c.setup);
         ASSERT_NE(emitter, nullptr) << c.name;
-        XParticleRecord& p = emitter->GetParticles()[0];
+        XParticleSnapshot p = emitter->GetParticle(0);
         p.velocity = c.velocity;
         p.spinAngle = 0.0f;
+        emitter->SetParticle(0, p);
         ASSERT_EQ(emitter->WriteQuads(&camera), 1) << c.name;
         const Vec3 l = c.length;
         const Vec3 w = c.width;
@@ -117,13 +102,15 @@ TEST_F(ParticleQuads, ColourWithFadesAndTheEndColour)
         d.color = XColorFloat(1.0f, 0.5f, 0.0f, 1.0f);
     });
     ASSERT_NE(emitter, nullptr);
-    XParticleRecord& p = emitter->GetParticles()[0];
+    XParticleSnapshot p = emitter->GetParticle(0);
     p.age = 0.05f;
-    EXPECT_EQ(emitter->ComputeParticleColor(p, false), 0x80FF8000u);  // alpha 0.5 -> 128
+    emitter->SetParticle(0, p);
+    EXPECT_EQ(emitter->ComputeParticleColor(0, false), 0x80FF8000u);  // alpha 0.5 -> 128
     p.life = 9999.0f;  // endless: the birth opacity, no fades
     p.opacity = 0.25f;
-    EXPECT_EQ(emitter->ComputeParticleColor(p, false) >> 24, 64u);
-    EXPECT_EQ(emitter->ComputeParticleColor(p, true) >> 24, 0u);  // no bone chosen yet
+    emitter->SetParticle(0, p);
+    EXPECT_EQ(emitter->ComputeParticleColor(0, false) >> 24, 64u);
+    EXPECT_EQ(emitter->ComputeParticleColor(0, true) >> 24, 0u);  // no bone chosen yet
 }
 
 TEST_F(ParticleQuads, TileRectangles)
@@ -134,9 +121,8 @@ TEST_F(ParticleQuads, TileRectangles)
         d.uvTilesV = 2;
     });
     ASSERT_NE(random, nullptr);
-    XParticleRecord& p = random->GetParticles()[0];
-    p.random = 13;
-    EXPECT_EQ(random->GetParticleTileRect(p, false), (XParticleRect{0.25f, 0.5f, 0.5f, 1.0f}));
+    random->GetRecords()[0].random = 13;
+    EXPECT_EQ(random->GetParticleTileRect(0, false), (XParticleRect{0.25f, 0.5f, 0.5f, 1.0f}));
 
     XParticleEmitter* scaled = Make("ScaledTile", [](XParticle& d) {
         d.uvType = ANIMUV_TILED;
@@ -145,7 +131,6 @@ TEST_F(ParticleQuads, TileRectangles)
         d.uvTilesV = 2;
     });
     ASSERT_NE(scaled, nullptr);
-    XParticleRecord& q = scaled->GetParticles()[0];
-    q.age = 0.6f;  // floor(0.6 x 4) = tile 2: column 0, row 1
-    EXPECT_EQ(scaled->GetParticleTileRect(q, false), (XParticleRect{0.0f, 0.5f, 0.5f, 1.0f}));
+    scaled->GetSlots().age[0] = 0.6f;  // floor(0.6 x 4) = tile 2: column 0, row 1
+    EXPECT_EQ(scaled->GetParticleTileRect(0, false), (XParticleRect{0.0f, 0.5f, 0.5f, 1.0f}));
 }

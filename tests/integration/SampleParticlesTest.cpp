@@ -60,7 +60,7 @@ DockRun RunDock(int frames)
     }
     for (XParticleEmitter* emitter : {sparks, spray, smoke}) {
         for (int i = 0; i < emitter->GetSlotCount(); ++i) {
-            const XParticleRecord& p = emitter->GetParticles()[i];
+            const XParticleSnapshot p = emitter->GetParticle(i);
             Mix(run.hash, &p.position, sizeof p.position);
             Mix(run.hash, &p.velocity, sizeof p.velocity);
             Mix(run.hash, &p.age, sizeof p.age);

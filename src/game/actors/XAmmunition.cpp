@@ -1,6 +1,7 @@
 #include "game/actors/XAmmunition.h"
 
 #include "core/XGlobalManagers.h"
+#include "fx/XParticleEmitter.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XActorObject.h"
 #include "game/actors/XAmmunitionMgr.h"
@@ -58,7 +59,19 @@ bool IsDynamicBody(const XPlacedObject& object)
 
 XAmmunition::XAmmunition(const XItemAmmo& definition) : m_definition(definition) {}
 
-XAmmunition::~XAmmunition() { DestroyMesh(); }
+XAmmunition::~XAmmunition()
+{
+    // Trails the projectile carries finish on their own instead of vanishing with it.
+    if (m_projectile) {
+        TArray<XParticleEmitter*> trails;
+        for (XPlacedObject* attached : m_projectile->GetAttachedObjects())
+            if (auto* emitter = XCast<XParticleEmitter>(attached))
+                trails.Add(emitter);
+        for (XParticleEmitter* emitter : trails)
+            emitter->StopAndDetach();
+    }
+    DestroyMesh();
+}
 
 void XAmmunition::DestroyMesh()
 {

@@ -1,5 +1,7 @@
 #include "WeaponTestSupport.h"
 
+#include "fx/XParticleEmitter.h"
+#include "scene/SceneTestSupport.h"
 #include "game/actors/XCombatant.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
@@ -237,3 +239,20 @@ TEST_F(AmmunitionTest, AShooterDeletedInFlightResolvesToNobody)
 }
 
 } // namespace
+
+TEST_F(AmmunitionTest, TrailsOfADestroyedShotStopAndStayBehind)
+{
+    SceneFixture world;  // the projectile's mesh object lives in the scene
+    auto bolt = MakeAmmo({{"Ammo.Velocity", "10"}, {"Ammo.Range", "20"}, {"Item.RtgName", "bolt"}});
+    XAmmunition* shot = mgr->Spawn(*bolt, -1, 0.0f);
+    ASSERT_NE(shot, nullptr);
+    shot->Launch(nullptr, Vec3(), Vec3(0, 1, 0), nullptr, nullptr, 0.0f, false);
+    XProjectile* projectile = shot->GetProjectile();
+    ASSERT_NE(projectile, nullptr);
+    XParticleEmitter trail;
+    trail.AttachTo(projectile, nullptr);
+    ASSERT_EQ(trail.GetParent(), projectile);
+    mgr->Clear();
+    EXPECT_TRUE(trail.IsStopRequested());
+    EXPECT_EQ(trail.GetParent(), nullptr);
+}
