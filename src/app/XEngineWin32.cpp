@@ -10,6 +10,7 @@
 #include "app/XCameraScriptRegistration.h"
 #include "app/XManagerLifecycle.h"
 #include "app/XPlacedObjectScriptFunctions.h"
+#include "app/XRenderScriptFunctions.h"
 #include "app/XSceneScriptFunctions.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
@@ -101,6 +102,7 @@ XEngineWin32::XEngineWin32()
     RegisterCoreScriptFunctions();
     RegisterSoundScriptFunctions();
     RegisterSceneScriptFunctions();
+    RegisterRenderScriptFunctions();
     RegisterGameScriptFunctions();
     RegisterPlacedObjectScriptFunctions();
     RegisterInputScriptFunctions();

@@ -1,7 +1,8 @@
-#include "scene/XAreaPositions.h"
+#include "camera/XAreaPositions.h"
 
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TTraitTable.h"
+#include "scene/XAreaBase.h"
 #include "scene/XScene.h"
 
 XAreaPositions::XAreaPositions()
@@ -12,10 +13,15 @@ XAreaPositions::XAreaPositions()
 const XTraitAttributeLink& XAreaPositions::ClassTraits()
 {
     using C = XAreaPositions;
-    static const TTraitTable traits{XSceneObject::ClassTraits(),
+    static const TTraitTable traits{XCameraFixed::ClassTraits(),
         TArrayStructTraitAttributes{"Positions", &C::m_positions},
     };
     return traits.Link();
+}
+
+XAreaPositions* XAreaPositions::Of(const XAreaBase* area)
+{
+    return area ? XCast<XAreaPositions>(area->GetPositions()) : nullptr;
 }
 
 void XAreaPositions::ApplyPosition(int index)
