@@ -3,6 +3,7 @@
 // with glFinish, so Mesa's software rasteriser is counted), and on the null backend, which is
 // the engine's own cost. Each pass alone on OpenGL gives its share.
 
+#include "camera/XAreaPositions.h"
 #include "fx/XPostProcessMgr.h"
 #include "integration/SampleView.h"
 #include "integration/SampleWorld.h"
@@ -64,7 +65,7 @@ struct DockFrames {
             std::fprintf(stderr, "the dock could not be entered\n");
             std::exit(1);
         }
-        world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+        XAreaPositions::Of(world.Scene().GetCurrentArea())->ApplyPosition(0);
         world.Step(30);
     }
     ~DockFrames()

@@ -1,5 +1,8 @@
 #include "camera/XAreaPositions.h"
 
+#include "camera/XCameraGlobal.h"
+#include "camera/XCameraMgr.h"
+#include "core/XGlobalManagers.h"
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "scene/XAreaBase.h"
@@ -44,4 +47,7 @@ void XAreaPositions::ApplyPositionData(const AREA_POS_DATA& entry)
     host.PlaceLeader(entry.position);
     const Vec3 view[5] = {entry.viewCenter, entry.viewAt, entry.viewFront, entry.viewUp, entry.viewRight};
     host.SetGlobalCameraView(view, entry.viewAt);
+    // The leader's camera turns from where the new view looks.
+    if (XCameraGlobal* global = g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr)
+        global->ResetHeading();
 }

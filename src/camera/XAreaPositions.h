@@ -2,7 +2,8 @@
 // XAreaPositions, the start positions of an area ("Area_Positions"): a fixed camera with named
 // entries, each with the placement of the party leader and the five view vectors of the global
 // camera. Applying one resets the controls, makes the global camera current, places the leader
-// and sets the camera's view (through the scene's host). Embedded in its area, which asks the
+// and sets the camera's view (through the scene's host), then turns the global camera's stored
+// heading to that view. Embedded in its area, which asks the
 // type-id factory for it (the scene lies below this layer); files never create it on its own.
 // Game thread only.
 
