@@ -3,6 +3,7 @@
 // with glFinish, so Mesa's software rasteriser is counted), and on the null backend, which is
 // the engine's own cost. Each pass alone on OpenGL gives its share.
 
+#include "camera/XAreaPositions.h"
 #include "fx/XPostProcessMgr.h"
 #include "integration/SampleView.h"
 #include "integration/SampleWorld.h"

@@ -10,6 +10,7 @@
 // back buffer's blit. The GL calls of the recorded frame are counted and printed. The same frame
 // on the null backend, the engine's own cost without drawing, is measured beside them.
 
+#include "camera/XAreaPositions.h"
 #include "integration/SampleView.h"
 #include "integration/SampleWorld.h"
 #include "objects/XObjectRegistry.h"

@@ -3,6 +3,7 @@
 // it. A world that cannot start or enter the Dock ends the program: the numbers would mean
 // nothing.
 
+#include "camera/XAreaPositions.h"
 #include "scene/XArea.h"
 #include "support/GLGraphics.h"
 
@@ -26,7 +27,7 @@ XArea& EnterDockForBenchmark(World& world)
         std::exit(1);
     }
     XArea& dock = *world.Scene().GetCurrentArea();
-    dock.GetPositions().ApplyPosition(0);
+    XAreaPositions::Of(&dock)->ApplyPosition(0);
     return dock;
 }
 

@@ -1,6 +1,7 @@
 #include "app/XEngineCameraHost.h"
 
 #include "app/CPCApp.h"
+#include "camera/XAreaPositions.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XParty.h"
@@ -39,7 +40,8 @@ bool XEngineCameraHost::SwitchArea(const char* areaName, XSceneObject& player)
     if (g_pCameraMgr)
         g_pCameraMgr->UseGlobalCamera();
     player.Reset();
-    area->GetPositions().ApplyPosition(0);
+    if (XAreaPositions* positions = XAreaPositions::Of(area))
+        positions->ApplyPosition(0);
     return true;
 }
 

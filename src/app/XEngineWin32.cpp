@@ -11,6 +11,7 @@
 #include "app/XManagerLifecycle.h"
 #include "app/XPlacedObjectScriptFunctions.h"
 #include "app/XParticleScriptFunctions.h"
+#include "app/XRenderScriptFunctions.h"
 #include "app/XSceneScriptFunctions.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
@@ -106,6 +107,7 @@ XEngineWin32::XEngineWin32()
     RegisterCoreScriptFunctions();
     RegisterSoundScriptFunctions();
     RegisterSceneScriptFunctions();
+    RegisterRenderScriptFunctions();
     RegisterGameScriptFunctions();
     RegisterPlacedObjectScriptFunctions();
     RegisterInputScriptFunctions();

@@ -136,6 +136,12 @@ bool XGameSound::StopEmitterCues(XSoundEmitter* emitter)
     return any;
 }
 
+bool XGameSound::PlayEmitterCue(int bank, const char* cueName, XSoundEmitter* emitter)
+{
+    const int cue = cueName && *cueName ? GetCueIndex(bank, cueName) : -1;
+    return cue >= 0 && cue != 0xFFFF && PlayCue3D(bank, cue, emitter, {});
+}
+
 void XGameSound::StopCuesByKey(XSoundKey key)
 {
     for (XSoundBank* b : m_banks)

@@ -76,6 +76,7 @@ public:
     bool IsBankPlaying(int bank) const;
     bool StopEmitterCues(XSoundEmitter* emitter) override;
     void StopCuesByKey(XSoundKey key) override;
+    bool PlayEmitterCue(int bank, const char* cueName, XSoundEmitter* emitter) override;
     void StopAllBanks();
     void PlayMusic(int cueIndex);
     int GetCurrentMusicCue() const { return m_currentMusicCue; }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class XPcmStream;
 class XWaveBank;
 class XSoundBank;
 
@@ -32,6 +33,9 @@ public:
     virtual bool StopCategory(uint16_t category, bool immediate) = 0;
     virtual bool SetCategoryVolume(uint16_t category, float volume) = 0;
     virtual bool SuspendForMovie() { return false; }
+    // A new stream voice of 1 or 2 channels at the rate (the caller owns it); null when the
+    // system has no output or refuses the format.
+    virtual XPcmStream* CreatePcmStream(int channels, int rate) { (void)channels, (void)rate; return nullptr; }
     virtual bool ResumeAfterMovie() { return false; }
 
     XSoundListener& GetListener() { return m_listener; }

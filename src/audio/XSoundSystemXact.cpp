@@ -1,5 +1,6 @@
 #include "audio/XSoundSystemXact.h"
 
+#include "audio/XPcmStream.h"
 #include "audio/XSoundBank.h"
 #include "audio/XSoundFile.h"
 #include "audio/XWaveBank.h"
@@ -9,6 +10,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "scene/XSoundEmitter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -82,7 +84,83 @@ XSoundSystemXact::XSoundSystemXact(const XSoundStartupParams& params) : m_params
     m_params.m_projectName = m_projectName.GetText();
 }
 
-XSoundSystemXact::~XSoundSystemXact() = default;
+// A stream voice of the engine's output; forgets the output when the system goes first.
+class XPcmStreamXact final : public XPcmStream {
+public:
+    XPcmStreamXact(XSoundSystemXact& system, audio::VoiceId voice) : m_system(&system), m_voice(voice)
+    {
+        system.m_streams.push_back(this);
+    }
+    ~XPcmStreamXact() override
+    {
+        if (audio::AudioOutput* output = Output()) {
+            output->DestroyVoice(m_voice);
+            auto& streams = m_system->m_streams;
+            streams.erase(std::remove(streams.begin(), streams.end(), this), streams.end());
+        }
+    }
+
+    bool Queue(const int16_t* samples, uint32_t frames) override
+    {
+        audio::AudioOutput* output = Output();
+        if (!output || !output->QueueStreamFrames(m_voice, samples, frames))
+            return false;
+        m_queued += frames;
+        if (!m_started && frames > 0) {
+            output->StartVoice(m_voice);
+            if (m_paused)
+                output->PauseVoice(m_voice, true);
+            m_started = true;
+        }
+        return true;
+    }
+    void SetVolume(float volume) override
+    {
+        if (audio::AudioOutput* output = Output())
+            output->SetVoiceGain(m_voice, std::clamp(volume, 0.0f, 1.0f));
+    }
+    void SetPaused(bool paused) override
+    {
+        m_paused = paused;
+        if (audio::AudioOutput* output = Output(); output && m_started)
+            output->PauseVoice(m_voice, paused);
+    }
+    uint64_t GetQueuedFrames() const override { return m_queued; }
+    uint64_t GetPendingFrames() const override
+    {
+        const audio::AudioOutput* output = Output();
+        return output ? output->GetStreamPendingFrames(m_voice) : 0;
+    }
+
+    void Forget() { m_system = nullptr; }
+
+private:
+    audio::AudioOutput* Output() const
+    {
+        return m_system && m_system->GetEngine() ? &m_system->GetEngine()->Output() : nullptr;
+    }
+
+    XSoundSystemXact* m_system;
+    audio::VoiceId m_voice;
+    uint64_t m_queued = 0;
+    bool m_started = false;
+    bool m_paused = false;
+};
+
+XSoundSystemXact::~XSoundSystemXact()
+{
+    for (XPcmStreamXact* stream : m_streams)
+        stream->Forget();
+}
+
+
+XPcmStream* XSoundSystemXact::CreatePcmStream(int channels, int rate)
+{
+    if (!m_pEngine)
+        return nullptr;
+    const audio::VoiceId voice = m_pEngine->Output().CreateStreamVoice(channels, rate);
+    return voice ? new XPcmStreamXact(*this, voice) : nullptr;
+}
 
 bool XSoundSystemXact::BuildPath(XString& out, int pathKind, const char* name, const char* extension) const
 {
@@ -126,6 +204,10 @@ bool XSoundSystemXact::Initialize()
         LogSoundProblem("damaged global settings, sound is off", error.c_str());
         return false;
     }
+    // Streams of an engine made before belong to its output, which goes now.
+    for (XPcmStreamXact* stream : m_streams)
+        stream->Forget();
+    m_streams.clear();
     m_pEngine = std::move(engine);
     TraceMessage("Sound: %d categories, %s output", m_pEngine->CategoryCount(),
                  m_pEngine->Output().Kind() == audio::OutputKind::Null ? "null" : "OpenAL");

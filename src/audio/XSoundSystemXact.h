@@ -54,6 +54,8 @@ public:
     virtual void UpdateCue3D(audio::AudioCue* cue, const XSoundEmitter& emitter, bool& stopped);
     virtual void IsCueStopped(const audio::AudioCue* cue, bool& stopped) const;
 
+    XPcmStream* CreatePcmStream(int channels, int rate) override;
+
     // Null before Initialize or when start-up failed.
     audio::AudioEngine* GetEngine() const { return m_pEngine.get(); }
     const XSoundStartupParams& GetParams() const { return m_params; }
@@ -72,6 +74,9 @@ protected:
     int m_destinationChannels = 2;
     float m_speedOfSound = 0.0f;
     std::vector<float> m_coefficients;
+    // The streams still alive, told when the system goes.
+    std::vector<class XPcmStreamXact*> m_streams;
+    friend class XPcmStreamXact;
 };
 
 class XSoundSystemWin32 : public XSoundSystemXact {

@@ -1,5 +1,6 @@
 #include "camera/XCameraTypes.h"
 
+#include "camera/XAreaPositions.h"
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
 #include "camera/XCombatZone.h"
@@ -21,4 +22,5 @@ void RegisterCameraTypes()
     XRuntimeType::Register<XTriggerSphere>();
     XRuntimeType::Register<XWaypoints>();
     XRuntimeType::Register<XCombatZone>();
+    XRuntimeType::RegisterEmbedded<XAreaPositions>();
 }

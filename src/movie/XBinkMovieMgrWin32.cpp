@@ -1,5 +1,8 @@
 #include "movie/XBinkMovieMgrWin32.h"
 
+#include "audio/XGameSound.h"
+#include "audio/XSoundMgr.h"
+#include "audio/XSoundSystem.h"
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "movie/XMovieRenderer.h"
@@ -81,6 +84,13 @@ bool XBinkMovieMgrWin32::OpenFile()
         return false;
     }
     const movie::MovieInfo& info = m_source->GetInfo();
+    XSoundSystem* system = m_soundSystem;
+    if (!system && g_pGameSound && g_pGameSound->GetSoundMgr())
+        system = g_pGameSound->GetSoundMgr()->GetSystem();
+    if (info.audioChannels > 0 && system)
+        m_sound.Reset(system->CreatePcmStream(info.audioChannels, info.audioRate));
+    if (m_sound && m_bPaused)
+        m_sound->SetPaused(true);
     m_bOpen = true;
     SetVolume(m_params.volume);
     m_nCurrentFrame = 0;
@@ -131,6 +141,7 @@ void XBinkMovieMgrWin32::Close()
 {
     if (m_bOpen || m_source) {
         ReleaseTextureSet();
+        m_sound.Reset();
         m_source.Reset();
     }
     m_bHasFrame = false;
@@ -157,6 +168,8 @@ void XBinkMovieMgrWin32::SetPaused(bool paused)
     XMovieMgr::SetPaused(paused);
     if (m_source)
         m_source->SetPaused(paused);
+    if (m_sound)
+        m_sound->SetPaused(paused);
     if (paused && m_bClockStarted && !m_clock.IsPaused())
         m_clock.Pause();
     else if (!paused && m_clock.IsPaused())
@@ -173,6 +186,8 @@ bool XBinkMovieMgrWin32::SetVolume(float volume)
     const int tracks = m_params.multichannel ? movie::kMaxTracks : 1;
     for (int track = 0; track < tracks; ++track)
         m_source->SetTrackVolume(track, level);
+    if (m_sound)
+        m_sound->SetVolume(volume);
     return true;
 }
 
@@ -185,6 +200,14 @@ int XBinkMovieMgrWin32::FramesDue() const
     // is due, so that steps of exactly one frame are not read as a hair short.
     const double due = std::floor(static_cast<double>(elapsed) * m_fFrameRate + 1e-3) + 1.0;
     return static_cast<int>(std::min(due, static_cast<double>(m_nFrameCount > 0 ? m_nFrameCount : 1)));
+}
+
+void XBinkMovieMgrWin32::QueueSound()
+{
+    m_soundBuffer.clear();
+    const size_t frames = m_source->TakeAudio(m_soundBuffer);
+    if (m_sound && frames > 0)
+        m_sound->Queue(m_soundBuffer.data(), static_cast<uint32_t>(frames));
 }
 
 bool XBinkMovieMgrWin32::Update()
@@ -210,6 +233,7 @@ bool XBinkMovieMgrWin32::Update()
             decoded = true;
         }
         if (decoded) {
+            QueueSound();
             CopyFrame();
             m_bHasFrame = true;
             m_nCurrentFrame = m_source->GetFrameNumber();

@@ -1,8 +1,10 @@
 #pragma once
 // XMeshLookup, what the object managers ask of the mesh table (g_pMeshTable) when they spawn
-// by name. The renderer's XMeshTable implements it. Game thread only.
+// by name, and what mesh handles resolve through. The renderer's XMeshTable implements it.
+// Game thread only.
 
 class XFileObjectTyped;
+class XObjectHandle;
 
 class XMeshLookup {
 public:
@@ -17,4 +19,8 @@ public:
     // too the first time the name is asked for here; otherwise the particle definition of the
     // name (null when there is none). 'managerName' goes along to the particle load.
     virtual XFileObjectTyped* FindMeshObjectOrParticle(const char* name, const char* managerName) = 0;
+    // The handle of a mesh object the table holds; null for any other object.
+    virtual XObjectHandle GetMeshHandle(const XFileObjectTyped* mesh) const = 0;
+    // The mesh object of a mesh handle while the table holds it; null otherwise.
+    virtual XFileObjectTyped* ResolveMeshHandle(const XObjectHandle& handle) const = 0;
 };

@@ -1,6 +1,7 @@
 #include "objects/XObjectHandle.h"
 
 #include "core/XGlobalManagers.h"
+#include "objects/XMeshLookup.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneObject.h"
 
@@ -11,10 +12,19 @@ XObjectHandle XObjectHandle::Of(const XSceneObject* object)
 
 XSceneObject* XObjectHandle::Resolve() const
 {
+    if (IsMeshHandle())
+        return nullptr;
     return g_pObjectRegistry ? g_pObjectRegistry->Resolve(*this) : nullptr;
 }
 
 XFileObjectTyped* XObjectHandle::ResolveTyped() const
 {
+    if (IsMeshHandle())
+        return nullptr;
     return g_pObjectRegistry ? g_pObjectRegistry->ResolveTyped(*this) : nullptr;
+}
+
+XFileObjectTyped* XObjectHandle::ResolveMesh() const
+{
+    return IsMeshHandle() && g_pMeshTable ? g_pMeshTable->ResolveMeshHandle(*this) : nullptr;
 }

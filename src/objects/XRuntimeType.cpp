@@ -14,7 +14,7 @@ XRuntimeType* RawTable()
         static XRuntimeType records[TypeId::Count];
         for (int id = 0; id < TypeId::Count; ++id) {
             const int parent = kTypeIdTable[id].parent;
-            records[id] = XRuntimeType{parent >= 0 ? &records[parent] : nullptr, nullptr, 0, 0};
+            records[id] = XRuntimeType{parent >= 0 ? &records[parent] : nullptr, nullptr, nullptr, 0, 0};
         }
         return records;
     }();
@@ -70,11 +70,19 @@ bool XRuntimeType::Register(int typeId, CreateFunction create)
     return true;
 }
 
+bool XRuntimeType::RegisterEmbedded(int typeId, CreateFunction create)
+{
+    if (!IsValidId(typeId))
+        return false;
+    Table()[typeId].embeddedCreate = create;
+    return true;
+}
+
 void XRuntimeType::UnregisterAll()
 {
     XRuntimeType* table = Table();
     for (int id = 0; id < TypeId::Count; ++id)
-        table[id].create = nullptr;
+        table[id].create = table[id].embeddedCreate = nullptr;
 }
 
 XFileObjectTyped* CreateObjectByTypeId(int typeId)
@@ -82,6 +90,13 @@ XFileObjectTyped* CreateObjectByTypeId(int typeId)
     const XRuntimeType::CreateFunction create =
         XRuntimeType::IsValidId(typeId) ? XRuntimeType::Get(typeId).create : nullptr;
     assert(create && "CreateObjectByTypeId needs a concrete, registered id");
+    return create ? create() : nullptr;
+}
+
+XFileObjectTyped* CreateEmbeddedObjectByTypeId(int typeId)
+{
+    const XRuntimeType::CreateFunction create =
+        XRuntimeType::IsValidId(typeId) ? XRuntimeType::Get(typeId).embeddedCreate : nullptr;
     return create ? create() : nullptr;
 }
 

@@ -9,7 +9,9 @@
 //
 // Create functions are registered at start-up by the library that builds the class (each
 // library has one Register...Types function that the engine calls); an id whose class is not
-// built yet, like an abstract id, has none. Game thread only, and registration ends before the
+// built yet, like an abstract id, has none. A class that files never name on its own but that
+// a lower layer embeds (the area's start positions, a camera) registers an embedded maker
+// instead: code asks for it by id, files cannot create it. Game thread only, and registration ends before the
 // first object file is read.
 //
 // Creation by id:
@@ -29,6 +31,7 @@ struct XRuntimeType {
 
     const XRuntimeType* parent;   // null for a root
     CreateFunction create;        // null for an abstract class or one not registered yet
+    CreateFunction embeddedCreate;  // the embedded maker; null when none is registered
     int32_t first;                // first class number of the subtree
     int32_t last;                 // one past its last class number
 
@@ -60,12 +63,21 @@ struct XRuntimeType {
         static_assert(!kTypeIdTable[T::kTypeId].isAbstract, "an abstract id has no create function");
         Register(T::kTypeId, [] { return static_cast<XFileObjectTyped*>(new T); });
     }
-    // Removes every create function (tests restore a known table with it).
+    // Installs the embedded maker of an id files cannot create; false for an id out of range.
+    static bool RegisterEmbedded(int typeId, CreateFunction create);
+    template <class T>
+    static void RegisterEmbedded()
+    {
+        RegisterEmbedded(T::kTypeId, [] { return static_cast<XFileObjectTyped*>(new T); });
+    }
+    // Removes every create function and embedded maker (tests restore a known table with it).
     static void UnregisterAll();
 };
 
 // A new default object of a concrete, registered id; null (and an assertion) otherwise.
 XFileObjectTyped* CreateObjectByTypeId(int typeId);
+// A new default object of an id's embedded maker; null when none is registered.
+XFileObjectTyped* CreateEmbeddedObjectByTypeId(int typeId);
 // A new default object of the id read from 'fileName'; see the contract above.
 XFileObjectTyped* CreateObjectByTypeIdChecked(int typeId, const char* fileName);
 // Shows the invalid-type message for an id read from 'fileName' and throws QDV_EXCEPTION_TYPE 1.

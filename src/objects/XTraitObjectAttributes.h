@@ -11,6 +11,10 @@
 //   XTraitFrontEndsAttributes adds nothing; XTraitHudScreenAttributes has the owner make its
 //   fonts first (Owner::InitFonts), since HUD screens measure text as they load, and reads the
 //   record as the owner's other embedded records are read, its type id not checked.
+// - XTraitMadeEmbeddedAttributes: an embedded object whose class lies in a layer above the
+//   owner's, made by the type-id factory's embedded maker and held through TAutoPtr. Without a
+//   maker registered the owner holds none, and reading or writing the record fails with the
+//   invalid-type message and the file error (its body could be neither read nor written).
 // - XTraitRangesAttributes: an embedded object stored as its members only (no id, no name).
 //   Defaulting it also clears its run-time state (Object::ClearRuntimeState); copying copies
 //   the members of its own class's table.
@@ -109,6 +113,48 @@ public:
 };
 template <class Object, class Owner>
 XTraitTypedAttributes(const char*, Object Owner::*) -> XTraitTypedAttributes<Object>;
+
+template <class Object>
+class XTraitMadeEmbeddedAttributes : public TTraitAttributes {
+public:
+    static_assert(std::is_base_of_v<XFileObjectTyped, Object>, "embedded members are typed file objects");
+
+    template <class Owner>
+    XTraitMadeEmbeddedAttributes(const char* key, TAutoPtr<Object> Owner::* member, int typeId)
+        : TTraitAttributes(key, MemberOffset(member)), m_typeId(typeId)
+    {
+    }
+
+    int GetDefault() const { return m_typeId; }
+
+    void SetDefault(void* owner) const override
+    {
+        if (Object* object = At<TAutoPtr<Object>>(owner).Get())
+            object->SetTraitDefaults();
+    }
+    void Read(XFile& stream, void* owner) const override
+    {
+        Object* object = At<TAutoPtr<Object>>(owner).Get();
+        if (!object) {
+            int32_t typeId = 0;
+            stream.ReadPod(typeId);
+            ReportInvalidObjectType(typeId, stream.GetFileName());
+        }
+        XFileObjectTyped::LoadOwnFromStream(*object, stream);
+    }
+    void Write(XFileBuffer& buffer, const void* owner) const override
+    {
+        const Object* object = At<TAutoPtr<Object>>(owner).Get();
+        if (!object)
+            ReportInvalidObjectType(m_typeId, nullptr);
+        object->Save(buffer);
+    }
+
+private:
+    int m_typeId;
+};
+template <class Object, class Owner>
+XTraitMadeEmbeddedAttributes(const char*, TAutoPtr<Object> Owner::*, int) -> XTraitMadeEmbeddedAttributes<Object>;
 
 template <class Object>
 class XTraitFrontEndsAttributes : public TEmbeddedObjectAttributes<Object> {

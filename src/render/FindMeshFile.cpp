@@ -39,22 +39,36 @@ bool Search(const XPath& folder, const XPath& relative, const char* file, XPath&
     return false;
 }
 
-}  // namespace
-
-bool FindMeshFile(const XResourcePathState& paths, const char* name, XPath& out)
+// The top folder and the path below it of the name's source file.
+bool FindMeshFileParts(const XResourcePathState& paths, const char* name, XPath& top, XPath& found)
 {
     if (!name || !*name || !IsContainedName(name))
         return false;
-    XPath top;
     if (!GetResourcePath(paths, top, RESOURCE_PATH_RTG, nullptr, RESOURCE_SUBFOLDER_MEDIA_PC))
         return false;
     XPath file(name);
-    XPath found;
     if (!file.Append(".gltf") || !Search(top, XPath(""), file, found, 0)) {
         file.Set(name);
         if (!SetFileExtension(file, ".glb") || !Search(top, XPath(""), file, found, 0))
             return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool FindMeshFile(const XResourcePathState& paths, const char* name, XPath& out)
+{
+    XPath top;
+    XPath found;
+    if (!FindMeshFileParts(paths, name, top, found))
+        return false;
     out = top;
     return out.Append(found);
+}
+
+bool FindRelativeMeshFile(const XResourcePathState& paths, const char* name, XPath& out)
+{
+    XPath top;
+    return FindMeshFileParts(paths, name, top, out);
 }

@@ -6,6 +6,7 @@
 #include "objects/TBinaryForm.h"
 #include "platform/anim/AnimModelFile.h"
 #include "platform/anim/AnimModelInstance.h"
+#include "render/FindMeshFile.h"
 #include "render/XMaterial.h"
 #include "render/XMesh.h"
 #include "render/XMeshObjectShared.h"
@@ -359,6 +360,11 @@ void XMeshObject::GetSubMeshGeometryTotals(int& indexCount, int& vertexCount) co
             vertexCount += geometry->buffers.vertexCount;
         }
     });
+}
+
+bool XMeshObject::GetRelativeSourcePath(const XResourcePathState& paths, XPath& out) const
+{
+    return FindRelativeMeshFile(paths, GetName(), out);
 }
 
 // --- levels of detail ---

@@ -26,6 +26,8 @@
 #include "objects/XFileObjectTyped.h"
 
 class AnimModelInstance;
+class XPath;
+struct XResourcePathState;
 class XTextureBase;
 class XMeshObjectShared;
 class XMeshView;
@@ -115,6 +117,9 @@ public:
     void ResetSubMeshVisibility();
     // The index and vertex counts of the sub-meshes' geometry, summed.
     void GetSubMeshGeometryTotals(int& indexCount, int& vertexCount) const;
+    // The path of the object's source model below the "rtg" folder (its sub-folder and file
+    // name, as the mesh files are found there); false when the tree holds none.
+    bool GetRelativeSourcePath(const XResourcePathState& paths, XPath& out) const;
     // Appends an attachment definition, which the object then owns (writers and tests).
     void AddAttachment(XFileObjectTyped* attachment) { m_attachments.Add(attachment); }
 

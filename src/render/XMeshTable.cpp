@@ -24,6 +24,12 @@ void XMeshTable::AddMeshObject(XMeshObject* mesh)
         RemoveMeshObject(previous);
     m_meshes.AddTail(mesh);
     m_byName[mesh->GetName()] = mesh;
+    // Serials are never given twice; past 31 bits an object gets no handle.
+    if (!m_serialOf.Find(mesh) && XObjectHandle::OfMeshSerial(m_nextSerial)) {
+        m_serialOf[mesh] = m_nextSerial;
+        m_bySerial[m_nextSerial] = mesh;
+        ++m_nextSerial;
+    }
 }
 
 void XMeshTable::RemoveMeshObject(XMeshObject* mesh)
@@ -33,6 +39,11 @@ void XMeshTable::RemoveMeshObject(XMeshObject* mesh)
     XMeshObject* named = nullptr;
     if (m_byName.Lookup(mesh->GetName(), named) && named == mesh)
         m_byName.RemoveKey(mesh->GetName());
+    uint32_t serial = 0;
+    if (m_serialOf.Lookup(mesh, serial)) {
+        m_serialOf.RemoveKey(mesh);
+        m_bySerial.RemoveKey(serial);
+    }
     for (auto* node = m_meshes.GetHead(); node; node = node->next) {
         if (node->value == mesh) {
             m_meshes.RemoveNode(node);
@@ -57,6 +68,20 @@ XMeshObject* XMeshTable::FindMeshObject(const char* name)
 XFileObjectTyped* XMeshTable::FindMesh(const char* name) const
 {
     return Find(name);
+}
+
+XObjectHandle XMeshTable::GetMeshHandle(const XFileObjectTyped* mesh) const
+{
+    uint32_t serial = 0;
+    const XMeshObject* meshObject = XCast<XMeshObject>(mesh);
+    return meshObject && m_serialOf.Lookup(meshObject, serial) ? XObjectHandle::OfMeshSerial(serial) : XObjectHandle();
+}
+
+XFileObjectTyped* XMeshTable::ResolveMeshHandle(const XObjectHandle& handle) const
+{
+    XMeshObject* mesh = nullptr;
+    const uint32_t serial = handle.GetMeshSerial();
+    return serial && m_bySerial.Lookup(serial, mesh) ? mesh : nullptr;
 }
 
 XFileObjectTyped* XMeshTable::FindMeshObjectOrParticle(const char* name, const char* managerName)

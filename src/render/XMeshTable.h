@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include "objects/XMeshLookup.h"
+#include "objects/XObjectHandle.h"
 
 class XFile;
 struct XResourcePathState;
@@ -43,6 +44,10 @@ public:
 
     XFileObjectTyped* FindMesh(const char* name) const override;
     XFileObjectTyped* FindMeshObjectOrParticle(const char* name, const char* managerName) override;
+    // Each object added gets a serial number of its own, which its handle carries; removing it
+    // lets every handle to it go.
+    XObjectHandle GetMeshHandle(const XFileObjectTyped* mesh) const override;
+    XFileObjectTyped* ResolveMeshHandle(const XObjectHandle& handle) const override;
 
     int GetCount() const { return m_meshes.GetCount(); }
     // Load order, head first.
@@ -79,4 +84,7 @@ private:
     TList<XMeshObject*> m_meshes;
     THashMap<XString, XMeshObject*> m_byName;
     THashMap<XString, bool> m_particleNamesAsked;
+    THashMap<const XMeshObject*, uint32_t> m_serialOf;
+    THashMap<uint32_t, XMeshObject*> m_bySerial;
+    uint32_t m_nextSerial = 1;
 };

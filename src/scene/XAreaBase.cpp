@@ -21,7 +21,9 @@ XAreaBase::XAreaBase()
     m_spawn.SetParentMgr(&m_objects);
     // What the area holds finds the area on its way up (its links, splines and waypoints).
     m_terrains.SetEmbeddingObject(this);
-    m_positions.SetEmbeddingObject(this);
+    m_positions.Reset(static_cast<XSceneObject*>(CreateEmbeddedObjectByTypeId(TypeId::XAreaPositions)));
+    if (m_positions)
+        m_positions->SetEmbeddingObject(this);
     m_lights.SetEmbeddingObject(this);
     m_objects.SetEmbeddingObject(this);
 }
@@ -44,7 +46,7 @@ const XTraitAttributeLink& XAreaBase::ClassTraits()
         XTraitPtrAttributes{"SkyBox", &C::m_skyBox, TypeId::XSkyBox},
         XTraitPtrAttributes{"Fog", &C::m_fog, TypeId::XFogObject},
         XTraitTypedAttributes{"Terrains", &C::m_terrains},
-        XTraitTypedAttributes{"Area_Positions", &C::m_positions},
+        XTraitMadeEmbeddedAttributes{"Area_Positions", &C::m_positions, TypeId::XAreaPositions},
         XTraitTypedAttributes{"Lights", &C::m_lights},
         XTraitTypedAttributes{"Objects", &C::m_objects},
         XboolTraitAttribute{"Cam.HDR.Enable", &C::m_hdrEnable, false},

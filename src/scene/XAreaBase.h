@@ -19,7 +19,6 @@
 #include "objects/XTraitCollection.h"
 #include "objects/XTraitVector.h"
 #include "resources/XResourceGroup.h"
-#include "scene/XAreaPositions.h"
 #include "scene/XSkyBox.h"
 
 class XRegionBase;
@@ -67,7 +66,9 @@ public:
     XObjectMgr& GetLights() { return m_lights; }
     XContainer& GetObjects() { return m_objects; }
     XContainer& GetSpawnContainer() { return m_spawn; }
-    XAreaPositions& GetPositions() { return m_positions; }
+    // The start positions (an XAreaPositions, whose class the camera layer builds and the
+    // type-id factory makes); null when no maker is registered.
+    XSceneObject* GetPositions() const { return m_positions.Get(); }
     XSkyBox* GetSkyBox() const { return m_skyBox.Get().Get(); }
     XFogObject* GetFog() const { return m_fog.Get().Get(); }
     // Takes the sky box or fog object (replacing and deleting the one held).
@@ -92,7 +93,7 @@ private:
     XTraitPtr<XSkyBox> m_skyBox;
     XTraitPtr<XFogObject> m_fog;
     XObjectMgr m_terrains;
-    XAreaPositions m_positions;
+    TAutoPtr<XSceneObject> m_positions;
     XObjectMgr m_lights;
     XContainer m_objects;
     // The player camera takes over the render settings below.

@@ -1,5 +1,6 @@
 #include "scene/XMeshCollisionData.h"
 
+#include "core/TAutoPtr.h"
 #include "physics/XPhysXMemoryStream.h"
 #include "physics/XPhysicsMesh.h"
 #include "render/XMesh.h"
@@ -10,29 +11,28 @@
 
 namespace {
 
-void MakeMeshes(const TArray<XCookedMeshRecord>& records, TArray<XPhysicsMesh*>& out)
+void MakeMeshes(const TArray<XCookedMeshRecord>& records, TArray<XPhysicsMesh*>& out,
+                TArray<XPhysXMemoryStream*>& streams)
 {
     for (const XCookedMeshRecord& record : records) {
-        XPhysXMemoryStream stream;
+        TAutoPtr<XPhysXMemoryStream> stream(new XPhysXMemoryStream);
         if (!record.bytes.IsEmpty())
-            stream.StoreBuffer(record.bytes.GetData(), static_cast<uint32_t>(record.bytes.GetCount()));
-        XPhysicsMesh* mesh = nullptr;
+            stream->StoreBuffer(record.bytes.GetData(), static_cast<uint32_t>(record.bytes.GetCount()));
+        TAutoPtr<XPhysicsMesh> mesh;
+        bool made = false;
         if (record.kind == COOKED_TRIANGLE_MESH) {
-            auto* triangles = new XPhysicsTriangleMeshPhysX(stream, record.name.GetText());
-            if (!triangles->GetMesh()) {
-                delete triangles;
-                continue;
-            }
-            mesh = triangles;
+            auto* triangles = new XPhysicsTriangleMeshPhysX(*stream, record.name.GetText());
+            mesh.Reset(triangles);
+            made = triangles->GetMesh() != nullptr;
         } else {
-            auto* convex = new XPhysicsConvexMeshPhysX(stream, record.name.GetText());
-            if (!convex->GetMesh()) {
-                delete convex;
-                continue;
-            }
-            mesh = convex;
+            auto* convex = new XPhysicsConvexMeshPhysX(*stream, record.name.GetText());
+            mesh.Reset(convex);
+            made = convex->GetMesh() != nullptr;
         }
-        out.Add(mesh);
+        if (!made)
+            continue;
+        out.Add(mesh.Detach());
+        streams.Add(stream.Detach());
     }
 }
 
@@ -45,11 +45,12 @@ float KeyFloat(const uint8_t* key, int index)
     return value;
 }
 
-void DeleteMeshes(TArray<XPhysicsMesh*>& meshes)
+template <class T>
+void DeleteAll(TArray<T*>& items)
 {
-    for (XPhysicsMesh* mesh : meshes)
-        delete mesh;
-    meshes.RemoveAll();
+    for (T* item : items)
+        delete item;
+    items.RemoveAll();
 }
 
 }  // namespace
@@ -58,20 +59,22 @@ XMeshCollisionData::XMeshCollisionData(XMeshObject& mesh) : m_mesh(mesh)
 {
     XMeshObjectShared& shared = mesh.GetShared();
     m_unscaled.scale = Vec3{1.0f, 1.0f, 1.0f};
-    MakeMeshes(shared.GetPhysicsRecords(), m_unscaled.meshes);
+    MakeMeshes(shared.GetPhysicsRecords(), m_unscaled.meshes, m_unscaled.streams);
     for (const XCookedMeshGroup& group : shared.GetPhysicsGroups()) {
         Set* set = new Set;
         set->scale = Vec3{KeyFloat(group.key, 0), KeyFloat(group.key, 1), KeyFloat(group.key, 2)};
-        MakeMeshes(group.records, set->meshes);
+        MakeMeshes(group.records, set->meshes, set->streams);
         m_scaled.Add(set);
     }
 }
 
 XMeshCollisionData::~XMeshCollisionData()
 {
-    DeleteMeshes(m_unscaled.meshes);
+    DeleteAll(m_unscaled.meshes);
+    DeleteAll(m_unscaled.streams);
     for (Set* set : m_scaled) {
-        DeleteMeshes(set->meshes);
+        DeleteAll(set->meshes);
+        DeleteAll(set->streams);
         delete set;
     }
 }
@@ -127,4 +130,28 @@ int XMeshCollisionData::GetMeshCount() const
     for (const Set* set : m_scaled)
         count += set->meshes.GetCount();
     return count;
+}
+
+template <class Visit>
+void XMeshCollisionData::ForEachMesh(Visit visit)
+{
+    for (int i = 0; i < m_unscaled.meshes.GetCount(); ++i)
+        visit(*m_unscaled.meshes[i], *m_unscaled.streams[i]);
+    for (Set* set : m_scaled) {
+        for (int i = 0; i < set->meshes.GetCount(); ++i)
+            visit(*set->meshes[i], *set->streams[i]);
+    }
+}
+
+void XMeshCollisionData::ReleasePhysicsMeshes()
+{
+    ForEachMesh([](XPhysicsMesh& mesh, XPhysXMemoryStream&) { mesh.Release(); });
+}
+
+void XMeshCollisionData::CreatePhysicsMeshes()
+{
+    ForEachMesh([](XPhysicsMesh& mesh, XPhysXMemoryStream& stream) {
+        stream.SetReadPosition(0);
+        mesh.Create(stream);
+    });
 }

@@ -1,6 +1,7 @@
 #include "scene/XPlacedObjectMesh.h"
 
 #include "anim/XAnimControllerComplex.h"
+#include "anim/XRayHit.h"
 #include "anim/XSkeleton.h"
 #include "core/XEngineClocks.h"
 #include "core/XFrameHash.h"
@@ -23,12 +24,14 @@
 #include "render/XRenderScene.h"
 #include "scene/XAttachment.h"
 #include "scene/XCollisionObject.h"
+#include "scene/XFootfallEffect.h"
 #include "scene/XSceneHost.h"
 #include "scene/XSceneMeshView.h"
 #include "scene/XSceneWin32.h"
 #include "scene/XTargetObject.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -819,6 +822,10 @@ bool XPlacedObjectMesh::OnMeshMessage(XSceneEvent& event)
         if (*payload && host)
             host->PlayCue(kEffectsBank, payload);
         return true;
+    case MESSAGE_SEQUENCE_FOOTFALL:
+        if (g_pScene)
+            PlayFootfall(*g_pScene, std::atoi(payload));
+        return true;
     case MESSAGE_TERRAIN_LOCK_ENABLE:
         SetTerrainLockState(true);
         if (XSceneGraph* graph = g_pScene ? g_pScene->GetSceneGraph() : nullptr)
@@ -851,6 +858,19 @@ bool XPlacedObjectMesh::OnMeshMessage(XSceneEvent& event)
     default:
         return false;
     }
+}
+
+void XPlacedObjectMesh::PlayFootfall(XScene& scene, int index)
+{
+    // At the lower foot of a skeleton, else at the object. The surface touched (its material
+    // and object) would come from the collidable's last contact, which the physics side does
+    // not keep yet: the footfall reads the table's first entry on the static manager.
+    XRayHit hit;
+    const XMeshObject* mesh = GetMeshObject();
+    hit.m_point = mesh && mesh->GetSkeleton() ? mesh->GetSkeleton()->GetLowerFootPosition() : GetPosition();
+    XObjectMgr& manager =
+        hit.m_object && hit.m_object->IsMoveable() ? scene.GetAttachedSpawnMgr() : scene.GetWorldSpawnMgr();
+    SpawnFootfallEffect(manager, &hit, this, index, 0, false);
 }
 
 // --- trigger state ---

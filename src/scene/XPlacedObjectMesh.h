@@ -34,6 +34,7 @@
 #include <cstdint>
 
 class XAmmunitionBase;
+class XScene;
 class XAnimController;
 struct XAnimArgs;
 struct XRayHit;
@@ -262,6 +263,8 @@ public:
 
 protected:
     bool OnMeshMessage(XSceneEvent& event);
+    // The footfall message: the scene's footfall effect at the object's foot.
+    void PlayFootfall(XScene& scene, int index);
     // Draws the mesh instance at the world matrix through the scene's culling and queues.
     void DrawMesh();
     XSceneCollidable& CollidableSlot() { return m_collidable; }

@@ -176,6 +176,9 @@ public:
     XObjectMgr& GetWorldSpawnMgr() { return m_worldSpawn; }
     XObjectMgr& GetAttachedSpawnMgr() { return m_attachedSpawn; }
     const XHitEffect& GetDefaultHitEffect(int index) const { return m_defaultHitEffects[index]; }
+    // The "Footfall Effects" entry of a material type (0 <= index < kHitEffectCount).
+    const XHitEffect& GetFootfallEffect(int index) const { return m_footfallEffects[index]; }
+    XHitEffect& GetFootfallEffect(int index) { return m_footfallEffects[index]; }
 
     // loading flags
     void SetLoadingTemplates(bool loading) { m_loadingTemplates = loading; }

@@ -13,6 +13,9 @@ public:
     virtual bool StopEmitterCues(XSoundEmitter* emitter) = 0;
     // Ends every cue that carries the key, telling its owner.
     virtual void StopCuesByKey(XObjectHandle key) = 0;
+    // Plays the bank's cue of that name on the emitter; false when the bank has no such cue or
+    // it did not start.
+    virtual bool PlayEmitterCue(int bank, const char* cueName, XSoundEmitter* emitter) = 0;
 
 protected:
     ~XSceneSound() = default;

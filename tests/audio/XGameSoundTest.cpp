@@ -6,6 +6,7 @@
 #include "render/XGraphics.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneObject.h"
+#include "scene/XSoundEmitter.h"
 
 #include "SoundTestWorld.h"
 
@@ -185,3 +186,25 @@ TEST_F(GameSoundTest, NothingMovesWhileTheLoadingScreenIsUp)
     g_pGraphics = previous;
     EXPECT_EQ(static_cast<XSoundBankXact*>(m_sound->GetBank(SOUND_BANK_UI))->GetQueuedCount(), 0);
 }
+
+namespace {
+
+// The world's objects play a cue of a bank by name on their emitter; an unknown name or bank
+// plays nothing.
+TEST_F(GameSoundTest, EmitterCuesPlayByNameOnTheEmitter)
+{
+    // Counted: the bank holds the emitter while its cue plays.
+    XSoundEmitter* emitter = new XSoundEmitter();
+    emitter->AddRef();
+    XSceneSound& scene = *m_sound;
+    EXPECT_TRUE(scene.PlayEmitterCue(SOUND_BANK_SFX, "Spatial", emitter));
+    EXPECT_EQ(m_sound->IsSoundPlayingByName("SFX"), 1);
+    EXPECT_TRUE(m_sound->StopEmitterCues(emitter)) << "the cue plays on that emitter";
+    EXPECT_FALSE(scene.PlayEmitterCue(SOUND_BANK_SFX, "Missing", emitter));
+    EXPECT_FALSE(scene.PlayEmitterCue(SOUND_BANK_SFX, nullptr, emitter));
+    EXPECT_FALSE(scene.PlayEmitterCue(9, "Spatial", emitter));
+    m_sound->Update();
+    emitter->Release();
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "SampleView.h"
 #include "SampleWorld.h"
+#include "camera/XAreaPositions.h"
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
 #include "camera/XSpline.h"
@@ -56,7 +57,7 @@ TEST_F(SampleCameras, TheDockIsSeenFromItsStartPosition)
     world.Step(1);
     EXPECT_EQ(world.Graphics().Graphics().GetTransform(GFX_TS_VIEW), Mat4());
     // Starting the level places it at the area's start position.
-    world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+    XAreaPositions::Of(world.Scene().GetCurrentArea())->ApplyPosition(0);
     world.Step(3);
     ASSERT_EQ(Current(), cameras.mgr.GetGlobalCamera());
     // The start position puts the eye at (0, -20, 6) looking at (0, 0, 4) along its front
@@ -193,7 +194,7 @@ TEST_F(SampleCameras, ABlendToADockCameraEasesInAndEnds)
 {
     ASSERT_TRUE(world.loaded);
     ASSERT_TRUE(world.Enter("Dock"));
-    world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+    XAreaPositions::Of(world.Scene().GetCurrentArea())->ApplyPosition(0);
     world.Step(1);
     XCameraFixed* dock = Find<XCameraFixed>("DockCam_1");
     ASSERT_NE(dock, nullptr);

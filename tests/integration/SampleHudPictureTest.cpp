@@ -5,6 +5,7 @@
 // drawn through the font directly.
 
 #include "SampleView.h"
+#include "camera/XAreaPositions.h"
 #include "SampleWorld.h"
 #include "app/XStringTable.h"
 #include "core/XRandom.h"
@@ -150,7 +151,7 @@ TEST_F(SampleHudPicture, TheDockHudShowsItsTextsImagesFrameAndCounter)
     ASSERT_TRUE(fonts.IsInitialised());
     world.LoadEffects();
     ASSERT_TRUE(world.Enter("Dock"));
-    world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+    XAreaPositions::Of(world.Scene().GetCurrentArea())->ApplyPosition(0);
     for (const TAutoPtr<XSceneObject>& screen : world.Scene().GetHudScreens().GetChildren())
         if (std::strcmp(screen->GetName(), "DockHud") == 0)
             hud = XCast<XHudObjectMgrBase>(screen.Get());

@@ -4,6 +4,7 @@
 
 #include "SampleView.h"
 #include "SampleWorld.h"
+#include "camera/XAreaPositions.h"
 #include "core/XRandom.h"
 #include "fx/XParticleEmitter.h"
 #include "objects/XObjectRegistry.h"
@@ -57,7 +58,7 @@ TEST(SampleParticlePicture, TheCrateSmokeShowsWhereTheCameraProjectsIt)
     ASSERT_TRUE(world.loaded);
     world.LoadEffects();
     ASSERT_TRUE(world.Enter("Dock"));
-    world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+    XAreaPositions::Of(world.Scene().GetCurrentArea())->ApplyPosition(0);
     world.Step(60);
     const std::vector<uint32_t> with = world.Graphics().Pixels();
     ASSERT_EQ(with.size(), static_cast<size_t>(kWidth) * kHeight);

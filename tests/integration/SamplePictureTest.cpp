@@ -4,6 +4,7 @@
 
 #include "SampleView.h"
 #include "SampleWorld.h"
+#include "camera/XAreaPositions.h"
 #include "core/XRandom.h"
 #include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectRegistry.h"
@@ -107,7 +108,7 @@ TEST_F(SamplePicture, TheDockShowsItsSkyTerrainAndFigureFromTheStartPosition)
     ASSERT_TRUE(world.loaded);
     world.LoadEffects();
     ASSERT_TRUE(world.Enter("Dock"));
-    world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+    XAreaPositions::Of(world.Scene().GetCurrentArea())->ApplyPosition(0);
     world.Step(10);
     const std::vector<uint32_t> pixels = world.Graphics().Pixels();
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
@@ -144,7 +145,7 @@ TEST_F(SamplePicture, ARenderMeshOfTheSampleDrawsThroughItsMaterialsEffect)
     ASSERT_TRUE(world.Graphics().Created()) << "OpenGL did not start through EGL";
     world.LoadEffects();
     ASSERT_TRUE(world.Enter("Dock"));
-    world.Scene().GetCurrentArea()->GetPositions().ApplyPosition(0);
+    XAreaPositions::Of(world.Scene().GetCurrentArea())->ApplyPosition(0);
     world.Step(3);
     const std::vector<uint32_t> before = world.Graphics().Pixels();
     XMeshObject* crate = Mesh("crate");

@@ -7,6 +7,7 @@
 #include "anim/XAnimController.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
+#include "camera/XAreaPositions.h"
 #include "render/XFontSystem.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
@@ -43,7 +44,8 @@ TEST(SampleScene, LoadsOneRegionOfTwoAreasFromItsFiles)
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(dock->GetParTime(AREA_DIFFICULTY_HARD), 240);
     EXPECT_EQ(dock->GetDifficulty(), AREA_DIFFICULTY_MODERATE);
-    EXPECT_EQ(const_cast<XArea*>(dock)->GetPositions().GetCount(), 1);
+    ASSERT_NE(XAreaPositions::Of(dock), nullptr);
+    EXPECT_EQ(XAreaPositions::Of(dock)->GetCount(), 1);
     // Nothing of an area is loaded before it is entered; the global list is.
     EXPECT_EQ(world.LoadedTextures(), Textures({"sample_white"}));
 }

@@ -1,14 +1,22 @@
 #include "RecordingMovieRenderer.h"
 
+#include "audio/XPcmStream.h"
+#include "audio/XSoundSystemXact.h"
 #include "core/XEngineClocks.h"
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
 #include "movie/XBinkMovieMgrWin32.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioOutputNull.h"
 #include "support/NullGraphics.h"
+#include "support/SoundBankFiles.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -355,4 +363,75 @@ TEST_F(MovieMgrTest, FrameHashFollowsThePlayback)
     }
     EXPECT_EQ(hash.GetCount(), 0);
     g_pFrameStateHash = saved;
+}
+
+namespace {
+
+// A sound system on the null output, its settings in a temporary sound folder.
+class MovieSoundTest : public MovieMgrTest {
+protected:
+    void SetUp() override
+    {
+        MovieMgrTest::SetUp();
+        std::filesystem::create_directories(folder.Posix("sound"));
+        soundtest::WriteSettings(folder.Path(), soundtest::GameCategories());
+        soundPaths.m_strRootPath.Assign(folder.Path().c_str());
+        XSoundStartupParams params;
+        params.m_pPaths = &soundPaths;
+        params.m_output = XSoundOutput::Null;
+        system = std::make_unique<XSoundSystemWin32>(params);
+        ASSERT_NE(system->GetEngine(), nullptr);
+        manager.SetSoundSystem(system.get());
+    }
+    void TearDown() override
+    {
+        manager.Close();
+        MovieMgrTest::TearDown();
+    }
+
+    TempFolder folder;
+    XResourcePathState soundPaths;
+    std::unique_ptr<XSoundSystemWin32> system;
+};
+
+} // namespace
+
+// The intro's sound (mono, 22050 Hz) goes to a stream frame by frame with the pictures and adds
+// up to the movie's length; pausing and the volume reach the stream's voice.
+TEST_F(MovieSoundTest, TheSoundPlaysThroughAStreamInStepWithTheFrames)
+{
+    finishAnswer = false;   // the movie stays open on its last frame
+    manager.SetCallback(&Finished, this);
+    ASSERT_TRUE(manager.Play(Intro()));
+    const XPcmStream* stream = manager.GetSoundStream();
+    ASSERT_NE(stream, nullptr);
+    manager.Update();
+    EXPECT_EQ(stream->GetQueuedFrames(), 735u) << "a thirtieth of a second with the first frame";
+    for (int frame = 2; frame <= 30; ++frame)
+        Tick();
+    EXPECT_EQ(stream->GetQueuedFrames(), 30u * 735u);
+    manager.SetPaused(true);
+    auto& output = static_cast<audio::AudioOutputNull&>(system->GetEngine()->Output());
+    ASSERT_EQ(output.PlayingVoices().size(), 1u);
+    const audio::AudioOutputNull::Voice* voice = output.FindVoice(output.PlayingVoices()[0]);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_TRUE(voice->stream);
+    EXPECT_TRUE(voice->paused);
+    manager.SetPaused(false);
+    EXPECT_FALSE(voice->paused);
+    EXPECT_TRUE(manager.SetVolume(0.25f));
+    EXPECT_FLOAT_EQ(voice->gain, 0.25f);
+    while (Tick() && callbacks == 0) {
+    }
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(stream->GetQueuedFrames(), 44100u) << "two seconds";
+}
+
+TEST_F(MovieSoundTest, WithoutASoundSystemTheMoviePlaysSilent)
+{
+    manager.SetSoundSystem(nullptr);
+    ASSERT_TRUE(manager.Play(Intro()));
+    EXPECT_EQ(manager.GetSoundStream(), nullptr);
+    EXPECT_TRUE(manager.Update());
+    EXPECT_EQ(manager.GetCurrentFrame(), 1);
 }

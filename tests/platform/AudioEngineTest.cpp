@@ -293,3 +293,53 @@ TEST(AudioLoopback, RendersAKnownCueAtItsLevelAndLength)
     engine.DoWork();
     EXPECT_EQ(cue->State(), CueState::Stopped);
 }
+
+// A stream voice plays what is queued in order, waits silent when it runs dry and goes on with
+// what comes next; the pending count falls as it plays.
+TEST(AudioLoopback, StreamVoicesPlayWhatIsQueuedAndWaitWhenDry)
+{
+    std::string error;
+    std::unique_ptr<AudioOutput> output = AudioOutput::Create(OutputKind::Loopback, 44100, error);
+    ASSERT_NE(output, nullptr) << error;
+    EXPECT_EQ(output->CreateStreamVoice(3, 44100), 0u);
+    EXPECT_EQ(output->CreateStreamVoice(1, 0), 0u);
+    const VoiceId voice = output->CreateStreamVoice(1, 44100);
+    ASSERT_NE(voice, 0u);
+    const std::vector<int16_t> tone = soundtest::Tone(441.0f, 0.25f, 44100, 0.5f);
+    ASSERT_TRUE(output->QueueStreamFrames(voice, tone.data(), uint32_t(tone.size())));
+    EXPECT_EQ(output->GetStreamPendingFrames(voice), tone.size());
+    output->StartVoice(voice);
+    auto rmsOfNext = [&](uint32_t frames) {
+        std::vector<float> mix(size_t(frames) * 2);
+        output->Render(mix.data(), frames);
+        double sum = 0;
+        for (float sample : mix)
+            sum += double(sample) * sample;
+        return std::sqrt(sum / double(mix.size()));
+    };
+    EXPECT_GT(rmsOfNext(8820), 0.05);
+    EXPECT_LT(output->GetStreamPendingFrames(voice), tone.size());
+    rmsOfNext(8820);   // the rest of the quarter second
+    EXPECT_LT(rmsOfNext(4410), 1e-4) << "dry: silence";
+    EXPECT_TRUE(output->IsVoicePlaying(voice));
+    ASSERT_TRUE(output->QueueStreamFrames(voice, tone.data(), uint32_t(tone.size())));
+    EXPECT_GT(rmsOfNext(4410), 0.05) << "and on again with more";
+    output->DestroyVoice(voice);
+    EXPECT_FALSE(output->QueueStreamFrames(voice, tone.data(), 10));
+}
+
+TEST(AudioNull, StreamVoicesCountTheirFramesAsTimePasses)
+{
+    AudioOutputNull output(44100);
+    const VoiceId voice = output.CreateStreamVoice(2, 1000);
+    ASSERT_NE(voice, 0u);
+    const std::vector<int16_t> samples(2 * 500, 0);
+    ASSERT_TRUE(output.QueueStreamFrames(voice, samples.data(), 500));
+    output.StartVoice(voice);
+    output.AdvanceTime(0.2);
+    EXPECT_EQ(output.GetStreamPendingFrames(voice), 300u);
+    output.AdvanceTime(1.0);
+    EXPECT_EQ(output.GetStreamPendingFrames(voice), 0u);
+    EXPECT_TRUE(output.IsVoicePlaying(voice)) << "dry, not ended";
+    EXPECT_EQ(output.FindVoice(voice)->queuedFrames, 500u);
+}

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 using namespace movie;
@@ -138,3 +140,84 @@ TEST(MovieSourceSynthetic, OpensFromTheFileHeader)
     EXPECT_EQ(source->GetInfo().frameCount, 60);
     EXPECT_EQ(MovieSource::Open(MovieBackend::Synthetic, "/nonexistent.webm"), nullptr);
 }
+
+namespace {
+
+// The synthetic sound comes frame by frame and adds up to the movie's length, again after a
+// rewind; a sound of a channel count or rate the layer cannot play makes no movie.
+TEST(MovieSourceSynthetic, ItsSoundAddsUpToTheMoviesLength)
+{
+    MovieInfo info;
+    info.width = 4;
+    info.height = 4;
+    info.frameCount = 7;
+    info.rateNumerator = 30;
+    info.audioChannels = 2;
+    info.audioRate = 22050;
+    auto source = MovieSource::CreateSynthetic(info);
+    ASSERT_NE(source, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<int16_t> sound;
+        ASSERT_TRUE(source->DecodeNext());
+        EXPECT_EQ(source->TakeAudio(sound), 735u) << "a thirtieth of a second";
+        EXPECT_EQ(sound.size(), 2u * 735u);
+        EXPECT_EQ(sound[0], 8000);
+        EXPECT_EQ(sound[1], 8000) << "the same on both channels";
+        size_t total = 735;
+        while (source->DecodeNext())
+            total += source->TakeAudio(sound);
+        EXPECT_EQ(total, size_t(info.Length() * 22050.0f + 0.5f)) << round;
+        EXPECT_EQ(source->TakeAudio(sound), 0u);
+        ASSERT_TRUE(source->Rewind());
+    }
+
+    for (auto [channels, rate] : {std::pair{3, 22050}, std::pair{1, 0}, std::pair{2, 400000}}) {
+        MovieInfo bad = info;
+        bad.audioChannels = channels;
+        bad.audioRate = rate;
+        EXPECT_EQ(MovieSource::CreateSynthetic(bad), nullptr) << channels << " " << rate;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The intro's sound track (a 440 Hz tone, mono Vorbis at 22050 Hz) comes out with the frames:
+// its length is the movie's, its level the tone's, the first frames' share arrives with the
+// first frames (the container interleaves it just after them), and a rewind starts it again.
+TEST(MovieSourceFFmpeg, TheIntrosSoundComesWithItsFrames)
+{
+    std::string error;
+    auto source = MovieSource::Open(MovieBackend::FFmpeg, kIntro, &error);
+    ASSERT_NE(source, nullptr) << error;
+    const MovieInfo& info = source->GetInfo();
+    ASSERT_EQ(info.audioChannels, 1);
+    ASSERT_EQ(info.audioRate, 22050);
+    std::vector<int16_t> sound;
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(source->DecodeNext());
+    const size_t first = source->TakeAudio(sound);
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, 22050u / 2) << "not the whole track before the first frames";
+    while (source->DecodeNext())
+        source->TakeAudio(sound);
+    // What the container still holds after the last picture.
+    EXPECT_NEAR(double(sound.size()), info.Length() * 22050.0, 22050.0 * 0.1);
+    double sum = 0.0;
+    for (size_t i = sound.size() / 4; i < sound.size() * 3 / 4; ++i)
+        sum += double(sound[i]) * sound[i];
+    const double rms = std::sqrt(sum / double(sound.size() / 2)) / 32768.0;
+    EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.05);
+
+    ASSERT_TRUE(source->Rewind());
+    sound.clear();
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(source->DecodeNext());
+    EXPECT_GT(source->TakeAudio(sound), 0u);
+    MovieInfo probed;
+    ASSERT_TRUE(MovieSource::Probe(kIntro, probed));
+    EXPECT_EQ(probed.audioRate, 22050);
+}
+
+}  // namespace

@@ -270,7 +270,7 @@ TEST_F(MeshTableTest, TheRtgbinFolderLoadsWholeAndReloadsInPlace)
     EXPECT_FALSE(table.ReloadMeshObject(nowhere, paths));
 }
 
-TEST_F(MeshTableTest, SourceFilesAreFoundDepthFirstUnderRtg)
+TEST_F(MeshTableTest, SourceFilesAreFoundDepthFirstUnderRtgAndNamedBelowIt)
 {
     TempFolder folder;
     ScopedWorkingDirectory inside(folder.Path().c_str());
@@ -285,6 +285,14 @@ TEST_F(MeshTableTest, SourceFilesAreFoundDepthFirstUnderRtg)
     EXPECT_STREQ(found.GetText(), ".\\media\\PC\\rtg\\props\\small\\rock.glb");
     EXPECT_FALSE(FindMeshFile(paths, "barrel", found));
     EXPECT_FALSE(FindMeshFile(paths, "..\\escape", found));
+    // A mesh object's source path is the part below the "rtg" folder.
+    XMeshObject rock;
+    rock.SetName("rock");
+    ASSERT_TRUE(rock.GetRelativeSourcePath(paths, found));
+    EXPECT_STREQ(found.GetText(), "props\\small\\rock.glb");
+    XMeshObject barrel;
+    barrel.SetName("barrel");
+    EXPECT_FALSE(barrel.GetRelativeSourcePath(paths, found));
 }
 
 }  // namespace

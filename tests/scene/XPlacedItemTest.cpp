@@ -64,6 +64,8 @@ public:
         return name && std::strcmp(name, "medkit_model") == 0 ? const_cast<XMeshObject*>(&model) : nullptr;
     }
     XFileObjectTyped* FindMeshObjectOrParticle(const char* name, const char*) override { return FindMesh(name); }
+    XObjectHandle GetMeshHandle(const XFileObjectTyped*) const override { return {}; }
+    XFileObjectTyped* ResolveMeshHandle(const XObjectHandle&) const override { return nullptr; }
 };
 
 class ItemHost : public RecordingHost {

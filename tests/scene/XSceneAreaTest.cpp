@@ -3,6 +3,8 @@
 // in memory: one region of two areas.
 
 #include "anim/XAnimWorld.h"
+#include "camera/XAreaPositions.h"
+#include "camera/XCameraFixed.h"
 #include "core/XFile.h"
 #include "core/XMemory.h"
 #include "platform/anim/AnimSkeleton.h"
@@ -15,10 +17,13 @@
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XRegion.h"
 #include "scene/SceneTestSupport.h"
+#include "support/ExceptionKind.h"
+#include "support/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -291,7 +296,8 @@ TEST_F(SceneAreas, GotoAreaRefusesNamesThatLeaveTheSceneFolder)
 
 TEST_F(SceneAreas, StartPositionsApplyTheLastEntryForLargeIndicesAndNothingWhenEmpty)
 {
-    XAreaPositions& positions = dock->GetPositions();
+    ASSERT_NE(XAreaPositions::Of(dock), nullptr);
+    XAreaPositions& positions = *XAreaPositions::Of(dock);
     positions.ApplyPosition(0);
     EXPECT_TRUE(fixture.host.calls.empty());
     AREA_POS_DATA entry{};
@@ -300,6 +306,52 @@ TEST_F(SceneAreas, StartPositionsApplyTheLastEntryForLargeIndicesAndNothingWhenE
     positions.ApplyPosition(7);
     EXPECT_EQ(fixture.host.calls,
               std::vector<std::string>({"ResetControls", "UseGlobalCamera", "PlaceLeader", "SetGlobalCameraView"}));
+}
+
+// The start positions are a fixed camera: their record carries the camera's traits before the
+// entries, and an area reads back what it wrote.
+TEST_F(SceneAreas, StartPositionsKeepTheFixedCamerasTraitsThroughTheAreasRecord)
+{
+    XAreaPositions& positions = *XAreaPositions::Of(dock);
+    EXPECT_NE(XCast<XCameraFixed>(&positions), nullptr);
+    ASSERT_TRUE(positions.SetTraitText("CamF.Look At.Object", "Crate"));
+    AREA_POS_DATA entry{};
+    entry.name = "Start";
+    entry.viewAt = Vec3(1.0f, 2.0f, 3.0f);
+    positions.GetEntries().Add(entry);
+    XFileBuffer saved;
+    dock->Save(saved);
+
+    XArea copy;
+    XFileBuffer stream;
+    stream.OpenMemory(saved.GetBuffer(), saved.GetPosition());
+    XFileObjectTyped::LoadOwnFromStream(copy, stream);
+    XAreaPositions* read = XAreaPositions::Of(&copy);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetOwnerObject(), &copy);
+    ASSERT_EQ(read->GetCount(), 1);
+    EXPECT_STREQ(read->GetEntry(0).name.GetText(), "Start");
+    EXPECT_EQ(read->GetEntry(0).viewAt, Vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(stream.GetPosition(), saved.GetPosition());
+    XFileBuffer again;
+    copy.Save(again);
+    ASSERT_EQ(again.GetPosition(), saved.GetPosition());
+    EXPECT_EQ(std::memcmp(again.GetBuffer(), saved.GetBuffer(), saved.GetPosition()), 0)
+        << "the camera's look-at name and the entry come back as written";
+}
+
+// Files never make start positions on their own; only their area does.
+TEST(AreaPositionsType, IsMadeForItsAreaButNotFromAFile)
+{
+    EXPECT_EQ(XRuntimeType::Get(TypeId::XAreaPositions).create, nullptr);
+    RecordingMessageSink sink;
+    EXPECT_EQ(ExceptionKindOf([] { delete CreateObjectByTypeIdChecked(TypeId::XAreaPositions, "area.bin"); }),
+              QDV_EXCEPTION_FILE_ERROR);
+    ASSERT_EQ(sink.Boxes().size(), 1u);
+    EXPECT_EQ(sink.Boxes()[0].text, "Invalid object type (37) in file \"area.bin\"!\nUpgrade to new engine.");
+    TAutoPtr<XFileObjectTyped> made(CreateEmbeddedObjectByTypeId(TypeId::XAreaPositions));
+    ASSERT_NE(made.Get(), nullptr);
+    EXPECT_EQ(made->GetTypeId(), TypeId::XAreaPositions);
 }
 
 }  // namespace

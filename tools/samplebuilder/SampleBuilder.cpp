@@ -6,6 +6,7 @@
 #include "anim/XAnimTypes.h"
 #include "archivepacker/ArchivePacker.h"
 #include "audio/XAudioTypes.h"
+#include "camera/XAreaPositions.h"
 #include "camera/XCameraTypes.h"
 #include "camera/XSpline.h"
 #include "camera/XSuperCamera.h"
@@ -375,7 +376,10 @@ bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& fil
         }
         if (child->name.empty()) {
             if (XAreaBase* area = XCast<XAreaBase>(&object); area && child->type == "Area_Positions") {
-                if (!ApplyPositions(area->GetPositions(), *child, file, context))
+                XAreaPositions* positions = XAreaPositions::Of(area);
+                if (!positions)
+                    return context.Fail(Where(file, *child) + "the area holds no start positions");
+                if (!ApplyPositions(*positions, *child, file, context))
                     return false;
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "game/flow/XGameMgr.h"
 
+#include "camera/XAreaPositions.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "game/actors/XCombatant.h"
@@ -367,10 +368,10 @@ void XGameMgr::StartLevel(bool restart)
         if (pooled.message && m_host)
             m_host->SendToAll(*pooled.message);
     } else if (XArea* current = GetCurrentArea()) {
-        XAreaPositions& positions = current->GetPositions();
         // An area without start positions leaves the party where it stands.
-        if (positions.GetCount() > 0)
-            positions.ApplyPosition(IsNetworkHost() ? RandomBelow(positions.GetCount()) : 0);
+        XAreaPositions* positions = XAreaPositions::Of(current);
+        if (positions && positions->GetCount() > 0)
+            positions->ApplyPosition(IsNetworkHost() ? RandomBelow(positions->GetCount()) : 0);
     }
     BeginLevelState();
 }

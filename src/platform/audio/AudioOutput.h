@@ -47,6 +47,15 @@ public:
     // False once the voice has played to its end or was stopped.
     virtual bool IsVoicePlaying(VoiceId voice) const = 0;
 
+    // stream voices: PCM queued as it is decoded (a movie's sound), played in order; a voice
+    // that runs dry waits, silent, for more and goes on when more comes. The other voice calls
+    // apply to them too. 0 for a channel count other than 1 or 2 or a rate of 0 or less.
+    virtual VoiceId CreateStreamVoice(int channels, int rate) = 0;
+    // Appends interleaved 16-bit frames of the voice's channels; false for no stream voice.
+    virtual bool QueueStreamFrames(VoiceId voice, const int16_t* samples, uint32_t frames) = 0;
+    // Frames queued and not played yet.
+    virtual uint64_t GetStreamPendingFrames(VoiceId voice) const = 0;
+
     // The loopback form renders 'frames' stereo float frames into 'out'; the others write silence.
     virtual void Render(float* out, uint32_t frames) = 0;
 };

@@ -81,10 +81,42 @@ void AudioOutputNull::AdvanceTime(double seconds)
         if (!v.started || v.stopped || v.paused)
             continue;
         v.played += seconds;
+        if (v.stream) {
+            v.playedFrames = std::min(double(v.queuedFrames), v.playedFrames + seconds * v.rate);
+            continue;
+        }
         auto buffer = m_buffers.find(v.buffer);
         if (!v.loop && buffer != m_buffers.end() && v.played >= buffer->second.seconds)
             v.stopped = true;
     }
+}
+
+VoiceId AudioOutputNull::CreateStreamVoice(int channels, int rate)
+{
+    if ((channels != 1 && channels != 2) || rate <= 0)
+        return 0;
+    VoiceId id = m_nextId++;
+    Voice& v = m_voices[id];
+    v.stream = true;
+    v.rate = rate;
+    return id;
+}
+
+bool AudioOutputNull::QueueStreamFrames(VoiceId voice, const int16_t* samples, uint32_t frames)
+{
+    auto it = m_voices.find(voice);
+    if (it == m_voices.end() || !it->second.stream || (frames && !samples))
+        return false;
+    it->second.queuedFrames += frames;
+    return true;
+}
+
+uint64_t AudioOutputNull::GetStreamPendingFrames(VoiceId voice) const
+{
+    auto it = m_voices.find(voice);
+    if (it == m_voices.end() || !it->second.stream)
+        return 0;
+    return it->second.queuedFrames - static_cast<uint64_t>(it->second.playedFrames);
 }
 
 const AudioOutputNull::Voice* AudioOutputNull::FindVoice(VoiceId voice) const

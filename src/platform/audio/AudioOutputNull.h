@@ -23,6 +23,11 @@ public:
         float direction[3] = {0, 0, 1};
         bool positional = false;
         double played = 0.0;   // seconds of the buffer played so far
+        // stream voices
+        bool stream = false;
+        int rate = 0;
+        uint64_t queuedFrames = 0;   // every frame ever queued
+        double playedFrames = 0.0;   // of those, played (never more than queued)
     };
 
     explicit AudioOutputNull(int sampleRate = 44100) : m_sampleRate(sampleRate) {}
@@ -43,6 +48,9 @@ public:
     void SetVoiceDirection(VoiceId voice, const float direction[3], bool positional) override;
     bool IsVoicePlaying(VoiceId voice) const override;
     void Render(float* out, uint32_t frames) override;
+    VoiceId CreateStreamVoice(int channels, int rate) override;
+    bool QueueStreamFrames(VoiceId voice, const int16_t* samples, uint32_t frames) override;
+    uint64_t GetStreamPendingFrames(VoiceId voice) const override;
 
     // for tests
     void AdvanceTime(double seconds);

@@ -71,10 +71,8 @@ AudioOutputOpenAl::~AudioOutputOpenAl()
 {
     if (m_context) {
         Bind();
-        for (auto& [id, v] : m_voices) {
-            alSourceStop(v.source);
-            alDeleteSources(1, &v.source);
-        }
+        for (auto& [id, v] : m_voices)
+            DeleteSource(v);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(m_context);
     }
@@ -144,15 +142,104 @@ void AudioOutputOpenAl::DestroyVoice(VoiceId voice)
     if (it == m_voices.end())
         return;
     Bind();
-    alSourceStop(it->second.source);
-    alDeleteSources(1, &it->second.source);
+    DeleteSource(it->second);
     m_voices.erase(it);
+}
+
+void AudioOutputOpenAl::DeleteSource(Voice& voice)
+{
+    alSourceStop(voice.source);
+    // A stopped source has played its whole queue: every buffer comes off.
+    alSourcei(voice.source, AL_BUFFER, 0);
+    for (const auto& [buffer, frames] : voice.queued) {
+        ALuint name = buffer;
+        alDeleteBuffers(1, &name);
+    }
+    voice.queued.clear();
+    alDeleteSources(1, &voice.source);
+}
+
+VoiceId AudioOutputOpenAl::CreateStreamVoice(int channels, int rate)
+{
+    if ((channels != 1 && channels != 2) || rate <= 0)
+        return 0;
+    const VoiceId id = CreateVoice(0, false);
+    if (!id)
+        return 0;
+    Voice& v = m_voices[id];
+    v.stream = true;
+    v.channels = channels;
+    v.rate = rate;
+    return id;
+}
+
+void AudioOutputOpenAl::ReclaimPlayed(Voice& voice)
+{
+    ALint processed = 0;
+    alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0 && !voice.queued.empty(); --processed) {
+        ALuint name = 0;
+        alSourceUnqueueBuffers(voice.source, 1, &name);
+        alDeleteBuffers(1, &name);
+        voice.queued.pop_front();
+    }
+}
+
+bool AudioOutputOpenAl::QueueStreamFrames(VoiceId voice, const int16_t* samples, uint32_t frames)
+{
+    auto it = m_voices.find(voice);
+    if (it == m_voices.end() || !it->second.stream || (frames && !samples))
+        return false;
+    Voice& v = it->second;
+    if (frames == 0)
+        return true;
+    Bind();
+    ReclaimPlayed(v);
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return false;
+    alBufferData(buffer, v.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
+                 static_cast<ALsizei>(size_t(frames) * v.channels * sizeof(int16_t)), v.rate);
+    alSourceQueueBuffers(v.source, 1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return false;
+    }
+    v.queued.emplace_back(buffer, frames);
+    // A source that ran dry stopped itself: it goes on with what came.
+    ALint state = 0;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (v.started && !v.stopped && !v.paused && state != AL_PLAYING)
+        alSourcePlay(v.source);
+    return true;
+}
+
+uint64_t AudioOutputOpenAl::GetStreamPendingFrames(VoiceId voice) const
+{
+    auto it = m_voices.find(voice);
+    if (it == m_voices.end() || !it->second.stream)
+        return 0;
+    const Voice& v = it->second;
+    Bind();
+    ALint processed = 0;
+    ALint offset = 0;
+    alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+    alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
+    uint64_t pending = 0;
+    for (size_t i = static_cast<size_t>(std::max(processed, 0)); i < v.queued.size(); ++i)
+        pending += v.queued[i].second;
+    if (processed < static_cast<ALint>(v.queued.size()))
+        pending -= std::min<uint64_t>(pending, static_cast<uint64_t>(std::max(offset, 0)));
+    return pending;
 }
 
 void AudioOutputOpenAl::StartVoice(VoiceId voice)
 {
     if (auto it = m_voices.find(voice); it != m_voices.end()) {
         Bind();
+        it->second.started = true;
         alSourcePlay(it->second.source);
     }
 }
@@ -162,6 +249,7 @@ void AudioOutputOpenAl::PauseVoice(VoiceId voice, bool paused)
     auto it = m_voices.find(voice);
     if (it == m_voices.end() || it->second.stopped)
         return;
+    it->second.paused = paused;
     Bind();
     ALint state = 0;
     alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
@@ -214,6 +302,9 @@ bool AudioOutputOpenAl::IsVoicePlaying(VoiceId voice) const
     auto it = m_voices.find(voice);
     if (it == m_voices.end() || it->second.stopped)
         return false;
+    // A stream that ran dry waits for more.
+    if (it->second.stream)
+        return it->second.started;
     Bind();
     ALint state = 0;
     alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);

@@ -7,7 +7,9 @@
 
 #include "platform/audio/AudioOutput.h"
 
+#include <deque>
 #include <map>
+#include <utility>
 
 struct ALCdevice_struct;
 struct ALCcontext_struct;
@@ -36,6 +38,9 @@ public:
     void SetVoiceDirection(VoiceId voice, const float direction[3], bool positional) override;
     bool IsVoicePlaying(VoiceId voice) const override;
     void Render(float* out, uint32_t frames) override;
+    VoiceId CreateStreamVoice(int channels, int rate) override;
+    bool QueueStreamFrames(VoiceId voice, const int16_t* samples, uint32_t frames) override;
+    uint64_t GetStreamPendingFrames(VoiceId voice) const override;
 
 private:
     AudioOutputOpenAl() = default;
@@ -44,7 +49,17 @@ private:
     struct Voice {
         unsigned source = 0;
         bool stopped = false;   // stopped by us: a paused source must not read as playing again
+        // stream voices: the queued buffers, oldest first, and their frame counts
+        bool stream = false;
+        bool started = false;
+        bool paused = false;
+        int channels = 0;
+        int rate = 0;
+        std::deque<std::pair<unsigned, uint32_t>> queued;
     };
+    // Deletes the stream's buffers the source has played.
+    void ReclaimPlayed(Voice& voice);
+    void DeleteSource(Voice& voice);
 
     ALCdevice_struct* m_device = nullptr;
     ALCcontext_struct* m_context = nullptr;

@@ -41,8 +41,31 @@ bool MovieSource::Probe(const std::string& path, MovieInfo& out)
 
 bool IsPlayableInfo(const MovieInfo& info)
 {
+    const bool sound = info.audioChannels == 0 ||
+                       ((info.audioChannels == 1 || info.audioChannels == 2) && info.audioRate > 0 && info.audioRate <= 192000);
     return info.width > 0 && info.height > 0 && info.width <= kMaxMovieSize && info.height <= kMaxMovieSize
-        && info.frameCount >= 0 && info.rateNumerator > 0 && info.rateDenominator > 0;
+        && info.frameCount >= 0 && info.rateNumerator > 0 && info.rateDenominator > 0 && sound;
+}
+
+size_t MovieSource::TakeAudio(std::vector<int16_t>& out)
+{
+    if (m_info.audioChannels <= 0)
+        return 0;
+    const size_t frames = m_audio.size() / static_cast<size_t>(m_info.audioChannels);
+    out.insert(out.end(), m_audio.begin(), m_audio.end());
+    m_audio.clear();
+    return frames;
+}
+
+void MovieSource::AppendAudio(const int16_t* samples, size_t frames)
+{
+    if (m_info.audioChannels <= 0 || !samples)
+        return;
+    const size_t channels = static_cast<size_t>(m_info.audioChannels);
+    const size_t limit = static_cast<size_t>(m_info.audioRate) * kMaxPendingAudioSeconds * channels;
+    const size_t room = limit > m_audio.size() ? (limit - m_audio.size()) / channels : 0;
+    const size_t kept = frames < room ? frames : room;
+    m_audio.insert(m_audio.end(), samples, samples + kept * channels);
 }
 
 int MovieSource::PlaneWidth(int index) const

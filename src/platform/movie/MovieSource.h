@@ -8,9 +8,11 @@
 // - Synthetic (headless): reads only the file's header for the size, rate and length, then
 //   makes frames of a fixed pattern for the movie's length; a test can also make one from a
 //   given description without any file.
-// Bad files fail to open or end the movie; nothing here throws. The sound tracks are the
-// audio layer's to play once it exists: their volumes are only remembered. One thread at a
-// time (the game thread).
+// Bad files fail to open or end the movie; nothing here throws. The sound comes out as 16-bit
+// PCM decoded along with the frames (the FFmpeg form: the file's Vorbis or Opus track, at most
+// two channels; the synthetic form: a tone of the description's rate and channels for the
+// movie's length), for the audio layer to play; the track volumes are only remembered. One
+// thread at a time (the game thread).
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,8 @@ struct MovieInfo {
     int rateNumerator = 0;
     int rateDenominator = 1;
     bool hasAlpha = false;
+    int audioChannels = 0;   // 0: no sound; else 1 or 2
+    int audioRate = 0;       // frames a second
 
     float FrameRate() const
     {
@@ -76,6 +80,11 @@ public:
     virtual bool Rewind() = 0;
     // Frames decoded since opening or rewinding: the number of the frame in the planes.
     int GetFrameNumber() const { return m_frameNumber; }
+    // Hands over the sound decoded since the last call (interleaved frames of the info's
+    // channels, appended to 'out'); the number of frames. At most kMaxPendingAudioSeconds wait:
+    // sound past that, which nobody takes, is dropped.
+    size_t TakeAudio(std::vector<int16_t>& out);
+    static constexpr int kMaxPendingAudioSeconds = 10;
 
     // plane 0 Y, 1 cR, 2 cB, 3 alpha (empty without alpha)
     MoviePlane GetPlane(int index) const;
@@ -92,6 +101,9 @@ protected:
     // Sizes the planes for the info.
     void AllocatePlanes();
     uint8_t* PlaneData(int index) { return m_planes[index].data(); }
+    // Appends decoded sound of the info's channels; drops what passes the limit.
+    void AppendAudio(const int16_t* samples, size_t frames);
+    void ClearAudio() { m_audio.clear(); }
     int PlanePitch(int index) const { return PlaneWidth(index); }
     int PlaneWidth(int index) const;
     int PlaneHeight(int index) const;
@@ -102,6 +114,7 @@ protected:
 private:
     static constexpr size_t kPlanePadding = 64;
     std::vector<uint8_t> m_planes[4];
+    std::vector<int16_t> m_audio;
     int m_volumes[kMaxTracks] = {};
     bool m_paused = false;
 };

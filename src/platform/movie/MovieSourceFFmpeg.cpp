@@ -1,6 +1,9 @@
 // The FFmpeg movie: libavformat's Matroska demuxer (WebM is Matroska) and libavcodec's VP8,
-// VP9 and Theora decoders, nothing else, so a file from outside reaches only the code those
-// formats need. Frames are converted by libswscale to planar 4:2:0 at the header's size.
+// VP9 and Theora decoders, and the Vorbis and Opus decoders for its sound, nothing else, so a
+// file from outside reaches only the code those formats need. Frames are converted by
+// libswscale to planar 4:2:0 at the header's size; sound by libswresample to interleaved
+// 16-bit PCM at the track's rate, its first two channels (a track the decoder refuses leaves
+// the movie silent).
 
 #include "platform/movie/MovieSource.h"
 
@@ -9,7 +12,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -34,6 +39,11 @@ void Quiet()
 bool IsAllowedCodec(AVCodecID id)
 {
     return id == AV_CODEC_ID_VP8 || id == AV_CODEC_ID_VP9 || id == AV_CODEC_ID_THEORA;
+}
+
+bool IsAllowedAudioCodec(AVCodecID id)
+{
+    return id == AV_CODEC_ID_VORBIS || id == AV_CODEC_ID_OPUS;
 }
 
 struct MemoryReader {
@@ -116,6 +126,9 @@ public:
     AVFormatContext* Format() const { return m_format; }
     AVStream* Stream() const { return m_format->streams[m_stream]; }
     int StreamIndex() const { return m_stream; }
+    // -1 without a sound track the layer plays.
+    int AudioStreamIndex() const { return m_audioStream; }
+    AVStream* AudioStream() const { return m_audioStream >= 0 ? m_format->streams[m_audioStream] : nullptr; }
     const MovieInfo& Info() const { return m_info; }
 
 private:
@@ -165,15 +178,33 @@ private:
         m_info.frameCount = static_cast<int>(frames);
         const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(codec->format));
         m_info.hasAlpha = format && (format->flags & AV_PIX_FMT_FLAG_ALPHA);
+        FindAudio();
         if (!IsPlayableInfo(m_info))
             return Fail(error, "the movie's size or rate is out of range");
         return true;
+    }
+
+    // A Vorbis or Opus track of a sane rate and at least one channel; its first two channels.
+    void FindAudio()
+    {
+        const int index = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, m_stream, nullptr, 0);
+        if (index < 0)
+            return;
+        const AVCodecParameters* codec = m_format->streams[index]->codecpar;
+        const int channels = codec->ch_layout.nb_channels;
+        if (!IsAllowedAudioCodec(codec->codec_id) || channels <= 0 || codec->sample_rate <= 0 ||
+            codec->sample_rate > 192000)
+            return;
+        m_audioStream = index;
+        m_info.audioChannels = channels >= 2 ? 2 : 1;
+        m_info.audioRate = codec->sample_rate;
     }
 
     AVFormatContext* m_format = nullptr;
     AVIOContext* m_io = nullptr;
     MemoryReader m_reader;
     int m_stream = -1;
+    int m_audioStream = -1;
     MovieInfo m_info;
 };
 
@@ -181,6 +212,9 @@ class MovieSourceFFmpeg final : public MovieSource {
 public:
     ~MovieSourceFFmpeg() override
     {
+        swr_free(&m_resampler);
+        av_channel_layout_uninit(&m_resamplerLayout);
+        avcodec_free_context(&m_audioCodec);
         sws_freeContext(m_scaler);
         av_frame_free(&m_frame);
         av_packet_free(&m_packet);
@@ -202,6 +236,10 @@ public:
         if (avcodec_parameters_to_context(m_codec, parameters) < 0 || avcodec_open2(m_codec, decoder, nullptr) < 0)
             return m_demuxer->Fail(error, "the decoder refused the video");
         m_info = m_demuxer->Info();
+        if (!OpenAudio()) {
+            m_info.audioChannels = 0;
+            m_info.audioRate = 0;
+        }
         AllocatePlanes();
         return true;
     }
@@ -228,7 +266,9 @@ public:
                 avcodec_send_packet(m_codec, nullptr);
                 continue;
             }
-            if (m_packet->stream_index == m_demuxer->StreamIndex()) {
+            if (m_audioCodec && m_packet->stream_index == m_demuxer->AudioStreamIndex()) {
+                DecodeAudio(m_packet);
+            } else if (m_packet->stream_index == m_demuxer->StreamIndex()) {
                 const int sent = avcodec_send_packet(m_codec, m_packet);
                 if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
                     av_packet_unref(m_packet);
@@ -245,6 +285,9 @@ public:
         if (av_seek_frame(m_demuxer->Format(), m_demuxer->StreamIndex(), 0, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
         avcodec_flush_buffers(m_codec);
+        if (m_audioCodec)
+            avcodec_flush_buffers(m_audioCodec);
+        ClearAudio();
         m_drained = false;
         m_frameNumber = 0;
         return true;
@@ -269,7 +312,75 @@ private:
         return sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, pitches) > 0;
     }
 
+    bool OpenAudio()
+    {
+        const AVStream* stream = m_demuxer->AudioStream();
+        if (!stream)
+            return false;
+        const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (!decoder)
+            return false;
+        m_audioCodec = avcodec_alloc_context3(decoder);
+        if (!m_audioCodec || avcodec_parameters_to_context(m_audioCodec, stream->codecpar) < 0 ||
+            avcodec_open2(m_audioCodec, decoder, nullptr) < 0) {
+            avcodec_free_context(&m_audioCodec);
+            return false;
+        }
+        return true;
+    }
+
+    // Every frame the packet gives, converted and kept for TakeAudio; a packet the decoder
+    // refuses is skipped.
+    void DecodeAudio(const AVPacket* packet)
+    {
+        if (avcodec_send_packet(m_audioCodec, packet) < 0)
+            return;
+        while (avcodec_receive_frame(m_audioCodec, m_frame) == 0) {
+            ConvertAudio();
+            av_frame_unref(m_frame);
+        }
+    }
+
+    void ConvertAudio()
+    {
+        if (m_frame->nb_samples <= 0 || m_frame->sample_rate <= 0 || m_frame->ch_layout.nb_channels <= 0)
+            return;
+        if (!m_resampler || m_resamplerRate != m_frame->sample_rate || m_resamplerFormat != m_frame->format ||
+            av_channel_layout_compare(&m_resamplerLayout, &m_frame->ch_layout) != 0) {
+            swr_free(&m_resampler);
+            av_channel_layout_uninit(&m_resamplerLayout);
+            AVChannelLayout out;
+            av_channel_layout_default(&out, m_info.audioChannels);
+            const int made = swr_alloc_set_opts2(&m_resampler, &out, AV_SAMPLE_FMT_S16, m_info.audioRate,
+                                                 &m_frame->ch_layout, static_cast<AVSampleFormat>(m_frame->format),
+                                                 m_frame->sample_rate, 0, nullptr);
+            av_channel_layout_uninit(&out);
+            if (made < 0 || swr_init(m_resampler) < 0) {
+                swr_free(&m_resampler);
+                return;
+            }
+            av_channel_layout_copy(&m_resamplerLayout, &m_frame->ch_layout);
+            m_resamplerRate = m_frame->sample_rate;
+            m_resamplerFormat = m_frame->format;
+        }
+        const int room = swr_get_out_samples(m_resampler, m_frame->nb_samples);
+        if (room <= 0)
+            return;
+        m_converted.resize(static_cast<size_t>(room) * m_info.audioChannels);
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_converted.data())};
+        const int frames = swr_convert(m_resampler, out, room, const_cast<const uint8_t**>(m_frame->extended_data),
+                                       m_frame->nb_samples);
+        if (frames > 0)
+            AppendAudio(m_converted.data(), static_cast<size_t>(frames));
+    }
+
     std::unique_ptr<Demuxer> m_demuxer;
+    AVCodecContext* m_audioCodec = nullptr;
+    SwrContext* m_resampler = nullptr;
+    AVChannelLayout m_resamplerLayout{};
+    int m_resamplerRate = 0;
+    int m_resamplerFormat = -1;
+    std::vector<int16_t> m_converted;
     AVCodecContext* m_codec = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;

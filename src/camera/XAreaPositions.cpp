@@ -1,7 +1,11 @@
-#include "scene/XAreaPositions.h"
+#include "camera/XAreaPositions.h"
 
+#include "camera/XCameraGlobal.h"
+#include "camera/XCameraMgr.h"
+#include "core/XGlobalManagers.h"
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TTraitTable.h"
+#include "scene/XAreaBase.h"
 #include "scene/XScene.h"
 
 XAreaPositions::XAreaPositions()
@@ -12,10 +16,15 @@ XAreaPositions::XAreaPositions()
 const XTraitAttributeLink& XAreaPositions::ClassTraits()
 {
     using C = XAreaPositions;
-    static const TTraitTable traits{XSceneObject::ClassTraits(),
+    static const TTraitTable traits{XCameraFixed::ClassTraits(),
         TArrayStructTraitAttributes{"Positions", &C::m_positions},
     };
     return traits.Link();
+}
+
+XAreaPositions* XAreaPositions::Of(const XAreaBase* area)
+{
+    return area ? XCast<XAreaPositions>(area->GetPositions()) : nullptr;
 }
 
 void XAreaPositions::ApplyPosition(int index)
@@ -38,4 +47,7 @@ void XAreaPositions::ApplyPositionData(const AREA_POS_DATA& entry)
     host.PlaceLeader(entry.position);
     const Vec3 view[5] = {entry.viewCenter, entry.viewAt, entry.viewFront, entry.viewUp, entry.viewRight};
     host.SetGlobalCameraView(view, entry.viewAt);
+    // The leader's camera turns from where the new view looks.
+    if (XCameraGlobal* global = g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr)
+        global->ResetHeading();
 }
