@@ -144,7 +144,7 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pCameraMgr, "XCameraMgr");
     DeleteManager(g_pInterfaceMgr, "XInterfaceMgr");
     if (g_pNetworkMgr)
-        g_pNetworkMgr->SetGameListener(nullptr);
+        g_pNetworkMgr->SetListener(nullptr);
     if (g_pGameMgr)
         TraceMessage("game state %d, level time %.6f", g_pGameMgr->GetGameState(), double(g_pGameMgr->GetGameTime()));
     DeleteManager(g_pGameMgr, "XGameMgrWin32");
@@ -311,9 +311,9 @@ bool XEngineWin32::Load()
         slotNames[slot] = m_HudTable.GetString(key);
     }
     g_pUserDataSystem->AddStandardSlots(slotNames);
-    PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
+    PublishManager<XNetworkManager>(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
     // The game manager hears the session's game messages for as long as both live.
-    g_pNetworkMgr->SetGameListener(g_pGameMgr);
+    g_pNetworkMgr->SetListener(g_pGameMgr);
 
     if (Graphics()) {
         Graphics()->EndLoadingScreen();

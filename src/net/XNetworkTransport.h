@@ -89,6 +89,7 @@ public:
     virtual bool Open();
     // The port the transport is bound to, once open; the configured one before.
     uint16_t GetPort() const { return m_config.port; }
+    bool IsOpen() const { return m_socket->IsOpen(); }
     virtual bool Close();
     // The per-frame pump. True when the receive loop ended because nothing was waiting.
     virtual bool Update();
