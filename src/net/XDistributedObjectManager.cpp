@@ -382,10 +382,10 @@ bool XDistributedObjectManager::AddPeer(int handle)
     XNetworkManager* network = GetNetworkManager();
     if (handle <= 0 || !network || !network->IsHost() || !m_pHost || FindPeerIndex(handle) >= 0)
         return false;
-    const XConnectionManager* connections = network->GetConnectionManager();
-    const XNetworkConnection* connection = connections ? connections->GetConnection(handle) : nullptr;
+    char name[kPlayerNameSize];
+    network->GetPeerName(handle, name);
     auto* init = new XPlayerNetNetworkInitMessage();
-    init->SetName(connection ? connection->GetPlayerName() : "");
+    init->SetName(name);
     XDistributedObject* player = m_pHost->CreateNetworkPlayer(init->GetName());
     if (!player) {
         delete init;

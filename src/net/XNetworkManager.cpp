@@ -6,6 +6,8 @@
 #include "net/XMessageManager.h"
 #include "net/XNetworkTransport.h"
 
+#include <cstring>
+
 XNetworkManager::XNetworkManager(XNetworkTransport* transport) : m_pTransport(transport) {}
 
 XNetworkManager::~XNetworkManager()
@@ -119,6 +121,14 @@ bool XNetworkManager::IsSessionActive() const
         return true;
     const XNetworkConnection* host = IsClient() ? m_pConnections->GetConnection(m_hostConnection) : nullptr;
     return host && host->IsConnected();
+}
+
+void XNetworkManager::GetPeerName(int handle, char (&out)[kPlayerNameSize]) const
+{
+    std::memset(out, 0, sizeof(out));
+    const XNetworkConnection* connection = m_pConnections ? m_pConnections->GetConnection(handle) : nullptr;
+    if (connection)
+        std::strncpy(out, connection->GetPlayerName(), kPlayerNameSize - 1);
 }
 
 // ---- sending

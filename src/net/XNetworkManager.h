@@ -51,6 +51,8 @@ public:
     uint8_t GetStatus() const { return m_status; }
     bool IsHost() const { return m_sessionState == SESSION_HOST; }
     bool IsClient() const { return m_sessionState != SESSION_NONE && m_sessionState != SESSION_HOST; }
+    // The player name the peer joined with (at most 15 characters); empty when unknown.
+    virtual void GetPeerName(int handle, char (&out)[kPlayerNameSize]) const;
     // A client's connection to its host; 0 on a host or without a session.
     int GetHostConnection() const { return IsClient() ? m_hostConnection : 0; }
 
