@@ -86,7 +86,7 @@ bool XNetworkManager::JoinSession(uint32_t hostAddress, uint16_t port)
 {
     if (m_sessionState != SESSION_NONE || !Start())
         return false;
-    m_hostConnection = m_pConnections->Join(hostAddress, port);
+    m_hostConnection = m_pConnections->Join(hostAddress, port, m_playerName[0] ? m_playerName : nullptr);
     m_sessionState = SESSION_CLIENT;
     return m_hostConnection > 0;
 }
@@ -121,6 +121,13 @@ bool XNetworkManager::IsSessionActive() const
         return true;
     const XNetworkConnection* host = IsClient() ? m_pConnections->GetConnection(m_hostConnection) : nullptr;
     return host && host->IsConnected();
+}
+
+void XNetworkManager::SetPlayerName(const char* name)
+{
+    std::memset(m_playerName, 0, sizeof(m_playerName));
+    if (name)
+        std::strncpy(m_playerName, name, kPlayerNameSize - 1);
 }
 
 void XNetworkManager::GetPeerName(int handle, char (&out)[kPlayerNameSize]) const

@@ -61,6 +61,10 @@ public:
     virtual bool SendTo(int handle, NetworkMessage* message, uint8_t flags);
     virtual bool SendToAllExcept(int handle, NetworkMessage* message, uint8_t flags);
 
+    // The name a join carries (at most 15 characters).
+    void SetPlayerName(const char* name);
+    const char* GetPlayerName() const { return m_playerName; }
+
     void SetListener(INetworkListener_Game* listener) { m_pListener = listener; }
     INetworkListener_Game* GetListener() const { return m_pListener; }
     void SetDistributedObjectManager(XDistributedObjectManager* manager) { m_pObjects = manager; }
@@ -77,4 +81,5 @@ private:
     XConnectionManager* m_pConnections = nullptr;  // owned
     INetworkListener_Game* m_pListener = nullptr;
     XDistributedObjectManager* m_pObjects = nullptr;
+    char m_playerName[kPlayerNameSize] = {};
 };

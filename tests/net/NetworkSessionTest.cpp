@@ -1,0 +1,182 @@
+// A host and two clients, each a whole network stack (transport, connections, network
+// manager, distributed objects) on the in-memory network: the clients join, each side's
+// players appear on the others and follow their moves, a client's action reaches the other
+// client through the host, and a client that goes silent takes its player away.
+
+#include "DistributedDoubles.h"
+#include "net/INetworkListener_Game.h"
+#include "net/XNetworkTiming.h"
+#include "net/XNetworkTransport.h"
+#include "support/InMemoryNetwork.h"
+#include "support/ManualNetworkClock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr float kFrame = 0.05f;
+
+// What the game manager does with the session's reports.
+struct SessionListener final : INetworkListener_Game {
+    explicit SessionListener(XDistributedObjectManager& o) : objects(o) {}
+    bool OnNetworkMessage(NetworkMessage* message, int sender) override
+    {
+        objects.HandleMessage(*message, sender);
+        return false;
+    }
+    bool OnNetworkEvent(int kind, void* data) override
+    {
+        const int handle = *static_cast<const int*>(data);
+        if (kind == EVENT_PEER_CONNECTED)
+            objects.AddPeer(handle);
+        else
+            objects.RemovePeer(handle);
+        return false;
+    }
+    XDistributedObjectManager& objects;
+};
+
+struct Side {
+    Side(InMemoryNetwork& network, ManualNetworkClock& clock, uint32_t address, const char* name)
+        : transport(network.CreateSocket(), clock, XMessageManager::GetInstance(),
+                    XNetworkTransport::Config{address, kNetworkPort}),
+          manager(&transport),
+          local(name),
+          listener(objects)
+    {
+        objects.SetNetworkManager(&manager);
+        objects.SetHost(&host);
+        objects.SetClock(&clock);
+        objects.SeedRandom(11);
+        manager.SetDistributedObjectManager(&objects);
+        manager.SetListener(&listener);
+        manager.SetPlayerName(name);
+        host.local = &local;
+    }
+    ~Side() { manager.Stop(); }
+
+    // A networked player here standing for the object with that id elsewhere; null if none.
+    TestPlayer* CopyOf(int objectId) const { return host.Created(objects.FindObject(objectId)); }
+
+    XNetworkTransport transport;
+    XNetworkManager manager;
+    XDistributedObjectManager objects;
+    TestObjectHost host;
+    TestPlayer local;
+    SessionListener listener;
+    bool silent = false;
+};
+
+class NetworkSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.manager.HostSession(0, 0));
+        ASSERT_TRUE(host.objects.AddObject(&host.local.object));
+        for (Side* client : {&a, &b})
+            ASSERT_TRUE(client->manager.JoinSession(kHostAddress, kNetworkPort));
+        ASSERT_TRUE(RunUntil([&] { return a.manager.IsSessionActive() && b.manager.IsSessionActive(); }));
+        ASSERT_TRUE(RunUntil([&] { return a.local.object.GetObjectId() != 0 && b.local.object.GetObjectId() != 0; }));
+    }
+
+    void Frame()
+    {
+        for (Side* side : {&host, &a, &b})
+            if (!side->silent)
+                side->manager.Update(kFrame);
+        clock.Advance(kFrame);
+        network.Step();
+    }
+
+    bool RunUntil(const std::function<bool()>& condition, float seconds = 10.0f)
+    {
+        for (float t = 0; t < seconds; t += kFrame) {
+            if (condition())
+                return true;
+            Frame();
+        }
+        return condition();
+    }
+
+    static constexpr uint32_t kHostAddress = net::MakeIPv4(127, 0, 0, 1);
+    InMemoryNetwork network{3};
+    ManualNetworkClock clock;
+    Side host{network, clock, kHostAddress, "Hosting"};
+    Side a{network, clock, net::MakeIPv4(127, 0, 0, 2), "FirstJoiner"};
+    Side b{network, clock, net::MakeIPv4(127, 0, 0, 3), "SecondJoinerWithALongName"};
+};
+
+TEST_F(NetworkSession, JoinedPlayersAppearEverywhereUnderTheirNames)
+{
+    EXPECT_TRUE(host.manager.IsHost());
+    EXPECT_TRUE(a.manager.IsClient());
+    EXPECT_FALSE(a.manager.IsHost());
+    ASSERT_EQ(host.objects.GetViewCount(), 2);
+    const int aId = a.local.object.GetObjectId();
+    const int bId = b.local.object.GetObjectId();
+    ASSERT_NE(host.CopyOf(aId), nullptr);
+    ASSERT_NE(host.CopyOf(bId), nullptr);
+    EXPECT_EQ(host.CopyOf(aId)->name, "FirstJoiner");
+    EXPECT_EQ(host.CopyOf(bId)->name, "SecondJoinerWit");
+
+    // Each client gets the host's player and the other client's, never its own.
+    ASSERT_TRUE(RunUntil([&] { return a.objects.GetObjectCount() == 2 && b.objects.GetObjectCount() == 2; }));
+    EXPECT_NE(a.CopyOf(host.local.object.GetObjectId()), nullptr);
+    EXPECT_NE(a.CopyOf(bId), nullptr);
+    EXPECT_EQ(a.CopyOf(aId), nullptr);
+    EXPECT_EQ(a.CopyOf(bId)->name, "SecondJoinerWit");
+}
+
+TEST_F(NetworkSession, PlacementsFollowTheirOwnersWithinTolerance)
+{
+    a.local.placement.matrix.m[3][0] = 5.0f;
+    a.local.placement.matrix.m[3][2] = -7.25f;
+    host.local.placement.matrix.m[3][1] = 3.5f;
+    const int aId = a.local.object.GetObjectId();
+    const int hostId = host.local.object.GetObjectId();
+    auto near = [](const XPlacement& p, float x, float y, float z) {
+        return std::fabs(p.matrix.m[3][0] - x) < 0.02f && std::fabs(p.matrix.m[3][1] - y) < 0.02f &&
+               std::fabs(p.matrix.m[3][2] - z) < 0.02f;
+    };
+    // By frame 12 (0.6 s): a client's move crosses two hops (queued one frame, sent the next)
+    // to reach the other client, which then glides for 0.1 s.
+    int frames = 0;
+    while (frames < 12 && !(near(host.CopyOf(aId)->placement, 5.0f, 0.0f, -7.25f) && b.CopyOf(aId) &&
+                            near(b.CopyOf(aId)->placement, 5.0f, 0.0f, -7.25f) && a.CopyOf(hostId) &&
+                            near(a.CopyOf(hostId)->placement, 0.0f, 3.5f, 0.0f))) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_LE(frames, 12);
+}
+
+TEST_F(NetworkSession, AClientsActionReachesTheOtherClientThroughTheHost)
+{
+    const int aId = a.local.object.GetObjectId();
+    ASSERT_TRUE(RunUntil([&] { return b.CopyOf(aId) != nullptr; }));
+    PoolMessage<NetworkMessage_GAME_SWITCHHANDS> hands(NETWORK_MSG_TYPE_GAME_SWITCHHANDS);
+    hands->m_typeId = kTypeIdPlayer;
+    hands->m_objectId = aId;
+    ASSERT_TRUE(a.manager.SendToAll(hands.message, kMessageFlagReliable));
+    ASSERT_TRUE(RunUntil([&] { return !b.CopyOf(aId)->actions.empty(); }));
+    EXPECT_EQ(host.CopyOf(aId)->actions, (std::vector<std::string>{"hands"}));
+    EXPECT_EQ(b.CopyOf(aId)->actions, (std::vector<std::string>{"hands"}));
+    EXPECT_TRUE(a.local.actions.empty());
+}
+
+TEST_F(NetworkSession, ASilentClientsPlayerLeavesTheHostAndTheOtherClient)
+{
+    const int aId = a.local.object.GetObjectId();
+    ASSERT_TRUE(RunUntil([&] { return b.CopyOf(aId) != nullptr; }));
+    a.silent = true;
+    const float silence = XNetworkTiming::Get().connectedSilenceMs / 1000.0f;
+    ASSERT_TRUE(RunUntil([&] { return host.objects.FindObject(aId) == nullptr; }, silence + 5.0f));
+    EXPECT_EQ(host.objects.GetViewCount(), 1);
+    EXPECT_EQ(host.host.destroyed, 1);
+    ASSERT_TRUE(RunUntil([&] { return b.objects.FindObject(aId) == nullptr; }));
+    EXPECT_EQ(b.host.destroyed, 1);
+}
+
+} // namespace
