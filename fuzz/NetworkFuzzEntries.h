@@ -4,6 +4,7 @@
 // or leak, whatever the bytes.
 
 #include "net/NetworkMessages.h"
+#include "support/DistributedObjectDoubles.h"
 #include "net/XMessageManager.h"
 #include "net/XNetworkTransport.h"
 #include "support/ManualNetworkClock.h"
@@ -59,6 +60,71 @@ inline void RunMessage(const uint8_t* data, size_t size)
             std::abort();
     }
     pool.ReleaseMessage(message);
+}
+
+// One game message through the distributed object manager's entry, as a host with two
+// peers or as a client of one host. The first byte picks the side (bit 0: client) and the
+// sender (bits 1 and 2: the first peer or the host, the second peer, a handle nobody has,
+// handle 0); the rest is one encoded message. What the message created is taken away again
+// so that inputs do not pile up.
+inline void RunObjectMessage(const uint8_t* data, size_t size)
+{
+    struct Side {
+        RecordingNetworkManager network;
+        TestObjectHost host;
+        ManualNetworkClock clock;
+        XDistributedObjectManager objects;
+        TestPlayer local{"Local"};
+        XPlacement hologramPlacement;
+        XDistributedObject hologram;
+        size_t baseCreated = 0;
+
+        explicit Side(bool client)
+        {
+            objects.SetNetworkManager(&network);
+            objects.SetHost(&host);
+            objects.SetClock(&clock);
+            objects.SeedRandom(1);
+            host.local = &local;
+            if (client) {
+                network.BeClient(1);
+                local.object.SetObjectId(0x10002);
+                for (int id : {0x10000, 0x10001}) {
+                    XDistributedObject* other = host.CreateNetworkPlayer("Other");
+                    other->SetObjectId(id);
+                    objects.AddObjectNoId(other);
+                }
+            } else {
+                network.BeHost();
+                objects.AddObject(&local.object);
+                objects.AddPeer(3);
+                objects.AddPeer(7);
+            }
+            hologram.SetTypeId(kTypeIdHologram);
+            hologram.SetReplicationMode(XDistributedObject::REPLICATION_RELIABLE);
+            hologram.AddPlacementVariable(&hologramPlacement);
+            objects.AddObject(&hologram);
+            baseCreated = host.created.size();
+        }
+    };
+    static Side* sides[2] = {new Side(false), new Side(true)};
+    if (size < 2)
+        return;
+    Side& side = *sides[data[0] & 1];
+    static const int kSenders[2][4] = {{3, 7, 99, 0}, {1, 2, 99, 0}};
+    const int sender = kSenders[data[0] & 1][(data[0] >> 1) & 3];
+    NetworkMessage* message = XMessageManager::GetInstance().AcquireMessage(data[1]);
+    if (!message)
+        return;
+    const int length = static_cast<int>(size - 1 > size_t(kMaxMessageSize) ? kMaxMessageSize : size - 1);
+    if (message->Deserialize(data + 1, length))
+        side.objects.HandleMessage(*message, sender);
+    XMessageManager::GetInstance().ReleaseMessage(message);
+    side.clock.Advance(0.05f);
+    side.objects.Update(0.05f);
+    side.network.sent.clear();
+    while (side.host.created.size() > side.baseCreated)
+        side.objects.RemoveObjectById(side.host.created.back()->object.GetObjectId());
 }
 
 } // namespace fuzzing

@@ -44,35 +44,24 @@ struct PlayerRef {
     int32_t* objectId;
 };
 
+template <class T>
+PlayerRef RefOf(NetworkMessage& message)
+{
+    auto& m = static_cast<T&>(message);
+    return {&m.m_typeId, &m.m_objectId};
+}
+
 bool GetPlayerRef(NetworkMessage& message, PlayerRef& out)
 {
     switch (message.GetType()) {
-    case NETWORK_MSG_TYPE_GAME_FIRE: {
-        auto& m = static_cast<NetworkMessage_GAME_FIRE&>(message);
-        out = {&m.m_typeId, &m.m_objectId};
-        return true;
-    }
-    case NETWORK_MSG_TYPE_GAME_SWITCHWEAPONS: {
-        auto& m = static_cast<NetworkMessage_GAME_SWITCHWEAPONS&>(message);
-        out = {&m.m_typeId, &m.m_objectId};
-        return true;
-    }
-    case NETWORK_MSG_TYPE_GAME_SWITCHHANDS:
-    case NETWORK_MSG_TYPE_GAME_ANIMDROP:
-    case NETWORK_MSG_TYPE_GAME_ANIMRAISE:
-    case NETWORK_MSG_TYPE_GAME_ANIMJUMPLAND: {
-        // One layout for the four: type id, then object id.
-        auto& m = static_cast<NetworkMessage_GAME_SWITCHHANDS&>(message);
-        out = {&m.m_typeId, &m.m_objectId};
-        return true;
-    }
-    case NETWORK_MSG_TYPE_GAME_ANIMJUMP: {
-        auto& m = static_cast<NetworkMessage_GAME_ANIMJUMP&>(message);
-        out = {&m.m_typeId, &m.m_objectId};
-        return true;
-    }
-    default:
-        return false;
+    case NETWORK_MSG_TYPE_GAME_FIRE: out = RefOf<NetworkMessage_GAME_FIRE>(message); return true;
+    case NETWORK_MSG_TYPE_GAME_SWITCHWEAPONS: out = RefOf<NetworkMessage_GAME_SWITCHWEAPONS>(message); return true;
+    case NETWORK_MSG_TYPE_GAME_SWITCHHANDS: out = RefOf<NetworkMessage_GAME_SWITCHHANDS>(message); return true;
+    case NETWORK_MSG_TYPE_GAME_ANIMDROP: out = RefOf<NetworkMessage_GAME_ANIMDROP>(message); return true;
+    case NETWORK_MSG_TYPE_GAME_ANIMRAISE: out = RefOf<NetworkMessage_GAME_ANIMRAISE>(message); return true;
+    case NETWORK_MSG_TYPE_GAME_ANIMJUMP: out = RefOf<NetworkMessage_GAME_ANIMJUMP>(message); return true;
+    case NETWORK_MSG_TYPE_GAME_ANIMJUMPLAND: out = RefOf<NetworkMessage_GAME_ANIMJUMPLAND>(message); return true;
+    default: return false;
     }
 }
 

@@ -34,15 +34,16 @@ int XDistributedVariable::Read(const uint8_t*, int)
     return 0;
 }
 
-int XDistributedVariable::EncodeCarrier(NetworkMessage& carrier, uint8_t* buffer, int capacity)
+int XDistributedVariable::EncodeCarrier(NetworkMessage& carrier, uint8_t* buffer, int capacity) const
 {
-    // The carrier may not fit a short buffer: encode aside and copy what fits whole.
-    uint8_t scratch[64] = {};  // the codecs only set bits
-    int length = sizeof(scratch);
-    if (!carrier.EncodeFields(scratch, length) || length > capacity)
+    // The codecs only set bits and leave every byte past their fields as it was: clearing the
+    // variable's own bytes is enough.
+    const int size = GetSize();
+    if (size > capacity)
         return 0;
-    std::memcpy(buffer, scratch, size_t(length));
-    return length;
+    std::memset(buffer, 0, size_t(size));
+    int length = capacity;
+    return carrier.EncodeFields(buffer, length) && length == size ? length : 0;
 }
 
 int XDistributedVariable::DecodeCarrier(NetworkMessage& carrier, const uint8_t* buffer, int length)

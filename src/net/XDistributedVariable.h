@@ -68,7 +68,7 @@ protected:
             m_pListener->OnVariableEvent(event, *this);
     }
     // Encodes or decodes the carrier's fields from bit 0; the byte count, 0 when short.
-    static int EncodeCarrier(NetworkMessage& carrier, uint8_t* buffer, int capacity);
+    int EncodeCarrier(NetworkMessage& carrier, uint8_t* buffer, int capacity) const;
     static int DecodeCarrier(NetworkMessage& carrier, const uint8_t* buffer, int length);
 
     XDistributedVariableListener* m_pListener = nullptr;

@@ -6,7 +6,7 @@
 #include "net/XMessageManager.h"
 #include "net/XNetworkTransport.h"
 
-#include <cstring>
+#include <cstdio>
 
 XNetworkManager::XNetworkManager(XNetworkTransport* transport) : m_pTransport(transport) {}
 
@@ -125,17 +125,13 @@ bool XNetworkManager::IsSessionActive() const
 
 void XNetworkManager::SetPlayerName(const char* name)
 {
-    std::memset(m_playerName, 0, sizeof(m_playerName));
-    if (name)
-        std::strncpy(m_playerName, name, kPlayerNameSize - 1);
+    std::snprintf(m_playerName, sizeof(m_playerName), "%s", name ? name : "");
 }
 
 void XNetworkManager::GetPeerName(int handle, char (&out)[kPlayerNameSize]) const
 {
-    std::memset(out, 0, sizeof(out));
     const XNetworkConnection* connection = m_pConnections ? m_pConnections->GetConnection(handle) : nullptr;
-    if (connection)
-        std::strncpy(out, connection->GetPlayerName(), kPlayerNameSize - 1);
+    std::snprintf(out, sizeof(out), "%s", connection ? connection->GetPlayerName() : "");
 }
 
 // ---- sending

@@ -64,4 +64,37 @@ TEST(NetworkFuzzInputs, MessagesRunClean)
             fuzzing::RunMessage(input.data(), input.size());
 }
 
+TEST(NetworkFuzzInputs, ObjectMessagesRunClean)
+{
+    const std::vector<Input> stored = StoredInputs("object_message");
+    ASSERT_FALSE(stored.empty());
+    // Whole well-formed messages of every game type, with random fields, from every sender.
+    std::vector<Input> shaped;
+    std::mt19937 random(57);
+    for (int i = 0; i < 2000; ++i) {
+        const int type = 19 + i % 22;
+        NetworkMessage* message = CreateNetworkMessage(type);
+        Input payload(1400);
+        for (uint8_t& b : payload)
+            b = static_cast<uint8_t>(random());
+        int length = static_cast<int>(payload.size());
+        message->DecodeFields(payload.data(), length);  // random fields within the codecs' widths
+        Input bytes(kMaxMessageSize + 1);
+        int encoded = 0;
+        if (message->Serialize(bytes.data() + 1, encoded)) {
+            bytes.resize(size_t(encoded) + 1);
+            bytes[0] = static_cast<uint8_t>(i & 7);
+            shaped.push_back(bytes);
+            if (encoded > 9) {  // and the same message cut short
+                Input cut(bytes.begin(), bytes.begin() + 1 + encoded / 2);
+                shaped.push_back(cut);
+            }
+        }
+        delete message;
+    }
+    for (const std::vector<Input>& set : {stored, EdgeInputs(), shaped})
+        for (const Input& input : set)
+            fuzzing::RunObjectMessage(input.data(), input.size());
+}
+
 } // namespace

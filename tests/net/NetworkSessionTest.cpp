@@ -3,7 +3,7 @@
 // players appear on the others and follow their moves, a client's action reaches the other
 // client through the host, and a client that goes silent takes its player away.
 
-#include "DistributedDoubles.h"
+#include "support/DistributedObjectDoubles.h"
 #include "net/INetworkListener_Game.h"
 #include "net/XNetworkTiming.h"
 #include "net/XNetworkTransport.h"

@@ -2,7 +2,7 @@
 // of state messages, relaying, and the check of every peer message before anything acts on
 // it, on the host and on a client.
 
-#include "DistributedDoubles.h"
+#include "support/DistributedObjectDoubles.h"
 #include "support/ManualNetworkClock.h"
 #include "support/RecordingNetworkLog.h"
 
