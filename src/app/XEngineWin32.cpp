@@ -311,7 +311,12 @@ bool XEngineWin32::Load()
         slotNames[slot] = m_HudTable.GetString(key);
     }
     g_pUserDataSystem->AddStandardSlots(slotNames);
-    PublishManager<XNetworkManager>(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
+    auto* network = new XNetworkManagerWin32();
+    if (g_pSteamWorksMgr && g_pSteamWorksMgr->GetLeaderboards()) {
+        m_pNetworkLeaderboards.Reset(new XSteamNetworkLeaderboards(*g_pSteamWorksMgr->GetLeaderboards()));
+        network->SetLeaderboards(m_pNetworkLeaderboards.Get());
+    }
+    PublishManager<XNetworkManager>(g_pNetworkMgr, network, "XNetworkManagerWin32");
     // The game manager hears the session's game messages for as long as both live.
     g_pNetworkMgr->SetListener(g_pGameMgr);
 

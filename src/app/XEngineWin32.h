@@ -11,6 +11,7 @@
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
 #include "fx/XPostProcessMgr.h"
+#include "game/flow/XSteamNetworkLeaderboards.h"
 #include "movie/XMovieRendererGraphics.h"
 #include "render/XGraphics.h"
 #include "render/XTexture.h"
@@ -77,6 +78,7 @@ public:
     XPostProcessMgr m_PostProcess;
     // The leaderboards' names of the scene's areas.
     XEngineLeaderboardAreas m_LeaderboardAreas;
+    TAutoPtr<XSteamNetworkLeaderboards> m_pNetworkLeaderboards;  // the network manager's
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
 
