@@ -94,7 +94,8 @@ void XNetworkConnection::HandleMessage(NetworkMessage* message)
         }
         break;
     case XCONNECTION_STATE_CONNECTED:
-        if (type < NETWORK_MSG_TYPE_ACK)
+        // Below the acknowledgement only the lobby's player list travels between connected peers.
+        if (type < NETWORK_MSG_TYPE_ACK && type != NETWORK_MSG_TYPE_BROWSE_RESPONSE)
             break;
         m_silenceTimer.Start(m_clock);
         if (type == NETWORK_MSG_TYPE_ACK) {

@@ -17,7 +17,11 @@ void XNetworkManagerWin32::PollStatus()
     case XNetworkLeaderboards::PENDING_UPLOAD: m_status = STATUS_UPLOAD; break;
     case XNetworkLeaderboards::PENDING_SHARE: m_status = STATUS_SHARE; break;
     case XNetworkLeaderboards::PENDING_DOWNLOAD: m_status = STATUS_DOWNLOAD; break;
-    default: m_status = STATUS_IDLE; break;
+    default:
+        // A finished request clears its own status, never the session's (lobby, started).
+        if (m_status >= STATUS_USER_ENTRY)
+            m_status = STATUS_IDLE;
+        break;
     }
 }
 

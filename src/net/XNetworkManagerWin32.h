@@ -5,7 +5,8 @@
 // (7 after a user-entry request, 8 after an entries request), apart from the session state
 // that IsHost and IsClient read, so a request never changes who hosts. While a request state
 // is set, each update maps the leaderboards' pending kind to the status: 9 user entry, 10
-// entries, 15 upload, 13 attachment upload, 14 attachment download, 0 otherwise.
+// entries, 15 upload, 13 attachment upload, 14 attachment download; with nothing pending a
+// leaderboard status returns to 0 and the session's statuses (3, 7) stay.
 // Game thread only.
 
 #include "net/XNetworkManager.h"

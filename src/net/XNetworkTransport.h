@@ -112,6 +112,10 @@ public:
     // the transport keeps a reference while the message waits. True when queued.
     virtual bool QueueMessage(int addressId, NetworkMessage* message, uint8_t flags);
     virtual bool QueuePacket(int addressId, NetworkPacket* packet);
+    // Sends the messages at once, unreliably, in one datagram to any registered address, with
+    // or without a connection (session browsing). False when the address is unknown or they
+    // do not fit one packet.
+    bool SendDirect(int addressId, NetworkMessage* const* messages, int count);
 
     // connections
     virtual bool CreateConnection(int addressId);

@@ -97,4 +97,39 @@ TEST(NetworkFuzzInputs, ObjectMessagesRunClean)
             fuzzing::RunObjectMessage(input.data(), input.size());
 }
 
+TEST(NetworkFuzzInputs, SessionDatagramsRunClean)
+{
+    const std::vector<Input> stored = StoredInputs("session_datagram");
+    ASSERT_FALSE(stored.empty());
+    // Packets of one session message each with random fields (browse requests, answers and
+    // lobby fragments, starts, joins), to every receiver from both kinds of source.
+    std::vector<Input> shaped;
+    std::mt19937 random(105);
+    const int types[] = {NETWORK_MSG_TYPE_BROWSE, NETWORK_MSG_TYPE_BROWSE_RESPONSE,
+                         NETWORK_MSG_TYPE_XBOXLIVE_START_GAME, NETWORK_MSG_TYPE_JOIN, NETWORK_MSG_TYPE_HEARTBEAT};
+    for (int i = 0; i < 600; ++i) {
+        NetworkMessage* message = CreateNetworkMessage(types[i % 5]);
+        Input payload(64);
+        for (uint8_t& b : payload)
+            b = static_cast<uint8_t>(random());
+        int length = static_cast<int>(payload.size());
+        message->DecodeFields(payload.data(), length);
+        message->SetFlags(static_cast<uint8_t>(random() & 1));
+        message->SetSequence(static_cast<int32_t>(random() % 4));
+        uint8_t bytes[kMaxMessageSize];
+        int encoded = 0;
+        NetworkPacket packet;
+        packet.SetMarker();
+        if (message->Serialize(bytes, encoded) && NetworkPacket_Write::WriteMessageBuffer(packet, bytes, encoded)) {
+            Input input(1, static_cast<uint8_t>(i % 8));
+            input.insert(input.end(), packet.GetBuffer(), packet.GetBuffer() + packet.GetLength());
+            shaped.push_back(input);
+        }
+        delete message;
+    }
+    for (const std::vector<Input>& set : {stored, EdgeInputs(), shaped})
+        for (const Input& input : set)
+            fuzzing::RunSessionDatagram(input.data(), input.size());
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -69,18 +70,8 @@ struct Side {
     bool silent = false;
 };
 
-class NetworkSession : public ::testing::Test {
+class SessionPeers : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(host.manager.HostSession(0, 0));
-        ASSERT_TRUE(host.objects.AddObject(&host.local.object));
-        for (Side* client : {&a, &b})
-            ASSERT_TRUE(client->manager.JoinSession(kHostAddress, kNetworkPort));
-        ASSERT_TRUE(RunUntil([&] { return a.manager.IsSessionActive() && b.manager.IsSessionActive(); }));
-        ASSERT_TRUE(RunUntil([&] { return a.local.object.GetObjectId() != 0 && b.local.object.GetObjectId() != 0; }));
-    }
-
     void Frame()
     {
         for (Side* side : {&host, &a, &b})
@@ -107,6 +98,87 @@ protected:
     Side a{network, clock, net::MakeIPv4(127, 0, 0, 2), "FirstJoiner"};
     Side b{network, clock, net::MakeIPv4(127, 0, 0, 3), "SecondJoinerWithALongName"};
 };
+
+class NetworkSession : public SessionPeers {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.manager.HostSession(0, 0));
+        ASSERT_TRUE(host.objects.AddObject(&host.local.object));
+        for (Side* client : {&a, &b})
+            ASSERT_TRUE(client->manager.JoinSessionAt(kHostAddress, kNetworkPort));
+        ASSERT_TRUE(RunUntil([&] { return a.manager.IsSessionActive() && b.manager.IsSessionActive(); }));
+        ASSERT_TRUE(RunUntil([&] { return a.local.object.GetObjectId() != 0 && b.local.object.GetObjectId() != 0; }));
+    }
+};
+
+std::string PlayerName(const XNetworkManager& manager, int index)
+{
+    char name[XNetworkManager::kTextSize];
+    int length = sizeof(name);
+    manager.GetPlayerName(index, name, length);
+    return std::string(name, size_t(length));
+}
+
+TEST_F(SessionPeers, ABrowseListsTheOpenHostWithItsNameAndDetailsCutToTheirBuffers)
+{
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    host.manager.SetSessionText(std::string(80, 'N').c_str(), "Pier, 15 minutes, 10 frags");
+    TArray<net::SocketAddressIn> addresses;
+    addresses.Add(net::SocketAddressIn::Make(kHostAddress, kNetworkPort));
+    addresses.Add(net::SocketAddressIn::Make(net::MakeIPv4(127, 0, 0, 9), kNetworkPort));  // nobody there
+    a.manager.SetBrowseAddresses(addresses);
+    ASSERT_TRUE(a.manager.BrowseSessions());
+    ASSERT_TRUE(RunUntil([&] { return a.manager.GetSessionCount() == 1; }, 1.0f));
+    char text[XNetworkManager::kTextSize];
+    int length = sizeof(text);
+    a.manager.GetSessionName(0, text, length);
+    EXPECT_EQ(std::string(text, size_t(length)), std::string(63, 'N'));
+    length = 5;  // a short buffer takes four characters and the terminator
+    a.manager.GetSessionDetails(0, text, length);
+    EXPECT_EQ(length, 4);
+    EXPECT_STREQ(text, "Pier");
+    length = sizeof(text);
+    a.manager.GetSessionName(1, text, length);  // no such session: nothing written
+    EXPECT_EQ(length, int(sizeof(text)));
+
+    // A client that does not browse takes no answers; a host answers no more once started.
+    EXPECT_EQ(b.manager.GetSessionCount(), 0);
+    ASSERT_TRUE(a.manager.JoinSession(0));
+    ASSERT_TRUE(RunUntil([&] { return a.manager.GetStatus() == XNetworkManager::STATUS_LOBBY; }));
+    EXPECT_TRUE(a.manager.IsSessionActive());
+}
+
+TEST_F(SessionPeers, TheLobbyListsEveryPlayerAndStartsWhenAllAreReady)
+{
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    for (Side* client : {&a, &b})
+        ASSERT_TRUE(client->manager.JoinSessionAt(kHostAddress, kNetworkPort));
+    ASSERT_TRUE(RunUntil([&] {
+        return a.manager.GetPlayerCount() == 3 && b.manager.GetPlayerCount() == 3 && PlayerName(b.manager, 2) != "";
+    }));
+    EXPECT_EQ(a.manager.GetStatus(), XNetworkManager::STATUS_LOBBY);
+    for (const XNetworkManager* manager : {&host.manager, &a.manager, &b.manager}) {
+        EXPECT_EQ(PlayerName(*manager, 0), "Hosting");
+        EXPECT_EQ(PlayerName(*manager, 1), "FirstJoiner");
+        EXPECT_EQ(PlayerName(*manager, 2), "SecondJoinerWit");
+    }
+
+    a.manager.ToggleReady();
+    host.manager.ToggleReady();
+    ASSERT_TRUE(RunUntil([&] { return b.manager.IsPlayerReady(0) && b.manager.IsPlayerReady(1); }));
+    EXPECT_FALSE(b.manager.IsPlayerReady(2));
+    EXPECT_FALSE(host.manager.IsMatchStarted());
+    b.manager.ToggleReady();
+    ASSERT_TRUE(RunUntil([&] { return a.manager.IsMatchStarted() && b.manager.IsMatchStarted(); }));
+    for (const XNetworkManager* manager : {&host.manager, &a.manager, &b.manager})
+        EXPECT_EQ(manager->GetStatus(), XNetworkManager::STATUS_STARTED);
+
+    // A client that leaves has no lobby left.
+    a.manager.LeaveSession();
+    EXPECT_EQ(a.manager.GetPlayerCount(), 0);
+    EXPECT_FALSE(a.manager.IsSessionActive());
+}
 
 TEST_F(NetworkSession, JoinedPlayersAppearEverywhereUnderTheirNames)
 {
