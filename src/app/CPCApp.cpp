@@ -227,6 +227,13 @@ void CPCApp::ReadRunOptions()
         steamEnabled ? TextToInt(steamEnabled) != 0 : m_Settings.GetInt(kRunSection, "Steam", 1) != 0;
     const char* language = Environment("QDV_STEAM_LANGUAGE");
     m_RunOptions.steamLanguage = language ? language : m_Settings.GetString(kRunSection, "SteamLanguage", "english");
+    const char* port = Environment("QDV_NET_PORT");
+    const int portValue = port ? TextToInt(port) : m_Settings.GetInt(kRunSection, "NetPort", 10000);
+    m_RunOptions.networkPort = uint16_t(portValue >= 0 && portValue <= 65535 ? portValue : 10000);
+    if (portValue < 0 || portValue > 65535)
+        TraceMessage("run option NetPort ignored: %d is not a port", portValue);
+    const char* browse = Environment("QDV_NET_BROWSE");
+    m_RunOptions.networkBrowse = browse ? browse : m_Settings.GetString(kRunSection, "NetBrowse", "");
 }
 
 void CPCApp::ReadShellSettings()

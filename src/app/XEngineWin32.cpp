@@ -41,6 +41,8 @@
 #include "input/XControlSet.h"
 #include "input/XInputScriptFunctions.h"
 #include "movie/XBinkMovieMgrWin32.h"
+#include "net/XDistributedObjectManager.h"
+#include "net/XMessageManager.h"
 #include "net/XNetworkManagerWin32.h"
 #include "objects/XObjectModelTypes.h"
 #include "platform/app/Display.h"
@@ -158,6 +160,8 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pDecalMgr, "XDecalMgr");
     DeleteManager(g_pUserDataSystem, "Win32UserDataSystem");
     DeleteManager(g_pNetworkMgr, "XNetworkManagerWin32");
+    g_pNetworkTransport = nullptr;
+    m_pNetworkTransport.Reset();
     DeleteManager(g_pSteamWorksMgr, "XSteamWorksMgr");
     // The resource manager outlives the engine: it must not call back into it.
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
@@ -311,7 +315,21 @@ bool XEngineWin32::Load()
         slotNames[slot] = m_HudTable.GetString(key);
     }
     g_pUserDataSystem->AddStandardSlots(slotNames);
-    auto* network = new XNetworkManagerWin32();
+    // The socket opens only when a session starts, so a run without one holds no port.
+    m_pNetworkTransport.Reset(new XNetworkTransport(net::CreateUdpSocket(), XNetworkTransport::GetSystemClock(),
+                                                    XMessageManager::GetInstance(),
+                                                    XNetworkTransport::Config{net::kAnyAddress, m_nNetworkPort}));
+    g_pNetworkTransport = m_pNetworkTransport.Get();
+    auto* network = new XNetworkManagerWin32(m_pNetworkTransport.Get());
+    if (!m_strNetworkBrowse.IsEmpty()) {
+        TArray<net::SocketAddressIn> browse;
+        if (XNetworkManager::ParseAddressList(m_strNetworkBrowse.GetText(), m_nNetworkPort, browse))
+            network->SetBrowseAddresses(browse);
+        else
+            TraceMessage("run option NetBrowse ignored: \"%s\" is not an address list", m_strNetworkBrowse.GetText());
+    }
+    if (g_pDistributedObjectMgr)
+        g_pDistributedObjectMgr->SetHost(&m_DistributedHost);
     if (g_pSteamWorksMgr && g_pSteamWorksMgr->GetLeaderboards()) {
         m_pNetworkLeaderboards.Reset(new XSteamNetworkLeaderboards(*g_pSteamWorksMgr->GetLeaderboards()));
         network->SetLeaderboards(m_pNetworkLeaderboards.Get());

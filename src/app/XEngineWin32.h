@@ -6,6 +6,7 @@
 #include "app/XEngineGame.h"
 #include "app/XEngineEffectView.h"
 #include "app/XEngineActorHost.h"
+#include "app/XEngineDistributedHost.h"
 #include "app/XEngineLeaderboardAreas.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
@@ -13,6 +14,7 @@
 #include "fx/XPostProcessMgr.h"
 #include "game/flow/XSteamNetworkLeaderboards.h"
 #include "movie/XMovieRendererGraphics.h"
+#include "net/XNetworkTransport.h"
 #include "render/XGraphics.h"
 #include "render/XTexture.h"
 #include "resources/XResourceGroup.h"
@@ -79,6 +81,8 @@ public:
     // The leaderboards' names of the scene's areas.
     XEngineLeaderboardAreas m_LeaderboardAreas;
     TAutoPtr<XSteamNetworkLeaderboards> m_pNetworkLeaderboards;  // the network manager's
+    TAutoPtr<XNetworkTransport> m_pNetworkTransport;             // on the run options' port
+    XEngineDistributedHost m_DistributedHost;
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
 

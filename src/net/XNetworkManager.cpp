@@ -278,6 +278,52 @@ void XNetworkManager::SetBrowseAddresses(const TArray<net::SocketAddressIn>& add
         m_browseAddresses.Add(addresses[i]);
 }
 
+bool XNetworkManager::ParseAddressList(const char* text, uint16_t defaultPort, TArray<net::SocketAddressIn>& out)
+{
+    auto fail = [&out] {
+        out.RemoveAll();
+        return false;
+    };
+    out.RemoveAll();
+    if (!text)
+        return false;
+    const char* at = text;
+    while (*at) {
+        unsigned part[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0 && *at++ != '.')
+                return fail();
+            int digits = 0;
+            while (*at >= '0' && *at <= '9' && digits < 4) {
+                part[i] = part[i] * 10 + unsigned(*at++ - '0');
+                ++digits;
+            }
+            if (digits == 0 || digits > 3 || part[i] > 255)
+                return fail();
+        }
+        unsigned port = defaultPort;
+        if (*at == ':') {
+            ++at;
+            port = 0;
+            int digits = 0;
+            while (*at >= '0' && *at <= '9' && digits < 6) {
+                port = port * 10 + unsigned(*at++ - '0');
+                ++digits;
+            }
+            if (digits == 0 || port == 0 || port > 65535)
+                return fail();
+        }
+        if (*at != ',' && *at != '\0')
+            return fail();
+        if (*at == ',')
+            ++at;
+        out.Add(net::SocketAddressIn::Make(net::MakeIPv4(uint8_t(part[0]), uint8_t(part[1]), uint8_t(part[2]),
+                                                          uint8_t(part[3])),
+                                           uint16_t(port)));
+    }
+    return !out.IsEmpty();
+}
+
 void XNetworkManager::SetSessionText(const char* name, const char* details)
 {
     std::snprintf(m_sessionName, sizeof(m_sessionName), "%s", name ? name : "");

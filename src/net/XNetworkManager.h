@@ -72,6 +72,9 @@ public:
     // Where a browse asks (host order addresses and ports); the LAN broadcast address on the
     // transport's port when none is set.
     void SetBrowseAddresses(const TArray<net::SocketAddressIn>& addresses);
+    // A run option's address list: "a.b.c.d" or "a.b.c.d:port" entries separated by commas,
+    // 'defaultPort' where none is given. False, with 'out' empty, when any entry is not one.
+    static bool ParseAddressList(const char* text, uint16_t defaultPort, TArray<net::SocketAddressIn>& out);
     // What a browse answer shows of this host's session.
     void SetSessionText(const char* name, const char* details);
     // Forgets the sessions found so far and asks every browse address.

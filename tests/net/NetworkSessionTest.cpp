@@ -120,6 +120,37 @@ std::string PlayerName(const XNetworkManager& manager, int index)
     return std::string(name, size_t(length));
 }
 
+TEST(NetworkRunOptions, BrowseAddressListsParseWholeOrNotAtAll)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::pair<uint32_t, uint16_t>> addresses;  // empty: refused
+    } cases[] = {
+        {"127.0.0.1", {{net::MakeIPv4(127, 0, 0, 1), 10000}}},
+        {"127.0.0.1:10001,192.168.1.255",
+         {{net::MakeIPv4(127, 0, 0, 1), 10001}, {net::MakeIPv4(192, 168, 1, 255), 10000}}},
+        {"", {}},
+        {"127.0.0.1:", {}},
+        {"127.0.0.1:0", {}},
+        {"127.0.0.1:65536", {}},
+        {"256.0.0.1", {}},
+        {"127.0.0", {}},
+        {"127.0.0.1,", {{net::MakeIPv4(127, 0, 0, 1), 10000}}},
+        {"127.0.0.1;rm -rf", {}},
+        {"1.2.3.4:5x", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TArray<net::SocketAddressIn> out;
+        EXPECT_EQ(XNetworkManager::ParseAddressList(c.text, 10000, out), !c.addresses.empty());
+        ASSERT_EQ(out.GetCount(), int(c.addresses.size()));
+        for (int i = 0; i < out.GetCount(); ++i) {
+            EXPECT_EQ(out[i].GetHostAddress(), c.addresses[size_t(i)].first);
+            EXPECT_EQ(out[i].GetPort(), c.addresses[size_t(i)].second);
+        }
+    }
+}
+
 TEST_F(SessionPeers, ABrowseListsTheOpenHostWithItsNameAndDetailsCutToTheirBuffers)
 {
     ASSERT_TRUE(host.manager.HostSession(0, 0));
