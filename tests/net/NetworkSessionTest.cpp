@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <functional>
+#include <thread>
 #include <string>
 
 namespace {
@@ -39,6 +42,12 @@ struct SessionListener final : INetworkListener_Game {
     XDistributedObjectManager& objects;
 };
 
+// A networked player standing for the object with that id elsewhere; null if none.
+TestPlayer* CopyIn(const TestObjectHost& host, const XDistributedObjectManager& objects, int objectId)
+{
+    return host.Created(objects.FindObject(objectId));
+}
+
 struct Side {
     Side(InMemoryNetwork& network, ManualNetworkClock& clock, uint32_t address, const char* name)
         : transport(network.CreateSocket(), clock, XMessageManager::GetInstance(),
@@ -58,8 +67,7 @@ struct Side {
     }
     ~Side() { manager.Stop(); }
 
-    // A networked player here standing for the object with that id elsewhere; null if none.
-    TestPlayer* CopyOf(int objectId) const { return host.Created(objects.FindObject(objectId)); }
+    TestPlayer* CopyOf(int objectId) const { return CopyIn(host, objects, objectId); }
 
     XNetworkTransport transport;
     XNetworkManager manager;
@@ -280,6 +288,74 @@ TEST_F(NetworkSession, ASilentClientsPlayerLeavesTheHostAndTheOtherClient)
     EXPECT_EQ(host.host.destroyed, 1);
     ASSERT_TRUE(RunUntil([&] { return b.objects.FindObject(aId) == nullptr; }));
     EXPECT_EQ(b.host.destroyed, 1);
+}
+
+// The same stacks on real UDP sockets on the loopback, on ports the system picks: browse,
+// join, ready up, start, and the client's player moves on the host.
+TEST(SessionOverUdp, BrowseJoinStartAndReplicateOnTheLoopback)
+{
+    constexpr uint32_t kLoopback = net::MakeIPv4(127, 0, 0, 1);
+    ManualNetworkClock clock;
+    struct UdpSide {
+        UdpSide(ManualNetworkClock& clock, const char* name)
+            : transport(net::CreateUdpSocket(), clock, XMessageManager::GetInstance(),
+                        XNetworkTransport::Config{kLoopback, 0}),
+              manager(&transport),
+              local(name),
+              listener(objects)
+        {
+            objects.SetNetworkManager(&manager);
+            objects.SetHost(&host);
+            objects.SetClock(&clock);
+            manager.SetDistributedObjectManager(&objects);
+            manager.SetListener(&listener);
+            manager.SetPlayerName(name);
+            host.local = &local;
+        }
+        ~UdpSide() { manager.Stop(); }
+        XNetworkTransport transport;
+        XNetworkManager manager;
+        XDistributedObjectManager objects;
+        TestObjectHost host;
+        TestPlayer local;
+        SessionListener listener;
+        TestPlayer* CopyOf(int objectId) const { return CopyIn(host, objects, objectId); }
+    } host(clock, "UdpHost"), client(clock, "UdpClient");
+
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    ASSERT_NE(host.transport.GetPort(), 0);
+    host.manager.SetSessionText("Loopback match", "Pier");
+    TArray<net::SocketAddressIn> browse;
+    browse.Add(net::SocketAddressIn::Make(kLoopback, host.transport.GetPort()));
+    client.manager.SetBrowseAddresses(browse);
+    ASSERT_TRUE(client.manager.BrowseSessions());
+
+    // Bounded: at most 600 frames of 1 ms real time each.
+    auto runUntil = [&](const std::function<bool()>& condition) {
+        for (int frame = 0; frame < 600 && !condition(); ++frame) {
+            host.manager.Update(kFrame);
+            client.manager.Update(kFrame);
+            clock.Advance(kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    };
+    ASSERT_TRUE(runUntil([&] { return client.manager.GetSessionCount() == 1; }));
+    char name[XNetworkManager::kTextSize];
+    int length = sizeof(name);
+    client.manager.GetSessionName(0, name, length);
+    EXPECT_STREQ(name, "Loopback match");
+    ASSERT_TRUE(client.manager.JoinSession(0));
+    ASSERT_TRUE(runUntil([&] { return client.manager.GetPlayerCount() == 2 && client.local.object.GetObjectId() != 0; }));
+    client.manager.ToggleReady();
+    host.manager.ToggleReady();
+    ASSERT_TRUE(runUntil([&] { return client.manager.IsMatchStarted() && host.manager.IsMatchStarted(); }));
+
+    const int id = client.local.object.GetObjectId();
+    ASSERT_NE(host.CopyOf(id), nullptr);
+    EXPECT_EQ(host.CopyOf(id)->name, "UdpClient");
+    client.local.placement.matrix.m[3][0] = 42.0f;
+    EXPECT_TRUE(runUntil([&] { return std::fabs(host.CopyOf(id)->placement.matrix.m[3][0] - 42.0f) < 0.02f; }));
 }
 
 } // namespace
