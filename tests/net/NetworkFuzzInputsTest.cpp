@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,8 +122,9 @@ TEST(NetworkFuzzInputs, SessionDatagramsRunClean)
         NetworkPacket packet;
         packet.SetMarker();
         if (message->Serialize(bytes, encoded) && NetworkPacket_Write::WriteMessageBuffer(packet, bytes, encoded)) {
-            Input input(1, static_cast<uint8_t>(i % 8));
-            input.insert(input.end(), packet.GetBuffer(), packet.GetBuffer() + packet.GetLength());
+            Input input(size_t(packet.GetLength()) + 1);
+            input[0] = static_cast<uint8_t>(i % 8);
+            std::memcpy(input.data() + 1, packet.GetBuffer(), packet.GetLength());
             shaped.push_back(input);
         }
         delete message;

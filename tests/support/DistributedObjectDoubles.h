@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,10 @@ public:
     bool IsSessionActive() const override { return m_sessionState != SESSION_NONE; }
     void GetPeerName(int handle, char (&out)[kPlayerNameSize]) const override
     {
-        std::snprintf(out, sizeof(out), "%s", handle == 7 ? "AnExtremelyLongPeerName" : "Peer");
+        // As a connection keeps it: at most 15 characters.
+        const char* name = handle == 7 ? "AnExtremelyLongPeerName" : "Peer";
+        std::memset(out, 0, sizeof(out));
+        std::memcpy(out, name, std::min(std::strlen(name), sizeof(out) - 1));
     }
 
     bool SendToAll(NetworkMessage* message, uint8_t flags) override { return Record(0, 0, message, flags); }
