@@ -332,8 +332,10 @@ void XDistributedObjectManager::ForgetObject(XDistributedObject* object)
         return;
     for (int i = 0; i < m_peers.GetCount(); ++i) {
         m_peers[i].view->RemoveObject(*object);
-        if (m_peers[i].player == object)
+        if (m_peers[i].player == object) {
             m_peers[i].player = nullptr;
+            m_peers[i].view->ForgetPlayer();
+        }
     }
     m_objects.RemoveAt(index);
     object->m_pManager = nullptr;
@@ -449,18 +451,18 @@ void XDistributedObjectManager::Update(float dt)
         for (int i = 0; i < m_peers.GetCount(); ++i)
             m_peers[i].view->Update(dt);
     } else if (network->IsClient()) {
-        SendLocalPlayerState();
+        SendLocalPlayerState(dt);
     }
 }
 
-void XDistributedObjectManager::SendLocalPlayerState()
+void XDistributedObjectManager::SendLocalPlayerState(float dt)
 {
     XDistributedObject* player = m_pHost ? m_pHost->GetLocalPlayer() : nullptr;
     if (!player)
         return;
     // A registered player already ran its variables with the list.
     if (FindObjectIndex(player) < 0)
-        player->UpdateVariables(0.0f);
+        player->UpdateVariables(dt);
     const float now = GetGameTime();
     if (!(now > player->GetNextStateTime()) || !player->IsDirty())
         return;

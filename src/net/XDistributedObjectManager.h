@@ -69,6 +69,8 @@ public:
 
     int GetHandle() const { return m_handle; }
     XDistributedObject* GetPlayer() const { return m_pPlayer; }
+    // The peer's player went away with its object.
+    void ForgetPlayer() { m_pPlayer = nullptr; }
     int GetCopyCount() const { return m_copies.GetCount(); }
     const XDistributedObject* FindCopy(int objectId) const;
 
@@ -145,7 +147,7 @@ private:
     int FindPeerIndex(int handle) const;
     int FindObjectIndex(const XDistributedObject* object) const;
     void Append(XDistributedObject* object);
-    void SendLocalPlayerState();
+    void SendLocalPlayerState(float dt);
     // Host and client halves of the message table, after the sender passed.
     bool HandleOnHost(NetworkMessage& message, XDistributedObject& player, int sender);
     bool HandleOnClient(NetworkMessage& message);

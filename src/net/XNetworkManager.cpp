@@ -170,8 +170,10 @@ void XNetworkManager::Update(float dt)
     m_pConnections->Update(dt);
     GetTransport().Update();
     // New peers first, so the game knows a peer before any of its messages.
+    // A listener may end the session while it handles a report: every loop checks.
     TArray<int> refused;
-    while (int handle = m_pConnections->PopNewConnection()) {
+    int handle = 0;
+    while (m_pConnections && (handle = m_pConnections->PopNewConnection()) != 0) {
         if (IsHost() && (m_bStarted || m_players.GetCount() >= kMaxPlayers)) {
             // A full or running session takes nobody more; the game never hears of them.
             m_pConnections->RemoveConnection(handle);
@@ -182,7 +184,7 @@ void XNetworkManager::Update(float dt)
         if (m_pListener)
             m_pListener->OnNetworkEvent(INetworkListener_Game::EVENT_PEER_CONNECTED, &handle);
     }
-    while (int handle = m_pConnections->PopLostConnection()) {
+    while (m_pConnections && (handle = m_pConnections->PopLostConnection()) != 0) {
         if (refused.Find(handle))
             continue;
         OnPeerLost(handle);
@@ -190,13 +192,14 @@ void XNetworkManager::Update(float dt)
             m_pListener->OnNetworkEvent(INetworkListener_Game::EVENT_PEER_LEFT, &handle);
     }
     int sender = 0;
-    while (NetworkMessage* message = m_pConnections->PopGameMessage(sender)) {
+    NetworkMessage* message = nullptr;
+    while (m_pConnections && (message = m_pConnections->PopGameMessage(sender)) != nullptr) {
         if (!HandleSessionMessage(message, sender) && m_pListener)
             m_pListener->OnNetworkMessage(message, sender);
         XMessageManager::GetInstance().ReleaseMessage(message);
     }
     if (!m_pConnections)
-        return;  // a listener ended the session
+        return;
     XDistributedObjectManager* objects = m_pObjects ? m_pObjects : g_pDistributedObjectMgr;
     if (objects)
         objects->Update(dt);

@@ -188,6 +188,26 @@ TEST_F(SessionPeers, ABrowseListsTheOpenHostWithItsNameAndDetailsCutToTheirBuffe
     EXPECT_TRUE(a.manager.IsSessionActive());
 }
 
+TEST_F(SessionPeers, AListenerThatEndsTheSessionWhileHearingOfAPeerEndsItCleanly)
+{
+    struct Ending final : INetworkListener_Game {
+        explicit Ending(XNetworkManager& m) : manager(m) {}
+        bool OnNetworkMessage(NetworkMessage*, int) override { return false; }
+        bool OnNetworkEvent(int, void*) override
+        {
+            manager.EndSession();
+            return false;
+        }
+        XNetworkManager& manager;
+    } ending(host.manager);
+    host.manager.SetListener(&ending);
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    ASSERT_TRUE(a.manager.JoinSessionAt(kHostAddress, kNetworkPort));
+    EXPECT_TRUE(RunUntil([&] { return !host.manager.IsSessionActive(); }));
+    EXPECT_EQ(host.manager.GetConnectionManager(), nullptr);
+    EXPECT_EQ(host.manager.GetPlayerCount(), 0);
+}
+
 TEST_F(SessionPeers, TheLobbyListsEveryPlayerAndStartsWhenAllAreReady)
 {
     ASSERT_TRUE(host.manager.HostSession(0, 0));
