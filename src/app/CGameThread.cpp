@@ -60,6 +60,7 @@ bool CGameThread::InitInstance()
         g_pEngine->SetRunSeed(m_RunOptions.seed);
     g_pEngine->SetTraceFrameState(m_RunOptions.traceFrameState);
     g_pEngine->SetSteamOptions(m_RunOptions.steamEnabled, m_RunOptions.steamLanguage.c_str());
+    g_pEngine->SetNetworkOptions(m_RunOptions.networkPort, m_RunOptions.networkBrowse.c_str());
     bool loaded = false;
     try {
         loaded =

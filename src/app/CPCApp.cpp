@@ -229,6 +229,13 @@ void CPCApp::ReadRunOptions()
     m_RunOptions.steamLanguage = language ? language : m_Settings.GetString(kRunSection, "SteamLanguage", "english");
     const char* picture = Environment("QDV_PICTURE");
     m_RunOptions.picturePath = picture ? picture : m_Settings.GetString(kRunSection, "Picture", "");
+    const char* port = Environment("QDV_NET_PORT");
+    const int portValue = port ? TextToInt(port) : m_Settings.GetInt(kRunSection, "NetPort", 10000);
+    m_RunOptions.networkPort = uint16_t(portValue >= 0 && portValue <= 65535 ? portValue : 10000);
+    if (portValue < 0 || portValue > 65535)
+        TraceMessage("run option NetPort ignored: %d is not a port", portValue);
+    const char* browse = Environment("QDV_NET_BROWSE");
+    m_RunOptions.networkBrowse = browse ? browse : m_Settings.GetString(kRunSection, "NetBrowse", "");
 }
 
 void CPCApp::ReadShellSettings()

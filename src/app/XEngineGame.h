@@ -67,6 +67,13 @@ public:
         m_bSteamEnabled = enabled;
         m_strSteamLanguage = language;
     }
+    // The UDP port of the network (0: the system picks one) and where a browse asks (an
+    // address list; empty: the LAN broadcast).
+    void SetNetworkOptions(uint16_t port, const char* browse)
+    {
+        m_nNetworkPort = port;
+        m_strNetworkBrowse = browse ? browse : "";
+    }
     // The seed of the shared generators: the run's, else the calendar time.
     uint32_t SharedGeneratorSeed() const;
     // The seed of twister number 'stream': derived from the run's, else the tick count.
@@ -118,6 +125,8 @@ private:
 protected:
     bool m_bSteamEnabled = true;
     XString m_strSteamLanguage = "english";
+    uint16_t m_nNetworkPort = 10000;
+    XString m_strNetworkBrowse;
 
 private:
     XEngineScriptHost m_ScriptHost;

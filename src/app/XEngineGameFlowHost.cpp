@@ -9,6 +9,8 @@
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "movie/XBinkMovieMgrWin32.h"
+#include "net/XDistributedObjectManager.h"
+#include "net/XNetworkManager.h"
 #include "render/XGraphicsWin32.h"
 #include "scene/XPlacedObjectMesh.h"
 
@@ -134,4 +136,40 @@ void XEngineGameFlowHost::ForgetCombatZone()
 bool XEngineGameFlowHost::IsObjectDestroyed(const XPlacedObjectMesh& object) const
 {
     return !object.HasDestructibles();
+}
+
+// ---- the network session
+
+bool XEngineGameFlowHost::IsNetworkHost() const
+{
+    return g_pNetworkMgr && g_pNetworkMgr->IsHost();
+}
+
+int XEngineGameFlowHost::GetHostConnection() const
+{
+    const int connection = g_pNetworkMgr ? g_pNetworkMgr->GetHostConnection() : 0;
+    return connection > 0 ? connection : -1;
+}
+
+bool XEngineGameFlowHost::SendToAll(NetworkMessage& message)
+{
+    return g_pNetworkMgr && g_pNetworkMgr->SendToAll(&message, kMessageFlagReliable);
+}
+
+void XEngineGameFlowHost::HandleObjectMessage(NetworkMessage& message, int sender)
+{
+    if (g_pDistributedObjectMgr)
+        g_pDistributedObjectMgr->HandleMessage(message, sender);
+}
+
+void XEngineGameFlowHost::AddNetworkedPlayer(int connection)
+{
+    if (g_pDistributedObjectMgr)
+        g_pDistributedObjectMgr->AddPeer(connection);
+}
+
+void XEngineGameFlowHost::RemovePeerObjects(int connection)
+{
+    if (g_pDistributedObjectMgr)
+        g_pDistributedObjectMgr->RemovePeer(connection);
 }

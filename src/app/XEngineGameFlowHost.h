@@ -3,8 +3,8 @@
 // player stands for the local player (control, idle animation, death, reset); what only the
 // local player of the player issue has (its statistics record, its traits, timed effects, the
 // deployed hologram, experience and pickup chains) waits here: the statistics live in this
-// object, the traits answer their defaults and the rest does nothing. No network session
-// exists yet, so this peer is never the host and nothing is sent. Game thread only.
+// object, the traits answer their defaults and the rest does nothing. The network
+// session goes through the network manager and the distributed object manager. Game thread only.
 
 #include "game/actors/XPlayerStats.h"
 #include "game/flow/XGameFlowHost.h"
@@ -46,12 +46,12 @@ public:
     void ForgetCombatZone() override;
     bool IsObjectDestroyed(const XPlacedObjectMesh& object) const override;
 
-    bool IsNetworkHost() const override { return false; }
-    int GetHostConnection() const override { return -1; }
-    bool SendToAll(NetworkMessage&) override { return false; }
-    void HandleObjectMessage(NetworkMessage&, int) override {}
-    void AddNetworkedPlayer(int) override {}
-    void RemovePeerObjects(int) override {}
+    bool IsNetworkHost() const override;
+    int GetHostConnection() const override;
+    bool SendToAll(NetworkMessage& message) override;
+    void HandleObjectMessage(NetworkMessage& message, int sender) override;
+    void AddNetworkedPlayer(int connection) override;
+    void RemovePeerObjects(int connection) override;
 
 private:
     XEngine& m_engine;

@@ -45,6 +45,8 @@
 #include "input/XControlSet.h"
 #include "input/XInputScriptFunctions.h"
 #include "movie/XBinkMovieMgrWin32.h"
+#include "net/XDistributedObjectManager.h"
+#include "net/XMessageManager.h"
 #include "net/XNetworkManagerWin32.h"
 #include "objects/XObjectModelTypes.h"
 #include "platform/app/Display.h"
@@ -153,7 +155,7 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pCameraMgr, "XCameraMgr");
     DeleteManager(g_pInterfaceMgr, "XInterfaceMgr");
     if (g_pNetworkMgr)
-        g_pNetworkMgr->SetGameListener(nullptr);
+        g_pNetworkMgr->SetListener(nullptr);
     if (g_pGameMgr)
         TraceMessage("game state %d, level time %.6f", g_pGameMgr->GetGameState(), double(g_pGameMgr->GetGameTime()));
     DeleteManager(g_pGameMgr, "XGameMgrWin32");
@@ -168,6 +170,8 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pDecalMgr, "XDecalMgr");
     DeleteManager(g_pUserDataSystem, "Win32UserDataSystem");
     DeleteManager(g_pNetworkMgr, "XNetworkManagerWin32");
+    g_pNetworkTransport = nullptr;
+    m_pNetworkTransport.Reset();
     DeleteManager(g_pSteamWorksMgr, "XSteamWorksMgr");
     // The resource manager outlives the engine: it must not call back into it.
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
@@ -327,9 +331,28 @@ bool XEngineWin32::Load()
     g_pUserDataSystem->AddStandardSlots(slotNames);
     // A save or load that waits keeps the screen alive meanwhile.
     g_pUserDataSystem->SetWaitCallback(&UserDataWaitCallback);
-    PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
+    // The socket opens only when a session starts, so a run without one holds no port.
+    m_pNetworkTransport.Reset(new XNetworkTransport(net::CreateUdpSocket(), XNetworkTransport::GetSystemClock(),
+                                                    XMessageManager::GetInstance(),
+                                                    XNetworkTransport::Config{net::kAnyAddress, m_nNetworkPort}));
+    g_pNetworkTransport = m_pNetworkTransport.Get();
+    auto* network = new XNetworkManagerWin32(m_pNetworkTransport.Get());
+    if (!m_strNetworkBrowse.IsEmpty()) {
+        TArray<net::SocketAddressIn> browse;
+        if (XNetworkManager::ParseAddressList(m_strNetworkBrowse.GetText(), m_nNetworkPort, browse))
+            network->SetBrowseAddresses(browse);
+        else
+            TraceMessage("run option NetBrowse ignored: \"%s\" is not an address list", m_strNetworkBrowse.GetText());
+    }
+    if (g_pDistributedObjectMgr)
+        g_pDistributedObjectMgr->SetHost(&m_DistributedHost);
+    if (g_pSteamWorksMgr && g_pSteamWorksMgr->GetLeaderboards()) {
+        m_pNetworkLeaderboards.Reset(new XSteamNetworkLeaderboards(*g_pSteamWorksMgr->GetLeaderboards()));
+        network->SetLeaderboards(m_pNetworkLeaderboards.Get());
+    }
+    PublishManager<XNetworkManager>(g_pNetworkMgr, network, "XNetworkManagerWin32");
     // The game manager hears the session's game messages for as long as both live.
-    g_pNetworkMgr->SetGameListener(g_pGameMgr);
+    g_pNetworkMgr->SetListener(g_pGameMgr);
 
     if (Graphics()) {
         Graphics()->EndLoadingScreen();

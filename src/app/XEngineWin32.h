@@ -6,13 +6,16 @@
 #include "app/XEngineGame.h"
 #include "app/XEngineEffectView.h"
 #include "app/XEngineActorHost.h"
+#include "app/XEngineDistributedHost.h"
 #include "app/XEngineLeaderboardAreas.h"
 #include "app/XEngineOverlayPause.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
 #include "fx/XPostProcessMgr.h"
+#include "game/flow/XSteamNetworkLeaderboards.h"
 #include "movie/XMovieRendererGraphics.h"
+#include "net/XNetworkTransport.h"
 #include "render/XGraphics.h"
 #include "render/XTexture.h"
 #include "resources/XResourceGroup.h"
@@ -82,6 +85,9 @@ public:
     XEngineLeaderboardAreas m_LeaderboardAreas;
     // Pauses a running level when the Steam overlay opens.
     XEngineOverlayPause m_OverlayPause;
+    TAutoPtr<XSteamNetworkLeaderboards> m_pNetworkLeaderboards;  // the network manager's
+    TAutoPtr<XNetworkTransport> m_pNetworkTransport;             // on the run options' port
+    XEngineDistributedHost m_DistributedHost;
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
 

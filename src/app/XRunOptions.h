@@ -33,6 +33,8 @@ struct XRunOptions {
     bool steamEnabled = true;
     std::string steamLanguage = "english";
     std::string picturePath;      // empty: no picture
+    uint16_t networkPort = 10000;  // 0: the system picks one
+    std::string networkBrowse;     // "a.b.c.d:port,..."; empty: the LAN broadcast
 };
 
 // A seed as the run options write it: decimal or "0x" hex, a 32-bit value, nothing else

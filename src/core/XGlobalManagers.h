@@ -33,7 +33,7 @@ class XVarStore;
 class XDistributedObjectManager;
 class XBinkMovieMgrWin32;
 class Win32UserDataSystem;
-class XNetworkManagerWin32;
+class XNetworkManager;
 class XHudObjectMgrBase;
 class XObjectRegistry;
 class XFrameStateHash;
@@ -77,7 +77,7 @@ extern XVarStore* g_pVarStore;
 extern XDistributedObjectManager* g_pDistributedObjectMgr;
 extern XBinkMovieMgrWin32* g_pMovieMgr;
 extern Win32UserDataSystem* g_pUserDataSystem;
-extern XNetworkManagerWin32* g_pNetworkMgr;
+extern XNetworkManager* g_pNetworkMgr;
 extern XHudObjectMgrBase* g_pMainHud;
 extern QuestionDatabase* g_pQuestionDatabase;  // the puzzles' questions, made by the engine's load
 extern XObjectRegistry* g_pObjectRegistry;  // the scene objects' handles and queued events

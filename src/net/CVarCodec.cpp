@@ -60,6 +60,9 @@ uint64_t TruncatedMagnitude(float scaled)
     if (!std::isfinite(scaled))
         return 0;
     const double whole = std::trunc(static_cast<double>(scaled));
+    // Below 2^64 the remainder is the value itself; only larger ones need the division.
+    if (whole < 18446744073709551616.0)
+        return static_cast<uint64_t>(whole);
     return static_cast<uint64_t>(std::fmod(whole, 18446744073709551616.0));
 }
 

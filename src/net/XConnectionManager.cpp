@@ -30,13 +30,15 @@ void XConnectionManager::Host()
     m_state = XCONNECTION_MANAGER_HOSTING;
 }
 
-int XConnectionManager::Join(uint32_t hostAddress, uint16_t port)
+int XConnectionManager::Join(uint32_t hostAddress, uint16_t port, const char* playerName)
 {
     const int addressId = m_transport.RegisterAddress(hostAddress, port);
     m_transport.CreateConnection(addressId);
     const int handle = CreateConnection();
     XNetworkConnection* connection = GetConnection(handle);
     connection->SetAddressId(addressId);
+    if (playerName)
+        connection->SetPlayerName(playerName);
     connection->SetState(XCONNECTION_STATE_JOINING);
     m_state = XCONNECTION_MANAGER_JOINING;
     return handle;

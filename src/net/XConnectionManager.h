@@ -40,7 +40,8 @@ public:
     // sessions
     void Host();
     // Registers the host's address, creates a joining connection for it and gives its handle.
-    int Join(uint32_t hostAddress, uint16_t port = kNetworkPort);
+    // The join carries 'playerName' (at most 15 characters), or the default name without one.
+    int Join(uint32_t hostAddress, uint16_t port = kNetworkPort, const char* playerName = nullptr);
     int GetState() const { return m_state; }
 
     // sending: handle 0 means every connected peer

@@ -94,7 +94,8 @@ void XNetworkConnection::HandleMessage(NetworkMessage* message)
         }
         break;
     case XCONNECTION_STATE_CONNECTED:
-        if (type < NETWORK_MSG_TYPE_ACK)
+        // Below the acknowledgement only the lobby's player list travels between connected peers.
+        if (type < NETWORK_MSG_TYPE_ACK && type != NETWORK_MSG_TYPE_BROWSE_RESPONSE)
             break;
         m_silenceTimer.Start(m_clock);
         if (type == NETWORK_MSG_TYPE_ACK) {
@@ -168,9 +169,10 @@ void XNetworkConnection::SendPeriodic()
     switch (m_state) {
     case XCONNECTION_STATE_JOINING:
         if (due)
-            sent = SendNew<NetworkMessage_JOIN>(NETWORK_MSG_TYPE_JOIN, [](NetworkMessage_JOIN& join) {
+            sent = SendNew<NetworkMessage_JOIN>(NETWORK_MSG_TYPE_JOIN, [this](NetworkMessage_JOIN& join) {
                 join.m_request = 1;
-                join.SetPlayerName(kDefaultPlayerName);
+                // A joining connection's own name is the local player's.
+                join.SetPlayerName(m_playerName[0] ? m_playerName : kDefaultPlayerName);
             });
         break;
     case XCONNECTION_STATE_ACCEPTING:

@@ -251,6 +251,28 @@ bool XNetworkTransport::QueuePacket(int addressId, NetworkPacket* packet)
     return true;
 }
 
+bool XNetworkTransport::SendDirect(int addressId, NetworkMessage* const* messages, int count)
+{
+    if (!FindAddress(addressId) || count <= 0)
+        return false;
+    NetworkPacket* packet = AcquirePacket();
+    packet->SetMarker();
+    bool written = true;
+    for (int i = 0; i < count && written; ++i) {
+        int length = 0;
+        messages[i]->SetFlags(0);
+        written = messages[i]->Serialize(m_scratch, length) &&
+                  NetworkPacket_Write::WriteMessageBuffer(*packet, m_scratch, length);
+    }
+    const bool sent = written && SendPacket(addressId, packet);
+    if (sent) {
+        ++m_statistics.packetsSent;
+        m_statistics.bytesSent += packet->GetLength();
+    }
+    ReleasePacket(packet);
+    return sent;
+}
+
 bool XNetworkTransport::QueueMessage(int addressId, NetworkMessage* message, uint8_t flags)
 {
     if (!message || !FindAddress(addressId))

@@ -89,6 +89,7 @@ public:
     virtual bool Open();
     // The port the transport is bound to, once open; the configured one before.
     uint16_t GetPort() const { return m_config.port; }
+    bool IsOpen() const { return m_socket->IsOpen(); }
     virtual bool Close();
     // The per-frame pump. True when the receive loop ended because nothing was waiting.
     virtual bool Update();
@@ -111,6 +112,10 @@ public:
     // the transport keeps a reference while the message waits. True when queued.
     virtual bool QueueMessage(int addressId, NetworkMessage* message, uint8_t flags);
     virtual bool QueuePacket(int addressId, NetworkPacket* packet);
+    // Sends the messages at once, unreliably, in one datagram to any registered address, with
+    // or without a connection (session browsing). False when the address is unknown or they
+    // do not fit one packet.
+    bool SendDirect(int addressId, NetworkMessage* const* messages, int count);
 
     // connections
     virtual bool CreateConnection(int addressId);

@@ -106,7 +106,8 @@ private:
             m_inbox.pop_front();
             if (static_cast<int>(r.bytes.size()) > inOutLength)
                 return net::ReceiveStatus::Oversized;
-            std::memcpy(buffer, r.bytes.data(), r.bytes.size());
+            if (!r.bytes.empty())
+                std::memcpy(buffer, r.bytes.data(), r.bytes.size());
             inOutLength = static_cast<int>(r.bytes.size());
             from = r.from;
             return net::ReceiveStatus::Datagram;

@@ -1,0 +1,65 @@
+#include "app/XEngineDistributedHost.h"
+
+#include "audio/XGameSound.h"
+#include "core/XGlobalManagers.h"
+#include "game/actors/XHumanoid.h"
+#include "game/actors/XParty.h"
+#include "game/flow/XGameMgrWin32.h"
+#include "net/NetworkMessages.h"
+#include "scene/XArea.h"
+#include "camera/XAreaPositions.h"
+#include "scene/XSceneWin32.h"
+
+namespace {
+
+XAreaPositions* CurrentPositions()
+{
+    XArea* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
+    return XAreaPositions::Of(area);
+}
+
+} // namespace
+
+XDistributedObject* XEngineDistributedHost::GetLocalPlayer()
+{
+    XHumanoid* player = g_pParty ? g_pParty->GetLocalPlayer() : nullptr;
+    return player ? &player->GetDistributed() : nullptr;
+}
+
+int XEngineDistributedHost::GetStartPositionCount() const
+{
+    const XAreaPositions* positions = CurrentPositions();
+    return positions ? positions->GetCount() : 0;
+}
+
+void XEngineDistributedHost::PlaceAtStartPosition(XDistributedObject& object, int index)
+{
+    XAreaPositions* positions = CurrentPositions();
+    if (positions && index >= 0 && index < positions->GetCount() && &object == GetLocalPlayer())
+        positions->ApplyPosition(index);
+}
+
+void XEngineDistributedHost::PlayActorHit()
+{
+    if (!g_pGameSound)
+        return;
+    const int cue = g_pGameSound->GetCueIndex(SOUND_BANK_SFX, "ActorHit");
+    if (cue >= 0)
+        g_pGameSound->PlayCue(SOUND_BANK_SFX, cue, {});
+}
+
+void XEngineDistributedHost::SetMatchOptions(const NetworkMessage_GAME_OPTIONS& options)
+{
+    if (!g_pGameMgr)
+        return;
+    // The order the game manager sends them in.
+    uint8_t* bytes = g_pGameMgr->GetGameOptions().bytes;
+    bytes[2] = uint8_t(options.m_options[0]);
+    bytes[3] = uint8_t(options.m_options[1]);
+    bytes[4] = uint8_t(options.m_options[2]);
+    bytes[0] = uint8_t(options.m_options[3]);
+    bytes[1] = uint8_t(options.m_options[4]);
+    bytes[6] = options.m_flags[0];
+    bytes[7] = options.m_flags[1];
+    bytes[5] = options.m_flags[2];
+}

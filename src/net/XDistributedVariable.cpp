@@ -1,0 +1,319 @@
+#include "net/XDistributedVariable.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool PositionsWithin(const XPlacement& a, const XPlacement& b, float threshold)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::fabs(a.matrix.m[3][c] - b.matrix.m[3][c]) > threshold)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ---- base
+
+XDistributedVariable* XDistributedVariable::Clone() const
+{
+    auto* copy = new XDistributedVariable(m_kind);
+    copy->m_pListener = m_pListener;
+    return copy;
+}
+
+int XDistributedVariable::Write(uint8_t*, int)
+{
+    return 0;
+}
+
+int XDistributedVariable::Read(const uint8_t*, int)
+{
+    return 0;
+}
+
+int XDistributedVariable::EncodeCarrier(NetworkMessage& carrier, uint8_t* buffer, int capacity) const
+{
+    // The codecs only set bits and leave every byte past their fields as it was: clearing the
+    // variable's own bytes is enough.
+    const int size = GetSize();
+    if (size > capacity)
+        return 0;
+    std::memset(buffer, 0, size_t(size));
+    int length = capacity;
+    return carrier.EncodeFields(buffer, length) && length == size ? length : 0;
+}
+
+int XDistributedVariable::DecodeCarrier(NetworkMessage& carrier, const uint8_t* buffer, int length)
+{
+    int consumed = length;
+    return carrier.DecodeFields(buffer, consumed) ? consumed : 0;
+}
+
+XDistributedVariable* XDistributedVariable_Vector::Clone() const
+{
+    auto* copy = new XDistributedVariable_Vector();
+    copy->SetListener(m_pListener);
+    return copy;
+}
+
+// ---- bool
+
+XDistributedVariable_Bool::XDistributedVariable_Bool(bool* member)
+    : XDistributedVariable(KIND_BOOL), m_pMember(member), m_last(*member)
+{
+}
+
+XDistributedVariable* XDistributedVariable_Bool::Clone() const
+{
+    auto* copy = new XDistributedVariable_Bool(m_pMember);
+    copy->m_last = m_last;
+    copy->m_pListener = m_pListener;
+    return copy;
+}
+
+int XDistributedVariable_Bool::Write(uint8_t* buffer, int capacity)
+{
+    m_carrier.m_value = *m_pMember;
+    const int length = EncodeCarrier(m_carrier, buffer, capacity);
+    if (length)
+        m_last = *m_pMember;
+    return length;
+}
+
+int XDistributedVariable_Bool::Read(const uint8_t* buffer, int length)
+{
+    if (length < GetSize())
+        return 0;
+    const int consumed = DecodeCarrier(m_carrier, buffer, GetSize());
+    if (!consumed)
+        return 0;
+    const bool changed = m_carrier.m_value != m_last;
+    *m_pMember = m_last = m_carrier.m_value;
+    if (changed)
+        Notify(EVENT_VALUE_CHANGED);
+    return consumed;
+}
+
+// ---- integer
+
+XDistributedVariable_Integer::XDistributedVariable_Integer(int32_t* member)
+    : XDistributedVariable(KIND_INTEGER), m_pMember(member), m_last(*member)
+{
+}
+
+XDistributedVariable* XDistributedVariable_Integer::Clone() const
+{
+    auto* copy = new XDistributedVariable_Integer(m_pMember);
+    copy->m_last = m_last;
+    copy->m_pListener = m_pListener;
+    return copy;
+}
+
+int XDistributedVariable_Integer::Write(uint8_t* buffer, int capacity)
+{
+    m_carrier.m_value = uint32_t(*m_pMember);
+    const int length = EncodeCarrier(m_carrier, buffer, capacity);
+    if (length)
+        m_last = *m_pMember;
+    return length;
+}
+
+int XDistributedVariable_Integer::Read(const uint8_t* buffer, int length)
+{
+    if (length < GetSize())
+        return 0;
+    const int consumed = DecodeCarrier(m_carrier, buffer, GetSize());
+    if (consumed)
+        *m_pMember = m_last = int32_t(m_carrier.m_value);
+    return consumed;
+}
+
+// ---- float
+
+XDistributedVariable_Float::XDistributedVariable_Float(float* member, int kind)
+    : XDistributedVariable(kind), m_pMember(member), m_last(*member)
+{
+}
+
+XDistributedVariable* XDistributedVariable_Float::Clone() const
+{
+    auto* copy = new XDistributedVariable_Float(m_pMember);
+    copy->m_last = m_last;
+    copy->m_pListener = m_pListener;
+    return copy;
+}
+
+int XDistributedVariable_Float::Write(uint8_t* buffer, int capacity)
+{
+    m_carrier.m_value = *m_pMember;
+    const int length = EncodeCarrier(m_carrier, buffer, capacity);
+    if (length)
+        m_last = *m_pMember;
+    return length;
+}
+
+bool XDistributedVariable_Float::Decode(const uint8_t* buffer, int length)
+{
+    return length >= GetSize() && DecodeCarrier(m_carrier, buffer, GetSize()) == GetSize();
+}
+
+int XDistributedVariable_Float::Read(const uint8_t* buffer, int length)
+{
+    if (!Decode(buffer, length))
+        return 0;
+    const bool changed = std::fabs(m_carrier.m_value - m_last) > kThreshold;
+    *m_pMember = m_last = m_carrier.m_value;
+    if (changed)
+        Notify(EVENT_VALUE_CHANGED);
+    return GetSize();
+}
+
+bool XDistributedVariable_Float::IsDirty() const
+{
+    return std::fabs(*m_pMember - m_last) > kThreshold;
+}
+
+XDistributedVariable* XDistributedVariable_Float_Interpolated::Clone() const
+{
+    auto* copy = new XDistributedVariable_Float_Interpolated(m_pMember);
+    copy->m_last = m_last;
+    copy->m_pListener = m_pListener;
+    return copy;
+}
+
+int XDistributedVariable_Float_Interpolated::Read(const uint8_t* buffer, int length)
+{
+    if (!Decode(buffer, length))
+        return 0;
+    m_target = m_carrier.m_value;
+    m_elapsed = 0.0f;
+    m_bInterpolating = true;
+    if (std::fabs(*m_pMember - m_target) > kThreshold)
+        Notify(EVENT_VALUE_CHANGED);
+    Notify(EVENT_INTERPOLATION_STARTED);
+    m_last = *m_pMember;
+    return GetSize();
+}
+
+void XDistributedVariable_Float_Interpolated::Update(float dt)
+{
+    if (!m_bInterpolating)
+        return;
+    m_elapsed += dt;
+    const float t = m_elapsed / kInterpolationSeconds;
+    const float step = std::fmax(t, 0.001f);
+    if (t > 1.0f || step >= 1.0f) {
+        *m_pMember = m_target;
+        m_bInterpolating = false;
+        m_last = *m_pMember;
+        Notify(EVENT_INTERPOLATION_FINISHED);
+        return;
+    }
+    *m_pMember += (m_target - *m_pMember) * step;
+    Notify(EVENT_INTERPOLATION_STEP);
+}
+
+// ---- placement
+
+XDistributedVariable_Placement::XDistributedVariable_Placement(XPlacement* member, int kind)
+    : XDistributedVariable(kind), m_pMember(member), m_last(*member)
+{
+}
+
+XDistributedVariable* XDistributedVariable_Placement::Clone() const
+{
+    auto* copy = new XDistributedVariable_Placement(m_pMember);
+    copy->m_last = m_last;
+    copy->m_pListener = m_pListener;
+    return copy;
+}
+
+int XDistributedVariable_Placement::Write(uint8_t* buffer, int capacity)
+{
+    m_carrier.m_placement = *m_pMember;
+    const int length = EncodeCarrier(m_carrier, buffer, capacity);
+    if (length)
+        m_last = *m_pMember;
+    return length;
+}
+
+bool XDistributedVariable_Placement::Decode(const uint8_t* buffer, int length)
+{
+    if (length < GetSize())
+        return false;
+    m_carrier.m_placement = *m_pMember;
+    return DecodeCarrier(m_carrier, buffer, GetSize()) == GetSize();
+}
+
+int XDistributedVariable_Placement::Read(const uint8_t* buffer, int length)
+{
+    if (!Decode(buffer, length))
+        return 0;
+    m_pMember->matrix = m_carrier.m_placement.matrix;
+    m_last = *m_pMember;
+    Notify(EVENT_PLACEMENT_RECEIVED);
+    return GetSize();
+}
+
+bool XDistributedVariable_Placement::IsDirty() const
+{
+    const float(&now)[4][4] = m_pMember->matrix.m;
+    const float(&last)[4][4] = m_last.matrix.m;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (std::fabs(now[row][column] - last[row][column]) > kThreshold)
+                return true;
+    return false;
+}
+
+XDistributedVariable* XDistributedVariable_Placement_Interpolated::Clone() const
+{
+    auto* copy = new XDistributedVariable_Placement_Interpolated(m_pMember);
+    copy->m_last = m_last;
+    copy->m_pListener = m_pListener;
+    return copy;
+}
+
+int XDistributedVariable_Placement_Interpolated::Read(const uint8_t* buffer, int length)
+{
+    if (!Decode(buffer, length))
+        return 0;
+    m_target = m_carrier.m_placement;
+    const bool moved = !PositionsWithin(*m_pMember, m_target, kPositionThreshold);
+    m_elapsed = 0.0f;
+    m_bInterpolating = true;
+    if (moved)
+        Notify(EVENT_INTERPOLATION_STARTED);
+    m_last = *m_pMember;
+    return GetSize();
+}
+
+void XDistributedVariable_Placement_Interpolated::Update(float dt)
+{
+    if (!m_bInterpolating)
+        return;
+    m_elapsed += dt;
+    const float w = std::fmax(m_elapsed / kInterpolationSeconds, 0.001f);
+    float(&now)[4][4] = m_pMember->matrix.m;
+    const float(&target)[4][4] = m_target.matrix.m;
+    float distanceSquared = 0.0f;
+    for (int c = 0; c < 3; ++c) {
+        const float d = target[3][c] - now[3][c];
+        distanceSquared += d * d;
+    }
+    if (w < 1.0f && distanceSquared <= kSnapDistance * kSnapDistance) {
+        const XPlacement before = *m_pMember;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 3; ++column)
+                now[row][column] += (target[row][column] - now[row][column]) * w;
+        if (!PositionsWithin(before, *m_pMember, kPositionThreshold))
+            Notify(EVENT_INTERPOLATION_STEP);
+        return;
+    }
+    *m_pMember = m_target;
+    m_bInterpolating = false;
+    Notify(EVENT_INTERPOLATION_FINISHED);
+}

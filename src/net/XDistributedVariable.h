@@ -1,0 +1,205 @@
+#pragma once
+// Replicated variables: each is bound to one member of a replicated object, keeps the value
+// last written into a state message or read from one, and encodes into whole bytes through
+// its packed carrier (Bool 1 byte, Integer 4, Float 3, Placement 22, Vector none). Dirty means
+// the member moved past the kind's threshold since that last value. The interpolated kinds
+// glide the member to a received value over 0.1 s, and a placement that jumps more than 25
+// units snaps at once. The bound member must outlive the variable. Game thread only.
+
+#include "core/XPlacement.h"
+#include "net/PackedVariables.h"
+
+#include <cstdint>
+
+class XDistributedVariable;
+
+class XDistributedVariableListener {
+public:
+    virtual ~XDistributedVariableListener() = default;
+    virtual void OnVariableEvent(int event, XDistributedVariable& variable) = 0;
+};
+
+class XDistributedVariable {
+public:
+    enum Kind : int {
+        KIND_NONE = 0,
+        KIND_BOOL = 1,
+        KIND_INTEGER = 2,
+        KIND_FLOAT = 3,
+        KIND_FLOAT_INTERPOLATED = 4,
+        KIND_VECTOR = 5,
+        KIND_PLACEMENT = 6,
+        KIND_PLACEMENT_INTERPOLATED = 7,
+    };
+    enum Event : int {
+        EVENT_PLACEMENT_RECEIVED = 1,
+        EVENT_INTERPOLATION_STARTED = 3,
+        EVENT_INTERPOLATION_STEP = 4,
+        EVENT_INTERPOLATION_FINISHED = 5,
+        EVENT_VALUE_CHANGED = 6,
+    };
+    static constexpr float kInterpolationSeconds = 0.1f;
+    static constexpr float kSnapDistance = 25.0f;
+
+    explicit XDistributedVariable(int kind = KIND_NONE) : m_kind(kind) {}
+    virtual ~XDistributedVariable() = default;
+    XDistributedVariable(const XDistributedVariable&) = delete;
+    XDistributedVariable& operator=(const XDistributedVariable&) = delete;
+
+    // A new variable of the same kind bound to the same member, with the same last value.
+    virtual XDistributedVariable* Clone() const;
+    // Bytes written from the start of 'buffer'; 0 when they do not fit 'capacity'.
+    virtual int Write(uint8_t* buffer, int capacity);
+    // Bytes consumed; 0, with the member untouched, when 'length' is under GetSize.
+    virtual int Read(const uint8_t* buffer, int length);
+    virtual bool IsDirty() const { return false; }
+    virtual void Update(float) {}
+    virtual void SetListener(XDistributedVariableListener* listener) { m_pListener = listener; }
+    // The bytes Write always takes and Read always needs.
+    virtual int GetSize() const { return 0; }
+
+    int GetKind() const { return m_kind; }
+    XDistributedVariableListener* GetListener() const { return m_pListener; }
+
+protected:
+    void Notify(int event)
+    {
+        if (m_pListener)
+            m_pListener->OnVariableEvent(event, *this);
+    }
+    // Encodes or decodes the carrier's fields from bit 0; the byte count, 0 when short.
+    int EncodeCarrier(NetworkMessage& carrier, uint8_t* buffer, int capacity) const;
+    static int DecodeCarrier(NetworkMessage& carrier, const uint8_t* buffer, int length);
+
+    XDistributedVariableListener* m_pListener = nullptr;
+
+private:
+    int m_kind;
+};
+
+// Writes and reads nothing and is never dirty: a vector is not replicated.
+class XDistributedVariable_Vector final : public XDistributedVariable {
+public:
+    XDistributedVariable_Vector() : XDistributedVariable(KIND_VECTOR) {}
+    XDistributedVariable* Clone() const override;
+};
+
+class XDistributedVariable_Bool final : public XDistributedVariable {
+public:
+    explicit XDistributedVariable_Bool(bool* member);
+    XDistributedVariable* Clone() const override;
+    int Write(uint8_t* buffer, int capacity) override;
+    int Read(const uint8_t* buffer, int length) override;
+    bool IsDirty() const override { return *m_pMember != m_last; }
+    int GetSize() const override { return 1; }
+
+private:
+    bool* m_pMember;
+    bool m_last;
+    CBoolPacked m_carrier;
+};
+
+class XDistributedVariable_Integer final : public XDistributedVariable {
+public:
+    explicit XDistributedVariable_Integer(int32_t* member);
+    XDistributedVariable* Clone() const override;
+    int Write(uint8_t* buffer, int capacity) override;
+    int Read(const uint8_t* buffer, int length) override;
+    bool IsDirty() const override { return *m_pMember != m_last; }
+    int GetSize() const override { return 4; }
+
+private:
+    int32_t* m_pMember;
+    int32_t m_last;
+    CIntegerPacked m_carrier;
+};
+
+class XDistributedVariable_Float : public XDistributedVariable {
+public:
+    static constexpr float kThreshold = 0.000001f;
+
+    explicit XDistributedVariable_Float(float* member) : XDistributedVariable_Float(member, KIND_FLOAT) {}
+    XDistributedVariable* Clone() const override;
+    int Write(uint8_t* buffer, int capacity) override;
+    int Read(const uint8_t* buffer, int length) override;
+    bool IsDirty() const override;
+    int GetSize() const override { return 3; }
+
+protected:
+    XDistributedVariable_Float(float* member, int kind);
+    // Decodes into the carrier; false when short.
+    bool Decode(const uint8_t* buffer, int length);
+
+    float* m_pMember;
+    float m_last;
+    CFloatPacked m_carrier;
+};
+
+// Glides the member to each value read over 0.1 s.
+class XDistributedVariable_Float_Interpolated final : public XDistributedVariable_Float {
+public:
+    explicit XDistributedVariable_Float_Interpolated(float* member)
+        : XDistributedVariable_Float(member, KIND_FLOAT_INTERPOLATED)
+    {
+    }
+    XDistributedVariable* Clone() const override;
+    int Read(const uint8_t* buffer, int length) override;
+    void Update(float dt) override;
+
+    bool IsInterpolating() const { return m_bInterpolating; }
+    float GetTarget() const { return m_target; }
+
+private:
+    float m_target = 0.0f;
+    float m_elapsed = 0.0f;
+    bool m_bInterpolating = false;
+};
+
+// Only the 13 matrix entries of the carrier travel; the rest of a received placement is the
+// member's own.
+class XDistributedVariable_Placement : public XDistributedVariable {
+public:
+    static constexpr float kThreshold = 0.01f;
+
+    explicit XDistributedVariable_Placement(XPlacement* member)
+        : XDistributedVariable_Placement(member, KIND_PLACEMENT)
+    {
+    }
+    XDistributedVariable* Clone() const override;
+    int Write(uint8_t* buffer, int capacity) override;
+    int Read(const uint8_t* buffer, int length) override;
+    bool IsDirty() const override;
+    int GetSize() const override { return 22; }
+
+protected:
+    XDistributedVariable_Placement(XPlacement* member, int kind);
+    // Decodes over a copy of the member into the carrier; false when short.
+    bool Decode(const uint8_t* buffer, int length);
+
+    XPlacement* m_pMember;
+    XPlacement m_last;
+    CPlacementPacked m_carrier;
+};
+
+// Glides rotation and position to each placement read over 0.1 s; a jump of more than 25
+// units snaps at the next update.
+class XDistributedVariable_Placement_Interpolated final : public XDistributedVariable_Placement {
+public:
+    static constexpr float kPositionThreshold = 0.001f;
+
+    explicit XDistributedVariable_Placement_Interpolated(XPlacement* member)
+        : XDistributedVariable_Placement(member, KIND_PLACEMENT_INTERPOLATED)
+    {
+    }
+    XDistributedVariable* Clone() const override;
+    int Read(const uint8_t* buffer, int length) override;
+    void Update(float dt) override;
+
+    bool IsInterpolating() const { return m_bInterpolating; }
+    const XPlacement& GetTarget() const { return m_target; }
+
+private:
+    XPlacement m_target;
+    float m_elapsed = 0.0f;
+    bool m_bInterpolating = false;
+};

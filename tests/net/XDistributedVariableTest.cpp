@@ -1,0 +1,274 @@
+// Replicated variables: the bytes each kind writes, reading them back, dirtiness at the
+// thresholds, and the interpolated kinds stepping toward what they read, with their events.
+
+#include "net/XDistributedObject.h"
+#include "net/XDistributedVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct EventLog : XDistributedVariableListener {
+    void OnVariableEvent(int event, XDistributedVariable&) override { events.push_back(event); }
+    std::vector<int> events;
+};
+
+std::vector<uint8_t> WriteBytes(XDistributedVariable& variable)
+{
+    uint8_t buffer[64];
+    std::memset(buffer, 0xCD, sizeof(buffer));
+    const int length = variable.Write(buffer, sizeof(buffer));
+    return std::vector<uint8_t>(buffer, buffer + length);
+}
+
+XPlacement MakePlacement(float x, float y, float z)
+{
+    XPlacement p;
+    p.matrix.m[3][0] = x;
+    p.matrix.m[3][1] = y;
+    p.matrix.m[3][2] = z;
+    return p;
+}
+
+TEST(DistributedVariable, EachKindWritesItsGoldenBytesAndReadsThemBack)
+{
+    bool flag = true;
+    int32_t number = 0x12345678;
+    float value = 1.5f;
+    XPlacement placement = MakePlacement(10.0f, -2.5f, 0.25f);
+    XDistributedVariable_Bool boolean(&flag);
+    XDistributedVariable_Integer integer(&number);
+    XDistributedVariable_Float real(&value);
+    XDistributedVariable_Placement place(&placement);
+    XDistributedVariable_Vector vector;
+
+    struct Case {
+        XDistributedVariable* variable;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {&boolean, {0x01}},
+        {&integer, {0x78, 0x56, 0x34, 0x12}},
+        {&real, {0xB8, 0x0B, 0x00}},
+        // Identity rotation (1000 sign-shifted in 11 bits each), then 10, -2.5 and 0.25 in
+        // 23 bits each, then entry [3][3] = 1 in 5 bits.
+        {&place, {0xD0, 0x07, 0x00, 0x00, 0x00, 0x00, 0x7D, 0x00, 0x00, 0x00, 0x00, 0xD0, 0x87, 0x3E, 0x00, 0xD4,
+                  0x07, 0x00, 0x64, 0x00, 0x00, 0x14}},
+        {&vector, {}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.variable->GetKind());
+        EXPECT_EQ(WriteBytes(*c.variable), c.bytes);
+        EXPECT_EQ(int(c.bytes.size()), c.variable->GetSize());
+    }
+
+    bool flagIn = false;
+    int32_t numberIn = 0;
+    float valueIn = 0.0f;
+    XPlacement placementIn;
+    XDistributedVariable_Bool boolIn(&flagIn);
+    XDistributedVariable_Integer integerIn(&numberIn);
+    XDistributedVariable_Float realIn(&valueIn);
+    XDistributedVariable_Placement placeIn(&placementIn);
+    EXPECT_EQ(boolIn.Read(cases[0].bytes.data(), 1), 1);
+    EXPECT_EQ(integerIn.Read(cases[1].bytes.data(), 4), 4);
+    EXPECT_EQ(realIn.Read(cases[2].bytes.data(), 3), 3);
+    EXPECT_EQ(placeIn.Read(cases[3].bytes.data(), 22), 22);
+    EXPECT_TRUE(flagIn);
+    EXPECT_EQ(numberIn, 0x12345678);
+    EXPECT_FLOAT_EQ(valueIn, 1.5f);
+    EXPECT_NEAR(placementIn.matrix.m[3][0], 10.0f, 0.01f);
+    EXPECT_NEAR(placementIn.matrix.m[3][1], -2.5f, 0.01f);
+    EXPECT_NEAR(placementIn.matrix.m[3][2], 0.25f, 0.01f);
+    EXPECT_NEAR(placementIn.matrix.m[0][0], 1.0f, 0.001f);
+}
+
+TEST(DistributedVariable, ShortBytesAreRefusedAndLeaveTheMember)
+{
+    float value = 7.0f;
+    XPlacement placement = MakePlacement(1.0f, 2.0f, 3.0f);
+    XDistributedVariable_Float real(&value);
+    XDistributedVariable_Placement place(&placement);
+    const uint8_t bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(real.Read(bytes, 2), 0);
+    EXPECT_EQ(place.Read(bytes, 21), 0);
+    EXPECT_EQ(value, 7.0f);
+    EXPECT_EQ(placement, MakePlacement(1.0f, 2.0f, 3.0f));
+    uint8_t small[2];
+    EXPECT_EQ(real.Write(small, sizeof(small)), 0);
+}
+
+TEST(DistributedVariable, DirtinessStartsPastTheKindsThreshold)
+{
+    float value = 100.0f;
+    XDistributedVariable_Float real(&value);
+    value += 0.0000005f;
+    EXPECT_FALSE(real.IsDirty());
+    value = 100.01f;
+    EXPECT_TRUE(real.IsDirty());
+    WriteBytes(real);
+    EXPECT_FALSE(real.IsDirty());
+
+    XPlacement placement;  // entries of 0 and 1, where 0.01 is exact enough to sit on the threshold
+    XDistributedVariable_Placement place(&placement);
+    for (auto& row : placement.matrix.m)
+        for (float& entry : row)
+            entry += 0.01f;
+    EXPECT_FALSE(place.IsDirty());
+    placement.matrix.m[1][2] += 0.005f;
+    EXPECT_TRUE(place.IsDirty());
+
+    bool flag = false;
+    int32_t number = 3;
+    XDistributedVariable_Bool boolean(&flag);
+    XDistributedVariable_Integer integer(&number);
+    EXPECT_FALSE(boolean.IsDirty() || integer.IsDirty());
+    flag = true;
+    number = 4;
+    EXPECT_TRUE(boolean.IsDirty() && integer.IsDirty());
+}
+
+TEST(DistributedVariable, CloneKeepsTheMemberAndTheLastValueApart)
+{
+    float value = 1.0f;
+    XDistributedVariable_Float real(&value);
+    XDistributedVariable* copy = real.Clone();
+    value = 2.0f;
+    WriteBytes(real);
+    EXPECT_FALSE(real.IsDirty());
+    EXPECT_TRUE(copy->IsDirty());  // the copy still remembers 1
+    delete copy;
+}
+
+TEST(DistributedVariable, InterpolatedFloatGlidesToWhatItReadOnFixedSteps)
+{
+    float sent = 10.0f;
+    XDistributedVariable_Float source(&sent);
+    const std::vector<uint8_t> bytes = WriteBytes(source);
+
+    float value = 0.0f;
+    EventLog log;
+    XDistributedVariable_Float_Interpolated real(&value);
+    real.SetListener(&log);
+    ASSERT_EQ(real.Read(bytes.data(), int(bytes.size())), 3);
+    EXPECT_EQ(log.events, (std::vector<int>{6, 3}));
+    EXPECT_EQ(value, 0.0f);
+
+    real.Update(0.025f);  // a quarter of the way
+    EXPECT_FLOAT_EQ(value, 2.5f);
+    real.Update(0.025f);  // half of what remains
+    EXPECT_FLOAT_EQ(value, 6.25f);
+    real.Update(0.06f);  // past 0.1 s: arrives
+    EXPECT_FLOAT_EQ(value, 10.0f);
+    EXPECT_FALSE(real.IsInterpolating());
+    EXPECT_EQ(log.events, (std::vector<int>{6, 3, 4, 4, 5}));
+    EXPECT_FALSE(real.IsDirty());
+}
+
+TEST(DistributedVariable, InterpolatedPlacementSlidesNearAndSnapsFar)
+{
+    struct Case {
+        float x;
+        std::vector<int> eventsAfterOneStep;
+        float xAfterOneStep;
+    } cases[] = {
+        {20.0f, {3, 4}, 10.0f},  // 20 units: half way after 0.05 s
+        {26.0f, {3, 5}, 26.0f},  // 26 units: snaps at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        XPlacement sent = MakePlacement(c.x, 0.0f, 0.0f);
+        XDistributedVariable_Placement source(&sent);
+        const std::vector<uint8_t> bytes = WriteBytes(source);
+
+        XPlacement placement;
+        EventLog log;
+        XDistributedVariable_Placement_Interpolated place(&placement);
+        place.SetListener(&log);
+        ASSERT_EQ(place.Read(bytes.data(), int(bytes.size())), 22);
+        EXPECT_EQ(placement.matrix.m[3][0], 0.0f);
+        place.Update(0.05f);
+        EXPECT_EQ(log.events, c.eventsAfterOneStep);
+        EXPECT_NEAR(placement.matrix.m[3][0], c.xAfterOneStep, 0.01f);
+        place.Update(0.06f);
+        EXPECT_NEAR(placement.matrix.m[3][0], c.x, 0.01f);
+        EXPECT_EQ(log.events.back(), 5);
+        EXPECT_FALSE(place.IsInterpolating());
+    }
+}
+
+TEST(DistributedVariable, PlainPlacementReportsEachPlacementReceived)
+{
+    XPlacement sent = MakePlacement(3.0f, 4.0f, 5.0f);
+    XDistributedVariable_Placement source(&sent);
+    const std::vector<uint8_t> bytes = WriteBytes(source);
+    XPlacement placement;
+    EventLog log;
+    XDistributedVariable_Placement place(&placement);
+    place.SetListener(&log);
+    place.Read(bytes.data(), int(bytes.size()));
+    place.Read(bytes.data(), int(bytes.size()));
+    EXPECT_EQ(log.events, (std::vector<int>{1, 1}));
+    EXPECT_FALSE(place.IsDirty());
+}
+
+TEST(DistributedObject, StateIsTheVariablesInOrderAndAShortStateChangesNothing)
+{
+    struct Members {
+        bool alive = true;
+        int32_t frags = 7;
+        float health = 55.5f;
+        XPlacement placement = MakePlacement(1.0f, 2.0f, 3.0f);
+    } out, in;
+    in.alive = false;
+    in.frags = 0;
+    in.health = 0.0f;
+    in.placement = XPlacement();
+    XDistributedObject writer, reader;
+    for (auto* pair : {&out, &in}) {
+        XDistributedObject& object = pair == &out ? writer : reader;
+        object.AddBoolVariable(&pair->alive);
+        object.AddIntegerVariable(&pair->frags);
+        object.AddFloatVariable(&pair->health);
+        object.AddPlacementVariable(&pair->placement);
+    }
+    EXPECT_EQ(writer.GetStateSize(), 1 + 4 + 3 + 22);
+    uint8_t state[64];
+    ASSERT_EQ(writer.WriteState(state, sizeof(state)), 30);
+    EXPECT_EQ(reader.ReadState(state, 29), 0);
+    EXPECT_FALSE(in.alive);
+    EXPECT_EQ(in.frags, 0);
+    EXPECT_EQ(reader.ReadState(state, 30), 30);
+    EXPECT_TRUE(in.alive);
+    EXPECT_EQ(in.frags, 7);
+    EXPECT_FLOAT_EQ(in.health, 55.5f);
+    EXPECT_NEAR(in.placement.matrix.m[3][2], 3.0f, 0.01f);
+
+    XDistributedObject interpolated;
+    interpolated.SetReplicationMode(XDistributedObject::REPLICATION_INTERPOLATED);
+    EXPECT_EQ(interpolated.AddFloatVariable(&in.health)->GetKind(), XDistributedVariable::KIND_FLOAT_INTERPOLATED);
+    EXPECT_EQ(interpolated.AddPlacementVariable(&in.placement)->GetKind(),
+              XDistributedVariable::KIND_PLACEMENT_INTERPOLATED);
+}
+
+TEST(DistributedObject, PlayerCreationDataIsTheNameAfterEightSkippedBytes)
+{
+    XPlayerNetNetworkInitMessage init;
+    init.SetName("AVeryLongPlayerNameIndeed");
+    EXPECT_STREQ(init.GetName(), "AVeryLongPlayer");
+    uint8_t data[128];
+    ASSERT_EQ(init.Write(data, sizeof(data)), 24);
+    char name[16];
+    ASSERT_TRUE(XPlayerNetNetworkInitMessage::ReadName(data, 24, name));
+    EXPECT_STREQ(name, "AVeryLongPlayer");
+
+    // A name from the wire without its terminator is cut to 15 characters.
+    std::memset(data + 8, 'x', 16);
+    ASSERT_TRUE(XPlayerNetNetworkInitMessage::ReadName(data, 24, name));
+    EXPECT_EQ(std::strlen(name), 15u);
+    EXPECT_FALSE(XPlayerNetNetworkInitMessage::ReadName(data, 23, name));
+}
+
+} // namespace
