@@ -213,7 +213,7 @@ void XInterfaceMgr::ShowKeyboard(const char16_t* text, int32_t value0, int32_t v
         return;
     keyboard->SetInput(text ? text : u"", value0, value1, value2);
     if (auto* menu = dynamic_cast<XInterfaceMenuScreen*>(screen))
-        menu->OpenScreen(GetCurrentScreen(), true);
+        menu->OpenOver(GetCurrentScreen(), true);
 }
 
 void XInterfaceMgr::NotifyMediaComplete()

@@ -1,0 +1,33 @@
+#pragma once
+// XMenuHost, what the menu screens ask of the engine above them: the interface sounds, the
+// application window, the engine's start area, and the local player's profile and progress,
+// which the local-player subsystem brings. The engine implements it and installs it with
+// XMenuScreen::SetHost; without one the screens play nothing and find no player. Game thread
+// only.
+
+class XMenuHost {
+public:
+    virtual ~XMenuHost() = default;
+
+    // the engine
+    // A cue of the "UI" bank.
+    virtual void PlayInterfaceCue(int cue) = 0;
+    virtual void ShowCursor(bool shown) = 0;
+    // The main window is asked to close (the cursor clip released).
+    virtual void RequestApplicationClose() = 0;
+    // The area the next level starts in.
+    virtual void SetStartArea(const char* name) = 0;
+    // The engine holds the options back (the pause menu's "Option_Options").
+    virtual bool AreOptionsDisabled() const = 0;
+
+    // the local player
+    // The profile read and load: Begin starts it, Step runs it and answers true once it is over.
+    virtual bool IsProfileLoaded() const = 0;
+    virtual void BeginProfileLoad() = 0;
+    virtual bool StepProfileLoad() = 0;
+    // The number of levels with progress.
+    virtual int CountLevelsWithProgress() const = 0;
+    // Statistics, experience and single-player records back to a new game's.
+    virtual void ResetProgress() = 0;
+    virtual void SetReplaying(bool replaying) = 0;
+};

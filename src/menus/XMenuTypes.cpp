@@ -1,0 +1,11 @@
+#include "menus/XMenuTypes.h"
+
+#include "menus/XMenuList.h"
+#include "menus/XMenuScreen.h"
+#include "objects/XRuntimeType.h"
+
+void RegisterMenuTypes()
+{
+    XRuntimeType::Register<XMenuScreen>();
+    XRuntimeType::Register<XMenuListInstance>();
+}
