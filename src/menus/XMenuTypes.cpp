@@ -2,10 +2,12 @@
 
 #include "menus/XMenuList.h"
 #include "menus/XMenuScreen.h"
+#include "menus/XMessageScreen.h"
 #include "objects/XRuntimeType.h"
 
 void RegisterMenuTypes()
 {
     XRuntimeType::Register<XMenuScreen>();
     XRuntimeType::Register<XMenuListInstance>();
+    XRuntimeType::Register<XMessageScreen>();
 }
