@@ -19,6 +19,8 @@ public:
     virtual void SetStartArea(const char* name) = 0;
     // The engine holds the options back (the pause menu's "Option_Options").
     virtual bool AreOptionsDisabled() const = 0;
+    // A running slow-motion effect ends at once.
+    virtual void CancelTimeEffect() = 0;
 
     // the local player
     // The profile read and load: Begin starts it, Step runs it and answers true once it is over.
@@ -30,4 +32,9 @@ public:
     // Statistics, experience and single-player records back to a new game's.
     virtual void ResetProgress() = 0;
     virtual void SetReplaying(bool replaying) = 0;
+    // A retried level: the player reset with the experience it had at the level start, its
+    // deployed and picked-up holograms gone, the camera back in first person.
+    virtual void ResetPlayerForRetry() = 0;
+    // The tutorial skipped: the player reset, its hologram level raised to 1 when it is 0.
+    virtual void ResetPlayerForTutorialSkip() = 0;
 };

@@ -1,5 +1,6 @@
 #include "menus/XMenuTypes.h"
 
+#include "menus/XFrontEndMenus.h"
 #include "menus/XMenuList.h"
 #include "menus/XMenuScreen.h"
 #include "menus/XMessageScreen.h"
@@ -10,4 +11,7 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XMenuScreen>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
+    XRuntimeType::Register<XStartMenu>();
+    XRuntimeType::Register<XSinglePlayerMenu>();
+    XRuntimeType::Register<XPauseMenu>();
 }

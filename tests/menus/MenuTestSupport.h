@@ -24,6 +24,7 @@ public:
     void RequestApplicationClose() override { ++closeRequests; }
     void SetStartArea(const char* name) override { startArea = name ? name : ""; }
     bool AreOptionsDisabled() const override { return optionsDisabled; }
+    void CancelTimeEffect() override { ++timeEffectCancels; }
     bool IsProfileLoaded() const override { return profileLoaded; }
     void BeginProfileLoad() override { ++profileLoads; }
     bool StepProfileLoad() override
@@ -35,6 +36,8 @@ public:
     int CountLevelsWithProgress() const override { return levelsWithProgress; }
     void ResetProgress() override { ++progressResets; }
     void SetReplaying(bool replaying) override { this->replaying = replaying; }
+    void ResetPlayerForRetry() override { ++retryResets; }
+    void ResetPlayerForTutorialSkip() override { ++skipResets; }
 
     std::vector<int> cues;
     bool cursorShown = false;
@@ -47,6 +50,9 @@ public:
     int levelsWithProgress = 0;
     int progressResets = 0;
     bool replaying = false;
+    int timeEffectCancels = 0;
+    int retryResets = 0;
+    int skipResets = 0;
 };
 
 class MenuWorld : public hudtest::InterfaceWorld {
