@@ -7,6 +7,7 @@
 #include "app/XEngineCameraHost.h"
 #include "app/XEngineGameFlowHost.h"
 #include "app/XEngineInterfaceHost.h"
+#include "app/XEngineMenuHost.h"
 #include "app/XEngineScriptHost.h"
 #include "audio/XSoundTypes.h"
 #include "core/TAutoPtr.h"
@@ -122,6 +123,7 @@ private:
     XEngineScriptHost m_ScriptHost;
     XEngineCameraHost m_CameraHost;
     XEngineInterfaceHost m_InterfaceHost{*this};
+    XEngineMenuHost m_MenuHost{*this};
     // What the game manager asks of the engine and of the interface.
     XEngineGameFlowHost m_GameFlowHost{*this};
     XInterfaceGameLink m_GameHudLink;

@@ -37,6 +37,7 @@
 #include "hud/XHudLogic.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XInterfaceScriptFunctions.h"
+#include "menus/XMenuTypes.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
 #include "input/XInputScriptFunctions.h"
@@ -112,6 +113,7 @@ XEngineWin32::XEngineWin32()
     RegisterItemTypes();
     RegisterInventoryScriptFunctions();
     RegisterHudTypes();
+    RegisterMenuTypes();
     m_strAreaName = "Area";
     g_pActorHost = &m_ActorHost;
 }
