@@ -1,6 +1,7 @@
 #include "menus/XMenuTypes.h"
 
 #include "menus/XFrontEndMenus.h"
+#include "menus/XKeyboardScreen.h"
 #include "menus/XMenuList.h"
 #include "menus/XMenuScreen.h"
 #include "menus/XMessageScreen.h"
@@ -14,4 +15,6 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XStartMenu>();
     XRuntimeType::Register<XSinglePlayerMenu>();
     XRuntimeType::Register<XPauseMenu>();
+    XRuntimeType::Register<XKeyboardScreenBase>();
+    XRuntimeType::Register<XKeyboardScreen>();
 }
