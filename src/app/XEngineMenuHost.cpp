@@ -2,8 +2,10 @@
 
 #include "app/CPCApp.h"
 #include "app/XEngineGame.h"
+#include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "render/XGraphics.h"
 
 void XEngineMenuHost::PlayInterfaceCue(int cue)
@@ -27,6 +29,28 @@ void XEngineMenuHost::RequestApplicationClose()
 void XEngineMenuHost::SetStartArea(const char* name)
 {
     m_engine.m_strAreaName = name ? name : "";
+}
+
+const char* XEngineMenuHost::GetStartArea() const
+{
+    return m_engine.m_strAreaName.GetText();
+}
+
+void XEngineMenuHost::StartLevel()
+{
+    if (g_pEngine)
+        g_pEngine->RequestAreaChange();
+}
+
+int XEngineMenuHost::GetDifficulty() const
+{
+    return m_engine.m_nPlayerDifficulty;
+}
+
+void XEngineMenuHost::SetDifficulty(int difficulty)
+{
+    m_engine.m_nPlayerDifficulty = difficulty;
+    TraceMessage("difficulty %d", difficulty);
 }
 
 void XEngineMenuHost::CancelTimeEffect()

@@ -17,6 +17,9 @@ public:
     void ShowCursor(bool shown) override;
     void RequestApplicationClose() override;
     void SetStartArea(const char* name) override;
+    const char* GetStartArea() const override;
+    // The engine enters the start area on its next frame, through the game manager.
+    void StartLevel() override;
     bool AreOptionsDisabled() const override { return false; }
     void CancelTimeEffect() override;
 
@@ -27,6 +30,12 @@ public:
     int CountLevelsWithProgress() const override { return 0; }
     void ResetProgress() override {}
     void SetReplaying(bool) override {}
+    // Kept by the engine for the player to come; the game rules read it from there.
+    int GetDifficulty() const override;
+    void SetDifficulty(int difficulty) override;
+    // Without a player's profile there is nothing to write.
+    void BeginProgressSave() override {}
+    bool StepProgressSave() override { return true; }
     void ResetPlayerForRetry() override {}
     void ResetPlayerForTutorialSkip() override {}
 

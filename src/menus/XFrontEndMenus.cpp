@@ -215,10 +215,10 @@ void XSinglePlayerMenu::StartNewGame()
 void XSinglePlayerMenu::ContinueNewGame()
 {
     if (m_tutorialReplay) {
-        if (g_pGameMgr) {
+        if (g_pGameMgr)
             g_pGameMgr->SetPlayMode(0);
-            g_pGameMgr->StartLevel(false);
-        }
+        if (XMenuHost* host = GetHost())
+            host->StartLevel();
         return;
     }
     if (XMenuHost* host = GetHost())
@@ -342,10 +342,12 @@ void XPauseMenu::Accept(const char* entry)
             host->SetStartArea("UH3");
             host->ResetPlayerForTutorialSkip();
         }
+        if (g_pGameMgr)
+            g_pGameMgr->SetLevelClockStarted(false);
         if (g_pInterfaceMgr)
             g_pInterfaceMgr->SetPaused(false, false);
-        if (g_pGameMgr)
-            g_pGameMgr->StartLevel(false);
+        if (XMenuHost* host = GetHost())
+            host->StartLevel();
     } else if (std::strcmp(entry, "Option_Quit") == 0) {
         PlayCue(kCueSelect);
         if (g_pInterfaceMgr)

@@ -17,6 +17,9 @@ public:
     virtual void RequestApplicationClose() = 0;
     // The area the next level starts in.
     virtual void SetStartArea(const char* name) = 0;
+    virtual const char* GetStartArea() const = 0;
+    // The level of the start area starts (the game manager enters it).
+    virtual void StartLevel() = 0;
     // The engine holds the options back (the pause menu's "Option_Options").
     virtual bool AreOptionsDisabled() const = 0;
     // A running slow-motion effect ends at once.
@@ -32,6 +35,12 @@ public:
     // Statistics, experience and single-player records back to a new game's.
     virtual void ResetProgress() = 0;
     virtual void SetReplaying(bool replaying) = 0;
+    // 0 easy, 1 medium, 2 hard.
+    virtual int GetDifficulty() const = 0;
+    virtual void SetDifficulty(int difficulty) = 0;
+    // The progress save: Begin starts it, Step runs it and answers true once it is over.
+    virtual void BeginProgressSave() = 0;
+    virtual bool StepProgressSave() = 0;
     // A retried level: the player reset with the experience it had at the level start, its
     // deployed and picked-up holograms gone, the camera back in first person.
     virtual void ResetPlayerForRetry() = 0;

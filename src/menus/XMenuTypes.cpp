@@ -1,6 +1,8 @@
 #include "menus/XMenuTypes.h"
 
+#include "menus/XDifficultyScreens.h"
 #include "menus/XFrontEndMenus.h"
+#include "menus/XFrontEndScreens.h"
 #include "menus/XKeyboardScreen.h"
 #include "menus/XMenuList.h"
 #include "menus/XMenuScreen.h"
@@ -17,4 +19,11 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XPauseMenu>();
     XRuntimeType::Register<XKeyboardScreenBase>();
     XRuntimeType::Register<XKeyboardScreen>();
+    XRuntimeType::Register<XMainSettingsMenu>();
+    XRuntimeType::Register<XHelpOptionsMenu>();
+    XRuntimeType::Register<XDifficultyScreen>();
+    XRuntimeType::Register<XLoadingScreen>();
+    XRuntimeType::Register<XCreditsScreen>();
+    XRuntimeType::Register<XMovieScreen>();
+    XRuntimeType::Register<XAttractScreen>();
 }

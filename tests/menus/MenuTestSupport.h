@@ -23,6 +23,8 @@ public:
     void ShowCursor(bool shown) override { cursorShown = shown; }
     void RequestApplicationClose() override { ++closeRequests; }
     void SetStartArea(const char* name) override { startArea = name ? name : ""; }
+    const char* GetStartArea() const override { return startArea.c_str(); }
+    void StartLevel() override { ++levelStarts; }
     bool AreOptionsDisabled() const override { return optionsDisabled; }
     void CancelTimeEffect() override { ++timeEffectCancels; }
     bool IsProfileLoaded() const override { return profileLoaded; }
@@ -36,6 +38,15 @@ public:
     int CountLevelsWithProgress() const override { return levelsWithProgress; }
     void ResetProgress() override { ++progressResets; }
     void SetReplaying(bool replaying) override { this->replaying = replaying; }
+    int GetDifficulty() const override { return difficulty; }
+    void SetDifficulty(int value) override { difficulty = value; }
+    void BeginProgressSave() override { ++progressSaves; }
+    bool StepProgressSave() override
+    {
+        if (saveSteps > 0)
+            --saveSteps;
+        return saveSteps == 0;
+    }
     void ResetPlayerForRetry() override { ++retryResets; }
     void ResetPlayerForTutorialSkip() override { ++skipResets; }
 
@@ -50,6 +61,10 @@ public:
     int levelsWithProgress = 0;
     int progressResets = 0;
     bool replaying = false;
+    int levelStarts = 0;
+    int difficulty = 0;
+    int progressSaves = 0;
+    int saveSteps = 0;
     int timeEffectCancels = 0;
     int retryResets = 0;
     int skipResets = 0;
@@ -66,7 +81,13 @@ public:
         g_pControlMgr = controls.get();
         XMenuScreen::SetHost(&menuHost);
     }
-    ~MenuWorld() { XMenuScreen::SetHost(nullptr); }
+    ~MenuWorld()
+    {
+        XMenuScreen::SetHost(nullptr);
+        // Areas a test added go before the object registry.
+        scene.ReleaseArea();
+        scene.GetRegions().ClearChildren();
+    }
 
     // A text item of a screen, named and keyed by 'name', with its sub-screen.
     static XTextObject* AddText(XObjectMgr& screen, const char* name, const char* subHud = "")
