@@ -116,6 +116,16 @@ bool CPCApp::InitInstance()
     m_nClientHeight = g_nClientHeight;
 
     ReadRunOptions();
+    if (!m_RunOptions.inputScriptPath.empty()) {
+        XString error;
+        if (!m_RunOptions.inputScript.Load(m_RunOptions.inputScriptPath.c_str(), error)) {
+            // A script that does not read would play a different run: nothing starts.
+            TraceError("not starting: %s", error.GetText());
+            std::fprintf(stderr, "qdv: %s\n", error.GetText());
+            m_exitCode = 1;
+            return false;
+        }
+    }
     m_Backends = ChooseBackends(m_RunOptions);
     app::SetDisplay(m_Backends.display.get());
     if (m_Backends.messageSink)
@@ -227,6 +237,10 @@ void CPCApp::ReadRunOptions()
         steamEnabled ? TextToInt(steamEnabled) != 0 : m_Settings.GetInt(kRunSection, "Steam", 1) != 0;
     const char* language = Environment("QDV_STEAM_LANGUAGE");
     m_RunOptions.steamLanguage = language ? language : m_Settings.GetString(kRunSection, "SteamLanguage", "english");
+    const char* startArea = Environment("QDV_START_AREA");
+    m_RunOptions.startArea = startArea ? startArea : m_Settings.GetString(kRunSection, "StartArea", "");
+    const char* inputScript = Environment("QDV_INPUT_SCRIPT");
+    m_RunOptions.inputScriptPath = inputScript ? inputScript : m_Settings.GetString(kRunSection, "InputScript", "");
 }
 
 void CPCApp::ReadShellSettings()
@@ -313,7 +327,9 @@ void CPCApp::OnEngineReady(bool loadFailed)
     XEngineLockScope lock;
     if (!g_pEngine)
         return;
-    if (m_strAreaName.GetLength() == 0)
+    if (!m_RunOptions.startArea.empty())
+        g_pEngine->SetAreaName(m_RunOptions.startArea.c_str());
+    else if (m_strAreaName.GetLength() == 0)
         m_strAreaName = g_pEngine->m_strAreaName;
     else
         g_pEngine->SetAreaName(m_strAreaName.GetText());

@@ -322,11 +322,17 @@ bool XEngineWin32::Load()
         Graphics()->ShowCursor(true);
     }
     m_bLoaded = true;
-    RequestAreaChange();
-    // The message box, then the front end with the logo (a data set without a splash screen
-    // stays where it is).
+    const bool frontEnd =
+        m_bStartAtFrontEnd && g_pInterfaceMgr->FindInterfaceScreen("Attract_Screen", TypeId::XAttractScreen);
+    if (!frontEnd)
+        RequestAreaChange();
+    // The message box, then the front end: the attract screen, or the logo (a data set without
+    // a splash screen stays where it is).
     g_pInterfaceMgr->InitMessageScreen();
-    g_pInterfaceMgr->GotoFrontEnd(true, false);
+    if (frontEnd)
+        g_pInterfaceMgr->GotoFrontEnd(false, true);
+    else
+        g_pInterfaceMgr->GotoFrontEnd(true, false);
     TraceMessage("engine loaded");
     return true;
 }

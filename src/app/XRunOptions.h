@@ -13,7 +13,13 @@
 //                                               each frame ("frame N state H", XFrameHash.h)
 //   QDV_STEAM=0               "Steam"           the Steam services stay off (no user logged on)
 //   QDV_STEAM_LANGUAGE=name   "SteamLanguage"   the game language they report ("english", ...)
+//   QDV_START_AREA=name       "StartArea"       the program enters that area at once instead of
+//                                               showing the front end
+//   QDV_INPUT_SCRIPT=path     "InputScript"     the headless input is fed the presses of that
+//                                               file (input/XInputScript.h); a file that does
+//                                               not read stops the start with its line number
 
+#include "input/XInputScript.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>
@@ -30,6 +36,9 @@ struct XRunOptions {
     bool traceFrameState = false;
     bool steamEnabled = true;
     std::string steamLanguage = "english";
+    std::string startArea;        // empty: the front end, when the interface has one
+    std::string inputScriptPath;
+    XInputScript inputScript;     // read from inputScriptPath when the program starts
 };
 
 // A seed as the run options write it: decimal or "0x" hex, a 32-bit value, nothing else

@@ -108,6 +108,7 @@ void XInterfaceMgr::SetCurrentScreen(XSceneObject* screen, bool reset)
     }
 
     m_pendingScreen = XObjectHandle::Of(screen);
+    TraceMessage("screen %s", screen ? screen->GetName() : "none");
     if (m_bMenuMode && old)
         old->Deactivate();
     m_currentScreen = XObjectHandle();

@@ -207,8 +207,16 @@ void XSinglePlayerMenu::Accept(const char* entry)
 
 void XSinglePlayerMenu::StartNewGame()
 {
+    // The tutorial's first area; a scene without one starts in its first area, as the engine
+    // does for an area name it does not find.
+    const char* area = "TU1";
+    const XScene* scene = XScene::Current();
+    if (scene && !scene->FindArea(area)) {
+        if (const XArea* first = scene->GetAreaByIndex(0))
+            area = first->GetName();
+    }
     if (XMenuHost* host = GetHost())
-        host->SetStartArea("TU1");
+        host->SetStartArea(area);
     ContinueNewGame();
 }
 

@@ -506,7 +506,7 @@ bool XAttractScreen::IsReady() const
     if (!IsLoggedOn() || m_cacheFailed || m_cacheComplete)
         return true;
     const XSteamLeaderboards* boards = g_pSteamWorksMgr->GetLeaderboards();
-    return !boards || (boards->AreBoardsReady() && boards->GetPendingKind() == 0);
+    return !boards || (boards->AreBoardsReady() && !boards->IsSumming());
 }
 
 void XAttractScreen::Activate()

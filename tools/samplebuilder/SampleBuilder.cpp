@@ -20,6 +20,7 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
+#include "menus/XMenuTypes.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XRuntimeType.h"
@@ -991,6 +992,101 @@ bool BuildScriptBundle(const std::string& scriptFolder, const std::string& keyPr
     return true;
 }
 
+// The wide form of UTF-8 text (16-bit units; characters above the basic plane as pairs); false
+// for a malformed sequence.
+bool WideOfUtf8(const std::string& text, std::u16string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t code = 0;
+        size_t extra = 0;
+        if (c < 0x80) {
+            code = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            code = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            code = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            code = c & 0x07;
+            extra = 3;
+        } else {
+            return false;
+        }
+        for (size_t k = 1; k <= extra; ++k) {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        i += extra + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (code >> 10));
+            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code);
+        }
+    }
+    return true;
+}
+
+// A string table from "key = text" lines ("#" comments, blank lines skipped), in the engine's
+// table form: version 3, the keys with their entry indices, then the entries (text, colour 0,
+// value 0, no extra records).
+bool BuildStringTable(const std::string& path, std::vector<uint8_t>& out, Context& context)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+        return context.Fail(path + ": cannot be read");
+    std::vector<std::pair<std::string, std::u16string>> entries;
+    std::istringstream in(text);
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        const size_t equals = line.find(" = ");
+        if (equals == std::string::npos)
+            return context.Fail(path + ":" + std::to_string(lineNumber) + ": a line is \"key = text\"");
+        const std::string key = line.substr(first, equals - first);
+        std::u16string wide;
+        if (key.empty() || key.size() > 0xFFFF || !WideOfUtf8(line.substr(equals + 3), wide) || wide.size() > 0xFFFF)
+            return context.Fail(path + ":" + std::to_string(lineNumber) + ": the key or its text is not valid");
+        entries.emplace_back(key, wide);
+    }
+    auto put32 = [&out](uint32_t value) {
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    };
+    auto put16 = [&out](uint16_t value) {
+        out.push_back(static_cast<uint8_t>(value));
+        out.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    out.clear();
+    put32(3);
+    put32(static_cast<uint32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        put16(static_cast<uint16_t>(entries[i].first.size()));
+        out.insert(out.end(), entries[i].first.begin(), entries[i].first.end());
+        put32(static_cast<uint32_t>(i));
+    }
+    put32(static_cast<uint32_t>(entries.size()));
+    for (const auto& [key, wide] : entries) {
+        put16(static_cast<uint16_t>(wide.size()));
+        for (char16_t c : wide)
+            put16(static_cast<uint16_t>(c));
+        put32(0);
+        put32(0);
+        put32(0);
+    }
+    return true;
+}
+
 bool BuildSample(const std::string& sourceFolder, const std::string& outputFolder, BuildResult* result,
                  std::string* error)
 {
@@ -1004,6 +1100,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     RegisterItemTypes();
     RegisterActorTypes();
     RegisterHudTypes();
+    RegisterMenuTypes();
     RegisterParticleTypes();
     const fs::path source(sourceFolder);
     const std::string sceneSource = (source / "scene").string();
@@ -1119,6 +1216,20 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
         for (Output* tree : {&loose, &archive}) {
             if (!tree->Write(std::string(kMedia) + "fonts/" + name + ".tga", built.tga, context)
                 || !tree->Write(std::string(kMedia) + "fonts/" + name + ".abc", built.abc, context))
+                return false;
+        }
+    }
+
+    // The string tables ("strings/<table>.txt"), loose in both trees as the English tables.
+    for (const char* table : {"Hud", "Dialogs"}) {
+        const std::string tableSource = (source / "strings" / (std::string(table) + ".txt")).string();
+        if (!fs::exists(tableSource))
+            continue;
+        std::vector<uint8_t> bytes;
+        if (!BuildStringTable(tableSource, bytes, context))
+            return false;
+        for (Output* tree : {&loose, &archive}) {
+            if (!tree->Write(std::string(kMedia) + "dialog/" + table + "_English.bin", bytes, context))
                 return false;
         }
     }
