@@ -84,6 +84,7 @@ public:
     void ParseEngineSettings(const char* text, size_t length);
 
     bool IsArchiveMode() const { return m_PathState.m_bArchiveMode; }
+    XEngineMenuHost& GetMenuHost() { return m_MenuHost; }
     // The party, published in g_pParty once the scene is initialised and until it is deleted.
     XParty& GetParty() { return m_Party; }
 

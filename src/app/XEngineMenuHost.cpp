@@ -53,6 +53,31 @@ void XEngineMenuHost::SetDifficulty(int difficulty)
     TraceMessage("difficulty %d", difficulty);
 }
 
+bool XEngineMenuHost::IsFullScreen() const
+{
+    return g_pApp && g_pApp->m_bFullScreen;
+}
+
+void XEngineMenuHost::InitProfile(const XWString* slotNames)
+{
+    m_profile.Initialize(true, slotNames);
+    m_fullScreen = IsFullScreen() ? 1 : 0;
+    m_bProfileLoaded = false;
+}
+
+void XEngineMenuHost::BeginProfileLoad()
+{
+    m_profile.StartLoad(XProfileData::SLOT_SETTINGS);
+}
+
+bool XEngineMenuHost::StepProfileLoad()
+{
+    if (!m_profile.FinishLoad())
+        return false;
+    m_bProfileLoaded = true;
+    return true;
+}
+
 void XEngineMenuHost::CancelTimeEffect()
 {
     m_engine.ResetTimeScale();

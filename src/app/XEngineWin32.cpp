@@ -313,6 +313,7 @@ bool XEngineWin32::Load()
         slotNames[slot] = m_HudTable.GetString(key);
     }
     g_pUserDataSystem->AddStandardSlots(slotNames);
+    GetMenuHost().InitProfile(slotNames);
     PublishManager(g_pNetworkMgr, new XNetworkManagerWin32(), "XNetworkManagerWin32");
     // The game manager hears the session's game messages for as long as both live.
     g_pNetworkMgr->SetGameListener(g_pGameMgr);

@@ -5,6 +5,10 @@
 // XMenuScreen::SetHost; without one the screens play nothing and find no player. Game thread
 // only.
 
+#include <cstdint>
+
+class XProfileData;
+
 class XMenuHost {
 public:
     virtual ~XMenuHost() = default;
@@ -20,6 +24,8 @@ public:
     virtual const char* GetStartArea() const = 0;
     // The level of the start area starts (the game manager enters it).
     virtual void StartLevel() = 0;
+    // The application runs full screen now.
+    virtual bool IsFullScreen() const = 0;
     // The engine holds the options back (the pause menu's "Option_Options").
     virtual bool AreOptionsDisabled() const = 0;
     // A running slow-motion effect ends at once.
@@ -35,6 +41,12 @@ public:
     // Statistics, experience and single-player records back to a new game's.
     virtual void ResetProgress() = 0;
     virtual void SetReplaying(bool replaying) = 0;
+    // The player's profile block (its settings record and slots); null without one.
+    virtual XProfileData* GetProfile() = 0;
+    // The two video choices of the player that only the video screen and its file use: the
+    // selected display mode's index and full screen (0 or 1).
+    virtual uint8_t* GetDisplayModeChoice() = 0;
+    virtual uint8_t* GetFullScreenChoice() = 0;
     // 0 easy, 1 medium, 2 hard.
     virtual int GetDifficulty() const = 0;
     virtual void SetDifficulty(int difficulty) = 0;

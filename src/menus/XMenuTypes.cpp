@@ -5,6 +5,7 @@
 #include "menus/XFrontEndScreens.h"
 #include "menus/XKeyboardScreen.h"
 #include "menus/XMenuList.h"
+#include "menus/XOptionsMenus.h"
 #include "menus/XMenuScreen.h"
 #include "menus/XMessageScreen.h"
 #include "objects/XRuntimeType.h"
@@ -26,4 +27,7 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XCreditsScreen>();
     XRuntimeType::Register<XMovieScreen>();
     XRuntimeType::Register<XAttractScreen>();
+    XRuntimeType::Register<XControllerOptions>();
+    XRuntimeType::Register<XAudioOptions>();
+    XRuntimeType::Register<XVideoOptions>();
 }

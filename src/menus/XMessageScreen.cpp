@@ -183,6 +183,9 @@ void XMessageScreen::Update()
         }
     }
     if (answer != MENU_CONTROL_NONE) {
+        // The key that answered is held off for a moment, so no screen takes it again.
+        if (g_pControlMgr)
+            g_pControlMgr->StartInputLockout();
         ShowTop(false);
         if (auto* caller = static_cast<XObjectMgr*>(DynamicCast(m_caller.Resolve(), TypeId::XObjectMgr)))
             caller->OnMessageBoxResult(kind, answer);

@@ -25,7 +25,11 @@ public:
     void SetStartArea(const char* name) override { startArea = name ? name : ""; }
     const char* GetStartArea() const override { return startArea.c_str(); }
     void StartLevel() override { ++levelStarts; }
+    bool IsFullScreen() const override { return fullScreen; }
     bool AreOptionsDisabled() const override { return optionsDisabled; }
+    XProfileData* GetProfile() override { return profile; }
+    uint8_t* GetDisplayModeChoice() override { return &modeChoice; }
+    uint8_t* GetFullScreenChoice() override { return &fullScreenChoice; }
     void CancelTimeEffect() override { ++timeEffectCancels; }
     bool IsProfileLoaded() const override { return profileLoaded; }
     void BeginProfileLoad() override { ++profileLoads; }
@@ -61,6 +65,10 @@ public:
     int levelsWithProgress = 0;
     int progressResets = 0;
     bool replaying = false;
+    bool fullScreen = false;
+    XProfileData* profile = nullptr;
+    uint8_t modeChoice = 0;
+    uint8_t fullScreenChoice = 0;
     int levelStarts = 0;
     int difficulty = 0;
     int progressSaves = 0;
