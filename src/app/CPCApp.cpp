@@ -327,12 +327,13 @@ void CPCApp::OnEngineReady(bool loadFailed)
     XEngineLockScope lock;
     if (!g_pEngine)
         return;
-    if (!m_RunOptions.startArea.empty())
-        g_pEngine->SetAreaName(m_RunOptions.startArea.c_str());
-    else if (m_strAreaName.GetLength() == 0)
+    if (m_strAreaName.GetLength() == 0)
         m_strAreaName = g_pEngine->m_strAreaName;
     else
         g_pEngine->SetAreaName(m_strAreaName.GetText());
+    // The run's start area goes before the remembered one, which stays as it was.
+    if (!m_RunOptions.startArea.empty())
+        g_pEngine->SetAreaName(m_RunOptions.startArea.c_str());
     // Still to come with their subsystems: the scene's current area name, the interface's
     // message screen and front end (with the logo), the local player's look inversion.
     g_pEngine->m_bRunning = true;

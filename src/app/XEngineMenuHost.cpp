@@ -5,7 +5,9 @@
 #include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "core/XPath.h"
 #include "core/XTrace.h"
+#include "game/flow/XProfileSavedGamePC.h"
 #include "render/XGraphics.h"
 
 void XEngineMenuHost::PlayInterfaceCue(int cue)
@@ -76,6 +78,24 @@ bool XEngineMenuHost::StepProfileLoad()
         return false;
     m_bProfileLoaded = true;
     return true;
+}
+
+XMenuHost::ProfileResult XEngineMenuHost::CreateProfile(const char16_t* name)
+{
+    const XWString wide(name ? name : u"");
+    if (!m_engine.IsProfileNameFree(wide, nullptr))
+        return PROFILE_NAME_TAKEN;
+    XPath folder;
+    if (!folder.Set(m_engine.GetPathState().m_strRootPath.GetText()) || !folder.Append("\\design\\profiles\\"))
+        return PROFILE_REFUSED;
+    TAutoPtr<XProfileSavedGamePC> profile(new XProfileSavedGamePC(XWString(), XString(folder.GetText())));
+    profile->SetHost(&m_engine);
+    if (!profile->Create(wide.GetText(), 1))
+        return PROFILE_REFUSED;
+    XProfileSavedGamePC* created = profile.Detach();
+    m_engine.m_Profiles.AddTail(TAutoPtr<XProfileSavedGamePC>(created));
+    m_engine.SetCurrentProfile(created);
+    return PROFILE_CREATED;
 }
 
 void XEngineMenuHost::CancelTimeEffect()

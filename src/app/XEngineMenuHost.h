@@ -35,6 +35,8 @@ public:
     void SetReplaying(bool) override {}
     // The engine's block and choices stand for the player's until the player holds its own.
     XProfileData* GetProfile() override { return &m_profile; }
+    // A profile file in the profiles folder, added to the engine's list and made current.
+    ProfileResult CreateProfile(const char16_t* name) override;
     uint8_t* GetDisplayModeChoice() override { return &m_displayMode; }
     uint8_t* GetFullScreenChoice() override { return &m_fullScreen; }
     // The block at its defaults with the user-data slots' names.

@@ -6,6 +6,7 @@
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
+#include "menus/XMenuHost.h"
 #include "render/XFont.h"
 #include "scene/XScene.h"
 
@@ -26,6 +27,12 @@ const char* const kLabelKeys[7] = {"Kbd_Done", "Kbd_Shift", "Kbd_CapsLock", "Kbd
                                    "Kbd_Alphabet", "Kbd_Backspace", "Kbd_Space"};
 
 constexpr float kTriggerHeld = 0.3f;
+
+const char16_t* Localized(const char* key)
+{
+    XInterfaceHost* host = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
+    return host ? host->GetLocalizedText(key, true) : nullptr;
+}
 constexpr int kControlStart = 11;   // XGAMEPAD_CONTROL_START
 
 } // namespace
@@ -55,9 +62,8 @@ XTextObject* XKeyboardScreenBase::Bound(const char* name) const
 
 void XKeyboardScreenBase::Bind()
 {
-    XInterfaceHost* host = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
     for (int i = 0; i < 7; ++i) {
-        const char16_t* text = host ? host->GetLocalizedText(kLabelKeys[i], true) : nullptr;
+        const char16_t* text = Localized(kLabelKeys[i]);
         m_labels[i].Assign(text ? text : u"");
     }
 }
@@ -327,4 +333,61 @@ void XKeyboardScreenBase::RenderHudObjs()
             font->DrawText(x * scale.scaleX, y * scale.scaleY, colour, character);
         }
     }
+}
+
+// ---- the profile name ---------------------------------------------------------------------------
+
+bool XKeyboardScreen::IsPlainProfileName(const char16_t* name)
+{
+    if (!name || !*name)
+        return false;
+    for (const char16_t* c = name; *c; ++c) {
+        if (*c < 32 || *c == u'\\' || *c == u'/' || *c == u':')
+            return false;
+        if (c[0] == u'.' && c[1] == u'.')
+            return false;
+    }
+    return !(name[0] == u'.' && name[1] == 0);
+}
+
+void XKeyboardScreen::Activate()
+{
+    XKeyboardScreenBase::Activate();
+    if (auto* title = XCast<XTextObject>(FindChild("Title", TypeId::XTextObject)))
+        title->SetStringId("Kbd_NameYourProfile", true);
+}
+
+bool XKeyboardScreen::Submit()
+{
+    const char16_t* name = GetTypedText();
+    if (!name[0])
+        return false;
+    const char16_t* reserved = Localized("ex_default_profile");
+    const bool isDefault = reserved && XWString(name).CompareNoCase(reserved) == 0;
+    XMenuHost* host = GetHost();
+    int refusal = 0;
+    if (isDefault || !IsPlainProfileName(name)) {
+        refusal = kMessageReservedName;
+    } else if (host) {
+        switch (host->CreateProfile(name)) {
+        case XMenuHost::PROFILE_CREATED:
+            OpenScreenByName("Start_Menu", true);
+            return true;
+        case XMenuHost::PROFILE_NAME_TAKEN:
+            refusal = kMessageNameNotUnique;
+            break;
+        default:
+            refusal = kMessageReservedName;
+            break;
+        }
+    }
+    if (refusal && g_pInterfaceMgr)
+        g_pInterfaceMgr->ShowMessage(refusal, this);
+    return false;
+}
+
+void XKeyboardScreen::OnMessageBoxResult(int kind, int button)
+{
+    if ((kind == kMessageNameNotUnique || kind == kMessageReservedName) && button == MENU_CONTROL_A)
+        PlayCue(kCueSelect);
 }

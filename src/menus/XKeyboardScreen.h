@@ -86,7 +86,21 @@ private:
     XWString m_labels[7];
 };
 
-// The profile-name keyboard; what it makes of the name is the profiles' part.
+// The profile-name keyboard: the typed name becomes a new profile, whose file lies in the
+// profiles folder. A name that could leave that folder or name no plain file ("\\", "/", ":",
+// "..", control characters), or the default profile's name, is refused with message kind 9
+// ("ReservedProfileName"); a name in use with kind 7 ("warning_name_not_unique").
 class XKeyboardScreen : public XKeyboardScreenBase {
     QDV_DECLARE_TYPE(XKeyboardScreen, TypeId::XKeyboardScreen)
+
+public:
+    static constexpr int kMessageNameNotUnique = 7;
+    static constexpr int kMessageReservedName = 9;
+
+    void Activate() override;
+    bool Submit() override;
+    void OnMessageBoxResult(int kind, int button) override;
+
+    // The name can be a file of the profiles folder and nothing else.
+    static bool IsPlainProfileName(const char16_t* name);
 };

@@ -41,6 +41,9 @@ public:
     // Statistics, experience and single-player records back to a new game's.
     virtual void ResetProgress() = 0;
     virtual void SetReplaying(bool replaying) = 0;
+    // A new profile of that name made the player's current one.
+    enum ProfileResult { PROFILE_CREATED = 0, PROFILE_NAME_TAKEN = 1, PROFILE_REFUSED = 2 };
+    virtual ProfileResult CreateProfile(const char16_t* name) = 0;
     // The player's profile block (its settings record and slots); null without one.
     virtual XProfileData* GetProfile() = 0;
     // The two video choices of the player that only the video screen and its file use: the

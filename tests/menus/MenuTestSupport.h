@@ -28,6 +28,11 @@ public:
     bool IsFullScreen() const override { return fullScreen; }
     bool AreOptionsDisabled() const override { return optionsDisabled; }
     XProfileData* GetProfile() override { return profile; }
+    ProfileResult CreateProfile(const char16_t* name) override
+    {
+        createdProfiles.push_back(name);
+        return profileResult;
+    }
     uint8_t* GetDisplayModeChoice() override { return &modeChoice; }
     uint8_t* GetFullScreenChoice() override { return &fullScreenChoice; }
     void CancelTimeEffect() override { ++timeEffectCancels; }
@@ -67,6 +72,8 @@ public:
     bool replaying = false;
     bool fullScreen = false;
     XProfileData* profile = nullptr;
+    std::vector<std::u16string> createdProfiles;
+    ProfileResult profileResult = PROFILE_CREATED;
     uint8_t modeChoice = 0;
     uint8_t fullScreenChoice = 0;
     int levelStarts = 0;

@@ -1,6 +1,7 @@
 #include "MenuTestSupport.h"
 
 #include "menus/XKeyboardScreen.h"
+#include "menus/XMessageScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,53 @@ TEST(KeyboardTextTest, ALongTextShowsOnlyItsEnd)
     // 20 characters of 30 pixels: 14 fit below 450, so 6 are left out.
     EXPECT_EQ(XKeyboardScreenBase::VisibleTextStart(u"abcdefghijklmnopqrst", 450.0f, measure), 6u);
     EXPECT_EQ(XKeyboardScreenBase::VisibleTextStart(u"", 450.0f, measure), 0u);
+}
+
+TEST(ProfileKeyboardTest, ANameThatCouldLeaveTheProfilesFolderIsRefused)
+{
+    struct Case {
+        const char16_t* name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {u"Mira", true},       {u"Mira 2", true},     {u"a.b", true},      {u"", false},
+        {u"..", false},        {u".", false},         {u"..\\x", false},   {u"a/b", false},
+        {u"C:name", false},    {u"\\\\host", false},  {u"a..b", false},    {u"tab\there", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XKeyboardScreen::IsPlainProfileName(c.name), c.plain) << std::string(c.name, c.name + std::u16string(c.name).size());
+
+    MenuWorld world;
+    auto* box = world.AddMenu(new XMessageScreen());
+    box->SetName("Messages");
+    world.ui.InitMessageScreen();
+    auto* start = world.AddMenu(new XMenuScreen());
+    start->SetName("Start_Menu");
+    auto* keyboard = world.AddMenu(new XKeyboardScreen());
+    keyboard->SetName("Keyboard");
+    world.uiHost.hudTexts["ex_default_profile"] = u"Player";
+    world.ui.SetCurrentScreen(start, true);
+
+    keyboard->SetInput(u"../up", 0, 0, 16);
+    keyboard->OpenOver(start, false);
+    EXPECT_FALSE(keyboard->Submit());
+    EXPECT_EQ(box->GetTopKind(), XKeyboardScreen::kMessageReservedName);
+    EXPECT_TRUE(world.menuHost.createdProfiles.empty());
+    box->Remove(XKeyboardScreen::kMessageReservedName);
+
+    keyboard->SetInput(u"PLAYER", 0, 0, 16);
+    EXPECT_FALSE(keyboard->Submit());
+    EXPECT_EQ(box->GetTopKind(), XKeyboardScreen::kMessageReservedName);
+    box->Remove(XKeyboardScreen::kMessageReservedName);
+
+    world.menuHost.profileResult = XMenuHost::PROFILE_NAME_TAKEN;
+    keyboard->SetInput(u"Mira", 0, 0, 16);
+    EXPECT_FALSE(keyboard->Submit());
+    EXPECT_EQ(box->GetTopKind(), XKeyboardScreen::kMessageNameNotUnique);
+    box->Remove(XKeyboardScreen::kMessageNameNotUnique);
+
+    world.menuHost.profileResult = XMenuHost::PROFILE_CREATED;
+    EXPECT_TRUE(keyboard->Submit());
+    EXPECT_EQ(world.menuHost.createdProfiles.back(), u"Mira");
+    EXPECT_EQ(world.ui.GetCurrentScreen(), start);
 }
