@@ -24,6 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/documents" XDG_RUNTIME_DIR="$work/runtime"
+# The runs enter the Dock at once, past the front end.
+export QDV_START_AREA=Dock
 cd "$data"
 unset QDV_HEADLESS WAYLAND_DISPLAY
 # Frames are shown by filling the window surface; an accelerated one would load the GL driver,

@@ -6,10 +6,12 @@
 #include "app/XManagerLifecycle.h"
 #include "core/XGlobalManagers.h"
 #include "core/XMemory.h"
+#include "input/XControlMgrWin32.h"
 #include "platform/app/Display.h"
 #include "platform/app/Window.h"
 #include "platform/gfx/GfxImageFile.h"
 #include "platform/os/File.h"
+#include "platform/input/InputSystemHeadless.h"
 #include "render/XFontSystem.h"
 #include "render/XGraphicsWin32.h"
 #include "render/XMeshTable.h"
@@ -61,6 +63,7 @@ bool CGameThread::InitInstance()
     g_pEngine->SetTraceFrameState(m_RunOptions.traceFrameState);
     g_pEngine->SetSteamOptions(m_RunOptions.steamEnabled, m_RunOptions.steamLanguage.c_str());
     g_pEngine->SetNetworkOptions(m_RunOptions.networkPort, m_RunOptions.networkBrowse.c_str());
+    g_pEngine->SetStartAtFrontEnd(m_RunOptions.startArea.empty());
     bool loaded = false;
     try {
         loaded =
@@ -110,6 +113,11 @@ bool CGameThread::OnIdle(long)
         return true;
     }
     const bool running = g_pEngine && g_pEngine->m_bRunning;
+    if (running && !m_RunOptions.inputScript.IsEmpty() && g_pControlMgr) {
+        // The presses of the frame about to run, polled at its start.
+        if (input::InputSystemHeadless* layer = g_pControlMgr->GetScriptedInput())
+            m_RunOptions.inputScript.FeedFrame(g_pEngine->GetClocks().m_nTickCount + 1, *layer);
+    }
     if (g_pEngine)
         g_pEngine->Tick();
     const int frames = g_pEngine ? g_pEngine->GetClocks().m_nTickCount : 0;

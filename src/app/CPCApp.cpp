@@ -116,6 +116,16 @@ bool CPCApp::InitInstance()
     m_nClientHeight = g_nClientHeight;
 
     ReadRunOptions();
+    if (!m_RunOptions.inputScriptPath.empty()) {
+        XString error;
+        if (!m_RunOptions.inputScript.Load(m_RunOptions.inputScriptPath.c_str(), error)) {
+            // A script that does not read would play a different run: nothing starts.
+            TraceError("not starting: %s", error.GetText());
+            std::fprintf(stderr, "qdv: %s\n", error.GetText());
+            m_exitCode = 1;
+            return false;
+        }
+    }
     m_Backends = ChooseBackends(m_RunOptions);
     app::SetDisplay(m_Backends.display.get());
     if (m_Backends.messageSink)
@@ -236,6 +246,10 @@ void CPCApp::ReadRunOptions()
         TraceMessage("run option NetPort ignored: %d is not a port", portValue);
     const char* browse = Environment("QDV_NET_BROWSE");
     m_RunOptions.networkBrowse = browse ? browse : m_Settings.GetString(kRunSection, "NetBrowse", "");
+    const char* startArea = Environment("QDV_START_AREA");
+    m_RunOptions.startArea = startArea ? startArea : m_Settings.GetString(kRunSection, "StartArea", "");
+    const char* inputScript = Environment("QDV_INPUT_SCRIPT");
+    m_RunOptions.inputScriptPath = inputScript ? inputScript : m_Settings.GetString(kRunSection, "InputScript", "");
 }
 
 void CPCApp::ReadShellSettings()
@@ -326,6 +340,9 @@ void CPCApp::OnEngineReady(bool loadFailed)
         m_strAreaName = g_pEngine->m_strAreaName;
     else
         g_pEngine->SetAreaName(m_strAreaName.GetText());
+    // The run's start area goes before the remembered one, which stays as it was.
+    if (!m_RunOptions.startArea.empty())
+        g_pEngine->SetAreaName(m_RunOptions.startArea.c_str());
     // Still to come with their subsystems: the scene's current area name, the interface's
     // message screen and front end (with the logo), the local player's look inversion.
     g_pEngine->m_bRunning = true;

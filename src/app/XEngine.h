@@ -66,6 +66,9 @@ public:
     float m_fFarPlane = 3000.0f;
     float m_fTimeScale = 1.0f;
     XString m_strAreaName;
+    // The difficulty the menus chose (0 easy, 1 medium, 2 hard); the engine keeps it for the
+    // local player, whom the game rules ask.
+    int m_nPlayerDifficulty = 0;
 
     // The frame clock: the clocks record, and the performance counter behind it.
     XEngineClocks m_Clocks;

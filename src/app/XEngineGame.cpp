@@ -20,6 +20,7 @@
 #include "platform/os/PerformanceCounter.h"
 #include "platform/os/SystemInfo.h"
 #include "app/XEngineWin32.h"
+#include "menus/XMenuScreen.h"
 #include "audio/XGameSound.h"
 #include "render/XDecalMgr.h"
 #include "render/XFontSystem.h"
@@ -45,6 +46,8 @@ XEngineGame::~XEngineGame()
 {
     if (g_pControlMgr)
         g_pControlMgr->SetHost(nullptr);
+    if (XMenuScreen::GetHost() == &m_MenuHost)
+        XMenuScreen::SetHost(nullptr);
     DeleteManager(g_pDistributedObjectMgr, "XDistributedObjectManager");
     DeleteManager(g_pPhysics, "XPhysXSystem");
 }
@@ -56,6 +59,7 @@ void XEngineGame::CreateCoreManagers()
     PublishManager(g_pTextBatch, new XFontSystem(), "XFontSystem");
     PublishManager(g_pInterfaceMgr, new XInterfaceMgr(), "XInterfaceMgr");
     g_pInterfaceMgr->SetHost(&m_InterfaceHost);
+    XMenuScreen::SetHost(&m_MenuHost);
     CreatePhysics();
     PublishManager(g_pScene, new XSceneWin32(), "XSceneWin32");
     PublishManager(g_pControlMgr, XControlMgrWin32::Create(), "XControlMgrWin32");

@@ -8,6 +8,7 @@
 #include "app/XEngineGameFlowHost.h"
 #include "app/XEngineInputHost.h"
 #include "app/XEngineInterfaceHost.h"
+#include "app/XEngineMenuHost.h"
 #include "app/XEngineScriptHost.h"
 #include "audio/XSoundTypes.h"
 #include "core/TAutoPtr.h"
@@ -91,6 +92,7 @@ public:
     void ParseEngineSettings(const char* text, size_t length);
 
     bool IsArchiveMode() const { return m_PathState.m_bArchiveMode; }
+    XEngineMenuHost& GetMenuHost() { return m_MenuHost; }
     // The party, published in g_pParty once the scene is initialised and until it is deleted.
     XParty& GetParty() { return m_Party; }
 
@@ -133,6 +135,7 @@ private:
     XEngineCameraHost m_CameraHost;
     XEngineInputHost m_InputHost;
     XEngineInterfaceHost m_InterfaceHost{*this};
+    XEngineMenuHost m_MenuHost{*this};
     // What the game manager asks of the engine and of the interface.
     XEngineGameFlowHost m_GameFlowHost{*this};
     XInterfaceGameLink m_GameHudLink;

@@ -27,6 +27,11 @@ XEngineGameFlowHost::XEngineGameFlowHost(XEngine& engine) : m_engine(engine)
     m_stats.Clear();
 }
 
+int XEngineGameFlowHost::GetPlayerDifficulty() const
+{
+    return m_engine.m_nPlayerDifficulty;
+}
+
 bool XEngineGameFlowHost::HasPlayer() const
 {
     return LocalPlayer() != nullptr;

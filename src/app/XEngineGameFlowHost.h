@@ -28,7 +28,7 @@ public:
     void AwardExperience(float) override {}
     void SetPlayerChainCount(int) override {}
     XPlayerStats* GetPlayerStats() override { return &m_stats; }
-    int GetPlayerDifficulty() const override { return 0; }
+    int GetPlayerDifficulty() const override;
     float GetPlayerFloat(const char*, float fallback) const override { return fallback; }
 
     const char* GetPendingAreaName() const override;

@@ -377,9 +377,13 @@ void XEngineSceneHost::ApplyImpactEffect(const char* name, const Vec3& position)
 
 bool XEngineSceneHost::GetPlayerOption(const char* name) const
 {
-    // The video settings "Glow" and "Refraction" come with the settings screens; until then
-    // both are on.
-    (void)name;
+    // The player's video settings, as the video screen sets them; any other option is on.
+    const XProfileSettings& settings = m_engine.GetMenuHost().GetProfile()->GetSettings();
+    const XString option(name ? name : "");
+    if (option.CompareNoCase("Glow") == 0)
+        return settings.glow != 0;
+    if (option.CompareNoCase("Screen Refraction") == 0 || option.CompareNoCase("Refraction") == 0)
+        return settings.refraction != 0;
     return true;
 }
 

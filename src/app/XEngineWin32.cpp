@@ -41,6 +41,7 @@
 #include "hud/XHudScriptFunctions.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XInterfaceScriptFunctions.h"
+#include "menus/XMenuTypes.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
 #include "input/XInputScriptFunctions.h"
@@ -123,6 +124,7 @@ XEngineWin32::XEngineWin32()
     RegisterItemTypes();
     RegisterInventoryScriptFunctions();
     RegisterHudTypes();
+    RegisterMenuTypes();
     m_strAreaName = "Area";
     g_pActorHost = &m_ActorHost;
 }
@@ -331,6 +333,7 @@ bool XEngineWin32::Load()
     g_pUserDataSystem->AddStandardSlots(slotNames);
     // A save or load that waits keeps the screen alive meanwhile.
     g_pUserDataSystem->SetWaitCallback(&UserDataWaitCallback);
+    GetMenuHost().InitProfile(slotNames);
     // The socket opens only when a session starts, so a run without one holds no port.
     m_pNetworkTransport.Reset(new XNetworkTransport(net::CreateUdpSocket(), XNetworkTransport::GetSystemClock(),
                                                     XMessageManager::GetInstance(),
@@ -359,11 +362,17 @@ bool XEngineWin32::Load()
         Graphics()->ShowCursor(true);
     }
     m_bLoaded = true;
-    RequestAreaChange();
-    // The message box, then the front end with the logo (a data set without a splash screen
-    // stays where it is).
+    const bool frontEnd =
+        m_bStartAtFrontEnd && g_pInterfaceMgr->FindInterfaceScreen("Attract_Screen", TypeId::XAttractScreen);
+    if (!frontEnd)
+        RequestAreaChange();
+    // The message box, then the front end: the attract screen, or the logo (a data set without
+    // a splash screen stays where it is).
     g_pInterfaceMgr->InitMessageScreen();
-    g_pInterfaceMgr->GotoFrontEnd(true, false);
+    if (frontEnd)
+        g_pInterfaceMgr->GotoFrontEnd(false, true);
+    else
+        g_pInterfaceMgr->GotoFrontEnd(true, false);
     TraceMessage("engine loaded");
     return true;
 }

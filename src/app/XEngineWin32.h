@@ -48,6 +48,9 @@ public:
     // The next frame enters the area named by m_strAreaName (the first area of the scene when
     // no area has that name): the game manager's area change, until it has its own.
     void RequestAreaChange() { m_bAreaChangePending = true; }
+    // With the flag, a load whose interface has an attract screen shows the front end instead
+    // of entering the area; the menus start the level.
+    void SetStartAtFrontEnd(bool frontEnd) { m_bStartAtFrontEnd = frontEnd; }
     bool EnterRequestedArea();
     // One frame while content loads after the first load: the interface frame, the time step
     // and the frame counter.
@@ -65,6 +68,7 @@ public:
     XResourceGroup m_GlobalGroup;
     int m_nLoadingImage = 0;
     TAutoPtr<XTexture> m_pLoadingTexture;  // null when the image could not be made
+    bool m_bStartAtFrontEnd = false;
     int m_nLoadingScreenTicks = 0;
     int m_nLoadingScreenDraws = 0;
     bool m_bAreaChangePending = false;

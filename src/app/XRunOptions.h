@@ -15,7 +15,13 @@
 //   QDV_STEAM_LANGUAGE=name   "SteamLanguage"   the game language they report ("english", ...)
 //   QDV_PICTURE=path          "Picture"         with a frame count: the last frame's back buffer
 //                                               is written to path as a 32-bit TGA file
+//   QDV_START_AREA=name       "StartArea"       the program enters that area at once instead of
+//                                               showing the front end
+//   QDV_INPUT_SCRIPT=path     "InputScript"     the headless input is fed the presses of that
+//                                               file (input/XInputScript.h); a file that does
+//                                               not read stops the start with its line number
 
+#include "input/XInputScript.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>
@@ -35,6 +41,9 @@ struct XRunOptions {
     std::string picturePath;      // empty: no picture
     uint16_t networkPort = 10000;  // 0: the system picks one
     std::string networkBrowse;     // "a.b.c.d:port,..."; empty: the LAN broadcast
+    std::string startArea;        // empty: the front end, when the interface has one
+    std::string inputScriptPath;
+    XInputScript inputScript;     // read from inputScriptPath when the program starts
 };
 
 // A seed as the run options write it: decimal or "0x" hex, a 32-bit value, nothing else

@@ -108,6 +108,7 @@ void XInterfaceMgr::SetCurrentScreen(XSceneObject* screen, bool reset)
     }
 
     m_pendingScreen = XObjectHandle::Of(screen);
+    TraceMessage("screen %s", screen ? screen->GetName() : "none");
     if (m_bMenuMode && old)
         old->Deactivate();
     m_currentScreen = XObjectHandle();
@@ -213,7 +214,7 @@ void XInterfaceMgr::ShowKeyboard(const char16_t* text, int32_t value0, int32_t v
         return;
     keyboard->SetInput(text ? text : u"", value0, value1, value2);
     if (auto* menu = dynamic_cast<XInterfaceMenuScreen*>(screen))
-        menu->OpenScreen(GetCurrentScreen(), true);
+        menu->OpenOver(GetCurrentScreen(), true);
 }
 
 void XInterfaceMgr::NotifyMediaComplete()

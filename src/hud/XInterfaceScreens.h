@@ -17,7 +17,7 @@ public:
     // A media element of the screen finished.
     virtual void OnMediaComplete() = 0;
     // Opens this screen over 'from', with the menu sound when asked.
-    virtual void OpenScreen(XSceneObject* from, bool playSound) = 0;
+    virtual void OpenOver(XSceneObject* from, bool playSound) = 0;
 
 protected:
     ~XInterfaceMenuScreen() = default;

@@ -49,12 +49,14 @@ public:
     const char* GetAmbientCueName() const { return m_ambientCue.Get().GetText(); }
     // What the screens after the level read.
     const XString& GetMovieAfterLevel() const { return m_movieAfter.Get(); }
+    const XString& GetMovieBeforeLevel() const { return m_movieBefore.Get(); }
+    bool IsFinalLevel() const { return m_finalLevel.Get(); }
+    // The "Hud" key of the area's name.
+    const char* GetAreaNameKey() const { return m_areaName.Get().GetText(); }
     const XString& GetRegionUnlockedOnVictory() const { return m_regionUnlocked.Get(); }
     int GetNumberOfSkillRewards() const { return m_skillRewards.Get(); }
     bool IsBonusLevel() const { return m_bonusLevel.Get(); }
     bool IsMultiplayerLevel() const { return m_multiplayerLevel.Get(); }
-    // The "Hud" key of the area's name.
-    const char* GetAreaNameKey() const { return m_areaName.Get().GetText(); }
     float GetExperiencePoints() const { return m_experiencePoints.Get(); }
 
 private:

@@ -169,6 +169,11 @@ public:
     uint32_t GetMenuTextNormal() const { return m_menuTextNormal.Get().value; }
     uint32_t GetMenuTextSelected() const { return m_menuTextSelected.Get().value; }
     uint32_t GetMenuTextDisabled() const { return m_menuTextDisabled.Get().value; }
+    // The menu music cue of "UI Music" slot 'index' (0..3); null outside the slots.
+    const char* GetUiMusic(int index) const
+    {
+        return index >= 0 && index < 4 ? m_uiMusic[index].GetText() : nullptr;
+    }
     XObjectMgr& GetTemplates() { return m_templates; }
     // The scene's "Control Sets", in file order; the first is the default.
     const TList<TAutoPtr<XFileObjectTyped>>& GetControlSets() const { return m_controlSets.Get(); }

@@ -85,7 +85,7 @@ public:
 
     const char* GetBackgroundScreenName() const override { return background.c_str(); }
     void OnMediaComplete() override { ++mediaCompletions; }
-    void OpenScreen(XSceneObject*, bool) override {}
+    void OpenOver(XSceneObject*, bool) override {}
     void SetReturnScreen(XSceneObject* screen) override { returnScreen = screen; }
     void SetOpenedFromMenu(bool fromMenu) override { openedFromMenu = fromMenu; }
     bool PlayMovie(const char* fileName) override

@@ -10,5 +10,7 @@ struct SampleRun : HeadlessRun {
     explicit SampleRun(int frames, const char* step = "0.05", const char* tree = "loose") : HeadlessRun(frames, step)
     {
         workingFolder = std::string(QDV_SAMPLE_DIR) + "/" + tree;
+        // The world's tests start in the Dock; the front end's own runs clear this.
+        environment.Set("QDV_START_AREA", "Dock");
     }
 };

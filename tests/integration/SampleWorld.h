@@ -16,6 +16,7 @@
 #include "core/XResourcePaths.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
+#include "menus/XMenuTypes.h"
 #include "fx/XParticleTypes.h"
 #include "fx/XResourceHandlerParticle.h"
 #include "anim/XAnimTypes.h"
@@ -61,6 +62,7 @@ public:
         RegisterAudioTypes();
         RegisterCameraTypes();
         RegisterHudTypes();
+        RegisterMenuTypes();
         RegisterParticleTypes();
         RegisterItemTypes();
         m_resources.SetPathState(&m_paths);

@@ -40,10 +40,11 @@ run_folder() {
     chmod 700 "$work/run/runtime"
     mkdir -p "$work/run/media/PC" && cp -r "$effects" "$work/run/media/PC/effects"
 }
-# The program in the working folder, headless, with the user folders below it.
+# The program in the working folder, headless, with the user folders below it, entering the
+# Dock at once (past the front end) so that the area's files are read.
 cat >"$work/game" <<GAME
 #!/usr/bin/env bash
-cd "$work/run" && exec env -u DISPLAY -u WAYLAND_DISPLAY QDV_HEADLESS=1 QDV_FRAME_COUNT=3 \\
+cd "$work/run" && exec env -u DISPLAY -u WAYLAND_DISPLAY QDV_HEADLESS=1 QDV_FRAME_COUNT=3 QDV_START_AREA=Dock \\
     XDG_RUNTIME_DIR="$work/run/runtime" XDG_CONFIG_HOME="$work/run/config" \\
     XDG_DOCUMENTS_DIR="$work/run/documents" "\$@"
 GAME

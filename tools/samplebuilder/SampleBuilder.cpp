@@ -22,6 +22,7 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
+#include "menus/XMenuTypes.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XRuntimeType.h"
@@ -1057,6 +1058,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     RegisterItemTypes();
     RegisterActorTypes();
     RegisterHudTypes();
+    RegisterMenuTypes();
     RegisterParticleTypes();
     const fs::path source(sourceFolder);
     const std::string sceneSource = (source / "scene").string();

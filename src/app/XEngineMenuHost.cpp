@@ -1,0 +1,104 @@
+#include "app/XEngineMenuHost.h"
+
+#include "app/CPCApp.h"
+#include "app/XEngineGame.h"
+#include "app/XEngineWin32.h"
+#include "audio/XGameSound.h"
+#include "core/XGlobalManagers.h"
+#include "core/XPath.h"
+#include "core/XTrace.h"
+#include "game/flow/XProfileSavedGamePC.h"
+#include "render/XGraphics.h"
+
+void XEngineMenuHost::PlayInterfaceCue(int cue)
+{
+    if (g_pGameSound)
+        g_pGameSound->PlayCue(SOUND_BANK_UI, cue, {});
+}
+
+void XEngineMenuHost::ShowCursor(bool shown)
+{
+    if (g_pGraphics)
+        g_pGraphics->ShowCursor(shown);
+}
+
+void XEngineMenuHost::RequestApplicationClose()
+{
+    if (g_pApp)
+        g_pApp->RequestClose();
+}
+
+void XEngineMenuHost::SetStartArea(const char* name)
+{
+    m_engine.m_strAreaName = name ? name : "";
+}
+
+const char* XEngineMenuHost::GetStartArea() const
+{
+    return m_engine.m_strAreaName.GetText();
+}
+
+void XEngineMenuHost::StartLevel()
+{
+    if (g_pEngine)
+        g_pEngine->RequestAreaChange();
+}
+
+int XEngineMenuHost::GetDifficulty() const
+{
+    return m_engine.m_nPlayerDifficulty;
+}
+
+void XEngineMenuHost::SetDifficulty(int difficulty)
+{
+    m_engine.m_nPlayerDifficulty = difficulty;
+    TraceMessage("difficulty %d", difficulty);
+}
+
+bool XEngineMenuHost::IsFullScreen() const
+{
+    return g_pApp && g_pApp->m_bFullScreen;
+}
+
+void XEngineMenuHost::InitProfile(const XWString* slotNames)
+{
+    m_profile.Initialize(true, slotNames);
+    m_fullScreen = IsFullScreen() ? 1 : 0;
+    m_bProfileLoaded = false;
+}
+
+void XEngineMenuHost::BeginProfileLoad()
+{
+    m_profile.StartLoad(XProfileData::SLOT_SETTINGS);
+}
+
+bool XEngineMenuHost::StepProfileLoad()
+{
+    if (!m_profile.FinishLoad())
+        return false;
+    m_bProfileLoaded = true;
+    return true;
+}
+
+XMenuHost::ProfileResult XEngineMenuHost::CreateProfile(const char16_t* name)
+{
+    const XWString wide(name ? name : u"");
+    if (!m_engine.IsProfileNameFree(wide, nullptr))
+        return PROFILE_NAME_TAKEN;
+    XPath folder;
+    if (!folder.Set(m_engine.GetPathState().m_strRootPath.GetText()) || !folder.Append("\\design\\profiles\\"))
+        return PROFILE_REFUSED;
+    TAutoPtr<XProfileSavedGamePC> profile(new XProfileSavedGamePC(XWString(), XString(folder.GetText())));
+    profile->SetHost(&m_engine);
+    if (!profile->Create(wide.GetText(), 1))
+        return PROFILE_REFUSED;
+    XProfileSavedGamePC* created = profile.Detach();
+    m_engine.m_Profiles.AddTail(TAutoPtr<XProfileSavedGamePC>(created));
+    m_engine.SetCurrentProfile(created);
+    return PROFILE_CREATED;
+}
+
+void XEngineMenuHost::CancelTimeEffect()
+{
+    m_engine.ResetTimeScale();
+}

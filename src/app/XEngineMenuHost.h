@@ -1,0 +1,59 @@
+#pragma once
+// XEngineMenuHost, the engine's side of what the menu screens ask above themselves
+// (menus/XMenuHost.h): the interface sounds, the cursor, the application's close, the start
+// area and the slow-motion effect. The local player, which the local-player subsystem brings,
+// is not there yet: its profile counts as loaded at once, it has no progress, and the resets
+// have nobody to reset. Game thread only.
+
+#include "game/flow/XProfileData.h"
+#include "menus/XMenuHost.h"
+
+class XEngineGame;
+
+class XEngineMenuHost : public XMenuHost {
+public:
+    explicit XEngineMenuHost(XEngineGame& engine) : m_engine(engine) {}
+
+    void PlayInterfaceCue(int cue) override;
+    void ShowCursor(bool shown) override;
+    void RequestApplicationClose() override;
+    void SetStartArea(const char* name) override;
+    const char* GetStartArea() const override;
+    // The engine enters the start area on its next frame, through the game manager.
+    void StartLevel() override;
+    bool IsFullScreen() const override;
+    bool AreOptionsDisabled() const override { return false; }
+    void CancelTimeEffect() override;
+
+    // The engine's profile block: its settings slot is read once, the first time the start
+    // menu asks for the profile.
+    bool IsProfileLoaded() const override { return m_bProfileLoaded; }
+    void BeginProfileLoad() override;
+    bool StepProfileLoad() override;
+    int CountLevelsWithProgress() const override { return 0; }
+    void ResetProgress() override {}
+    void SetReplaying(bool) override {}
+    // The engine's block and choices stand for the player's until the player holds its own.
+    XProfileData* GetProfile() override { return &m_profile; }
+    // A profile file in the profiles folder, added to the engine's list and made current.
+    ProfileResult CreateProfile(const char16_t* name) override;
+    uint8_t* GetDisplayModeChoice() override { return &m_displayMode; }
+    uint8_t* GetFullScreenChoice() override { return &m_fullScreen; }
+    // The block at its defaults with the user-data slots' names.
+    void InitProfile(const XWString* slotNames);
+    // Kept by the engine for the player to come; the game rules read it from there.
+    int GetDifficulty() const override;
+    void SetDifficulty(int difficulty) override;
+    // Without a player's profile there is nothing to write.
+    void BeginProgressSave() override {}
+    bool StepProgressSave() override { return true; }
+    void ResetPlayerForRetry() override {}
+    void ResetPlayerForTutorialSkip() override {}
+
+private:
+    XEngineGame& m_engine;
+    XProfileData m_profile;
+    uint8_t m_displayMode = 0;
+    uint8_t m_fullScreen = 0;
+    bool m_bProfileLoaded = false;
+};

@@ -1,0 +1,33 @@
+#include "menus/XMenuTypes.h"
+
+#include "menus/XDifficultyScreens.h"
+#include "menus/XFrontEndMenus.h"
+#include "menus/XFrontEndScreens.h"
+#include "menus/XKeyboardScreen.h"
+#include "menus/XMenuList.h"
+#include "menus/XOptionsMenus.h"
+#include "menus/XMenuScreen.h"
+#include "menus/XMessageScreen.h"
+#include "objects/XRuntimeType.h"
+
+void RegisterMenuTypes()
+{
+    XRuntimeType::Register<XMenuScreen>();
+    XRuntimeType::Register<XMenuListInstance>();
+    XRuntimeType::Register<XMessageScreen>();
+    XRuntimeType::Register<XStartMenu>();
+    XRuntimeType::Register<XSinglePlayerMenu>();
+    XRuntimeType::Register<XPauseMenu>();
+    XRuntimeType::Register<XKeyboardScreenBase>();
+    XRuntimeType::Register<XKeyboardScreen>();
+    XRuntimeType::Register<XMainSettingsMenu>();
+    XRuntimeType::Register<XHelpOptionsMenu>();
+    XRuntimeType::Register<XDifficultyScreen>();
+    XRuntimeType::Register<XLoadingScreen>();
+    XRuntimeType::Register<XCreditsScreen>();
+    XRuntimeType::Register<XMovieScreen>();
+    XRuntimeType::Register<XAttractScreen>();
+    XRuntimeType::Register<XControllerOptions>();
+    XRuntimeType::Register<XAudioOptions>();
+    XRuntimeType::Register<XVideoOptions>();
+}

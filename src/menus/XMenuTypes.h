@@ -1,0 +1,4 @@
+#pragma once
+// The menus' create functions, registered with the type registry once at start-up.
+
+void RegisterMenuTypes();

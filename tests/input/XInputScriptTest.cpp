@@ -1,0 +1,87 @@
+#include "input/XInputScript.h"
+
+#include "input/XGamepadControl.h"
+#include "platform/input/InputSystemHeadless.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(InputScriptTest, ReadsPressesAndReleasesThemOnTheNextFrame)
+{
+    XInputScript script;
+    XString error;
+    ASSERT_TRUE(script.Parse("# the walk\n"
+                             "5 Key RETURN\n"
+                             "\n"
+                             "3 DPad Down   # a comment\r\n"
+                             "7 mouseclick left\n"
+                             "8 MouseMove -4 12\n"
+                             "9 Type q\n"
+                             "10 Left Trigger",
+                             error))
+        << error.GetText();
+    const TArray<XInputScriptEvent>& events = script.GetEvents();
+    ASSERT_EQ(events.GetCount(), 11);
+    EXPECT_EQ(events[0].kind, XInputScriptEvent::ATTACH_PAD);
+    EXPECT_EQ(events[0].frame, 1);
+    EXPECT_EQ(events[1].kind, XInputScriptEvent::PAD_DOWN);
+    EXPECT_EQ(events[1].frame, 3);
+    EXPECT_EQ(events[1].code, ControlButtonBit(XGAMEPAD_CONTROL_DPAD_DOWN));
+    EXPECT_EQ(events[2].kind, XInputScriptEvent::PAD_UP);
+    EXPECT_EQ(events[2].frame, 4);
+    EXPECT_EQ(events[3].kind, XInputScriptEvent::KEY_DOWN);
+    EXPECT_EQ(events[3].code, 28);
+    EXPECT_EQ(events[5].kind, XInputScriptEvent::MOUSE_DOWN);
+    EXPECT_EQ(events[7].kind, XInputScriptEvent::MOUSE_MOVE);
+    EXPECT_EQ(events[7].x, -4);
+    EXPECT_EQ(events[7].y, 12);
+    EXPECT_EQ(events[8].kind, XInputScriptEvent::TYPE);
+    EXPECT_EQ(events[8].code, 'q');
+    EXPECT_EQ(events[9].kind, XInputScriptEvent::TRIGGER);
+    EXPECT_EQ(events[9].x, 255);
+
+    // Only that frame's events reach the queue.
+    input::InputSystemHeadless layer;
+    script.FeedFrame(5, layer);
+    layer.Pump();
+    uint8_t keys[256] = {};
+    ASSERT_EQ(layer.ReadKeyboard(keys), input::ReadResult::Ok);
+    EXPECT_NE(keys[28], 0);
+    script.FeedFrame(6, layer);
+    layer.Pump();
+    ASSERT_EQ(layer.ReadKeyboard(keys), input::ReadResult::Ok);
+    EXPECT_EQ(keys[28], 0);
+}
+
+TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1 A\nx B\n", "line 2: the frame is not a number from 1"},
+        {"0 A\n", "line 1: the frame is not a number from 1"},
+        {"-3 A\n", "line 1: the frame is not a number from 1"},
+        {"4\n", "line 1: no control after the frame"},
+        {"2 A\n\n3 Jump\n", "line 3: no control of that name \"Jump\""},
+        {"2 Key NOSUCHKEY\n", "line 1: no key of that name"},
+        {"2 Type ab\n", "line 1: Type takes one printable character"},
+        {"2 MouseMove 1\n", "line 1: MouseMove takes two whole numbers"},
+        {"2 MouseMove 1 2x\n", "line 1: MouseMove takes two whole numbers"},
+        {"2 MouseClick Side\n", "line 1: MouseClick takes Left, Right or Middle"},
+        {"99999999999 A\n", "line 1: the frame is not a number from 1"},
+    };
+    for (const Case& c : cases) {
+        XInputScript script;
+        XString error;
+        EXPECT_FALSE(script.Parse(c.text, error)) << c.text;
+        EXPECT_NE(std::string(error.GetText()).find(c.message), std::string::npos) << error.GetText();
+        EXPECT_TRUE(script.IsEmpty()) << c.text;
+    }
+    XInputScript script;
+    XString error;
+    EXPECT_FALSE(script.Load("/nonexistent/input.txt", error));
+    EXPECT_NE(std::string(error.GetText()).find("cannot be read"), std::string::npos);
+}

@@ -1,0 +1,135 @@
+// The sample's front end played by the whole program, headless, with fixed steps, a seed and a
+// script of key presses: it starts at the attract screen, and the presses walk the start menu,
+// the single-player menu's new game and the difficulty screen to the movie screen before the
+// level, which enters the Dock.
+
+#include "integration/SampleRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A run from the front end with 'script' as its input file.
+struct FrontEndRun : SampleRun {
+    FrontEndRun(int frames, const std::string& script) : SampleRun(frames)
+    {
+        environment.Unset("QDV_START_AREA");
+        environment.Set("QDV_STEAM", "0");
+        environment.Set("QDV_SEED", "7");
+        environment.Set("QDV_FRAME_HASH", "1");
+        const std::string path = folder.Posix("input.txt");
+        std::ofstream(path) << script;
+        environment.Set("QDV_INPUT_SCRIPT", path);
+    }
+
+    // The frame in which the screen became current (the frame hash line follows each frame),
+    // 0 when it never did.
+    int FrameOfScreen(const std::string& name) const
+    {
+        int frame = 1;
+        for (const std::string& line : trace) {
+            int done = 0;
+            if (std::sscanf(line.c_str(), "frame %d state", &done) == 1)
+                frame = done + 1;
+            else if (line == "screen " + name)
+                return frame;
+        }
+        return 0;
+    }
+};
+
+TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
+{
+    FrontEndRun run(90, "# the walk to a new game\n"
+                        "10 Key RETURN\n"           // attract: start
+                        "20 Key RETURN\n"           // start menu: single player
+                        "30 Key RETURN\n"           // single player: new game (no progress: no question)
+                        "40 Key DOWN\n"             // difficulty: easy -> medium
+                        "41 Key UP\n"
+                        "42 Key DOWN\n"
+                        "50 Key RETURN\n");         // medium
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.FrameOfScreen("Attract_Screen"), 1);
+    EXPECT_EQ(run.FrameOfScreen("Start_Menu"), 10);
+    // The profile's settings are read first, on the user-data system's task: a frame or a few.
+    EXPECT_GE(run.FrameOfScreen("SinglePlayer_Screen"), 20);
+    EXPECT_LT(run.FrameOfScreen("SinglePlayer_Screen"), 30);
+    EXPECT_EQ(run.FrameOfScreen("DifficultyScreen"), 30);
+    EXPECT_EQ(run.FrameOfScreen("Movie_Screen"), 50);
+
+    const size_t movie = run.IndexOf("screen Movie_Screen");
+    const size_t entered = run.IndexOf("entered area Dock");
+    ASSERT_LT(entered, run.trace.size());
+    EXPECT_LT(movie, entered);
+    EXPECT_EQ(run.Lines("difficulty "), std::vector<std::string>{"1"});
+    // The level's own script ran in the area it entered.
+    EXPECT_LT(run.IndexOf("lua: entered Dock"), run.trace.size());
+}
+
+// The little-endian int32 at 'offset' of a file's bytes.
+int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    for (size_t b = 0; b < 4; ++b)
+        value |= static_cast<uint32_t>(bytes[offset + b]) << (8 * b);
+    return static_cast<int32_t>(value);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SampleFrontEnd, TheSoundScreenSavesTheMusicVolumeAndThePictureScreenWritesTheVideoFile)
+{
+    FrontEndRun run(130, "10 Key RETURN\n"            // attract: start
+                         "20 Key DOWN\n"              // start menu: the options (the Steam entries are off)
+                         "30 Key RETURN\n"            // options
+                         "40 Key DOWN\n"              // sound
+                         "45 Key RETURN\n"
+                         "55 Key DOWN\n"              // music volume
+                         "60 Key LEFT\n"              // 5 less
+                         "70 Key RETURN\n"            // keep: saved, then back
+                         "90 Key DOWN\n"              // picture
+                         "95 Key RETURN\n"
+                         "105 Key RETURN\n");        // keep: the video file, then back
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.FrameOfScreen("Options_screen"), 30);
+    EXPECT_EQ(run.FrameOfScreen("Audio_Options"), 45);
+    EXPECT_EQ(run.FrameOfScreen("Video_Options"), 95);
+
+    const std::string folder = run.folder.Posix("documents") + "/Kelsu";
+    const std::vector<uint8_t> settings = ReadBytes(folder + "/Settings.dat");
+    ASSERT_EQ(settings.size(), 5020u);
+    EXPECT_EQ(Int32At(settings, 16), 75);    // effects, as they were
+    EXPECT_EQ(Int32At(settings, 20), 70);    // music, 5 less
+    EXPECT_EQ(Int32At(settings, 24), 75);    // voice
+
+    // The running mode: the headless display's 1280 x 1024, full screen.
+    const std::vector<uint8_t> video = ReadBytes(folder + "/kelsu.cfg");
+    EXPECT_EQ(video, (std::vector<uint8_t>{0x00, 0x05, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x01}));
+}
+
+TEST(SampleFrontEnd, AMalformedInputScriptStopsTheStartWithItsLineNumber)
+{
+    FrontEndRun run(5, "10 Key RETURN\n20 Jump\n");
+    run.Run();
+    EXPECT_EQ(run.exitCode, 1);
+    bool reported = false;
+    for (const std::string& line : run.trace)
+        reported = reported || line.find("input script line 2: no control of that name \"Jump\"") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(run.IndexOf("screen Attract_Screen"), run.trace.size());
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "MenuTestSupport.h"
+
+#include "menus/XDifficultyScreens.h"
+#include "menus/XFrontEndScreens.h"
+#include "scene/XArea.h"
+#include "scene/XRegion.h"
+
+#include <gtest/gtest.h>
+
+using namespace hudtest;
+using namespace menutest;
+
+struct CreditCase {
+    const char* name;
+    const char16_t* text;
+    XCreditRow::Kind kind;
+    const char16_t* line;
+    const char16_t* right;
+    int style;
+    bool pageEnd;
+    bool creditsEnd;
+};
+
+class CreditMarkupTest : public testing::TestWithParam<CreditCase> {};
+
+TEST_P(CreditMarkupTest, SplitsRowsAndColumns)
+{
+    const CreditCase& c = GetParam();
+    const XCreditRow row = ParseCreditRow(c.text);
+    EXPECT_EQ(row.kind, c.kind);
+    EXPECT_EQ(std::u16string(row.text.GetText()), std::u16string(c.line));
+    EXPECT_EQ(std::u16string(row.right.GetText()), std::u16string(c.right));
+    EXPECT_EQ(row.style, c.style);
+    EXPECT_EQ(row.pageEnd, c.pageEnd);
+    EXPECT_EQ(row.creditsEnd, c.creditsEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Credits, CreditMarkupTest,
+    testing::Values(CreditCase{"PlainText", u"Lead design", XCreditRow::TEXT, u"Lead design", u"", 0, false, false},
+                    CreditCase{"Heading", u"<h1>Team</h1>", XCreditRow::TEXT, u"<h1>Team</h1>", u"", 3, false, false},
+                    CreditCase{"SecondHeadingAnyCase", u"<H2>Art", XCreditRow::TEXT, u"<H2>Art", u"", 4, false, false},
+                    CreditCase{"Image", u"<im>logo_team", XCreditRow::IMAGE, u"credits\\logo_team", u"", 0, false, false},
+                    CreditCase{"Break", u"<br>", XCreditRow::EMPTY, u"", u"", 0, false, false},
+                    CreditCase{"EmptyString", u"", XCreditRow::EMPTY, u"", u"", 0, false, false},
+                    CreditCase{"TwoColumns", u"<c2>Producer<sp>A. Person", XCreditRow::COLUMNS, u"Producer",
+                               u"A. Person", 0, false, false},
+                    CreditCase{"PageEnd", u"Thanks<p>", XCreditRow::TEXT, u"Thanks", u"", 0, true, false},
+                    CreditCase{"CreditsEndAlone", u"<e>", XCreditRow::EMPTY, u"", u"", 0, false, true},
+                    CreditCase{"UnknownTagIsText", u"a<xyz>b", XCreditRow::TEXT, u"a<xyz>b", u"", 0, false, false}),
+    [](const testing::TestParamInfo<CreditCase>& info) { return info.param.name; });
+
+TEST(TipRingTest, TheRingHoldsAllButOneTipUpToTwenty)
+{
+    XTipRing ring;
+    for (auto [count, size] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {20, 19}, {21, 20}, {400, 20}}) {
+        ring.Reset(count);
+        EXPECT_EQ(ring.GetRingSize(), size) << count;
+    }
+    ring.Reset(1);
+    ring.Add(0);
+    EXPECT_FALSE(ring.Contains(0));   // one tip may repeat
+    ring.Reset(3);
+    ring.Add(2);
+    ring.Add(0);
+    EXPECT_TRUE(ring.Contains(2));
+    ring.Add(1);
+    EXPECT_FALSE(ring.Contains(2));
+}
+
+namespace {
+
+class DifficultyTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        from = world.AddMenu(new XMenuScreen());
+        from->SetName("SinglePlayer_Screen");
+        difficulty = world.AddMenu(new XDifficultyScreen());
+        difficulty->SetName("DifficultyScreen");
+        for (const char* name : {"Easy", "Medium", "Hard", "Select"})
+            MenuWorld::AddText(*difficulty, name);
+        movie = world.AddMenu(new XMovieScreen());
+        movie->SetName("Movie_Screen");
+        world.ui.SetCurrentScreen(from, true);
+        world.menuHost.difficulty = 1;
+    }
+    void Open(bool newGame)
+    {
+        difficulty->SetNewGame(newGame);
+        from->OpenScreen(difficulty, false);
+    }
+
+    MenuWorld world;
+    XMenuScreen* from = nullptr;
+    XDifficultyScreen* difficulty = nullptr;
+    XMovieScreen* movie = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DifficultyTest, TheSameDifficultyGoesBackWithoutSavingAndAnotherSavesFirst)
+{
+    Open(false);
+    EXPECT_EQ(difficulty->GetSelection(), 1u);
+    world.Press(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(world.ui.GetCurrentScreen(), from);
+    EXPECT_EQ(world.menuHost.progressSaves, 0);
+
+    Open(false);
+    difficulty->SelectItem(2);
+    world.menuHost.saveSteps = 2;
+    world.Press(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(world.menuHost.difficulty, 2);
+    EXPECT_TRUE(difficulty->IsSaving());
+    world.Frame();
+    EXPECT_EQ(world.ui.GetCurrentScreen(), difficulty);
+    world.Frame();
+    EXPECT_EQ(world.ui.GetCurrentScreen(), from);
+    EXPECT_EQ(world.menuHost.progressSaves, 1);
+}
+
+TEST_F(DifficultyTest, ANewGameShowsTheMovieScreenOfTheStartAreaWhichStartsTheLevel)
+{
+    // No start area: nothing changes.
+    world.menuHost.startArea = "Nowhere";
+    Open(true);
+    difficulty->SelectItem(2);
+    world.Press(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(world.ui.GetCurrentScreen(), difficulty);
+    EXPECT_EQ(world.menuHost.difficulty, 1);
+
+    auto* region = new XRegion;
+    region->SetName("Harbor");
+    auto* area = new XArea();
+    area->SetName("Dock");
+    region->AddChild(area);
+    world.scene.GetRegions().AddChild(region);
+    world.menuHost.startArea = "Dock";
+    world.Press(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(world.menuHost.difficulty, 2);
+    // The area has no movie before it: the level starts at once.
+    EXPECT_EQ(world.ui.GetCurrentScreen(), movie);
+    EXPECT_EQ(world.menuHost.levelStarts, 1);
+}
+
+TEST_F(DifficultyTest, ANewGameBackedOutLeavesTheDifficultyAsItWas)
+{
+    Open(true);
+    difficulty->SelectItem(0);
+    world.Press(XGAMEPAD_CONTROL_B);
+    EXPECT_EQ(world.menuHost.difficulty, 1);
+    EXPECT_EQ(world.ui.GetReturnToScreenKind(), 0);
+    EXPECT_NE(world.ui.GetCurrentScreen(), difficulty);
+}
+
+TEST(AttractScreenTest, StartWithoutSteamOpensTheStartMenu)
+{
+    MenuWorld world;
+    auto* attract = world.AddMenu(new XAttractScreen());
+    attract->SetName("Attract_Screen");
+    auto* start = world.AddMenu(new XMenuScreen());
+    start->SetName("Start_Menu");
+    world.ui.SetCurrentScreen(attract, true);
+    EXPECT_TRUE(attract->IsReady());
+    world.Press(XGAMEPAD_CONTROL_X);
+    EXPECT_EQ(world.ui.GetCurrentScreen(), attract);
+    world.Press(XGAMEPAD_CONTROL_START);
+    EXPECT_EQ(world.ui.GetCurrentScreen(), start);
+    EXPECT_EQ(start->GetBackScreen(), attract);
+}

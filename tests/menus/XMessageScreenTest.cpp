@@ -1,0 +1,126 @@
+#include "MenuTestSupport.h"
+
+#include "menus/XMessageScreen.h"
+
+#include <gtest/gtest.h>
+
+using namespace hudtest;
+using namespace menutest;
+
+namespace {
+
+// A scene host whose loading screen can be shown.
+class LoadingHost : public RecordingHost {
+public:
+    bool IsLoadingScreenActive() const override { return loading; }
+    bool loading = false;
+};
+
+// A caller screen that notes the answers it gets.
+class AnsweredScreen : public XMenuScreen {
+public:
+    void OnMessageBoxResult(int kind, int button) override { answers.emplace_back(kind, button); }
+    std::vector<std::pair<int, int>> answers;
+};
+
+class MessageScreenTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.scene.SetHost(&loadingHost);
+        box = world.AddMenu(new XMessageScreen());
+        box->SetName("Messages");
+        for (const char* name : {"Message", "A_Text", "B_Text", "X_Text"})
+            MenuWorld::AddText(*box, name);
+        world.ui.InitMessageScreen();
+        caller = world.AddMenu(new AnsweredScreen());
+        caller->SetName("Caller");
+        world.ui.SetCurrentScreen(caller, true);
+    }
+    XTextObject* Text(const char* name) { return XCast<XTextObject>(box->FindChild(name, TypeId::XTextObject)); }
+    std::string Shown(const char* name)
+    {
+        XTextObject* text = Text(name);
+        return text && text->IsVisible() ? text->GetStringId() : "-";
+    }
+
+    LoadingHost loadingHost;   // outlives the scene that calls it
+    MenuWorld world;
+    XMessageScreen* box = nullptr;
+    AnsweredScreen* caller = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MessageScreenTest, ALostControllerMessageStaysOnTopAndTheOthersQueueUnderIt)
+{
+    world.ui.ShowMessage(3, caller);   // lost controller 2
+    world.ui.ShowMessage(15, caller);
+    world.ui.ShowMessage(20, caller);
+    EXPECT_EQ(box->GetTopKind(), 3);
+    EXPECT_EQ(Shown("Message"), "warning_lost_controller_2");
+    EXPECT_EQ(Shown("A_Text"), "-");
+    EXPECT_EQ(Shown("B_Text"), "-");
+    box->Remove(3);
+    EXPECT_EQ(box->GetTopKind(), 20);
+    EXPECT_EQ(Shown("Message"), "message_singleplayer_new");
+    box->Remove(20);
+    EXPECT_EQ(Shown("Message"), "QueryAcceptNewSettings");
+    EXPECT_EQ(Shown("A_Text"), "Message_Yes");
+    EXPECT_EQ(Shown("B_Text"), "Message_No");
+    EXPECT_EQ(Shown("X_Text"), "-");
+}
+
+TEST_F(MessageScreenTest, APendingKindIsNotPushedTwiceAndAKindOutsideTheTableIsRefused)
+{
+    EXPECT_TRUE(box->Push(15));
+    EXPECT_TRUE(box->Push(7));
+    EXPECT_TRUE(box->Push(15));
+    EXPECT_EQ(box->GetStack().GetCount(), 2);
+    EXPECT_EQ(box->GetTopKind(), 7);
+    for (int kind : {-1, 34, 1000}) {
+        EXPECT_FALSE(box->Push(kind)) << kind;
+        EXPECT_EQ(box->GetStack().GetCount(), 2) << kind;
+    }
+    EXPECT_EQ(XMessageScreen::GetTextKey(34), nullptr);
+}
+
+TEST_F(MessageScreenTest, UnderTheLoadingScreenOnlyTheBadDiscMessageIsDrawn)
+{
+    box->Push(0);
+    loadingHost.loading = true;
+    EXPECT_TRUE(box->HasPendingMessages());
+    EXPECT_FALSE(box->IsDrawn());
+    box->Push(8);
+    EXPECT_TRUE(box->IsDrawn());
+    loadingHost.loading = false;
+    box->Remove(8);
+    EXPECT_TRUE(box->IsDrawn());
+    box->Remove(0);
+    EXPECT_FALSE(box->IsDrawn());
+}
+
+TEST_F(MessageScreenTest, TheAnswerGoesToTheCallerAndTheScreensUnderTheBoxDoNotSeeThePress)
+{
+    world.ui.ShowMessage(15, caller);
+    world.Press(XGAMEPAD_CONTROL_X);   // no X label: not an answer
+    EXPECT_TRUE(box->HasPendingMessages());
+    world.Press(XGAMEPAD_CONTROL_B);
+    EXPECT_FALSE(box->HasPendingMessages());
+    EXPECT_EQ(caller->answers, (std::vector<std::pair<int, int>>{{15, 2}}));
+    EXPECT_EQ(world.menuHost.cues, std::vector<int>{XMenuScreen::kCueBack});
+    EXPECT_EQ(world.ui.GetCurrentScreen(), caller);
+
+    // A kind without buttons waits for its remover.
+    world.ui.ShowMessage(2, caller);
+    world.Press(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(box->GetTopKind(), 2);
+}
+
+TEST_F(MessageScreenTest, DeactivationEmptiesTheStack)
+{
+    box->Push(7);
+    box->Push(2);
+    box->Deactivate();
+    EXPECT_FALSE(box->HasPendingMessages());
+}
