@@ -8,23 +8,37 @@
 
 #include <utility>
 
-namespace {
-
-// Calls 'visit' on every child in list order; the next node is taken before the child runs,
-// so that a child may destroy itself.
 template <class Visit>
-bool ForEachChild(const XObjectMgr::ChildList& children, Visit visit)
+bool XObjectMgr::ForEachChild(Visit visit)
 {
-    for (auto* node = children.GetHead(); node;) {
-        auto* next = node->next;
+    // The cursor is taken before the child runs and kept up to date by RemoveChildNode.
+    struct Scope {
+        XObjectMgr& mgr;
+        ChildWalk walk;
+        explicit Scope(XObjectMgr& owner) : mgr(owner), walk{owner.m_children.Get().GetHead(), owner.m_walks}
+        {
+            mgr.m_walks = &walk;
+        }
+        ~Scope() { mgr.m_walks = walk.outer; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    } scope(*this);
+    while (ChildList::Node* node = scope.walk.next) {
+        scope.walk.next = node->next;
         if (visit(node->value.Get()))
             return true;
-        node = next;
     }
     return false;
 }
 
-}  // namespace
+void XObjectMgr::RemoveChildNode(ChildList::Node* node)
+{
+    for (ChildWalk* walk = m_walks; walk; walk = walk->outer) {
+        if (walk->next == node)
+            walk->next = node->next;
+    }
+    m_children.Get().RemoveNode(node);
+}
 
 XObjectMgr::XObjectMgr()
 {
@@ -55,7 +69,7 @@ void XObjectMgr::PostLoad()
 void XObjectMgr::Activate()
 {
     XSceneObject::Reset();
-    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+    ForEachChild([](XSceneObject* child) {
         ActivateObject(child);
         return false;
     });
@@ -64,7 +78,7 @@ void XObjectMgr::Activate()
 void XObjectMgr::Deactivate()
 {
     XSceneObject::Deactivate();
-    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+    ForEachChild([](XSceneObject* child) {
         child->Deactivate();
         return false;
     });
@@ -74,7 +88,7 @@ void XObjectMgr::Deactivate()
 
 void XObjectMgr::Update()
 {
-    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+    ForEachChild([](XSceneObject* child) {
         child->DoUpdate();
         return false;
     });
@@ -82,7 +96,7 @@ void XObjectMgr::Update()
 
 void XObjectMgr::PostUpdate()
 {
-    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+    ForEachChild([](XSceneObject* child) {
         child->DoPostUpdate();
         return false;
     });
@@ -90,7 +104,7 @@ void XObjectMgr::PostUpdate()
 
 void XObjectMgr::SetupPrimitives()
 {
-    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+    ForEachChild([](XSceneObject* child) {
         if (child->IsVisible())
             child->SetupPrimitives();
         return false;
@@ -101,7 +115,7 @@ void XObjectMgr::SetupPrimitives()
 
 void XObjectMgr::RenderHudObjs()
 {
-    ForEachChild(m_children.Get(), [](XSceneObject* child) {
+    ForEachChild([](XSceneObject* child) {
         child->DoRenderHudObj();
         return false;
     });
@@ -111,7 +125,7 @@ bool XObjectMgr::ForEachObject(XObjectCallback callback, void* userData, uint32_
 {
     if (XSceneObject::ForEachObject(callback, userData, flags, typeId))
         return true;
-    if (ForEachChild(m_children.Get(), [&](XSceneObject* child) {
+    if (ForEachChild([&](XSceneObject* child) {
             return child->ForEachObject(callback, userData, flags, typeId);
         }))
         return true;
@@ -124,7 +138,7 @@ void XObjectMgr::DestroyChild(XSceneObject* child)
     for (auto* node = children.GetHead(); node; node = node->next) {
         if (node->value.Get() == child) {
             child->Deactivate();
-            children.RemoveNode(node);
+            RemoveChildNode(node);
             return;
         }
     }
@@ -144,7 +158,7 @@ void XObjectMgr::ClearChildren()
     ChildList& children = m_children.Get();
     while (auto* node = children.GetHead()) {
         node->value->Deactivate();
-        children.RemoveNode(node);
+        RemoveChildNode(node);
     }
     if (m_subMgr) {
         m_subMgr->Deactivate();

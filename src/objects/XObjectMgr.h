@@ -88,6 +88,20 @@ public:
     XSceneObject* SpawnObject(const char* name, const XPlacement& placement, int index);
 
 protected:
+    // A walk over the children in progress: the node it visits next. Walks nest (a child's
+    // update may destroy children of this manager while an outer walk stands on them), so a
+    // child removed here moves every cursor that points at it on to its successor.
+    struct ChildWalk {
+        ChildList::Node* next = nullptr;
+        ChildWalk* outer = nullptr;
+    };
+    // Visits every child in order until 'visit' answers true; a visited child may destroy
+    // itself or any other child of this manager.
+    template <class Visit>
+    bool ForEachChild(Visit visit);
+    void RemoveChildNode(ChildList::Node* node);
+
     XTraitList<XSceneObject> m_children;
     TAutoPtr<XObjectMgr> m_subMgr;
+    ChildWalk* m_walks = nullptr;
 };

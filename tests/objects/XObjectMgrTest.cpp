@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -259,3 +260,72 @@ TEST(XRuleObjects, ObjectNamesAreEmptyUntilSetAndNeverNull)
 }
 
 }  // namespace
+
+namespace {
+
+// A child that, when it is updated or deactivated, destroys other children of its manager
+// (as a placed object deleting the objects attached to it does).
+class XSiblingDestroyer : public XSceneObject {
+public:
+    std::vector<XSceneObject*> victims;
+    std::vector<std::string>* calls = nullptr;
+    void Update() override { DestroyVictims("update "); }
+    void Deactivate() override
+    {
+        XSceneObject::Deactivate();
+        DestroyVictims("deactivate ");
+    }
+
+private:
+    void DestroyVictims(const char* what)
+    {
+        calls->push_back(what + std::string(GetName()));
+        std::vector<XSceneObject*> now;
+        now.swap(victims);
+        for (XSceneObject* victim : now)
+            victim->DeleteSelf();
+    }
+};
+
+}  // namespace
+
+TEST(XObjectMgr, AChildMayDestroyTheSiblingsTheWalkWouldVisitNext)
+{
+    struct Case {
+        const char* name;
+        bool byUpdate;
+    } const cases[] = {{"update", true}, {"deactivate", false}};
+    for (const Case& c : cases) {
+        std::vector<std::string> calls;
+        XObjectMgr manager;
+        auto* first = new XSiblingDestroyer;
+        first->SetName("first");
+        first->calls = &calls;
+        manager.AddChild(first);
+        XSceneObject* second = Named(new XProbe(calls), "second");
+        manager.AddChild(second);
+        XSceneObject* third = Named(new XProbe(calls), "third");
+        manager.AddChild(third);
+        auto* fourth = new XSiblingDestroyer;
+        fourth->SetName("fourth");
+        fourth->calls = &calls;
+        manager.AddChild(fourth);
+        first->victims = {second, fourth};   // the next one and the last one
+        if (c.byUpdate)
+            manager.Update();
+        else
+            manager.Deactivate();
+        EXPECT_EQ(manager.GetChildCount(), 2) << c.name;
+        // The walk goes on at the third child and never reaches the destroyed fourth (whose
+        // one deactivation is its destruction's).
+        const std::string verb = c.byUpdate ? "update " : "deactivate ";
+        ASSERT_FALSE(calls.empty()) << c.name;
+        EXPECT_EQ(calls.front(), verb + "first") << c.name;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), verb + "fourth"), c.byUpdate ? 0 : 1) << c.name;
+        if (!c.byUpdate) {
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "deactivate third"), 1) << c.name;
+        }
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "delete second"), 1) << c.name;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "delete fourth"), 0) << c.name;   // not a probe
+    }
+}
