@@ -12,6 +12,7 @@
 #include "app/XPlacedObjectScriptFunctions.h"
 #include "app/XParticleScriptFunctions.h"
 #include "app/XRenderScriptFunctions.h"
+#include "app/XShellScriptFunctions.h"
 #include "app/XSceneScriptFunctions.h"
 #include "audio/XAudioTypes.h"
 #include "audio/XGameSound.h"
@@ -111,6 +112,7 @@ XEngineWin32::XEngineWin32()
     RegisterSoundScriptFunctions();
     RegisterSceneScriptFunctions();
     RegisterRenderScriptFunctions();
+    RegisterShellScriptFunctions();
     RegisterGameScriptFunctions();
     RegisterPlacedObjectScriptFunctions();
     RegisterInputScriptFunctions();

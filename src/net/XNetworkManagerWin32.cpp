@@ -130,6 +130,11 @@ bool XNetworkManagerWin32::DownloadEntryAttachment(const XLeaderboardRow& entry)
     return m_pLeaderboards && m_pLeaderboards->DownloadAttachment(entry);
 }
 
+bool XNetworkManagerWin32::IsLeaderboardIdle() const
+{
+    return !m_pLeaderboards || m_pLeaderboards->GetPendingKind() == XNetworkLeaderboards::PENDING_NONE;
+}
+
 int64_t XNetworkManagerWin32::GetUserBoardScore(bool requestedBoard) const
 {
     const int64_t score = m_pLeaderboards ? m_pLeaderboards->GetUserBoardScore(requestedBoard) : 0;

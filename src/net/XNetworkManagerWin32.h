@@ -54,6 +54,8 @@ public:
     bool DownloadEntryAttachment(const XLeaderboardRow& entry);
     int64_t GetUserBoardScore(bool requestedBoard) const;
     bool IsBusy() const { return m_status == STATUS_USER_ENTRY || m_status == STATUS_ENTRIES; }
+    // Whether the leaderboards have no request in flight, read now rather than at the last update.
+    bool IsLeaderboardIdle() const;
 
     int GetRequestState() const { return m_requestState; }
 

@@ -22,6 +22,8 @@
 #include "objects/XTraitRecords.h"
 #include "objects/XTraitStruct.h"
 
+#include <cstdint>
+
 class XCamera;
 class XCameraGlobal;
 class XPlayerProfile;
@@ -125,6 +127,12 @@ public:
     void ApplyProfile();
     void SetControllerState(XControllerState* state) { m_controllerState = state; }
     XControllerState* GetControllerState() const { return m_controllerState; }
+    // The user's own score on the last leaderboard read and on the total board, kept for the
+    // leaderboard and map screens.
+    void SetOwnBoardValue(int64_t value) { m_ownBoardValue = value; }
+    int64_t GetOwnBoardValue() const { return m_ownBoardValue; }
+    void SetTotalBoardValue(int64_t value) { m_totalBoardValue = value; }
+    int64_t GetTotalBoardValue() const { return m_totalBoardValue; }
 
     // control
     void EnableControl(bool enable, bool animate = false);
@@ -366,6 +374,8 @@ private:
     XPlayerProfile* m_profile = nullptr;          // not owned
     XCameraGlobal* m_camera = nullptr;            // the camera manager's
     XControllerState* m_controllerState = nullptr;   // not owned
+    int64_t m_ownBoardValue = 0;
+    int64_t m_totalBoardValue = 0;
     Vec2 m_smoothed;
     bool m_inertia = true;
     XRealTimer m_inertiaTimer;

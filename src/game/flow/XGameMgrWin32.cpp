@@ -1,7 +1,10 @@
 #include "game/flow/XGameMgrWin32.h"
 
 #include "core/XGlobalManagers.h"
+#include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameFlowHost.h"
+#include "game/flow/XSteamWorksMgr.h"
+#include "net/XNetworkManagerWin32.h"
 #include "scene/XArea.h"
 #include "scene/XSceneWin32.h"
 
@@ -23,19 +26,41 @@ void XGameMgrWin32::StartLevel(bool restart)
         m_host->ShowLoadingScreen(false);
 }
 
+namespace {
+
+XNetworkManagerWin32* LeaderboardNetwork()
+{
+    if (!g_pSteamWorksMgr || !g_pSteamWorksMgr->IsLoggedOn())
+        return nullptr;
+    return dynamic_cast<XNetworkManagerWin32*>(g_pNetworkMgr);
+}
+
+}  // namespace
+
 void XGameMgrWin32::ReadLeaderboardRows()
 {
-    // The entries come from the network manager's leaderboard; there is none yet.
+    const XNetworkManagerWin32* network = dynamic_cast<XNetworkManagerWin32*>(g_pNetworkMgr);
+    int count = network ? network->GetEntryCount() : 0;
+    count = count < 0 ? 0 : (count > kMaxRows ? kMaxRows : count);
+    // A row the network manager cannot give ends the cache there, so no stale row is counted.
     m_nRowCount = 0;
+    while (m_nRowCount < count && network->GetEntry(m_nRowCount, m_rows[m_nRowCount]))
+        ++m_nRowCount;
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->SetOwnBoardValue(network ? network->GetUserScore() : 0);
 }
 
 bool XGameMgrWin32::RequestLeaderboardScores(int board)
 {
     m_bRequestPending = false;
-    if (board < 0)
+    XNetworkManagerWin32* network = LeaderboardNetwork();
+    if (!network || board < 0)
         return false;
     m_nRowCount = 0;
-    return false;
+    if (!network->RequestEntries(board, 0))
+        return false;
+    m_bRequestPending = true;
+    return true;
 }
 
 bool XGameMgrWin32::RequestAreaLeaderboardScores(const char* areaName)
@@ -47,7 +72,8 @@ bool XGameMgrWin32::RequestAreaLeaderboardScores(const char* areaName)
 
 bool XGameMgrWin32::CheckLeaderboardScores()
 {
-    if (!m_bRequestPending)
+    const XNetworkManagerWin32* network = LeaderboardNetwork();
+    if (!network || !m_bRequestPending || !network->IsLeaderboardIdle())
         return false;
     ReadLeaderboardRows();
     m_bRequestPending = false;

@@ -3,8 +3,8 @@
 // creation step, deleted at teardown. Over XGameMgr it keeps up to three leaderboard rows read
 // from the network manager's friends' entries, and starts a level by first bringing its area
 // in (the loading screen while another area is made current). The row requests go through the
-// network manager's leaderboard operations, which come with the network sessions: until then a
-// request is refused. Game thread only.
+// program's network manager (g_pNetworkMgr, an XNetworkManagerWin32) and need the Steam user
+// logged on (g_pSteamWorksMgr); without either a request is refused. Game thread only.
 
 #include "game/flow/XGameMgr.h"
 #include "game/flow/XSteamLeaderboards.h"
@@ -26,10 +26,14 @@ public:
     int64_t GetFirstRowValue() const override { return m_nRowCount > 0 ? m_rows[0].m_nScore : 0; }
     bool IsFirstRowEmpty() const override { return m_nRowCount == 0 || (m_nRowCount == 1 && m_rows[0].m_nScore == 0); }
 
-    // False while the network manager has no leaderboard operations.
+    // Asks for the friends' entries of 'board' (the play mode is the sub-board); true when the
+    // request is under way. The rows are cleared meanwhile.
     bool RequestLeaderboardScores(int board);
+    // The board of the area: its running index over all regions.
     bool RequestAreaLeaderboardScores(const char* areaName);
+    // True once, when the pending request has answered and its rows are read.
     bool CheckLeaderboardScores();
+    bool IsRequestPending() const { return m_bRequestPending; }
     bool GetLeaderboardRow(int index, XLeaderboardRow& out) const;
 
     bool m_bIntroSkipped = false;

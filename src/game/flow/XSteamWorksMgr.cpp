@@ -1,6 +1,8 @@
 #include "game/flow/XSteamWorksMgr.h"
 
 #include "core/XResourcePaths.h"
+#include "game/flow/XAwardMgr.h"
+#include "game/flow/XGameMgr.h"
 #include "platform/os/UserFolders.h"
 #include "platform/steam/SteamServices.h"
 
@@ -58,6 +60,14 @@ uint64_t XSteamWorksMgr::GetSteamID() const
 XString XSteamWorksMgr::GetPersonaName() const
 {
     return XString(steam::GetPersonaName().c_str());
+}
+
+bool XSteamWorksMgr::IsHolidaySaleActive(const XGameMgr* game, const XAwardMgr* awards) const
+{
+    if (!IsLoggedOn() || !game || !game->IsCampaignMode() || !awards)
+        return false;
+    const XAward* award = awards->FindAward(AWARD_ACHV_BRAIN_FREEZE);
+    return award && !award->IsEarned();
 }
 
 int XSteamWorksMgr::GetGameLanguage() const

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 
+class XAwardMgr;
+class XGameMgr;
+
 // Told when the Steam overlay opens; the engine pauses a running level there.
 class XSteamOverlayListener {
 public:
@@ -38,6 +41,10 @@ public:
     bool IsLoggedOn() const;
     uint64_t GetSteamID() const;
     XString GetPersonaName() const;
+    // The promotion test of the script function "IsSteamHolidaySaleActive": logged on, a
+    // campaign being played or chosen ('game'), and the player's award "Brain Freeze" among
+    // 'awards' and not yet earned. False when either is null.
+    bool IsHolidaySaleActive(const XGameMgr* game, const XAwardMgr* awards) const;
     // The engine language of the game language the services report (English without them).
     int GetGameLanguage() const;
 
