@@ -11,6 +11,7 @@
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
 #include "input/XControllerState.h"
+#include "menus/XFrontEndMenus.h"
 #include "objects/XObjectRegistry.h"
 #include "support/NullActorHost.h"
 
@@ -114,7 +115,8 @@ TEST_F(PlayerHooksTest, CinemaModeTakesControlAndGivesItBackWithoutTheCallback)
 }  // namespace
 
 // The player's pause control reaches the interface through the engine's actor host and pauses
-// the level the way a lost focus does; a paused interface takes no second press.
+// the level the way a lost focus does, with the pause menu current; after the level is over, or
+// with no interface, the press opens nothing.
 TEST(EnginePlayerPause, ThePauseControlOpensThePauseMenu)
 {
     XEngineWin32 engine;
@@ -122,6 +124,9 @@ TEST(EnginePlayerPause, ThePauseControlOpensThePauseMenu)
     PublishedGameManagers managers;
     XActorHost* const previousHost = std::exchange(g_pActorHost, &actors);
     managers.gameMgr.SetGameState(XGameMgr::STATE_PLAYING);
+    auto* pause = new XPauseMenu();
+    pause->SetName("Pause_Menu");
+    managers.scene.GetFrontEnds().AddChild(pause);
     XPlayerUser player(true);
     XPlayerControls start;
     start.startPressed = true;
@@ -131,6 +136,7 @@ TEST(EnginePlayerPause, ThePauseControlOpensThePauseMenu)
     player.UpdateInput(start);
     EXPECT_TRUE(managers.ui.IsPaused());
     EXPECT_TRUE(managers.ui.IsPausedByFocusLoss());
+    EXPECT_EQ(managers.ui.GetCurrentScreen(), pause);
 
     managers.ui.SetPaused(false, false);
     managers.gameMgr.SetGameState(XGameMgr::STATE_LEVEL_OVER);
