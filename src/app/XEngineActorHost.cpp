@@ -135,8 +135,14 @@ bool XEngineActorHost::IsHudScreenCurrent() const
     return true;
 }
 
-// Waits for the pause menu, the main HUD's snap direction, aim target, crosshair and clock.
-void XEngineActorHost::OpenPauseMenu() {}
+// The pause control opens the pause menu as a lost focus does.
+void XEngineActorHost::OpenPauseMenu()
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->OpenPauseMenu();
+}
+
+// Waits for the main HUD's snap direction, aim target, crosshair and clock.
 void XEngineActorHost::UpdateHudSnapDirection() {}
 void XEngineActorHost::SetHudAimTarget(XPlacedObject*) {}
 void XEngineActorHost::SetHudCrosshair(bool) {}

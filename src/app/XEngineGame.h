@@ -133,7 +133,7 @@ protected:
 private:
     XEngineScriptHost m_ScriptHost;
     XEngineCameraHost m_CameraHost;
-    XEngineInputHost m_InputHost;
+    XEngineInputHost m_InputHost{*this};
     XEngineInterfaceHost m_InterfaceHost{*this};
     XEngineMenuHost m_MenuHost{*this};
     // What the game manager asks of the engine and of the interface.

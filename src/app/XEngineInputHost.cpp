@@ -1,5 +1,7 @@
 #include "app/XEngineInputHost.h"
 
+#include "app/XEngineGame.h"
+
 #include "core/XGlobalManagers.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerProfile.h"
@@ -28,10 +30,32 @@ XControllerRumble* XEngineInputHost::GetPlayerRumble(int player)
     return user ? &user->GetRumble() : nullptr;
 }
 
+const XProfileSettings* XEngineInputHost::LocalSettings(int player) const
+{
+    if (!m_pEngine || player != 0 || !Player(player))
+        return nullptr;
+    XProfileData* profile = m_pEngine->GetMenuHost().GetProfile();
+    return profile ? &profile->GetSettings() : nullptr;
+}
+
 bool XEngineInputHost::IsPlayerVibrationOn(int player) const
 {
+    if (const XProfileSettings* settings = LocalSettings(player))
+        return settings->vibration != 0;
     XPlayerUser* user = Player(player);
     return !user || !user->GetProfile() || user->GetProfile()->IsVibrationOn();
+}
+
+bool XEngineInputHost::IsPlayerInvertX(int player) const
+{
+    const XProfileSettings* settings = LocalSettings(player);
+    return settings && settings->invertX != 0;
+}
+
+bool XEngineInputHost::IsPlayerInvertY(int player) const
+{
+    const XProfileSettings* settings = LocalSettings(player);
+    return settings && settings->invertY != 0;
 }
 
 bool XEngineInputHost::IsPlayerControlDisabled(int player) const

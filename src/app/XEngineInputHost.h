@@ -1,23 +1,37 @@
 #pragma once
 // XEngineInputHost, the engine's side of what the control manager asks above it: the party's
 // players (their controller states, rumbles, vibration options, control flags and look
-// inversion) and the scene's control sets (its "Control Sets" list, in file order). The engine switch, focus, overlay and screens keep the base's
-// answers. Game thread only.
+// inversion) and the scene's control sets (its "Control Sets" list, in file order). The local
+// player's vibration and look inversion come from the engine's settings record, the one the
+// settings screens edit; without an engine they come from the player's profile (vibration on,
+// no inversion). The engine switch, focus, overlay and screens keep the base's answers. Game
+// thread only.
 
 #include "input/XInputHost.h"
 
+class XEngineGame;
 class XPlayerUser;
+struct XProfileSettings;
 
 class XEngineInputHost : public XInputHost {
 public:
+    XEngineInputHost() = default;
+    explicit XEngineInputHost(XEngineGame& engine) : m_pEngine(&engine) {}
+
     int GetPlayerCount() const override;
     XControllerState* GetPlayerState(int player) override;
     XControllerRumble* GetPlayerRumble(int player) override;
     bool IsPlayerVibrationOn(int player) const override;
     bool IsPlayerControlDisabled(int player) const override;
+    bool IsPlayerInvertX(int player) const override;
+    bool IsPlayerInvertY(int player) const override;
     int GetControlSetCount() const override;
     const XControlSet* GetControlSet(int index) const override;
 
 private:
     static XPlayerUser* Player(int player);
+    // The engine's settings record when 'player' is the local player.
+    const XProfileSettings* LocalSettings(int player) const;
+
+    XEngineGame* m_pEngine = nullptr;
 };

@@ -420,8 +420,8 @@ void XVideoOptions::Activate()
     XMenuHost* host = GetHost();
     XProfileSettings* settings = Settings();
     if (settings && host) {
-        // The resolution row's widget is the display modes' list; until it is here the row
-        // keeps the running mode.
+        uint8_t* modeChoice = host->GetDisplayModeChoice();
+        AddOption(new XListOptionResolutions(*modeChoice), "Resolution_setting", modeChoice, nullptr);
         auto* fieldOfView = reinterpret_cast<uint8_t*>(&settings->fieldOfView);   // its low byte
         AddOption(new XIncrementOption(120, 65), "FOV_setting", fieldOfView, ApplyFieldOfView);
         AddOption(new XBooleanOption(0, settings->glow), "Glow_setting", &settings->glow, nullptr);
@@ -430,6 +430,13 @@ void XVideoOptions::Activate()
         AddOption(new XBooleanOption(1, *fullScreen), "FullScreen_setting", fullScreen, nullptr);
     }
     CaptureRowGeometry("Resolution_setting", "FOV_setting");
+    if (XListOptionResolutions* resolutions = Resolutions())
+        resolutions->SelectCurrentMode();
+}
+
+XListOptionResolutions* XVideoOptions::Resolutions() const
+{
+    return dynamic_cast<XListOptionResolutions*>(GetOption(0));
 }
 
 void XVideoOptions::Update()
@@ -454,6 +461,8 @@ void XVideoOptions::ApplyOptions()
 {
     if (XProfileSettings* settings = Settings())
         settings->ResetDisplayPart();
+    if (XListOptionResolutions* resolutions = Resolutions())
+        resolutions->SelectCurrentMode();
     if (XMenuHost* host = GetHost())
         *host->GetFullScreenChoice() = 1;
     XOptionsMenuBase::ApplyOptions();
@@ -499,7 +508,11 @@ void XVideoOptions::WriteVideoSettings()
     XMenuHost* host = GetHost();
     const int index = host ? *host->GetDisplayModeChoice() : 0;
     const bool fullScreen = host && *host->GetFullScreenChoice() != 0;
-    const XDisplayMode selected = SelectedMode(m_modes, index, running);
+    TArray<XDisplayMode> modes;
+    if (const XListOptionResolutions* resolutions = Resolutions())
+        for (const XListOptionResolutions::Mode& mode : resolutions->GetModes())
+            modes.Add(XDisplayMode{mode.width, mode.height});
+    const XDisplayMode selected = SelectedMode(modes, index, running);
     if (!WriteFile(selected, fullScreen))
         return;
     const bool differs = selected.width != running.width || selected.height != running.height

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 
+class XListOptionResolutions;
 class XOption;
 struct XProfileSettings;
 
@@ -124,6 +125,6 @@ public:
     void WriteVideoSettings();
 
 private:
-    // The modes the resolution row offers; the resolution widget brings them.
-    TArray<XDisplayMode> m_modes;
+    // Row 0's widget, while the screen is active.
+    XListOptionResolutions* Resolutions() const;
 };

@@ -1,13 +1,17 @@
 // The engine's hooks that reach the local player: the input host answers the party's players,
 // and cinema mode takes the player's control and gives it back with its callback cleared.
 
+#include "PublishedGameManagers.h"
+#include "app/XEngineActorHost.h"
 #include "app/XEngineCameraHost.h"
 #include "app/XEngineInputHost.h"
+#include "app/XEngineWin32.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
 #include "input/XControllerState.h"
+#include "menus/XFrontEndMenus.h"
 #include "objects/XObjectRegistry.h"
 #include "support/NullActorHost.h"
 
@@ -65,6 +69,35 @@ TEST_F(PlayerHooksTest, TheInputHostAnswersThePartysPlayers)
     EXPECT_EQ(input.GetControlSet(0), nullptr);
 }
 
+// The settings screens edit the engine's settings record; the control manager reads the local
+// player's vibration and look inversion from the same record, at once, and no other player's.
+TEST_F(PlayerHooksTest, TheLocalPlayersVibrationAndInversionFollowTheEnginesSettings)
+{
+    XEngineWin32 engine;
+    XEngineInputHost input(engine);
+    XProfileSettings& settings = engine.GetMenuHost().GetProfile()->GetSettings();
+    struct Case {
+        uint8_t vibration, invertX, invertY;
+    } const cases[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        settings.vibration = c.vibration;
+        settings.invertX = c.invertX;
+        settings.invertY = c.invertY;
+        EXPECT_EQ(input.IsPlayerVibrationOn(0), c.vibration != 0);
+        EXPECT_EQ(input.IsPlayerInvertX(0), c.invertX != 0);
+        EXPECT_EQ(input.IsPlayerInvertY(0), c.invertY != 0);
+        // No second player: the defaults, whatever the record says.
+        EXPECT_TRUE(input.IsPlayerVibrationOn(1));
+        EXPECT_FALSE(input.IsPlayerInvertX(1));
+        EXPECT_FALSE(input.IsPlayerInvertY(-1));
+    }
+    // Without a party there is no local player to answer for.
+    g_pParty = nullptr;
+    EXPECT_TRUE(input.IsPlayerVibrationOn(0));
+    EXPECT_FALSE(input.IsPlayerInvertX(0));
+    g_pParty = party.get();
+}
+
 TEST_F(PlayerHooksTest, CinemaModeTakesControlAndGivesItBackWithoutTheCallback)
 {
     XEngineCameraHost cameras;
@@ -80,3 +113,40 @@ TEST_F(PlayerHooksTest, CinemaModeTakesControlAndGivesItBackWithoutTheCallback)
 }
 
 }  // namespace
+
+// The player's pause control reaches the interface through the engine's actor host and pauses
+// the level the way a lost focus does, with the pause menu current; after the level is over, or
+// with no interface, the press opens nothing.
+TEST(EnginePlayerPause, ThePauseControlOpensThePauseMenu)
+{
+    XEngineWin32 engine;
+    XEngineActorHost actors(engine);
+    PublishedGameManagers managers;
+    XActorHost* const previousHost = std::exchange(g_pActorHost, &actors);
+    managers.gameMgr.SetGameState(XGameMgr::STATE_PLAYING);
+    auto* pause = new XPauseMenu();
+    pause->SetName("Pause_Menu");
+    managers.scene.GetFrontEnds().AddChild(pause);
+    XPlayerUser player(true);
+    XPlayerControls start;
+    start.startPressed = true;
+
+    player.UpdateInput(XPlayerControls{});
+    EXPECT_FALSE(managers.ui.IsPaused());
+    player.UpdateInput(start);
+    EXPECT_TRUE(managers.ui.IsPaused());
+    EXPECT_TRUE(managers.ui.IsPausedByFocusLoss());
+    EXPECT_EQ(managers.ui.GetCurrentScreen(), pause);
+
+    managers.ui.SetPaused(false, false);
+    managers.gameMgr.SetGameState(XGameMgr::STATE_LEVEL_OVER);
+    player.UpdateInput(start);
+    EXPECT_FALSE(managers.ui.IsPaused());
+
+    g_pInterfaceMgr = nullptr;   // no interface: nothing to open
+    managers.gameMgr.SetGameState(XGameMgr::STATE_PLAYING);
+    player.UpdateInput(start);
+    g_pInterfaceMgr = &managers.ui;
+    EXPECT_FALSE(managers.ui.IsPaused());
+    g_pActorHost = previousHost;
+}

@@ -3,6 +3,10 @@
 #include "game/flow/XProfileData.h"
 #include "menus/XMessageScreen.h"
 #include "menus/XOptionsMenus.h"
+#include "hud/XOption.h"
+#include "hud/XTextObject.h"
+#include "platform/app/DisplayHeadless.h"
+#include "support/NullGraphics.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -150,4 +154,44 @@ TEST(VideoOptionsTest, AModeIndexPastTheListGivesTheRunningMode)
         EXPECT_EQ(mode.width, 1280) << index;
         EXPECT_EQ(mode.height, 720) << index;
     }
+}
+
+// The resolution row lists the display's sizes and opens at the running mode, whatever index
+// the player's data held; "Y" puts it back to the running mode.
+TEST_F(OptionsTest, TheResolutionRowListsTheDisplaysModesAndStartsAtTheRunningOne)
+{
+    app::DisplayHeadless display;
+    display.SetDisplayModes({{800, 600}, {1280, 1024}, {800, 600}, {1920, 1080}});
+    app::SetDisplay(&display);
+    NullGraphics graphics;   // its desktop mode is 1280 x 1024
+    auto* video = world.AddMenu(new XVideoOptions());
+    video->SetName("Video_Options");
+    XTextObject* shown = nullptr;
+    for (const char* name : {"Resolution", "FOV", "Glow", "Refraction", "FullScreen", "Resolution_setting",
+                             "FOV_setting", "Glow_setting", "Refraction_setting", "FullScreen_setting"}) {
+        XTextObject* text = MenuWorld::AddText(*video, name);
+        if (std::string(name) == "Resolution_setting")
+            shown = text;
+    }
+    auto text = [&] {
+        std::string narrow;
+        for (const char16_t* c = shown->GetText(); c && *c; ++c)
+            narrow.push_back(static_cast<char>(*c));
+        return narrow;
+    };
+    world.menuHost.modeChoice = 7;   // from another display
+    audio->OpenScreen(video, false);
+    ASSERT_EQ(video->GetOptionCount(), 5);
+    auto* resolutions = dynamic_cast<XListOptionResolutions*>(video->GetOption(0));
+    ASSERT_NE(resolutions, nullptr);
+    EXPECT_EQ(resolutions->GetCount(), 3);
+    EXPECT_EQ(world.menuHost.modeChoice, 1);
+    EXPECT_EQ(text(), "1280 x 1024");
+    resolutions->Change(true);
+    EXPECT_EQ(world.menuHost.modeChoice, 2);
+    EXPECT_EQ(text(), "1920 x 1080");
+    video->ApplyOptions();
+    EXPECT_EQ(world.menuHost.modeChoice, 1);
+    EXPECT_EQ(text(), "1280 x 1024");
+    app::SetDisplay(nullptr);
 }

@@ -51,7 +51,8 @@ public:
     // for tests
     void SetScreenSize(int width, int height);
     // The modes offered; 'readable' false stands for a display whose current mode cannot be
-    // read. At first the screen's own size, readable.
+    // read. At first the screen's own size and the null graphics device's desktop size (a real
+    // display always lists the mode it runs in), readable.
     void SetDisplayModes(std::vector<DisplayMode> modes, bool readable = true);
     void SetKeyDown(uint32_t virtualKey, bool down);
     void SetKeyToggled(uint32_t virtualKey, bool toggled);
@@ -68,7 +69,7 @@ private:
     std::deque<NativeEvent> m_events;
     int m_screenWidth = 1280;
     int m_screenHeight = 720;
-    std::vector<DisplayMode> m_modes{{1280, 720}};
+    std::vector<DisplayMode> m_modes{{1280, 720}, {1280, 1024}};
     bool m_modesReadable = true;
     bool m_cursorShown = true;
     bool m_cursorClipped = false;
