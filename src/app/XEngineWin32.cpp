@@ -29,6 +29,7 @@
 #include "core/XVarStore.h"
 #include "game/actors/XActorTypes.h"
 #include "game/actors/XAmmunitionMgr.h"
+#include "game/actors/XHumanoid.h"
 #include "game/enemies/XAI.h"
 #include "game/flow/QuestionDatabase.h"
 #include "game/flow/Win32UserDataSystem.h"
@@ -144,6 +145,7 @@ XEngineWin32::~XEngineWin32()
     // The resource manager outlives the engine: it must not call back into it.
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
+    TraceLocalPlayer();
     DeleteManager(g_pScene, "XSceneWin32");
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
@@ -475,12 +477,23 @@ bool XEngineWin32::EnterRequestedArea()
     g_pGameMgr->StartLevel(false);
     const bool entered = g_pScene->GetCurrentArea() == area;
     TraceMessage("%s area %s", entered ? "entered" : "could not enter", area->GetName());
+    TraceLocalPlayer();
     if (!entered) {
         // The scene reported the file that failed; no frame runs without an area.
         m_bRunning = false;
         m_bAreaLoadFailed = true;
     }
     return entered;
+}
+
+void XEngineWin32::TraceLocalPlayer() const
+{
+    // Where the local player stands when the area starts and when the engine ends.
+    const XHumanoid* player = g_pParty ? g_pParty->GetLocalPlayer() : nullptr;
+    if (!player)
+        return;
+    const Vec3 at = player->GetPosition();
+    TraceMessage("local player %s at %.3f %.3f %.3f", player->GetName(), double(at.x), double(at.y), double(at.z));
 }
 
 void XEngineWin32::RunLoadingFrame()

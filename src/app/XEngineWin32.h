@@ -55,6 +55,7 @@ public:
     // One frame while content loads after the first load: the interface frame, the time step
     // and the frame counter.
     void RunLoadingFrame();
+    void TraceLocalPlayer() const;
 
     const char* GetLoadingImageName() const;
 

@@ -14,6 +14,7 @@
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
+#include "game/actors/XActorTypes.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
 #include "menus/XMenuTypes.h"
@@ -65,6 +66,8 @@ public:
         RegisterMenuTypes();
         RegisterParticleTypes();
         RegisterItemTypes();
+        // The scene's party holds the local player.
+        RegisterActorTypes();
         m_resources.SetPathState(&m_paths);
         g_pMeshTable = &meshes;
         InstallTextureHandlers(m_resources);

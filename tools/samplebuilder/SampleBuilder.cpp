@@ -244,6 +244,8 @@ XObjectMgr* EmbeddedManager(XSceneObject& object, const std::string& key)
             return &scene->GetTemplates();
         if (key == "HudLights")
             return &scene->GetHudLights();
+        if (key == "Party")
+            return &scene->GetParty();
     }
     return nullptr;
 }

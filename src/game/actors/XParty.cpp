@@ -64,6 +64,18 @@ XParty::~XParty()
     DeleteTeams();
 }
 
+void XParty::Load(XFile& stream)
+{
+    m_loading = true;
+    try {
+        XObjectMgr::Load(stream);
+    } catch (...) {
+        m_loading = false;
+        throw;
+    }
+    m_loading = false;
+}
+
 // ---- membership ----------------------------------------------------------------------------
 
 void XParty::AddMember(XCombatant* combatant)
@@ -82,7 +94,8 @@ void XParty::AddPlayer(XHumanoid* player)
 {
     if (!player)
         return;
-    if (player->GetParentMgr() != this)
+    // A player read from the party's own record joins its children through that record's list.
+    if (player->GetParentMgr() != this && !m_loading)
         AddChild(player);
     m_players.AddUnique(player);
     AddMember(player);

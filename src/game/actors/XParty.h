@@ -36,6 +36,9 @@ public:
     void PostUpdate() override;
     void SetupPrimitives() override;
     bool ForEachObject(XObjectCallback callback, void* userData, uint32_t flags, int typeId) override;
+    // The party's record: the players among its objects join the lists as they load, and the
+    // party's children through the record's own list.
+    void Load(XFile& stream) override;
 
     // membership
     // Joins the members; a humanoid also the humanoids, a player also the players (once each).
@@ -115,5 +118,6 @@ private:
     TArray<XHumanoid*> m_aiSlice;
     int m_cursor = 0;
     bool m_levelOver = false;
+    bool m_loading = false;
     bool m_levelWon = false;
 };

@@ -1,6 +1,12 @@
 #include "ActorTestSupport.h"
 
+#include "camera/XCameraTypes.h"
 #include "camera/XCombatZone.h"
+#include "core/XFileBuffer.h"
+#include "game/actors/XActorTypes.h"
+#include "game/actors/XPlayerUser.h"
+#include "objects/XObjectModelTypes.h"
+#include "scene/XSceneTypes.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
@@ -240,6 +246,44 @@ TEST_F(PartyTest, RemovingACombatantTakesItOutOfEveryList)
     EXPECT_EQ(party.GetAiHumanoids().GetCount(), 0);
     EXPECT_EQ(party.FindTeam(1)->GetMemberCount(), 0);
     EXPECT_EQ(area.GetChildCount(), 1);
+}
+
+// The scene file's party record, read into the engine's party as the scene loads: the player it
+// holds joins the party's lists as it loads and is the party's child once, so the party deletes
+// it once.
+TEST_F(PartyTest, APlayerReadFromThePartysRecordIsItsChildOnce)
+{
+    RegisterObjectModelTypes();
+    RegisterSceneTypes();
+    RegisterCameraTypes();
+    RegisterActorTypes();
+    XFileBuffer written;
+    {
+        XObjectMgr record;
+        auto* player = new XPlayerUser(true);
+        player->SetName("Player");
+        player->SetPosition(Vec3{0.0f, -20.0f, 0.0f}, false);
+        record.AddChild(player);
+        record.Save(written);
+    }
+    std::vector<uint8_t> bytes(written.GetBuffer(), written.GetBuffer() + written.GetPosition());
+    XFileBuffer stream;
+    stream.OpenMemory(bytes.data(), bytes.size());
+    XFileObjectTyped::LoadFromStream(party, stream);
+
+    ASSERT_EQ(party.GetChildCount(), 1);
+    ASSERT_EQ(party.GetPlayers().GetCount(), 1);
+    XHumanoid* local = party.GetLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_STREQ(local->GetName(), "Player");
+    EXPECT_EQ(local->GetParentMgr(), &party);
+    EXPECT_EQ(party.GetChildren().GetHead()->value.Get(), local);
+    EXPECT_FLOAT_EQ(local->GetPosition().y, -20.0f);
+    // A player made outside any record still joins as the party's child.
+    auto* second = new XPlayerUser(true);
+    party.AddPlayer(second);
+    EXPECT_EQ(party.GetChildCount(), 2);
+    EXPECT_EQ(second->GetParentMgr(), &party);
 }
 
 }  // namespace

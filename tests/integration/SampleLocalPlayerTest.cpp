@@ -1,0 +1,79 @@
+// The sample scene's party brings the local player: the whole program, headless with fixed steps
+// and a seed, loads the scene's "Player" into the party, and the Dock's level start places it at
+// the area's start position, where it still stands after the frames have run. Two runs of one
+// seed agree in the frame-state hash, which holds the player.
+
+#include "integration/SampleRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Where {
+    std::string name;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+std::vector<Where> LocalPlayerLines(const SampleRun& run)
+{
+    std::vector<Where> found;
+    for (const std::string& line : run.Lines("local player ")) {
+        char name[64] = {};
+        Where at;
+        if (std::sscanf(line.c_str(), "%63s at %f %f %f", name, &at.x, &at.y, &at.z) == 4) {
+            at.name = name;
+            found.push_back(at);
+        } else {
+            ADD_FAILURE() << "unreadable line: " << line;
+        }
+    }
+    return found;
+}
+
+TEST(SampleLocalPlayer, ThePartysPlayerStandsAtTheDocksStartAfterTheFrames)
+{
+    SampleRun run(30, "0.0333333");
+    run.environment.Set("QDV_SEED", "7");
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+
+    const size_t entered = run.IndexOf("entered area Dock");
+    ASSERT_LT(entered, run.trace.size());
+    // One line when the area starts, one when the engine ends.
+    const std::vector<Where> lines = LocalPlayerLines(run);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_LT(entered + 1, run.trace.size());
+    EXPECT_EQ(run.trace[entered + 1].rfind("local player ", 0), 0u) << run.trace[entered + 1];
+    for (const Where& at : lines) {
+        EXPECT_EQ(at.name, "Player");
+        // The Dock's start position: (0, -20) on the quay; placed a quarter unit above the
+        // ground, and never below it.
+        EXPECT_NEAR(at.x, 0.0f, 0.05f);
+        EXPECT_NEAR(at.y, -20.0f, 0.05f);
+        EXPECT_GE(at.z, -0.05f);
+        EXPECT_LE(at.z, 0.3f);
+    }
+    EXPECT_NEAR(lines[0].z, 0.25f, 0.01f);
+}
+
+TEST(SampleLocalPlayer, TwoRunsWithThePlayerAgreeInEveryFrameHash)
+{
+    std::vector<std::string> states[2];
+    for (std::vector<std::string>& frames : states) {
+        SampleRun run(15, "0.0333333");
+        run.environment.Set("QDV_SEED", "99");
+        run.environment.Set("QDV_FRAME_HASH", "1");
+        run.Run();
+        ASSERT_EQ(run.exitCode, 0);
+        ASSERT_EQ(LocalPlayerLines(run).size(), 2u);
+        frames = run.Lines("frame ");
+    }
+    ASSERT_GE(states[0].size(), 15u);
+    EXPECT_EQ(states[0], states[1]);
+}
+
+}  // namespace
