@@ -20,6 +20,8 @@
 #include <bit>
 #include <cmath>
 
+#include <emmintrin.h>  // SSE2, part of every x86-64 processor
+
 namespace {
 
 constexpr float kTiny = 1.1754944e-38f;
@@ -34,14 +36,12 @@ bool IsDegenerate(const Vec3& v)
     return !(std::fabs(v.x) > 0.0001f || std::fabs(v.y) > 0.0001f || std::fabs(v.z) > 0.0001f);
 }
 
-// A channel as a byte; not a number counts as 0.
+// A channel as a byte; not a number counts as 0. Clamped before the rounding, so that the
+// loops over many particles take it without branches.
 uint32_t ToByte(float x)
 {
-    if (x >= 1.0f)
-        return 255;
-    if (!(x > 0.0f))
-        return 0;
-    return static_cast<uint32_t>(x * 255.0f + 0.5f);
+    const float y = x >= 1.0f ? 1.0f : (x > 0.0f ? x : 0.0f);
+    return static_cast<uint32_t>(static_cast<int32_t>(y * 255.0f + 0.5f));
 }
 
 Vec3 Hadamard(const Vec3& a, const Vec3& b)
@@ -88,6 +88,7 @@ int s_drawn[XParticleMgr::kMaxQuads];
 struct QuadScratch {
     static constexpr int kChunk = 128;
     uint32_t colour[kChunk];
+    float age[kChunk], life[kChunk], opacity[kChunk], blend[kChunk];
     float cs[kChunk], sn[kChunk], size[kChunk], stretch[kChunk];
     float cx[kChunk], cy[kChunk], cz[kChunk];
     float x0[kChunk], y0[kChunk], z0[kChunk];
@@ -130,11 +131,56 @@ void BillboardCorners(int n, float a, bool stretched, const Vec3& r, const Vec3&
                   q.z0, q.z1, q.z2, q.z3);
 }
 
-// The vertices of n quads of the scratch in the plain layout.
+// Two whole vertices and the start of a third as the plain layout holds them: the corners
+// with the colour in their fourth lane, each followed by its texture coordinates.
+void StorePlainQuad(XParticleVertex* out, __m128 p0, __m128 p1, __m128 p2, __m128 p3, __m128 uv0, __m128 uv1,
+                    __m128 uv2, __m128 uv3)
+{
+    static_assert(sizeof(XParticleVertex) == 6 * sizeof(float));
+    float* f = reinterpret_cast<float*>(out);
+    _mm_storeu_ps(f, p0);
+    _mm_storeu_ps(f + 4, _mm_movelh_ps(uv0, p1));
+    _mm_storeu_ps(f + 8, _mm_shuffle_ps(p1, uv1, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(f + 12, p2);
+    _mm_storeu_ps(f + 16, _mm_movelh_ps(uv2, p3));
+    _mm_storeu_ps(f + 20, _mm_shuffle_ps(p3, uv3, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+// Corner j of quads k..k+3 from the scratch's arrays, one vector a quad: x, y, z, colour.
+void CornerOfFour(const float* x, const float* y, const float* z, __m128 colour, int k, __m128& a, __m128& b,
+                  __m128& c, __m128& d)
+{
+    a = _mm_loadu_ps(x + k);
+    b = _mm_loadu_ps(y + k);
+    c = _mm_loadu_ps(z + k);
+    d = colour;
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+}
+
+// The vertices of n quads of the scratch in the plain layout: four quads at a time turned from
+// arrays into vertices in registers (the values are only moved, never computed) and written
+// in whole 16-byte stores.
 void WritePlainVertices(int n, const QuadScratch& q, const XParticleRect& r, XParticleVertex* __restrict out)
 {
     const float u0 = r.u0, u1 = r.u1, v0 = r.v0, v1 = r.v1;
-    for (int k = 0; k < n; ++k, out += 4) {
+    const __m128 uv0 = _mm_setr_ps(u0, v0, 0.0f, 0.0f);
+    const __m128 uv1 = _mm_setr_ps(u1, v0, 0.0f, 0.0f);
+    const __m128 uv2 = _mm_setr_ps(u0, v1, 0.0f, 0.0f);
+    const __m128 uv3 = _mm_setr_ps(u1, v1, 0.0f, 0.0f);
+    int k = 0;
+    for (; k + 4 <= n; k += 4, out += 16) {
+        const __m128 colour = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q.colour + k)));
+        __m128 a0, b0, c0, d0, a1, b1, c1, d1, a2, b2, c2, d2, a3, b3, c3, d3;
+        CornerOfFour(q.x0, q.y0, q.z0, colour, k, a0, b0, c0, d0);
+        CornerOfFour(q.x1, q.y1, q.z1, colour, k, a1, b1, c1, d1);
+        CornerOfFour(q.x2, q.y2, q.z2, colour, k, a2, b2, c2, d2);
+        CornerOfFour(q.x3, q.y3, q.z3, colour, k, a3, b3, c3, d3);
+        StorePlainQuad(out, a0, a1, a2, a3, uv0, uv1, uv2, uv3);
+        StorePlainQuad(out + 4, b0, b1, b2, b3, uv0, uv1, uv2, uv3);
+        StorePlainQuad(out + 8, c0, c1, c2, c3, uv0, uv1, uv2, uv3);
+        StorePlainQuad(out + 12, d0, d1, d2, d3, uv0, uv1, uv2, uv3);
+    }
+    for (; k < n; ++k, out += 4) {
         const uint32_t colour = q.colour[k];
         out[0] = {q.x0[k], q.y0[k], q.z0[k], colour, u0, v0};
         out[1] = {q.x1[k], q.y1[k], q.z1[k], colour, u1, v0};
@@ -201,6 +247,59 @@ struct ColourRule {
             alpha *= blendWeight;
         const uint32_t channels = blended ? ToByte(c.r) << 16 | ToByte(c.g) << 8 | ToByte(c.b) : rgb;
         return ToByte(alpha) << 24 | channels;
+    }
+
+    // Colour() for n particles from arrays, every branch a selection, so that the divisions of
+    // several particles run at once; the same figures bit for bit.
+    void Colours(int n, const float* __restrict age, const float* __restrict life, const float* __restrict opacity,
+                 const float* __restrict blend, uint32_t* __restrict out) const
+    {
+        if (endUse)
+            Colours<true>(n, age, life, opacity, blend, out);
+        else
+            Colours<false>(n, age, life, opacity, blend, out);
+    }
+
+    template <bool kEndColour>
+    void Colours(int n, const float* __restrict age, const float* __restrict life, const float* __restrict opacity,
+                 const float* __restrict blend, uint32_t* __restrict out) const
+    {
+        // the rule's fields as locals: the loop reads no member
+        const bool useFadeIn = fadeIn, useFadeOut = fadeOut, useTileBlend = tileBlend;
+        const float inTime = fadeInTime, outTime = fadeOutTime, endAt = endTime;
+        const uint32_t plain = rgb;
+        const XColorFloat from = colour, to = endColour;
+        const float inheritedFactor = inherited ? inheritedOpacity : 1.0f;
+        const bool fadeOutSpan = outTime < 1.0f;
+        const float fadeOutLength = 1.0f - outTime;
+        const bool endSpan = endAt < 1.0f;
+        const float endLength = 1.0f - endAt;
+        for (int k = 0; k < n; ++k) {
+            const float o = opacity[k];
+            const float weight = blend[k];
+            const bool endless = life[k] >= XParticle::kEndlessLife;
+            const float f = age[k] / life[k];
+            const float in = o * f / inTime;
+            const float fadingOut = o * (1.0f - (f - outTime) / fadeOutLength);
+            const float faded = fadeOutSpan ? fadingOut : 0.0f;
+            const bool fadingIn = useFadeIn & (f < inTime);
+            const bool fadedOut = useFadeOut & (f > outTime);
+            float alpha = fadingIn ? in : (fadedOut ? faded : o);
+            alpha = endless ? o : alpha;
+            alpha = alpha * inheritedFactor;  // a factor of 1 changes no bit
+            alpha = alpha * (useTileBlend ? weight : 1.0f);
+            uint32_t channels = plain;
+            if constexpr (kEndColour) {
+                const float along = (f - endAt) / endLength;
+                const float t = endSpan ? along : 1.0f;
+                const float r = from.r + (to.r - from.r) * t;
+                const float g = from.g + (to.g - from.g) * t;
+                const float b = from.b + (to.b - from.b) * t;
+                const uint32_t mixed = ToByte(r) << 16 | ToByte(g) << 8 | ToByte(b);
+                channels = !endless & (f > endAt) ? mixed : plain;
+            }
+            out[k] = ToByte(alpha) << 24 | channels;
+        }
     }
 
     XColorFloat colour;
@@ -403,9 +502,10 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
                 XParticleRecord& p = m_particles[i];
                 if (blendShared)
                     p.tileBlend = w;
-                float alpha = 0.0f;
-                p.colour = rule.Colour(slots.age[i], slots.life[i], p.opacity, p.tileBlend, false, alpha);
-                q.colour[k] = p.colour;
+                q.age[k] = slots.age[i];
+                q.life[k] = slots.life[i];
+                q.opacity[k] = p.opacity;
+                q.blend[k] = p.tileBlend;
                 const float spinAngle = slots.spinAngle[i];
                 if (!p.spinDrawn || std::bit_cast<uint32_t>(p.drawnSpin) != std::bit_cast<uint32_t>(spinAngle)) {
                     p.spinDrawn = true;
@@ -421,6 +521,9 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
                 q.cy[k] = slots.py[i];
                 q.cz[k] = slots.pz[i];
             }
+            rule.Colours(n, q.age, q.life, q.opacity, q.blend, q.colour);
+            for (int k = 0; k < n; ++k)
+                m_particles[s_drawn[first + k]].colour = q.colour[k];
             BillboardCorners(n, a, vf > 0.0f, right, up, forward, forwardRight, forwardDotRight, forwardUp,
                              forwardDotUp, s);
             if (normalLayout)
