@@ -489,24 +489,56 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
         // The slots drawn, then in chunks that stay in the first-level cache: their colours,
         // the spin's cosine and sine, size and centre of each quad, one array each, the corners
         // from them on whole vectors, and the vertices.
+        // Without branches: every slot is written and the count moves on for the living.
         int quads = 0;
-        for (int i = 0; i < m_slotCount && quads < XParticleMgr::kMaxQuads; ++i)
-            if (slots.IsLiving(i))
-                s_drawn[quads++] = i;
+        {
+            const uint8_t* __restrict born = slots.born;
+            const uint8_t* __restrict active = slots.active;
+            const float* __restrict age = slots.age;
+            const float* __restrict life = slots.life;
+            const int slotCount = m_slotCount;
+            // sixteen slots at a time while sixteen more quads fit: one bit a living slot
+            int i = 0;
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 16 <= slotCount && quads + 16 <= XParticleMgr::kMaxQuads; i += 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(born + i));
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(active + i));
+                const int unborn = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, zero), _mm_cmpeq_epi8(a, zero)));
+                int young = 0;
+                for (int j = 0; j < 16; j += 4)
+                    young |= _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(age + i + j), _mm_loadu_ps(life + i + j))) << j;
+                for (unsigned living = static_cast<unsigned>(young & ~unborn) & 0xFFFFu; living; living &= living - 1)
+                    s_drawn[quads++] = i + std::countr_zero(living);
+            }
+            for (; i < slotCount && quads < XParticleMgr::kMaxQuads; ++i) {
+                s_drawn[quads] = i;
+                quads += (born[i] != 0) & (active[i] != 0) & (age[i] < life[i]);
+            }
+        }
         QuadScratch& q = s_quad;
         const XParticleRect& r = shared;
+        // the slot arrays as locals, so that the scratch's stores are not taken to move them
+        const float* __restrict age = slots.age;
+        const float* __restrict life = slots.life;
+        const float* __restrict size = slots.size;
+        const float* __restrict spin = slots.spinAngle;
+        const float* __restrict px = slots.px;
+        const float* __restrict py = slots.py;
+        const float* __restrict pz = slots.pz;
+        const float* __restrict vx = slots.vx;
+        const float* __restrict vy = slots.vy;
+        const float* __restrict vz = slots.vz;
+        XParticleRecord* __restrict records = m_particles;
         for (int first = 0; first < quads; first += QuadScratch::kChunk) {
             const int n = std::min(QuadScratch::kChunk, quads - first);
+            const int* __restrict drawn = s_drawn + first;
             for (int k = 0; k < n; ++k) {
-                const int i = s_drawn[first + k];
-                XParticleRecord& p = m_particles[i];
+                XParticleRecord& p = records[drawn[k]];
                 if (blendShared)
                     p.tileBlend = w;
-                q.age[k] = slots.age[i];
-                q.life[k] = slots.life[i];
                 q.opacity[k] = p.opacity;
                 q.blend[k] = p.tileBlend;
-                const float spinAngle = slots.spinAngle[i];
+                const float spinAngle = spin[drawn[k]];
                 if (!p.spinDrawn || std::bit_cast<uint32_t>(p.drawnSpin) != std::bit_cast<uint32_t>(spinAngle)) {
                     p.spinDrawn = true;
                     p.drawnSpin = spinAngle;
@@ -515,15 +547,24 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
                 }
                 q.cs[k] = p.spinCos;
                 q.sn[k] = p.spinSin;
-                q.size[k] = slots.size[i];
-                q.stretch[k] = vf > 0.0f ? Vec3(slots.vx[i], slots.vy[i], slots.vz[i]).Length() * vf : 1.0f;
-                q.cx[k] = slots.px[i];
-                q.cy[k] = slots.py[i];
-                q.cz[k] = slots.pz[i];
             }
+            for (int k = 0; k < n; ++k) {
+                const int i = drawn[k];
+                q.age[k] = age[i];
+                q.life[k] = life[i];
+                q.size[k] = size[i];
+                q.cx[k] = px[i];
+                q.cy[k] = py[i];
+                q.cz[k] = pz[i];
+            }
+            if (vf > 0.0f)
+                for (int k = 0; k < n; ++k) {
+                    const int i = drawn[k];
+                    q.stretch[k] = Vec3(vx[i], vy[i], vz[i]).Length() * vf;
+                }
             rule.Colours(n, q.age, q.life, q.opacity, q.blend, q.colour);
             for (int k = 0; k < n; ++k)
-                m_particles[s_drawn[first + k]].colour = q.colour[k];
+                records[drawn[k]].colour = q.colour[k];
             BillboardCorners(n, a, vf > 0.0f, right, up, forward, forwardRight, forwardDotRight, forwardUp,
                              forwardDotUp, s);
             if (normalLayout)
