@@ -119,15 +119,18 @@ void BillboardAxis(int n, float a, bool stretched, float r, float fr, float f, f
     }
 }
 
+// The corners into the scratch from sizes and centres given as arrays: the scratch's own or,
+// for a run of consecutive slots, the slot arrays themselves.
 void BillboardCorners(int n, float a, bool stretched, const Vec3& r, const Vec3& u, const Vec3& f, const Vec3& fr,
-                      float fdr, const Vec3& fu, float fdu, const Vec3& scale)
+                      float fdr, const Vec3& fu, float fdu, const Vec3& scale, const float* size, const float* cx,
+                      const float* cy, const float* cz)
 {
     QuadScratch& q = s_quad;
-    BillboardAxis(n, a, stretched, r.x, fr.x, f.x, fdr, u.x, fu.x, fdu, scale.x, q.cs, q.sn, q.size, q.stretch, q.cx,
+    BillboardAxis(n, a, stretched, r.x, fr.x, f.x, fdr, u.x, fu.x, fdu, scale.x, q.cs, q.sn, size, q.stretch, cx,
                   q.x0, q.x1, q.x2, q.x3);
-    BillboardAxis(n, a, stretched, r.y, fr.y, f.y, fdr, u.y, fu.y, fdu, scale.y, q.cs, q.sn, q.size, q.stretch, q.cy,
+    BillboardAxis(n, a, stretched, r.y, fr.y, f.y, fdr, u.y, fu.y, fdu, scale.y, q.cs, q.sn, size, q.stretch, cy,
                   q.y0, q.y1, q.y2, q.y3);
-    BillboardAxis(n, a, stretched, r.z, fr.z, f.z, fdr, u.z, fu.z, fdu, scale.z, q.cs, q.sn, q.size, q.stretch, q.cz,
+    BillboardAxis(n, a, stretched, r.z, fr.z, f.z, fdr, u.z, fu.z, fdu, scale.z, q.cs, q.sn, size, q.stretch, cz,
                   q.z0, q.z1, q.z2, q.z3);
 }
 
@@ -548,25 +551,42 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
                 q.cs[k] = p.spinCos;
                 q.sn[k] = p.spinSin;
             }
-            for (int k = 0; k < n; ++k) {
-                const int i = drawn[k];
-                q.age[k] = age[i];
-                q.life[k] = life[i];
-                q.size[k] = size[i];
-                q.cx[k] = px[i];
-                q.cy[k] = py[i];
-                q.cz[k] = pz[i];
+            // A run of consecutive slots (the indices rise, so first and last tell) is read
+            // where it lies; otherwise its fields are gathered into the scratch.
+            const bool run = drawn[n - 1] - drawn[0] == n - 1;
+            const float* ages = age + drawn[0];
+            const float* lives = life + drawn[0];
+            const float* sizes = size + drawn[0];
+            const float* cx = px + drawn[0];
+            const float* cy = py + drawn[0];
+            const float* cz = pz + drawn[0];
+            if (!run) {
+                for (int k = 0; k < n; ++k) {
+                    const int i = drawn[k];
+                    q.age[k] = age[i];
+                    q.life[k] = life[i];
+                    q.size[k] = size[i];
+                    q.cx[k] = px[i];
+                    q.cy[k] = py[i];
+                    q.cz[k] = pz[i];
+                }
+                ages = q.age;
+                lives = q.life;
+                sizes = q.size;
+                cx = q.cx;
+                cy = q.cy;
+                cz = q.cz;
             }
             if (vf > 0.0f)
                 for (int k = 0; k < n; ++k) {
                     const int i = drawn[k];
                     q.stretch[k] = Vec3(vx[i], vy[i], vz[i]).Length() * vf;
                 }
-            rule.Colours(n, q.age, q.life, q.opacity, q.blend, q.colour);
+            rule.Colours(n, ages, lives, q.opacity, q.blend, q.colour);
             for (int k = 0; k < n; ++k)
                 records[drawn[k]].colour = q.colour[k];
             BillboardCorners(n, a, vf > 0.0f, right, up, forward, forwardRight, forwardDotRight, forwardUp,
-                             forwardDotUp, s);
+                             forwardDotUp, s, sizes, cx, cy, cz);
             if (normalLayout)
                 WriteNormalVertices(n, q, r, forward, withNormal + 4 * first);
             else
