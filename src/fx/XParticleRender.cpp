@@ -20,6 +20,8 @@
 #include <bit>
 #include <cmath>
 
+#include <emmintrin.h>  // SSE2, part of every x86-64 processor
+
 namespace {
 
 constexpr float kTiny = 1.1754944e-38f;
@@ -34,14 +36,12 @@ bool IsDegenerate(const Vec3& v)
     return !(std::fabs(v.x) > 0.0001f || std::fabs(v.y) > 0.0001f || std::fabs(v.z) > 0.0001f);
 }
 
-// A channel as a byte; not a number counts as 0.
+// A channel as a byte; not a number counts as 0. Clamped before the rounding, so that the
+// loops over many particles take it without branches.
 uint32_t ToByte(float x)
 {
-    if (x >= 1.0f)
-        return 255;
-    if (!(x > 0.0f))
-        return 0;
-    return static_cast<uint32_t>(x * 255.0f + 0.5f);
+    const float y = x >= 1.0f ? 1.0f : (x > 0.0f ? x : 0.0f);
+    return static_cast<uint32_t>(static_cast<int32_t>(y * 255.0f + 0.5f));
 }
 
 Vec3 Hadamard(const Vec3& a, const Vec3& b)
@@ -88,6 +88,7 @@ int s_drawn[XParticleMgr::kMaxQuads];
 struct QuadScratch {
     static constexpr int kChunk = 128;
     uint32_t colour[kChunk];
+    float age[kChunk], life[kChunk], opacity[kChunk], blend[kChunk];
     float cs[kChunk], sn[kChunk], size[kChunk], stretch[kChunk];
     float cx[kChunk], cy[kChunk], cz[kChunk];
     float x0[kChunk], y0[kChunk], z0[kChunk];
@@ -118,23 +119,71 @@ void BillboardAxis(int n, float a, bool stretched, float r, float fr, float f, f
     }
 }
 
+// The corners into the scratch from sizes and centres given as arrays: the scratch's own or,
+// for a run of consecutive slots, the slot arrays themselves.
 void BillboardCorners(int n, float a, bool stretched, const Vec3& r, const Vec3& u, const Vec3& f, const Vec3& fr,
-                      float fdr, const Vec3& fu, float fdu, const Vec3& scale)
+                      float fdr, const Vec3& fu, float fdu, const Vec3& scale, const float* size, const float* cx,
+                      const float* cy, const float* cz)
 {
     QuadScratch& q = s_quad;
-    BillboardAxis(n, a, stretched, r.x, fr.x, f.x, fdr, u.x, fu.x, fdu, scale.x, q.cs, q.sn, q.size, q.stretch, q.cx,
+    BillboardAxis(n, a, stretched, r.x, fr.x, f.x, fdr, u.x, fu.x, fdu, scale.x, q.cs, q.sn, size, q.stretch, cx,
                   q.x0, q.x1, q.x2, q.x3);
-    BillboardAxis(n, a, stretched, r.y, fr.y, f.y, fdr, u.y, fu.y, fdu, scale.y, q.cs, q.sn, q.size, q.stretch, q.cy,
+    BillboardAxis(n, a, stretched, r.y, fr.y, f.y, fdr, u.y, fu.y, fdu, scale.y, q.cs, q.sn, size, q.stretch, cy,
                   q.y0, q.y1, q.y2, q.y3);
-    BillboardAxis(n, a, stretched, r.z, fr.z, f.z, fdr, u.z, fu.z, fdu, scale.z, q.cs, q.sn, q.size, q.stretch, q.cz,
+    BillboardAxis(n, a, stretched, r.z, fr.z, f.z, fdr, u.z, fu.z, fdu, scale.z, q.cs, q.sn, size, q.stretch, cz,
                   q.z0, q.z1, q.z2, q.z3);
 }
 
-// The vertices of n quads of the scratch in the plain layout.
+// Two whole vertices and the start of a third as the plain layout holds them: the corners
+// with the colour in their fourth lane, each followed by its texture coordinates.
+void StorePlainQuad(XParticleVertex* out, __m128 p0, __m128 p1, __m128 p2, __m128 p3, __m128 uv0, __m128 uv1,
+                    __m128 uv2, __m128 uv3)
+{
+    static_assert(sizeof(XParticleVertex) == 6 * sizeof(float));
+    float* f = reinterpret_cast<float*>(out);
+    _mm_storeu_ps(f, p0);
+    _mm_storeu_ps(f + 4, _mm_movelh_ps(uv0, p1));
+    _mm_storeu_ps(f + 8, _mm_shuffle_ps(p1, uv1, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(f + 12, p2);
+    _mm_storeu_ps(f + 16, _mm_movelh_ps(uv2, p3));
+    _mm_storeu_ps(f + 20, _mm_shuffle_ps(p3, uv3, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+// Corner j of quads k..k+3 from the scratch's arrays, one vector a quad: x, y, z, colour.
+void CornerOfFour(const float* x, const float* y, const float* z, __m128 colour, int k, __m128& a, __m128& b,
+                  __m128& c, __m128& d)
+{
+    a = _mm_loadu_ps(x + k);
+    b = _mm_loadu_ps(y + k);
+    c = _mm_loadu_ps(z + k);
+    d = colour;
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+}
+
+// The vertices of n quads of the scratch in the plain layout: four quads at a time turned from
+// arrays into vertices in registers (the values are only moved, never computed) and written
+// in whole 16-byte stores.
 void WritePlainVertices(int n, const QuadScratch& q, const XParticleRect& r, XParticleVertex* __restrict out)
 {
     const float u0 = r.u0, u1 = r.u1, v0 = r.v0, v1 = r.v1;
-    for (int k = 0; k < n; ++k, out += 4) {
+    const __m128 uv0 = _mm_setr_ps(u0, v0, 0.0f, 0.0f);
+    const __m128 uv1 = _mm_setr_ps(u1, v0, 0.0f, 0.0f);
+    const __m128 uv2 = _mm_setr_ps(u0, v1, 0.0f, 0.0f);
+    const __m128 uv3 = _mm_setr_ps(u1, v1, 0.0f, 0.0f);
+    int k = 0;
+    for (; k + 4 <= n; k += 4, out += 16) {
+        const __m128 colour = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q.colour + k)));
+        __m128 a0, b0, c0, d0, a1, b1, c1, d1, a2, b2, c2, d2, a3, b3, c3, d3;
+        CornerOfFour(q.x0, q.y0, q.z0, colour, k, a0, b0, c0, d0);
+        CornerOfFour(q.x1, q.y1, q.z1, colour, k, a1, b1, c1, d1);
+        CornerOfFour(q.x2, q.y2, q.z2, colour, k, a2, b2, c2, d2);
+        CornerOfFour(q.x3, q.y3, q.z3, colour, k, a3, b3, c3, d3);
+        StorePlainQuad(out, a0, a1, a2, a3, uv0, uv1, uv2, uv3);
+        StorePlainQuad(out + 4, b0, b1, b2, b3, uv0, uv1, uv2, uv3);
+        StorePlainQuad(out + 8, c0, c1, c2, c3, uv0, uv1, uv2, uv3);
+        StorePlainQuad(out + 12, d0, d1, d2, d3, uv0, uv1, uv2, uv3);
+    }
+    for (; k < n; ++k, out += 4) {
         const uint32_t colour = q.colour[k];
         out[0] = {q.x0[k], q.y0[k], q.z0[k], colour, u0, v0};
         out[1] = {q.x1[k], q.y1[k], q.z1[k], colour, u1, v0};
@@ -201,6 +250,59 @@ struct ColourRule {
             alpha *= blendWeight;
         const uint32_t channels = blended ? ToByte(c.r) << 16 | ToByte(c.g) << 8 | ToByte(c.b) : rgb;
         return ToByte(alpha) << 24 | channels;
+    }
+
+    // Colour() for n particles from arrays, every branch a selection, so that the divisions of
+    // several particles run at once; the same figures bit for bit.
+    void Colours(int n, const float* __restrict age, const float* __restrict life, const float* __restrict opacity,
+                 const float* __restrict blend, uint32_t* __restrict out) const
+    {
+        if (endUse)
+            Colours<true>(n, age, life, opacity, blend, out);
+        else
+            Colours<false>(n, age, life, opacity, blend, out);
+    }
+
+    template <bool kEndColour>
+    void Colours(int n, const float* __restrict age, const float* __restrict life, const float* __restrict opacity,
+                 const float* __restrict blend, uint32_t* __restrict out) const
+    {
+        // the rule's fields as locals: the loop reads no member
+        const bool useFadeIn = fadeIn, useFadeOut = fadeOut, useTileBlend = tileBlend;
+        const float inTime = fadeInTime, outTime = fadeOutTime, endAt = endTime;
+        const uint32_t plain = rgb;
+        const XColorFloat from = colour, to = endColour;
+        const float inheritedFactor = inherited ? inheritedOpacity : 1.0f;
+        const bool fadeOutSpan = outTime < 1.0f;
+        const float fadeOutLength = 1.0f - outTime;
+        const bool endSpan = endAt < 1.0f;
+        const float endLength = 1.0f - endAt;
+        for (int k = 0; k < n; ++k) {
+            const float o = opacity[k];
+            const float weight = blend[k];
+            const bool endless = life[k] >= XParticle::kEndlessLife;
+            const float f = age[k] / life[k];
+            const float in = o * f / inTime;
+            const float fadingOut = o * (1.0f - (f - outTime) / fadeOutLength);
+            const float faded = fadeOutSpan ? fadingOut : 0.0f;
+            const bool fadingIn = useFadeIn & (f < inTime);
+            const bool fadedOut = useFadeOut & (f > outTime);
+            float alpha = fadingIn ? in : (fadedOut ? faded : o);
+            alpha = endless ? o : alpha;
+            alpha = alpha * inheritedFactor;  // a factor of 1 changes no bit
+            alpha = alpha * (useTileBlend ? weight : 1.0f);
+            uint32_t channels = plain;
+            if constexpr (kEndColour) {
+                const float along = (f - endAt) / endLength;
+                const float t = endSpan ? along : 1.0f;
+                const float r = from.r + (to.r - from.r) * t;
+                const float g = from.g + (to.g - from.g) * t;
+                const float b = from.b + (to.b - from.b) * t;
+                const uint32_t mixed = ToByte(r) << 16 | ToByte(g) << 8 | ToByte(b);
+                channels = !endless & (f > endAt) ? mixed : plain;
+            }
+            out[k] = ToByte(alpha) << 24 | channels;
+        }
     }
 
     XColorFloat colour;
@@ -390,23 +492,56 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
         // The slots drawn, then in chunks that stay in the first-level cache: their colours,
         // the spin's cosine and sine, size and centre of each quad, one array each, the corners
         // from them on whole vectors, and the vertices.
+        // Without branches: every slot is written and the count moves on for the living.
         int quads = 0;
-        for (int i = 0; i < m_slotCount && quads < XParticleMgr::kMaxQuads; ++i)
-            if (slots.IsLiving(i))
-                s_drawn[quads++] = i;
+        {
+            const uint8_t* __restrict born = slots.born;
+            const uint8_t* __restrict active = slots.active;
+            const float* __restrict age = slots.age;
+            const float* __restrict life = slots.life;
+            const int slotCount = m_slotCount;
+            // sixteen slots at a time while sixteen more quads fit: one bit a living slot
+            int i = 0;
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 16 <= slotCount && quads + 16 <= XParticleMgr::kMaxQuads; i += 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(born + i));
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(active + i));
+                const int unborn = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, zero), _mm_cmpeq_epi8(a, zero)));
+                int young = 0;
+                for (int j = 0; j < 16; j += 4)
+                    young |= _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(age + i + j), _mm_loadu_ps(life + i + j))) << j;
+                for (unsigned living = static_cast<unsigned>(young & ~unborn) & 0xFFFFu; living; living &= living - 1)
+                    s_drawn[quads++] = i + std::countr_zero(living);
+            }
+            for (; i < slotCount && quads < XParticleMgr::kMaxQuads; ++i) {
+                s_drawn[quads] = i;
+                quads += (born[i] != 0) & (active[i] != 0) & (age[i] < life[i]);
+            }
+        }
         QuadScratch& q = s_quad;
         const XParticleRect& r = shared;
+        // the slot arrays as locals, so that the scratch's stores are not taken to move them
+        const float* __restrict age = slots.age;
+        const float* __restrict life = slots.life;
+        const float* __restrict size = slots.size;
+        const float* __restrict spin = slots.spinAngle;
+        const float* __restrict px = slots.px;
+        const float* __restrict py = slots.py;
+        const float* __restrict pz = slots.pz;
+        const float* __restrict vx = slots.vx;
+        const float* __restrict vy = slots.vy;
+        const float* __restrict vz = slots.vz;
+        XParticleRecord* __restrict records = m_particles;
         for (int first = 0; first < quads; first += QuadScratch::kChunk) {
             const int n = std::min(QuadScratch::kChunk, quads - first);
+            const int* __restrict drawn = s_drawn + first;
             for (int k = 0; k < n; ++k) {
-                const int i = s_drawn[first + k];
-                XParticleRecord& p = m_particles[i];
+                XParticleRecord& p = records[drawn[k]];
                 if (blendShared)
                     p.tileBlend = w;
-                float alpha = 0.0f;
-                p.colour = rule.Colour(slots.age[i], slots.life[i], p.opacity, p.tileBlend, false, alpha);
-                q.colour[k] = p.colour;
-                const float spinAngle = slots.spinAngle[i];
+                q.opacity[k] = p.opacity;
+                q.blend[k] = p.tileBlend;
+                const float spinAngle = spin[drawn[k]];
                 if (!p.spinDrawn || std::bit_cast<uint32_t>(p.drawnSpin) != std::bit_cast<uint32_t>(spinAngle)) {
                     p.spinDrawn = true;
                     p.drawnSpin = spinAngle;
@@ -415,14 +550,43 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
                 }
                 q.cs[k] = p.spinCos;
                 q.sn[k] = p.spinSin;
-                q.size[k] = slots.size[i];
-                q.stretch[k] = vf > 0.0f ? Vec3(slots.vx[i], slots.vy[i], slots.vz[i]).Length() * vf : 1.0f;
-                q.cx[k] = slots.px[i];
-                q.cy[k] = slots.py[i];
-                q.cz[k] = slots.pz[i];
             }
+            // A run of consecutive slots (the indices rise, so first and last tell) is read
+            // where it lies; otherwise its fields are gathered into the scratch.
+            const bool run = drawn[n - 1] - drawn[0] == n - 1;
+            const float* ages = age + drawn[0];
+            const float* lives = life + drawn[0];
+            const float* sizes = size + drawn[0];
+            const float* cx = px + drawn[0];
+            const float* cy = py + drawn[0];
+            const float* cz = pz + drawn[0];
+            if (!run) {
+                for (int k = 0; k < n; ++k) {
+                    const int i = drawn[k];
+                    q.age[k] = age[i];
+                    q.life[k] = life[i];
+                    q.size[k] = size[i];
+                    q.cx[k] = px[i];
+                    q.cy[k] = py[i];
+                    q.cz[k] = pz[i];
+                }
+                ages = q.age;
+                lives = q.life;
+                sizes = q.size;
+                cx = q.cx;
+                cy = q.cy;
+                cz = q.cz;
+            }
+            if (vf > 0.0f)
+                for (int k = 0; k < n; ++k) {
+                    const int i = drawn[k];
+                    q.stretch[k] = Vec3(vx[i], vy[i], vz[i]).Length() * vf;
+                }
+            rule.Colours(n, ages, lives, q.opacity, q.blend, q.colour);
+            for (int k = 0; k < n; ++k)
+                records[drawn[k]].colour = q.colour[k];
             BillboardCorners(n, a, vf > 0.0f, right, up, forward, forwardRight, forwardDotRight, forwardUp,
-                             forwardDotUp, s);
+                             forwardDotUp, s, sizes, cx, cy, cz);
             if (normalLayout)
                 WriteNormalVertices(n, q, r, forward, withNormal + 4 * first);
             else

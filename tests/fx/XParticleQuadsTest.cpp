@@ -1,9 +1,12 @@
 // The quads an emitter writes: the corners of each orientation mode for a fixed camera, the
-// 2048-quad limit, colours with fades and the tile rectangles.
+// 2048-quad limit, colours with fades and the tile rectangles, and the billboards of many
+// particles written four and sixteen at a time exactly as one particle alone.
 #include "FxTestSupport.h"
 
 #include "support/MathExpect.h"
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -133,4 +136,76 @@ TEST_F(ParticleQuads, TileRectangles)
     ASSERT_NE(scaled, nullptr);
     scaled->GetSlots().age[0] = 0.6f;  // floor(0.6 x 4) = tile 2: column 0, row 1
     EXPECT_EQ(scaled->GetParticleTileRect(0, false), (XParticleRect{0.0f, 0.5f, 0.5f, 1.0f}));
+}
+
+// Billboards of many particles are written in groups of four quads and their slots found
+// sixteen at a time: with dead slots between, a count no multiple of four, fades, the end
+// colour, velocity stretch and spin, every quad must hold the bytes the same particle gets
+// when it is drawn alone, and the colour its rule gives.
+TEST_F(ParticleQuads, ManyBillboardsMatchEachDrawnAlone)
+{
+    const ParticleSetup setup = [](XParticle& d) {
+        d.fadeIn = true;
+        d.fadeInTime = 0.2f;
+        d.fadeOut = true;
+        d.fadeOutTime = 0.6f;
+        d.colorEndUse = true;
+        d.colorEndTime = 0.4f;
+        d.color = XColorFloat(1.0f, 0.5f, 0.25f, 1.0f);
+        d.colorEnd = XColorFloat(0.0f, 1.0f, 0.5f, 1.0f);
+        d.aspectRatio = 1.5f;
+        d.aspectVelocityFactor = 0.25f;
+    };
+    constexpr int kCount = 45;
+    // with dead slots between the living (gathered) and with one run of living slots
+    for (const int gap : {7, 0}) {
+        SCOPED_TRACE(gap);
+        const std::string name = "Many" + std::to_string(gap);
+        Define(name, [=](XParticle& d) {
+            d.spawnCount = kCount;
+            setup(d);
+        });
+        XParticleEmitter* many = Spawn(name.c_str());
+        XParticleEmitter* alone = Make(("Alone" + std::to_string(gap)).c_str(), setup, 1);
+        ASSERT_NE(many, nullptr);
+        ASSERT_NE(alone, nullptr);
+        const auto state = [gap](int i) {
+            XParticleSnapshot p;
+            p.born = p.active = gap == 0 || i % gap != 3;
+            p.life = i % 11 == 5 ? 9999.0f : 1.2f + 0.1f * static_cast<float>(i % 4);
+            p.age = 0.023f * static_cast<float>(i);
+            p.size = 0.5f + 0.03f * static_cast<float>(i);
+            p.opacity = 0.2f + 0.017f * static_cast<float>(i);
+            p.position = Vec3(static_cast<float>(i), 0.5f * static_cast<float>(i), -0.25f * static_cast<float>(i));
+            p.velocity = Vec3(0.0f, 0.1f * static_cast<float>(i), 1.0f);
+            p.spinAngle = 0.1f * static_cast<float>(i);
+            return p;
+        };
+        for (int i = 0; i < kCount; ++i)
+            many->SetParticle(i, state(i));
+        const int written = many->WriteQuads(&camera);
+        const XParticleVertex* vertices = XParticleMgr::Instance().GetVertices();
+        const std::vector<XParticleVertex> quads(vertices, vertices + 4 * written);
+        std::vector<uint32_t> colours;
+        for (int i = 0; i < kCount; ++i)
+            if (many->GetSlots().IsLiving(i))
+                colours.push_back(many->ComputeParticleColor(i, false));
+        ASSERT_EQ(written, static_cast<int>(colours.size()));
+        ASSERT_NE(written % 4, 0);  // the last group of four is a short one
+
+        int quad = 0;
+        for (int i = 0; i < kCount; ++i) {
+            const XParticleSnapshot p = state(i);
+            if (!p.IsLiving())
+                continue;
+            alone->SetParticle(0, p);
+            ASSERT_EQ(alone->WriteQuads(&camera), 1);
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(std::memcmp(&quads[4 * quad + k], &vertices[k], sizeof(XParticleVertex)), 0)
+                    << "slot " << i << " vertex " << k;
+                EXPECT_EQ(quads[4 * quad + k].colour, colours[quad]) << "slot " << i;
+            }
+            ++quad;
+        }
+    }
 }
