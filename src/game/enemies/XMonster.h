@@ -232,6 +232,8 @@ public:
     XTimer& ReplanTimer() { return m_replanTimer; }
     XTimer& PathTimer() { return m_pathTimer; }
     XCombatZone* GetOwnZone() const;
+    // The team whose members the monster hunts (the spawn takes the players' team).
+    void SetOpposingTeam(XTeam* team) { m_opposingTeam = team; }
 
     // cover
     Vec3 ChooseCoverPoint(const XWaypointStatics* statics, const Vec3& threat, const Vec3& avoid, bool fullRange);

@@ -224,7 +224,7 @@ Vec3 XMonster::ChooseMarkedCoverPoint(XCollidable* collidable, const Vec3& threa
 Vec3 XMonster::ChooseCoverBehind(XCollidable* collidable, const Vec3& threat, const XWaypointStatics* statics,
                                  bool fullRange)
 {
-    m_coverExposure = m_coverStance == STANCE_CROUCH ? EXPOSE_OVER : 0;
+    m_coverExposure = m_coverStance == STANCE_CROUCH ? uint32_t(EXPOSE_OVER) : 0u;
     const Vec3 c = collidable->GetPosition();
     Vec3 d(c.x - threat.x, c.y - threat.y, 0.0f);
     if (d.x * d.x + d.y * d.y <= 0.0f)
@@ -293,7 +293,7 @@ Vec3 XMonster::ChooseCoverBehind(XCollidable* collidable, const Vec3& threat, co
 Vec3 XMonster::ChooseCoverAtEdge(XCollidable* collidable, const Vec3& threat, const Vec3& avoid,
                                  const XWaypointStatics* statics, bool fullRange)
 {
-    m_coverExposure = m_coverStance == STANCE_CROUCH ? EXPOSE_OVER : 0;
+    m_coverExposure = m_coverStance == STANCE_CROUCH ? uint32_t(EXPOSE_OVER) : 0u;
     const Vec3 c = collidable->GetPosition();
     const Vec3 cFlat(c.x, c.y, 0.0f);
     const float s = m_shoulderLength;

@@ -367,7 +367,7 @@ int XMonster::PickWanderWaypoint(int current)
         const TArray<uint16_t>& links = group->GetWaypoint(waypoint).connections;
         for (int i = 0; i < links.GetCount(); ++i) {
             const int link = links[i];
-            if (link >= count || seen.Find(link) >= 0)
+            if (link >= count || seen.Find(link))
                 continue;
             if (waypoint != current &&
                 !IsAheadOf(group->GetWaypointPosition(link), group->GetWaypointPosition(waypoint)))
