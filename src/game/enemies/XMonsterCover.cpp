@@ -254,8 +254,11 @@ Vec3 XMonster::ChooseCoverBehind(XCollidable* collidable, const Vec3& threat, co
         }
         if (best == FLT_MAX)
             return Vec3{};
-        const float ratio = std::clamp(bestAxis.Length() / best, -1.0f, 1.0f);
-        const float lateral = s - std::tan(std::asin(ratio)) * h;
+        // tan(asin(x)) as x / sqrt(1 - x^2): a line leaving square through a face has no
+        // lateral room at all (the float asin(1) lies past pi/2, where tan turns negative).
+        const float ratio = std::clamp(bestAxis.Length() / best, 0.0f, 1.0f);
+        const float cosine = std::sqrt(std::max(0.0f, 1.0f - ratio * ratio));
+        const float lateral = cosine > 0.0f ? s - ratio / cosine * h : -FLT_MAX;
         p = c + d * (best + h);
         if (lateral > 0.0f) {
             Vec3 side(d.y, -d.x, 0.0f);
