@@ -354,6 +354,17 @@ TEST_F(MonsterWorld, ShotsWhilePlayHasEndedHurtNothing)
     g_pParty = saved;
 }
 
+TEST_F(MonsterWorld, AHitRecordsTheOpponentThatDealtIt)
+{
+    player.Reset();
+    TestShot shot;
+    shot.shooter = XObjectHandle::Of(&player);
+    shot.damage = 5.0f;
+    ASSERT_TRUE(monster.TakeDamage(&shot, nullptr, 5.0f));
+    EXPECT_EQ(monster.GetLastAttacker(), &player);
+    EXPECT_LT(monster.GetHealth(), monster.GetMaxHealth());
+}
+
 // ---- cover -----------------------------------------------------------------------------------
 
 TEST(MonsterCoverTest, ExposureRaysAreCutAtTwentyUnitsUnlessFullRange)
@@ -488,6 +499,44 @@ TEST_F(MonsterWorld, ACoverWithoutAWayOutEndsTheSnapAtOnce)
     EXPECT_FLOAT_EQ(monster.GetSnapGoal(), 0.2f);
     monster.ResetToState(STATE_IDLE);
     g_pScene = saved;
+}
+
+TEST_F(MonsterWorld, RunAndShootInterruptsACloseFightWithTheChanceOfASeventhOfTheAggressiveness)
+{
+    struct Case {
+        const char* aggressiveness;
+        double low, high;
+    } const cases[] = {{"0", 0.0, 0.0}, {"0.7", 0.08, 0.12}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(monster.SetTraitText("Monster.Aggressiveness", c.aggressiveness));
+        FastRandom::s_state = 0x1234567u;
+        player.SetTransform(At(Vec3(0.0f, -10.0f, 0.0f)), false);
+        monster.ResetToState(STATE_SEARCH);
+        monster.ForgetTargets();
+        monster.Remember(SightingOf(player, 0.0f));
+        Update();
+        ASSERT_EQ(monster.GetCurrentState(), STATE_BUNKER_COMBAT);
+        // Ten seconds of fighting, then a fresh sighting every turn and a move still running.
+        monster.CombatTimer().Start();
+        fixture.Advance(10.5f);
+        const int turns = 3000;
+        int runs = 0;
+        for (int i = 0; i < turns; ++i) {
+            monster.Remember(SightingOf(player, 0.0f));
+            monster.StateTimer().Start();
+            Update();
+            if (monster.GetCurrentState() == STATE_RUN_AND_SHOOT) {
+                ++runs;
+                monster.PopStateThrough(STATE_RUN_AND_SHOOT);
+                monster.CombatTimer().StartWithOffset(-10.5f);
+            }
+            ASSERT_EQ(monster.GetCurrentState(), STATE_BUNKER_COMBAT) << i;
+        }
+        const double share = double(runs) / turns;
+        EXPECT_GE(share, c.low) << c.aggressiveness;
+        EXPECT_LE(share, c.high) << c.aggressiveness;
+        monster.ResetToState(STATE_IDLE);
+    }
 }
 
 TEST_F(MonsterWorld, AfterAllOpponentsDieTheStackHoldsTheTauntAlone)
