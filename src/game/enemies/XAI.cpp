@@ -60,14 +60,16 @@ XPlacedObject* RootOf(XSceneObject* object)
     return placed ? placed->GetRootParent() : nullptr;
 }
 
-float HorizontalDistanceSq(const Vec3& a, const Vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 } // namespace
+
+float XAI::WrapTwoPi(float angle)
+{
+    constexpr float kTwoPi = 6.2831855f;
+    angle = std::fmod(angle, kTwoPi);
+    if (angle < 0.0f)
+        angle += kTwoPi;
+    return angle >= kTwoPi ? angle - kTwoPi : angle;
+}
 
 bool XAI::IsHumanoidObject(XSceneObject* object)
 {

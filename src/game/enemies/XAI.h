@@ -54,6 +54,15 @@ public:
     // the order they had, so every run sorts alike.
     template <class T>
     static void SortByDistance(TArray<T*>& objects, const Vec3& point);
+    // Squared distance in X and Y only.
+    static float HorizontalDistanceSq(const Vec3& a, const Vec3& b)
+    {
+        const float dx = a.x - b.x;
+        const float dy = a.y - b.y;
+        return dx * dx + dy * dy;
+    }
+    // An angle in radians brought into [0, 2 pi).
+    static float WrapTwoPi(float angle);
     // Whether 'a' lies strictly nearer to 'point' than 'b' (squared, horizontal).
     static bool IsNearer(const XSceneObject* a, const XSceneObject* b, const Vec3& point);
 

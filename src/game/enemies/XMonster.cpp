@@ -30,14 +30,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-float WrapTwoPi(float angle)
-{
-    angle = std::fmod(angle, kTwoPi);
-    if (angle < 0.0f)
-        angle += kTwoPi;
-    return angle >= kTwoPi ? angle - kTwoPi : angle;
-}
-
 float Approach(float value, float goal, float step)
 {
     if (value < goal)
@@ -150,7 +142,7 @@ void XMonster::Turn(float angle)
 
 void XMonster::SetHeading(float heading)
 {
-    m_heading = WrapTwoPi(heading);
+    m_heading = XAI::WrapTwoPi(heading);
 }
 
 void XMonster::UpdateFacing()
@@ -158,7 +150,7 @@ void XMonster::UpdateFacing()
     XHumanoid::UpdateFacing();
     if (m_bodyTurnTime <= 0.0f)
         return;
-    const float goal = WrapTwoPi(std::atan2(m_faceDirection.x, -m_faceDirection.y));
+    const float goal = XAI::WrapTwoPi(std::atan2(m_faceDirection.x, -m_faceDirection.y));
     float difference = goal - m_heading;
     if (difference > kPi)
         difference -= kTwoPi;
@@ -182,7 +174,7 @@ float XMonster::UpdateShuffleTurn(float angle, float speed, float step)
     }
     if (m_shuffleTurn) {
         if (std::fabs(angle) > m_shuffleRestoreAngle)
-            m_shuffleHeading = WrapTwoPi(m_shuffleHeading + m_shuffleRestoreAngle * 0.5f * step);
+            m_shuffleHeading = XAI::WrapTwoPi(m_shuffleHeading + m_shuffleRestoreAngle * 0.5f * step);
         else
             m_shuffleTurn = false;
     }
@@ -733,13 +725,6 @@ void XMonster::AddFrameState(XFrameHasher& hasher) const
 bool XMonster::NearlyEqual(const Vec3& a, const Vec3& b, float tolerance)
 {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
-}
-
-float XMonster::HorizontalDistanceSq(const Vec3& a, const Vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
 }
 
 bool XMonster::SightClear(const Vec3& from, const Vec3& to, XPlacedObject* target, XPlacedObject* ignored,

@@ -14,6 +14,7 @@
 // The operations are virtual where the AI's kinds (spawned families) may change them.
 
 #include "game/actors/XHumanoid.h"
+#include "game/enemies/XAI.h"
 #include "objects/XObjectHandle.h"
 
 class XCollidable;
@@ -314,7 +315,11 @@ protected:
     bool SegmentClearForCover(const Vec3& from, const Vec3& threat, bool fullRange);
     void ResolveOpposingTeam();
     static bool NearlyEqual(const Vec3& a, const Vec3& b, float tolerance);
-    static float HorizontalDistanceSq(const Vec3& a, const Vec3& b);
+    // Every component of the velocity within the tolerance.
+    static bool IsStill(const Vec3& v, float tolerance = 0.0001f) { return NearlyEqual(v, Vec3{}, tolerance); }
+    // The game clock sightings are stamped with.
+    static float Now() { return XTimer().GetTime(); }
+    static float HorizontalDistanceSq(const Vec3& a, const Vec3& b) { return XAI::HorizontalDistanceSq(a, b); }
 
     // traits, in file order
     XTraitFloat m_moveSpeed;

@@ -22,25 +22,12 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-float WrapTwoPi(float angle)
-{
-    angle = std::fmod(angle, kTwoPi);
-    if (angle < 0.0f)
-        angle += kTwoPi;
-    return angle >= kTwoPi ? angle - kTwoPi : angle;
-}
-
 float WrapPi(float angle)
 {
     angle = std::fmod(angle + kPi, kTwoPi);
     if (angle < 0.0f)
         angle += kTwoPi;
     return angle - kPi;
-}
-
-bool IsStill(const Vec3& v, float tolerance)
-{
-    return std::fabs(v.x) <= tolerance && std::fabs(v.y) <= tolerance && std::fabs(v.z) <= tolerance;
 }
 
 XSceneGraph* Graph()
@@ -76,7 +63,7 @@ void XMonster::SetFaceDirection(const Vec3& direction, float time)
     m_faceDirection = direction;
     m_bodyTurnTime = time;
     if (time == 0.0f && (direction.x != 0.0f || direction.y != 0.0f))
-        m_heading = WrapTwoPi(std::atan2(direction.x, -direction.y));
+        m_heading = XAI::WrapTwoPi(std::atan2(direction.x, -direction.y));
 }
 
 void XMonster::FaceToward(Vec3& face, const Vec3& point)
@@ -85,7 +72,7 @@ void XMonster::FaceToward(Vec3& face, const Vec3& point)
         const Vec3 position = GetPosition();
         face = Vec3(point.x - position.x, point.y - position.y, 0.0f).Normalized();
         if (face.x != 0.0f || face.y != 0.0f)
-            m_heading = WrapTwoPi(std::atan2(face.x, -face.y));
+            m_heading = XAI::WrapTwoPi(std::atan2(face.x, -face.y));
     }
     SetFacing(face, TurnTime(GetForwardVector(), face, 1.0f));
 }

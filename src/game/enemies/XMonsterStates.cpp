@@ -46,24 +46,14 @@ QDV_EVENT_TABLE(XMonster, XHumanoid,
 
 namespace {
 
-float Now()
-{
-    return XTimer().GetTime();
-}
-
 bool IsFresh(const MonsterSighting* sighting, float seconds)
 {
-    return sighting && Now() - sighting->time < seconds;
+    return sighting && XTimer().GetTime() - sighting->time < seconds;
 }
 
 int PoppedState(const XSceneEvent& event)
 {
     return static_cast<int>(reinterpret_cast<intptr_t>(event.argument));
-}
-
-bool IsStill(const Vec3& v)
-{
-    return std::fabs(v.x) <= 0.0001f && std::fabs(v.y) <= 0.0001f && std::fabs(v.z) <= 0.0001f;
 }
 
 // Whether the horizontal direction from 'from' to 'point' lies within the forward cone (dot

@@ -22,11 +22,6 @@
 
 namespace {
 
-float Now()
-{
-    return XTimer().GetTime();
-}
-
 float HorizontalLength(const Vec3& a, const Vec3& b)
 {
     const float dx = a.x - b.x;
@@ -156,8 +151,7 @@ void XMonster::FindTargets()
     if (const MonsterSighting* newest = GetNewestSighting()) {
         XHumanoid* target = newest->Resolve();
         const Vec3 position = GetPosition();
-        const Vec3& v = newest->velocity;
-        const bool still = std::fabs(v.x) <= 0.0001f && std::fabs(v.y) <= 0.0001f && std::fabs(v.z) <= 0.0001f;
+        const bool still = IsStill(newest->velocity);
         if (target && HorizontalDistanceSq(position, newest->point) < 64.0f &&
             target->GetPosition().z - position.z > GetHeight() && still)
             RaiseEventOnSelf(MESSAGE_MOVE, nullptr, false, nullptr, 0.0f);
