@@ -1,6 +1,6 @@
 // The AI turns of 32 monsters in one frame: each searches for its opponent (the candidates
 // sorted by distance, the vision ellipse, the sight rays) and updates its search state, in a
-// fixture zone where a wall hides the player 60 units ahead. The baseline makes the same sight
+// fixture zone where a wall hides the player 60 units ahead, inside the vision ellipse. The baseline makes the same sight
 // queries directly against the same scene. The goal is within 1.5 times the baseline.
 
 #include "camera/XCombatZone.h"
@@ -43,14 +43,14 @@ struct World {
         graph = new FlatWorldSceneGraph;
         scene.SetSceneGraph(graph);
         g_pScene = &scene;
-        graph->AddWall(-100.0f, -30.0f, 100.0f, -30.0f);
-        XPlacement placement(Vec3{});
+        graph->AddWall(-100.0f, 70.0f, 100.0f, 70.0f);
+        XPlacement placement(Vec3(0.0f, 50.0f, 0.0f));
         placement.scale = Vec3(100.0f, 100.0f, 20.0f);
         placement.UpdateMatrix();
         zone.XPlacedObject::ResetToPlacement(placement);
         monsters.LinkZone(&zone);
         players.AddMember(&player);
-        player.SetTransform(At(Vec3(0.0f, -60.0f, 0.0f)), false);
+        player.SetTransform(At(Vec3(0.0f, 40.0f, 0.0f)), false);
         for (int i = 0; i < kMonsters; ++i) {
             auto monster = std::make_unique<TurnMonster>();
             monsters.AddMember(monster.get());
@@ -58,7 +58,7 @@ struct World {
             monster->Reset();
             monster->ResetForSpawn();
             monster->SetOpposingTeam(&players);
-            monster->SetTransform(At(Vec3(float(i % 8) * 3.0f - 12.0f, float(i / 8) * 3.0f, 0.0f)), false);
+            monster->SetTransform(At(Vec3(float(i % 8) * 3.0f - 12.0f, 100.0f + float(i / 8) * 3.0f, 0.0f)), false);
             monster->HeadTurnStep();
             monster->ResetToState(STATE_SEARCH);
             list.push_back(std::move(monster));

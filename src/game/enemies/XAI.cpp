@@ -89,14 +89,6 @@ bool XAI::IsNearer(const XSceneObject* a, const XSceneObject* b, const Vec3& poi
     return HorizontalDistanceSq(a->GetPosition(), point) < HorizontalDistanceSq(b->GetPosition(), point);
 }
 
-void XAI::SortObjects(XSceneObject** objects, int count, const Vec3& point)
-{
-    // A strict ordering with the reference point in the comparator: a sort never runs outside
-    // the array, and two sorts may run one inside the other.
-    std::stable_sort(objects, objects + count,
-                     [&point](const XSceneObject* a, const XSceneObject* b) { return IsNearer(a, b, point); });
-}
-
 bool XAI::IsWithinIncline(const Vec3& point, const Vec3& from, float maxDegrees)
 {
     const float length = (point - from).Length();

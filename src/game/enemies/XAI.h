@@ -74,8 +74,6 @@ public:
     static bool IsReachableBySlope(Vec3& point, const Vec3& from, const XActorObject* actor);
 
 private:
-    static void SortObjects(XSceneObject** objects, int count, const Vec3& point);
-
     XCombatZone* m_currentZone = nullptr;   // not owned
     float m_distanceLimitSq = kDistanceLimitSq;
 };
@@ -84,13 +82,12 @@ template <class T>
 void XAI::SortByDistance(TArray<T*>& objects, const Vec3& point)
 {
     static_assert(std::is_base_of_v<XSceneObject, T>, "sorts scene objects");
-    if (objects.GetCount() < 2)
-        return;
-    TArray<XSceneObject*> sorted;
-    sorted.Reserve(objects.GetCount());
-    for (int i = 0; i < objects.GetCount(); ++i)
-        sorted.Add(objects[i]);
-    SortObjects(&sorted[0], sorted.GetCount(), point);
-    for (int i = 0; i < objects.GetCount(); ++i)
-        objects[i] = static_cast<T*>(sorted[i]);
+    // An insertion sort: stable, in place, and the candidate lists are a team's few members.
+    for (int i = 1; i < objects.GetCount(); ++i) {
+        T* moving = objects[i];
+        int j = i;
+        for (; j > 0 && IsNearer(moving, objects[j - 1], point); --j)
+            objects[j] = objects[j - 1];
+        objects[j] = moving;
+    }
 }

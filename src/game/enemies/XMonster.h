@@ -348,6 +348,7 @@ protected:
     bool m_hologramConfirmed = false;
     bool m_fireRequest = false;
     XObjectHandle m_lastAttacker;
+    TArray<XHumanoid*> m_candidates;   // the target search's scratch list
     struct PendingPoint {
         int32_t serial = 0;
         Vec3 point;

@@ -63,7 +63,19 @@ bool XMonster::CanPerceive(XHumanoid* candidate, const Vec3& eye, const Vec3& ne
     }
     if (!IsInsideVision(position, nearFocus, farFocus))
         return false;
-    return HasLineOfSight(candidate, &point, m_aiLevel.Get() == AI_LEVEL_4, allowFeet);
+    // The combatant's sight test, from the eye the search already holds.
+    const Vec3 targetPoint = candidate->GetTargetPoint();
+    const Vec3 bone = candidate->GetTargetBonePosition();
+    const bool eyeFirst = m_aiLevel.Get() == AI_LEVEL_4;
+    const Vec3 ends[3] = {eyeFirst ? targetPoint : bone, eyeFirst ? bone : targetPoint, position};
+    const int count = allowFeet ? 3 : 2;
+    for (int i = 0; i < count; ++i) {
+        if (SightClear(eye, ends[i], candidate, this, kSightMask)) {
+            point = ends[i];
+            return true;
+        }
+    }
+    return false;
 }
 
 bool XMonster::CanBeShotBy(XHumanoid* other)
@@ -115,7 +127,9 @@ void XMonster::FindTargets()
     Vec3 farFocus;
     GetVisionFoci(eye, nearFocus, farFocus);
 
-    TArray<XHumanoid*> candidates;
+    // Kept between turns so that a turn allocates nothing.
+    TArray<XHumanoid*>& candidates = m_candidates;
+    candidates.Clear();
     opponents->GetHumanoids(candidates);
     XAI::SortByDistance(candidates, GetPosition());
 
