@@ -96,6 +96,8 @@ void XMonster::Activate()
     // scene attaches meshes in.
     XHumanoid::Activate();
     XGunSimple::EquipCombatant(*this);
+    // The heading rebuilds the matrix every frame: it starts as placed.
+    m_heading = XPlacedObject::GetHeading();
 }
 
 bool XMonster::WantsStateUpdates() const
@@ -340,6 +342,8 @@ void XMonster::Update()
     if (position.z < -10.0f) {
         Mat4 placement;
         placement.MakeTranslation(Vec3(position.x, position.y, 0.1f));
+        placement.SetRotationZ(m_heading);
+        placement.SetRow(3, Vec3(position.x, position.y, 0.1f));
         PlaceAtPoint(placement);
     }
     if (m_lookAroundActive)

@@ -365,6 +365,19 @@ TEST_F(MonsterWorld, AHitRecordsTheOpponentThatDealtIt)
     EXPECT_LT(monster.GetHealth(), monster.GetMaxHealth());
 }
 
+TEST_F(MonsterWorld, AMonsterFallenOutOfTheWorldIsPutBackFacingAsItWas)
+{
+    monster.SetHeading(1.5f);
+    monster.SetTransform(At(Vec3(4.0f, 6.0f, -12.0f)), false);
+    monster.Update();
+    const Vec3 p = monster.GetPosition();
+    EXPECT_FLOAT_EQ(p.x, 4.0f);
+    EXPECT_FLOAT_EQ(p.y, 6.0f);
+    EXPECT_GT(p.z, 0.0f);
+    EXPECT_LT(p.z, 1.0f);
+    EXPECT_NEAR(monster.XPlacedObject::GetHeading(), 1.5f, 1e-4f);
+}
+
 // ---- cover -----------------------------------------------------------------------------------
 
 TEST(MonsterCoverTest, ExposureRaysAreCutAtTwentyUnitsUnlessFullRange)
