@@ -168,6 +168,34 @@ TEST_F(MonsterWorld, TheVisionEllipseReachesFromItsRearEdgeToTwiceTheDistanceAhe
         EXPECT_EQ(monster.IsInsideVision(c.point, nearFocus, farFocus), c.inside) << c.point.x << "," << c.point.y;
 }
 
+TEST_F(MonsterWorld, BeyondTheCloseRadiusSightDecidesAndTheLevelChoosesTheFirstRay)
+{
+    XSceneWin32 scene;
+    XSceneWin32* saved = std::exchange(g_pScene, &scene);
+    auto* graph = new FlatWorldSceneGraph;
+    scene.SetSceneGraph(graph);
+    player.SetTransform(At(Vec3(0.0f, -60.0f, 0.0f)), false);
+    Vec3 nearFocus, farFocus;
+    const Vec3 eye = monster.GetTargetPoint();
+    monster.GetVisionFoci(eye, nearFocus, farFocus);
+    const Vec3 bone = player.GetTargetBonePosition();
+    const Vec3 head = player.GetTargetPoint();
+    Vec3 point;
+    ASSERT_TRUE(monster.CanPerceive(&player, eye, nearFocus, farFocus, point, true));
+    EXPECT_EQ(point, bone);   // below "Level 4" the body is tried first
+    ASSERT_TRUE(monster.SetTraitText("Monster.AI Level", "Level 4"));
+    ASSERT_TRUE(monster.CanPerceive(&player, eye, nearFocus, farFocus, point, true));
+    EXPECT_EQ(point, head);
+    // A low wall cuts the line to the head (at the eye's height) but not to the body.
+    graph->AddWall(-5.0f, -30.0f, 5.0f, -30.0f, XCollidable::SHAPE_BOX, -1000.0f, eye.z + 0.1f);
+    ASSERT_TRUE(monster.CanPerceive(&player, eye, nearFocus, farFocus, point, true));
+    EXPECT_EQ(point, bone);
+    // A dead candidate is never perceived.
+    player.SetState(STATE_DEATH, true);
+    EXPECT_FALSE(monster.CanPerceive(&player, eye, nearFocus, farFocus, point, true));
+    g_pScene = saved;
+}
+
 TEST_F(MonsterWorld, TheMemoryKeepsOneSightingATargetNewestLastAndDropsTheOldestWhenFull)
 {
     std::vector<std::unique_ptr<XHumanoid>> others;
