@@ -5,6 +5,9 @@
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "game/actors/XHumanoid.h"
+#include "game/actors/XPlayerUser.h"
+#include "game/flow/XAwardMgr.h"
+#include "game/flow/XProfileData.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "game/items/XHologram.h"
 #include "game/items/XHologramMgr.h"
@@ -172,6 +175,15 @@ void XEngineActorHost::DeployHologram(XPlacedObjectMesh& preview, int index)
     XHologramMgr* holograms = GetHologramMgr();
     if (auto* hologram = XCast<XHologram>(&preview); hologram && holograms)
         holograms->Deploy(hologram, index);
+}
+
+void XEngineActorHost::AddAwardProgress(int award, int amount)
+{
+    if (!g_pEngine || !XPlayerUser::Local())
+        return;
+    XProfileData* profile = g_pEngine->GetMenuHost().GetProfile();
+    if (XAward* entry = profile ? profile->GetAwards().FindAward(award) : nullptr)
+        entry->AddProgress(amount, false);
 }
 
 // Waits for the network manager's send to every peer.

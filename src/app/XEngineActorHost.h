@@ -46,6 +46,7 @@ public:
     void PlaySoundCue(int bank, int cue) override;
     XPlacedObjectMesh* CreateHologramPreview(XHumanoid& owner, int index) override;
     void DeployHologram(XPlacedObjectMesh& preview, int index) override;
+    void AddAwardProgress(int award, int amount) override;
     bool SendToPeers(NetworkMessage& message, bool reliable) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "camera/XCameraMgr.h"
 #include "camera/XTrigger.h"
 #include "core/XGlobalManagers.h"
+#include "game/enemies/XAI.h"
 #include "fx/XParticleMgr.h"
 #include "fx/XPostProcessMgr.h"
 #include "game/actors/XAmmunitionMgr.h"
@@ -395,10 +396,19 @@ void XEngineSceneHost::ResetPartyLists()
 
 void XEngineSceneHost::RefreshPartyForArea()
 {
-    // Not yet here: the party's cameras, the AI manager's area set-up and the network host's
-    // leader state come with their subsystems; the party builds its lists and teams now.
+    // Not yet here: the party's cameras and the network host's leader state come with their
+    // subsystems. The AI manager prepares the area's combat zones before the party builds its
+    // teams on them.
+    if (g_pAI)
+        g_pAI->SetupArea();
     if (g_pParty && g_pScene)
         g_pParty->Populate(g_pScene->GetCurrentArea());
+}
+
+void XEngineSceneHost::ForgetCombatZone()
+{
+    if (g_pAI)
+        g_pAI->ClearCurrentCombatZone();
 }
 
 void XEngineSceneHost::PlaceLeader(const Mat4& placement)
@@ -486,9 +496,6 @@ void XEngineSceneHost::RemoveHolograms()
 
 // What waits for its subsystem: nothing is done, or "nothing there" answered.
 
-
-// the AI manager
-void XEngineSceneHost::ForgetCombatZone() {}
 
 // the game manager
 float XEngineSceneHost::GetParTimeFactor(int) const { return 0.0f; }

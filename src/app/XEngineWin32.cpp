@@ -1,6 +1,7 @@
 #include "app/XEngineWin32.h"
 
 #include "game/actors/XActorTypes.h"
+#include "game/enemies/XMonster.h"
 
 #include "anim/XAnimTypes.h"
 #include "anim/XAnimWorld.h"
@@ -107,6 +108,7 @@ XEngineWin32::XEngineWin32()
     RegisterRenderTypes();
     RegisterSceneTypes();
     RegisterActorTypes();
+    RegisterEnemyTypes();
     RegisterAudioTypes();
     RegisterInputTypes();
     RegisterCoreScriptFunctions();

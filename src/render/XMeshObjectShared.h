@@ -93,6 +93,8 @@ public:
     bool IsCollidable() const { return m_collidable; }
     // "Collidable.Shape" and "Collidable.Placement": the model's own collision shape.
     int GetCollidableShape() const { return m_collidableShape.Get(); }
+    // How the AI crouches behind the mesh: by its height, always standing or always crouching.
+    AI_STANCE GetAIStance() const { return m_aiStance.Get(); }
     const XPlacement& GetCollidablePlacement() const { return m_collidablePlacement.Get(); }
     bool AllowsDecals() const { return m_allowDecals; }
     bool KeepsPhysicsStreams() const { return m_keepPhysicsStreams; }

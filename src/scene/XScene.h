@@ -150,6 +150,8 @@ public:
     // "Trigger.Hysteresis.Dist": the squared distance an object moves before the trigger that
     // last reported it tests it again.
     float GetTriggerHysteresis() const { return m_triggerHysteresis.Get(); }
+    // Degrees: the steepest climb walkers take (actors may set their own).
+    int GetMaxInclineAngle() const { return m_maxInclineAngle.Get(); }
     const TArray<XSceneObject*>& GetCombatants() const { return m_combatants; }
     const TArray<XSceneObject*>& GetOccluders() const { return m_occluders; }
     // True when a visible occluder of the list hides the sphere from the camera its planes

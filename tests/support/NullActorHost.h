@@ -45,6 +45,7 @@ struct NullActorHost : XActorHost {
     std::vector<int> hologramPreviewRequests;
     std::vector<std::pair<XPlacedObjectMesh*, int>> hologramsDeployed;
     std::vector<std::pair<std::vector<uint8_t>, bool>> sentMessages;   // bytes, reliable
+    std::vector<std::pair<int, int>> awardProgress;   // award, amount
 
     NullActorHost() : m_previous(g_pActorHost) { g_pActorHost = this; }
     ~NullActorHost() override { g_pActorHost = m_previous; }
@@ -87,6 +88,7 @@ struct NullActorHost : XActorHost {
         return hologramPreview;
     }
     void DeployHologram(XPlacedObjectMesh& preview, int index) override { hologramsDeployed.emplace_back(&preview, index); }
+    void AddAwardProgress(int award, int amount) override { awardProgress.emplace_back(award, amount); }
     bool SendToPeers(NetworkMessage& message, bool reliable) override
     {
         uint8_t buffer[kMaxMessageSize];

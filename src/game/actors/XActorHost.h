@@ -76,6 +76,9 @@ public:
     virtual XPlacedObjectMesh* CreateHologramPreview(XHumanoid& owner, int index) = 0;
     virtual void DeployHologram(XPlacedObjectMesh& preview, int index) = 0;
 
+    // the local player's awards: 'amount' units of progress toward award 'award'
+    virtual void AddAwardProgress(int award, int amount) = 0;
+
     // the network manager: the message to every peer; false when nothing was sent
     virtual bool SendToPeers(NetworkMessage& message, bool reliable) = 0;
 };

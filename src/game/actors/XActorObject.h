@@ -169,6 +169,8 @@ public:
 
     XDistributedObject& GetDistributed() { return m_distributed; }
     float GetExperienceOnDeath() const { return m_experienceOnDeath; }
+    // Degrees; negative when the scene's limit holds.
+    int GetMaxInclineOverride() const { return m_maxInclineOverride.Get(); }
     float GetDisappearAfterDeathTime() const { return m_disappearTime; }
     // The controller's size from the traits or the collidable's bounds: radius, height and
     // vertical offset; false when no size results.

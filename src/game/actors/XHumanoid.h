@@ -148,8 +148,9 @@ public:
     void AnimDrop();
     void AnimRaise();
     void SwitchHands();
-    void FinishDrop();
-    void FinishRaise();
+    // The ends of a drop and a raise; the AI continues toward its target stance.
+    virtual void FinishDrop();
+    virtual void FinishRaise();
     bool IsActionLocked() const { return m_actionLock; }
     bool IsLeftHand() const { return m_leftHand; }
 

@@ -91,6 +91,8 @@ public:
     // The AI humanoids taken this frame: floor(n x dt / 0.1), within 1 and n; 0 for no candidate.
     static int SliceCount(int candidates, float frameStep);
     void BuildAiSlice(float frameStep);
+    // The AI turns start again from the first engaged humanoid (a new current zone).
+    void RestartAiTurns() { m_cursor = 0; }
 
     // The humanoid of that name (case counts), players first; null when none.
     XHumanoid* FindHumanoid(const char* name) const;
