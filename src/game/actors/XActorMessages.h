@@ -1,0 +1,24 @@
+#pragma once
+// Sending a game message from the actors: one of the type is taken from the message pool,
+// filled, sent to every peer through the actor host and given back. Nothing is sent without a
+// host or when the pool has none. Game thread only.
+
+#include "core/XGlobalManagers.h"
+#include "game/actors/XActorHost.h"
+#include "net/XMessageManager.h"
+
+template <class Message, class Fill>
+bool SendPooledToPeers(int type, bool reliable, Fill fill)
+{
+    if (!g_pActorHost)
+        return false;
+    XMessageManager& pool = g_pMessageMgr ? *g_pMessageMgr : XMessageManager::GetInstance();
+    auto* message = pool.Acquire<Message>(type);
+    if (!message)
+        return false;
+    fill(*message);
+    message->SetFlags(reliable ? kMessageFlagReliable : 0);
+    const bool sent = g_pActorHost->SendToPeers(*message, reliable);
+    pool.ReleaseMessage(message);
+    return sent;
+}
