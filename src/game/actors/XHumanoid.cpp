@@ -742,3 +742,12 @@ int XHumanoid::ChooseAreaRespawnPoint()
         points[i] = positions->GetEntry(i).position;
     return ChooseRespawnPoint(points, count);
 }
+
+void XHumanoid::ApplyNetJump(int reJumpCount)
+{
+    StopAllAnimations();
+    // The owner counts its jump before it sends; this jump counts it here once more.
+    m_reJumpCount = reJumpCount > 0 ? reJumpCount - 1 : 0;
+    m_wingsOpen = true;
+    RaiseEventOnSelf(MESSAGE_HUMANOID_JUMP, nullptr, false, nullptr, 0.0f);
+}

@@ -148,6 +148,9 @@ public:
     void AnimDrop();
     void AnimRaise();
     void SwitchHands();
+    // A peer's jump: animations stop, the owner's re-jump count is taken, the wings open and
+    // the jump runs.
+    void ApplyNetJump(int reJumpCount);
     void FinishDrop();
     void FinishRaise();
     bool IsActionLocked() const { return m_actionLock; }

@@ -6,6 +6,7 @@
 #include "core/XGlobalManagers.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XAmmunition.h"
+#include "game/actors/XItemUpgrades.h"
 #include "game/actors/XParty.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemLevels.h"
@@ -43,20 +44,6 @@ constexpr int kFirstChainCue = 29;
 constexpr int kLastChainCue = 34;
 constexpr int kCountdownCue = 50;
 constexpr int kFinalCountdownCue = 51;
-
-XActorHost* Host() { return g_pActorHost; }
-
-const XItemUpgrade* SkillUpgrade(int kind, int level)
-{
-    return g_pInventory && level > 0 ? g_pInventory->GetSkillLevel(SKILL_TYPE(kind), level) : nullptr;
-}
-
-const XItemUpgrade* PowerupUpgrade(int kind, int level)
-{
-    return g_pInventory && level > 0 ? g_pInventory->GetPowerupLevel(POWERUP_TYPE(kind), level) : nullptr;
-}
-
-float Upgraded(const XItemUpgrade* upgrade, float value) { return upgrade ? upgrade->ApplyTo(value) : value; }
 
 // The value of one layer of bark skin; 0 or less counts as no bark skin.
 float BarkSkinValue()

@@ -6,6 +6,7 @@
 #include "core/XGlobalManagers.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XAmmunition.h"
+#include "game/actors/XItemUpgrades.h"
 #include "game/actors/XNonCombatant.h"
 #include "game/actors/XParty.h"
 #include "game/items/XInventory.h"
@@ -31,8 +32,6 @@ constexpr float kLongStreak = 30.0f;
 constexpr float kComboWarningLead = 0.8f;
 constexpr int kRegenerationRegion = 9;
 constexpr int kSkillLevels = XHumanoid::kSkillTypes;
-
-XActorHost* Host() { return g_pActorHost; }
 
 // Thousandths of a value, cut toward zero; no conversion to an integer, so any value is safe.
 double Thousandths(double value) { return std::trunc(value * 1000.0); }
@@ -93,10 +92,8 @@ void XPlayerUser::AddScore(int category, int points, bool hudEvent)
         Host()->PostHudEvent(kHudEventCustom, points);
         PostMultiplierHudEvent();
     }
-    const int level = GetPowerupLevel(POWERUP_TYPE_SCORE_MULTIPLIER);
-    if (const XItemUpgrade* upgrade = g_pInventory && level > 0
-                                          ? g_pInventory->GetPowerupLevel(POWERUP_TYPE_SCORE_MULTIPLIER, level)
-                                          : nullptr)
+    if (const XItemUpgrade* upgrade =
+            PowerupUpgrade(POWERUP_TYPE_SCORE_MULTIPLIER, GetPowerupLevel(POWERUP_TYPE_SCORE_MULTIPLIER)))
         points = upgrade->ApplyTo(points);
     m_stats.AddPoints(points, category, true);
 }

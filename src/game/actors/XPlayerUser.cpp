@@ -44,6 +44,7 @@ XPlayerUser::XPlayerUser(bool copy)
 {
     SetTraitDefaults();
     m_stats.Clear();
+    GetDistributed().SetPlayer(&m_netActions);
     if (g_pControlMgr)
         m_controllerState = g_pControlMgr->GetControllerState(0);
     // The first player made becomes the party's first player; whoever creates it owns it until
@@ -54,6 +55,7 @@ XPlayerUser::XPlayerUser(bool copy)
 
 XPlayerUser::~XPlayerUser()
 {
+    GetDistributed().SetPlayer(nullptr);
     // The camera manager owns the player camera: the player only withdraws from it.
     if (m_camera && m_camera->GetPlayer() == this)
         m_camera->SetPlayer(nullptr);

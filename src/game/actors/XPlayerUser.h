@@ -16,6 +16,7 @@
 #include "core/XTimer.h"
 #include "game/actors/XHologramEmitter.h"
 #include "game/actors/XHumanoid.h"
+#include "game/actors/XHumanoidNetActions.h"
 #include "game/actors/XPlayerStats.h"
 #include "game/actors/XProgressOwner.h"
 #include "input/XControllerRumble.h"
@@ -469,6 +470,7 @@ private:
     void ResetLifeTracking();
     void SendPlayerEvent(int type);
     bool OnTrackDestructibleEvent(XSceneEvent& event);
+    XHumanoidNetActions m_netActions{*this};
     int m_grantedHologram = 0;
     bool m_replay = false;
     int m_comboCount = 0;
