@@ -1,5 +1,7 @@
 #include "app/XEngineGameFlowHost.h"
 
+#include "game/actors/XPlayerUser.h"
+
 #include "app/XEngine.h"
 #include "audio/XGameSound.h"
 #include "camera/XCamera.h"
@@ -177,4 +179,16 @@ void XEngineGameFlowHost::RemovePeerObjects(int connection)
 {
     if (g_pDistributedObjectMgr)
         g_pDistributedObjectMgr->RemovePeer(connection);
+}
+
+void XEngineGameFlowHost::SetPlayerChainCount(int count)
+{
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->SetChainGroupCount(count);
+}
+
+XPlayerStats* XEngineGameFlowHost::GetPlayerStats()
+{
+    XPlayerUser* player = XPlayerUser::Local();
+    return player ? &player->GetMutableStats() : &m_stats;
 }
