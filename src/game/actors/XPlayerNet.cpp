@@ -114,6 +114,14 @@ void XPlayerNet::UpdateDistributed(float dt)
 {
     // The party updates the copy as the scene's child; the manager moves its variables.
     GetDistributed().XDistributedObject::UpdateVariables(dt);
+    ClampDirectionClass();
+}
+
+// A direction class from the wire outside the table reads as forward.
+void XPlayerNet::ClampDirectionClass()
+{
+    if (m_directionClass < 0 || m_directionClass > DIR_BACKWARD)
+        m_directionClass = DIR_FORWARD;
 }
 
 int XPlayerNet::GetOwnerConnection() const
@@ -286,9 +294,8 @@ void XPlayerNet::OnVariableEvent(int event, XDistributedVariable& variable)
 {
     switch (VariableIndex(variable)) {
     case kVariablePlacement:
+        ClampDirectionClass();
         if (event == XDistributedVariable::EVENT_INTERPOLATION_STARTED) {
-            if (m_directionClass < 0 || m_directionClass > DIR_BACKWARD)
-                m_directionClass = DIR_FORWARD;
             XAnimArgs request;
             if (!m_wingsOpen && BuildMoveRequest(m_directionClass, m_groundSpeed, request))
                 PlayAnimationArgs(request);

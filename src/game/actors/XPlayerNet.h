@@ -54,6 +54,7 @@ public:
 
 private:
     int VariableIndex(const XDistributedVariable& variable) const;
+    void ClampDirectionClass();
 
     XHumanoidNetActions m_actions{*this};
     bool m_mouthOpen = false;
