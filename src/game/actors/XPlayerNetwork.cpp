@@ -33,8 +33,9 @@ bool XPlayerUser::RegisterWithNetwork()
 
 void XPlayerUser::UnregisterFromNetwork()
 {
-    if (g_pDistributedObjectMgr)
-        g_pDistributedObjectMgr->RemoveObject(&GetDistributed());
+    // Without a session the manager's removal refuses; the player leaves its list all the same.
+    if (g_pDistributedObjectMgr && !g_pDistributedObjectMgr->RemoveObject(&GetDistributed()))
+        g_pDistributedObjectMgr->ForgetObject(&GetDistributed());
 }
 
 bool XPlayerUser::SendState()
