@@ -36,6 +36,13 @@ constexpr int kSkillLevels = XHumanoid::kSkillTypes;
 // Thousandths of a value, cut toward zero; no conversion to an integer, so any value is safe.
 double Thousandths(double value) { return std::trunc(value * 1000.0); }
 
+// Held within the float range: a sum beyond it stays the largest float.
+float ToFloat(double value)
+{
+    const double limit = std::numeric_limits<float>::max();
+    return float(value > limit ? limit : value < -limit ? -limit : value);
+}
+
 int CurrentAreaIndex()
 {
     XScene* scene = XScene::Current();
@@ -113,10 +120,10 @@ void XPlayerUser::AddXP(float amount)
 {
     if (Host() && Host()->GetGameState() == 1 && m_replay)
         return;
-    m_experience = float((Thousandths(m_experience) + Thousandths(amount)) / 1000.0);
+    m_experience = ToFloat((Thousandths(m_experience) + Thousandths(amount)) / 1000.0);
 }
 
-void XPlayerUser::SetXP(float amount) { m_experience = m_displayedExperience = float(Thousandths(amount) / 1000.0); }
+void XPlayerUser::SetXP(float amount) { m_experience = m_displayedExperience = ToFloat(Thousandths(amount) / 1000.0); }
 
 void XPlayerUser::AddAreaXP()
 {
