@@ -86,8 +86,11 @@ int XEngineActorHost::GetCountedItemCount() const
     return 0;
 }
 
-// Waits for the interface manager's HUD events.
-void XEngineActorHost::PostHudEvent(int, int) {}
+void XEngineActorHost::PostHudEvent(int event, int argument)
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->PostHudEvent(event, argument);
+}
 
 bool XEngineActorHost::IsInterfacePaused() const
 {

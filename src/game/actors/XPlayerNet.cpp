@@ -130,6 +130,12 @@ int XPlayerNet::GetOwnerConnection() const
                                    : 0;
 }
 
+void XPlayerNet::SetupPrimitives()
+{
+    SetLightEnvironmentByName("Default");
+    XHumanoid::SetupPrimitives();
+}
+
 // Only the heading in the ground plane and the position are taken: the copy stays upright.
 void XPlayerNet::Teleport(const Mat4& matrix)
 {

@@ -28,6 +28,8 @@ public:
 
     // the object model
     bool IsInView() const override { return true; }
+    // Lit by the area's "Default" light environment.
+    void SetupPrimitives() override;
     bool IsShown() const override { return IsVisible(); }
     void Teleport(const Mat4& matrix) override;
     void OnHitTarget(XSceneObject* target, XSceneObject* source) override;
