@@ -42,7 +42,6 @@ constexpr int kTimeBonusArgument = 38;
 constexpr int kTimeHeldArgument = 35;
 constexpr int kFirstChainCue = 29;
 constexpr int kLastChainCue = 34;
-constexpr int kCountdownCue = 50;
 constexpr int kFinalCountdownCue = 51;
 
 // The value of one layer of bark skin; 0 or less counts as no bark skin.
