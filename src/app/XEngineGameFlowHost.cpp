@@ -171,8 +171,15 @@ void XEngineGameFlowHost::HandleObjectMessage(NetworkMessage& message, int sende
 
 void XEngineGameFlowHost::AddNetworkedPlayer(int connection)
 {
-    if (g_pDistributedObjectMgr)
-        g_pDistributedObjectMgr->AddPeer(connection);
+    if (!g_pDistributedObjectMgr)
+        return;
+    // The host's own player is distributed from the first peer on, so each view sends it.
+    if (XPlayerUser* local = XPlayerUser::Local()) {
+        XDistributedObject& object = local->GetDistributed();
+        if (g_pDistributedObjectMgr->FindObject(object.GetObjectId()) != &object)
+            local->RegisterWithNetwork();
+    }
+    g_pDistributedObjectMgr->AddPeer(connection);
 }
 
 void XEngineGameFlowHost::RemovePeerObjects(int connection)
