@@ -291,7 +291,9 @@ void XPlayerUser::OnTimePickup(float amount)
     if (!host)
         return;
     if (host->GetPlayMode() != 0) {
-        if (InCampaign())
+        // An attack kind of play is never the campaign's own play: here the campaign's game
+        // modes alone count.
+        if (GetGameMode() == XActorHost::kSinglePlayer || GetGameMode() == 4)
             host->AddHudTimeBonus(amount);
         host->AddTimeBonus(amount);
         host->StopInterfaceCue(kFinalCountdownCue);

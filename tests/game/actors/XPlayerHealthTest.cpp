@@ -504,3 +504,28 @@ TEST_F(PlayerHealthTest, TheTrackingMessageReachesThePlayer)
     EXPECT_EQ(player.GetStats().trackedCount[TRACKING_GROUP_TURRET], 1u);
     EXPECT_EQ(host.AwardCount(15), 1);
 }
+
+TEST_F(PlayerHealthTest, ATimePickupInAnAttackModeAreaAddsBonusTimeAndRearmsTheWarnings)
+{
+    pickups.Add("Stopwatch", {{"Pickup.Type", "Time"}, {"Pickup.Amount", "30"}});
+    host.playMode = 2;
+    EXPECT_TRUE(player.CollectPickup(Place("Stopwatch")));
+    EXPECT_FLOAT_EQ(host.timeBonus, 30.0f);
+    EXPECT_FLOAT_EQ(host.hudTimeBonus, 30.0f);   // single player
+    host.gameMode = 2;
+    EXPECT_TRUE(player.CollectPickup(Place("Stopwatch")));
+    EXPECT_FLOAT_EQ(host.hudTimeBonus, 30.0f);   // the HUD's display grows in the campaign's modes only
+    EXPECT_EQ(host.stoppedInterfaceCues, (std::vector<int>{51, 51}));
+    EXPECT_TRUE(host.Posted(17, 38));
+}
+
+TEST_F(PlayerHealthTest, HologramLevelsAtTheManagersMaximumAdvanceTheModderAward)
+{
+    host.maxHologramLevel = 2;
+    player.SetHasHologramEmitter(true);
+    player.AddHologramLevel(1);
+    EXPECT_EQ(host.AwardCount(14), 0);
+    player.AddHologramLevel(1);
+    EXPECT_EQ(host.AwardCount(14), 1);
+    EXPECT_EQ(player.GetHologramLevel(), 2);
+}
