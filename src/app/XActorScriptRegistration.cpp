@@ -8,6 +8,13 @@
 #include "game/actors/XPlayerUser.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
+#include "game/actors/XPlayerProfile.h"
+#include "input/XControllerState.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -133,6 +140,147 @@ struct SetPositionToWaypoint {
     }
 };
 
+// ---- the local player ------------------------------------------------------------------------
+
+// A number argument as an integer: missing or not a number is 0, cut toward zero, and held
+// within the 32-bit range (no conversion of a value it cannot hold).
+int32_t IntegerArgument(const XScriptArgs& args, int index)
+{
+    const double value = args.Count() >= index ? std::trunc(args.Number(index)) : 0.0;
+    if (!(value == value))
+        return 0;
+    return value >= double(INT32_MAX) ? INT32_MAX : value <= double(INT32_MIN) ? INT32_MIN : int32_t(value);
+}
+
+// The same as a float, held within the float range.
+float FloatArgument(const XScriptArgs& args, int index)
+{
+    const double value = args.Count() >= index ? args.Number(index) : 0.0;
+    if (!(value == value))
+        return 0.0f;
+    return float(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
+}
+
+struct GetHologramLevel {
+    static constexpr const char* kName = "GetHologramLevel";
+    static int Body(XScriptArgs& args)
+    {
+        XPlayerUser* player = XPlayerUser::Local();
+        args.PushNumber(player ? player->GetHologramLevel() : 0);
+        return 1;
+    }
+};
+
+struct HasHologramBattery {
+    static constexpr const char* kName = "HasHologramBattery";
+    static int Body(XScriptArgs& args)
+    {
+        XPlayerUser* player = XPlayerUser::Local();
+        args.PushBoolean(player && player->HasHologramBattery(IntegerArgument(args, 1)));
+        return 1;
+    }
+};
+
+struct AddExperiencePoints {
+    static constexpr const char* kName = "AddExperiencePoints";
+    static int Body(XScriptArgs& args)
+    {
+        if (XPlayerUser* player = XPlayerUser::Local())
+            player->AddXP(FloatArgument(args, 1));
+        return 0;
+    }
+};
+
+struct AddPointsToScore {
+    static constexpr const char* kName = "AddPointsToScore";
+    static int Body(XScriptArgs& args)
+    {
+        if (XPlayerUser* player = XPlayerUser::Local())
+            player->AddScore(SCORE_CATEGORY_NONE, IntegerArgument(args, 1), false);
+        return 0;
+    }
+};
+
+struct ToggleWeaponVisibility {
+    static constexpr const char* kName = "ToggleWeaponVisibility";
+    static int Body(XScriptArgs&)
+    {
+        XPlayerUser* player = XPlayerUser::Local();
+        if (!player)
+            return 0;
+        player->UpdateGunVisibility();
+        if (XGun* gun = player->GetGun())
+            gun->SetOwner(player, false);
+        return 0;
+    }
+};
+
+struct EnablePlayerControl {
+    static constexpr const char* kName = "EnablePlayerControl";
+    static int Body(XScriptArgs& args)
+    {
+        if (XPlayerUser* player = XPlayerUser::Local())
+            player->EnableControl(args.Count() >= 1 && args.IsBoolean(1) && args.Boolean(1), false);
+        return 0;
+    }
+};
+
+struct GetPlayer {
+    static constexpr const char* kName = "GetPlayer";
+    static int Body(XScriptArgs& args)
+    {
+        args.PushObject(XPlayerUser::Local());
+        return 1;
+    }
+};
+
+// A strength of 0 to 1 as a 16-bit motor speed.
+uint16_t MotorSpeed(float value)
+{
+    const float scaled = std::clamp(value, 0.0f, 1.0f) * 65535.0f;
+    return uint16_t(scaled);
+}
+
+struct SetRumble {
+    static constexpr const char* kName = "SetRumble";
+    static int Body(XScriptArgs& args)
+    {
+        const uint16_t first = MotorSpeed(FloatArgument(args, 1));
+        const uint16_t second = MotorSpeed(FloatArgument(args, 2));
+        for (int i = 0; g_pParty && i < g_pParty->GetPlayers().GetCount(); ++i) {
+            auto* player = dynamic_cast<XPlayerUser*>(g_pParty->GetPlayers()[i]);
+            XPlayerProfile* profile = player ? player->GetProfile() : nullptr;
+            XControllerState* state = player ? player->GetControllerState() : nullptr;
+            if (!profile || !profile->IsVibrationOn() || !state)
+                continue;
+            state->leftMotor = first;
+            state->rightMotor = second;
+        }
+        return 0;
+    }
+};
+
+struct GetControlSet {
+    static constexpr const char* kName = "GetControlSet";
+    static int Body(XScriptArgs& args)
+    {
+        XPlayerUser* player = XPlayerUser::Local();
+        XPlayerProfile* profile = player ? player->GetProfile() : nullptr;
+        args.PushNumber(profile ? profile->GetControlSetId() : 0);
+        return 1;
+    }
+};
+
+struct ShouldPlayTutorial {
+    static constexpr const char* kName = "ShouldPlayTutorial";
+    static int Body(XScriptArgs& args)
+    {
+        XPlayerUser* player = XPlayerUser::Local();
+        args.PushBoolean(player && !player->GetAreaFlag(0));
+        return 1;
+    }
+};
+
 }  // namespace
 
 void RegisterActorScriptFunctions()
@@ -144,4 +292,14 @@ void RegisterActorScriptFunctions()
     RegisterScriptFunction<SetPlayerVisible>();
     RegisterScriptFunction<SetPosition>();
     RegisterScriptFunction<SetPositionToWaypoint>();
+    RegisterScriptFunction<GetHologramLevel>();
+    RegisterScriptFunction<HasHologramBattery>();
+    RegisterScriptFunction<AddExperiencePoints>();
+    RegisterScriptFunction<AddPointsToScore>();
+    RegisterScriptFunction<ToggleWeaponVisibility>();
+    RegisterScriptFunction<EnablePlayerControl>();
+    RegisterScriptFunction<GetPlayer>();
+    RegisterScriptFunction<SetRumble>();
+    RegisterScriptFunction<GetControlSet>();
+    RegisterScriptFunction<ShouldPlayTutorial>();
 }

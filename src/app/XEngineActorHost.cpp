@@ -12,7 +12,13 @@
 #include "game/items/XHologram.h"
 #include "game/items/XHologramMgr.h"
 #include "audio/XGameSound.h"
+#include "game/flow/XAward.h"
+#include "game/flow/XAwardMgr.h"
+#include "game/flow/XProfileData.h"
 #include "hud/XInterfaceMgr.h"
+#include "net/NetworkMessage.h"
+#include "net/XNetworkManager.h"
+#include "app/XEngineMenuHost.h"
 
 int XEngineActorHost::GetGameMode() const
 {
@@ -83,8 +89,11 @@ int XEngineActorHost::GetCountedItemCount() const
     return 0;
 }
 
-// Waits for the interface manager's HUD events.
-void XEngineActorHost::PostHudEvent(int, int) {}
+void XEngineActorHost::PostHudEvent(int event, int argument)
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->PostHudEvent(event, argument);
+}
 
 bool XEngineActorHost::IsInterfacePaused() const
 {
@@ -177,17 +186,44 @@ void XEngineActorHost::DeployHologram(XPlacedObjectMesh& preview, int index)
         holograms->Deploy(hologram, index);
 }
 
-void XEngineActorHost::AddAwardProgress(int award, int amount)
+bool XEngineActorHost::SendToPeers(NetworkMessage& message, bool reliable)
 {
-    if (!g_pEngine || !XPlayerUser::Local())
-        return;
-    XProfileData* profile = g_pEngine->GetMenuHost().GetProfile();
-    if (XAward* entry = profile ? profile->GetAwards().FindAward(award) : nullptr)
-        entry->AddProgress(amount, false);
+    return g_pNetworkMgr && g_pNetworkMgr->SendToAll(&message, reliable ? kMessageFlagReliable : 0);
 }
 
-// Waits for the network manager's send to every peer.
-bool XEngineActorHost::SendToPeers(NetworkMessage&, bool)
+int XEngineActorHost::GetPlayMode() const
 {
-    return false;
+    return g_pGameMgr ? g_pGameMgr->GetPlayMode() : 0;
 }
+
+// The awards of the engine's profile block, which stands in for the player's own.
+void XEngineActorHost::ProgressAward(int award, int value)
+{
+    XProfileData* profile = m_engine.GetMenuHost().GetProfile();
+    if (XAward* entry = profile ? profile->GetAwards().FindAward(award) : nullptr)
+        entry->AddProgress(value, false);
+}
+
+void XEngineActorHost::AddTimeBonus(float seconds)
+{
+    if (!g_pGameMgr)
+        return;
+    g_pGameMgr->AddBonusTime(seconds);
+    g_pGameMgr->RearmCountdownWarnings();
+}
+
+// Waits for the game manager's pause timer, as PauseGameTimer does.
+void XEngineActorHost::HoldGameTimer(float) {}
+
+// Waits for the game manager's running total of the modes outside the campaign.
+void XEngineActorHost::AddGameTotal(int) {}
+
+// Waits for the interface's sound bank, as PlayInterfaceCue does.
+void XEngineActorHost::StopInterfaceCue(int) {}
+
+// Wait for the main HUD's bark-skin, power-up, combo and time-bonus displays.
+void XEngineActorHost::ShowHudBarkSkin(bool) {}
+void XEngineActorHost::ShowHudPowerupSlot(int, bool) {}
+void XEngineActorHost::ShowHudPowerup(int) {}
+void XEngineActorHost::ShowHudCombo(bool) {}
+void XEngineActorHost::AddHudTimeBonus(float) {}

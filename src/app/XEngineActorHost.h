@@ -46,8 +46,18 @@ public:
     void PlaySoundCue(int bank, int cue) override;
     XPlacedObjectMesh* CreateHologramPreview(XHumanoid& owner, int index) override;
     void DeployHologram(XPlacedObjectMesh& preview, int index) override;
-    void AddAwardProgress(int award, int amount) override;
     bool SendToPeers(NetworkMessage& message, bool reliable) override;
+    int GetPlayMode() const override;
+    void ProgressAward(int award, int value) override;
+    void AddTimeBonus(float seconds) override;
+    void HoldGameTimer(float seconds) override;
+    void AddGameTotal(int amount) override;
+    void StopInterfaceCue(int cue) override;
+    void ShowHudBarkSkin(bool shown) override;
+    void ShowHudPowerupSlot(int slot, bool shown) override;
+    void ShowHudPowerup(int kind) override;
+    void ShowHudCombo(bool shown) override;
+    void AddHudTimeBonus(float seconds) override;
 
 private:
     XEngineWin32& m_engine;

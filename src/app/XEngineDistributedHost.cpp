@@ -4,6 +4,7 @@
 #include "core/XGlobalManagers.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
+#include "game/actors/XPlayerNet.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "net/NetworkMessages.h"
 #include "scene/XArea.h"
@@ -16,6 +17,13 @@ XAreaPositions* CurrentPositions()
 {
     XArea* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
     return XAreaPositions::Of(area);
+}
+
+// The networked player whose replicated part this is; null for any other.
+XPlayerNet* NetworkPlayerOf(XDistributedObject* object)
+{
+    auto* part = dynamic_cast<XActorDistributed*>(object);
+    return part ? XCast<XPlayerNet>(&part->GetActor()) : nullptr;
 }
 
 } // namespace
@@ -35,8 +43,33 @@ int XEngineDistributedHost::GetStartPositionCount() const
 void XEngineDistributedHost::PlaceAtStartPosition(XDistributedObject& object, int index)
 {
     XAreaPositions* positions = CurrentPositions();
-    if (positions && index >= 0 && index < positions->GetCount() && &object == GetLocalPlayer())
+    if (!positions || index < 0 || index >= positions->GetCount())
+        return;
+    if (&object == GetLocalPlayer())
         positions->ApplyPosition(index);
+    else if (XPlayerNet* copy = NetworkPlayerOf(&object))
+        copy->Teleport(positions->GetEntry(index).position);
+}
+
+XDistributedObject* XEngineDistributedHost::CreateNetworkPlayer(const char* name)
+{
+    auto* player = new XPlayerNet();
+    player->InitNetworkAvatar();
+    player->Activate();
+    player->SetName(name && name[0] ? name : "Nameless");
+    player->AddNetworkVariables();
+    return &player->GetDistributed();
+}
+
+void XEngineDistributedHost::DestroyNetworkPlayer(XDistributedObject* object)
+{
+    XPlayerNet* player = NetworkPlayerOf(object);
+    if (!player)
+        return;
+    if (g_pParty)
+        g_pParty->RemovePlayer(player);
+    else
+        delete player;
 }
 
 void XEngineDistributedHost::PlayActorHit()

@@ -1,5 +1,7 @@
 #include "app/XEngineGameFlowHost.h"
 
+#include "game/actors/XPlayerUser.h"
+
 #include "app/XEngine.h"
 #include "audio/XGameSound.h"
 #include "camera/XCamera.h"
@@ -169,12 +171,31 @@ void XEngineGameFlowHost::HandleObjectMessage(NetworkMessage& message, int sende
 
 void XEngineGameFlowHost::AddNetworkedPlayer(int connection)
 {
-    if (g_pDistributedObjectMgr)
-        g_pDistributedObjectMgr->AddPeer(connection);
+    if (!g_pDistributedObjectMgr)
+        return;
+    // The host's own player is distributed from the first peer on, so each view sends it.
+    if (XPlayerUser* local = XPlayerUser::Local()) {
+        XDistributedObject& object = local->GetDistributed();
+        if (g_pDistributedObjectMgr->FindObject(object.GetObjectId()) != &object)
+            local->RegisterWithNetwork();
+    }
+    g_pDistributedObjectMgr->AddPeer(connection);
 }
 
 void XEngineGameFlowHost::RemovePeerObjects(int connection)
 {
     if (g_pDistributedObjectMgr)
         g_pDistributedObjectMgr->RemovePeer(connection);
+}
+
+void XEngineGameFlowHost::SetPlayerChainCount(int count)
+{
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->SetChainGroupCount(count);
+}
+
+XPlayerStats* XEngineGameFlowHost::GetPlayerStats()
+{
+    XPlayerUser* player = XPlayerUser::Local();
+    return player ? &player->GetMutableStats() : &m_stats;
 }

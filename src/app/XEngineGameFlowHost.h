@@ -26,8 +26,9 @@ public:
     void EndPlayerEffects() override {}
     void RemovePlayerHologram() override {}
     void AwardExperience(float) override {}
-    void SetPlayerChainCount(int) override {}
-    XPlayerStats* GetPlayerStats() override { return &m_stats; }
+    // The local player's, when there is one; the host's own record otherwise.
+    void SetPlayerChainCount(int count) override;
+    XPlayerStats* GetPlayerStats() override;
     int GetPlayerDifficulty() const override;
     float GetPlayerFloat(const char*, float fallback) const override { return fallback; }
 

@@ -45,7 +45,17 @@ struct NullActorHost : XActorHost {
     std::vector<int> hologramPreviewRequests;
     std::vector<std::pair<XPlacedObjectMesh*, int>> hologramsDeployed;
     std::vector<std::pair<std::vector<uint8_t>, bool>> sentMessages;   // bytes, reliable
-    std::vector<std::pair<int, int>> awardProgress;   // award, amount
+    int playMode = 0;
+    std::vector<std::pair<int, int>> awards;   // award, value
+    float timeBonus = 0.0f;
+    float gameTimerHeld = 0.0f;
+    int gameTotal = 0;
+    std::vector<int> stoppedInterfaceCues;
+    bool hudBarkSkin = false;
+    bool hudPowerupSlots[6] = {};
+    std::vector<int> hudPowerups;
+    bool hudCombo = false;
+    float hudTimeBonus = 0.0f;
 
     NullActorHost() : m_previous(g_pActorHost) { g_pActorHost = this; }
     ~NullActorHost() override { g_pActorHost = m_previous; }
@@ -88,7 +98,6 @@ struct NullActorHost : XActorHost {
         return hologramPreview;
     }
     void DeployHologram(XPlacedObjectMesh& preview, int index) override { hologramsDeployed.emplace_back(&preview, index); }
-    void AddAwardProgress(int award, int amount) override { awardProgress.emplace_back(award, amount); }
     bool SendToPeers(NetworkMessage& message, bool reliable) override
     {
         uint8_t buffer[kMaxMessageSize];
@@ -97,6 +106,37 @@ struct NullActorHost : XActorHost {
             return false;
         sentMessages.emplace_back(std::vector<uint8_t>(buffer, buffer + length), reliable);
         return true;
+    }
+
+    int GetPlayMode() const override { return playMode; }
+    void ProgressAward(int award, int value) override { awards.emplace_back(award, value); }
+    void AddTimeBonus(float seconds) override { timeBonus += seconds; }
+    void HoldGameTimer(float seconds) override { gameTimerHeld = seconds; }
+    void AddGameTotal(int amount) override { gameTotal += amount; }
+    void StopInterfaceCue(int cue) override { stoppedInterfaceCues.push_back(cue); }
+    void ShowHudBarkSkin(bool shown) override { hudBarkSkin = shown; }
+    void ShowHudPowerupSlot(int slot, bool shown) override
+    {
+        if (slot >= 0 && slot < 6)
+            hudPowerupSlots[slot] = shown;
+    }
+    void ShowHudPowerup(int kind) override { hudPowerups.push_back(kind); }
+    void ShowHudCombo(bool shown) override { hudCombo = shown; }
+    void AddHudTimeBonus(float seconds) override { hudTimeBonus += seconds; }
+    // How often award 'award' progressed.
+    int AwardCount(int award) const
+    {
+        int n = 0;
+        for (const auto& a : awards)
+            n += a.first == award ? 1 : 0;
+        return n;
+    }
+    bool Posted(int event, int argument) const
+    {
+        for (const auto& e : hudEvents)
+            if (e.first == event && e.second == argument)
+                return true;
+        return false;
     }
 
 private:

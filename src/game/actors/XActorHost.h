@@ -76,9 +76,26 @@ public:
     virtual XPlacedObjectMesh* CreateHologramPreview(XHumanoid& owner, int index) = 0;
     virtual void DeployHologram(XPlacedObjectMesh& preview, int index) = 0;
 
-    // the local player's awards: 'amount' units of progress toward award 'award'
-    virtual void AddAwardProgress(int award, int amount) = 0;
-
     // the network manager: the message to every peer; false when nothing was sent
     virtual bool SendToPeers(NetworkMessage& message, bool reliable) = 0;
+
+    // the local player's score, awards and timed pickups
+    // PLAY_MODE: 0 the campaign's own play, others the attack kinds.
+    virtual int GetPlayMode() const = 0;
+    // Progress of the award 'award' (its id) in the profile's awards.
+    virtual void ProgressAward(int award, int value) = 0;
+    // The game manager's time bonus grows and its countdown warnings are armed again.
+    virtual void AddTimeBonus(float seconds) = 0;
+    // The game timer is held (paused) for that long.
+    virtual void HoldGameTimer(float seconds) = 0;
+    // The game manager's total outside the campaign.
+    virtual void AddGameTotal(int amount) = 0;
+    virtual void StopInterfaceCue(int cue) = 0;
+    // the main HUD: bark skin, the six power-up slots, a power-up collected, the combo, the
+    // time-bonus display
+    virtual void ShowHudBarkSkin(bool shown) = 0;
+    virtual void ShowHudPowerupSlot(int slot, bool shown) = 0;
+    virtual void ShowHudPowerup(int kind) = 0;
+    virtual void ShowHudCombo(bool shown) = 0;
+    virtual void AddHudTimeBonus(float seconds) = 0;
 };

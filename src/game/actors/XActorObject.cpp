@@ -921,3 +921,9 @@ bool XActorObject::OnSpawnEnter(XSceneEvent&)
     PlayAnimationArgs(XAnimArgs(ANIM_CLASS_MOVE, ANIM_SEQ_SPAWN));
     return true;
 }
+
+void XActorDistributed::UpdateVariables(float dt) { m_actor.UpdateDistributed(dt); }
+
+bool XActorDistributed::RegisterWithNetwork() { return m_actor.RegisterDistributed(); }
+
+void XActorDistributed::UnregisterFromNetwork() { m_actor.UnregisterDistributed(); }

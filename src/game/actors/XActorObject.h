@@ -28,6 +28,22 @@ class XSceneGraphPhysX;
 class XCombatant;
 struct XCharacterMoveReport;
 
+class XActorObject;
+
+// The actor's replicated part: the manager's registration, removal and variable update reach
+// the actor's own operations.
+class XActorDistributed final : public XDistributedObject {
+public:
+    explicit XActorDistributed(XActorObject& actor) : m_actor(actor) {}
+    void UpdateVariables(float dt) override;
+    bool RegisterWithNetwork() override;
+    void UnregisterFromNetwork() override;
+    XActorObject& GetActor() const { return m_actor; }
+
+private:
+    XActorObject& m_actor;
+};
+
 class XActorObject : public XTargetObject, public XPickupCollector {
     QDV_DECLARE_TYPE(XActorObject, TypeId::XActorObject)
     QDV_DECLARE_EVENT_TABLE()
@@ -168,6 +184,11 @@ public:
     float GetFidgetMinWait() const { return m_fidgetMinWait; }
 
     XDistributedObject& GetDistributed() { return m_distributed; }
+    // What the manager's calls on the replicated part do: the variables' update, and nothing
+    // to register or remove for an actor that is no player.
+    virtual void UpdateDistributed(float dt) { m_distributed.XDistributedObject::UpdateVariables(dt); }
+    virtual bool RegisterDistributed() { return false; }
+    virtual void UnregisterDistributed() {}
     float GetExperienceOnDeath() const { return m_experienceOnDeath; }
     // Degrees; negative when the scene's limit holds.
     int GetMaxInclineOverride() const { return m_maxInclineOverride.Get(); }
@@ -273,5 +294,5 @@ protected:
     bool m_teleportPending = false;
     bool m_spawned = false;
     Mat4 m_startPlacement;   // where the actor stood when activated
-    XDistributedObject m_distributed;
+    XActorDistributed m_distributed{*this};
 };

@@ -3,6 +3,7 @@
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XNonCombatant.h"
 #include "game/actors/XParty.h"
+#include "game/actors/XPlayerNet.h"
 #include "game/actors/XPlayerUser.h"
 #include "objects/XRuntimeType.h"
 
@@ -12,4 +13,5 @@ void RegisterActorTypes()
     XRuntimeType::Register<XHumanoid>();
     XRuntimeType::Register<XParty>();
     XRuntimeType::Register<XPlayerUser>();
+    XRuntimeType::Register<XPlayerNet>();
 }

@@ -1,5 +1,7 @@
 #include "game/actors/XGun.h"
 
+#include "game/actors/XActorMessages.h"
+
 #include "anim/XAnimArgs.h"
 #include "core/XGlobalManagers.h"
 #include "core/XPlacement.h"
@@ -766,18 +768,10 @@ bool XGunComplex::SendsMessages() const
 
 namespace {
 
-// Takes a message of the type from the pool, fills it, sends it to every peer and gives it back.
 template <class Message, class Fill>
 void SendPooled(int type, bool reliable, Fill fill)
 {
-    XMessageManager& pool = g_pMessageMgr ? *g_pMessageMgr : XMessageManager::GetInstance();
-    auto* message = pool.Acquire<Message>(type);
-    if (!message)
-        return;
-    fill(*message);
-    message->SetFlags(reliable ? kMessageFlagReliable : 0);
-    g_pActorHost->SendToPeers(*message, reliable);
-    pool.ReleaseMessage(message);
+    SendPooledToPeers<Message>(type, reliable, fill);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/actors/XHumanoid.h"
 
+#include "camera/XAreaPositions.h"
+
 #include "anim/XAnimController.h"
 #include "anim/XAnimSequence.h"
 #include "anim/XSkeleton.h"
@@ -703,4 +705,49 @@ void XHumanoid::SetHasHologramEmitter(bool has)
         m_hologramEmitter.Reset(new XHologramEmitter());
         m_hologramEmitter->Init(this);
     }
+}
+
+// ---- replication -----------------------------------------------------------------------------
+
+void XHumanoid::AddReplicatedVariables(XDistributedVariableListener* listener)
+{
+    XDistributedObject& object = GetDistributed();
+    const auto listen = [listener](XDistributedVariable* variable) {
+        if (listener)
+            variable->SetListener(listener);
+    };
+    listen(object.AddPlacementVariable(&m_placement.Get()));
+    object.AddFloatVariable(&m_aimPitch);
+    object.AddFloatVariable(&m_groundSpeed);
+    object.AddIntegerVariable(&m_directionClass);
+    object.AddIntegerVariable(&m_stance);
+    listen(object.AddFloatVariable(&m_snapAmount));
+    listen(object.AddBoolVariable(&m_snapActive));
+    object.AddBoolVariable(&m_snapUp);
+    object.AddBoolVariable(&m_snapRequested);
+    object.AddBoolVariable(&m_snapFinished);
+    object.AddFloatVariable(&m_airControl);
+    listen(object.AddBoolVariable(&m_leftHand));
+}
+
+int XHumanoid::ChooseAreaRespawnPoint()
+{
+    XScene* scene = XScene::Current();
+    XAreaPositions* positions = XAreaPositions::Of(scene ? scene->GetCurrentArea() : nullptr);
+    if (!positions)
+        return -1;
+    Mat4 points[kMaxRespawnPositions];
+    const int count = positions->GetCount() < kMaxRespawnPositions ? positions->GetCount() : kMaxRespawnPositions;
+    for (int i = 0; i < count; ++i)
+        points[i] = positions->GetEntry(i).position;
+    return ChooseRespawnPoint(points, count);
+}
+
+void XHumanoid::ApplyNetJump(int reJumpCount)
+{
+    StopAllAnimations();
+    // The owner counts its jump before it sends; this jump counts it here once more.
+    m_reJumpCount = reJumpCount > 0 ? reJumpCount - 1 : 0;
+    m_wingsOpen = true;
+    RaiseEventOnSelf(MESSAGE_HUMANOID_JUMP, nullptr, false, nullptr, 0.0f);
 }

@@ -148,6 +148,9 @@ public:
     void AnimDrop();
     void AnimRaise();
     void SwitchHands();
+    // A peer's jump: animations stop, the owner's re-jump count is taken, the wings open and
+    // the jump runs.
+    void ApplyNetJump(int reJumpCount);
     // The ends of a drop and a raise; the AI continues toward its target stance.
     virtual void FinishDrop();
     virtual void FinishRaise();
@@ -176,8 +179,15 @@ public:
     // Places the humanoid at one of the best-scored of 'count' spawn points (at most 64 are
     // scored); the index chosen, -1 without a point.
     int ChooseRespawnPoint(const Mat4* points, int count);
+    // The same over the current area's start positions; -1 without an area or positions.
+    int ChooseAreaRespawnPoint();
 
 protected:
+    // The twelve replicated members in their fixed order (placement, aim pitch, ground speed,
+    // direction class, stance, snap amount, the four snap flags, air control, hand), the same
+    // on the owner and on every copy. Events of the placement, snap amount, snap active and
+    // hand go to 'listener' when given.
+    void AddReplicatedVariables(XDistributedVariableListener* listener);
     bool OnSequenceEnd(XSceneEvent& event);
     bool OnDrop(XSceneEvent& event);
     bool OnRaise(XSceneEvent& event);

@@ -279,6 +279,7 @@ void XPlayerUser::UpdateJump(const XPlayerControls& controls)
     const XUpgradeValue upgrade{XUpgradeValue::kAddValue, float(wings > 0 ? wings - 1 : 0)};
     if (!RequestJump(wings > 0 ? &upgrade : nullptr))
         return;
+    SendAnimJump();
     if (const int points = WingFlapPoints(GetReJumpCount()))
         AddScore(kWingFlapScoreCategory, points, true);
 }
@@ -337,14 +338,18 @@ void XPlayerUser::ApplyStanceAndSide()
         if (m_requestedSide != m_targetHand) {
             m_targetHand = m_requestedSide;
             SwitchHands();
+            SendSwitchHands();
         }
         return;
     }
     TakeStancePair();
-    if (m_targetStance > m_stance)
+    if (m_targetStance > m_stance) {
         AnimDrop();
-    else
+        SendAnimDrop();
+    } else {
         AnimRaise();
+        SendAnimRaise();
+    }
     if (g_pActorHost)
         g_pActorHost->UpdateHudSnapDirection();
 }
@@ -451,5 +456,7 @@ void XPlayerUser::Land(bool onHologram)
     XHumanoid::Land(onHologram);
     const RumbleValues& rumble = m_landingRumble.Get();
     m_rumble.Start(kLandingRumbleTime, rumble.heavyValue, rumble.lightValue);
-    (void)afterJump;
+    ClearAerialChain();
+    if (afterJump)
+        SendAnimJumpLand();
 }

@@ -35,6 +35,13 @@ int32_t AddWrapping(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// Scores stop at the ends of the 32-bit range: a total never turns negative by overflow.
+int32_t AddSaturating(int32_t a, int32_t b)
+{
+    const int64_t sum = int64_t(a) + int64_t(b);
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
+}
+
 // A memory stream reads back in its own byte order, as its 32-bit writer wrote.
 void Read32(XFile& stream, uint32_t& value)
 {
@@ -66,8 +73,8 @@ bool XPlayerStats::AddPoints(int32_t points, int category, bool campaignMode)
 {
     if (!campaignMode || category < 0 || category >= kScoreCategories)
         return false;
-    totalScore = AddWrapping(totalScore, points);
-    scores[category] = AddWrapping(scores[category], points);
+    totalScore = AddSaturating(totalScore, points);
+    scores[category] = AddSaturating(scores[category], points);
     return true;
 }
 

@@ -38,14 +38,13 @@ constexpr int kFirstPersonMode = XCameraGlobal::MODE_FIRST_PERSON;
 
 XActorHost* ActorHost() { return g_pActorHost; }
 
-bool IsCampaign() { return XActorObject::GetGameMode() == XActorHost::kSinglePlayer; }
-
 }  // namespace
 
 XPlayerUser::XPlayerUser(bool copy)
 {
     SetTraitDefaults();
     m_stats.Clear();
+    GetDistributed().SetPlayer(&m_netActions);
     if (g_pControlMgr)
         m_controllerState = g_pControlMgr->GetControllerState(0);
     // The first player made becomes the party's first player; whoever creates it owns it until
@@ -56,6 +55,7 @@ XPlayerUser::XPlayerUser(bool copy)
 
 XPlayerUser::~XPlayerUser()
 {
+    GetDistributed().SetPlayer(nullptr);
     // The camera manager owns the player camera: the player only withdraws from it.
     if (m_camera && m_camera->GetPlayer() == this)
         m_camera->SetPlayer(nullptr);
@@ -125,7 +125,7 @@ QDV_EVENT_TABLE(XPlayerUser, XHumanoid,
         QDV_ON_MESSAGE(MESSAGE_PLAYER_CONTROL_ENABLE, &XPlayerUser::OnControlEnable),
         QDV_ON_MESSAGE(MESSAGE_PLAYER_CONTROL_DISABLE, &XPlayerUser::OnControlDisable),
         QDV_ON_MESSAGE(MESSAGE_HOLOGRAM_DEPLOYED, &XPlayerUser::OnConsumed),
-        QDV_ON_MESSAGE(MESSAGE_TRACK_DESTRUCTIBLE, &XPlayerUser::OnConsumed),
+        QDV_ON_MESSAGE(MESSAGE_TRACK_DESTRUCTIBLE, &XPlayerUser::OnTrackDestructibleEvent),
         QDV_ON_MESSAGE(MESSAGE_COMBAT_ZONE_ENTERED, &XPlayerUser::OnCombatZoneEntered)),
     QDV_ON_STATE_MESSAGES(STATE_DEATH,
         QDV_ON_MESSAGE(MESSAGE_STATE_ENTER, &XPlayerUser::OnDeathEnter)))
@@ -293,8 +293,10 @@ void XPlayerUser::UpdateWith(const XPlayerControls& controls)
     UpdateInput(controls);
     OnUpdateStep(STEP_DISPLAYED);
     UpdateDisplayedValues();
-    OnUpdateStep(STEP_MAGNET);   // the pickup magnet comes with the player's pickups
-    OnUpdateStep(STEP_COMBO);    // the combo timer comes with the player's scoring
+    OnUpdateStep(STEP_MAGNET);
+    AttractPickups();
+    OnUpdateStep(STEP_COMBO);
+    UpdateCombo();
     OnUpdateStep(STEP_INDICATOR);
     UpdateIndicator();
     OnUpdateStep(STEP_GUN_VISIBILITY);
@@ -494,13 +496,15 @@ void XPlayerUser::Reset(bool keepVisibility)
     m_snapUpRequest = false;
     if (!keepVisibility) {
         ClearTimedEffects();
-        m_comboTimer.Reset();
+        EndCombo();
         BuildAnimationSet();
         if (XGun* gun = GetGun())
             gun->PutAwaySecondary();
     }
     SetHealth(GetMaxHealth());
     SetEnergy(GetMaxEnergy());
+    RefillBarkSkin();
+    ResetLifeTracking();
     m_displayedHealth = GetHealth();
     m_displayedEnergy = GetEnergy();
     m_disableCount = 0;
@@ -520,6 +524,8 @@ void XPlayerUser::ResetForSpawn()
     m_spawnExperience = m_experience;
     SetHealth(GetMaxHealth());
     SetEnergy(GetMaxEnergy());
+    RefillBarkSkin();
+    ResetLifeTracking();
     if (m_camera)
         m_camera->SetFirstPerson(true);
     UpdateGunVisibility();
@@ -746,12 +752,6 @@ void XPlayerUser::CountShot(int skillType)
 }
 
 bool XPlayerUser::IsFirstPersonMode() const { return m_camera && m_camera->GetMode() == kFirstPersonMode; }
-
-void XPlayerUser::AddScore(int category, int points, bool hudEvent)
-{
-    if (m_stats.AddPoints(points, category, IsCampaign()) && hudEvent && ActorHost())
-        ActorHost()->PostHudEvent(kHudEventCustom, points);
-}
 
 int XPlayerUser::GetScoreMultiplierLevel() const { return XHumanoid::GetPowerupLevel(5); }
 

@@ -16,6 +16,7 @@
 #include "core/XTimer.h"
 #include "game/actors/XHologramEmitter.h"
 #include "game/actors/XHumanoid.h"
+#include "game/actors/XHumanoidNetActions.h"
 #include "game/actors/XPlayerStats.h"
 #include "game/actors/XProgressOwner.h"
 #include "input/XControllerRumble.h"
@@ -252,6 +253,81 @@ public:
     void ResetSkillLevelItems() override;
     void RestoreHealthAndEnergy() override;
 
+    // ---- health, damage and pickups
+    float GetMaxHealth() const override;
+    float GetHealthRegeneration() const override;
+    float GetMaxEnergy() const override;
+    float GetEnergyReplenishment() const override;
+    float GetMaxArmor() const override;
+    // Adds armour up to the maximum.
+    void AddArmor(float amount) override;
+    int GetBarkSkinLayers() const;
+    int CountBarkSkinLayers() const;
+    // Armour to its maximum; unchanged without a "BarkSkin" item.
+    void RefillBarkSkin();
+    bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount) override;
+    void OnHitTarget(XSceneObject* target, XSceneObject* source) override;
+    void OnShotExpired(XSceneObject* shot) override;
+    void OnDeath() override;
+    bool CollectPickup(XPlacedItem& item) override;
+    // The pickup magnet over the scene's placed items.
+    void AttractPickups();
+    void PullPickup(XPlacedItem& item);
+    bool RaiseHologramLevel(int level) override;
+    void AddHologramLevel(int amount) override;
+    void ClearPickupHologram() { m_grantedHologram = 0; }
+    int GetGrantedHologram() const { return m_grantedHologram; }
+    // The level of that kind becomes the inventory item's level count - 1.
+    void SetMaxItemLevel(int kind);
+    int AllocTimedEffectSlot() override;
+    void ClearTimedEffects() override;
+    // Slots 0 to 6; false for any other.
+    bool HasHologramBattery(int slot) const;
+    int GetScoreGlobesTaken() const { return int(m_stats.essenceCollected); }
+
+    // ---- scoring, kills and awards
+    void PostMultiplierHudEvent();
+    void AddXP(float amount);
+    void SetXP(float amount);
+    void AddAreaXP();
+    float GetDisplayedExperience() const { return m_displayedExperience; }
+    void SetReplay(bool replay) { m_replay = replay; }
+    bool IsReplay() const { return m_replay; }
+    void OnKill(XActorObject* victim, XAmmunitionBase* source) override;
+    // Tracking group 'group' for the object 'object' (the MESSAGE_TRACK_DESTRUCTIBLE handler).
+    void OnTrackDestructible(int group, XSceneObject* object);
+    void UpdateCombo();
+    void EndCombo();
+    float GetComboFraction() const;
+    int GetComboCount() const { return m_comboCount; }
+    void StartAerialChain(XSceneObject* group);
+    void ContinueAerialChain(XSceneObject* group, XPlacedItem& taken);
+    // A landing: the chain and the groups in a row end; completed groups stay.
+    void ClearAerialChain();
+    int GetChainsCompleted() const { return m_chainsCompleted; }
+    int GetChainsInARow() const { return m_chainsInARow; }
+    int GetChainTaken() const { return m_chainTaken; }
+    void SetChainGroupCount(int count) { m_chainGroupCount = count; }
+    void SetAreaFlag(int area, bool set);
+    void SetAreaFlagByName(const char* name, bool set);
+    bool GetAreaFlag(int area) const { return IsAreaCompleted(area); }
+    // The statistics the level's counters and totals go to.
+    XPlayerStats& GetMutableStats() { return m_stats; }
+    // The 23 score values and then the 12 skill levels.
+    void GetResults(int32_t (&out)[XPlayerStats::kScoreCategories + kSkillCount]) const;
+
+    // ---- the network copy
+    bool RegisterWithNetwork();
+    void UnregisterFromNetwork();
+    bool RegisterDistributed() override { return RegisterWithNetwork(); }
+    void UnregisterDistributed() override { UnregisterFromNetwork(); }
+    bool SendState() override;
+    void SendSwitchHands();
+    void SendAnimDrop();
+    void SendAnimRaise();
+    void SendAnimJump();
+    void SendAnimJumpLand();
+
     // the update's steps, in order, for whoever watches them (a test records them)
     enum UpdateStep : int {
         STEP_HOLOGRAM = 1, STEP_AIM, STEP_INPUT, STEP_DISPLAYED, STEP_MAGNET, STEP_COMBO, STEP_INDICATOR,
@@ -380,6 +456,41 @@ private:
     bool m_inertia = true;
     XRealTimer m_inertiaTimer;
     XPlayerControls m_controls;   // the frame's readings, for the gun's questions
+
+    // health, score and the network copy
+    // Game mode 1 or 4 with play mode 0.
+    static bool InCampaign();
+    void PostAward(int award, int value = 1) const;
+    bool AllCriticalAlive() const;
+    bool AreaQualifiesForGoals() const;
+    void OnGlobeCollected(XPlacedItem& item, bool& quiet);
+    void OnTimePickup(float amount);
+    void OnScabPlant();
+    // Kill tracking, streaks and the aerial chain of one life.
+    void ResetLifeTracking();
+    void SendPlayerEvent(int type);
+    bool OnTrackDestructibleEvent(XSceneEvent& event);
+    XHumanoidNetActions m_netActions{*this};
+    int m_grantedHologram = 0;
+    bool m_replay = false;
+    int m_comboCount = 0;
+    bool m_comboWarned = false;
+    int m_combos25 = 0;
+    float m_volleyTimeA = -1.0f;
+    float m_volleyTimeB = -1.0f;
+    int m_volleyA = 0;
+    int m_volleyB = 0;
+    XTimer m_streak10;
+    int m_streak10Count = 0;
+    XTimer m_streak30;
+    int m_streak30Count = 0;
+    int m_airborneKills = 0;
+    XSceneObject* m_chainGroup = nullptr;   // the placed-object group of the chain; not owned
+    int m_chainTaken = 0;
+    int m_chainItems = 0;
+    int m_chainsCompleted = 0;
+    int m_chainsInARow = 0;
+    int m_chainGroupCount = 0;
 
     // the profile walk of every party player
     static int s_profilePlayer;

@@ -666,7 +666,7 @@ void XMonster::SpreadPoison()
             continue;
         other->CatchPoison(m_contagionRange, m_dotRate, m_dotDuration, m_dotSource);
         if (g_pActorHost)
-            g_pActorHost->AddAwardProgress(kContagionAward, 1);
+            g_pActorHost->ProgressAward(kContagionAward, 1);
     }
 }
 

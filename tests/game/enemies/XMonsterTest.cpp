@@ -360,8 +360,8 @@ TEST_F(MonsterWorld, PoisonSpreadsToAMonsterTheRadiusReachesAndCountsTheAward)
     monster.Update();
     EXPECT_EQ(near.GetDamageOverTimeKind(), AMMO_TYPE_POISON);
     EXPECT_EQ(far.GetDamageOverTimeKind(), -1);
-    ASSERT_EQ(fixture.host.awardProgress.size(), 1u);
-    EXPECT_EQ(fixture.host.awardProgress[0], std::make_pair(25, 1));
+    ASSERT_EQ(fixture.host.awards.size(), 1u);
+    EXPECT_EQ(fixture.host.awards[0], std::make_pair(25, 1));
     monsters.RemoveMember(&near);
     monsters.RemoveMember(&far);
     near.ClearTeams();

@@ -6,6 +6,9 @@ function handleStartArea(area)
     PlayMusic("Harbor Theme")
     SetVar("sample/area", GetName(area))
     CreateTimer(area, "handleBell", 2.0, false)
+    -- A first visit would play the tutorial; reaching the dock is worth a few points.
+    SetVar("sample/tutorial", ShouldPlayTutorial() and "yes" or "no")
+    AddPointsToScore(12.9)
     -- The intro flies along the quay, then hands over to the shot that tracks the walker.
     SetCamera("intro_cam1")
 end
