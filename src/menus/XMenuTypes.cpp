@@ -1,5 +1,6 @@
 #include "menus/XMenuTypes.h"
 
+#include "menus/XControlEditorScreen.h"
 #include "menus/XDifficultyScreens.h"
 #include "menus/XFrontEndMenus.h"
 #include "menus/XFrontEndScreens.h"
@@ -30,4 +31,5 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XControllerOptions>();
     XRuntimeType::Register<XAudioOptions>();
     XRuntimeType::Register<XVideoOptions>();
+    XRuntimeType::Register<XControlEditorScreen>();
 }
