@@ -2,6 +2,7 @@
 
 #include "menus/XControlEditorScreen.h"
 #include "menus/XDifficultyScreens.h"
+#include "menus/XHelpScreens.h"
 #include "menus/XFrontEndMenus.h"
 #include "menus/XFrontEndScreens.h"
 #include "menus/XKeyboardScreen.h"
@@ -32,4 +33,7 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XAudioOptions>();
     XRuntimeType::Register<XVideoOptions>();
     XRuntimeType::Register<XControlEditorScreen>();
+    XRuntimeType::Register<XProgressScreen>();
+    XRuntimeType::Register<XHowToPlayScreen>();
+    XRuntimeType::Register<XSplashScreen>();
 }
