@@ -19,6 +19,7 @@
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
 #include "hud/XInterfaceMgr.h"
+#include "menus/XMenuScreen.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectMgr.h"
 #include "objects/XObjectScript.h"
@@ -149,6 +150,19 @@ void XEngineSceneHost::DrawInterface()
 {
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->DoDraw();
+}
+
+void XEngineSceneHost::RunInterfacePostProcess()
+{
+    XPostProcessMgr* passes = XPostProcessMgr::Get();
+    const auto* screen = g_pInterfaceMgr ? XCast<XMenuScreen>(g_pInterfaceMgr->GetCurrentScreen()) : nullptr;
+    if (!passes || !screen)
+        return;
+    const XScreenPostProcess values = screen->GetPostProcess();
+    if (values.glowEnable && GetPlayerOption("Glow"))
+        passes->RunScreenGlow(values.glowScale, values.glowRange, values.glowBlendRatio);
+    if (values.hdrEnable)
+        passes->RunScreenHdr(values.hdrBloomScale, values.hdrHotLevel, values.hdrBlendRatio);
 }
 
 void XEngineSceneHost::DrawInterfaceContainer()

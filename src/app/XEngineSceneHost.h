@@ -73,6 +73,8 @@ public:
     void PostUpdateInterface() override;
     void DrawInterface() override;
     void DrawInterfaceContainer() override;
+    // The current menu screen's Cam.* glow and fake HDR (the glow only with the glow setting on).
+    void RunInterfacePostProcess() override;
     // particles: the emitters other emitters spawned go with the area; a new emitter of a
     // definition goes into the scene's world-spawn manager
     void ClearParticleSystems() override;

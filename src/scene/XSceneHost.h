@@ -159,4 +159,6 @@ public:
     virtual void DrawInterface() = 0;
     virtual void DrawInterfaceContainer() = 0;
     virtual void ResetMouseFrameState() = 0;
+    // The current screen's own post-processing over the drawn interface.
+    virtual void RunInterfacePostProcess() {}
 };

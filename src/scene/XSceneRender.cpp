@@ -321,6 +321,7 @@ void XScene::RunInterfaceFrame()
     if (graphics)
         graphics->BeginScene(ToColorFloat(XColorDWord(0xFF8080FFu)));
     host.DrawInterface();
+    host.RunInterfacePostProcess();
     host.ResetMouseFrameState();
     if (graphics) {
         graphics->EndScene();

@@ -106,6 +106,7 @@ public:
     void PostUpdateInterface() override { calls.push_back("PostUpdateInterface"); }
     void DrawInterface() override { calls.push_back("DrawInterface"); }
     void DrawInterfaceContainer() override { calls.push_back("DrawInterfaceContainer"); }
+    void RunInterfacePostProcess() override { calls.push_back("RunInterfacePostProcess"); }
     bool HidesInterface() const override { return hidesInterface; }
     void PrepareLeaderView() override { calls.push_back("PrepareLeaderView"); }
     void UpdateGameMgr() override

@@ -339,7 +339,8 @@ TEST_F(SceneRender, TheInterfaceFrameClearsBlueAndStopsWhenNothingShows)
     EXPECT_EQ(graphics.Graphics().GetClearColour(), 0xFF8080FFu);
     EXPECT_EQ(Device().CallCount(GfxNullCall::Present), 1u);
     const std::vector<std::string> expected = {"UpdateInterface", "UpdateGameMgr", "PostUpdateInterface",
-                                               "PostUpdateInterface", "DrawInterface", "ResetMouseFrameState"};
+                                               "PostUpdateInterface", "DrawInterface", "RunInterfacePostProcess",
+                                               "ResetMouseFrameState"};
     EXPECT_EQ(fixture.host.calls, expected);
 }
 
