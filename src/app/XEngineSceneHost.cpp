@@ -165,6 +165,28 @@ void XEngineSceneHost::RunInterfacePostProcess()
         passes->RunScreenHdr(values.hdrBloomScale, values.hdrHotLevel, values.hdrBlendRatio);
 }
 
+void XEngineSceneHost::BeginLightCamera(const LightCamera& camera)
+{
+    if (!g_pCameraMgr || m_lightCamera)
+        return;
+    m_lightCamera.Reset(new XCameraGlobal());
+    m_lightCamera->SetName("Shadow_Light_Camera");
+    m_lightCamera->SetFixedView(camera.eye, camera.target, camera.up, camera.projection, camera.nearClip,
+                                camera.farClip, camera.orthographic);
+    g_pCameraMgr->SetTemporaryCamera(m_lightCamera.Get());
+}
+
+void XEngineSceneHost::EndLightCamera()
+{
+    if (!m_lightCamera)
+        return;
+    if (g_pCameraMgr) {
+        g_pCameraMgr->RestoreFrameCamera();
+        g_pCameraMgr->ForgetCamera(m_lightCamera.Get());
+    }
+    m_lightCamera.Reset();
+}
+
 void XEngineSceneHost::DrawInterfaceContainer()
 {
     if (g_pInterfaceMgr)

@@ -36,6 +36,7 @@
 
 struct XResourcePathState;
 class XSceneLightList;
+class XShadowMap;
 
 // Walk flags of the scene (see ForEachObject).
 constexpr uint32_t WALK_PARTY = 0x01;             // the party, then the global camera
@@ -213,6 +214,9 @@ public:
     bool DrawsLights() const { return m_drawLights; }
     void SetDrawLights(bool draw) { m_drawLights = draw; }
     bool IsStaticShadowMapDone() const { return m_staticShadowDone; }
+    // The shadow map being drawn; null outside its pass.
+    XShadowMap* GetCurrentShadowMap() const { return m_currentShadowMap; }
+    void SetCurrentShadowMap(XShadowMap* map) { m_currentShadowMap = map; }
     // The interface colour of "UI Colors" at 'index' (0..3); 0 outside.
     uint32_t GetUIColor(int index) const
     {
@@ -314,6 +318,7 @@ protected:
     bool m_secondaryPass = false;
     bool m_glowThisFrame = false;
     bool m_staticShadowDone = false;
+    XShadowMap* m_currentShadowMap = nullptr;
     const XEffect* m_previousEffect = nullptr;
     const XEffect* m_nextEffect = nullptr;
     bool m_lastRecord = false;

@@ -161,4 +161,17 @@ public:
     virtual void ResetMouseFrameState() = 0;
     // The current screen's own post-processing over the drawn interface.
     virtual void RunInterfacePostProcess() {}
+    // While a shadow map draws, the current camera looks from its light (so culling and
+    // camera-facing objects follow the light), then the camera before it comes back.
+    struct LightCamera {
+        Vec3 eye;
+        Vec3 target;
+        Vec3 up;
+        Mat4 projection;
+        float nearClip = 0.1f;
+        float farClip = 100.0f;
+        bool orthographic = false;
+    };
+    virtual void BeginLightCamera(const LightCamera& /*camera*/) {}
+    virtual void EndLightCamera() {}
 };

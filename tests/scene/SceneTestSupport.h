@@ -107,6 +107,13 @@ public:
     void DrawInterface() override { calls.push_back("DrawInterface"); }
     void DrawInterfaceContainer() override { calls.push_back("DrawInterfaceContainer"); }
     void RunInterfacePostProcess() override { calls.push_back("RunInterfacePostProcess"); }
+    void BeginLightCamera(const LightCamera& camera) override
+    {
+        calls.push_back("BeginLightCamera");
+        lightCamera = camera;
+    }
+    void EndLightCamera() override { calls.push_back("EndLightCamera"); }
+    LightCamera lightCamera;
     bool HidesInterface() const override { return hidesInterface; }
     void PrepareLeaderView() override { calls.push_back("PrepareLeaderView"); }
     void UpdateGameMgr() override
