@@ -46,8 +46,7 @@ XControlEditorScreen* s_active = nullptr;
 
 const char16_t* Localized(const char* key)
 {
-    XInterfaceHost* host = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
-    const char16_t* text = host && key ? host->GetLocalizedText(key, true) : nullptr;
+    const char16_t* text = XMenuScreen::GetHudText(key);
     return text ? text : u"";
 }
 

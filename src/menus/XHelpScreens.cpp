@@ -26,8 +26,7 @@ constexpr int kTrackBrains = 21;
 
 const char16_t* Localized(const char* key)
 {
-    XInterfaceHost* host = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
-    const char16_t* text = host ? host->GetLocalizedText(key, true) : nullptr;
+    const char16_t* text = XMenuScreen::GetHudText(key);
     return text ? text : u"";
 }
 

@@ -4,9 +4,8 @@
 // picture. Each entry's row, centred on the screen as the screen file places it, shows its
 // text in the scene's menu colour for its state: selected, normal or disabled.
 
+#include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
-#include "platform/gfx/GfxImageFile.h"
-#include "platform/os/File.h"
 #include "support/PngWriter.h"
 
 #include <gtest/gtest.h>
@@ -27,25 +26,6 @@ constexpr Colour kNormal{160, 160, 160};
 constexpr Colour kSelected{255, 220, 80};
 constexpr Colour kDisabled{70, 70, 70};
 
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
-
-bool ReadPicture(const std::string& path, Picture& out)
-{
-    std::string bytes;
-    GfxImage image;
-    if (!os::ReadWholeFile(path.c_str(), bytes) || GfxFailed(GfxReadImage(bytes.data(), bytes.size(), image))
-        || image.info.format != GFX_FMT_A8R8G8B8 || image.levels.empty())
-        return false;
-    out.width = image.info.width;
-    out.height = image.info.height;
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    std::memcpy(out.pixels.data(), image.levels[0].bytes.data(), out.pixels.size() * 4);
-    return true;
-}
-
 bool Near(uint32_t argb, const Colour& c)
 {
     const int r = static_cast<int>(argb >> 16 & 0xFF), g = static_cast<int>(argb >> 8 & 0xFF),
@@ -54,7 +34,7 @@ bool Near(uint32_t argb, const Colour& c)
 }
 
 // Pixels of the colour inside [x0, x1) x [y0, y1).
-int Count(const Picture& p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, const Colour& c)
+int Count(const WrittenPicture& p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, const Colour& c)
 {
     int count = 0;
     for (uint32_t y = y0; y < y1 && y < p.height; ++y)
@@ -83,8 +63,8 @@ TEST(SampleMenuPicture, TheStartMenusSecondEntryTakesTheSelectedColourAndTheOthe
     ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
     ASSERT_LT(run.IndexOf("screen Start_Menu"), run.trace.size());
 
-    Picture picture;
-    ASSERT_TRUE(ReadPicture(path, picture));
+    WrittenPicture picture;
+    ASSERT_TRUE(picture.Read(path));
     ASSERT_EQ(picture.width, 1280u);
     ASSERT_EQ(picture.height, 720u);
     std::filesystem::create_directories(QDV_PICTURES_DIR);
