@@ -187,6 +187,16 @@ void XEngineSceneHost::EndLightCamera()
     m_lightCamera.Reset();
 }
 
+bool XEngineSceneHost::UseViewportCamera(XSceneObject* object)
+{
+    auto* camera = XCast<XCamera>(object);
+    if (!g_pCameraMgr || !camera)
+        return false;
+    g_pCameraMgr->SetTemporaryCamera(camera);
+    camera->SetupView();
+    return true;
+}
+
 void XEngineSceneHost::DrawInterfaceContainer()
 {
     if (g_pInterfaceMgr)

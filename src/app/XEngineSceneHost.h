@@ -80,6 +80,8 @@ public:
     // A camera of the engine's own, made current quietly for the pass and deleted after it.
     void BeginLightCamera(const LightCamera& camera) override;
     void EndLightCamera() override;
+    // A placed camera of the scene, quietly current with its view set up for the viewport.
+    bool UseViewportCamera(XSceneObject* camera) override;
     // particles: the emitters other emitters spawned go with the area; a new emitter of a
     // definition goes into the scene's world-spawn manager
     void ClearParticleSystems() override;

@@ -33,6 +33,7 @@
 #include "scene/XSceneDrawQueues.h"
 #include "scene/XSceneHost.h"
 #include "scene/XSceneRenderScene.h"
+#include "scene/XSceneViewport.h"
 
 struct XResourcePathState;
 class XSceneLightList;
@@ -214,6 +215,15 @@ public:
     bool DrawsLights() const { return m_drawLights; }
     void SetDrawLights(bool draw) { m_drawLights = draw; }
     bool IsStaticShadowMapDone() const { return m_staticShadowDone; }
+    // The extra views drawn after the main one, in the order added.
+    XSceneViewport& AddViewport(const XSceneViewport& viewport);
+    // The viewport of that id, or null.
+    XSceneViewport* FindViewport(int id);
+    void RemoveViewport(int id);
+    const TArray<XSceneViewport>& GetViewports() const { return m_viewports; }
+    // Each enabled viewport whose camera is there: that camera current, the device viewport
+    // set from its rectangle and cleared, the scene drawn again; then the full screen again.
+    void DrawViewports();
     // The shadow map being drawn; null outside its pass.
     XShadowMap* GetCurrentShadowMap() const { return m_currentShadowMap; }
     void SetCurrentShadowMap(XShadowMap* map) { m_currentShadowMap = map; }
@@ -319,6 +329,7 @@ protected:
     bool m_glowThisFrame = false;
     bool m_staticShadowDone = false;
     XShadowMap* m_currentShadowMap = nullptr;
+    TArray<XSceneViewport> m_viewports;
     const XEffect* m_previousEffect = nullptr;
     const XEffect* m_nextEffect = nullptr;
     bool m_lastRecord = false;

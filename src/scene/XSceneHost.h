@@ -174,4 +174,7 @@ public:
     };
     virtual void BeginLightCamera(const LightCamera& /*camera*/) {}
     virtual void EndLightCamera() {}
+    // A viewport's camera made current with its view set up; false when it is no camera.
+    // RestoreFrameCamera brings the main camera back.
+    virtual bool UseViewportCamera(XSceneObject* /*camera*/) { return false; }
 };

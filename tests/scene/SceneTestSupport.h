@@ -113,6 +113,12 @@ public:
         lightCamera = camera;
     }
     void EndLightCamera() override { calls.push_back("EndLightCamera"); }
+    bool UseViewportCamera(XSceneObject* camera) override
+    {
+        calls.push_back(std::string("UseViewportCamera ") + (camera ? camera->GetName() : ""));
+        return camera != nullptr;
+    }
+    void RestoreFrameCamera() override { calls.push_back("RestoreFrameCamera"); }
     LightCamera lightCamera;
     bool HidesInterface() const override { return hidesInterface; }
     void PrepareLeaderView() override { calls.push_back("PrepareLeaderView"); }
