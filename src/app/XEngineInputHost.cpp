@@ -6,6 +6,8 @@
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerProfile.h"
 #include "game/actors/XPlayerUser.h"
+#include "hud/XInterfaceMgr.h"
+#include "menus/XControlEditorScreen.h"
 #include "input/XControlSet.h"
 #include "scene/XSceneWin32.h"
 
@@ -100,4 +102,9 @@ const XControlSet* XEngineInputHost::GetControlSet(int index) const
         return true;
     });
     return found;
+}
+
+bool XEngineInputHost::IsControlEditorShown() const
+{
+    return g_pInterfaceMgr && XCast<XControlEditorScreen>(g_pInterfaceMgr->GetCurrentScreen());
 }

@@ -7,6 +7,8 @@
 #include "core/XGlobalManagers.h"
 #include "core/XPath.h"
 #include "core/XTrace.h"
+#include "game/actors/XParty.h"
+#include "game/actors/XPlayerUser.h"
 #include "game/flow/XProfileSavedGamePC.h"
 #include "render/XGraphics.h"
 
@@ -101,4 +103,12 @@ XMenuHost::ProfileResult XEngineMenuHost::CreateProfile(const char16_t* name)
 void XEngineMenuHost::CancelTimeEffect()
 {
     m_engine.ResetTimeScale();
+}
+
+const XPlayerStats* XEngineMenuHost::GetLevelStatistics() const
+{
+    if (!g_pParty || g_pParty->GetPlayers().IsEmpty())
+        return nullptr;
+    const auto* player = dynamic_cast<const XPlayerUser*>(g_pParty->GetPlayers()[0]);
+    return player ? &player->GetStats() : nullptr;
 }

@@ -49,6 +49,8 @@ public:
     bool StepProgressSave() override { return true; }
     void ResetPlayerForRetry() override {}
     void ResetPlayerForTutorialSkip() override {}
+    // The party's first player's.
+    const XPlayerStats* GetLevelStatistics() const override;
 
 private:
     XEngineGame& m_engine;

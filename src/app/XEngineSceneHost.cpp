@@ -20,6 +20,7 @@
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
 #include "hud/XInterfaceMgr.h"
+#include "menus/XMenuScreen.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectMgr.h"
 #include "objects/XObjectScript.h"
@@ -150,6 +151,51 @@ void XEngineSceneHost::DrawInterface()
 {
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->DoDraw();
+}
+
+void XEngineSceneHost::RunInterfacePostProcess()
+{
+    XPostProcessMgr* passes = XPostProcessMgr::Get();
+    const auto* screen = g_pInterfaceMgr ? XCast<XMenuScreen>(g_pInterfaceMgr->GetCurrentScreen()) : nullptr;
+    if (!passes || !screen)
+        return;
+    const XScreenPostProcess values = screen->GetPostProcess();
+    if (values.glowEnable && GetPlayerOption("Glow"))
+        passes->RunScreenGlow(values.glowScale, values.glowRange, values.glowBlendRatio);
+    if (values.hdrEnable)
+        passes->RunScreenHdr(values.hdrBloomScale, values.hdrHotLevel, values.hdrBlendRatio);
+}
+
+void XEngineSceneHost::BeginLightCamera(const LightCamera& camera)
+{
+    if (!g_pCameraMgr || m_lightCamera)
+        return;
+    m_lightCamera.Reset(new XCameraGlobal());
+    m_lightCamera->SetName("Shadow_Light_Camera");
+    m_lightCamera->SetFixedView(camera.eye, camera.target, camera.up, camera.projection, camera.nearClip,
+                                camera.farClip, camera.orthographic);
+    g_pCameraMgr->SetTemporaryCamera(m_lightCamera.Get());
+}
+
+void XEngineSceneHost::EndLightCamera()
+{
+    if (!m_lightCamera)
+        return;
+    if (g_pCameraMgr) {
+        g_pCameraMgr->RestoreFrameCamera();
+        g_pCameraMgr->ForgetCamera(m_lightCamera.Get());
+    }
+    m_lightCamera.Reset();
+}
+
+bool XEngineSceneHost::UseViewportCamera(XSceneObject* object)
+{
+    auto* camera = XCast<XCamera>(object);
+    if (!g_pCameraMgr || !camera)
+        return false;
+    g_pCameraMgr->SetTemporaryCamera(camera);
+    camera->SetupView();
+    return true;
 }
 
 void XEngineSceneHost::DrawInterfaceContainer()

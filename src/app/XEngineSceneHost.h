@@ -6,6 +6,8 @@
 // creates it. Game thread only.
 
 #include "app/XEngineBasicEffect.h"
+#include "camera/XCameraGlobal.h"
+#include "core/TAutoPtr.h"
 #include "app/XEngineSceneCamera.h"
 #include "scene/XSceneHost.h"
 
@@ -73,6 +75,13 @@ public:
     void PostUpdateInterface() override;
     void DrawInterface() override;
     void DrawInterfaceContainer() override;
+    // The current menu screen's Cam.* glow and fake HDR (the glow only with the glow setting on).
+    void RunInterfacePostProcess() override;
+    // A camera of the engine's own, made current quietly for the pass and deleted after it.
+    void BeginLightCamera(const LightCamera& camera) override;
+    void EndLightCamera() override;
+    // A placed camera of the scene, quietly current with its view set up for the viewport.
+    bool UseViewportCamera(XSceneObject* camera) override;
     // particles: the emitters other emitters spawned go with the area; a new emitter of a
     // definition goes into the scene's world-spawn manager
     void ClearParticleSystems() override;
@@ -120,5 +129,6 @@ public:
 private:
     XEngineWin32& m_engine;
     mutable XEngineSceneCamera m_camera;
+    TAutoPtr<XCameraGlobal> m_lightCamera;
     mutable XEngineBasicEffect m_basicEffect;
 };

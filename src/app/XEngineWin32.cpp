@@ -44,6 +44,7 @@
 #include "hud/XHudScriptFunctions.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XInterfaceScriptFunctions.h"
+#include "menus/XControlEditorScreen.h"
 #include "menus/XMenuTypes.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
@@ -130,6 +131,7 @@ XEngineWin32::XEngineWin32()
     RegisterInventoryScriptFunctions();
     RegisterHudTypes();
     RegisterMenuTypes();
+    RegisterMenuScriptFunctions();
     m_strAreaName = "Area";
     g_pActorHost = &m_ActorHost;
 }

@@ -341,6 +341,35 @@ void XCamera::SetOrthographic(bool orthographic, float width, float height)
     BuildFrustum(true);
 }
 
+void XCamera::SetFixedView(const Vec3& eye, const Vec3& target, const Vec3& up, const Mat4& projection,
+                           float nearClip, float farClip, bool orthographic)
+{
+    SCameraData& settings = m_settings.Get();
+    settings.nearClip = nearClip;
+    settings.farClip = farClip;
+    m_orthographic = orthographic;
+    CAMERA_VIEW& view = m_view.Get();
+    view.center = eye;
+    view.at = target;
+    view.front = target - eye;
+    view.front.Normalize();
+    view.up = up;
+    view.up.Normalize();
+    view.right = Cross(view.front, view.up);
+    view.right.Normalize();
+    SetPosition(eye, false);
+    m_projectionMatrix = projection;
+    m_viewMatrix.MakeLookAtRH(eye, target, up);
+    Mat4::Multiply(m_viewProjection, m_viewMatrix, m_projectionMatrix);
+    m_viewProjectionTranspose.SetTranspose(m_viewProjection);
+    Mat4 inverse;
+    if (Mat4::Inverse(inverse, m_viewMatrix)) {
+        m_cameraRotation = inverse;
+        m_cameraRotation.SetTranslation(Vec3());
+    }
+    BuildFrustum(false);
+}
+
 void XCamera::BuildFrustum(bool rebuildProjection)
 {
     const float nearClip = GetNearClip(), farClip = GetFarClip();

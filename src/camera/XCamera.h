@@ -132,6 +132,10 @@ public:
     bool IsOrthographic() const override { return m_orthographic; }
     void BuildFrustum(bool rebuildProjection);
     void BuildFrustumPlanes();
+    // A view given whole (a light's, while a shadow map draws): eye, target, up, the clip
+    // distances and the projection, with its frustum; the device's transforms are left alone.
+    void SetFixedView(const Vec3& eye, const Vec3& target, const Vec3& up, const Mat4& projection, float nearClip,
+                      float farClip, bool orthographic);
 
     // matrices and planes of the last view built
     const Mat4& GetViewMatrix() const { return m_viewMatrix; }

@@ -56,4 +56,22 @@ void XGlow::PreProcess(XScene& scene, float scale, float bloom, float ratio)
     Combine(ratio);
 }
 
+void XGlow::PreProcessScreen(float scale, float bloom, float ratio)
+{
+    if (!m_ready) {
+        ReportNotReady("XGlow");
+        return;
+    }
+    if (!g_pGfxDevice)
+        return;
+    CaptureScene();
+    SetTarget(m_glowSurface);
+    g_pGfxDevice->Clear(GFX_CLEAR_TARGET, 0, 1.0f, 0);
+    SetFullScreenStates();
+    BloomPass(scale, bloom, m_glowTarget, m_targetASurface);
+    BloomPass(scale, bloom, m_targetA, m_targetBSurface);
+    RestoreTargets();
+    Combine(ratio);
+}
+
 void XGlow::PostProcess(XScene&, float, float, float) {}

@@ -16,6 +16,9 @@ public:
     // Captures the scene, draws the glow target, blurs it (scale, bloom) and combines it with
     // the ratio; nothing while the pass is not ready.
     void PreProcess(XScene& scene, float scale, float bloom, float ratio);
+    // The same over an interface picture: no world items glow there, so the glow target stays
+    // black (the scene's lists may still hold the last world frame's items).
+    void PreProcessScreen(float scale, float bloom, float ratio);
     void PostProcess(XScene& scene, float scale, float bloom, float ratio);
     // The glow target cleared to black, the largest glow depth measured, and the scene's
     // lists drawn in the glow pass into it.

@@ -138,6 +138,18 @@ float XPostProcessMgr::GetGlowRange() const
     return m_glow ? std::sqrt(m_glow->GetLargestGlowDepth()) : 0.0f;
 }
 
+void XPostProcessMgr::RunScreenGlow(float scale, float range, float ratio)
+{
+    if (m_created)
+        m_glow->PreProcessScreen(scale, range, ratio);
+}
+
+void XPostProcessMgr::RunScreenHdr(float bloomScale, float hotLevel, float ratio)
+{
+    if (m_created)
+        m_fakeHdr->Process(bloomScale, 1.0f, hotLevel, ratio);
+}
+
 void XPostProcessMgr::RunPass(XScene& scene, XSceneHost::RenderPass pass, const XPostProcessCamera& camera)
 {
     if (!m_created)

@@ -58,6 +58,10 @@ public:
     // One of the world render's passes (the shadow maps of the scene's main light, ambient
     // occlusion, glow, depth of field, fake HDR); the refraction steps are not these.
     void RunPass(XScene& scene, XSceneHost::RenderPass pass, const XPostProcessCamera& camera);
+    // A menu screen's passes over the interface picture: glow with its scale, range and
+    // ratio, then fake HDR with its bloom scale, hot level and ratio.
+    void RunScreenGlow(float scale, float range, float ratio);
+    void RunScreenHdr(float bloomScale, float hotLevel, float ratio);
 
     XShadowMap* GetShadowMap(int index) const { return m_shadowMaps[index].Get(); }
     XScreenSpaceAmbientOcclusion* GetAmbientOcclusion() const { return m_ambientOcclusion.Get(); }

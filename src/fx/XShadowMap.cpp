@@ -110,6 +110,16 @@ void XShadowMap::RenderShadowMap(XScene& scene, const XShadowLight* light, int m
 
     XRenderTargetBinding binding;
     binding.Bind(m_surface, m_depth);
+    XSceneHost::LightCamera camera;
+    camera.eye = light->position;
+    camera.target = light->position + light->direction;
+    camera.up = Cross(light->direction, side);
+    camera.projection = m_projection;
+    camera.nearClip = light->nearClip;
+    camera.farClip = light->farClip;
+    camera.orthographic = light->type == 3;
+    scene.GetHost().BeginLightCamera(camera);
+    scene.SetCurrentShadowMap(this);
     g_pGfxDevice->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFFFFFFFFu, 1.0f, 0);
     g_pGfxDevice->BeginScene();
     XEffectPartRenderer* previous = XEffect::s_pShadowRenderer;
@@ -119,6 +129,8 @@ void XShadowMap::RenderShadowMap(XScene& scene, const XShadowLight* light, int m
     for (uint32_t stage = 0; stage < 4; ++stage)
         g_pGfxDevice->SetTexture(stage, nullptr);
     g_pGfxDevice->EndScene();
+    scene.SetCurrentShadowMap(nullptr);
+    scene.GetHost().EndLightCamera();
     binding.Restore();
     m_drawing = false;
     m_drawn = true;

@@ -31,8 +31,7 @@ constexpr int kVoAttractCue = 8;
 
 const char16_t* Localized(const char* key)
 {
-    XInterfaceHost* host = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
-    return host ? host->GetLocalizedText(key, true) : nullptr;
+    return XMenuScreen::GetHudText(key);
 }
 
 bool IsLoggedOn()

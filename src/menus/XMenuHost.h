@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class XProfileData;
+struct XPlayerStats;
 
 class XMenuHost {
 public:
@@ -61,4 +62,6 @@ public:
     virtual void ResetPlayerForRetry() = 0;
     // The tutorial skipped: the player reset, its hologram level raised to 1 when it is 0.
     virtual void ResetPlayerForTutorialSkip() = 0;
+    // The statistics of the level the player is in; null without a player.
+    virtual const XPlayerStats* GetLevelStatistics() const { return nullptr; }
 };

@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XMenuObject.h"
 #include "input/XControlMgrWin32.h"
@@ -65,6 +66,12 @@ void XMenuScreen::PlayCue(int cue)
 XSceneObject* XMenuScreen::FindChild(const char* name, int typeId) const
 {
     return name ? const_cast<XMenuScreen*>(this)->FindObject(name, 0, typeId) : nullptr;
+}
+
+const char16_t* XMenuScreen::GetHudText(const char* key)
+{
+    XInterfaceHost* host = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
+    return host && key ? host->GetLocalizedText(key, true) : nullptr;
 }
 
 XScreenPostProcess XMenuScreen::GetPostProcess() const

@@ -59,6 +59,8 @@ public:
     static XMenuHost* GetHost();
     // A UI cue through the host.
     static void PlayCue(int cue);
+    // The "Hud" string of the key through the interface's host; null when it is missing.
+    static const char16_t* GetHudText(const char* key);
 
     // the scene-object protocol
     void Activate() override;

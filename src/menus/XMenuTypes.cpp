@@ -1,6 +1,8 @@
 #include "menus/XMenuTypes.h"
 
+#include "menus/XControlEditorScreen.h"
 #include "menus/XDifficultyScreens.h"
+#include "menus/XHelpScreens.h"
 #include "menus/XFrontEndMenus.h"
 #include "menus/XFrontEndScreens.h"
 #include "menus/XKeyboardScreen.h"
@@ -30,4 +32,8 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XControllerOptions>();
     XRuntimeType::Register<XAudioOptions>();
     XRuntimeType::Register<XVideoOptions>();
+    XRuntimeType::Register<XControlEditorScreen>();
+    XRuntimeType::Register<XProgressScreen>();
+    XRuntimeType::Register<XHowToPlayScreen>();
+    XRuntimeType::Register<XSplashScreen>();
 }

@@ -6,6 +6,7 @@
 #include "core/XPath.h"
 #include "game/flow/XProfileData.h"
 #include "game/flow/XSteamWorksMgr.h"
+#include "hud/XHudObject.h"
 #include "hud/XImageObject.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
@@ -13,6 +14,7 @@
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
+#include "menus/XControlEditorScreen.h"
 #include "menus/XMenuHost.h"
 #include "menus/XMessageScreen.h"
 #include "platform/os/File.h"
@@ -169,6 +171,12 @@ bool XSettingsMenuBase::IsChanged()
     return std::memcmp(bytes, s_backup, kRecordSize) != 0;
 }
 
+void XSettingsMenuBase::RestoreBackup()
+{
+    if (XProfileSettings* settings = Settings())
+        settings->Read(s_backup, kRecordSize);
+}
+
 void XSettingsMenuBase::Activate()
 {
     XOptionsMenuBase::Activate();
@@ -254,13 +262,46 @@ namespace {
 const char* const kSchemeKeys[] = {"ctrl_std_right", "ctrl_std_left", "ctrl_alt_right", "ctrl_alt_left",
                                    "ctrl_exp_right", "ctrl_exp_left", "ctrl_custom"};
 
+// The nine button texts of the controller picture and the control each names.
+struct XButtonLabel {
+    const char* text;
+    int control;
+};
+const XButtonLabel kButtonLabels[] = {{"A", XGAMEPAD_CONTROL_A},
+                                      {"B", XGAMEPAD_CONTROL_B},
+                                      {"X", XGAMEPAD_CONTROL_X},
+                                      {"Y", XGAMEPAD_CONTROL_Y},
+                                      {"RS", XGAMEPAD_CONTROL_RIGHT_THUMB},
+                                      {"LB", XGAMEPAD_CONTROL_LEFT_SHOULDER},
+                                      {"LT", XGAMEPAD_CONTROL_LEFT_TRIGGER},
+                                      {"RB", XGAMEPAD_CONTROL_RIGHT_SHOULDER},
+                                      {"RT", XGAMEPAD_CONTROL_RIGHT_TRIGGER}};
+
+// The "Hud" key naming each action 0..12 on the controller picture.
+const char* const kActionLabelKeys[kActionCount] = {"ch_unused",   "ch_unused", "ch_primary",  "ch_secondary",
+                                                    "ch_snap",     "ch_snap_l", "ch_snap_r",   "ch_snapdir",
+                                                    "ch_switch_l", "ch_switch_r", "ch_stance", "ch_jump",
+                                                    "ch_hologram"};
+
+XControllerOptions* ControllerScreen()
+{
+    XObjectMgr* container = g_pInterfaceMgr ? g_pInterfaceMgr->GetInterfaceContainer() : nullptr;
+    return container ? XCast<XControllerOptions>(container->FindObject("Controller_help", 0, TypeId::XControllerOptions))
+                     : nullptr;
+}
+
 void LoadScheme()
 {
     const XProfileSettings* settings = XSettingsMenuBase::Settings();
     if (!settings || !g_pControlMgr)
         return;
     // A scheme without a control set in the scene leaves the bindings as they are.
-    g_pControlMgr->GetGlobalState().LoadControlSet(settings->scheme, g_pControlMgr->GetHost());
+    XControllerState& live = g_pControlMgr->GetGlobalState();
+    live.LoadControlSet(settings->scheme, g_pControlMgr->GetHost());
+    for (int action = 0; action < kActionCount; ++action)
+        SetLiveActionControl(action, live.GetActionControl(action));
+    if (XControllerOptions* screen = ControllerScreen())
+        screen->RefreshButtonLabels();
 }
 
 void EnableRow(XMenuScreen& screen, const char* item, const char* value, bool enabled, bool shown)
@@ -283,6 +324,13 @@ void XControllerOptions::Activate()
         SetItems(kRows, 6, false);
     }
     const bool gamepad = IsGamepadActive();
+    if (m_firstLayout) {
+        m_firstLayout = false;
+        if (auto* picture = XCast<XImageObject>(FindChild("Controller", TypeId::XImageObject)))
+            picture->SetUniformScale(false);
+        if (!gamepad)
+            MoveOptionsAside();
+    }
     if (XSceneObject* mappings = FindChild("Mappings", TypeId::XMenuGroup))
         mappings->SetVisible(gamepad);
     XSettingsMenuBase::Activate();
@@ -307,11 +355,44 @@ void XControllerOptions::Activate()
     }
     if (!gamepad && m_selection == 0)
         SelectItem(1);
+    RefreshButtonLabels();
     if (!gamepad) {
         if (auto* scheme = XCast<XTextObject>(FindChild("Scheme_setting", TypeId::XTextObject)))
             scheme->SetStringId("ctrl_std_right", true);
     }
     CaptureRowGeometry("Scheme_setting", "Invert_settingX");
+}
+
+void XControllerOptions::RefreshButtonLabels()
+{
+    const XControllerState* live = GetLiveControllerState();
+    for (const XButtonLabel& label : kButtonLabels) {
+        auto* text = XCast<XTextObject>(FindChild(label.text, TypeId::XTextObject));
+        if (!text)
+            continue;
+        const int action = live ? live->FindAction(label.control) : -1;
+        text->SetStringId(action >= 0 && action < kActionCount ? kActionLabelKeys[action] : "ch_unused", true);
+    }
+}
+
+void XControllerOptions::MoveOptionsAside()
+{
+    auto* options = XCast<XMenuGroup>(FindChild("Options", TypeId::XMenuGroup));
+    if (!options)
+        return;
+    // Without the controller picture the option rows take the middle of the screen.
+    const XBackBufferScale scale = XBackBufferScale::Current();
+    const float hudShift = scale.unscaled ? kOptionsShift : kOptionsShift * scale.scaleX;
+    for (const TAutoPtr<XSceneObject>& owned : options->GetChildren()) {
+        XSceneObject* child = owned.Get();
+        if (auto* text = XCast<XTextObject>(child)) {
+            text->GetPlacement().left += kOptionsShift;
+        } else if (auto* hud = XCast<XHudObject>(child)) {
+            Vec3 position = hud->GetPosition();
+            position.x += hudShift;
+            hud->SetPosition(position, false);
+        }
+    }
 }
 
 void XControllerOptions::Update()

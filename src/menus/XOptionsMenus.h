@@ -68,6 +68,10 @@ public:
     static bool IsChanged();
     bool IsSaving() const { return m_saving; }
 
+protected:
+    // The settings record back to the copy taken at activation.
+    static void RestoreBackup();
+
 private:
     void StartSave();
 
@@ -78,9 +82,19 @@ class XControllerOptions : public XSettingsMenuBase {
     QDV_DECLARE_TYPE(XControllerOptions, TypeId::XControllerOptions)
 
 public:
+    // How far the option rows move right when the screen first opens without a gamepad.
+    static constexpr int kOptionsShift = 400;
+
     void Activate() override;
     void Update() override;
     void ApplyOptions() override;
+    // Each button text of the controller picture names the action its control is bound to.
+    void RefreshButtonLabels();
+
+private:
+    void MoveOptionsAside();
+
+    bool m_firstLayout = true;
 };
 
 class XAudioOptions : public XSettingsMenuBase {

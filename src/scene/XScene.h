@@ -33,9 +33,11 @@
 #include "scene/XSceneDrawQueues.h"
 #include "scene/XSceneHost.h"
 #include "scene/XSceneRenderScene.h"
+#include "scene/XSceneViewport.h"
 
 struct XResourcePathState;
 class XSceneLightList;
+class XShadowMap;
 
 // Walk flags of the scene (see ForEachObject).
 constexpr uint32_t WALK_PARTY = 0x01;             // the party, then the global camera
@@ -215,6 +217,18 @@ public:
     bool DrawsLights() const { return m_drawLights; }
     void SetDrawLights(bool draw) { m_drawLights = draw; }
     bool IsStaticShadowMapDone() const { return m_staticShadowDone; }
+    // The extra views drawn after the main one, in the order added.
+    XSceneViewport& AddViewport(const XSceneViewport& viewport);
+    // The viewport of that id, or null.
+    XSceneViewport* FindViewport(int id);
+    void RemoveViewport(int id);
+    const TArray<XSceneViewport>& GetViewports() const { return m_viewports; }
+    // Each enabled viewport whose camera is there: that camera current, the device viewport
+    // set from its rectangle and cleared, the scene drawn again; then the full screen again.
+    void DrawViewports();
+    // The shadow map being drawn; null outside its pass.
+    XShadowMap* GetCurrentShadowMap() const { return m_currentShadowMap; }
+    void SetCurrentShadowMap(XShadowMap* map) { m_currentShadowMap = map; }
     // The interface colour of "UI Colors" at 'index' (0..3); 0 outside.
     uint32_t GetUIColor(int index) const
     {
@@ -316,6 +330,8 @@ protected:
     bool m_secondaryPass = false;
     bool m_glowThisFrame = false;
     bool m_staticShadowDone = false;
+    XShadowMap* m_currentShadowMap = nullptr;
+    TArray<XSceneViewport> m_viewports;
     const XEffect* m_previousEffect = nullptr;
     const XEffect* m_nextEffect = nullptr;
     bool m_lastRecord = false;

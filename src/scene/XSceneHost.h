@@ -159,4 +159,22 @@ public:
     virtual void DrawInterface() = 0;
     virtual void DrawInterfaceContainer() = 0;
     virtual void ResetMouseFrameState() = 0;
+    // The current screen's own post-processing over the drawn interface.
+    virtual void RunInterfacePostProcess() {}
+    // While a shadow map draws, the current camera looks from its light (so culling and
+    // camera-facing objects follow the light), then the camera before it comes back.
+    struct LightCamera {
+        Vec3 eye;
+        Vec3 target;
+        Vec3 up;
+        Mat4 projection;
+        float nearClip = 0.1f;
+        float farClip = 100.0f;
+        bool orthographic = false;
+    };
+    virtual void BeginLightCamera(const LightCamera& /*camera*/) {}
+    virtual void EndLightCamera() {}
+    // A viewport's camera made current with its view set up; false when it is no camera.
+    // RestoreFrameCamera brings the main camera back.
+    virtual bool UseViewportCamera(XSceneObject* /*camera*/) { return false; }
 };

@@ -6,6 +6,7 @@
 #include "objects/XHudObjectMgrBase.h"
 #include "render/XEffect.h"
 #include "render/XFontSystem.h"
+#include "platform/gfx/GfxDevice.h"
 #include "render/XGraphics.h"
 #include "scene/XPlacedObject.h"
 #include "scene/XSceneLightList.h"
@@ -268,6 +269,7 @@ void XScene::RenderWorld()
     if (glow)
         host.RunRenderPass(XSceneHost::PASS_GLOW_POST);
     RunSecondaryPass();
+    DrawViewports();
     host.RestoreFrameCamera();
     g_bWorldPass = false;
     if (host.GetCameraFlag(kAmbientOcclusionEnable))
@@ -305,6 +307,55 @@ void XScene::RenderWorld()
     }
 }
 
+XSceneViewport& XScene::AddViewport(const XSceneViewport& viewport)
+{
+    return m_viewports[m_viewports.Add(viewport)];
+}
+
+XSceneViewport* XScene::FindViewport(int id)
+{
+    for (XSceneViewport& viewport : m_viewports)
+        if (viewport.id == id)
+            return &viewport;
+    return nullptr;
+}
+
+void XScene::RemoveViewport(int id)
+{
+    for (int i = 0; i < m_viewports.GetCount(); ++i) {
+        if (m_viewports[i].id == id) {
+            m_viewports.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void XScene::DrawViewports()
+{
+    GfxDevice* device = g_pGfxDevice;
+    if (m_viewports.IsEmpty() || !device || !m_currentRegion)
+        return;
+    GfxViewport full;
+    device->GetViewport(full);
+    XSceneHost& host = GetHost();
+    bool drew = false;
+    for (int i = 0; i < m_viewports.GetCount(); ++i) {
+        const XSceneViewport viewport = m_viewports[i];
+        XSceneObject* camera = viewport.camera.Resolve();
+        if (!viewport.enabled || !camera || !host.UseViewportCamera(camera))
+            continue;
+        drew = true;
+        // The frame's full viewport is the back buffer's.
+        device->SetViewport(viewport.ToDevice(full.width, full.height));
+        device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        DoDrawScene();
+        // The main camera back before the next viewport takes its place.
+        host.RestoreFrameCamera();
+    }
+    if (drew)
+        device->SetViewport(full);
+}
+
 void XScene::RunInterfaceFrame()
 {
     XSceneHost& host = GetHost();
@@ -321,6 +372,7 @@ void XScene::RunInterfaceFrame()
     if (graphics)
         graphics->BeginScene(ToColorFloat(XColorDWord(0xFF8080FFu)));
     host.DrawInterface();
+    host.RunInterfacePostProcess();
     host.ResetMouseFrameState();
     if (graphics) {
         graphics->EndScene();

@@ -122,7 +122,7 @@ const XScriptFunctionInfo kTable[kScriptFunctionCount] = {
     {"EndLevel", nullptr, nullptr, "Game flow, progression and puzzles"},
     {"PostHudEvent", "[nCustomArg = 0]", "Post a custom hud event.", "Game flow, progression and puzzles"},
     {"StartPuzzle", nullptr, nullptr, "Game flow, progression and puzzles"},
-    {"GetGamepadControlString", nullptr, nullptr, "Menus and screens"},
+    {"GetGamepadControlString", "nControl", "Get the friendly name of a control for a Gamepad.", "Menus and screens"},
     {"StartBonusLevelTimer", nullptr, nullptr, "Menus and screens"},
     {"GetResultsRanking", nullptr, nullptr, "Menus and screens"},
     {"GetParticle", nullptr, nullptr, "Special effects, post-processing and particles"},

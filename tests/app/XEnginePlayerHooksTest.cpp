@@ -10,8 +10,11 @@
 #include "core/XGlobalManagers.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
+#include "hud/XInterfaceMgr.h"
 #include "input/XControllerState.h"
+#include "menus/XControlEditorScreen.h"
 #include "menus/XFrontEndMenus.h"
+#include "menus/XMenuTypes.h"
 #include "objects/XObjectRegistry.h"
 #include "support/NullActorHost.h"
 
@@ -149,4 +152,28 @@ TEST(EnginePlayerPause, ThePauseControlOpensThePauseMenu)
     g_pInterfaceMgr = &managers.ui;
     EXPECT_FALSE(managers.ui.IsPaused());
     g_pActorHost = previousHost;
+}
+
+TEST(EngineInputHost, TheMouseWorksInTheControlEditorOnly)
+{
+    RegisterMenuTypes();
+    XObjectRegistry::Scope registry;
+    XScene scene;
+    XInterfaceMgr ui;
+    ui.SetScene(&scene);
+    XInterfaceMgr* saved = g_pInterfaceMgr;
+    g_pInterfaceMgr = &ui;
+    XEngineInputHost input;
+    EXPECT_FALSE(input.IsControlEditorShown());
+    auto* editor = new XControlEditorScreen();
+    auto* other = new XMenuScreen();
+    scene.GetFrontEnds().AddChild(editor);
+    scene.GetFrontEnds().AddChild(other);
+    ui.SetCurrentScreen(other, true);
+    EXPECT_FALSE(input.IsControlEditorShown());
+    ui.SetCurrentScreen(editor, true);
+    EXPECT_TRUE(input.IsControlEditorShown());
+    ui.SetCurrentScreen(nullptr, true);
+    scene.GetFrontEnds().ClearChildren();
+    g_pInterfaceMgr = saved;
 }

@@ -160,6 +160,27 @@ TEST(PostProcessEffect, GlowDrawsTheGlowListThenTwoBloomsAndTheCombine)
     EXPECT_EQ(device.DrawCount(), 0u);
 }
 
+TEST(PostProcessEffect, AScreensGlowAndHdrRunOverTheInterfacePictureWithoutTheWorldsItems)
+{
+    NullGraphics graphics(1280, 720);
+    ASSERT_TRUE(graphics.Created());
+    PostProcessPasses set;
+    GfxDeviceNull& device = graphics.Device();
+    GfxSurface* backBuffer = device.GetCurrentRenderTarget();
+    device.ResetCounts();
+    set.passes.RunScreenGlow(1.5f, 1.5f, 0.25f);
+    // The glow target is cleared and nothing drawn into it: two blooms and the combine.
+    EXPECT_EQ(device.DrawCount(), 3u);
+    EXPECT_EQ(device.CallCount(GfxNullCall::StretchRect), 1u);
+    EXPECT_EQ(device.GetCurrentRenderTarget(), backBuffer);
+    EXPECT_EQ(set.passes.GetGlow()->GetLargestGlowDepth(), 0.0f);
+    device.ResetCounts();
+    set.passes.RunScreenHdr(1.5f, 0.5f, 0.0f);
+    // Bright pass, bloom and combine.
+    EXPECT_EQ(device.DrawCount(), 3u);
+    EXPECT_EQ(device.GetCurrentRenderTarget(), backBuffer);
+}
+
 TEST(PostProcessEffect, TheParticleCopyComesAndGoesWithTheDevicesEffects)
 {
     NullGraphics graphics(1280, 720);

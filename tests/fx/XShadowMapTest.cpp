@@ -4,6 +4,7 @@
 
 #include "PostProcessTestSupport.h"
 #include "support/MathExpect.h"
+#include "scene/XPlacedObject.h"
 #include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -179,4 +180,80 @@ TEST(XScreenSpaceAmbientOcclusion, InitialisedOnlyWhenAskedAndThenDrawsBothPasse
     EXPECT_EQ(ao.GetEffect()->GetFloat(ao.GetEffect()->GetParameterBySemantic(0, "SCREENWIDTH")), 1280.0f);
     ao.Release();
     EXPECT_FALSE(ao.IsInitialised());
+}
+
+namespace {
+
+// An object of the party that notes, in the shadow pass, which map the scene says is drawing
+// and what the host has been asked so far.
+class ShadowWatcher : public XPlacedObject {
+public:
+    ShadowWatcher()
+    {
+        SetMoveable(true);
+        item.owner = this;
+        item.radius = 1.0f;
+    }
+    void SetupPrimitives() override
+    {
+        if (XScene* scene = g_pScene)
+            scene->GetQueues().opaque.Add(item);
+    }
+    void Render(XRenderItem*, int pass) override
+    {
+        if (pass != 3 || !g_pScene)
+            return;
+        seenMap = g_pScene->GetCurrentShadowMap();
+        const auto& calls = static_cast<RecordingHost&>(g_pScene->GetHost()).calls;
+        cameraWasBegun = !calls.empty() && calls.back() == "BeginLightCamera";
+    }
+    XRenderItem item;
+    XShadowMap* seenMap = nullptr;
+    bool cameraWasBegun = false;
+};
+
+} // namespace
+
+TEST(XShadowMap, WhileAMapDrawsItIsTheScenesAndTheCameraLooksFromItsLight)
+{
+    NullGraphics graphics(1280, 720);
+    ASSERT_TRUE(graphics.Created());
+    PostProcessPasses set;
+    SceneFixtureLite lite;
+    auto* watcher = new ShadowWatcher();
+    lite.scene.GetParty().AddChild(watcher);
+    XShadowMap& map = *set.passes.GetShadowMap(XPostProcessMgr::kDynamic);
+    RecordingHost& host = lite.fixture.host;
+
+    struct Case {
+        int type;
+        bool orthographic;
+    };
+    for (const Case& c : {Case{3, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.type);
+        host.Clear();
+        watcher->seenMap = nullptr;
+        XShadowLight light = Caster(c.type, Vec3(0, 1, -1).Normalized());
+        light.nearClip = 0.5f;
+        light.farClip = 80.0f;
+        map.RenderShadowMap(lite.scene, &light, 2);
+        ASSERT_TRUE(map.IsDrawn());
+        EXPECT_EQ(watcher->seenMap, &map);
+        EXPECT_TRUE(watcher->cameraWasBegun);
+        EXPECT_EQ(lite.scene.GetCurrentShadowMap(), nullptr);
+        ASSERT_GE(host.calls.size(), 2u);
+        EXPECT_EQ(host.calls.back(), "EndLightCamera");
+        const XSceneHost::LightCamera& camera = host.lightCamera;
+        EXPECT_TRUE(Vec3Near(camera.eye, light.position));
+        EXPECT_TRUE(Vec3Near(camera.target, light.position + light.direction));
+        EXPECT_NEAR(Dot(camera.up, light.direction), 0.0f, 1e-5f);
+        EXPECT_TRUE(Mat4Near(camera.projection, map.GetProjection()));
+        EXPECT_EQ(camera.farClip, 80.0f);
+        EXPECT_EQ(camera.nearClip, 0.5f);
+        EXPECT_EQ(camera.orthographic, c.orthographic);
+    }
+    // A light that casts nothing never moves the camera.
+    host.Clear();
+    map.RenderShadowMap(lite.scene, nullptr, 2);
+    EXPECT_TRUE(host.calls.empty());
 }

@@ -4,9 +4,8 @@
 // buffer written by the program as a picture (the "Picture" run option), then read back with
 // the engine's own image reader and checked for the sky, the grass and the figure.
 
+#include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
-#include "platform/gfx/GfxImageFile.h"
-#include "platform/os/File.h"
 #include "support/PngWriter.h"
 
 #include <gtest/gtest.h>
@@ -19,32 +18,6 @@
 namespace {
 
 int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
-
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t At(float x, float y) const
-    {
-        const auto px = static_cast<uint32_t>(x * static_cast<float>(width - 1));
-        const auto py = static_cast<uint32_t>(y * static_cast<float>(height - 1));
-        return pixels[static_cast<size_t>(py) * width + px];
-    }
-};
-
-bool ReadPicture(const std::string& path, Picture& out)
-{
-    std::string bytes;
-    GfxImage image;
-    if (!os::ReadWholeFile(path.c_str(), bytes) || GfxFailed(GfxReadImage(bytes.data(), bytes.size(), image)) ||
-        image.info.format != GFX_FMT_A8R8G8B8 || image.levels.empty())
-        return false;
-    out.width = image.info.width;
-    out.height = image.info.height;
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    std::memcpy(out.pixels.data(), image.levels[0].bytes.data(), out.pixels.size() * 4);
-    return true;
-}
 
 } // namespace
 
@@ -61,8 +34,8 @@ TEST(ProgramPicture, TheProgramsOwnDockFrameShowsSkyGrassAndTheFigure)
     EXPECT_FALSE(run.Lines("picture written to").empty());
     EXPECT_LT(run.IndexOf("entered area Dock"), run.trace.size());
 
-    Picture picture;
-    ASSERT_TRUE(ReadPicture(path, picture));
+    WrittenPicture picture;
+    ASSERT_TRUE(picture.Read(path));
     ASSERT_EQ(picture.width, 1280u);
     ASSERT_EQ(picture.height, 720u);
     std::filesystem::create_directories(QDV_PICTURES_DIR);

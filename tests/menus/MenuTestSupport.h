@@ -58,6 +58,7 @@ public:
     }
     void ResetPlayerForRetry() override { ++retryResets; }
     void ResetPlayerForTutorialSkip() override { ++skipResets; }
+    const XPlayerStats* GetLevelStatistics() const override { return stats; }
 
     std::vector<int> cues;
     bool cursorShown = false;
@@ -83,6 +84,7 @@ public:
     int timeEffectCancels = 0;
     int retryResets = 0;
     int skipResets = 0;
+    const XPlayerStats* stats = nullptr;
 };
 
 class MenuWorld : public hudtest::InterfaceWorld {

@@ -106,6 +106,20 @@ public:
     void PostUpdateInterface() override { calls.push_back("PostUpdateInterface"); }
     void DrawInterface() override { calls.push_back("DrawInterface"); }
     void DrawInterfaceContainer() override { calls.push_back("DrawInterfaceContainer"); }
+    void RunInterfacePostProcess() override { calls.push_back("RunInterfacePostProcess"); }
+    void BeginLightCamera(const LightCamera& camera) override
+    {
+        calls.push_back("BeginLightCamera");
+        lightCamera = camera;
+    }
+    void EndLightCamera() override { calls.push_back("EndLightCamera"); }
+    bool UseViewportCamera(XSceneObject* camera) override
+    {
+        calls.push_back(std::string("UseViewportCamera ") + (camera ? camera->GetName() : ""));
+        return camera != nullptr;
+    }
+    void RestoreFrameCamera() override { calls.push_back("RestoreFrameCamera"); }
+    LightCamera lightCamera;
     bool HidesInterface() const override { return hidesInterface; }
     void PrepareLeaderView() override { calls.push_back("PrepareLeaderView"); }
     void UpdateGameMgr() override

@@ -5,6 +5,7 @@
 #include "objects/XHudObjectMgrBase.h"
 #include "render/XEffect.h"
 #include "scene/XPlacedObject.h"
+#include "objects/XObjectRegistry.h"
 #include "scene/XRegion.h"
 #include "scene/SceneTestSupport.h"
 #include "render/XFont.h"
@@ -12,6 +13,8 @@
 #include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <utility>
@@ -339,8 +342,91 @@ TEST_F(SceneRender, TheInterfaceFrameClearsBlueAndStopsWhenNothingShows)
     EXPECT_EQ(graphics.Graphics().GetClearColour(), 0xFF8080FFu);
     EXPECT_EQ(Device().CallCount(GfxNullCall::Present), 1u);
     const std::vector<std::string> expected = {"UpdateInterface", "UpdateGameMgr", "PostUpdateInterface",
-                                               "PostUpdateInterface", "DrawInterface", "ResetMouseFrameState"};
+                                               "PostUpdateInterface", "DrawInterface", "RunInterfacePostProcess",
+                                               "ResetMouseFrameState"};
     EXPECT_EQ(fixture.host.calls, expected);
+}
+
+TEST(SceneViewport, VirtualUnitsBecomeFractionsDevicePixelsAndItsOwnCoordinates)
+{
+    const XSceneViewport corner = XSceneViewport::FromVirtual("Mirror", 3, 640, 360, 640, 360, 0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(corner.x, 0.5f);
+    EXPECT_FLOAT_EQ(corner.height, 0.5f);
+    const GfxViewport device = corner.ToDevice(1920, 1080);
+    EXPECT_EQ(device, (GfxViewport{960, 540, 960, 540, 0.0f, 0.5f}));
+    // (int) of the products: 1/3 of 1000 is 333.
+    const XSceneViewport third = XSceneViewport::FromVirtual("Third", 1, 1280.0f / 3.0f, 0, 1280.0f / 3.0f, 720);
+    EXPECT_EQ(third.ToDevice(1000, 100).x, 333u);
+    EXPECT_EQ(third.ToDevice(1000, 100).width, 333u);
+    // A rectangle from bad data stays inside the target.
+    const XSceneViewport past = XSceneViewport::FromVirtual("Past", 2, -100, 600, 2000, 400);
+    EXPECT_EQ(past.ToDevice(1280, 720), (GfxViewport{0, 600, 1280, 120, 0.0f, 1.0f}));
+
+    struct Case {
+        float sx, sy, vx, vy;
+    };
+    // The screen's centre is the bottom-right viewport's top-left corner.
+    for (const Case& c : {Case{0, 0, -1, 1}, Case{1, -1, 1, -1}, Case{0.5f, -0.5f, 0, 0}}) {
+        float vx = 9, vy = 9;
+        ASSERT_TRUE(corner.MapFromScreen(c.sx, c.sy, vx, vy));
+        EXPECT_FLOAT_EQ(vx, c.vx);
+        EXPECT_FLOAT_EQ(vy, c.vy);
+    }
+    float vx = 0, vy = 0;
+    EXPECT_FALSE(XSceneViewport::FromVirtual("Flat", 4, 0, 0, 0, 100).MapFromScreen(0, 0, vx, vy));
+}
+
+TEST_F(SceneRender, EachEnabledViewportWithACameraDrawsTheSceneAgainInItsRectangle)
+{
+    XObjectRegistry::Scope registry;
+    XScene& scene = fixture.scene;
+    XRegion* region = new XRegion;
+    region->SetName("Harbor");
+    XArea* area = new XArea;
+    area->SetName("Dock");
+    region->AddChild(area);
+    scene.GetRegions().AddChild(region);
+    ASSERT_TRUE(scene.SetCurrentArea(area, 0));
+    area->GetObjects().AddChild(new DrawnObject(drawn, "crate"));
+    std::vector<std::string> unused;
+    auto* camera = new DrawnObject(unused, "MirrorCam");
+    area->GetObjects().AddChild(camera);
+
+    XSceneViewport mirror = XSceneViewport::FromVirtual("Mirror", 1, 960, 0, 320, 180);
+    mirror.camera = XObjectHandle::Of(camera);
+    scene.AddViewport(mirror);
+    XSceneViewport off = XSceneViewport::FromVirtual("Off", 2, 0, 0, 320, 180);
+    off.camera = XObjectHandle::Of(camera);
+    off.enabled = false;
+    scene.AddViewport(off);
+    scene.AddViewport(XSceneViewport::FromVirtual("NoCamera", 3, 0, 540, 320, 180));
+    ASSERT_NE(scene.FindViewport(2), nullptr);
+
+    ASSERT_EQ(mirror.camera.Resolve(), camera);
+    Device().EnableLog(true);
+    scene.RenderWorld();
+    Device().EnableLog(false);
+    std::vector<std::string> viewports;
+    for (const std::string& line : Device().GetLog())
+        if (line.rfind("SetViewport", 0) == 0)
+            viewports.push_back(line);
+    EXPECT_EQ(viewports, (std::vector<std::string>{"SetViewport 960 0 320 180", "SetViewport 0 0 1280 720"}));
+    int uses = 0;
+    for (size_t i = 0; i < fixture.host.calls.size(); ++i) {
+        if (fixture.host.calls[i] != "UseViewportCamera MirrorCam")
+            continue;
+        ++uses;
+        ASSERT_LT(i + 1, fixture.host.calls.size());
+        EXPECT_EQ(fixture.host.calls[i + 1], "RestoreFrameCamera");
+    }
+    EXPECT_EQ(uses, 1);
+
+    scene.RemoveViewport(1);
+    EXPECT_EQ(scene.FindViewport(1), nullptr);
+    EXPECT_EQ(scene.GetViewports().GetCount(), 2);
+    // The objects go before the registry of this test.
+    scene.ReleaseArea();
+    scene.GetRegions().ClearChildren();
 }
 
 }  // namespace
