@@ -8,6 +8,7 @@
 #include "menus/XOptionsMenus.h"
 #include "menus/XMenuScreen.h"
 #include "menus/XMessageScreen.h"
+#include "menus/XMultiplayerMenus.h"
 #include "objects/XRuntimeType.h"
 
 void RegisterMenuTypes()
@@ -30,4 +31,9 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XControllerOptions>();
     XRuntimeType::Register<XAudioOptions>();
     XRuntimeType::Register<XVideoOptions>();
+    XRuntimeType::Register<XMultiPlayerMenu>();
+    XRuntimeType::Register<XLiveMenu>();
+    XRuntimeType::Register<XGameBrowseScreen>();
+    XRuntimeType::Register<XGameOptionsMenu>();
+    XRuntimeType::Register<XLiveLobbyMenu>();
 }
