@@ -231,6 +231,8 @@ void XGameBrowseScreen::Update()
     }
     if (pressed == MENU_CONTROL_Y) {
         if (g_pGameMgr && g_pGameMgr->GetGameMode() == kGameModeLan && network && network->HostSession(0, 0)) {
+            // The host goes into the match: it is ready, and starts it once every peer is.
+            network->ToggleReady();
             PlaySelectSound();
             SetMatchStartArea();
             g_pGameMgr->StartLevel(false);

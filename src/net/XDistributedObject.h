@@ -146,6 +146,7 @@ private:
     XDistributedVariable* Append(XDistributedVariable* variable);
 
     TArray<XDistributedVariable*> m_variables;  // owned
+    int m_stateSize = 0;                        // the variables' sizes together
     int m_typeId = -1;
     int m_objectId = 0;
     int m_ownerId = -1;

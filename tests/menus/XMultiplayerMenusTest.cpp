@@ -231,6 +231,7 @@ TEST_F(MultiplayerMenusTest, YHostsOnlyInLanPlay)
         world.Press(XGAMEPAD_CONTROL_Y);
         EXPECT_EQ(network.hostRequests, c.requests) << c.what;
         EXPECT_EQ(network.IsHost(), c.canHost && c.requests > 0) << c.what;
+        EXPECT_EQ(network.readyToggles, network.IsHost() ? 1 : 0) << c.what << ": a host in the match is ready";
     }
 }
 
