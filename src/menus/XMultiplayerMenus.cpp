@@ -3,6 +3,7 @@
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTextConvert.h"
+#include "core/XTrace.h"
 #include "game/actors/XParty.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XImageObject.h"
@@ -233,6 +234,7 @@ void XGameBrowseScreen::Update()
         if (g_pGameMgr && g_pGameMgr->GetGameMode() == kGameModeLan && network && network->HostSession(0, 0)) {
             // The host goes into the match: it is ready, and starts it once every peer is.
             network->ToggleReady();
+            TraceMessage("LAN session hosted");
             PlaySelectSound();
             SetMatchStartArea();
             g_pGameMgr->StartLevel(false);
