@@ -309,6 +309,9 @@ void XGameOptionsMenu::Activate()
         AddOption(new XIncrementOption(50, 0), "FragLimitVal", &bytes[1], nullptr);
         AddOption(new XListOptionFixed(kGameTypeKeys, 5, bytes[2]), "GameTypeVal", &bytes[2], nullptr);
         // The location writes region and area into bytes 3 and 4; its own value is the index.
+        static_assert(sizeof(XLocationRecord) == 2 && alignof(XLocationRecord) == 1 &&
+                          XGameOptions::kArea == XGameOptions::kRegion + 1,
+                      "a location record is the two bytes of region and area");
         auto* record = reinterpret_cast<XLocationRecord*>(&bytes[XGameOptions::kRegion]);
         AddOption(new XListOptionLocation(XListOptionLocation::MULTIPLAYER_LEVELS, record), "AreaVal", &m_areaIndex,
                   &XGameOptionsMenu::UpdateLevelPreview);

@@ -131,7 +131,9 @@ inline void BytesToWords(const uint8_t* in, uint64_t (&words)[3])
 inline void WritePlacement(uint8_t* out, const Mat4& matrix)
 {
     uint64_t words[3] = {};
-    [&]<size_t... I>(std::index_sequence<I...>) { (PutPlacementField<I>(words, matrix), ...); }(std::make_index_sequence<13>());
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (PutPlacementField<I>(words, matrix), ...);
+    }(std::make_index_sequence<13>());
     WordsToBytes(words, out);
 }
 
@@ -143,7 +145,9 @@ inline void ReadPlacement(const uint8_t* in, Mat4& matrix)
     uint64_t words[3] = {};
     BytesToWords(in, words);
     uint64_t bits[16] = {};
-    [&]<size_t... I>(std::index_sequence<I...>) { ((bits[I] = PlacementFieldBits<I>(words)), ...); }(std::make_index_sequence<13>());
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((bits[I] = PlacementFieldBits<I>(words)), ...);
+    }(std::make_index_sequence<13>());
     alignas(16) float magnitudes[16] = {};
     alignas(16) float scales[16];
     for (int i = 0; i < 16; ++i) {

@@ -168,7 +168,8 @@ TEST_F(MultiplayerMenusTest, LocalPlaySetsTheLanModeBeforeTheBrowserOpens)
         int mode;
         bool opens;
     };
-    for (const Case& c : {Case{"Option_MPOptions", XGameMgr::MODE_MENU, true}, Case{"Option_Live", XGameMgr::MODE_MENU, false},
+    for (const Case& c : {Case{"Option_MPOptions", XGameMgr::MODE_MENU, true},
+                          Case{"Option_Live", XGameMgr::MODE_MENU, false},
                           Case{"Option_Local", XGameMgr::MODE_LAN, true}}) {
         world.gameMgr.SetGameMode(XGameMgr::MODE_MENU);
         world.ui.SetCurrentScreen(menu, true);

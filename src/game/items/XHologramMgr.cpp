@@ -401,7 +401,8 @@ bool XHologramMgr::HandleRemove(NetworkMessage& message, int sender)
 {
     NetworkPrint("Received: NETWORK_MSG_TYPE_GAME_OBJECT_REMOVE\n");
     XDistributedObjectManager* objects = GetObjectManager();
-    XDistributedObject* object = objects->FindObject(static_cast<const NetworkMessage_GAMEOBJECTREMOVE&>(message).m_objectId);
+    const auto& remove = static_cast<const NetworkMessage_GAMEOBJECTREMOVE&>(message);
+    XDistributedObject* object = objects->FindObject(remove.m_objectId);
     if (!object || object->GetTypeId() != kTypeIdHologram)
         return false;
     // Only the host removes a hologram; a peer's attempt is swallowed here.

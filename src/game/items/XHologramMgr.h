@@ -78,9 +78,10 @@ public:
     XHologram* CreateHologram(int kind, const XSceneObject* nearObject);
     // Into the scene's world spawn manager, which owns it from then on.
     void AddToScene(XHologram* hologram);
-    // Nothing without an owner or a definition, or for a hologram deployed already. Expires one of the owner's holograms when the
-    // max count is reached, then lifespan, lifetime timer (single player and host), "Activate",
-    // collidable, and the hologram joins the list as the newest.
+    // Nothing without an owner or a definition, or for a hologram deployed already. Expires one
+    // of the owner's holograms when the max count is reached, then lifespan, the network (the
+    // host registers it, a client asks the host), lifetime timer (single player and host),
+    // "Activate", collidable, and the hologram joins the list as the newest.
     void Deploy(XHologram* hologram, int kind);
     // Out of the list and destroyed by the manager that holds it.
     void RemoveHologram(XHologram* hologram);
