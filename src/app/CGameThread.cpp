@@ -1,4 +1,5 @@
 #include "app/CGameThread.h"
+#include "core/XTrace.h"
 
 #include "app/CPCApp.h"
 #include "app/XEngineLock.h"
@@ -63,6 +64,11 @@ bool CGameThread::InitInstance()
     g_pEngine->SetTraceFrameState(m_RunOptions.traceFrameState);
     g_pEngine->SetSteamOptions(m_RunOptions.steamEnabled, m_RunOptions.steamLanguage.c_str());
     g_pEngine->SetNetworkOptions(m_RunOptions.networkPort, m_RunOptions.networkBrowse.c_str());
+    XEngineNetSession::Mode session = XEngineNetSession::MODE_NONE;
+    if (XEngineNetSession::ParseMode(m_RunOptions.networkSession.c_str(), session))
+        g_pEngine->SetNetworkSession(session);
+    else
+        TraceMessage("run option NetSession ignored: \"%s\" is neither host nor join", m_RunOptions.networkSession.c_str());
     g_pEngine->SetStartAtFrontEnd(m_RunOptions.startArea.empty());
     bool loaded = false;
     try {

@@ -246,6 +246,8 @@ void CPCApp::ReadRunOptions()
         TraceMessage("run option NetPort ignored: %d is not a port", portValue);
     const char* browse = Environment("QDV_NET_BROWSE");
     m_RunOptions.networkBrowse = browse ? browse : m_Settings.GetString(kRunSection, "NetBrowse", "");
+    const char* session = Environment("QDV_NET_SESSION");
+    m_RunOptions.networkSession = session ? session : m_Settings.GetString(kRunSection, "NetSession", "");
     const char* startArea = Environment("QDV_START_AREA");
     m_RunOptions.startArea = startArea ? startArea : m_Settings.GetString(kRunSection, "StartArea", "");
     const char* inputScript = Environment("QDV_INPUT_SCRIPT");

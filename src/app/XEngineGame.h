@@ -9,6 +9,7 @@
 #include "app/XEngineInputHost.h"
 #include "app/XEngineInterfaceHost.h"
 #include "app/XEngineMenuHost.h"
+#include "app/XEngineNetSession.h"
 #include "app/XEngineScriptHost.h"
 #include "audio/XSoundTypes.h"
 #include "core/TAutoPtr.h"
@@ -75,6 +76,8 @@ public:
         m_nNetworkPort = port;
         m_strNetworkBrowse = browse ? browse : "";
     }
+    // A session the run options host or join without the screens.
+    void SetNetworkSession(XEngineNetSession::Mode mode) { m_NetSession.SetMode(mode); }
     // The seed of the shared generators: the run's, else the calendar time.
     uint32_t SharedGeneratorSeed() const;
     // The seed of twister number 'stream': derived from the run's, else the tick count.
@@ -129,6 +132,7 @@ protected:
     XString m_strSteamLanguage = "english";
     uint16_t m_nNetworkPort = 10000;
     XString m_strNetworkBrowse;
+    XEngineNetSession m_NetSession;
 
 private:
     XEngineScriptHost m_ScriptHost;

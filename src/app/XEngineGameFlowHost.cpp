@@ -12,6 +12,7 @@
 #include "game/actors/XParty.h"
 #include "movie/XBinkMovieMgrWin32.h"
 #include "net/XDistributedObjectManager.h"
+#include "core/XTrace.h"
 #include "net/XNetworkManager.h"
 #include "render/XGraphicsWin32.h"
 #include "scene/XPlacedObjectMesh.h"
@@ -179,13 +180,19 @@ void XEngineGameFlowHost::AddNetworkedPlayer(int connection)
         if (g_pDistributedObjectMgr->FindObject(object.GetObjectId()) != &object)
             local->RegisterWithNetwork();
     }
-    g_pDistributedObjectMgr->AddPeer(connection);
+    const bool added = g_pDistributedObjectMgr->AddPeer(connection);
+    char name[kPlayerNameSize] = {};
+    if (g_pNetworkMgr)
+        g_pNetworkMgr->GetPeerName(connection, name);
+    TraceMessage("network peer %d joined as \"%s\"%s", connection, name, added ? "" : " without a networked player");
 }
 
 void XEngineGameFlowHost::RemovePeerObjects(int connection)
 {
-    if (g_pDistributedObjectMgr)
-        g_pDistributedObjectMgr->RemovePeer(connection);
+    if (!g_pDistributedObjectMgr)
+        return;
+    const bool removed = g_pDistributedObjectMgr->RemovePeer(connection);
+    TraceMessage("network peer %d left%s", connection, removed ? " with its objects" : "");
 }
 
 void XEngineGameFlowHost::SetPlayerChainCount(int count)

@@ -392,8 +392,10 @@ void XEngineWin32::Tick()
     if (m_Clocks.m_nTickCount == 0)
         TraceMessage("first frame");
     const bool advance = StepTime();
-    if (g_pNetworkMgr)
+    if (g_pNetworkMgr) {
         g_pNetworkMgr->Update(m_Clocks.m_fFrameStep);
+        m_NetSession.Update(*g_pNetworkMgr);
+    }
     if (g_pSteamWorksMgr)
         g_pSteamWorksMgr->RunCallbacks();
 

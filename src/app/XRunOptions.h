@@ -41,6 +41,7 @@ struct XRunOptions {
     std::string picturePath;      // empty: no picture
     uint16_t networkPort = 10000;  // 0: the system picks one
     std::string networkBrowse;     // "a.b.c.d:port,..."; empty: the LAN broadcast
+    std::string networkSession;    // "host", "join"; empty: none
     std::string startArea;        // empty: the front end, when the interface has one
     std::string inputScriptPath;
     XInputScript inputScript;     // read from inputScriptPath when the program starts

@@ -60,9 +60,10 @@ void XStartMenu::Activate()
 {
     if (m_firstActivation) {
         m_firstActivation = false;
-        static const char* const kEntries[] = {"Main_Single", "Main_Leaderboards", "Main_Achievements", "Main_Options",
-                                               "Main_Arcade"};
-        SetItems(kEntries, 5, false);
+        // "Main_Multiplayer" only where the screen has it.
+        static const char* const kEntries[] = {"Main_Single", "Main_Leaderboards", "Main_Achievements",
+                                               "Main_Options", "Main_Arcade", "Main_Multiplayer"};
+        SetItems(kEntries, 6, false);
     }
     if (XSceneObject* disclaimer = FindChild("Disclaimer", TypeId::XTextObject))
         disclaimer->SetVisible(false);
@@ -115,6 +116,8 @@ void XStartMenu::Accept(const char* entry)
             m_achievementsLock.Start();
             g_pSteamWorksMgr->ActivateOverlay(kOverlayAchievements);
         }
+    } else if (std::strcmp(entry, "Main_Multiplayer") == 0) {
+        OpenScreenByName("Multiplayer_Menu", true);
     } else if (std::strcmp(entry, "Main_Options") == 0) {
         OpenScreenByName("Options_screen", true);
     } else if (std::strcmp(entry, "Main_Arcade") == 0) {

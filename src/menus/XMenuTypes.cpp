@@ -10,6 +10,7 @@
 #include "menus/XOptionsMenus.h"
 #include "menus/XMenuScreen.h"
 #include "menus/XMessageScreen.h"
+#include "menus/XMultiplayerMenus.h"
 #include "objects/XRuntimeType.h"
 
 void RegisterMenuTypes()
@@ -36,4 +37,9 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XProgressScreen>();
     XRuntimeType::Register<XHowToPlayScreen>();
     XRuntimeType::Register<XSplashScreen>();
+    XRuntimeType::Register<XMultiPlayerMenu>();
+    XRuntimeType::Register<XLiveMenu>();
+    XRuntimeType::Register<XGameBrowseScreen>();
+    XRuntimeType::Register<XGameOptionsMenu>();
+    XRuntimeType::Register<XLiveLobbyMenu>();
 }

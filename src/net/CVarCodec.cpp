@@ -53,8 +53,15 @@ uint32_t ByteFieldStart(uint32_t bitOffset)
     return (bitOffset >> 3) + ((bitOffset & 7) ? 1 : 0);
 }
 
-// trunc(scaled) reduced modulo 2^64: out-of-range values keep only their low bits, and no float
-// is ever converted to an integer it does not fit.
+uint64_t EncodeSigned(bool negative, uint64_t magnitude, unsigned width)
+{
+    return (negative ? 1u : 0u) | (LowBits(magnitude, width - 1) << 1);
+}
+
+} // namespace
+
+// Out-of-range values keep only their low bits, and no float is ever converted to an integer it
+// does not fit.
 uint64_t TruncatedMagnitude(float scaled)
 {
     if (!std::isfinite(scaled))
@@ -65,13 +72,6 @@ uint64_t TruncatedMagnitude(float scaled)
         return static_cast<uint64_t>(whole);
     return static_cast<uint64_t>(std::fmod(whole, 18446744073709551616.0));
 }
-
-uint64_t EncodeSigned(bool negative, uint64_t magnitude, unsigned width)
-{
-    return (negative ? 1u : 0u) | (LowBits(magnitude, width - 1) << 1);
-}
-
-} // namespace
 
 unsigned BitLengthOf(uint32_t value)
 {

@@ -16,6 +16,10 @@ constexpr int kCodecFailed = -1;
 // The position of the highest set bit plus one; 0 gives 32.
 unsigned BitLengthOf(uint32_t value);
 
+// trunc(scaled) reduced modulo 2^64 (0 for a value that is not finite): a float field's
+// magnitude before it is cut to its width.
+uint64_t TruncatedMagnitude(float scaled);
+
 class CVarCodecBase {
 public:
     virtual ~CVarCodecBase() = default;

@@ -57,6 +57,7 @@ XDistributedObject::XDistributedObject(const XDistributedObject& other)
     SetInitMessage(other.m_pInitMessage);
     for (int i = 0; i < other.m_variables.GetCount(); ++i)
         m_variables.Add(other.m_variables[i]->Clone());
+    m_stateSize = other.m_stateSize;
 }
 
 XDistributedObject::~XDistributedObject()
@@ -72,6 +73,8 @@ XDistributedObject::~XDistributedObject()
 XDistributedVariable* XDistributedObject::Append(XDistributedVariable* variable)
 {
     m_variables.Add(variable);
+    // A variable's size never changes: the state's is kept as they are added.
+    m_stateSize += variable->GetSize();
     return variable;
 }
 
@@ -115,10 +118,7 @@ bool XDistributedObject::IsDirty() const
 
 int XDistributedObject::GetStateSize() const
 {
-    int size = 0;
-    for (int i = 0; i < m_variables.GetCount(); ++i)
-        size += m_variables[i]->GetSize();
-    return size;
+    return m_stateSize;
 }
 
 int XDistributedObject::WriteState(uint8_t* buffer, int capacity)

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class XDistributedObjectManager;
+class XSceneObject;
 
 constexpr int kTypeIdPlayer = 155;
 constexpr int kTypeIdHologram = 172;
@@ -134,11 +135,18 @@ public:
     // The actor that acts on peers' messages; null for none (a hologram). Not owned.
     void SetPlayer(XDistributedPlayer* player) { m_pPlayer = player; }
     XDistributedPlayer* GetPlayer() const { return m_pPlayer; }
+    // The scene object this is part of (it holds this object, so it outlives it); null for
+    // none. A view's copy has none.
+    void SetSceneObject(XSceneObject* object) { m_pSceneObject = object; }
+    XSceneObject* GetSceneObject() const { return m_pSceneObject; }
+    // Whether a manager's list holds it.
+    bool IsRegistered() const { return m_pManager != nullptr; }
 
 private:
     XDistributedVariable* Append(XDistributedVariable* variable);
 
     TArray<XDistributedVariable*> m_variables;  // owned
+    int m_stateSize = 0;                        // the variables' sizes together
     int m_typeId = -1;
     int m_objectId = 0;
     int m_ownerId = -1;
@@ -147,6 +155,7 @@ private:
     float m_nextStateTime = 0.0f;
     XDistributedObjectInitMessage* m_pInitMessage = nullptr;
     XDistributedPlayer* m_pPlayer = nullptr;
+    XSceneObject* m_pSceneObject = nullptr;
     XDistributedObjectManager* m_pManager = nullptr;  // the one whose list holds it
 
     friend class XDistributedObjectManager;

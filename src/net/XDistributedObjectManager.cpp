@@ -325,6 +325,25 @@ XDistributedObject* XDistributedObjectManager::FindObject(int id) const
     return nullptr;
 }
 
+XDistributedObject* XDistributedObjectManager::FindObjectOrLocal(int id) const
+{
+    if (XDistributedObject* object = FindObject(id))
+        return object;
+    XDistributedObject* local = m_pHost ? m_pHost->GetLocalPlayer() : nullptr;
+    return local && local->GetObjectId() == id ? local : nullptr;
+}
+
+XDistributedObject* XDistributedObjectManager::FindObjectOf(const XSceneObject* object) const
+{
+    if (!object)
+        return nullptr;
+    for (int i = 0; i < m_objects.GetCount(); ++i)
+        if (m_objects[i]->GetSceneObject() == object)
+            return m_objects[i];
+    XDistributedObject* local = m_pHost ? m_pHost->GetLocalPlayer() : nullptr;
+    return local && local->GetSceneObject() == object ? local : nullptr;
+}
+
 void XDistributedObjectManager::ForgetObject(XDistributedObject* object)
 {
     const int index = FindObjectIndex(object);
@@ -358,6 +377,12 @@ XDistributedObjectView* XDistributedObjectManager::FindView(int handle) const
 {
     const int index = FindPeerIndex(handle);
     return index < 0 ? nullptr : m_peers[index].view;
+}
+
+XDistributedObject* XDistributedObjectManager::GetPeerPlayer(int handle) const
+{
+    const int index = FindPeerIndex(handle);
+    return index < 0 ? nullptr : m_peers[index].player;
 }
 
 int XDistributedObjectManager::GetPeerHandle(const XDistributedObject* object) const
@@ -422,6 +447,13 @@ void XDistributedObjectManager::AddAggregate(XDistributedObjectAggregate* aggreg
         if (m_aggregates[i] == aggregate)
             return;
     m_aggregates.Add(aggregate);
+}
+
+void XDistributedObjectManager::RemoveAggregate(XDistributedObjectAggregate* aggregate)
+{
+    for (int i = 0; i < m_aggregates.GetCount(); ++i)
+        if (m_aggregates[i] == aggregate)
+            m_aggregates.RemoveAt(i--);
 }
 
 // ---- sending

@@ -111,6 +111,10 @@ public:
     bool RemoveObject(XDistributedObject* object);
     bool RemoveObjectById(int id);
     XDistributedObject* FindObject(int id) const;
+    // FindObject, or the local player when it has that id (a client's player is not listed).
+    XDistributedObject* FindObjectOrLocal(int id) const;
+    // The listed object that is part of that scene object; null for none.
+    XDistributedObject* FindObjectOf(const XSceneObject* object) const;
     int GetObjectCount() const { return m_objects.GetCount(); }
     XDistributedObject* GetObject(int index) const { return m_objects[index]; }
     // Leaves the list and every view whatever the network's state (an object being destroyed).
@@ -124,9 +128,12 @@ public:
     bool RemovePeer(int handle);
     int GetPeerHandle(const XDistributedObject* object) const;
     XDistributedObjectView* FindView(int handle) const;
+    // The player of the peer's entry; null for a handle without one.
+    XDistributedObject* GetPeerPlayer(int handle) const;
     int GetViewCount() const { return m_peers.GetCount(); }
 
     void AddAggregate(XDistributedObjectAggregate* aggregate);
+    void RemoveAggregate(XDistributedObjectAggregate* aggregate);
 
     void Update(float dt);
     // Types 19 to 38 and 40. True when the message was taken; false when it was dropped.

@@ -1,5 +1,7 @@
 #include "net/XDistributedVariable.h"
 
+#include "net/PackedFields.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -34,24 +36,6 @@ int XDistributedVariable::Read(const uint8_t*, int)
     return 0;
 }
 
-int XDistributedVariable::EncodeCarrier(NetworkMessage& carrier, uint8_t* buffer, int capacity) const
-{
-    // The codecs only set bits and leave every byte past their fields as it was: clearing the
-    // variable's own bytes is enough.
-    const int size = GetSize();
-    if (size > capacity)
-        return 0;
-    std::memset(buffer, 0, size_t(size));
-    int length = capacity;
-    return carrier.EncodeFields(buffer, length) && length == size ? length : 0;
-}
-
-int XDistributedVariable::DecodeCarrier(NetworkMessage& carrier, const uint8_t* buffer, int length)
-{
-    int consumed = length;
-    return carrier.DecodeFields(buffer, consumed) ? consumed : 0;
-}
-
 XDistributedVariable* XDistributedVariable_Vector::Clone() const
 {
     auto* copy = new XDistributedVariable_Vector();
@@ -76,25 +60,23 @@ XDistributedVariable* XDistributedVariable_Bool::Clone() const
 
 int XDistributedVariable_Bool::Write(uint8_t* buffer, int capacity)
 {
-    m_carrier.m_value = *m_pMember;
-    const int length = EncodeCarrier(m_carrier, buffer, capacity);
-    if (length)
-        m_last = *m_pMember;
-    return length;
+    if (capacity < packed::kBoolBytes)
+        return 0;
+    packed::WriteBool(buffer, *m_pMember);
+    m_last = *m_pMember;
+    return packed::kBoolBytes;
 }
 
 int XDistributedVariable_Bool::Read(const uint8_t* buffer, int length)
 {
     if (length < GetSize())
         return 0;
-    const int consumed = DecodeCarrier(m_carrier, buffer, GetSize());
-    if (!consumed)
-        return 0;
-    const bool changed = m_carrier.m_value != m_last;
-    *m_pMember = m_last = m_carrier.m_value;
+    const bool value = packed::ReadBool(buffer);
+    const bool changed = value != m_last;
+    *m_pMember = m_last = value;
     if (changed)
         Notify(EVENT_VALUE_CHANGED);
-    return consumed;
+    return packed::kBoolBytes;
 }
 
 // ---- integer
@@ -114,21 +96,19 @@ XDistributedVariable* XDistributedVariable_Integer::Clone() const
 
 int XDistributedVariable_Integer::Write(uint8_t* buffer, int capacity)
 {
-    m_carrier.m_value = uint32_t(*m_pMember);
-    const int length = EncodeCarrier(m_carrier, buffer, capacity);
-    if (length)
-        m_last = *m_pMember;
-    return length;
+    if (capacity < packed::kIntegerBytes)
+        return 0;
+    packed::WriteInteger(buffer, uint32_t(*m_pMember));
+    m_last = *m_pMember;
+    return packed::kIntegerBytes;
 }
 
 int XDistributedVariable_Integer::Read(const uint8_t* buffer, int length)
 {
     if (length < GetSize())
         return 0;
-    const int consumed = DecodeCarrier(m_carrier, buffer, GetSize());
-    if (consumed)
-        *m_pMember = m_last = int32_t(m_carrier.m_value);
-    return consumed;
+    *m_pMember = m_last = int32_t(packed::ReadInteger(buffer));
+    return packed::kIntegerBytes;
 }
 
 // ---- float
@@ -148,24 +128,27 @@ XDistributedVariable* XDistributedVariable_Float::Clone() const
 
 int XDistributedVariable_Float::Write(uint8_t* buffer, int capacity)
 {
-    m_carrier.m_value = *m_pMember;
-    const int length = EncodeCarrier(m_carrier, buffer, capacity);
-    if (length)
-        m_last = *m_pMember;
-    return length;
+    if (capacity < packed::kFloatBytes)
+        return 0;
+    packed::WriteFloat(buffer, *m_pMember);
+    m_last = *m_pMember;
+    return packed::kFloatBytes;
 }
 
 bool XDistributedVariable_Float::Decode(const uint8_t* buffer, int length)
 {
-    return length >= GetSize() && DecodeCarrier(m_carrier, buffer, GetSize()) == GetSize();
+    if (length < packed::kFloatBytes)
+        return false;
+    m_received = packed::ReadFloat(buffer);
+    return true;
 }
 
 int XDistributedVariable_Float::Read(const uint8_t* buffer, int length)
 {
     if (!Decode(buffer, length))
         return 0;
-    const bool changed = std::fabs(m_carrier.m_value - m_last) > kThreshold;
-    *m_pMember = m_last = m_carrier.m_value;
+    const bool changed = std::fabs(m_received - m_last) > kThreshold;
+    *m_pMember = m_last = m_received;
     if (changed)
         Notify(EVENT_VALUE_CHANGED);
     return GetSize();
@@ -188,7 +171,7 @@ int XDistributedVariable_Float_Interpolated::Read(const uint8_t* buffer, int len
 {
     if (!Decode(buffer, length))
         return 0;
-    m_target = m_carrier.m_value;
+    m_target = m_received;
     m_elapsed = 0.0f;
     m_bInterpolating = true;
     if (std::fabs(*m_pMember - m_target) > kThreshold)
@@ -233,26 +216,27 @@ XDistributedVariable* XDistributedVariable_Placement::Clone() const
 
 int XDistributedVariable_Placement::Write(uint8_t* buffer, int capacity)
 {
-    m_carrier.m_placement = *m_pMember;
-    const int length = EncodeCarrier(m_carrier, buffer, capacity);
-    if (length)
-        m_last = *m_pMember;
-    return length;
+    if (capacity < packed::kPlacementBytes)
+        return 0;
+    packed::WritePlacement(buffer, m_pMember->matrix);
+    m_last = *m_pMember;
+    return packed::kPlacementBytes;
 }
 
 bool XDistributedVariable_Placement::Decode(const uint8_t* buffer, int length)
 {
-    if (length < GetSize())
+    if (length < packed::kPlacementBytes)
         return false;
-    m_carrier.m_placement = *m_pMember;
-    return DecodeCarrier(m_carrier, buffer, GetSize()) == GetSize();
+    m_received = *m_pMember;
+    packed::ReadPlacement(buffer, m_received.matrix);
+    return true;
 }
 
 int XDistributedVariable_Placement::Read(const uint8_t* buffer, int length)
 {
     if (!Decode(buffer, length))
         return 0;
-    m_pMember->matrix = m_carrier.m_placement.matrix;
+    m_pMember->matrix = m_received.matrix;
     m_last = *m_pMember;
     Notify(EVENT_PLACEMENT_RECEIVED);
     return GetSize();
@@ -281,7 +265,7 @@ int XDistributedVariable_Placement_Interpolated::Read(const uint8_t* buffer, int
 {
     if (!Decode(buffer, length))
         return 0;
-    m_target = m_carrier.m_placement;
+    m_target = m_received;
     const bool moved = !PositionsWithin(*m_pMember, m_target, kPositionThreshold);
     m_elapsed = 0.0f;
     m_bInterpolating = true;

@@ -1,8 +1,8 @@
 #pragma once
 // Replicated variables: each is bound to one member of a replicated object, keeps the value
-// last written into a state message or read from one, and encodes into whole bytes through
-// its packed carrier (Bool 1 byte, Integer 4, Float 3, Placement 22, Vector none). Dirty means
-// the member moved past the kind's threshold since that last value. The interpolated kinds
+// last written into a state message or read from one, and encodes into the whole bytes of its
+// packed carrier (Bool 1 byte, Integer 4, Float 3, Placement 22, Vector none), written directly
+// (PackedFields.h). Dirty means the member moved past the kind's threshold since that last value. The interpolated kinds
 // glide the member to a received value over 0.1 s, and a placement that jumps more than 25
 // units snaps at once. The bound member must outlive the variable. Game thread only.
 
@@ -67,9 +67,6 @@ protected:
         if (m_pListener)
             m_pListener->OnVariableEvent(event, *this);
     }
-    // Encodes or decodes the carrier's fields from bit 0; the byte count, 0 when short.
-    int EncodeCarrier(NetworkMessage& carrier, uint8_t* buffer, int capacity) const;
-    static int DecodeCarrier(NetworkMessage& carrier, const uint8_t* buffer, int length);
 
     XDistributedVariableListener* m_pListener = nullptr;
 
@@ -96,7 +93,6 @@ public:
 private:
     bool* m_pMember;
     bool m_last;
-    CBoolPacked m_carrier;
 };
 
 class XDistributedVariable_Integer final : public XDistributedVariable {
@@ -111,7 +107,6 @@ public:
 private:
     int32_t* m_pMember;
     int32_t m_last;
-    CIntegerPacked m_carrier;
 };
 
 class XDistributedVariable_Float : public XDistributedVariable {
@@ -127,12 +122,12 @@ public:
 
 protected:
     XDistributedVariable_Float(float* member, int kind);
-    // Decodes into the carrier; false when short.
+    // Decodes into m_received; false when short.
     bool Decode(const uint8_t* buffer, int length);
 
     float* m_pMember;
     float m_last;
-    CFloatPacked m_carrier;
+    float m_received = 0.0f;  // the value Decode read
 };
 
 // Glides the member to each value read over 0.1 s.
@@ -173,12 +168,12 @@ public:
 
 protected:
     XDistributedVariable_Placement(XPlacement* member, int kind);
-    // Decodes over a copy of the member into the carrier; false when short.
+    // Decodes over a copy of the member into m_received; false when short.
     bool Decode(const uint8_t* buffer, int length);
 
     XPlacement* m_pMember;
     XPlacement m_last;
-    CPlacementPacked m_carrier;
+    XPlacement m_received;  // what Decode read over the member
 };
 
 // Glides rotation and position to each placement read over 0.1 s; a jump of more than 25

@@ -238,7 +238,19 @@ bool XNetworkTransport::SendPacket(int addressId, NetworkPacket* packet)
         NetworkPrint("Warning: XNetworkTransport, network address is not registered...\n");
         return false;
     }
-    return m_socket->Send(packet->GetBuffer(), packet->GetLength(), entry->address);
+    return SendDatagram(*packet, entry->address);
+}
+
+bool XNetworkTransport::SendDatagram(const NetworkPacket& packet, const net::SocketAddressIn& to)
+{
+    // The socket may broadcast only for the length of a send to the broadcast address.
+    if (to.GetHostAddress() != net::kBroadcastAddress)
+        return m_socket->Send(packet.GetBuffer(), packet.GetLength(), to);
+    if (!m_socket->SetBroadcast(true))
+        return false;
+    const bool sent = m_socket->Send(packet.GetBuffer(), packet.GetLength(), to);
+    m_socket->SetBroadcast(false);
+    return sent;
 }
 
 bool XNetworkTransport::QueuePacket(int addressId, NetworkPacket* packet)
@@ -351,7 +363,7 @@ void XNetworkTransport::SendQueued()
 {
     for (NetworkPacket* packet : m_outgoing) {
         if (m_socket->IsOpen())
-            m_socket->Send(packet->GetBuffer(), packet->GetLength(), packet->m_address);
+            SendDatagram(*packet, packet->m_address);
         ++m_statistics.packetsSent;
         m_statistics.bytesSent += packet->GetLength();
         ReleasePacket(packet);

@@ -142,6 +142,8 @@ public:
     XMessageManager& GetMessagePool() { return m_pool; }
 
 private:
+    // One datagram; the broadcast option is on only while it goes to the broadcast address.
+    bool SendDatagram(const NetworkPacket& packet, const net::SocketAddressIn& to);
     struct Entry {
         uint32_t sequence;
         float nextSendTime;

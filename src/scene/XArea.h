@@ -53,6 +53,8 @@ public:
     bool IsFinalLevel() const { return m_finalLevel.Get(); }
     // The "Hud" key of the area's name.
     const char* GetAreaNameKey() const { return m_areaName.Get().GetText(); }
+    // The image the match screens show of the area.
+    const char* GetPreviewImageName() const { return m_previewImage.Get().GetText(); }
     const XString& GetRegionUnlockedOnVictory() const { return m_regionUnlocked.Get(); }
     int GetNumberOfSkillRewards() const { return m_skillRewards.Get(); }
     bool IsBonusLevel() const { return m_bonusLevel.Get(); }

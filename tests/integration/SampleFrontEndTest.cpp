@@ -74,6 +74,23 @@ TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
     EXPECT_LT(run.IndexOf("lua: entered Dock"), run.trace.size());
 }
 
+TEST(SampleFrontEnd, TheMultiplayerEntryLeadsToTheLocalNetworksGameBrowser)
+{
+    FrontEndRun run(60, "10 Key RETURN\n"  // attract: start
+                        "20 Key UP\n"      // start menu: up from single player to multiplayer
+                        "30 Key RETURN\n"
+                        "40 Key DOWN\n"    // match options -> online -> local network
+                        "42 Key DOWN\n"
+                        "50 Key RETURN\n");
+    // The browser opens the network: on a port of the system's choosing.
+    run.environment.Set("QDV_NET_PORT", "0");
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.FrameOfScreen("Multiplayer_Menu"), 30);
+    EXPECT_EQ(run.FrameOfScreen("Game_Browse"), 50);
+    EXPECT_EQ(run.IndexOf("entered area Dock"), run.trace.size()) << "no level before the session";
+}
+
 // The little-endian int32 at 'offset' of a file's bytes.
 int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset)
 {

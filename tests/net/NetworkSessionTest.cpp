@@ -188,6 +188,19 @@ TEST_F(SessionPeers, ABrowseListsTheOpenHostWithItsNameAndDetailsCutToTheirBuffe
     EXPECT_TRUE(a.manager.IsSessionActive());
 }
 
+TEST_F(SessionPeers, WithoutABrowseListTheBrowseIsBroadcastOnTheSessionPort)
+{
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    ASSERT_TRUE(a.manager.BrowseSessions());
+    EXPECT_EQ(network.BroadcastCount(), 1) << "sent with the broadcast option on";
+    ASSERT_TRUE(RunUntil([&] { return a.manager.GetSessionCount() == 1; }, 1.0f));
+    EXPECT_EQ(b.manager.GetSessionCount(), 0) << "a peer that does not browse takes no answer";
+    ASSERT_TRUE(a.manager.JoinSession(0));
+    ASSERT_TRUE(RunUntil([&] { return a.manager.GetStatus() == XNetworkManager::STATUS_LOBBY; }));
+    // The option is on only for that send: the sockets refuse broadcasts again.
+    EXPECT_FALSE(network.AllowsBroadcast(net::SocketAddressIn::Make(net::MakeIPv4(127, 0, 0, 2), kNetworkPort)));
+}
+
 TEST_F(SessionPeers, AListenerThatEndsTheSessionWhileHearingOfAPeerEndsItCleanly)
 {
     struct Ending final : INetworkListener_Game {

@@ -3,10 +3,14 @@
 
 #include "net/XDistributedObject.h"
 #include "net/XDistributedVariable.h"
+#include "net/PackedVariables.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -269,6 +273,77 @@ TEST(DistributedObject, PlayerCreationDataIsTheNameAfterEightSkippedBytes)
     ASSERT_TRUE(XPlayerNetNetworkInitMessage::ReadName(data, 24, name));
     EXPECT_EQ(std::strlen(name), 15u);
     EXPECT_FALSE(XPlayerNetNetworkInitMessage::ReadName(data, 23, name));
+}
+
+// The variables write the carriers' bytes directly: for any value, ordinary or not, the bytes
+// and what reads back must be those of the carriers' codecs.
+TEST(DistributedVariable, DirectBytesAreTheCarriersForEveryValue)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f, -0.0f, 0.0005f, -0.0005f, 0.9999f, -1.0f, 1.0f, 1.5f, -31999.99f, 32000.0f,
+                                 8000.0f, -8000.0f, 8388.607f, 1e9f, -3e12f, 1.9e19f, -2e19f, 1e30f, inf, -inf,
+                                 std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()};
+    std::mt19937 random(105);
+    std::uniform_real_distribution<float> wide(-40000.0f, 40000.0f), unit(-1.2f, 1.2f);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(i % 2 ? wide(random) : unit(random));
+
+    for (float value : values) {
+        CFloatPacked carrier;
+        carrier.m_value = value;
+        uint8_t expected[8] = {}, actual[8] = {};
+        int length = 3;
+        ASSERT_TRUE(carrier.EncodeFields(expected, length));
+        float member = value;
+        XDistributedVariable_Float variable(&member);
+        ASSERT_EQ(variable.Write(actual, 3), 3);
+        ASSERT_EQ(std::memcmp(expected, actual, 3), 0) << value;
+        length = 3;
+        ASSERT_TRUE(carrier.DecodeFields(expected, length));
+        member = 12345.0f;
+        ASSERT_EQ(variable.Read(actual, 3), 3);
+        ASSERT_EQ(std::memcmp(&member, &carrier.m_value, sizeof member), 0) << value;
+    }
+    for (size_t i = 0; i + 16 <= values.size(); i += 3) {
+        CPlacementPacked carrier;
+        XPlacement placement;
+        for (int e = 0; e < 16; ++e)
+            placement.matrix.m[e / 4][e % 4] = values[i + size_t(e)];
+        carrier.m_placement = placement;
+        uint8_t expected[32] = {}, actual[32] = {};
+        int length = 22;
+        ASSERT_TRUE(carrier.EncodeFields(expected, length));
+        XPlacement member = placement;
+        XDistributedVariable_Placement variable(&member);
+        ASSERT_EQ(variable.Write(actual, 22), 22);
+        ASSERT_EQ(std::memcmp(expected, actual, 22), 0) << i;
+        length = 22;
+        ASSERT_TRUE(carrier.DecodeFields(expected, length));
+        ASSERT_EQ(variable.Read(actual, 22), 22);
+        ASSERT_EQ(std::memcmp(&member.matrix, &carrier.m_placement.matrix, sizeof member.matrix), 0) << i;
+    }
+    for (uint32_t value : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 0x01020304u}) {
+        CIntegerPacked carrier;
+        carrier.m_value = value;
+        uint8_t expected[4] = {}, actual[4] = {};
+        int length = 4;
+        ASSERT_TRUE(carrier.EncodeFields(expected, length));
+        int32_t member = int32_t(value);
+        XDistributedVariable_Integer variable(&member);
+        ASSERT_EQ(variable.Write(actual, 4), 4);
+        EXPECT_EQ(std::memcmp(expected, actual, 4), 0) << value;
+    }
+    for (bool value : {false, true}) {
+        CBoolPacked carrier;
+        carrier.m_value = value;
+        uint8_t expected[1] = {}, actual[1] = {0xFF};
+        int length = 1;
+        ASSERT_TRUE(carrier.EncodeFields(expected, length));
+        bool member = value;
+        XDistributedVariable_Bool variable(&member);
+        ASSERT_EQ(variable.Write(actual, 1), 1);
+        EXPECT_EQ(expected[0], actual[0]);
+    }
 }
 
 } // namespace

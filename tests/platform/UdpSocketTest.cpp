@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -64,6 +66,25 @@ TEST(UdpSocketPosix, ExchangesDatagramsOnLoopback)
     EXPECT_FALSE(first->Send(hello, sizeof(hello), net::SocketAddressIn::Make(net::kBroadcastAddress, kPort)));
     first->Close();
     EXPECT_FALSE(first->IsOpen());
+}
+
+TEST(UdpSocketPosix, TheBroadcastAddressTakesDatagramsOnlyWithTheOption)
+{
+    auto socket = net::CreateUdpSocket();
+    ASSERT_TRUE(socket->Create(false));
+    ASSERT_TRUE(socket->Bind(net::MakeIPv4(127, 0, 0, 1), 0));
+    const uint8_t byte = 1;
+    const net::SocketAddressIn everyone = net::SocketAddressIn::Make(net::kBroadcastAddress, 9);
+    EXPECT_FALSE(socket->Send(&byte, 1, everyone));
+    EXPECT_EQ(socket->GetLastError(), EACCES) << "refused for want of the option";
+    ASSERT_TRUE(socket->SetBroadcast(true));
+    // The machine may have no route for it; it is not refused for want of the option.
+    if (!socket->Send(&byte, 1, everyone)) {
+        EXPECT_NE(socket->GetLastError(), EACCES);
+    }
+    ASSERT_TRUE(socket->SetBroadcast(false));
+    EXPECT_FALSE(socket->Send(&byte, 1, everyone));
+    EXPECT_EQ(socket->GetLastError(), EACCES);
 }
 
 TEST(UdpSocketPosix, ABoundAddressCannotBeBoundTwice)

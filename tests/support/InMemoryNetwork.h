@@ -37,6 +37,13 @@ public:
                 waiting.push_back(std::move(d));
                 continue;
             }
+            if (d.to.GetHostAddress() == net::kBroadcastAddress) {
+                // Every other socket bound on the port hears a broadcast.
+                for (auto& [key, socket] : m_bound)
+                    if (socket->GetLocalPort() == d.to.GetPort() && !(socket->m_self == d.from))
+                        socket->m_inbox.push_back({d.from, d.bytes});
+                continue;
+            }
             auto it = m_bound.find(Key(d.to));
             if (it != m_bound.end())
                 it->second->m_inbox.push_back({d.from, std::move(d.bytes)});
@@ -54,6 +61,14 @@ public:
 
     int InFlight() const { return static_cast<int>(m_inFlight.size()); }
     int SentCount() const { return m_sent; }
+    // Whether the socket bound at that address has the broadcast option on.
+    bool AllowsBroadcast(const net::SocketAddressIn& bound) const
+    {
+        auto it = m_bound.find(Key(bound));
+        return it != m_bound.end() && it->second->IsBroadcastAllowed();
+    }
+    // Datagrams sent to the broadcast address (with the option on).
+    int BroadcastCount() const { return m_broadcasts; }
     const std::vector<std::vector<uint8_t>>& SentLog() const { return m_sentLog; }
     void KeepSentLog(bool keep) { m_keepLog = keep; }
 
@@ -73,11 +88,20 @@ private:
         explicit Socket(InMemoryNetwork& network) : m_network(network) {}
         ~Socket() override { Close(); }
 
-        bool Create(bool) override
+        bool Create(bool broadcast) override
         {
             m_open = true;
+            m_broadcast = broadcast;
             return true;
         }
+        bool SetBroadcast(bool on) override
+        {
+            if (!m_open)
+                return false;
+            m_broadcast = on;
+            return true;
+        }
+        bool IsBroadcastAllowed() const { return m_broadcast; }
         void Close() override
         {
             if (m_bound)
@@ -93,6 +117,7 @@ private:
             if (!m_open || m_bound || m_network.m_bound.count(Key(address)))
                 return false;
             m_address = address;
+            m_self = address;
             m_bound = true;
             m_network.m_bound[Key(address)] = this;
             return true;
@@ -114,20 +139,25 @@ private:
         }
         bool Send(const uint8_t* buffer, int length, const net::SocketAddressIn& to) override
         {
-            if (!m_bound)
+            // As a system's socket: no broadcast without the option.
+            if (!m_bound || (to.GetHostAddress() == net::kBroadcastAddress && !m_broadcast))
                 return false;
+            if (to.GetHostAddress() == net::kBroadcastAddress)
+                ++m_network.m_broadcasts;
             m_network.Enqueue(m_address, to, std::vector<uint8_t>(buffer, buffer + length));
             return true;
         }
         int GetLastError() const override { return 0; }
 
         std::deque<Received> m_inbox;
+        net::SocketAddressIn m_self;
 
     private:
         InMemoryNetwork& m_network;
         net::SocketAddressIn m_address;
         bool m_open = false;
         bool m_bound = false;
+        bool m_broadcast = false;
     };
 
     static uint64_t Key(const net::SocketAddressIn& a) { return (uint64_t(a.addressNetworkOrder) << 16) | a.portNetworkOrder; }
@@ -152,6 +182,7 @@ private:
     Faults m_faults;
     int m_now = 0;
     int m_sent = 0;
+    int m_broadcasts = 0;
     bool m_keepLog = false;
     std::vector<std::vector<uint8_t>> m_sentLog;
     std::vector<Datagram> m_inFlight;

@@ -49,6 +49,7 @@ constexpr float kMaxInclineDefault = 30.0f;
 XActorObject::XActorObject()
 {
     SetTraitDefaults();
+    m_distributed.SetSceneObject(this);
 }
 
 XActorObject::~XActorObject() = default;

@@ -36,6 +36,8 @@ struct XGameOptions {
     static constexpr int kArea = 4;
 
     uint8_t bytes[kSize] = {10, 10, 4, 0, 0, 0, 0, 0, 0, 10, 0};
+
+    void SetDefaults() { *this = XGameOptions(); }
 };
 
 struct XGameReward {

@@ -6,6 +6,10 @@
 #include "game/items/XHologram.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemBarrel.h"
+#include "net/NetworkLog.h"
+#include "net/NetworkMessages.h"
+#include "net/XMessageManager.h"
+#include "net/XNetworkManager.h"
 #include "objects/XRuntimeType.h"
 #include "objects/XSceneStates.h"
 #include "objects/XTraitEnums.h"
@@ -38,6 +42,13 @@ XHologramMgr::~XHologramMgr()
         g_pFrameStateHash->Unregister(&XHologramMgr::AddFrameState, this);
     RemoveAll();
     m_definitions.RemoveAll();
+    if (m_pJoined && m_pJoined == GetObjectManager())
+        m_pJoined->RemoveAggregate(this);
+}
+
+XDistributedObjectManager* XHologramMgr::GetObjectManager() const
+{
+    return m_pObjects ? m_pObjects : g_pDistributedObjectMgr;
 }
 
 bool XHologramMgr::Setup(const XInventory& inventory)
@@ -53,8 +64,10 @@ bool XHologramMgr::Setup(const XInventory& inventory)
             }
         }
     }
-    // Joining the distributed object manager as an aggregate comes with the distributed
-    // objects.
+    if (XDistributedObjectManager* objects = GetObjectManager()) {
+        objects->AddAggregate(this);
+        m_pJoined = objects;
+    }
     return true;
 }
 
@@ -148,6 +161,13 @@ void XHologramMgr::AddToScene(XHologram* hologram)
         scene->GetWorldSpawnMgr().AddChild(hologram);
 }
 
+bool XHologramMgr::IsNetworkHost() const
+{
+    const XDistributedObjectManager* objects = GetObjectManager();
+    const XNetworkManager* network = objects ? objects->GetNetworkManager() : nullptr;
+    return network && network->IsHost();
+}
+
 bool XHologramMgr::IsTimedHere() const
 {
     if (!m_host)
@@ -179,23 +199,60 @@ void XHologramMgr::Deploy(XHologram* hologram, int kind)
     }
 
     hologram->SetLifespan(definition->GetLifespan());
-    // Publishing the deployment to the peers (the host's registration, a client's request)
-    // comes with the distributed objects.
+    PublishDeploy(hologram, kind);
     if (IsTimedHere())
         hologram->GetLifetimeTimer().Start();
+    Activate(hologram, *definition);
+}
+
+void XHologramMgr::Activate(XHologram* hologram, const XItemHardHologram& definition)
+{
     hologram->PlayAnimationId(XAnimId(ANIM_CLASS_MOVE, ANIM_SEQ_ACTIVATE));
-    const uint32_t group = definition->GetVisibility() == HOLOGRAM_VISIBILITY_TRANSPARENT ? kTransparentGroup : 0;
+    const uint32_t group = definition.GetVisibility() == HOLOGRAM_VISIBILITY_TRANSPARENT ? kTransparentGroup : 0;
     hologram->CreateCollidable(group, false, nullptr);
     hologram->SetDeployed(true);
     m_holograms.AddTail(Entry{hologram, hologram->GetHandle()});
+}
+
+void XHologramMgr::PublishDeploy(XHologram* hologram, int kind)
+{
+    if (!m_host || !m_host->IsNetworkGame())
+        return;
+    XDistributedObjectManager* objects = GetObjectManager();
+    XNetworkManager* network = objects ? objects->GetNetworkManager() : nullptr;
+    if (!network)
+        return;
+    if (network->IsHost()) {
+        if (const XDistributedObject* owner = objects->FindObjectOf(hologram->GetOwner()))
+            hologram->GetDistributed().SetOwnerId(owner->GetObjectId());
+        auto* init = new XHologramNetworkInitMessage();
+        init->kind = kind;
+        init->placement = hologram->GetPlacement();
+        hologram->GetDistributed().SetInitMessage(init);
+        hologram->RegisterWithNetwork(objects);
+        return;
+    }
+    auto* request = XMessageManager::GetInstance().Acquire<NetworkMessage_GAME_DEPLOY_HOLOGRAM>(
+        NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM);
+    if (!request)
+        return;
+    // Any value the answer can be matched with; never 0, which means no request.
+    if (++m_nextRequest == 0)
+        ++m_nextRequest;
+    hologram->SetRequestHandle(m_nextRequest);
+    request->m_requestHandle = m_nextRequest;
+    request->m_kind = kind;
+    request->m_placement.placement = hologram->GetPlacement();
+    network->SendToAll(request, kMessageFlagReliable);
+    XMessageManager::GetInstance().ReleaseMessage(request);
 }
 
 void XHologramMgr::RemoveHologram(XHologram* hologram)
 {
     if (!hologram)
         return;
-    // Leaving the distributed object manager (and, on the host, every peer's copy) comes with
-    // the distributed objects.
+    if (hologram->IsRegistered())
+        hologram->UnregisterFromNetwork();
     if (g_pDecalMgr)
         g_pDecalMgr->RemoveObjectDecals(hologram);
     if (Node* node = FindNode(hologram))
@@ -234,6 +291,8 @@ void XHologramMgr::Update()
             continue;
         }
         hologram->SetVisible(true, false);
+        if (hologram->IsRegistered() && IsNetworkHost())
+            hologram->CaptureNetworkState();
         const float lifespan = hologram->GetLifespan();
         const XTimer& lifetime = hologram->GetLifetimeTimer();
         if (hologram->IsExpired()) {
@@ -247,6 +306,174 @@ void XHologramMgr::Update()
         }
         node = next;
     }
+}
+
+// ---- messages
+
+XHologram* XHologramMgr::FindHologram(const XDistributedObject* object) const
+{
+    if (!object)
+        return nullptr;
+    for (const Entry& entry : m_holograms) {
+        XHologram* hologram = Live(entry);
+        if (hologram && &hologram->GetDistributed() == object)
+            return hologram;
+    }
+    return nullptr;
+}
+
+bool XHologramMgr::IsFromHost(int sender) const
+{
+    const XDistributedObjectManager* objects = GetObjectManager();
+    const XNetworkManager* network = objects ? objects->GetNetworkManager() : nullptr;
+    return network && network->IsClient() && sender != 0 && sender == network->GetHostConnection();
+}
+
+bool XHologramMgr::HandleMessage(NetworkMessage& message, int sender)
+{
+    switch (message.GetType()) {
+    case NETWORK_MSG_TYPE_GAME_OBJECT_ADD: return HandleAdd(message, sender);
+    case NETWORK_MSG_TYPE_GAME_OBJECT_REMOVE: return HandleRemove(message, sender);
+    case NETWORK_MSG_TYPE_GAME_OBJECT_STATE:
+        if (static_cast<const NetworkMessage_GAMEOBJECTSTATE&>(message).m_typeId == kTypeIdHologram)
+            NetworkPrint("Received: NETWORK_MSG_TYPE_GAME_OBJECT_STATE\n");
+        return false;
+    case NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM: return HandleDeployRequest(message, sender);
+    case NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM_ACK: return HandleDeployAnswer(message, sender);
+    default: return false;
+    }
+}
+
+XHologram* XHologramMgr::CreatePeerHologram(int kind, const XPlacement& placement, XSceneObject* owner)
+{
+    XHologram* hologram = CreateHologram(kind, nullptr);
+    if (!hologram)
+        return nullptr;
+    hologram->Reset(false);
+    hologram->ResetToPlacement(placement);
+    // Only a humanoid owns a hologram.
+    hologram->SetOwner(owner && DynamicCast(owner, TypeId::XHumanoid) ? owner : nullptr);
+    AddToScene(hologram);
+    return hologram;
+}
+
+bool XHologramMgr::HandleAdd(NetworkMessage& message, int sender)
+{
+    const auto& add = static_cast<const NetworkMessage_GAMEOBJECTADD&>(message);
+    if (add.m_typeId != kTypeIdHologram) {
+        NetworkPrint("Received: pMessageAdd->eType != QDV_RUNTIME_TYPE(XHologram)\n");
+        return false;
+    }
+    // Only the host announces holograms.
+    if (!IsFromHost(sender))
+        return true;
+    const uint32_t length = add.m_dataLength <= kObjectCreationDataCapacity ? add.m_dataLength : 0;
+    // Data too short for its fields counts as none.
+    if (length < XHologramNetworkInitMessage::kSize) {
+        NetworkPrint("Received: pMessageAdd contains no init message\n");
+        return true;
+    }
+    XDistributedObjectManager* objects = GetObjectManager();
+    if (XDistributedObject* known = objects->FindObject(add.m_objectId)) {
+        known->SetOwnerId(add.m_ownerId);
+        NetworkPrint("We already have this hologram... it's ours...\n");
+        return true;
+    }
+    NetworkPrint("Received: NETWORK_MSG_TYPE_GAME_OBJECT_ADD\n");
+    XDistributedObject* owner = objects->FindObjectOrLocal(add.m_ownerId);
+    if (!owner)
+        return true;
+    XHologramNetworkInitMessage init;
+    if (!init.Decode(add.m_data, length, GetDefinitionCount()))
+        return true;
+    XItemHardHologram* definition = GetDefinition(init.kind);
+    XHologram* hologram = CreatePeerHologram(init.kind, init.placement, owner->GetSceneObject());
+    if (!hologram)
+        return true;
+    hologram->GetDistributed().SetObjectId(add.m_objectId);
+    hologram->GetDistributed().SetOwnerId(add.m_ownerId);
+    hologram->RegisterWithNetwork(objects);
+    Activate(hologram, *definition);
+    return true;
+}
+
+bool XHologramMgr::HandleRemove(NetworkMessage& message, int sender)
+{
+    NetworkPrint("Received: NETWORK_MSG_TYPE_GAME_OBJECT_REMOVE\n");
+    XDistributedObjectManager* objects = GetObjectManager();
+    const auto& remove = static_cast<const NetworkMessage_GAMEOBJECTREMOVE&>(message);
+    XDistributedObject* object = objects->FindObject(remove.m_objectId);
+    if (!object || object->GetTypeId() != kTypeIdHologram)
+        return false;
+    // Only the host removes a hologram; a peer's attempt is swallowed here.
+    if (!IsFromHost(sender))
+        return true;
+    NetworkPrint("Removing Hologram...\n");
+    if (XHologram* hologram = FindHologram(object))
+        RemoveHologram(hologram);
+    else if (!objects->RemoveObject(object))
+        objects->ForgetObject(object);
+    return true;
+}
+
+bool XHologramMgr::HandleDeployRequest(NetworkMessage& message, int sender)
+{
+    NetworkPrint("Received: NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM\n");
+    // Requests go to the host, from a peer that has a player there.
+    XDistributedObjectManager* objects = GetObjectManager();
+    if (!IsNetworkHost())
+        return true;
+    XDistributedObject* player = objects->GetPeerPlayer(sender);
+    if (!player || !player->GetSceneObject())
+        return true;
+    const auto& request = static_cast<const NetworkMessage_GAME_DEPLOY_HOLOGRAM&>(message);
+    if (!IsFinitePlacement(request.m_placement.placement))
+        return true;
+    XHologram* hologram = CreatePeerHologram(request.m_kind, request.m_placement.placement, player->GetSceneObject());
+    if (!hologram)
+        return true;
+    Deploy(hologram, request.m_kind);
+    if (!HasHologram(hologram)) {
+        // Not deployed (its owner is no humanoid): it must not stay in the scene unlisted.
+        RemoveHologram(hologram);
+        return true;
+    }
+    XNetworkManager* network = objects->GetNetworkManager();
+    auto* answer = XMessageManager::GetInstance().Acquire<NetworkMessage_GAME_DEPLOY_HOLOGRAM_ACK>(
+        NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM_ACK);
+    if (!answer)
+        return true;
+    answer->m_requestHandle = request.m_requestHandle;
+    answer->m_objectId = hologram->GetDistributed().GetObjectId();
+    answer->m_success = true;
+    network->SendToAll(answer, kMessageFlagReliable);
+    XMessageManager::GetInstance().ReleaseMessage(answer);
+    return true;
+}
+
+bool XHologramMgr::HandleDeployAnswer(NetworkMessage& message, int sender)
+{
+    const auto& answer = static_cast<const NetworkMessage_GAME_DEPLOY_HOLOGRAM_ACK&>(message);
+    XHologram* match = nullptr;
+    if (IsFromHost(sender) && answer.m_requestHandle != 0) {
+        for (const Entry& entry : m_holograms) {
+            XHologram* hologram = Live(entry);
+            if (hologram && hologram->GetRequestHandle() == answer.m_requestHandle) {
+                match = hologram;
+                break;
+            }
+        }
+    }
+    XDistributedObjectManager* objects = GetObjectManager();
+    // An id another object holds already would make two objects answer to it.
+    if (!match || match->IsRegistered() || objects->FindObjectOrLocal(answer.m_objectId)) {
+        NetworkPrint("NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM_ACK: hologram not found...\n");
+        return false;
+    }
+    match->SetRequestHandle(0);
+    match->GetDistributed().SetObjectId(answer.m_objectId);
+    match->RegisterWithNetwork(objects);
+    return true;
 }
 
 void XHologramMgr::AddFrameState(XFrameHasher& hasher, const void* context)

@@ -23,6 +23,9 @@ public:
 
     // A UDP socket in non-blocking mode; the broadcast option only when asked.
     virtual bool Create(bool broadcast) = 0;
+    // Allows or forbids sends to the broadcast address from then on; false when the socket
+    // refuses the change.
+    virtual bool SetBroadcast(bool on) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     // 'hostAddress' kAnyAddress binds every local address; 'port' 0 lets the system pick one.

@@ -20,13 +20,18 @@ public:
         m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
         if (m_fd < 0)
             return Fail();
-        if (broadcast) {
-            const int on = 1;
-            if (::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0)
-                return Fail();
-        }
+        if (broadcast && !SetBroadcast(true))
+            return false;
         const int flags = ::fcntl(m_fd, F_GETFL, 0);
         if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK) != 0)
+            return Fail();
+        return true;
+    }
+
+    bool SetBroadcast(bool on) override
+    {
+        const int value = on ? 1 : 0;
+        if (m_fd < 0 || ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof(value)) != 0)
             return Fail();
         return true;
     }

@@ -1,4 +1,6 @@
+#include "support/DistributedObjectDoubles.h"
 #include "ItemTestSupport.h"
+#include "support/ManualNetworkClock.h"
 #include "scene/SceneTestSupport.h"
 
 #include "anim/XAnimSequence.h"
@@ -10,8 +12,11 @@
 #include "game/items/XItemBarrel.h"
 #include "objects/XObjectMgr.h"
 #include "objects/XObjectRegistry.h"
+#include "objects/XDestructibleAction.h"
 #include "objects/XSceneStates.h"
 #include "physics/XSceneGraph.h"
+#include "render/XMesh.h"
+#include "render/XMeshObject.h"
 #include "scene/XDestructible.h"
 
 #include <gtest/gtest.h>
@@ -495,7 +500,7 @@ TEST(HologramInitMessage, BytesAtTheirOffsets)
     uint8_t bytes[XHologramNetworkInitMessage::kSize];
     std::memset(bytes, 0xAB, sizeof bytes);
     message.Encode(bytes);
-    EXPECT_EQ(message.GetSize(), 112u);
+    EXPECT_EQ(message.GetSize(), 112);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(bytes[i], 0xAB) << "the sender's header is left as it stands, byte " << i;
     EXPECT_EQ(bytes[8], 0x04);
@@ -543,6 +548,369 @@ TEST(HologramInitMessage, DecodingRefusesWhatAPeerMustNotSend)
         broken.Encode(bytes);
         EXPECT_FALSE(read.Decode(bytes, 112, 2)) << "a placement that is not finite";
     }
+}
+
+
+// ---- the network ------------------------------------------------------------------------------
+
+// Counts what its rule made it do, and with which sub-mesh.
+class CountingAction : public XDestructibleAction {
+public:
+    explicit CountingAction(std::vector<XMesh*>& log) : m_log(log) {}
+    XDestructibleAction* Clone() const override { return new CountingAction(m_log); }
+    void Execute(XSceneObject*, XMesh* subMesh, const XRayHit*, XAmmunitionBase*) override { m_log.push_back(subMesh); }
+
+private:
+    std::vector<XMesh*>& m_log;
+};
+
+// A hologram manager in a network game, with a distributed object manager over a network
+// manager that records what is sent. As a client the host's connection is 1; as the host
+// peers 3 and 7 have players (peer 3's a humanoid).
+class NetHolograms : public Holograms {
+protected:
+    static constexpr int kHostConnection = 1;
+
+    NetHolograms()
+    {
+        session.mode = 2;
+        session.network = true;
+        objects.SetNetworkManager(&network);
+        objects.SetHost(&objectHost);
+        objects.SetClock(&clock);
+        manager.SetObjectManager(&objects);
+        objectHost.local = &local;
+        auto* peer = new XHumanoid();
+        peer->SetName("Peer Humanoid");
+        fixture.scene.GetParty().AddChild(peer);
+        peerHumanoid = peer;
+        auto* mine = new XHumanoid();
+        mine->SetName("Local Humanoid");
+        fixture.scene.GetParty().AddChild(mine);
+        localHumanoid = mine;
+        local.object.SetSceneObject(mine);
+    }
+    ~NetHolograms() override
+    {
+        // The object manager goes first here: the holograms leave it while it stands.
+        manager.RemoveAll();
+        objects.RemoveAggregate(&manager);
+        manager.SetObjectManager(nullptr);
+    }
+
+    void BeHost()
+    {
+        session.host = true;
+        network.BeHost();
+        objects.AddObject(&local.object);
+        ASSERT_TRUE(objects.AddPeer(3));
+        ASSERT_TRUE(objects.AddPeer(7));
+        objects.GetPeerPlayer(3)->SetSceneObject(peerHumanoid);
+    }
+    void BeClient()
+    {
+        network.BeClient(kHostConnection);
+        local.object.SetObjectId(0x10002);
+        // The host's player, listed on the client.
+        XDistributedObject* hostPlayer = objectHost.CreateNetworkPlayer("Host");
+        hostPlayer->SetObjectId(0x10000);
+        hostPlayer->SetSceneObject(peerHumanoid);
+        objects.AddObjectNoId(hostPlayer);
+    }
+
+    // A GAME_OBJECT_ADD of a hologram as a host would send it.
+    std::unique_ptr<NetworkMessage_GAMEOBJECTADD> Add(int objectId, int ownerId, int kind, uint32_t length = 112,
+                                                      int type = kTypeIdHologram)
+    {
+        auto add = std::make_unique<NetworkMessage_GAMEOBJECTADD>();
+        add->m_typeId = type;
+        add->m_objectId = objectId;
+        add->m_ownerId = ownerId;
+        XHologramNetworkInitMessage init;
+        init.kind = kind;
+        init.placement = XPlacement(Vec3{4.0f, 5.0f, 0.0f});
+        EXPECT_EQ(init.Write(add->m_data, int(kObjectCreationDataCapacity)), 112);
+        add->m_dataLength = length;
+        return add;
+    }
+
+    RecordingNetworkManager network;
+    TestObjectHost objectHost;
+    ManualNetworkClock clock;
+    TestPlayer local{"Local"};
+    XDistributedObjectManager objects;
+    XSceneObject* peerHumanoid = nullptr;
+    XSceneObject* localHumanoid = nullptr;
+};
+
+TEST_F(NetHolograms, SetupJoinsTheObjectManagerAsAnAggregate)
+{
+    BeClient();
+    Load({{"Decoy", 0, 3, 30}});
+    auto add = Add(0x10005, 0x10000, 0);
+    // Through the manager's own entry: the aggregate sees it first.
+    EXPECT_TRUE(objects.HandleMessage(*add, kHostConnection));
+    EXPECT_EQ(manager.GetHologramCount(), 1);
+}
+
+TEST_F(NetHolograms, ObjectAddsOnAClient)
+{
+    BeClient();
+    Load({{"Decoy", 0, 3, 30}, {"Wall", 1, 3, 30}});
+    struct Case {
+        const char* what;
+        int type;
+        uint32_t length;
+        int objectId;
+        int ownerId;
+        int kind;
+        int sender;
+        bool taken;
+        bool created;
+    };
+    const Case cases[] = {
+        {"a player's add is not taken", kTypeIdPlayer, 112, 0x10005, 0x10000, 0, kHostConnection, false, false},
+        {"a hologram without creation data", kTypeIdHologram, 0, 0x10005, 0x10000, 0, kHostConnection, true, false},
+        {"creation data one byte short", kTypeIdHologram, 111, 0x10005, 0x10000, 0, kHostConnection, true, false},
+        {"a length past the message's data", kTypeIdHologram, 100000, 0x10005, 0x10000, 0, kHostConnection, true, false},
+        {"from a connection not the host's", kTypeIdHologram, 112, 0x10005, 0x10000, 0, 4, true, false},
+        {"an unknown owner creates nothing", kTypeIdHologram, 112, 0x10005, 0x12345, 0, kHostConnection, true, false},
+        {"a kind past the definitions", kTypeIdHologram, 112, 0x10005, 0x10000, 2, kHostConnection, true, false},
+        {"a negative kind", kTypeIdHologram, 112, 0x10005, 0x10000, -1, kHostConnection, true, false},
+        {"the host's hologram", kTypeIdHologram, 112, 0x10005, 0x10000, 1, kHostConnection, true, true},
+        {"our own player's", kTypeIdHologram, 112, 0x10006, 0x10002, 0, kHostConnection, true, true},
+    };
+    for (const Case& c : cases) {
+        manager.RemoveAll();
+        auto add = Add(c.objectId, c.ownerId, c.kind, c.length, c.type);
+        EXPECT_EQ(manager.HandleMessage(*add, c.sender), c.taken) << c.what;
+        ASSERT_EQ(manager.GetHologramCount(), c.created ? 1 : 0) << c.what;
+        if (!c.created)
+            continue;
+        XHologram* hologram = manager.GetHolograms()[0];
+        EXPECT_EQ(hologram->GetDistributed().GetObjectId(), c.objectId) << c.what << ": a client keeps the id";
+        EXPECT_EQ(objects.FindObject(c.objectId), &hologram->GetDistributed()) << c.what;
+        EXPECT_EQ(hologram->GetOwner(), c.ownerId == 0x10000 ? peerHumanoid : localHumanoid) << c.what;
+        EXPECT_EQ(hologram->GetPosition().x, 4.0f) << c.what;
+        EXPECT_STREQ(hologram->GetName(), c.kind == 1 ? "Wall" : "Decoy") << c.what;
+        EXPECT_TRUE(hologram->IsDeployed()) << c.what;
+        EXPECT_FALSE(hologram->GetLifetimeTimer().IsRunning()) << c.what << ": no lifetime on a peer";
+    }
+}
+
+TEST_F(NetHolograms, NonFinitePlacementsAreRefused)
+{
+    const float bad = std::numeric_limits<float>::quiet_NaN();
+    {
+        BeClient();
+        Load({{"Decoy", 0, 3, 30}});
+        auto add = Add(0x10005, 0x10000, 0);
+        XHologramNetworkInitMessage init;
+        init.placement.matrix.m[3][0] = bad;
+        init.Write(add->m_data, int(kObjectCreationDataCapacity));
+        EXPECT_TRUE(manager.HandleMessage(*add, kHostConnection));
+        EXPECT_EQ(manager.GetHologramCount(), 0);
+    }
+}
+
+TEST_F(NetHolograms, ClientDeploysLocallyAndTheAnswerGivesTheId)
+{
+    BeClient();
+    Load({{"Decoy", 0, 3, 30}});
+    XHologram* hologram = DeployFor(localHumanoid);
+    ASSERT_TRUE(manager.HasHologram(hologram));
+    EXPECT_FALSE(hologram->IsRegistered()) << "unregistered until the host answers";
+    EXPECT_FALSE(hologram->GetLifetimeTimer().IsRunning());
+    const auto requests = network.OfType(NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].handle, 0) << "to all: a client's only peer is its host";
+    EXPECT_EQ(requests[0].flags & kMessageFlagReliable, kMessageFlagReliable);
+    auto request = network.Decode<NetworkMessage_GAME_DEPLOY_HOLOGRAM>(requests[0]);
+    ASSERT_TRUE(request);
+    EXPECT_NE(request->m_requestHandle, 0u);
+    EXPECT_EQ(request->m_kind, 0);
+    EXPECT_EQ(request->m_placement.placement.GetPosition(), hologram->GetPosition());
+
+    NetworkMessage_GAME_DEPLOY_HOLOGRAM_ACK answer;
+    answer.m_objectId = 0x10009;
+    answer.m_success = true;
+    struct Case {
+        const char* what;
+        uint32_t handle;
+        int sender;
+        bool taken;
+    };
+    for (const Case& c : {Case{"another client's request", request->m_requestHandle + 1, kHostConnection, false},
+                          Case{"not from the host", request->m_requestHandle, 4, false},
+                          Case{"ours", request->m_requestHandle, kHostConnection, true},
+                          Case{"ours again", request->m_requestHandle, kHostConnection, false}}) {
+        answer.m_requestHandle = c.handle;
+        EXPECT_EQ(manager.HandleMessage(answer, c.sender), c.taken) << c.what;
+    }
+    EXPECT_TRUE(hologram->IsRegistered());
+    EXPECT_EQ(hologram->GetDistributed().GetObjectId(), 0x10009);
+    EXPECT_EQ(hologram->GetDistributed().GetTypeId(), kTypeIdHologram);
+    EXPECT_EQ(hologram->GetDistributed().GetReplicationMode(), XDistributedObject::REPLICATION_RELIABLE);
+
+    // The host's add for it then finds it ours.
+    auto add = Add(0x10009, 0x10002, 0);
+    EXPECT_TRUE(manager.HandleMessage(*add, kHostConnection));
+    EXPECT_EQ(manager.GetHologramCount(), 1);
+    EXPECT_EQ(hologram->GetDistributed().GetOwnerId(), 0x10002);
+}
+
+TEST_F(NetHolograms, ObjectRemovesOnAClient)
+{
+    BeClient();
+    Load({{"Decoy", 0, 3, 30}});
+    auto add = Add(0x10005, 0x10000, 0);
+    ASSERT_TRUE(manager.HandleMessage(*add, kHostConnection));
+    NetworkMessage_GAMEOBJECTREMOVE remove;
+    remove.m_objectId = 0x10000;
+    EXPECT_FALSE(manager.HandleMessage(remove, kHostConnection)) << "a player's id is the object manager's";
+    remove.m_objectId = 0x10005;
+    EXPECT_TRUE(manager.HandleMessage(remove, 4));
+    EXPECT_EQ(manager.GetHologramCount(), 1) << "only the host removes";
+    EXPECT_TRUE(manager.HandleMessage(remove, kHostConnection));
+    EXPECT_EQ(manager.GetHologramCount(), 0);
+    EXPECT_EQ(objects.FindObject(0x10005), nullptr) << "unregistered";
+    EXPECT_FALSE(manager.HandleMessage(remove, kHostConnection)) << "nothing left to remove";
+}
+
+TEST_F(NetHolograms, StatesGoOnToTheObjectManager)
+{
+    BeClient();
+    NetworkMessage_GAMEOBJECTSTATE state;
+    state.m_typeId = kTypeIdHologram;
+    EXPECT_FALSE(manager.HandleMessage(state, kHostConnection));
+}
+
+TEST_F(NetHolograms, TheHostDeploysAPeersRequestAndAnswersIt)
+{
+    BeHost();
+    Load({{"Decoy", 0, 3, 30}});
+    NetworkMessage_GAME_DEPLOY_HOLOGRAM request;
+    request.m_requestHandle = 77;
+    request.m_kind = 0;
+    request.m_placement.placement = XPlacement(Vec3{1.0f, 2.0f, 0.0f});
+    struct Case {
+        const char* what;
+        int sender;
+        int kind;
+        float x;
+        bool deployed;
+    };
+    const Case cases[] = {
+        {"a handle without a peer entry", 9, 0, 1.0f, false},
+        {"a peer whose player is no humanoid", 7, 0, 1.0f, false},
+        {"a kind past the definitions", 3, 1, 1.0f, false},
+        {"a placement that is not finite", 3, 0, std::numeric_limits<float>::infinity(), false},
+        {"the peer's own request", 3, 0, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        network.sent.clear();
+        request.m_kind = c.kind;
+        request.m_placement.placement.matrix.m[3][0] = c.x;
+        EXPECT_TRUE(manager.HandleMessage(request, c.sender)) << c.what;
+        EXPECT_EQ(manager.GetHologramCount(), c.deployed ? 1 : 0) << c.what;
+        EXPECT_EQ(network.OfType(NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM_ACK).size(), c.deployed ? 1u : 0u) << c.what;
+    }
+    XHologram* hologram = manager.GetHolograms()[0];
+    EXPECT_EQ(hologram->GetOwner(), peerHumanoid);
+    EXPECT_TRUE(hologram->GetLifetimeTimer().IsRunning()) << "the host times it";
+    ASSERT_TRUE(hologram->IsRegistered());
+    const XDistributedObject& distributed = hologram->GetDistributed();
+    EXPECT_GE(distributed.GetObjectId(), XDistributedObjectManager::kFirstHostId);
+    EXPECT_EQ(distributed.GetOwnerId(), objects.GetPeerPlayer(3)->GetObjectId());
+    const auto acks = network.OfType(NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM_ACK);
+    auto ack = network.Decode<NetworkMessage_GAME_DEPLOY_HOLOGRAM_ACK>(acks[0]);
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->m_requestHandle, 77u);
+    EXPECT_EQ(ack->m_objectId, distributed.GetObjectId());
+    EXPECT_TRUE(ack->m_success);
+    EXPECT_EQ(acks[0].flags & kMessageFlagReliable, kMessageFlagReliable);
+
+    // The views announce it with its 112 bytes, and its state reliably.
+    network.sent.clear();
+    clock.Advance(0.1f);
+    objects.Update(0.1f);
+    const auto adds = network.OfType(NETWORK_MSG_TYPE_GAME_OBJECT_ADD);
+    int hologramAdds = 0;
+    for (const auto& sent : adds) {
+        auto add = network.Decode<NetworkMessage_GAMEOBJECTADD>(sent);
+        if (!add || add->m_typeId != kTypeIdHologram)
+            continue;
+        ++hologramAdds;
+        EXPECT_EQ(add->m_dataLength, 112u);
+        XHologramNetworkInitMessage init;
+        ASSERT_TRUE(init.Decode(add->m_data, add->m_dataLength, 1));
+        EXPECT_EQ(init.placement.GetPosition().y, 2.0f);
+    }
+    EXPECT_EQ(hologramAdds, 2) << "one a peer";
+
+    // Its end unregisters it, which removes every peer's copy.
+    network.sent.clear();
+    manager.RemoveHologram(hologram);
+    EXPECT_EQ(network.OfType(NETWORK_MSG_TYPE_GAME_OBJECT_REMOVE).size(), 2u);
+}
+
+TEST_F(NetHolograms, RequestsCountOnlyOnTheHost)
+{
+    BeClient();
+    Load({{"Decoy", 0, 3, 30}});
+    NetworkMessage_GAME_DEPLOY_HOLOGRAM request;
+    EXPECT_TRUE(manager.HandleMessage(request, kHostConnection));
+    EXPECT_EQ(manager.GetHologramCount(), 0);
+    EXPECT_TRUE(network.OfType(NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM_ACK).empty());
+}
+
+TEST_F(NetHolograms, AHostsDrawnFlagReplaysThroughThePeersRules)
+{
+    BeClient();
+    Load({{"Decoy", 0, 3, 30}});
+    XHologram* hologram = manager.CreateHologram(0, nullptr);
+    ASSERT_NE(hologram, nullptr);
+    auto* mesh = new XMeshObject();
+    auto* left = new XMesh();
+    auto* right = new XMesh();
+    mesh->AddSubMesh(left);
+    mesh->AddSubMesh(right);
+    hologram->SetMeshInstance(mesh);
+    std::vector<XMesh*> triggered;
+    auto* panel = new XDestructible();
+    auto* rule = new XDestructibleRule();
+    rule->AddAction(new CountingAction(triggered));
+    panel->AddRule(rule);
+    hologram->AddDestructible(panel);
+    hologram->GetDistributed().SetObjectId(0x10005);
+    ASSERT_TRUE(hologram->RegisterWithNetwork(&objects));
+    ASSERT_EQ(hologram->GetSubMeshVariableCount(), 2);
+    EXPECT_EQ(hologram->GetDistributed().GetStateSize(), 22 + 1 + 1);
+    ASSERT_TRUE(hologram->RegisterWithNetwork(&objects));
+    EXPECT_EQ(hologram->GetDistributed().GetStateSize(), 24) << "registering again adds nothing";
+
+    // The host hid the right panel: both flags arrive, only the changed one acts.
+    XDistributedObject& distributed = hologram->GetDistributed();
+    uint8_t state[64] = {};
+    int length = distributed.WriteState(state, sizeof state);
+    ASSERT_EQ(length, 24);
+    NetworkMessage_GAMEOBJECTSTATE message;
+    message.m_typeId = kTypeIdHologram;
+    message.m_objectId = 0x10005;
+    bool hidden = false;
+    XDistributedVariable_Bool flag(&hidden);
+    ASSERT_EQ(flag.Write(state + 23, 1), 1);
+    std::memcpy(message.m_state, state, size_t(length));
+    message.m_stateLength = uint32_t(length);
+    EXPECT_TRUE(objects.HandleMessage(message, kHostConnection));
+    ASSERT_EQ(triggered.size(), 1u);
+    EXPECT_EQ(triggered[0], right);
+    // The same state again changes nothing.
+    EXPECT_TRUE(objects.HandleMessage(message, kHostConnection));
+    EXPECT_EQ(triggered.size(), 1u);
+    hologram->UnregisterFromNetwork();
+    EXPECT_EQ(objects.FindObject(0x10005), nullptr);
+    delete hologram;
 }
 
 }  // namespace

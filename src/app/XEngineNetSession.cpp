@@ -1,0 +1,115 @@
+#include "app/XEngineNetSession.h"
+
+#include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
+#include "game/flow/XGameMgrWin32.h"
+#include "net/XNetworkManager.h"
+#include "net/XNetworkTransport.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kLanMode = 2;
+
+} // namespace
+
+bool XEngineNetSession::ParseMode(const char* text, Mode& out)
+{
+    if (!text || !*text)
+        out = MODE_NONE;
+    else if (std::strcmp(text, "host") == 0)
+        out = MODE_HOST;
+    else if (std::strcmp(text, "join") == 0)
+        out = MODE_JOIN;
+    else
+        return false;
+    return true;
+}
+
+void XEngineNetSession::Update(XNetworkManager& network)
+{
+    if (m_mode == MODE_HOST)
+        UpdateHost(network);
+    else if (m_mode == MODE_JOIN)
+        UpdateJoin(network);
+}
+
+void XEngineNetSession::TracePlayers(const XNetworkManager& network)
+{
+    const int count = network.GetPlayerCount();
+    if (count == m_playerCount)
+        return;
+    m_playerCount = count;
+    TraceMessage("net session: %d players", count);
+    for (int i = 0; i < count; ++i) {
+        char name[XNetworkManager::kTextSize] = {};
+        int length = XNetworkManager::kTextSize - 1;
+        network.GetPlayerName(i, name, length);
+        TraceMessage("net session: player %d \"%s\"", i, name);
+    }
+}
+
+void XEngineNetSession::UpdateHost(XNetworkManager& network)
+{
+    if (!m_started) {
+        m_started = true;
+        if (g_pGameMgr)
+            g_pGameMgr->SetGameMode(kLanMode);
+        if (!network.HostSession(0, 0)) {
+            TraceMessage("net session: cannot host");
+            m_mode = MODE_NONE;
+            return;
+        }
+        // The host is in the match already: it waits for the others to be ready.
+        network.ToggleReady();
+        TraceMessage("net session: hosting on port %u", unsigned(network.GetTransport().GetPort()));
+    }
+    TracePlayers(network);
+    if (!m_matchStarted && network.GetStatus() == XNetworkManager::STATUS_STARTED) {
+        m_matchStarted = true;
+        TraceMessage("net session: match started");
+    }
+}
+
+void XEngineNetSession::UpdateJoin(XNetworkManager& network)
+{
+    if (!m_started) {
+        m_started = true;
+        if (g_pGameMgr)
+            g_pGameMgr->SetGameMode(kLanMode);
+    }
+    if (m_ended)
+        return;
+    if (!m_joining) {
+        if (network.GetSessionCount() > 0) {
+            char name[XNetworkManager::kTextSize] = {};
+            int length = XNetworkManager::kTextSize - 1;
+            network.GetSessionName(0, name, length);
+            m_joining = network.JoinSession(0);
+            TraceMessage("net session: joining \"%s\"%s", name, m_joining ? "" : " refused");
+        } else if (m_frames++ % kBrowseFrames == 0) {
+            network.BrowseSessions();
+        }
+        return;
+    }
+    if (!m_inLobby && network.GetStatus() == XNetworkManager::STATUS_LOBBY) {
+        m_inLobby = true;
+        TraceMessage("net session: in the lobby");
+        network.ToggleReady();
+        TraceMessage("net session: ready");
+    }
+    if (m_inLobby)
+        TracePlayers(network);
+    if (!m_matchStarted && network.GetStatus() == XNetworkManager::STATUS_STARTED) {
+        m_matchStarted = true;
+        TraceMessage("net session: match started");
+        // As the lobby does: the level starts, and the host hears that this copy has loaded.
+        if (g_pGameMgr)
+            g_pGameMgr->StartLevel(false);
+    }
+    if (m_inLobby && !network.IsSessionActive()) {
+        m_ended = true;
+        TraceMessage("net session: the session ended");
+    }
+}

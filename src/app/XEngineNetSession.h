@@ -1,0 +1,40 @@
+#pragma once
+// XEngineNetSession, a LAN session the run options ask for ("NetSession", QDV_NET_SESSION):
+// "host" hosts at once on the network port and is ready; "join" browses the browse addresses
+// until a session answers, joins the first, readies in the lobby and enters the match level
+// when the host starts it. It does what a player does on the multiplayer screens, through the
+// same session operations, so two copies of the program meet on one machine without input.
+// Each step leaves a line in the trace. Game thread only.
+
+#include "core/XString.h"
+
+class XNetworkManager;
+
+class XEngineNetSession {
+public:
+    enum Mode { MODE_NONE, MODE_HOST, MODE_JOIN };
+    // Frames between two browses while nothing answered.
+    static constexpr int kBrowseFrames = 20;
+
+    // "host", "join" or empty (none); false, with 'out' unchanged, for anything else.
+    static bool ParseMode(const char* text, Mode& out);
+    void SetMode(Mode mode) { m_mode = mode; }
+    Mode GetMode() const { return m_mode; }
+
+    // Once a frame, after the network manager's update.
+    void Update(XNetworkManager& network);
+
+private:
+    void UpdateHost(XNetworkManager& network);
+    void UpdateJoin(XNetworkManager& network);
+    void TracePlayers(const XNetworkManager& network);
+
+    Mode m_mode = MODE_NONE;
+    bool m_started = false;
+    bool m_joining = false;
+    bool m_inLobby = false;
+    bool m_matchStarted = false;
+    bool m_ended = false;
+    int m_frames = 0;
+    int m_playerCount = -1;
+};
