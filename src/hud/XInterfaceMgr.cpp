@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "camera/XCamera.h"
+#include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
@@ -419,6 +420,9 @@ void XInterfaceMgr::SetPaused(bool pause, bool openPauseMenu)
                 m_pHost->RestoreLocalPlayerForPause();
                 if (g_pMainHud)
                     g_pMainHud->SetDisplayed(true);
+                // A placed camera left in the middle of its blend would keep a view halfway there.
+                if (auto* fixed = XCast<XCameraFixed>(current); fixed && fixed->GetMode() == XCameraFixed::MODE_BLEND)
+                    fixed->PutBackToStart();
             }
         }
         m_bPaused = true;

@@ -5,6 +5,8 @@
 #include "app/XEngineActorHost.h"
 #include "app/XEngineCameraHost.h"
 #include "app/XEngineInputHost.h"
+#include "app/XEngineInterfaceHost.h"
+#include "camera/XCameraGlobal.h"
 #include "app/XEngineWin32.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -110,6 +112,30 @@ TEST_F(PlayerHooksTest, CinemaModeTakesControlAndGivesItBackWithoutTheCallback)
     EXPECT_STREQ(player->GetCinemaCallback(), "");
     cameras.SetCinemaCallback(nullptr);
     EXPECT_STREQ(player->GetCinemaCallback(), "");
+}
+
+// The pause hands the view back to the player: its own camera, shown, its control given back.
+TEST_F(PlayerHooksTest, TheInterfaceHostHandsThePauseThePlayersCamera)
+{
+    XEngineWin32 engine;
+    XEngineInterfaceHost ui(engine);
+    EXPECT_EQ(ui.GetLocalPlayerCamera(), nullptr);
+    XCameraGlobal camera;
+    player->AttachCamera(&camera);
+    EXPECT_EQ(ui.GetLocalPlayerCamera(), &camera);
+    player->SetVisible(false);
+    player->EnableControl(false);
+    ui.RestoreLocalPlayerForPause();
+    EXPECT_TRUE(player->IsVisible());
+    EXPECT_FALSE(player->IsControlDisabled());
+    ui.RestoreLocalPlayerForPause();   // control given back once only
+    player->EnableControl(false);
+    EXPECT_TRUE(player->IsControlDisabled());
+    player->AttachCamera(nullptr);
+    g_pParty = nullptr;
+    EXPECT_EQ(ui.GetLocalPlayerCamera(), nullptr);
+    ui.RestoreLocalPlayerForPause();
+    g_pParty = party.get();
 }
 
 }  // namespace
