@@ -508,6 +508,7 @@ void XEngineSceneHost::LinkLeaderAndCamera()
     auto* player = XPlayerUser::Local();
     if (player && g_pCameraMgr)
         player->AttachCamera(g_pCameraMgr->GetGlobalCamera());
+    m_engine.GetMenuHost().LinkLocalPlayer();
 }
 void XEngineSceneHost::RecomputeCameraDolly() {}
 void XEngineSceneHost::ResetControls() {}

@@ -147,6 +147,7 @@ XEngineWin32::~XEngineWin32()
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
     TraceLocalPlayer();
+    GetMenuHost().LinkLocalPlayer(true);
     DeleteManager(g_pScene, "XSceneWin32");
     if (g_pParty == &GetParty())
         g_pParty = nullptr;

@@ -138,6 +138,39 @@ TEST_F(PlayerHooksTest, TheInterfaceHostHandsThePauseThePlayersCamera)
     g_pParty = party.get();
 }
 
+// The scene start gives the local player the engine's profile block: the player answers the
+// block's settings and the current profile's name, and the block copies progress from that
+// player; the teardown takes both links away.
+TEST_F(PlayerHooksTest, TheLocalPlayerHoldsTheEnginesProfileBlock)
+{
+    XEngineWin32 engine;
+    XEngineMenuHost& menus = engine.GetMenuHost();
+    XProfileData& block = *menus.GetProfile();
+    block.GetSettings().SetDefaults();
+    block.GetSettings().fieldOfView = 95;
+    menus.LinkLocalPlayer();
+    EXPECT_EQ(player->GetProfile(), &block);
+    EXPECT_FLOAT_EQ(player->GetFieldOfView(), 95.0f);
+    EXPECT_EQ(block.GetSinglePlayer().GetOwner(), player);
+    EXPECT_STREQ(player->GetDisplayName(), "Player 1");
+    XProfileSavedGamePC named(XWString(u"Ann"), XString("."));
+    engine.SetCurrentProfile(&named);
+    EXPECT_STREQ(player->GetDisplayName(), "Ann");
+    engine.SetCurrentProfile(nullptr);
+
+    // No user-data system: the progress steps cannot start, so the save is over at once.
+    menus.BeginProgressSave();
+    EXPECT_TRUE(menus.StepProgressSave());
+
+    menus.LinkLocalPlayer(true);
+    EXPECT_EQ(player->GetProfile(), nullptr);
+    EXPECT_EQ(block.GetSinglePlayer().GetOwner(), nullptr);
+    g_pParty = nullptr;   // no local player: the block holds no owner
+    menus.LinkLocalPlayer();
+    EXPECT_EQ(block.GetSinglePlayer().GetOwner(), nullptr);
+    g_pParty = party.get();
+}
+
 }  // namespace
 
 // The player's pause control reaches the interface through the engine's actor host and pauses
