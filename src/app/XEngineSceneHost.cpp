@@ -7,6 +7,7 @@
 #include "camera/XCameraMgr.h"
 #include "camera/XTrigger.h"
 #include "core/XGlobalManagers.h"
+#include "fx/XParticleEmitter.h"
 #include "fx/XParticleMgr.h"
 #include "fx/XPostProcessMgr.h"
 #include "game/actors/XAmmunitionMgr.h"
@@ -358,6 +359,12 @@ XSceneObject* XEngineSceneHost::SpawnParticleEmitter(const char* name, const Vec
 {
     XScene* scene = XScene::Current();
     return scene && name && *name ? scene->GetWorldSpawnMgr().SpawnEmitter(name, XPlacement(position), 0, 0) : nullptr;
+}
+
+void XEngineSceneHost::SetEmitterAttractor(XSceneObject& emitter, XPlacedObject* attractor, int mode, float gravity)
+{
+    if (auto* particles = XCast<XParticleEmitter>(&emitter))
+        particles->SetAttractor(attractor, mode, gravity);
 }
 
 const XPickupItemInfo* XEngineSceneHost::FindPickupItem(const char* name) const
