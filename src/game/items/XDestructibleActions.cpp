@@ -183,6 +183,10 @@ const XTraitAttributeLink& XDestructibleActionSubmeshVisibility::ClassTraits()
     return traits.Link();
 }
 
+namespace {
+constexpr int kMaxShapeRemovals = 1024;
+}  // namespace
+
 bool XDestructibleActionSubmeshVisibility::SetSubMesh(XPlacedObjectMesh& target, XMesh& subMesh) const
 {
     const bool visible = m_visible.Get();
@@ -199,9 +203,19 @@ bool XDestructibleActionSubmeshVisibility::SetSubMesh(XPlacedObjectMesh& target,
         }
     }
     // A collidable built from the sub-meshes loses (or regains) this one's shapes.
+    // Only collidables made from the cooked meshes find or add shapes by sub-mesh name.
     XCollidable* collidable = target.GetCollidable();
-    if (collidable && !visible && collidable->FindShapeIndex(subMesh.GetName()) >= 0)
-        collidable->RemoveShape(subMesh.GetName());
+    if (!collidable)
+        return true;
+    const char* name = subMesh.GetName();
+    if (!visible) {
+        // Every shape of that name, one a pass; the bound stops a collidable that cannot.
+        for (int pass = 0; pass < kMaxShapeRemovals && collidable->FindShapeIndex(name) >= 0; ++pass)
+            collidable->RemoveShape(name);
+    } else if (collidable->FindShapeIndex(name) < 0) {
+        // Never twice: shapes that stayed (a mesh shown that was never hidden) are kept.
+        collidable->AddNamedMeshShapes(name);
+    }
     return true;
 }
 
