@@ -131,12 +131,15 @@ XEngineWin32::XEngineWin32()
     RegisterMenuTypes();
     m_strAreaName = "Area";
     g_pActorHost = &m_ActorHost;
+    XDestructibleActionHost::Publish(&m_DestructibleHost);
 }
 
 XEngineWin32::~XEngineWin32()
 {
     if (g_pEffectView == &m_EffectView)
         g_pEffectView = nullptr;
+    if (XDestructibleActionHost::Get() == &m_DestructibleHost)
+        XDestructibleActionHost::Publish(nullptr);
     if (g_pActorHost == &m_ActorHost)
         g_pActorHost = nullptr;
     m_PostProcess.Uninstall();

@@ -10,6 +10,7 @@
 #include "app/XEngineWin32.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
+#include "game/items/XDestructibleActionHost.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
 #include "input/XControllerState.h"
@@ -169,6 +170,29 @@ TEST_F(PlayerHooksTest, TheLocalPlayerHoldsTheEnginesProfileBlock)
     menus.LinkLocalPlayer();
     EXPECT_EQ(block.GetSinglePlayer().GetOwner(), nullptr);
     g_pParty = party.get();
+}
+
+// The engine publishes its answers to the destructible actions while it lives: the party's
+// first player is the local player, whose skill levels they read.
+TEST_F(PlayerHooksTest, TheEngineAnswersTheDestructibleActions)
+{
+    {
+        XEngineWin32 engine;
+        XDestructibleActionHost* host = XDestructibleActionHost::Get();
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(host->IsLocalPlayer(player));
+        EXPECT_FALSE(host->IsLocalPlayer(nullptr));
+        player->SetSkillLevel(SKILL_TYPE_BARKSKIN, 2);
+        EXPECT_EQ(host->GetLocalPlayerSkillLevel(SKILL_TYPE_BARKSKIN), 2);
+        EXPECT_EQ(host->GetLocalPlayerScoreMultiplierLevel(), 0);
+        EXPECT_EQ(host->GetLocalPlayerStreakCount(), 0);
+        g_pParty = nullptr;
+        EXPECT_FALSE(host->IsLocalPlayer(player));
+        EXPECT_EQ(host->GetLocalPlayerSkillLevel(SKILL_TYPE_BARKSKIN), 0);
+        host->AddLocalPlayerScore(SCORE_CATEGORY_TIME, 5);   // nobody to score: nothing
+        g_pParty = party.get();
+    }
+    EXPECT_EQ(XDestructibleActionHost::Get(), nullptr);
 }
 
 }  // namespace
