@@ -26,6 +26,8 @@ XHudBehavior::XHudBehavior()
 
 XHudBehavior::~XHudBehavior()
 {
+    if (IsDelayStarted())
+        --s_startedDelays;
     XHudLogic::NoteBehaviorsChanged();
 }
 
@@ -65,7 +67,10 @@ void XHudBehavior::ChangeDelay(Change change)
     const bool before = IsDelayStarted();
     change();
     const bool after = IsDelayStarted();
-    if (m_owner && before != after)
+    if (before == after)
+        return;
+    s_startedDelays += after ? 1 : -1;
+    if (m_owner)
         m_owner->m_startedDelays += after ? 1 : -1;
 }
 
@@ -324,6 +329,8 @@ XHudLogic* XHudLogicMgr::GetRunningLogic() const
 
 void XHudLogicMgr::UpdateBehaviors()
 {
+    if (XHudBehavior::GetStartedDelayCount() == 0)
+        return;
     XHudLogic* logic = GetRunningLogic();
     // Only a behaviour waiting out a delay has anything to do.
     if (!logic || logic->GetStartedDelayCount() == 0)

@@ -101,6 +101,9 @@ public:
     XObjectHandle GetQueueContext() const override { return m_context; }
     // The delay timer runs or is paused.
     bool IsDelayStarted() const { return m_delayTimer.IsRunning() || m_delayTimer.IsPaused(); }
+    // Behaviours anywhere whose delay timer runs or is paused; with none, no element has
+    // anything to update.
+    static int GetStartedDelayCount() { return s_startedDelays; }
 
 private:
     friend class XHudLogic;
@@ -109,6 +112,7 @@ private:
     void ChangeDelay(Change change);
 
     XHudLogic* m_owner = nullptr;   // the logic whose table lists it, set when it is built
+    static inline int s_startedDelays = 0;
     // What routing and the per-frame update read of every behaviour comes first, together.
     bool m_paused = false;
     XRealTimer m_delayTimer;

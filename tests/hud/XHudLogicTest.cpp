@@ -224,6 +224,14 @@ TEST_F(HudLogicTest, TheRoutingTableFollowsChangesToTheBehaviours)
     Frame(0.5f);
     EXPECT_EQ(Runs(), std::vector<std::string>{"late@A"});
     EXPECT_EQ(logic->GetStartedDelayCount(), 0);
+    EXPECT_EQ(XHudBehavior::GetStartedDelayCount(), 0);
+
+    // A behaviour deleted while its delay runs leaves no count behind.
+    static_cast<XHudLogicMgr*>(element)->HandleHudEvent(element, HUD_EVENT_CUSTOM_CODE, false);
+    EXPECT_EQ(XHudBehavior::GetStartedDelayCount(), 1);
+    behaviors.RemoveNode(behaviors.GetTail());
+    EXPECT_EQ(XHudBehavior::GetStartedDelayCount(), 0);
+    EXPECT_EQ(logic->GetStartedDelayCount(), 0);
 }
 
 TEST_F(HudLogicTest, ResettingCancelsAPendingDelay)
