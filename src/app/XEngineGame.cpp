@@ -7,6 +7,7 @@
 #include "core/XKeyValueScanner.h"
 #include "core/XMemory.h"
 #include "core/XRandom.h"
+#include "core/XTextConvert.h"
 #include "core/XVarStore.h"
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/enemies/XAI.h"
@@ -50,6 +51,15 @@ XEngineGame::~XEngineGame()
         XMenuScreen::SetHost(nullptr);
     DeleteManager(g_pDistributedObjectMgr, "XDistributedObjectManager");
     DeleteManager(g_pPhysics, "XPhysXSystem");
+}
+
+void XEngineGame::SetCurrentProfile(XProfileSavedGamePC* profile)
+{
+    m_pCurrentProfile = profile;
+    char name[XSavedGamePC::kNameCapacity * 2] = {};
+    if (profile)
+        WideToMultiByte(name, profile->GetName().GetText(), int(sizeof(name)));
+    m_MenuHost.GetProfile()->SetProfileName(name);
 }
 
 void XEngineGame::CreateCoreManagers()

@@ -44,7 +44,8 @@ public:
     void CreatePhysics() override;
     bool IsProfileNameFree(const XWString& name, const XProfileSavedGamePC* profile) const override;
     XProfileSavedGamePC* GetCurrentProfile() const override { return m_pCurrentProfile; }
-    void SetCurrentProfile(XProfileSavedGamePC* profile) override { m_pCurrentProfile = profile; }
+    // The profile block takes the current profile's name.
+    void SetCurrentProfile(XProfileSavedGamePC* profile) override;
 
     // The frame clock with a counter value of the caller's: StepTime reads the performance
     // counter (or, with a fixed step, adds exactly that step) and comes here.

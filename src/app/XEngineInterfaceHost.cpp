@@ -4,6 +4,7 @@
 #include "app/XEngineWin32.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XParty.h"
+#include "camera/XCameraGlobal.h"
 #include "game/actors/XPlayerUser.h"
 
 
@@ -21,6 +22,22 @@ const char16_t* XEngineInterfaceHost::GetLocalizedText(const char* key, bool hud
 }
 
 const XProgressOwner* XEngineInterfaceHost::GetLocalPlayerProgress() const { return XPlayerUser::Local(); }
+
+XCamera* XEngineInterfaceHost::GetLocalPlayerCamera() const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player ? player->GetPlayerCamera() : nullptr;
+}
+
+void XEngineInterfaceHost::RestoreLocalPlayerForPause()
+{
+    XPlayerUser* player = XPlayerUser::Local();
+    if (!player)
+        return;
+    player->SetVisible(true);
+    player->UpdateGunVisibility();
+    player->EnableControl(true);
+}
 
 void XEngineInterfaceHost::EnableLocalPlayerControl(bool enable)
 {

@@ -1,9 +1,9 @@
 #pragma once
 // XEngineInterfaceHost, the engine's side of what the interface asks above itself
 // (hud/XInterfaceHost.h): the engine's widescreen flag, and the party's local player (its
-// progress, control and cinema callback). The player camera handed back after a pause, the
-// replay flag, the experience award, the score and the effects volume wait for the player's
-// scoring and profile settings. Game thread only.
+// progress, control, camera and cinema callback). The replay flag, the experience award, the
+// score and the effects volume wait for the player's scoring and profile settings.
+// Game thread only.
 
 #include "hud/XInterfaceHost.h"
 
@@ -15,8 +15,8 @@ public:
 
     bool IsWideScreen() const override;
     const char16_t* GetLocalizedText(const char* key, bool hudTable) const override;
-    XCamera* GetLocalPlayerCamera() const override { return nullptr; }
-    void RestoreLocalPlayerForPause() override {}
+    XCamera* GetLocalPlayerCamera() const override;
+    void RestoreLocalPlayerForPause() override;
     bool IsLocalPlayerReplaying() const override { return false; }
     int GetLocalPlayerXPAward() const override { return 0; }
     const XProgressOwner* GetLocalPlayerProgress() const override;

@@ -69,17 +69,52 @@ void XEngineMenuHost::InitProfile(const XWString* slotNames)
     m_bProfileLoaded = false;
 }
 
+void XEngineMenuHost::LinkLocalPlayer(bool unlink)
+{
+    XPlayerUser* player = XPlayerUser::Local();
+    if (unlink) {
+        if (player && player->GetProfile() == &m_profile)
+            player->SetProfile(nullptr);
+        m_profile.SetOwner(nullptr);
+        return;
+    }
+    m_profile.SetOwner(player);
+    if (player && player->GetProfile() != &m_profile)
+        player->SetProfile(&m_profile);
+}
+
 void XEngineMenuHost::BeginProfileLoad()
 {
     m_profile.StartLoad(XProfileData::SLOT_SETTINGS);
+    m_bProgressLoading = false;
 }
 
 bool XEngineMenuHost::StepProfileLoad()
 {
-    if (!m_profile.FinishLoad())
+    // The settings first, then the player's progress steps (none without a local player).
+    if (!m_bProgressLoading) {
+        if (!m_profile.FinishLoad())
+            return false;
+        LinkLocalPlayer();
+        XPlayerUser::BeginProfileLoad();
+        m_bProgressLoading = true;
+    }
+    if (!XPlayerUser::StepProfileLoad())
         return false;
+    m_bProgressLoading = false;
     m_bProfileLoaded = true;
     return true;
+}
+
+void XEngineMenuHost::BeginProgressSave()
+{
+    LinkLocalPlayer();
+    XPlayerUser::BeginProfileSave();
+}
+
+bool XEngineMenuHost::StepProgressSave()
+{
+    return XPlayerUser::StepProfileSave();
 }
 
 XMenuHost::ProfileResult XEngineMenuHost::CreateProfile(const char16_t* name)

@@ -1,9 +1,9 @@
 #pragma once
 // XEngineMenuHost, the engine's side of what the menu screens ask above themselves
 // (menus/XMenuHost.h): the interface sounds, the cursor, the application's close, the start
-// area and the slow-motion effect. The local player, which the local-player subsystem brings,
-// is not there yet: its profile counts as loaded at once, it has no progress, and the resets
-// have nobody to reset. Game thread only.
+// area and the slow-motion effect. The engine's profile block is the local player's profile;
+// the player's progress count, replay flag and resets are not reached from here yet.
+// Game thread only.
 
 #include "game/flow/XProfileData.h"
 #include "menus/XMenuHost.h"
@@ -25,8 +25,8 @@ public:
     bool AreOptionsDisabled() const override { return false; }
     void CancelTimeEffect() override;
 
-    // The engine's profile block: its settings slot is read once, the first time the start
-    // menu asks for the profile.
+    // The engine's profile block: its settings slot, then the local player's progress, are read
+    // once, the first time the start menu asks for the profile.
     bool IsProfileLoaded() const override { return m_bProfileLoaded; }
     void BeginProfileLoad() override;
     bool StepProfileLoad() override;
@@ -41,12 +41,17 @@ public:
     uint8_t* GetFullScreenChoice() override { return &m_fullScreen; }
     // The block at its defaults with the user-data slots' names.
     void InitProfile(const XWString* slotNames);
+    // The party's local player holds the engine's block as its profile, and the block copies
+    // progress to and from that player; with no local player (or 'unlink') neither holds the
+    // other. The scene start links, the engine's teardown unlinks.
+    void LinkLocalPlayer(bool unlink = false);
     // Kept by the engine for the player to come; the game rules read it from there.
     int GetDifficulty() const override;
     void SetDifficulty(int difficulty) override;
-    // Without a player's profile there is nothing to write.
-    void BeginProgressSave() override {}
-    bool StepProgressSave() override { return true; }
+    // The local player's progress steps through its profile, the engine's block; without a
+    // local player it is done at once.
+    void BeginProgressSave() override;
+    bool StepProgressSave() override;
     void ResetPlayerForRetry() override {}
     void ResetPlayerForTutorialSkip() override {}
     // The party's first player's.
@@ -58,4 +63,5 @@ private:
     uint8_t m_displayMode = 0;
     uint8_t m_fullScreen = 0;
     bool m_bProfileLoaded = false;
+    bool m_bProgressLoading = false;
 };

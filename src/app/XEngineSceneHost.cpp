@@ -8,6 +8,7 @@
 #include "camera/XTrigger.h"
 #include "core/XGlobalManagers.h"
 #include "game/enemies/XAI.h"
+#include "fx/XParticleEmitter.h"
 #include "fx/XParticleMgr.h"
 #include "fx/XPostProcessMgr.h"
 #include "game/actors/XAmmunitionMgr.h"
@@ -407,6 +408,12 @@ XSceneObject* XEngineSceneHost::SpawnParticleEmitter(const char* name, const Vec
     return scene && name && *name ? scene->GetWorldSpawnMgr().SpawnEmitter(name, XPlacement(position), 0, 0) : nullptr;
 }
 
+void XEngineSceneHost::SetEmitterAttractor(XSceneObject& emitter, XPlacedObject* attractor, int mode, float gravity)
+{
+    if (auto* particles = XCast<XParticleEmitter>(&emitter))
+        particles->SetAttractor(attractor, mode, gravity);
+}
+
 const XPickupItemInfo* XEngineSceneHost::FindPickupItem(const char* name) const
 {
     return g_pInventory ? g_pInventory->FindItem(name) : nullptr;
@@ -561,6 +568,7 @@ void XEngineSceneHost::LinkLeaderAndCamera()
     auto* player = XPlayerUser::Local();
     if (player && g_pCameraMgr)
         player->AttachCamera(g_pCameraMgr->GetGlobalCamera());
+    m_engine.GetMenuHost().LinkLocalPlayer();
 }
 void XEngineSceneHost::RecomputeCameraDolly() {}
 void XEngineSceneHost::ResetControls() {}

@@ -86,6 +86,7 @@ public:
     // definition goes into the scene's world-spawn manager
     void ClearParticleSystems() override;
     XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) override;
+    void SetEmitterAttractor(XSceneObject& emitter, XPlacedObject* attractor, int mode, float gravity) override;
     // the time-scale effect and the character controller's view of a changed scene
     void StartTimeEffect(float level, float duration, float easeIn, float easeOut, const char* startCue,
                          const char* endCue) override;

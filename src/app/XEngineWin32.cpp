@@ -9,6 +9,7 @@
 #include "app/XActorScriptRegistration.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XCameraScriptRegistration.h"
+#include "app/XEngineFocus.h"
 #include "app/XManagerLifecycle.h"
 #include "app/XPlacedObjectScriptFunctions.h"
 #include "app/XParticleScriptFunctions.h"
@@ -134,12 +135,15 @@ XEngineWin32::XEngineWin32()
     RegisterMenuScriptFunctions();
     m_strAreaName = "Area";
     g_pActorHost = &m_ActorHost;
+    XDestructibleActionHost::Publish(&m_DestructibleHost);
 }
 
 XEngineWin32::~XEngineWin32()
 {
     if (g_pEffectView == &m_EffectView)
         g_pEffectView = nullptr;
+    if (XDestructibleActionHost::Get() == &m_DestructibleHost)
+        XDestructibleActionHost::Publish(nullptr);
     if (g_pActorHost == &m_ActorHost)
         g_pActorHost = nullptr;
     m_PostProcess.Uninstall();
@@ -150,6 +154,7 @@ XEngineWin32::~XEngineWin32()
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
     TraceLocalPlayer();
+    GetMenuHost().LinkLocalPlayer(true);
     DeleteManager(g_pScene, "XSceneWin32");
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
@@ -402,25 +407,12 @@ void XEngineWin32::Tick()
     const app::WindowHandle frame = g_pMainFrame ? g_pMainFrame->GetSafeHandle() : app::WindowHandle();
     app::PostMessage(frame, app::WM_SETCURSOR, 0, 0);
     app::WindowPlacement placement;
+    const bool wasMinimized = m_bMinimized;
     m_bMinimized = app::GetWindowPlacement(frame, placement)
         && (placement.showCmd == app::SW_MINIMIZE || placement.showCmd == app::SW_SHOWMINIMIZED);
     if (m_bMinimized)
         app::GetDisplay().ClipCursor(nullptr);
-    const int gameMode = g_pGameMgr ? g_pGameMgr->GetGameMode() : 0;
-    if (gameMode == 1) {
-        // Losing the window opens the pause menu (the intro skip waits for the local player).
-        if (m_bMinimized && g_pInterfaceMgr && !g_pInterfaceMgr->IsPaused())
-            g_pInterfaceMgr->OpenPauseMenu();
-    } else if (gameMode == 2) {
-        // The game is paused exactly while the window is minimised.
-        if (g_pInterfaceMgr && m_bMinimized != g_pInterfaceMgr->IsPaused())
-            g_pInterfaceMgr->SetPaused(m_bMinimized, false);
-    } else if (g_pMovieMgr) {
-        if (m_bMinimized && g_pMovieMgr->IsOpen() && !g_pMovieMgr->IsPaused())
-            g_pMovieMgr->SetPaused(true);
-        else if (!m_bMinimized && g_pMovieMgr->IsPaused())
-            g_pMovieMgr->SetPaused(false);
-    }
+    ApplyWindowFocus(m_bMinimized, wasMinimized);
 
     if (g_pControlMgr)
         g_pControlMgr->Update();

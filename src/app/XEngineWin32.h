@@ -6,6 +6,7 @@
 #include "app/XEngineGame.h"
 #include "app/XEngineEffectView.h"
 #include "app/XEngineActorHost.h"
+#include "app/XEngineDestructibleHost.h"
 #include "app/XEngineDistributedHost.h"
 #include "app/XEngineLeaderboardAreas.h"
 #include "app/XEngineOverlayPause.h"
@@ -82,6 +83,7 @@ public:
     XStringTable m_HudTable;
     XEngineSceneHost m_SceneHost{*this};
     XEngineActorHost m_ActorHost{*this};
+    XEngineDestructibleHost m_DestructibleHost;
     // What the effects read of the frame, published while they are loaded.
     XEngineEffectView m_EffectView;
     // The shadow maps and post-processing passes, made and released with the device's effects.

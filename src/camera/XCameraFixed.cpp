@@ -312,6 +312,14 @@ void XCameraFixed::FinishBlend()
     m_mode = m_modeAfterBlend;
 }
 
+void XCameraFixed::PutBackToStart()
+{
+    if (m_mode != MODE_BLEND)
+        return;
+    SetFieldOfView(m_blendTargetFov, false);
+    FinishBlend();
+}
+
 void XCameraFixed::UpdateBlend()
 {
     const float elapsed = Now() - m_blendStart;

@@ -53,6 +53,9 @@ public:
     // blending (the camera manager prepares it)
     void StartBlend(const XCamera& from, float duration, bool blendLookAt);
     void FinishBlend();
+    // A camera left while blending goes back to where it stands of its own: the blend's
+    // target eye, look-at point and field of view, and the mode it had before the blend.
+    void PutBackToStart();
     bool IsBlending() const { return m_mode == MODE_BLEND; }
     // The eased fraction at 'elapsed' of a blend of 'duration' seconds with 'accelTime' seconds
     // of constant acceleration at the start and deceleration at the end; always in 0..1.

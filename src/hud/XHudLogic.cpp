@@ -21,6 +21,57 @@ int GetCurrentGameMode()
 XHudBehavior::XHudBehavior()
 {
     SetTraitDefaults();
+    XHudLogic::NoteBehaviorsChanged();
+}
+
+XHudBehavior::~XHudBehavior()
+{
+    if (IsDelayStarted())
+        --s_startedDelays;
+    XHudLogic::NoteBehaviorsChanged();
+}
+
+void XHudBehavior::OnTraitChanged(void* member)
+{
+    XFileObjectTyped::OnTraitChanged(member);
+    XHudLogic::NoteBehaviorsChanged();
+}
+
+void XHudBehavior::CopyTraitsFrom(const XFileObject& source)
+{
+    XFileObjectTyped::CopyTraitsFrom(source);
+    XHudLogic::NoteBehaviorsChanged();
+}
+
+void XHudBehavior::SetHudEvent(HUD_EVENT event)
+{
+    m_hudEvent = event;
+    XHudLogic::NoteBehaviorsChanged();
+}
+
+void XHudBehavior::SetCustomEventArgument(int argument)
+{
+    m_customEventArgument = argument;
+    XHudLogic::NoteBehaviorsChanged();
+}
+
+void XHudBehavior::SetExclusiveToOrder(uint32_t order)
+{
+    m_exclusiveToOrder = order;
+    XHudLogic::NoteBehaviorsChanged();
+}
+
+template <class Change>
+void XHudBehavior::ChangeDelay(Change change)
+{
+    const bool before = IsDelayStarted();
+    change();
+    const bool after = IsDelayStarted();
+    if (before == after)
+        return;
+    s_startedDelays += after ? 1 : -1;
+    if (m_owner)
+        m_owner->m_startedDelays += after ? 1 : -1;
 }
 
 const XTraitAttributeLink& XHudBehavior::ClassTraits()
@@ -44,6 +95,7 @@ void XHudBehavior::Load(XFile& stream)
     XFileObjectTyped::Load(stream);
     stream.ReadString(m_label);
     LoadTraits(stream);
+    XHudLogic::NoteBehaviorsChanged();
 }
 
 void XHudBehavior::Save(XFileBuffer& buffer) const
@@ -85,7 +137,7 @@ void XHudBehavior::Trigger(XSceneObject* context, bool immediate, bool direct)
     }
     if (!immediate && m_postEventDelay.Get() != 0.0f) {
         if (!m_delayTimer.IsRunning() && !m_delayTimer.IsPaused())
-            m_delayTimer.Start();
+            ChangeDelay([this] { m_delayTimer.Start(); });
         return;
     }
     if (m_isQueued.Get() && !direct)
@@ -98,7 +150,7 @@ void XHudBehavior::Update()
 {
     if (m_paused || !m_delayTimer.IsExpired(m_postEventDelay.Get()))
         return;
-    m_delayTimer.Reset();
+    ChangeDelay([this] { m_delayTimer.Reset(); });
     if (m_isQueued.Get())
         Enqueue();
     else
@@ -132,19 +184,19 @@ void XHudBehavior::Enqueue()
 void XHudBehavior::Pause()
 {
     m_paused = true;
-    m_delayTimer.Pause();
+    ChangeDelay([this] { m_delayTimer.Pause(); });
 }
 
 void XHudBehavior::Resume()
 {
     m_paused = false;
-    m_delayTimer.Resume();
+    ChangeDelay([this] { m_delayTimer.Resume(); });
 }
 
 void XHudBehavior::Reset()
 {
     m_paused = false;
-    m_delayTimer.Reset();
+    ChangeDelay([this] { m_delayTimer.Reset(); });
 }
 
 void XHudBehavior::AddAction(XHudAction* action)
@@ -177,6 +229,43 @@ XHudLogic::XHudLogic()
     SetTraitDefaults();
 }
 
+XHudLogic::~XHudLogic()
+{
+    // The behaviours go with the logic; none may count into it meanwhile.
+    for (const Slot& slot : m_slots)
+        if (slot.behavior && slot.behavior->m_owner == this)
+            slot.behavior->m_owner = nullptr;
+}
+
+void XHudLogic::OnTraitChanged(void* member)
+{
+    XFileObjectTyped::OnTraitChanged(member);
+    NoteBehaviorsChanged();
+}
+
+void XHudLogic::CopyTraitsFrom(const XFileObject& source)
+{
+    XFileObjectTyped::CopyTraitsFrom(source);
+    NoteBehaviorsChanged();
+}
+
+void XHudLogic::RefreshSlots()
+{
+    m_slots.clear();
+    m_startedDelays = 0;
+    for (const TAutoPtr<XHudBehavior>& behavior : m_behaviors.Get()) {
+        XHudBehavior* b = behavior.Get();
+        if (!b)
+            continue;
+        b->m_owner = this;
+        m_slots.push_back(Slot{b->GetHudEvent(), b->GetExclusiveToOrder(), b->GetCustomEventArgument(),
+                               b->UsesEventArgument(), b});
+        if (b->IsDelayStarted())
+            ++m_startedDelays;
+    }
+    m_slotsRevision = s_revision;
+}
+
 const XTraitAttributeLink& XHudLogic::ClassTraits()
 {
     using C = XHudLogic;
@@ -192,6 +281,7 @@ void XHudLogic::Load(XFile& stream)
     XFileObjectTyped::Load(stream);
     stream.ReadString(m_label);
     LoadTraits(stream);
+    NoteBehaviorsChanged();
 }
 
 void XHudLogic::Save(XFileBuffer& buffer) const
@@ -204,6 +294,7 @@ void XHudLogic::Save(XFileBuffer& buffer) const
 void XHudLogic::AddBehavior(XHudBehavior* behavior)
 {
     m_behaviors.Get().AddTail(TAutoPtr<XHudBehavior>(behavior));
+    NoteBehaviorsChanged();
 }
 
 XHudLogic* XHudLogic::Clone() const
@@ -238,12 +329,17 @@ XHudLogic* XHudLogicMgr::GetRunningLogic() const
 
 void XHudLogicMgr::UpdateBehaviors()
 {
-    if (XHudLogic* logic = GetRunningLogic()) {
-        for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors()) {
-            // Only a behaviour waiting out a delay has anything to do.
-            if (behavior->GetDelayTimer().IsRunning())
-                behavior->Update();
-        }
+    if (XHudBehavior::GetStartedDelayCount() == 0)
+        return;
+    XHudLogic* logic = GetRunningLogic();
+    // Only a behaviour waiting out a delay has anything to do.
+    if (!logic || logic->GetStartedDelayCount() == 0)
+        return;
+    // By index: an action may make or delete behaviours, which rebuilds the table.
+    for (size_t i = 0; i < logic->GetSlots().size(); ++i) {
+        XHudBehavior* behavior = logic->GetSlots()[i].behavior;
+        if (behavior->GetDelayTimer().IsRunning())
+            behavior->Update();
     }
 }
 

@@ -18,6 +18,10 @@
 #include "objects/XTraitEnums.h"
 #include "objects/TTrait.h"
 
+#include <cstdint>
+#include <vector>
+
+class XHudLogic;
 class XSceneObject;
 
 // The base of the HUD actions; the action kinds each add their traits and Execute.
@@ -36,9 +40,13 @@ class XHudBehavior : public XFileObjectTyped, public XHudQueuedBehavior {
 
 public:
     XHudBehavior();
+    ~XHudBehavior() override;
 
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+    // Any change of the traits makes the logics read their behaviours again.
+    void OnTraitChanged(void* member) override;
+    void CopyTraitsFrom(const XFileObject& source) override;
 
     const char* GetName() const override { return m_label.GetText(); }
     void SetName(const char* name) override { m_label.Assign(name); }
@@ -72,11 +80,11 @@ public:
     int GetCustomEventArgument() const { return m_customEventArgument.Get(); }
     bool IsQueued() const { return m_isQueued.Get(); }
     float GetQueueLifespan() const override { return m_queueLifespan.Get(); }
-    void SetHudEvent(HUD_EVENT event) { m_hudEvent = event; }
+    void SetHudEvent(HUD_EVENT event);
     void SetPostEventDelay(float seconds) { m_postEventDelay = seconds; }
-    void SetExclusiveToOrder(uint32_t order) { m_exclusiveToOrder = order; }
+    void SetExclusiveToOrder(uint32_t order);
     void SetApplyToPuzzleIndex(int index) { m_applyToPuzzleIndex = index; }
-    void SetCustomEventArgument(int argument) { m_customEventArgument = argument; }
+    void SetCustomEventArgument(int argument);
     void SetQueued(bool queued, float lifespan)
     {
         m_isQueued = queued;
@@ -91,8 +99,20 @@ public:
     const XRealTimer& GetDelayTimer() const { return m_delayTimer; }
     XSceneObject* GetContext() const { return m_context.Resolve(); }
     XObjectHandle GetQueueContext() const override { return m_context; }
+    // The delay timer runs or is paused.
+    bool IsDelayStarted() const { return m_delayTimer.IsRunning() || m_delayTimer.IsPaused(); }
+    // Behaviours anywhere whose delay timer runs or is paused; with none, no element has
+    // anything to update.
+    static int GetStartedDelayCount() { return s_startedDelays; }
 
 private:
+    friend class XHudLogic;
+    // Applies a change of the delay timer and tells the owning logic's count of started delays.
+    template <class Change>
+    void ChangeDelay(Change change);
+
+    XHudLogic* m_owner = nullptr;   // the logic whose table lists it, set when it is built
+    static inline int s_startedDelays = 0;
     // What routing and the per-frame update read of every behaviour comes first, together.
     bool m_paused = false;
     XRealTimer m_delayTimer;
@@ -113,9 +133,12 @@ class XHudLogic : public XFileObjectTyped {
 
 public:
     XHudLogic();
+    ~XHudLogic() override;
 
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+    void OnTraitChanged(void* member) override;
+    void CopyTraitsFrom(const XFileObject& source) override;
 
     const char* GetName() const override { return m_label.GetText(); }
     void SetName(const char* name) override { m_label.Assign(name); }
@@ -132,10 +155,41 @@ public:
     void AddBehavior(XHudBehavior* behavior);
     const TList<TAutoPtr<XHudBehavior>>& GetBehaviors() const { return m_behaviors.Get(); }
 
+    // What routing and the per-frame update read of each behaviour, in list order, in one
+    // array: read again from the behaviours once any behaviour anywhere was made, deleted or
+    // changed its traits, so it never disagrees with the list.
+    struct Slot {
+        int event;
+        uint32_t exclusiveOrder;
+        int argument;        // what the event must carry when it is one of 16..18
+        bool usesArgument;
+        XHudBehavior* behavior;
+    };
+    const std::vector<Slot>& GetSlots()
+    {
+        if (m_slotsRevision != s_revision)
+            RefreshSlots();
+        return m_slots;
+    }
+    // The behaviours whose delay timer runs or is paused; none needs the per-frame update.
+    int GetStartedDelayCount()
+    {
+        GetSlots();
+        return m_startedDelays;
+    }
+    static void NoteBehaviorsChanged() { ++s_revision; }
+
 private:
+    friend class XHudBehavior;
+    void RefreshSlots();
+
     XString m_label;
     XTraitEnum<GAME_MODE> m_gameMode;
     XTraitList<XHudBehavior> m_behaviors;
+    std::vector<Slot> m_slots;
+    uint64_t m_slotsRevision = 0;   // never built
+    int m_startedDelays = 0;
+    static inline uint64_t s_revision = 1;
 };
 
 using XHudLogicList = TList<TAutoPtr<XHudLogic>>;

@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "camera/XCamera.h"
+#include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
@@ -333,16 +334,22 @@ bool XInterfaceMgr::PostHudEventToObject(XSceneObject* object, int event, int ar
     XHudLogic* logic = logics ? logics->GetRunningLogic() : nullptr;
     if (!logic)
         return false;
-    for (const TAutoPtr<XHudBehavior>& behavior : logic->GetBehaviors()) {
-        // The behaviour's own first test, made here where it is cheap.
-        if (behavior->GetHudEvent() != event)
+    // The logic's table: the behaviour's own first test, made here where it is cheap. By index,
+    // as an action may make or delete behaviours, which rebuilds the table.
+    for (size_t i = 0; i < logic->GetSlots().size(); ++i) {
+        const XHudLogic::Slot slot = logic->GetSlots()[i];
+        if (slot.event != event)
             continue;
-        const uint32_t order = behavior->GetExclusiveToOrder();
-        if (order == 0) {
-            behavior->HandleEvent(event, object, argument);
-        } else if (order == static_cast<uint32_t>(logics->GetOrder())) {
-            behavior->HandleEvent(event, object, 0);
+        int handed = argument;
+        if (slot.exclusiveOrder != 0) {
+            if (slot.exclusiveOrder != static_cast<uint32_t>(logics->GetOrder()))
+                continue;
+            handed = 0;
         }
+        // The behaviour's argument test too (HandleEvent makes it again).
+        if (slot.usesArgument && handed != slot.argument)
+            continue;
+        slot.behavior->HandleEvent(event, object, handed);
     }
     return true;
 }
@@ -419,6 +426,9 @@ void XInterfaceMgr::SetPaused(bool pause, bool openPauseMenu)
                 m_pHost->RestoreLocalPlayerForPause();
                 if (g_pMainHud)
                     g_pMainHud->SetDisplayed(true);
+                // A placed camera left in the middle of its blend would keep a view halfway there.
+                if (auto* fixed = XCast<XCameraFixed>(current); fixed && fixed->GetMode() == XCameraFixed::MODE_BLEND)
+                    fixed->PutBackToStart();
             }
         }
         m_bPaused = true;

@@ -35,6 +35,12 @@ void XAnimatedCollidablePhysX::AddMeshShape(XPhysicsMesh* mesh)
     RebuildBoneList();
 }
 
+void XAnimatedCollidablePhysX::AddNamedMeshShapes(const char* name)
+{
+    m_inner->AddNamedMeshShapes(name);
+    RebuildBoneList();
+}
+
 void XAnimatedCollidablePhysX::RemoveShape(const char* name)
 {
     m_inner->RemoveShape(name);

@@ -17,6 +17,7 @@ public:
     int GetShapeType() const override { return m_inner->GetShapeType(); }
     void ReleaseShapes() override;
     void AddMeshShape(XPhysicsMesh* mesh) override;
+    void AddNamedMeshShapes(const char* name) override;
     void RemoveShape(const char* name) override;
     int FindShapeIndex(const char* name) const override { return m_inner->FindShapeIndex(name); }
 

@@ -65,6 +65,9 @@ public:
     // Rows 0 to 2 carry the half extents as their lengths, row 3 the centre.
     virtual void AddBoxShape(const Mat4& /*box*/) {}
     virtual void RemoveShape(const char* /*name*/) {}
+    // A mesh collidable adds a shape for each cooked mesh of its set with this name (a
+    // sub-mesh shown again); any other collidable does nothing.
+    virtual void AddNamedMeshShapes(const char* /*name*/) {}
     // The first shape whose render sub-mesh has this name; -1.
     virtual int FindShapeIndex(const char* /*name*/) const { return -1; }
     virtual bool IsAnimated() const { return false; }

@@ -273,6 +273,25 @@ void XCollidablePhysX::ReleaseShapes()
         m_actor->ReleaseShape(*m_actor->GetShapes()[m_actor->GetNbShapes() - 1]);
 }
 
+void XCollidablePhysX::AddNamedMeshShapes(const char* name)
+{
+    if (!m_actor || !m_meshData || !name)
+        return;
+    // The set the shapes were made from: the one nearest the scale they were made at.
+    const TArray<XPhysicsMesh*>* meshes = m_meshData->GetCookedMeshes(m_meshData->FindCookedScale(m_scale));
+    if (!meshes)
+        return;
+    bool added = false;
+    for (XPhysicsMesh* mesh : *meshes) {
+        if (mesh && std::strcmp(mesh->GetName().GetText(), name) == 0) {
+            AddMeshShape(mesh);
+            added = true;
+        }
+    }
+    if (added)
+        UpdateMass();
+}
+
 int XCollidablePhysX::FindShapeIndex(const char* name) const
 {
     if (!m_actor || !m_meshData || !name)

@@ -56,6 +56,7 @@ public:
     int GetShapeType() const override { return GetShapeKind(0); }
     void ReleaseShapes() override;
     void AddMeshShape(XPhysicsMesh* mesh) override;
+    void AddNamedMeshShapes(const char* name) override;
     void AddCapsuleShape(const XCapsuleRecord& capsule) override;
     void AddSphereShape(const XSphereRecord& sphere) override;
     void AddBoxShape(const Mat4& box) override;

@@ -72,6 +72,8 @@ void XPlacedItem::Reset(bool keepVisibility)
     m_fadeStart = 0.0f;
     m_fadeAlpha = 1.0f;
     m_collected = false;
+    m_hasAttractor = false;
+    m_attractor = XObjectHandle();
     PlayIdleSound();
 }
 
@@ -110,9 +112,32 @@ void XPlacedItem::PlayPickupEffects(bool stopSounds)
         if (HasText(m_item->GetSoundCue()))
             host.PlayCue(kSfxBank, m_item->GetSoundCue());
     }
-    if (HasText(m_item->GetParticleEffect()))
-        m_pickupEmitter = host.SpawnParticleEmitter(m_item->GetParticleEffect(), GetPosition());
+    if (HasText(m_item->GetParticleEffect())) {
+        XSceneObject* emitter = host.SpawnParticleEmitter(m_item->GetParticleEffect(), GetPosition());
+        m_pickupEmitter = emitter ? emitter->GetHandle() : XObjectHandle();
+        ApplyEmitterAttractor();
+    }
     host.PostHudEvent(kHudEventCustomScript, m_item->GetHudEventArgument());
+}
+
+void XPlacedItem::SetEmitterAttractor(XPlacedObject* object, int mode, float gravity)
+{
+    m_attractor = object ? object->GetHandle() : XObjectHandle();
+    m_attractorMode = mode;
+    m_attractorGravity = gravity;
+    m_hasAttractor = true;
+    ApplyEmitterAttractor();
+}
+
+void XPlacedItem::ApplyEmitterAttractor()
+{
+    XSceneObject* emitter = m_pickupEmitter.Resolve();
+    if (!m_hasAttractor || !emitter)
+        return;
+    // An attractor gone meanwhile leaves the particles where they are going.
+    XPlacedObject* attractor = m_attractor.ResolveAs<XPlacedObject>();
+    if (attractor)
+        XScene::Host().SetEmitterAttractor(*emitter, attractor, m_attractorMode, m_attractorGravity);
 }
 
 void XPlacedItem::Expire()

@@ -42,6 +42,12 @@ public:
     void FadeOut();
     // Stops the cues playing on the item's sound emitter.
     void StopEmitterCues();
+    // The collector's wish that the pickup's particles fly to 'object' with that attractor mode
+    // and gravity: given to the pickup emitter now when it runs, else when PlayPickupEffects
+    // spawns it. Kept by handle; Reset forgets it.
+    void SetEmitterAttractor(XPlacedObject* object, int mode, float gravity);
+    // The emitter PlayPickupEffects spawned; null once it has gone.
+    XSceneObject* GetPickupEmitter() const { return m_pickupEmitter.Resolve(); }
 
     const XPickupItemInfo* GetItem() const { return m_item; }
     bool IsCollected() const { return m_collected; }
@@ -55,13 +61,19 @@ private:
     void TestCollection();
     void UpdateExpiry(float now);
     void StartFade(float now);
+    void ApplyEmitterAttractor();
 
     XTraitString m_itemName;
     XTraitbool m_levelCritical;
 
     const XPickupItemInfo* m_item = nullptr;  // not owned
     XMeshObject* m_mesh = nullptr;            // owned: a clone of the item's model
-    XSceneObject* m_pickupEmitter = nullptr;  // not owned
+    // The spawned emitter deletes itself when done, so neither is held by pointer.
+    XObjectHandle m_pickupEmitter;
+    XObjectHandle m_attractor;
+    int m_attractorMode = 1;
+    float m_attractorGravity = 0.0f;
+    bool m_hasAttractor = false;
     bool m_collected = true;
     bool m_autoFade = false;
     float m_expiry = 0.0f;     // game time; 0: none

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class XPlacedObject;
 class XSceneObject;
 class XObjectMgr;
 class XPickupCollector;
@@ -132,6 +133,12 @@ public:
     virtual void NotifySceneChanged() = 0;
     // A particle emitter of that name spawned at the position by the moving-object manager.
     virtual XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) = 0;
+    // A spawned emitter's particles fly to 'attractor' (none: they stop) with that attractor
+    // mode and gravity; anything but a particle emitter is left alone.
+    virtual void SetEmitterAttractor(XSceneObject& /*emitter*/, XPlacedObject* /*attractor*/, int /*mode*/,
+                                     float /*gravity*/)
+    {
+    }
 
     // triggers
     // Runs the trigger's test with an object that may set it off.

@@ -5,9 +5,12 @@
 #include "app/XEngineActorHost.h"
 #include "app/XEngineCameraHost.h"
 #include "app/XEngineInputHost.h"
+#include "app/XEngineInterfaceHost.h"
+#include "camera/XCameraGlobal.h"
 #include "app/XEngineWin32.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
+#include "game/items/XDestructibleActionHost.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
 #include "hud/XInterfaceMgr.h"
@@ -113,6 +116,86 @@ TEST_F(PlayerHooksTest, CinemaModeTakesControlAndGivesItBackWithoutTheCallback)
     EXPECT_STREQ(player->GetCinemaCallback(), "");
     cameras.SetCinemaCallback(nullptr);
     EXPECT_STREQ(player->GetCinemaCallback(), "");
+}
+
+// The pause hands the view back to the player: its own camera, shown, its control given back.
+TEST_F(PlayerHooksTest, TheInterfaceHostHandsThePauseThePlayersCamera)
+{
+    XEngineWin32 engine;
+    XEngineInterfaceHost ui(engine);
+    EXPECT_EQ(ui.GetLocalPlayerCamera(), nullptr);
+    XCameraGlobal camera;
+    player->AttachCamera(&camera);
+    EXPECT_EQ(ui.GetLocalPlayerCamera(), &camera);
+    player->SetVisible(false);
+    player->EnableControl(false);
+    ui.RestoreLocalPlayerForPause();
+    EXPECT_TRUE(player->IsVisible());
+    EXPECT_FALSE(player->IsControlDisabled());
+    ui.RestoreLocalPlayerForPause();   // control given back once only
+    player->EnableControl(false);
+    EXPECT_TRUE(player->IsControlDisabled());
+    player->AttachCamera(nullptr);
+    g_pParty = nullptr;
+    EXPECT_EQ(ui.GetLocalPlayerCamera(), nullptr);
+    ui.RestoreLocalPlayerForPause();
+    g_pParty = party.get();
+}
+
+// The scene start gives the local player the engine's profile block: the player answers the
+// block's settings and the current profile's name, and the block copies progress from that
+// player; the teardown takes both links away.
+TEST_F(PlayerHooksTest, TheLocalPlayerHoldsTheEnginesProfileBlock)
+{
+    XEngineWin32 engine;
+    XEngineMenuHost& menus = engine.GetMenuHost();
+    XProfileData& block = *menus.GetProfile();
+    block.GetSettings().SetDefaults();
+    block.GetSettings().fieldOfView = 95;
+    menus.LinkLocalPlayer();
+    EXPECT_EQ(player->GetProfile(), &block);
+    EXPECT_FLOAT_EQ(player->GetFieldOfView(), 95.0f);
+    EXPECT_EQ(block.GetSinglePlayer().GetOwner(), player);
+    EXPECT_STREQ(player->GetDisplayName(), "Player 1");
+    XProfileSavedGamePC named(XWString(u"Ann"), XString("."));
+    engine.SetCurrentProfile(&named);
+    EXPECT_STREQ(player->GetDisplayName(), "Ann");
+    engine.SetCurrentProfile(nullptr);
+
+    // No user-data system: the progress steps cannot start, so the save is over at once.
+    menus.BeginProgressSave();
+    EXPECT_TRUE(menus.StepProgressSave());
+
+    menus.LinkLocalPlayer(true);
+    EXPECT_EQ(player->GetProfile(), nullptr);
+    EXPECT_EQ(block.GetSinglePlayer().GetOwner(), nullptr);
+    g_pParty = nullptr;   // no local player: the block holds no owner
+    menus.LinkLocalPlayer();
+    EXPECT_EQ(block.GetSinglePlayer().GetOwner(), nullptr);
+    g_pParty = party.get();
+}
+
+// The engine publishes its answers to the destructible actions while it lives: the party's
+// first player is the local player, whose skill levels they read.
+TEST_F(PlayerHooksTest, TheEngineAnswersTheDestructibleActions)
+{
+    {
+        XEngineWin32 engine;
+        XDestructibleActionHost* host = XDestructibleActionHost::Get();
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(host->IsLocalPlayer(player));
+        EXPECT_FALSE(host->IsLocalPlayer(nullptr));
+        player->SetSkillLevel(SKILL_TYPE_BARKSKIN, 2);
+        EXPECT_EQ(host->GetLocalPlayerSkillLevel(SKILL_TYPE_BARKSKIN), 2);
+        EXPECT_EQ(host->GetLocalPlayerScoreMultiplierLevel(), 0);
+        EXPECT_EQ(host->GetLocalPlayerStreakCount(), 0);
+        g_pParty = nullptr;
+        EXPECT_FALSE(host->IsLocalPlayer(player));
+        EXPECT_EQ(host->GetLocalPlayerSkillLevel(SKILL_TYPE_BARKSKIN), 0);
+        host->AddLocalPlayerScore(SCORE_CATEGORY_TIME, 5);   // nobody to score: nothing
+        g_pParty = party.get();
+    }
+    EXPECT_EQ(XDestructibleActionHost::Get(), nullptr);
 }
 
 }  // namespace

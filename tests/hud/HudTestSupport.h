@@ -135,7 +135,7 @@ public:
     int puzzleIndex = 0;
 };
 
-// The engine's side, with no local player.
+// The engine's side; a local player only through its camera.
 class TestInterfaceHost : public XInterfaceHost {
 public:
     bool IsWideScreen() const override { return wideScreen; }
@@ -145,8 +145,8 @@ public:
         const auto found = table.find(key ? key : "");
         return found == table.end() ? nullptr : found->second.c_str();
     }
-    XCamera* GetLocalPlayerCamera() const override { return nullptr; }
-    void RestoreLocalPlayerForPause() override {}
+    XCamera* GetLocalPlayerCamera() const override { return playerCamera; }
+    void RestoreLocalPlayerForPause() override { ++playerRestores; }
     bool IsLocalPlayerReplaying() const override { return replaying; }
     int GetLocalPlayerXPAward() const override { return xpAward; }
     const XProgressOwner* GetLocalPlayerProgress() const override { return progress; }
@@ -164,6 +164,8 @@ public:
     }
 
     bool wideScreen = true;
+    XCamera* playerCamera = nullptr;
+    int playerRestores = 0;
     std::map<std::string, std::u16string> hudTexts;
     std::map<std::string, std::u16string> dialogTexts;
     bool replaying = false;

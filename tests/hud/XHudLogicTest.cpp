@@ -179,6 +179,61 @@ TEST_F(HudLogicTest, DelaysRunOnceOnTheRealClockAndFreezeWhilePaused)
     EXPECT_FLOAT_EQ(Log().times.back() - start, 7.0f);
 }
 
+// Routing and the update read a table of each logic's behaviours; it follows every change: an
+// event changed through the traits or a setter, a behaviour added or deleted after the first
+// event, and a delay started before the table was first read (by the element's own trigger).
+TEST_F(HudLogicTest, TheRoutingTableFollowsChangesToTheBehaviours)
+{
+    XHudBehavior* first = MakeBehavior(HUD_EVENT_EXIT, "first");
+    XHudLogic* logic = MakeLogic(GAME_MODE_SINGLE_PLAYER, {first});
+    XMenuObject* element = AddElement("A", {logic});
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"first@A"});
+
+    Runs().clear();
+    ASSERT_TRUE(first->SetTraitText("Hud Event", "Screen Load"));
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_TRUE(Runs().empty());
+    world.ui.PostHudEvent(HUD_EVENT_SCREEN_LOAD, 0);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"first@A"});
+    first->SetHudEvent(HUD_EVENT_EXIT);
+    first->SetExclusiveToOrder(3);   // the element's order is 0
+    Runs().clear();
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_TRUE(Runs().empty());
+    first->SetExclusiveToOrder(0);
+
+    logic->AddBehavior(MakeBehavior(HUD_EVENT_EXIT, "second"));
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_EQ(Runs(), (std::vector<std::string>{"first@A", "second@A"}));
+    Runs().clear();
+    auto& behaviors = const_cast<TList<TAutoPtr<XHudBehavior>>&>(logic->GetBehaviors());
+    behaviors.RemoveNode(behaviors.GetHead());   // deletes "first"
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"second@A"});
+
+    // A delay started by the element's own trigger, on a logic whose table is stale.
+    Runs().clear();
+    XHudBehavior* late = MakeBehavior(HUD_EVENT_CUSTOM_CODE, "late");
+    late->SetPostEventDelay(1.0f);
+    logic->AddBehavior(late);
+    static_cast<XHudLogicMgr*>(element)->HandleHudEvent(element, HUD_EVENT_CUSTOM_CODE, false);
+    EXPECT_TRUE(Runs().empty());
+    Frame(0.5f);
+    EXPECT_TRUE(Runs().empty());
+    Frame(0.5f);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"late@A"});
+    EXPECT_EQ(logic->GetStartedDelayCount(), 0);
+    EXPECT_EQ(XHudBehavior::GetStartedDelayCount(), 0);
+
+    // A behaviour deleted while its delay runs leaves no count behind.
+    static_cast<XHudLogicMgr*>(element)->HandleHudEvent(element, HUD_EVENT_CUSTOM_CODE, false);
+    EXPECT_EQ(XHudBehavior::GetStartedDelayCount(), 1);
+    behaviors.RemoveNode(behaviors.GetTail());
+    EXPECT_EQ(XHudBehavior::GetStartedDelayCount(), 0);
+    EXPECT_EQ(logic->GetStartedDelayCount(), 0);
+}
+
 TEST_F(HudLogicTest, ResettingCancelsAPendingDelay)
 {
     XHudBehavior* delayed = MakeBehavior(HUD_EVENT_EXIT, "late");

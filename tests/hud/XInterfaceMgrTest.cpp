@@ -2,7 +2,12 @@
 
 #include "audio/SoundTestWorld.h"
 #include "audio/XGameSound.h"
+#include "camera/XCameraFixed.h"
+#include "camera/XCameraGlobal.h"
+#include "camera/XCameraMgr.h"
 #include "scene/XArea.h"
+#include "support/MathExpect.h"
+#include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +166,57 @@ TEST_F(InterfaceMgrTest, ThePauseMenuRemembersTheMenuItWasOpenedFrom)
     EXPECT_EQ(world.ui.GetCurrentScreen(), pause);
     EXPECT_EQ(pause->returnScreen, menu);
     EXPECT_TRUE(pause->openedFromMenu);
+}
+
+// Pausing a level seen through a placed camera hands the view back to the player's camera; a
+// placed camera left halfway through its blend stands where it would have ended, in the mode it
+// had before, so switching back later does not start from the player's copied view.
+TEST_F(InterfaceMgrTest, PausingHandsTheViewBackAndPutsABlendingCameraBack)
+{
+    NullGraphics graphics;
+    XCameraHost cameraHost;
+    XCameraMgr cameras;
+    cameras.SetHost(&cameraHost);
+    XCameraMgr* const previousCameras = std::exchange(g_pCameraMgr, &cameras);
+    cameras.Initialize();
+    XCameraGlobal* player = cameras.GetGlobalCamera();
+    world.uiHost.playerCamera = player;
+    world.gameMgr.SetGameState(XGameMgr::STATE_PLAYING);
+    XObjectMgr group;
+    struct Case {
+        float blend;   // 0: switched to at once, no blend
+        bool paused;   // the level is in play (else the front end: nothing is handed back)
+    } const cases[] = {{1.0f, true}, {0.0f, true}, {1.0f, false}};
+    for (const Case& c : cases) {
+        auto* placed = new XCameraFixed();
+        group.AddChild(placed);
+        placed->SetEyeAndLookAt(Vec3(40, -20, 8), Vec3(40, 0, 2));
+        placed->SetLookAtPoint(Vec3(40, 0, 2));
+        const float ownFov = placed->GetFieldOfView();
+        player->SetFieldOfView(ownFov * 0.5f, true);
+        cameras.SetCamera(placed, c.blend, true, false);
+        ASSERT_EQ(placed->IsBlending(), c.blend != 0.0f);
+        world.uiHost.playerRestores = 0;
+        world.gameMgr.SetGameState(c.paused ? XGameMgr::STATE_PLAYING : XGameMgr::STATE_NONE);
+        world.ui.SetPaused(true, false);
+        if (c.paused) {
+            EXPECT_EQ(cameras.GetCurrentCamera(), player);
+            EXPECT_EQ(world.uiHost.playerRestores, 1);
+            EXPECT_EQ(placed->GetMode(), XCameraFixed::MODE_FIXED);
+            EXPECT_TRUE(Vec3Near(placed->GetView().center, Vec3(40, -20, 8)));
+            EXPECT_TRUE(Vec3Near(placed->GetView().at, Vec3(40, 0, 2)));
+            EXPECT_FLOAT_EQ(placed->GetFieldOfView(), ownFov);
+        } else {
+            EXPECT_EQ(cameras.GetCurrentCamera(), placed);
+            EXPECT_EQ(world.uiHost.playerRestores, 0);
+            EXPECT_TRUE(placed->IsBlending());
+        }
+        world.ui.SetPaused(false, false);
+        cameras.SetCamera(player, 0.0f, false, false);
+        group.ClearChildren();
+    }
+    world.uiHost.playerCamera = nullptr;
+    g_pCameraMgr = previousCameras;
 }
 
 TEST_F(InterfaceMgrTest, GotoFrontEndByKindAndFlags)

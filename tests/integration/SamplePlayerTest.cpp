@@ -4,7 +4,8 @@
 // gun (a bolt barrel first); a left click launches one bolt on that frame, which hits the guard
 // on the frame its segment reaches the guard's face, and the guard's health falls by the bolt's
 // damage; holding the button fires no second shot; walking off the quay below -15 is death; two
-// runs agree in a frame hash that holds the player.
+// runs agree in a frame hash that holds the player. Clicks at the first crate break it, and at
+// the barrel burst it over the second crate.
 
 #include "SampleWorld.h"
 
@@ -22,9 +23,12 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemAmmo.h"
 #include "input/XControlMgrWin32.h"
+#include "objects/XObjectRegistry.h"
 #include "physics/XCollidablePhysX.h"
 #include "physics/XSceneGraphPhysX.h"
 #include "platform/input/InputSystemHeadless.h"
+#include "scene/XAreaBase.h"
+#include "scene/XDestructible.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XPosition.h"
 #include "support/NullActorHost.h"
@@ -325,6 +329,76 @@ TEST(SamplePlayer, AClickFiresOneBoltThatHitsTheGuardAndTwoRunsAgree)
     EXPECT_EQ(second.launchFrame, first.launchFrame);
     EXPECT_EQ(second.hitFrame, first.hitFrame);
     EXPECT_EQ(second.frameHash, first.frameHash);
+}
+
+// The player's scripted gunfire at the dock's first crate, then at the barrel: a click every
+// third of a second with the view on the target; the crate's first rule runs once when a hit
+// takes its health to 50 or below, the hit that takes it to 0 hides it, and the burst barrel
+// splashes the second crate.
+TEST(SamplePlayer, GunfireBreaksTheFirstCrateThenBurstsTheBarrel)
+{
+    FastRandom::s_state = 0x5EED;
+    // The splash finds its victims by handle, as in the engine.
+    XObjectRegistry::Scope registry;
+    PlayerScene scene;
+    XAreaBase* dock = scene.world.Scene().GetCurrentArea();
+    ASSERT_NE(dock, nullptr);
+    auto* crate = XCast<XPlacedObjectMesh>(dock->FindObject("Crate1", 0, TypeId::XPlacedObjectMesh));
+    ASSERT_NE(crate, nullptr);
+    ASSERT_FALSE(crate->GetDestructibles().IsEmpty());
+    const XDestructible& wood = *crate->GetDestructibles().GetHead()->value;
+    const XDestructibleRule* cracked = wood.GetRules().GetHead()->value.Get();
+    XCameraGlobal* camera = scene.cameras.GetGlobalCamera();
+    camera->SetEyeAndLookAt(kEye, crate->GetWorldMatrix().GetTranslation() + Vec3(0.0f, 0.0f, 0.5f));
+    camera->ResetHeading();
+    const float bolt = 12.0f;
+    int crackedAfter = -1;
+    int hits = 0;
+    float last = wood.GetHealth();
+    for (int frame = 0; frame < 600 && crate->IsVisible(); ++frame) {
+        if (frame % 10 == 0)
+            scene.input->PressMouseButton(0);
+        else if (frame % 10 == 1)
+            scene.input->ReleaseMouseButton(0);
+        scene.Frame();
+        if (wood.GetHealth() < last) {
+            ++hits;
+            EXPECT_NEAR(last - wood.GetHealth(), bolt, 1e-3f) << "hit " << hits;
+            last = wood.GetHealth();
+            if (crackedAfter < 0 && cracked->IsSpent())
+                crackedAfter = hits;
+        }
+    }
+    // 100 health: the fifth bolt leaves 40, the ninth none.
+    EXPECT_EQ(crackedAfter, 5);
+    EXPECT_EQ(hits, 9);
+    EXPECT_FALSE(crate->IsVisible());
+    EXPECT_TRUE(wood.IsDestroyed());
+
+    // Then the barrel: two bolts burst it, and its splash takes (1 - d / range) x damage from
+    // the crate beside it.
+    auto* barrel = XCast<XPlacedObjectMesh>(dock->FindObject("Barrel", 0, TypeId::XPlacedObjectMesh));
+    auto* neighbour = XCast<XPlacedObjectMesh>(dock->FindObject("Crate2", 0, TypeId::XPlacedObjectMesh));
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_NE(neighbour, nullptr);
+    const XDestructible& drum = *barrel->GetDestructibles().GetHead()->value;
+    for (int frame = 0; frame < 120; ++frame)   // the crate's gibs come to rest first
+        scene.Frame();
+    const XDestructible& other = *neighbour->GetDestructibles().GetHead()->value;
+    camera->SetEyeAndLookAt(kEye, barrel->GetWorldMatrix().GetTranslation() + Vec3(0.0f, 0.0f, 0.5f));
+    camera->ResetHeading();
+    for (int frame = 0; frame < 600 && !drum.IsDestroyed(); ++frame) {
+        if (frame % 10 == 0)
+            scene.input->PressMouseButton(0);
+        else if (frame % 10 == 1)
+            scene.input->ReleaseMouseButton(0);
+        scene.Frame();
+    }
+    EXPECT_TRUE(drum.IsDestroyed());
+    EXPECT_TRUE(drum.GetRules().GetHead()->value->IsSpent()) << "the burst ran";
+    const float d = (barrel->GetPosition() - neighbour->GetPosition()).Length();
+    EXPECT_NEAR(other.GetHealth(), 100.0f - (1.0f - d / 5.0f) * 40.0f, 1e-3f);
+    scene.mgr.Clear();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 
 using S = XCollidable;
 
@@ -165,6 +166,42 @@ TEST(XCollidablePhysX, MeshCollidablesTakeTheNearestCookedScale)
         EXPECT_EQ(rock->FindShapeIndex("Rock"), 0);
         EXPECT_EQ(rock->FindShapeIndex("Tree"), -1);
     }
+}
+
+// A sub-mesh hidden and shown again: its shapes go, and every cooked mesh of that name comes
+// back (here two), at the set the collidable was made from; a name with no cooked mesh adds
+// nothing, and a primitive collidable ignores the call.
+TEST(XCollidablePhysX, NamedMeshShapesComeBackAfterRemoval)
+{
+    PhysicsTestWorld world;
+    TestMeshData data;
+    data.AddBox("Slab", false, Vec3(2, 2, 0.5f));
+    data.AddBox("Lid", false, Vec3(0.5f, 0.5f, 0.2f), Vec3(0, 0, 3));
+    data.AddBox("Lid", false, Vec3(0.5f, 0.5f, 0.2f), Vec3(3, 0, 3));
+    TestOwner owner;
+    std::unique_ptr<XCollidablePhysX> slab(
+        XCollidablePhysX::Create(world.Graph(), MeshParams(&owner, &data, S::SHAPE_TRIANGLE_MESH, Mat4())));
+    ASSERT_EQ(slab->GetShapeCount(), 3);
+    slab->RemoveShape("Lid");
+    slab->RemoveShape("Lid");
+    ASSERT_EQ(slab->GetShapeCount(), 1);
+    EXPECT_EQ(slab->FindShapeIndex("Lid"), -1);
+    XRayHit hit;
+    const XRay down = MakeRay(Vec3(3, 0, 10), Vec3(0, 0, -20));
+    ASSERT_FALSE(world.Graph().RaycastClosest(down, XRayFilter{}, &hit));
+
+    slab->AddNamedMeshShapes("Lid");
+    EXPECT_EQ(slab->GetShapeCount(), 3);
+    EXPECT_EQ(slab->FindShapeIndex("Lid"), 1);
+    ASSERT_TRUE(world.Graph().RaycastClosest(down, XRayFilter{}, &hit));
+    EXPECT_NEAR(hit.m_point.z, 3.2f, 0.05f);
+    slab->AddNamedMeshShapes("Handle");
+    slab->AddNamedMeshShapes(nullptr);
+    EXPECT_EQ(slab->GetShapeCount(), 3);
+
+    XCollidablePhysX* box = world.Add(S::SHAPE_BOX, Vec3(20, 0, 0), Vec3(1, 1, 1));
+    box->AddNamedMeshShapes("Lid");
+    EXPECT_EQ(box->GetShapeCount(), 1);
 }
 
 TEST(XCollidablePhysX, MovingAStaticMeshKeepsItsGroupAndMaterial)

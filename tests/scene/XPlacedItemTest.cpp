@@ -3,11 +3,13 @@
 #include "SceneTestSupport.h"
 
 #include "objects/XMeshLookup.h"
+#include "objects/XObjectRegistry.h"
 #include "render/XMeshObject.h"
 #include "scene/XPickupItem.h"
 #include "scene/XPlacedItem.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -87,8 +89,25 @@ public:
     XSceneObject* SpawnParticleEmitter(const char* name, const Vec3&) override
     {
         events.push_back(std::string("emitter ") + name);
-        return nullptr;
+        if (!spawnEmitters)
+            return nullptr;
+        emitter = std::make_unique<XPlacedObject>();
+        return emitter.get();
     }
+    void SetEmitterAttractor(XSceneObject& target, XPlacedObject* attractor, int mode, float gravity) override
+    {
+        attractions.push_back({&target, attractor, mode, gravity});
+    }
+
+    struct Attraction {
+        XSceneObject* emitter;
+        XPlacedObject* attractor;
+        int mode;
+        float gravity;
+    };
+    bool spawnEmitters = false;
+    std::unique_ptr<XPlacedObject> emitter;
+    std::vector<Attraction> attractions;
     void PostHudEvent(int event, int argument) override
     {
         events.push_back("hud " + std::to_string(event) + " " + std::to_string(argument));
@@ -214,6 +233,51 @@ TEST_F(PlacedItem, AFastRunnerCollectsASmallItemItPassesThrough)
     item.Update();
     EXPECT_EQ(host.runner.collected, 1);
     item.Deactivate();
+}
+
+// The collector's attractor reaches the pickup emitter whether it is asked for before the
+// effects spawn it or after; both are kept by handle, so an emitter or an attractor that has
+// gone meanwhile gets nothing, and Reset forgets the wish.
+TEST_F(PlacedItem, TheCollectorsAttractorReachesThePickupEmitterByHandle)
+{
+    XObjectRegistry::Scope registry;
+    host.spawnEmitters = true;
+    XPlacedItem item;
+    item.SetTraitText("PlacedItem.Item", "Medkit");
+    item.Activate();
+    auto magnet = std::make_unique<XPlacedObject>();
+
+    item.SetEmitterAttractor(magnet.get(), 1, 10.0f);   // no emitter yet: kept
+    EXPECT_TRUE(host.attractions.empty());
+    item.PlayPickupEffects(false);
+    ASSERT_EQ(host.attractions.size(), 1u);
+    EXPECT_EQ(host.attractions[0].emitter, host.emitter.get());
+    EXPECT_EQ(host.attractions[0].attractor, magnet.get());
+    EXPECT_EQ(host.attractions[0].mode, 1);
+    EXPECT_FLOAT_EQ(host.attractions[0].gravity, 10.0f);
+    EXPECT_EQ(item.GetPickupEmitter(), host.emitter.get());
+
+    item.SetEmitterAttractor(magnet.get(), 2, 3.0f);   // the emitter runs: at once
+    ASSERT_EQ(host.attractions.size(), 2u);
+    EXPECT_EQ(host.attractions[1].mode, 2);
+
+    host.emitter.reset();   // the emitter deleted itself
+    EXPECT_EQ(item.GetPickupEmitter(), nullptr);
+    item.SetEmitterAttractor(magnet.get(), 1, 10.0f);
+    EXPECT_EQ(host.attractions.size(), 2u);
+
+    magnet.reset();   // the attractor went before the effects spawned the emitter
+    item.PlayPickupEffects(false);
+    EXPECT_EQ(host.attractions.size(), 2u);
+
+    auto other = std::make_unique<XPlacedObject>();
+    item.SetEmitterAttractor(other.get(), 1, 10.0f);
+    EXPECT_EQ(host.attractions.size(), 3u);
+    item.Reset();
+    item.PlayPickupEffects(false);   // a new emitter, and no wish left
+    EXPECT_EQ(host.attractions.size(), 3u);
+    item.Deactivate();
+    host.emitter.reset();   // before the registry goes
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "objects/XTraitObjectAttributes.h"
 #include "render/XMeshObject.h"
 #include "scene/XAttachmentPoint.h"
+#include "scene/XParticleEffector.h"
 #include "scene/XPlacedItem.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
@@ -537,6 +538,13 @@ bool XHumanoid::CollectPickup(XPlacedItem& item)
     XPickupGrant grant;
     if (!info || !info->GetPickupGrant(grant) || !CollectGrant(grant))
         return false;
+    // Energy flies to a humanoid that carries a magnet: the particles of the pickup's effect
+    // head for its effector.
+    if (grant.type == PICKUP_TYPE_ENERGY) {
+        XMeshObject* mesh = GetMeshObject();
+        if (auto* magnet = mesh ? XCast<XParticleEffector>(mesh->FindAttachment("energy_magnet")) : nullptr)
+            item.SetEmitterAttractor(magnet, kEnergyMagnetMode, kEnergyMagnetGravity);
+    }
     info->OnCollected(*this);
     return true;
 }

@@ -34,6 +34,9 @@ public:
     static constexpr float kAimPitchRate = 2.0943952f;
     static constexpr float kMinAnimDuration = 0.016666668f;
     static constexpr int kArmorFullCue = 90;
+    // The attractor a pickup's energy particles fly to the "energy_magnet" with.
+    static constexpr int kEnergyMagnetMode = 1;
+    static constexpr float kEnergyMagnetGravity = 10.0f;
     static constexpr float kOpponentDiedDelay = 0.2f;
     static constexpr float kTeammateDiedDelay = 0.5f;
     enum : int { STANCE_STAND = ANIM_CLASS_STAND, STANCE_CROUCH = ANIM_CLASS_CROUCH };

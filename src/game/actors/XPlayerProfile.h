@@ -24,8 +24,8 @@ public:
 
     // Starts step 0..2 of a save (or a load); false when it cannot start.
     virtual bool StartStep(bool save, int step) = 0;
-    // Whether the step last started has completed.
-    virtual bool IsStepComplete() const = 0;
+    // Whether the step last started has completed; a load step reads its part as it does.
+    virtual bool IsStepComplete() = 0;
 
 protected:
     ~XPlayerProfile() = default;

@@ -396,16 +396,17 @@ bool XProfileData::FillSlot(int slot, TArray<uint8_t>& bytes)
     return true;
 }
 
-void XProfileData::StartSave(int slot)
+bool XProfileData::StartSave(int slot)
 {
     Win32UserDataSystem* system = UserData();
     if (!system || slot < 0 || slot >= SLOT_COUNT)
-        return;
+        return false;
     TArray<uint8_t> bytes;
     if (!FillSlot(slot, bytes))
-        return;
+        return false;
     system->SetSlotSize(slot, kSlotSizes[slot]);
     system->Save(m_SlotNames[slot].GetText(), slot, bytes.GetData());
+    return true;
 }
 
 bool XProfileData::FinishSave(bool* succeeded)
@@ -419,13 +420,13 @@ bool XProfileData::FinishSave(bool* succeeded)
     return true;
 }
 
-void XProfileData::StartLoad(int slot)
+bool XProfileData::StartLoad(int slot)
 {
     Win32UserDataSystem* system = UserData();
     m_nPendingSlot = -1;
     m_PendingBuffer.Clear();
     if (!system || slot < 0 || slot >= SLOT_COUNT)
-        return;
+        return false;
     int size = kSlotSizes[slot];
     if (slot == SLOT_SETTINGS || slot == SLOT_ACHIEVEMENTS) {
         const bool old = system->GetSlotFileSize(slot, m_SlotNames[slot].GetText()) == kOldSlotSize;
@@ -437,6 +438,7 @@ void XProfileData::StartLoad(int slot)
     m_PendingBuffer.SetSize(size);
     m_nPendingSlot = slot;
     system->Load(m_SlotNames[slot].GetText(), slot, m_PendingBuffer.GetData(), 0);
+    return true;
 }
 
 bool XProfileData::ReadPart(int slot, const uint8_t* bytes, size_t length, const char** why)
@@ -544,4 +546,49 @@ bool XProfileData::SavePlayerSettings()
     const bool saved = system->SaveAndWait(m_SlotNames[SLOT_SETTINGS].GetText(), SLOT_SETTINGS, bytes.GetData());
     m_bSaveDone = true;
     return saved;
+}
+
+// --- the player's view ---
+
+const char* XProfileData::GetProfileName() const
+{
+    // A block without a profile yet answers as the player's own name would.
+    return m_strName.IsEmpty() ? "Player 1" : m_strName.GetText();
+}
+
+uint32_t XProfileData::GetLookSensitivity() const
+{
+    return static_cast<uint32_t>(std::clamp(m_Settings.lookSensitivity, 0, 100));
+}
+
+uint32_t XProfileData::GetFieldOfView() const
+{
+    return static_cast<uint32_t>(std::max(m_Settings.fieldOfView, 0));
+}
+
+int XProfileData::GetStepSlot(int step)
+{
+    // The order the progress save writes them in.
+    static constexpr int kStepSlots[kStepCount] = {SLOT_CAMPAIGN, SLOT_ACHIEVEMENTS, SLOT_ATTACK_MODES};
+    return step >= 0 && step < kStepCount ? kStepSlots[step] : -1;
+}
+
+bool XProfileData::StartStep(bool save, int step)
+{
+    const int slot = GetStepSlot(step);
+    m_nStepKind = 0;
+    if (slot < 0 || !(save ? StartSave(slot) : StartLoad(slot)))
+        return false;
+    m_nStepKind = save ? 1 : 2;
+    return true;
+}
+
+bool XProfileData::IsStepComplete()
+{
+    if (m_nStepKind == 0)
+        return true;
+    if (!(m_nStepKind == 1 ? FinishSave() : FinishLoad()))
+        return false;
+    m_nStepKind = 0;
+    return true;
 }

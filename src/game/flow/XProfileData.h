@@ -9,10 +9,15 @@
 // range, a failed check) is refused: it is moved aside under a new name (never overwritten), the
 // defaults of that part apply in memory, and GetRefusalMessage says what happened until the
 // next refusal or ClearRefusalMessage. A missing file gives the defaults without a message.
-// Game thread only.
+//
+// As the local player's XPlayerProfile it answers the settings the player applies and runs the
+// progress as three steps: the campaign progress, the awards, the attack-mode results. The
+// record keeps no hand: the player holds the gun in its right hand, and settings byte 3 is its
+// hand-swap flag. Game thread only.
 
 #include "core/TArray.h"
 #include "core/XString.h"
+#include "game/actors/XPlayerProfile.h"
 #include "game/flow/XAttackModeDataMgr.h"
 #include "game/flow/XAwardMgr.h"
 #include "game/flow/XSinglePlayerDataMgr.h"
@@ -67,7 +72,7 @@ struct XProfileSettings {
     bool ReadOld(const uint8_t* bytes, size_t length, const char** why = nullptr);
 };
 
-class XProfileData {
+class XProfileData : public XPlayerProfile {
 public:
     enum Slot { SLOT_SETTINGS = 0, SLOT_ACHIEVEMENTS = 1, SLOT_ATTACK_MODES = 2, SLOT_CAMPAIGN = 3, SLOT_COUNT = 4 };
     static constexpr int kSettingsSlotSize = 5020;
@@ -102,16 +107,33 @@ public:
     // assignment the control manager's keys of actions 2 to 29; an empty one changes nothing.
     void ApplyControls();
 
-    // slots: start a save or load, then finish it from the update until it answers true
-    void StartSave(int slot);
+    // slots: start a save or load, then finish it from the update until it answers true; a
+    // start that finds no user-data system, an unknown slot or a record too large answers false
+    bool StartSave(int slot);
     // True once the save is over; 'succeeded' says how it went.
     bool FinishSave(bool* succeeded = nullptr);
-    void StartLoad(int slot);
+    bool StartLoad(int slot);
     // True once the load is over and its part is read, or at its defaults.
     bool FinishLoad();
     // The settings into the "Settings" slot, waiting for the result, when settings saving is
     // on; the save-done flag is clear meanwhile. True when it was saved.
     bool SavePlayerSettings();
+
+    // The player's view of the block (XPlayerProfile): the profile's name, the option values
+    // and the three progress steps, each started once the one before is complete.
+    void SetProfileName(const char* name) { m_strName = name ? name : ""; }
+    const char* GetProfileName() const override;
+    int GetHandPreference() const override { return 0; }
+    int GetControlSetId() const override { return m_Settings.scheme; }
+    uint32_t GetLookSensitivity() const override;
+    uint32_t GetFieldOfView() const override;
+    bool IsVibrationOn() const override { return m_Settings.vibration != 0; }
+    bool IsScrollOn() const override { return m_Settings.scroll != 0; }
+    bool IsHandSwap() const override { return m_Settings.playerFlag != 0; }
+    bool StartStep(bool save, int step) override;
+    bool IsStepComplete() override;
+    // The slot of progress step 0..2; -1 for any other step.
+    static int GetStepSlot(int step);
 
     const XWString& GetRefusalMessage() const { return m_strRefusal; }
     void ClearRefusalMessage() { m_strRefusal.Clear(); }
@@ -156,6 +178,8 @@ private:
     bool m_bOldSettings = false;
     bool m_bOldAchievements = false;
     XWString m_strRefusal;
+    XString m_strName;
+    int m_nStepKind = 0;   // 0 none, 1 a save, 2 a load
     XProgressOwner* m_pOwner = nullptr;
     Win32UserDataSystem* m_pUserData = nullptr;
     XControlMgrWin32* m_pControls = nullptr;

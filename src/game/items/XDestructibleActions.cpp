@@ -9,13 +9,16 @@
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "game/items/XDestructibleActionHost.h"
 #include "game/items/XInventory.h"
+#include "game/items/XItemLevels.h"
 #include "game/items/XItemImpactEffect.h"
 #include "game/items/XItemPickup.h"
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TStructTraitAttributes.h"
 #include "objects/TTraitTable.h"
+#include "objects/XElementKeyTraitAttribs.h"
 #include "objects/XEnumTraitAttribute.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneStates.h"
@@ -23,6 +26,7 @@
 #include "physics/XSceneGraph.h"
 #include "render/XMesh.h"
 #include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
 #include "scene/XArea.h"
 #include "scene/XAreaBase.h"
 #include "scene/XDestructible.h"
@@ -183,6 +187,10 @@ const XTraitAttributeLink& XDestructibleActionSubmeshVisibility::ClassTraits()
     return traits.Link();
 }
 
+namespace {
+constexpr int kMaxShapeRemovals = 1024;
+}  // namespace
+
 bool XDestructibleActionSubmeshVisibility::SetSubMesh(XPlacedObjectMesh& target, XMesh& subMesh) const
 {
     const bool visible = m_visible.Get();
@@ -199,9 +207,19 @@ bool XDestructibleActionSubmeshVisibility::SetSubMesh(XPlacedObjectMesh& target,
         }
     }
     // A collidable built from the sub-meshes loses (or regains) this one's shapes.
+    // Only collidables made from the cooked meshes find or add shapes by sub-mesh name.
     XCollidable* collidable = target.GetCollidable();
-    if (collidable && !visible && collidable->FindShapeIndex(subMesh.GetName()) >= 0)
-        collidable->RemoveShape(subMesh.GetName());
+    if (!collidable)
+        return true;
+    const char* name = subMesh.GetName();
+    if (!visible) {
+        // Every shape of that name, one a pass; the bound stops a collidable that cannot.
+        for (int pass = 0; pass < kMaxShapeRemovals && collidable->FindShapeIndex(name) >= 0; ++pass)
+            collidable->RemoveShape(name);
+    } else if (collidable->FindShapeIndex(name) < 0) {
+        // Never twice: shapes that stayed (a mesh shown that was never hidden) are kept.
+        collidable->AddNamedMeshShapes(name);
+    }
     return true;
 }
 
@@ -961,23 +979,214 @@ const XTraitAttributeLink& XDestructibleActionSpawnPickup::ClassTraits()
     return traits.Link();
 }
 
+namespace {
+
+// Armour shows up only for a player with Barkskin; the score multiplier only in the campaign.
+bool MaySpawnPickup(const XItemPickup& item)
+{
+    const XDestructibleActionHost* host = XDestructibleActionHost::Get();
+    if (const auto* game = XCast<XItemPickupGame>(&item);
+        game && game->GetPickupType() == PICKUP_TYPE_ARMOR && !(host && host->GetLocalPlayerSkillLevel(SKILL_TYPE_BARKSKIN) != 0))
+        return false;
+    if (const auto* level = XCast<XItemPowerupLevel>(&item); level && level->GetPowerup() &&
+        level->GetPowerup()->GetPowerupType() == POWERUP_TYPE_SCORE_MULTIPLIER && !(host && host->IsCampaignMode()))
+        return false;
+    return true;
+}
+
+// A placed item of that item name at the placement in 'container', spawned, lit by the area's
+// "Default" light environment when there is an area, playing its spawn animation.
+void PlacePickup(XObjectMgr& container, XArea* area, const char* name, const XPlacement& placement)
+{
+    auto* pickup = new XPlacedItem();
+    pickup->SetTraitText("PlacedItem.Item", name);
+    pickup->SetName(name);
+    container.AddChild(pickup);
+    pickup->SetTransform(placement.matrix, true);
+    pickup->Activate();
+    if (area)
+        pickup->SetLightEnvironmentIn(area, "Default");
+    pickup->PlayAnimation("(Move)(Spawn)");
+}
+
+}  // namespace
+
 void XDestructibleActionSpawnPickup::Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit,
                                              XAmmunitionBase*)
 {
     XArea* area = CurrentArea();
     const char* name = m_itemName.Get().GetText();
-    if (!area || !g_pInventory || !g_pInventory->FindItem(name))
+    const XItemPickup* item = area && g_pInventory ? g_pInventory->FindItem(name) : nullptr;
+    if (!item || !MaySpawnPickup(*item))
         return;
     XPlacement placement;
     GetUnscaledPlacement(target, subMesh, hit, placement);
-    auto* pickup = new XPlacedItem();
-    pickup->SetTraitText("PlacedItem.Item", name);
-    pickup->SetName(name);
-    area->GetSpawnContainer().AddChild(pickup);
-    pickup->SetTransform(placement.matrix, true);
-    pickup->Activate();
-    pickup->SetLightEnvironmentIn(area, "Default");
-    pickup->PlayAnimation("(Move)(Spawn)");
+    PlacePickup(area->GetSpawnContainer(), area, name, placement);
+}
+
+// ---- SpawnObject -----------------------------------------------------------------------------
+
+XDestructibleActionSpawnObject::XDestructibleActionSpawnObject()
+{
+    SetTraitDefaults();
+}
+
+const XTraitAttributeLink& XDestructibleActionSpawnObject::ClassTraits()
+{
+    using C = XDestructibleActionSpawnObject;
+    static const TTraitTable traits{XDestructibleActionPlaced::ClassTraits(),
+        TDefaultTraitAttributes{"Mesh Object Name", &C::m_meshName, ""},
+        TDefaultTraitAttributes{"Template Name", &C::m_templateName, ""},
+        TDefaultTraitAttributes{"Starting Animation", &C::m_startAnimation, ""},
+        XboolTraitAttribute{"Random Start Animation Pos", &C::m_randomStart, false},
+        TDefaultTraitAttributes{"Random Animation Rate Modifier", &C::m_randomRate, 0.0f},
+        TDefaultTraitAttributes{"Fade In Time", &C::m_fadeInTime, 0.0f},
+        TDefaultTraitAttributes{"Spawn Lifespan", &C::m_lifespan, 0.0f},
+        TDefaultTraitAttributes{"Dynamic Initial Velocity", &C::m_initialVelocity, 20.0f},
+    };
+    return traits.Link();
+}
+
+void XDestructibleActionSpawnObject::Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit,
+                                             XAmmunitionBase*)
+{
+    XArea* area = CurrentArea();
+    XScene* scene = XScene::Current();
+    if (!area || !scene)
+        return;
+    XPlacement placement;
+    GetSpawnPlacement(target, subMesh, hit, placement);
+
+    XPlacedObjectMesh* spawned = nullptr;
+    const char* templateName = m_templateName.Get().GetText();
+    if (templateName[0] != '\0') {
+        const auto* templ = XCast<XPlacedObjectMesh>(scene->FindSceneObject(templateName));
+        if (!templ)
+            return;
+        spawned = XCast<XPlacedObjectMesh>(CreateObjectByTypeId(templ->GetTypeId()));
+        if (!spawned)
+            return;
+        spawned->SetPlacementOrDefault(&placement);
+        spawned->ApplyTemplate(*templ, true);
+        spawned->SetMeshName(templ->GetModelName());
+        spawned->SetName(templ->GetModelName());
+        // Per-sub-mesh shapes (triangle and convex meshes) are not for a thrown copy.
+        int shape = templ->GetCollidableShape();
+        if (shape == XCollidable::SHAPE_NONE && templ->GetMeshObject())
+            shape = templ->GetMeshObject()->GetShared().GetCollidableShape();
+        const bool collides = templ->IsCollisionEnabledTrait() && shape != XCollidable::SHAPE_TRIANGLE_MESH &&
+                              shape != XCollidable::SHAPE_CONVEX_MESH;
+        spawned->SetTraitText("Collision.Enable", collides ? "true" : "false");
+    } else {
+        spawned = new XPlacedObjectMesh();
+        spawned->SetPlacementOrDefault(&placement);
+        spawned->SetMeshName(m_meshName.Get().GetText());
+        spawned->SetName(m_meshName.Get().GetText());
+        spawned->SetTraitText("Collision.Enable", "false");
+    }
+    area->GetSpawnContainer().AddChild(spawned);
+    spawned->SetTransform(placement.matrix, true);
+    spawned->SetTraitText("Animation.Sequence.Start", m_startAnimation.Get().GetText());
+    spawned->SetTraitText("Animation.Use Random Start Position", m_randomStart.Get() ? "true" : "false");
+    spawned->SetTraitText("Animation.Random Rate Modifier", std::to_string(m_randomRate.Get()).c_str());
+    spawned->Activate();
+    if (spawned->IsDynamic()) {
+        const float r1 = FastRandom::Random01();
+        const float r2 = FastRandom::Random01();
+        const float r3 = FastRandom::Random01();
+        const Vec3 velocity = Vec3{r3 - 0.5f, r2 - 0.5f, r1} * m_initialVelocity.Get();
+        spawned->CreateCollidable(XPlacedObjectMesh::GROUP_DYNAMIC, true, &velocity);
+    } else {
+        spawned->CreateCollidable(0, false, nullptr);
+    }
+    spawned->ScheduleFadeOut(true, m_lifespan.Get(), target);
+    spawned->SetLightEnvironmentIn(area, "Default");
+    if (m_fadeInTime.Get() > 0.0f) {
+        spawned->SetVisible(false);
+        spawned->GetFadeState().Start(true, m_fadeInTime.Get(), false);
+    }
+}
+
+// ---- PopupScore ------------------------------------------------------------------------------
+
+int StreakLevelOf(int streakCount)
+{
+    // Counted in 64 bits: the largest count cannot wrap past the last threshold.
+    const int64_t next = int64_t(streakCount) + 1;
+    return next < 5 ? 0 : next < 10 ? 1 : next < 25 ? 2 : 3;
+}
+
+XDestructibleActionPopupScore::XDestructibleActionPopupScore()
+{
+    SetTraitDefaults();
+}
+
+const XTraitAttributeLink& XDestructibleActionPopupScore::ClassTraits()
+{
+    using C = XDestructibleActionPopupScore;
+    static const TTraitTable traits{XDestructibleActionPlaced::ClassTraits(),
+        XPopupScoreInfoTraitAttrib{"Popup Score.Level", &C::m_levels},
+        TDefaultTraitAttributes{"Popup Score.2x Particle", &C::m_doubleParticle, ""},
+        TDefaultTraitAttributes{"Popup Score.3x Particle", &C::m_tripleParticle, ""},
+        XboolTraitAttribute{"Popup Score.Is Level Based", &C::m_levelBased, false},
+        XboolTraitAttribute{"Popup Score.Player Cant Trigger", &C::m_playerCantTrigger, false},
+        XEnumTraitAttribute{"Popup Score.Category", &C::m_category, SCORE_CATEGORY_NONE},
+    };
+    return traits.Link();
+}
+
+void XDestructibleActionPopupScore::Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit,
+                                            XAmmunitionBase* ammunition)
+{
+    XDestructibleActionHost* host = XDestructibleActionHost::Get();
+    if (!host || !host->IsCampaignMode())
+        return;
+    if (m_playerCantTrigger.Get() && ammunition && host->IsLocalPlayer(ammunition->GetShooter().Resolve()))
+        return;
+    const int level = m_levelBased.Get() ? StreakLevelOf(host->GetLocalPlayerStreakCount()) : 0;
+    const PopupScoreInfo& info = m_levels[level];
+    host->AddLocalPlayerScore(m_category.Get(), info.points);
+    if (info.particle.IsEmpty())
+        return;
+    XPlacement placement;
+    GetUnscaledPlacement(target, subMesh, hit, placement);
+    Host().SpawnParticleEmitter(info.particle.GetText(), placement.GetPosition());
+    const int multiplier = host->GetLocalPlayerScoreMultiplierLevel();
+    const XString& extra = multiplier == 1 ? m_doubleParticle.Get() : m_tripleParticle.Get();
+    if ((multiplier == 1 || multiplier == 2) && !extra.IsEmpty())
+        Host().SpawnParticleEmitter(extra.GetText(), placement.GetPosition());
+}
+
+// ---- SpawnComboPickup ------------------------------------------------------------------------
+
+XDestructibleActionSpawnComboPickup::XDestructibleActionSpawnComboPickup()
+{
+    SetTraitDefaults();
+}
+
+const XTraitAttributeLink& XDestructibleActionSpawnComboPickup::ClassTraits()
+{
+    using C = XDestructibleActionSpawnComboPickup;
+    static const TTraitTable traits{XDestructibleActionPlaced::ClassTraits(),
+        TArrayTraitAttributes{"Pickup Item Names.Level", &C::m_itemNames, ""},
+    };
+    return traits.Link();
+}
+
+void XDestructibleActionSpawnComboPickup::Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit,
+                                                  XAmmunitionBase*)
+{
+    XScene* scene = XScene::Current();
+    if (!scene)
+        return;
+    const XDestructibleActionHost* host = XDestructibleActionHost::Get();
+    const int level = StreakLevelOf(host ? host->GetLocalPlayerStreakCount() : 0);
+    const char* name = m_itemNames[level].GetText();
+    if (name[0] == '\0')
+        return;
+    XPlacement placement;
+    GetUnscaledPlacement(target, subMesh, hit, placement);
+    PlacePickup(scene->GetWorldSpawnMgr(), scene->GetCurrentArea(), name, placement);
 }
 
 // ---- SpawnDynLight ---------------------------------------------------------------------------
@@ -1043,4 +1252,7 @@ void RegisterDestructibleTypes()
     XRuntimeType::Register<XDestructibleActionSpawnParticles>();
     XRuntimeType::Register<XDestructibleActionSpawnPickup>();
     XRuntimeType::Register<XDestructibleActionSpawnDynLight>();
+    XRuntimeType::Register<XDestructibleActionSpawnObject>();
+    XRuntimeType::Register<XDestructibleActionPopupScore>();
+    XRuntimeType::Register<XDestructibleActionSpawnComboPickup>();
 }

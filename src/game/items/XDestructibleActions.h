@@ -442,6 +442,104 @@ private:
     XTraitString m_itemName;
 };
 
+class XDestructibleActionSpawnObject : public TDestructibleActionPlaced<XDestructibleActionSpawnObject> {
+    QDV_DECLARE_TYPE(XDestructibleActionSpawnObject, TypeId::XDestructibleActionSpawnObject)
+
+public:
+    XDestructibleActionSpawnObject();
+    static const XTraitAttributeLink& ClassTraits();
+    const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+    // A copy of the scene's template of that name (else a plain mesh of "Mesh Object Name",
+    // without collision) at the placement, in the current area; thrown when it is dynamic,
+    // faded out after its lifespan and faded in over "Fade In Time".
+    void Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit, XAmmunitionBase* ammunition) override;
+
+    void SetNames(const char* mesh, const char* templ)
+    {
+        m_meshName = mesh;
+        m_templateName = templ;
+    }
+    void SetTimes(float fadeIn, float lifespan)
+    {
+        m_fadeInTime = fadeIn;
+        m_lifespan = lifespan;
+    }
+
+private:
+    XTraitString m_meshName;
+    XTraitString m_templateName;
+    XTraitString m_startAnimation;
+    XTraitbool m_randomStart;
+    XTraitFloat m_randomRate;
+    XTraitFloat m_fadeInTime;
+    XTraitFloat m_lifespan;
+    XTraitFloat m_initialVelocity;
+};
+
+// The level of a score popup or combo pickup from the local player's streak count c: c + 1
+// below 5 gives 0, below 10 gives 1, below 25 gives 2, else 3.
+int StreakLevelOf(int streakCount);
+
+class XDestructibleActionPopupScore : public TDestructibleActionPlaced<XDestructibleActionPopupScore> {
+    QDV_DECLARE_TYPE(XDestructibleActionPopupScore, TypeId::XDestructibleActionPopupScore)
+
+public:
+    static constexpr int kLevelCount = 4;
+
+    XDestructibleActionPopupScore();
+    static const XTraitAttributeLink& ClassTraits();
+    const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+    // In campaign play: the level's points to the local player's score and its particles at
+    // the unscaled placement, with the multiplier's particle after them.
+    void Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit, XAmmunitionBase* ammunition) override;
+
+    void SetLevel(int index, const char* particle, int points)
+    {
+        if (index < 0 || index >= kLevelCount)
+            return;
+        m_levels[index].particle = particle ? particle : "";
+        m_levels[index].points = points;
+    }
+    void SetMultiplierParticles(const char* twice, const char* thrice)
+    {
+        m_doubleParticle = twice;
+        m_tripleParticle = thrice;
+    }
+    void SetLevelBased(bool on) { m_levelBased = on; }
+    void SetPlayerCantTrigger(bool on) { m_playerCantTrigger = on; }
+    void SetCategory(int category) { m_category = static_cast<SCORE_CATEGORY>(category); }
+
+private:
+    XTraitStructArrayFixed<PopupScoreInfo, kLevelCount> m_levels;
+    XTraitString m_doubleParticle;
+    XTraitString m_tripleParticle;
+    XTraitbool m_levelBased;
+    XTraitbool m_playerCantTrigger;
+    XTraitEnum<SCORE_CATEGORY> m_category;
+};
+
+class XDestructibleActionSpawnComboPickup : public TDestructibleActionPlaced<XDestructibleActionSpawnComboPickup> {
+    QDV_DECLARE_TYPE(XDestructibleActionSpawnComboPickup, TypeId::XDestructibleActionSpawnComboPickup)
+
+public:
+    static constexpr int kLevelCount = 4;
+
+    XDestructibleActionSpawnComboPickup();
+    static const XTraitAttributeLink& ClassTraits();
+    const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+    // The pickup of the streak's level in the scene's own objects, at the unscaled placement.
+    void Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit, XAmmunitionBase* ammunition) override;
+
+    void SetItemName(int level, const char* name)
+    {
+        if (level >= 0 && level < kLevelCount)
+            m_itemNames[level] = XString(name ? name : "");
+    }
+
+private:
+    XTraitStringArrayFixed<kLevelCount> m_itemNames;
+};
+
 class XDestructibleActionSpawnDynLight : public TDestructibleActionPlaced<XDestructibleActionSpawnDynLight> {
     QDV_DECLARE_TYPE(XDestructibleActionSpawnDynLight, TypeId::XDestructibleActionSpawnDynLight)
 

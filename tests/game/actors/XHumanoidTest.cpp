@@ -4,11 +4,18 @@
 #include "camera/XCombatZone.h"
 #include "game/actors/XTeam.h"
 #include "scene/XAttachment.h"
+#include "game/items/XItemPickup.h"
+#include "render/XMeshObject.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/XParticleEffector.h"
 #include "scene/XPlacedItem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -324,3 +331,87 @@ TEST(HumanoidViewTest, AttachmentsFollowTheirVisibilityWhileTheHumanoidIsShown)
 }
 
 }  // namespace
+
+// An energy pickup taken by a humanoid whose mesh carries an "energy_magnet" effector: the
+// pickup's particles fly to the magnet once the item's effects spawn its emitter; without the
+// magnet, or for another kind of pickup, the emitter gets no attractor.
+namespace {
+
+class PickupEffectsHost : public RecordingHost {
+public:
+    const XPickupItemInfo* FindPickupItem(const char* name) const override
+    {
+        for (const auto& item : items)
+            if (std::strcmp(item->GetName(), name) == 0)
+                return item.get();
+        return nullptr;
+    }
+    XSceneObject* SpawnParticleEmitter(const char*, const Vec3&) override
+    {
+        emitters.push_back(std::make_unique<XPlacedObject>());
+        return emitters.back().get();
+    }
+    void SetEmitterAttractor(XSceneObject& emitter, XPlacedObject* attractor, int mode, float gravity) override
+    {
+        attractions.push_back({&emitter, attractor, mode, gravity});
+    }
+    struct Attraction {
+        XSceneObject* emitter;
+        XPlacedObject* attractor;
+        int mode;
+        float gravity;
+    };
+    std::vector<std::unique_ptr<XItemPickupGame>> items;
+    std::vector<std::unique_ptr<XPlacedObject>> emitters;
+    std::vector<Attraction> attractions;
+};
+
+}  // namespace
+
+TEST(HumanoidPickupEffects, EnergyFliesToTheMagnet)
+{
+    ActorFixture actors;
+    SceneFixture world;
+    PickupEffectsHost host;
+    world.scene.SetHost(&host);
+    for (const char* kind : {"Energy", "Health"}) {
+        auto item = std::make_unique<XItemPickupGame>();
+        item->SetName(kind);
+        ASSERT_TRUE(item->SetTraitText("Pickup.Type", kind));
+        ASSERT_TRUE(item->SetTraitText("Pickup.Amount", "10"));
+        ASSERT_TRUE(item->SetTraitText("Pickup.Particle Effect", "sparkle"));
+        host.items.push_back(std::move(item));
+    }
+    auto* mesh = new XMeshObject();
+    auto* magnet = new XParticleEffector();
+    magnet->SetName("energy_magnet");
+    mesh->AddAttachment(magnet);
+    XHumanoid carrier;
+    carrier.SetMeshInstance(mesh);
+    XHumanoid plain;
+    struct Case {
+        XHumanoid* who;
+        const char* item;
+        bool attracted;
+    } const cases[] = {{&carrier, "Energy", true}, {&plain, "Energy", false}, {&carrier, "Health", false}};
+    for (const Case& c : cases) {
+        c.who->SetEnergy(0.0f);
+        c.who->SetHealth(1.0f);
+        XPlacedItem pickup;
+        ASSERT_TRUE(pickup.SetTraitText("PlacedItem.Item", c.item));
+        pickup.Activate();
+        host.attractions.clear();
+        ASSERT_TRUE(c.who->CollectPickup(pickup)) << c.item;
+        pickup.PlayPickupEffects(false);
+        ASSERT_EQ(host.attractions.size(), c.attracted ? 1u : 0u) << c.item;
+        if (c.attracted) {
+            EXPECT_EQ(host.attractions[0].emitter, host.emitters.back().get());
+            EXPECT_EQ(host.attractions[0].attractor, magnet);
+            EXPECT_EQ(host.attractions[0].mode, XHumanoid::kEnergyMagnetMode);
+            EXPECT_FLOAT_EQ(host.attractions[0].gravity, XHumanoid::kEnergyMagnetGravity);
+        }
+        pickup.Deactivate();
+    }
+    host.emitters.clear();
+    world.scene.SetHost(&world.host);
+}

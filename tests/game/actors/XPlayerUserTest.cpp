@@ -738,7 +738,7 @@ struct StepProfile : XPlayerProfile {
         complete = false;
         return !refuse;
     }
-    bool IsStepComplete() const override { return complete; }
+    bool IsStepComplete() override { return complete; }
 };
 
 TEST_F(PlayerFixture, TheProfileStepsRunInOrderEachWaitingForTheLast)

@@ -4,6 +4,7 @@
 #include "core/XFileBuffer.h"
 #include "game/flow/Win32UserDataSystem.h"
 #include "game/flow/XProfileData.h"
+#include "core/XGlobalManagers.h"
 
 #include "ProgressOwnerDouble.h"
 #include "input/ControlMgrFixture.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -343,6 +345,73 @@ TEST_F(ProfileSlotsTest, TheFourSlotsSaveAndLoadTheWholeBlock)
     EXPECT_FLOAT_EQ(loaded.GetAttackModes().GetBestTime(2, 3), 45.0f);
     EXPECT_EQ(loaded.GetAwards().FindAward(AWARD_ACHV_GREEN_THUMB)->IsEarned(),
               profile.GetAwards().FindAward(AWARD_ACHV_GREEN_THUMB)->IsEarned());
+}
+
+// As the player's profile, the block answers the settings the player applies and runs the
+// progress as three steps (campaign, awards, attack modes), each polled until complete; a second
+// block reads the same progress back through the same steps. No step starts past the third or
+// without a user-data system.
+TEST_F(ProfileSlotsTest, ThePlayersViewAnswersTheSettingsAndStepsTheProgress)
+{
+    XPlayerProfile& view = profile;
+    profile.GetSettings() = Custom();
+    EXPECT_STREQ(view.GetProfileName(), "Player 1");
+    profile.SetProfileName("Ann");
+    EXPECT_STREQ(view.GetProfileName(), "Ann");
+    EXPECT_EQ(view.GetHandPreference(), 0);
+    EXPECT_EQ(view.GetControlSetId(), 6);
+    EXPECT_EQ(view.GetLookSensitivity(), 33u);
+    EXPECT_EQ(view.GetFieldOfView(), 100u);
+    EXPECT_FALSE(view.IsVibrationOn());
+    EXPECT_FALSE(view.IsScrollOn());
+    EXPECT_FALSE(view.IsHandSwap());
+    profile.GetSettings().SetDefaults();
+    EXPECT_TRUE(view.IsVibrationOn());
+    EXPECT_TRUE(view.IsHandSwap());
+    EXPECT_EQ(view.GetFieldOfView(), 85u);
+
+    owner.experience = 12.0f;
+    owner.completed[3] = true;
+    profile.GetAttackModes().StoreBestTime(1, 2, 30.0f);
+    profile.GetAwards().FindAward(AWARD_ACHV_GREEN_THUMB)->AddProgress(1, false);
+    const char* const stems[] = {"Campaign Progress.dat", "Achievements.dat", "Attack Modes.dat"};
+    for (int step = 0; step < XPlayerProfile::kStepCount; ++step) {
+        ASSERT_TRUE(view.StartStep(true, step)) << step;
+        int polls = 0;
+        while (!view.IsStepComplete())
+            ++polls;
+        EXPECT_EQ(polls, 1) << step;
+        EXPECT_TRUE(std::filesystem::exists(File(stems[step]))) << step;
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("Settings.dat")));   // the settings save apart
+    EXPECT_FALSE(view.StartStep(true, 3));
+    EXPECT_FALSE(view.StartStep(false, -1));
+    EXPECT_TRUE(view.IsStepComplete());   // nothing started: nothing to wait for
+
+    ProgressOwnerDouble other;
+    XProfileData loaded;
+    loaded.SetUserDataSystem(&system);
+    loaded.SetOwner(&other);
+    loaded.Initialize(true);
+    XPlayerProfile& loadedView = loaded;
+    for (int step = 0; step < XPlayerProfile::kStepCount; ++step) {
+        ASSERT_TRUE(loadedView.StartStep(false, step));
+        while (!loadedView.IsStepComplete()) {
+        }
+    }
+    EXPECT_FLOAT_EQ(other.experience, 12.0f);
+    EXPECT_TRUE(other.completed[3]);
+    EXPECT_FLOAT_EQ(loaded.GetAttackModes().GetBestTime(1, 2), 30.0f);
+    const XAward* saved = profile.GetAwards().FindAward(AWARD_ACHV_GREEN_THUMB);
+    const XAward* read = loaded.GetAwards().FindAward(AWARD_ACHV_GREEN_THUMB);
+    EXPECT_EQ(read->IsEarned(), saved->IsEarned());
+    EXPECT_EQ(read->GetDisplayValue(), saved->GetDisplayValue());
+
+    XProfileData alone;   // no user-data system anywhere
+    Win32UserDataSystem* const published = std::exchange(g_pUserDataSystem, nullptr);
+    EXPECT_FALSE(static_cast<XPlayerProfile&>(alone).StartStep(true, 0));
+    EXPECT_FALSE(static_cast<XPlayerProfile&>(alone).StartStep(false, 0));
+    g_pUserDataSystem = published;
 }
 
 TEST_F(ProfileSlotsTest, AnOlderSettingsFileIsReadInItsLayoutAndSavedInTheNewOne)

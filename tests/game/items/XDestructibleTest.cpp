@@ -3,20 +3,28 @@
 
 #include "anim/XRayHit.h"
 #include "core/XFileBuffer.h"
+#include "game/items/XDestructibleActionHost.h"
 #include "game/items/XDestructibleActions.h"
+#include "game/items/XInventory.h"
+#include "game/items/XItemLevels.h"
+#include "game/items/XItemPickup.h"
 #include "game/items/XInventoryScriptFunctions.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneStates.h"
 #include "scene/XDestructible.h"
+#include "scene/XArea.h"
 #include "scene/XLight.h"
+#include "scene/XRegion.h"
 #include "scene/XPlacedObjectMesh.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -608,3 +616,270 @@ TEST_F(Destructibles, SpawnDynLightAddsAFadingLightNamedAfterTheActionToTheScene
 }
 
 }  // namespace
+
+// ---- the actions that reach the local player -------------------------------------------------
+
+namespace {
+
+// The game above the items: campaign play and a local player with a streak, a multiplier and
+// a score it records.
+class PlayerHost : public XDestructibleActionHost {
+public:
+    bool IsCampaignMode() const override { return campaign; }
+    bool IsLocalPlayer(const XSceneObject* object) const override { return object && object == player; }
+    int GetLocalPlayerStreakCount() const override { return streak; }
+    int GetLocalPlayerScoreMultiplierLevel() const override { return multiplier; }
+    int GetLocalPlayerSkillLevel(int skill) const override { return skill == SKILL_TYPE_BARKSKIN ? barkskin : 0; }
+    void AddLocalPlayerScore(int category, int points) override { scores.emplace_back(category, points); }
+
+    bool campaign = true;
+    const XSceneObject* player = nullptr;
+    int streak = 0;
+    int multiplier = 0;
+    int barkskin = 0;
+    std::vector<std::pair<int, int>> scores;
+};
+
+// The scene host, with the emitters spawned by name.
+class EmitterHost : public RecordingHost {
+public:
+    XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) override
+    {
+        emitters.emplace_back(name);
+        at = position;
+        return nullptr;
+    }
+    std::vector<std::string> emitters;
+    Vec3 at;
+};
+
+class PlayerActions : public Destructibles {
+protected:
+    PlayerActions()
+    {
+        XDestructibleActionHost::Publish(&player);
+        fixture.scene.SetHost(&emitters);
+        auto* region = new XRegion;
+        region->SetName("Harbor");
+        area = new XArea;
+        area->SetName("Dock");
+        region->AddChild(area);
+        fixture.scene.GetRegions().AddChild(region);
+    }
+    ~PlayerActions() override
+    {
+        fixture.scene.SetCurrentArea(nullptr, 0);
+        fixture.scene.SetHost(&fixture.host);
+        XDestructibleActionHost::Publish(nullptr);
+    }
+    bool EnterArea() { return fixture.scene.SetCurrentArea(area, 0); }
+    XPlacedObjectMesh* Spawned(int index) const
+    {
+        int i = 0;
+        for (const auto& child : area->GetSpawnContainer().GetChildren())
+            if (i++ == index)
+                return XCast<XPlacedObjectMesh>(child.Get());
+        return nullptr;
+    }
+    static std::vector<std::string> Names(const XObjectMgr& manager)
+    {
+        std::vector<std::string> names;
+        for (const auto& child : manager.GetChildren())
+            names.emplace_back(child->GetName());
+        return names;
+    }
+
+    PlayerHost player;
+    EmitterHost emitters;
+    XArea* area = nullptr;
+};
+
+}  // namespace
+
+TEST(DestructibleStreakLevels, TheNextCountDecidesTheLevel)
+{
+    const struct {
+        int streak, level;
+    } cases[] = {{0, 0}, {3, 0}, {4, 1}, {8, 1}, {9, 2}, {23, 2}, {24, 3}, {1000, 3}, {-7, 0}, {INT_MAX, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StreakLevelOf(c.streak), c.level) << c.streak;
+}
+
+// The score of the streak's level goes to the player's category, its particle and then the
+// multiplier's at the unscaled placement; only in the campaign, and never for the player's own
+// shot when the player cannot trigger it.
+TEST_F(PlayerActions, PopupScoreScoresByStreakAndMultiplier)
+{
+    XPlacedObjectMesh crate;
+    XDestructibleActionPopupScore popup;
+    for (int level = 0; level < 4; ++level)
+        popup.SetLevel(level, ("pop" + std::to_string(level)).c_str(), 10 * (level + 1));
+    popup.SetMultiplierParticles("x2", "x3");
+    popup.SetLevelBased(true);
+    popup.SetCategory(SCORE_CATEGORY_TIME);
+    const struct {
+        int streak, multiplier;
+        std::vector<std::string> emitters;
+        int points;
+    } cases[] = {
+        {4, 0, {"pop1"}, 20},
+        {8, 1, {"pop1", "x2"}, 20},
+        {9, 2, {"pop2", "x3"}, 30},
+        {24, 3, {"pop3"}, 40},   // no particle past triple
+    };
+    for (const auto& c : cases) {
+        player.streak = c.streak;
+        player.multiplier = c.multiplier;
+        emitters.emitters.clear();
+        player.scores.clear();
+        popup.Execute(&crate, nullptr, nullptr, nullptr);
+        EXPECT_EQ(emitters.emitters, c.emitters) << c.streak;
+        ASSERT_EQ(player.scores.size(), 1u);
+        EXPECT_EQ(player.scores[0], std::make_pair(int(SCORE_CATEGORY_TIME), c.points));
+    }
+
+    popup.SetLevelBased(false);
+    player.streak = 24;
+    player.scores.clear();
+    popup.Execute(&crate, nullptr, nullptr, nullptr);
+    EXPECT_EQ(player.scores.back().second, 10);   // level 0 whatever the streak
+
+    XPlacedObjectMesh shooter;
+    player.player = &shooter;
+    TestShot shot;
+    shot.shooter = shooter.GetHandle();
+    popup.SetPlayerCantTrigger(true);
+    player.scores.clear();
+    popup.Execute(&crate, nullptr, nullptr, &shot);
+    EXPECT_TRUE(player.scores.empty());
+    player.player = nullptr;   // someone else's shot scores
+    popup.Execute(&crate, nullptr, nullptr, &shot);
+    EXPECT_EQ(player.scores.size(), 1u);
+
+    player.campaign = false;
+    player.scores.clear();
+    popup.Execute(&crate, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(player.scores.empty());
+    XDestructibleActionHost::Publish(nullptr);   // no game above: nothing
+    popup.Execute(&crate, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(player.scores.empty());
+}
+
+// The pickup of the streak's level lands in the scene's own objects, with or without an area.
+TEST_F(PlayerActions, ComboPickupsFollowTheStreak)
+{
+    XPlacedObjectMesh crate;
+    XDestructibleActionSpawnComboPickup combo;
+    combo.SetItemName(0, "Small");
+    combo.SetItemName(1, "Medium");
+    combo.SetItemName(2, "Large");
+    XObjectMgr& spawned = fixture.scene.GetWorldSpawnMgr();
+    const size_t before = spawned.GetChildren().GetCount();
+    for (int streak : {8, 9, 24, 0}) {
+        player.streak = streak;
+        combo.Execute(&crate, nullptr, nullptr, nullptr);
+    }
+    std::vector<std::string> names = Names(spawned);
+    names.erase(names.begin(), names.begin() + long(before));
+    // 24 is level 3, whose name is empty: nothing.
+    EXPECT_EQ(names, (std::vector<std::string>{"Medium", "Large", "Small"}));
+    ASSERT_TRUE(EnterArea());   // the area change clears the scene's spawned objects
+    const size_t entered = spawned.GetChildren().GetCount();
+    combo.Execute(&crate, nullptr, nullptr, nullptr);
+    EXPECT_EQ(spawned.GetChildren().GetCount(), entered + 1);
+    EXPECT_TRUE(area->GetSpawnContainer().GetChildren().IsEmpty());
+}
+
+// Armour only for a player with Barkskin; the score multiplier only in the campaign.
+TEST_F(PlayerActions, SpawnPickupHoldsBackArmourAndTheMultiplierOutsideTheirCases)
+{
+    struct TestInventory : XInventory {
+        void Add(XItemPickup* item) { m_pickups.Add(item); }
+    } inventory;
+    auto* armor = new XItemPickupGame();
+    armor->SetName("Bark");
+    ASSERT_TRUE(armor->SetTraitText("Pickup.Type", "Armor"));
+    inventory.Add(armor);
+    auto multiplier = std::make_unique<XItemPowerup>();
+    multiplier->SetName("Multiplier");
+    ASSERT_TRUE(multiplier->SetTraitText("Powerup.Type", "Score Multiplier"));
+    auto* level = new XItemPowerupLevel();
+    level->SetName("Double");
+    level->SetPowerup(multiplier.get());
+    inventory.Add(level);
+    XInventory* const published = std::exchange(g_pInventory, &inventory);
+    ASSERT_TRUE(EnterArea());
+    XPlacedObjectMesh crate;
+    XDestructibleActionSpawnPickup spawn;
+    const struct {
+        const char* item;
+        int barkskin;
+        bool campaign;
+        bool spawned;
+    } cases[] = {
+        {"Bark", 0, true, false}, {"Bark", 1, false, true}, {"Double", 0, false, false}, {"Double", 0, true, true},
+    };
+    for (const auto& c : cases) {
+        player.barkskin = c.barkskin;
+        player.campaign = c.campaign;
+        const int before = area->GetSpawnContainer().GetChildren().GetCount();
+        spawn.SetItemName(c.item);
+        spawn.Execute(&crate, nullptr, nullptr, nullptr);
+        EXPECT_EQ(area->GetSpawnContainer().GetChildren().GetCount(), before + (c.spawned ? 1 : 0)) << c.item;
+    }
+    area->GetSpawnContainer().ClearChildren();
+    g_pInventory = published;
+}
+
+// A plain mesh without collision, or a copy of a template; the lifespan arms the fade-out with
+// the target as requester, and a fade-in starts hidden.
+TEST_F(PlayerActions, SpawnObjectPlacesAMeshOrATemplateCopy)
+{
+    XPlacedObjectMesh crate;
+    XDestructibleActionSpawnObject spawn;
+    spawn.SetNames("lid", "");
+    spawn.SetTimes(0.0f, 0.0f);
+    spawn.Execute(&crate, nullptr, nullptr, nullptr);   // no area: nothing
+    ASSERT_TRUE(EnterArea());
+    Mat4 at;
+    at.SetTranslation(Vec3{4.0f, 5.0f, 6.0f});
+    crate.SetTransform(at, true);
+    spawn.SetSpawn(SPAWN_PLACEMENT_FROM_OBJECT, XPlacement(Vec3{1.0f, 0.0f, 0.0f}));
+    spawn.SetTimes(0.5f, 3.0f);
+    spawn.Execute(&crate, nullptr, nullptr, nullptr);
+    const auto& children = area->GetSpawnContainer().GetChildren();
+    ASSERT_EQ(children.GetCount(), 1);
+    auto* lid = Spawned(0);
+    ASSERT_NE(lid, nullptr);
+    EXPECT_STREQ(lid->GetName(), "lid");
+    EXPECT_STREQ(lid->GetModelName(), "lid");
+    EXPECT_FALSE(lid->IsCollisionEnabledTrait());
+    EXPECT_TRUE(lid->GetWorldMatrix().GetTranslation() == (Vec3{5.0f, 5.0f, 6.0f}));
+    EXPECT_EQ(lid->GetFadeOutRequester(), &crate);
+    EXPECT_TRUE(lid->GetFadeState().IsRunning());
+    EXPECT_TRUE(lid->GetFadeState().IsFadeIn());
+
+    auto* templ = new XPlacedObjectMesh();
+    templ->SetName("BarrelTemplate");
+    templ->SetMeshName("barrel");
+    ASSERT_TRUE(templ->SetTraitText("Collision.Enable", "true"));
+    ASSERT_TRUE(templ->SetTraitText("Collidable.Shape", "Box"));
+    area->GetObjects().AddChild(templ);
+    spawn.SetNames("lid", "BarrelTemplate");
+    spawn.SetTimes(0.0f, 0.0f);
+    spawn.Execute(&crate, nullptr, nullptr, nullptr);
+    ASSERT_EQ(children.GetCount(), 2);
+    auto* copy = Spawned(1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetName(), "barrel");
+    EXPECT_TRUE(copy->IsCollisionEnabledTrait());
+    EXPECT_FALSE(copy->GetFadeState().IsRunning());
+    ASSERT_TRUE(templ->SetTraitText("Collidable.Shape", "Convex Mesh"));
+    spawn.Execute(&crate, nullptr, nullptr, nullptr);
+    ASSERT_NE(Spawned(2), nullptr);
+    EXPECT_FALSE(Spawned(2)->IsCollisionEnabledTrait());
+    spawn.SetNames("lid", "Missing");
+    spawn.Execute(&crate, nullptr, nullptr, nullptr);   // an unknown template spawns nothing
+    EXPECT_EQ(children.GetCount(), 3);
+    area->GetSpawnContainer().ClearChildren();
+}

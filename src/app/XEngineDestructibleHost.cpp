@@ -1,0 +1,34 @@
+#include "app/XEngineDestructibleHost.h"
+
+#include "core/XGlobalManagers.h"
+#include "game/actors/XPlayerUser.h"
+#include "game/flow/XGameMgrWin32.h"
+
+bool XEngineDestructibleHost::IsCampaignMode() const
+{
+    return g_pGameMgr && g_pGameMgr->IsCampaignMode();
+}
+
+bool XEngineDestructibleHost::IsLocalPlayer(const XSceneObject* object) const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player && object == player;
+}
+
+int XEngineDestructibleHost::GetLocalPlayerScoreMultiplierLevel() const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player ? player->GetScoreMultiplierLevel() : 0;
+}
+
+int XEngineDestructibleHost::GetLocalPlayerSkillLevel(int skill) const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player ? player->GetSkillLevel(skill) : 0;
+}
+
+void XEngineDestructibleHost::AddLocalPlayerScore(int category, int points)
+{
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->AddScore(category, points, false);
+}

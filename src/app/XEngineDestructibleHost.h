@@ -1,0 +1,17 @@
+#pragma once
+// XEngineDestructibleHost, the engine's side of what the destructible actions ask above the
+// items (game/items/XDestructibleActionHost.h): the game manager's campaign mode and the
+// party's local player. The player keeps no streak count yet, so the streak answers 0.
+// Game thread only.
+
+#include "game/items/XDestructibleActionHost.h"
+
+class XEngineDestructibleHost final : public XDestructibleActionHost {
+public:
+    bool IsCampaignMode() const override;
+    bool IsLocalPlayer(const XSceneObject* object) const override;
+    int GetLocalPlayerStreakCount() const override { return 0; }
+    int GetLocalPlayerScoreMultiplierLevel() const override;
+    int GetLocalPlayerSkillLevel(int skill) const override;
+    void AddLocalPlayerScore(int category, int points) override;
+};
