@@ -200,6 +200,8 @@ public:
     bool IsOrphaned() const { return m_orphaned; }
     bool IsAnyVisible() const { return m_anyVisible; }
     bool IsInInterface() const { return m_inInterface; }
+    // Emitters the interface spawns outside its screens are its own too (until reactivated).
+    void SetInInterface(bool inInterface) { m_inInterface = inInterface; }
     const Vec3& GetInheritedVelocity() const { return m_inheritedVelocity; }
     void SetInheritedVelocity(const Vec3& v) { m_inheritedVelocity = v; }
     float GetInheritedOpacity() const { return m_inheritedOpacity; }

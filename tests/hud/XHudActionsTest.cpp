@@ -3,6 +3,9 @@
 #include "HudTestSupport.h"
 
 #include "core/XFileBuffer.h"
+#include "fx/XParticle.h"
+#include "fx/XParticleEmitter.h"
+#include "fx/XParticleTypes.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XHudActions.h"
 #include "hud/XHudObject.h"
@@ -11,6 +14,9 @@
 #include "hud/XTriviaHud.h"
 #include "hud/XTextObject.h"
 #include "objects/XObjectScript.h"
+#include "resources/XResourceHandlerBase.h"
+#include "resources/XResourceKind.h"
+#include "resources/XResourceMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -366,6 +372,48 @@ TEST_F(HudActions, UnknownParticlesSpawnNothingAndEmptyCuesPlayNothing)
     EXPECT_EQ(world.ui.GetRuntimeContainer().GetChildCount(), before);
     Make<XHudActionPlaySoundCue>({})->Execute(nullptr);
     Make<XHudActionPlayMusic>({{"Music Cue", "Nothing"}})->Execute(nullptr);
+}
+
+namespace {
+
+// Every particle file loads as a definition named after it.
+class AnyParticleHandler : public XResourceHandlerBase {
+public:
+    void* CreateFromMemory(XFileBuffer&) override { return nullptr; }
+    void* LoadFromFile(const char*, int, const char*, uint32_t*) override
+    {
+        auto* particle = new XParticle;
+        particle->SetName("Sparkle");
+        return particle;
+    }
+    bool Unload(void* resource) override
+    {
+        delete static_cast<XParticle*>(resource);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(HudActions, SpawnedParticlesAreTheInterfacesWithTheirProportionalFlag)
+{
+    RegisterParticleTypes();
+    XResourceMgr::GetInstance().SetHandler(RESOURCE_PARTICLE, new AnyParticleHandler());
+    for (const char* proportional : {"true", "false"}) {
+        world.ui.GetRuntimeContainer().ClearChildren();
+        Make<XHudActionSpawnParticles>({{"Particle Name", "Sparkle"},
+                                        {"Particle.Proportional Y in Non-Std Apsect", proportional}})
+            ->Execute(nullptr);
+        ASSERT_EQ(world.ui.GetRuntimeContainer().GetChildCount(), 1) << proportional;
+        auto* emitter = XCast<XParticleEmitter>(world.ui.GetRuntimeContainer().GetChildren().GetHead()->value.Get());
+        ASSERT_NE(emitter, nullptr);
+        // The run-time container is no screen: without the mark the emitter would draw in the
+        // world's pass, fogged and culled by the camera.
+        EXPECT_TRUE(emitter->IsInInterface()) << proportional;
+        EXPECT_EQ(emitter->IsProportionalY(), std::string(proportional) == "true");
+    }
+    world.ui.GetRuntimeContainer().ClearChildren();
+    XResourceMgr::GetInstance().Shutdown();
 }
 
 TEST_F(HudActions, FadeOnAHudObjectStartsItsFadeState)
