@@ -183,6 +183,9 @@ public:
     // UpdateAttachedTransform unless the point leaves its object behind ("Invisible Detached").
     void RefreshAttachedTransform();
     virtual void RemoveAttachedObjects();
+    // Each attachment of the object's mesh makes its object on this one (nothing without a
+    // mesh); Deactivate removes them again.
+    void CreateMeshAttachments();
     // The same for the attached placed meshes only.
     virtual void RemoveAttachedMeshes();
     void ResetAttachedObjects();

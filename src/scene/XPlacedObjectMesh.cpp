@@ -184,15 +184,6 @@ bool XPlacedObjectMesh::SetSubmeshVisible(const char* name, bool visible)
     return true;
 }
 
-void XPlacedObjectMesh::CreateMeshAttachments()
-{
-    if (!m_meshInstance)
-        return;
-    for (XFileObjectTyped* object : m_meshInstance->GetAttachments())
-        if (XAttachment* attachment = XCast<XAttachment>(object))
-            attachment->CreateOn(*this);
-}
-
 // --- the object model ---
 
 void XPlacedObjectMesh::AddFrameState(XFrameHasher& hasher) const

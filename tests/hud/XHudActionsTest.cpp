@@ -14,14 +14,19 @@
 #include "hud/XTriviaHud.h"
 #include "hud/XTextObject.h"
 #include "objects/XObjectScript.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshTable.h"
 #include "resources/XResourceHandlerBase.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceMgr.h"
+#include "scene/XAttachment.h"
+#include "scene/XSceneTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -423,4 +428,31 @@ TEST_F(HudActions, FadeOnAHudObjectStartsItsFadeState)
     Make<XHudActionFade>({{"Fade In", "true"}, {"Fade Time (Seconds)", "2"}})->Execute(object);
     EXPECT_TRUE(object->GetFadeState().IsRunning());
     EXPECT_TRUE(object->GetFadeState().IsFadeIn());
+}
+
+TEST_F(HudActions, AHudObjectMakesItsMeshAttachmentsAtActivationAndDropsThemAfter)
+{
+    RegisterSceneTypes();
+    XMeshObject gauge;
+    gauge.SetName("gauge");
+    auto* pin = new XAttachmentLocation;
+    pin->SetAttachmentName("Pin");
+    pin->SetTraitText("Attach.Placement", "(0 0 1) (0 0 0) (1 1 1)");
+    gauge.AddAttachment(pin);
+    XMeshTable table;
+    table.AddMeshObject(&gauge);
+    XMeshLookup* saved = std::exchange(g_pMeshTable, &table);
+
+    auto* object = Add(new XHudObject(), "Dial");
+    ASSERT_TRUE(object->SetTraitText("Model.Name", "gauge"));
+    XSceneObject::ActivateObject(object);
+    ASSERT_TRUE(object->HasMeshObject());
+    XPlacedObject* made = object->FindAttachment("Pin");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(object->GetAttachedObjects().GetCount(), 1);
+    EXPECT_EQ(made->GetParent(), object);
+    object->Deactivate();
+    EXPECT_EQ(object->GetAttachedObjects().GetCount(), 0);
+    hud->DestroyChild(object);
+    g_pMeshTable = saved;
 }
