@@ -152,6 +152,11 @@ bool XParticleEmitter::InitSpawn(const XSpawnSetup& setup)
     return true;
 }
 
+void XParticleEmitter::SetEffectOwner(XPlacedObject* owner)
+{
+    m_effectOwner = owner ? owner->GetHandle() : XObjectHandle();
+}
+
 void XParticleEmitter::Activate()
 {
     XPlacedObject::Activate();

@@ -200,6 +200,11 @@ public:
     bool IsOrphaned() const { return m_orphaned; }
     bool IsAnyVisible() const { return m_anyVisible; }
     bool IsInInterface() const { return m_inInterface; }
+    // Emitters the interface spawns outside its screens are its own too (until reactivated).
+    void SetInInterface(bool inInterface) { m_inInterface = inInterface; }
+    // The object the effect was spawned for, held by handle; null when none or gone.
+    void SetEffectOwner(XPlacedObject* owner) override;
+    XPlacedObject* GetEffectOwner() const { return m_effectOwner.ResolveAs<XPlacedObject>(); }
     const Vec3& GetInheritedVelocity() const { return m_inheritedVelocity; }
     void SetInheritedVelocity(const Vec3& v) { m_inheritedVelocity = v; }
     float GetInheritedOpacity() const { return m_inheritedOpacity; }
@@ -269,6 +274,7 @@ private:
     float m_frameTime = 0.0f;
     float m_inheritedOpacity = 1.0f;
     XObjectHandle m_attractor;
+    XObjectHandle m_effectOwner;
     int m_attractorMode = 1;
     float m_attractorGravity = 0.0f;
     XParticleRecord* m_ownerParticle = nullptr;

@@ -8,6 +8,7 @@
 #include "core/XFile.h"
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
+#include "fx/XParticleEmitter.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XHudObject.h"
@@ -549,9 +550,14 @@ void XHudActionSpawnParticles::Execute(XSceneObject*)
 {
     if (Empty(m_particleName) || !g_pInterfaceMgr)
         return;
-    // An unknown definition makes no emitter. The interface-emitter and proportional-Y marks
-    // wait for the emitter to take them.
-    g_pInterfaceMgr->GetRuntimeContainer().SpawnEmitterDefault(m_particleName.Get().GetText(), m_placement.Get(), 0);
+    // An unknown definition makes no emitter. The run-time container is no screen, so the
+    // emitter is told it belongs to the interface.
+    XSceneObject* spawned =
+        g_pInterfaceMgr->GetRuntimeContainer().SpawnEmitterDefault(m_particleName.Get().GetText(), m_placement.Get(), 0);
+    if (auto* emitter = XCast<XParticleEmitter>(spawned)) {
+        emitter->SetInInterface(true);
+        emitter->SetProportionalY(m_proportionalY.Get());
+    }
 }
 
 // ---- SetTextColor -----------------------------------------------------------------------------

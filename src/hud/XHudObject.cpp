@@ -147,8 +147,10 @@ void XHudObject::Activate()
     if (!m_mesh)
         CreateModel();
     m_savedVisible = IsVisible();
-    if (m_mesh)
+    if (m_mesh) {
+        CreateMeshAttachments();
         PlayIdleAnimation();
+    }
 }
 
 void XHudObject::Deactivate()

@@ -9,6 +9,7 @@
 #include "hud/XHudObject.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XMenuObject.h"
 #include "hud/XTextObject.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
@@ -93,6 +94,8 @@ void XHudObjectMgr::Update()
 {
     UpdateDialogInput();
     XFileObjectMgr::Update();
+    if (!g_pInterfaceMgr || !g_pInterfaceMgr->IsMessageBoxShown())
+        ProcessScreenMouseClicks(*this);
     UpdateDialogQueue();
     UpdateBehaviorQueue();
 }

@@ -104,8 +104,10 @@ int YieldOne(XScriptArgs& args)
 
 enum class LineKind { ID, STRING, CONTROL_STRING };
 
-// Queues one line of the PlayDialog family; kFailed (the script error) when the speaker is
-// missing, else 0.
+constexpr int kLineQueued = 1;
+
+// Queues one line of the PlayDialog family: kLineQueued when it did, kFailed (the script
+// error) when the speaker is missing, else 0 (no main HUD, or a dialog switch).
 int QueueLine(XScriptArgs& args, LineKind kind)
 {
     XHudObjectMgr* hud = MainHud();
@@ -141,44 +143,52 @@ int QueueLine(XScriptArgs& args, LineKind kind)
     line->endsDialog = args.Count() > 2 && BoolArg(args, 3);
     hud->QueueDialogLine(line);
     ClearPressedControl();
-    return 0;
+    return kLineQueued;
+}
+
+// The Wait forms wait only on a line that was queued: without a main HUD nothing would ever
+// resume them.
+int QueueLineAndWait(XScriptArgs& args, LineKind kind)
+{
+    const int result = QueueLine(args, kind);
+    return result == kLineQueued ? YieldOne(args) : result;
 }
 
 struct PlayDialog {
     static constexpr const char* kName = "PlayDialog";
-    static int Body(XScriptArgs& args) { return QueueLine(args, LineKind::ID); }
-};
-struct PlayDialogWait {
-    static constexpr const char* kName = "PlayDialogWait";
     static int Body(XScriptArgs& args)
     {
         const int result = QueueLine(args, LineKind::ID);
-        return result < 0 ? result : YieldOne(args);
+        return result == kLineQueued ? 0 : result;
     }
+};
+struct PlayDialogWait {
+    static constexpr const char* kName = "PlayDialogWait";
+    static int Body(XScriptArgs& args) { return QueueLineAndWait(args, LineKind::ID); }
 };
 struct PlayDialogString {
     static constexpr const char* kName = "PlayDialogString";
-    static int Body(XScriptArgs& args) { return QueueLine(args, LineKind::STRING); }
-};
-struct PlayDialogStringWait {
-    static constexpr const char* kName = "PlayDialogStringWait";
     static int Body(XScriptArgs& args)
     {
         const int result = QueueLine(args, LineKind::STRING);
-        return result < 0 ? result : YieldOne(args);
+        return result == kLineQueued ? 0 : result;
     }
+};
+struct PlayDialogStringWait {
+    static constexpr const char* kName = "PlayDialogStringWait";
+    static int Body(XScriptArgs& args) { return QueueLineAndWait(args, LineKind::STRING); }
 };
 struct PlayDialogControlString {
     static constexpr const char* kName = "PlayDialogControlString";
-    static int Body(XScriptArgs& args) { return QueueLine(args, LineKind::CONTROL_STRING); }
-};
-struct PlayDialogControlStringWait {
-    static constexpr const char* kName = "PlayDialogControlStringWait";
     static int Body(XScriptArgs& args)
     {
         const int result = QueueLine(args, LineKind::CONTROL_STRING);
-        return result < 0 ? result : YieldOne(args);
+        return result == kLineQueued ? 0 : result;
     }
+};
+struct PlayDialogControlStringWait {
+    static constexpr const char* kName = "PlayDialogControlStringWait";
+    static int Body(XScriptArgs& args) { return QueueLineAndWait(args, LineKind::CONTROL_STRING); }
 };
 
 struct PlayDialogQuestion {

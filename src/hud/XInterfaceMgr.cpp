@@ -245,8 +245,13 @@ XHudObjectMgrBase* XInterfaceMgr::ShowHudByName(const char* name, bool shown)
     if (!container || !name)
         return nullptr;
     auto* hud = static_cast<XHudObjectMgrBase*>(container->FindObject(name, 0, TypeId::XHudObjectMgr));
-    if (hud)
-        hud->SetActive(shown);
+    if (!hud)
+        return nullptr;
+    // A puzzle HUD shown by name begins its puzzle, as one the puzzle type activates does.
+    const bool becameActive = shown && !hud->IsActive();
+    hud->SetActive(shown);
+    if (auto* puzzle = dynamic_cast<XInterfacePuzzleHud*>(hud); becameActive && puzzle)
+        puzzle->Restart();
     return hud;
 }
 

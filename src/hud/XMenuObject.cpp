@@ -379,3 +379,17 @@ void XMenuGroup::DoRenderHudObj()
     }
 }
 
+bool ProcessScreenMouseClicks(const XObjectMgr& screen)
+{
+    if (!g_pControlMgr)
+        return false;
+    bool pressed = false;
+    ForEachScreenElement(screen, [&](XSceneObject* object) {
+        auto* element = XCast<XMenuObject>(object);
+        if (pressed || !element || element->GetMouseClickEvent() == 0 || !element->IsClicked())
+            return;
+        g_pControlMgr->SimulateControlPress(element->GetMouseClickEvent());
+        pressed = true;
+    });
+    return pressed;
+}

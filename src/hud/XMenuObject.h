@@ -189,6 +189,11 @@ private:
     XTraitbool m_groupVisible;
 };
 
+// A screen's mouse clicks: the first menu element (directly or in a group) that is clicked
+// and names a "PC.Mouse Click Event" control makes the control manager press that control.
+// True when one did; one press at most.
+bool ProcessScreenMouseClicks(const XObjectMgr& screen);
+
 // Calls 'visit' for each child of a screen, a menu group's children standing in for the group.
 template <class Visit>
 void ForEachScreenElement(const XObjectMgr& screen, Visit&& visit)

@@ -2,6 +2,8 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "core/XResourcePaths.h"
+#include "core/XTrace.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XImageObject.h"
@@ -11,6 +13,8 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
+#include "resources/XResourceKind.h"
+#include "resources/XResourceMgr.h"
 
 #include <cmath>
 #include <cstdio>
@@ -323,6 +327,43 @@ void XPuzzleHudBase::FitAnswers()
     }
 }
 
+void XPuzzleHudBase::PreloadMedia(const TArray<XPuzzleMediaEntry>& list)
+{
+    if (m_puzzleIndex != 0 || list.IsEmpty())
+        return;
+    XResourceMgr& resources = XResourceMgr::GetInstance();
+    const uint32_t previous = resources.GetCurrentGroup();
+    m_mediaGroup = resources.CreateGroup("puzzles");
+    resources.SetCurrentGroup(m_mediaGroup);
+    for (const XPuzzleMediaEntry& entry : list) {
+        TArray<XString> files;
+        for (const XString& file : entry.files) {
+            // The names come from data: none may climb out of the puzzles folder.
+            if (file.IsEmpty() || !IsContainedName(file.GetText())) {
+                TraceMessage("puzzle media \"%s\" is not loaded: it is not a name inside the puzzles folder",
+                             file.GetText());
+                continue;
+            }
+            files.Add(file);
+        }
+        if (resources.IsArchiveMode()) {
+            const bool first = entry.name.Compare("0") == 0;
+            resources.LoadNamedFromArchive(files, RESOURCE_INTERFACE_TEXTURE,
+                                           first ? XResourceMgr::ARCHIVE_SECOND : XResourceMgr::ARCHIVE_CONTENT, nullptr,
+                                           entry.name.GetText());
+        } else {
+            for (const XString& file : files) {
+                XString path("puzzles\\");
+                path += file;
+                resources.LoadResource(RESOURCE_INTERFACE_TEXTURE, path.GetText(), RESOURCE_PATH_INTERFACE_COMMON);
+            }
+        }
+    }
+    if (resources.IsArchiveMode())
+        resources.PumpPendingGroups();
+    resources.SetCurrentGroup(previous);
+}
+
 void XPuzzleHudBase::ShowContent()
 {
     for (const TAutoPtr<XSceneObject>& child : GetChildren()) {
@@ -340,5 +381,9 @@ void XPuzzleHudBase::HideContent()
     for (int i = 0; i < GetAnswerCount(); ++i) {
         if (XTextObject* answer = GetAnswerText(i))
             answer->SetText(u"", kTextColorUnset);
+    }
+    if (m_mediaGroup) {
+        XResourceMgr::GetInstance().ReleaseGroup(m_mediaGroup, false);
+        m_mediaGroup = 0;
     }
 }

@@ -8,7 +8,9 @@
 // The bound texts, clock and bar are held by handle; a missing one makes only what needs it do
 // nothing. Game thread only.
 
+#include "core/TArray.h"
 #include "core/TAutoPtr.h"
+#include "core/XString.h"
 #include "core/XTimer.h"
 #include "hud/XHudObjectMgr.h"
 #include "hud/XInterfaceScreens.h"
@@ -19,6 +21,12 @@ class XImageObject;
 class XPuzzleHudBase;
 class XTextObject;
 class XTextObjectTimer;
+
+// One entry of the media a puzzle sequence loads ahead: an archive group's name and its files.
+struct XPuzzleMediaEntry {
+    XString name;
+    TArray<XString> files;
+};
 
 // What a puzzle HUD keeps of one player's answer.
 struct XPuzzlePlayerRecord {
@@ -87,6 +95,11 @@ public:
     void PollInput(XPuzzlePlayerRecord& player);
     void EndQuestion(bool reveal);
     void FitAnswers();
+    // Before the first puzzle of a sequence: the list's interface textures into the resource
+    // group "puzzles" (from the archive readers in archive mode, else from the loose
+    // "puzzles" folder). A file name that would leave that folder loads nothing.
+    void PreloadMedia(const TArray<XPuzzleMediaEntry>& list);
+    uint32_t GetMediaGroup() const { return m_mediaGroup; }
     void ShowContent();
     void HideContent();
     // The answer index i (0-based) is the right one; every answer text's logic learns it.
@@ -150,6 +163,7 @@ protected:
     bool m_bound = false;
     int m_frameCounter = 0;
     int m_barInitialWidth = 0;
+    uint32_t m_mediaGroup = 0;   // the resource group "puzzles", 0 when none is open
     XTimer m_startTimer;
     XTimer m_endTimer;
     XPuzzlePlayerRecord m_localPlayer;

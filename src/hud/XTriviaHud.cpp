@@ -1,6 +1,7 @@
 #include "hud/XTriviaHud.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/flow/QuestionDatabase.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XTextObject.h"
@@ -39,6 +40,7 @@ void XTriviaHud::PreparePuzzle()
             answer->SetText(record.answers[i].GetText(), kTextColorUnset);
     }
     SetCorrectAnswer(record.correctAnswer);
+    TraceMessage("trivia %s: %s, answer %d", GetName(), m_questionId.GetText(), m_correctAnswer);
     g_pQuestionDatabase->MarkSeen(record.id.GetText());
     if (XTextObjectTimer* clock = GetClock())
         clock->SetValue(GetMaximumPoints());

@@ -124,16 +124,7 @@ void XMenuScreen::Update()
 
 void XMenuScreen::ProcessMouseClicks()
 {
-    if (!g_pControlMgr)
-        return;
-    bool pressed = false;
-    ForEachScreenElement(*this, [&](XSceneObject* object) {
-        auto* element = XCast<XMenuObject>(object);
-        if (pressed || !element || element->GetMouseClickEvent() == 0 || !element->IsClicked())
-            return;
-        g_pControlMgr->SimulateControlPress(element->GetMouseClickEvent());
-        pressed = true;
-    });
+    ProcessScreenMouseClicks(*this);
 }
 
 int XMenuScreen::StepFade()

@@ -23,6 +23,7 @@ public:
             report.hitKind = XCharacterMoveReport::HIT_SHAPE;
             const XCollidable* collidable = XSceneGraphPhysX::CollidableOf(hit.shape);
             report.object = collidable ? collidable->GetOwnerObject() : nullptr;
+            report.owner = collidable ? collidable->GetOwner() : nullptr;
             report.subMesh = static_cast<XMesh*>(hit.shape->userData);
             report.point = FromPhys(PhysFromExt(hit.worldPos));
             report.normal = FromPhys(hit.worldNormal);
@@ -117,6 +118,15 @@ Vec3 XCharacterControllerPhysX::Move(const Vec3& target, uint32_t activeGroups, 
     if (flags & PHYS_CC_COLLISION_UP)
         converted |= XCharacterMoveReport::COLLISION_ABOVE;
     m_report.collisionFlags = converted;
+    // A shape touched is also the owner's collidable's last contact (footfalls read it).
+    if (m_report.hitKind == XCharacterMoveReport::HIT_SHAPE && m_owner)
+        if (XCollidable* collidable = m_owner->GetCollidable()) {
+            XRayHit hit(0.0f);
+            hit.m_point = m_report.point;
+            hit.m_normal = m_report.normal;
+            hit.m_mesh = m_report.subMesh;
+            collidable->RecordContact(hit, m_report.owner);
+        }
     if (PhysControllerManager* manager = Manager())
         manager->UpdateControllers();
     if (report)

@@ -26,6 +26,7 @@ struct XCharacterMoveReport {
     uint32_t hitKind = HIT_NOTHING;
     uint32_t collisionFlags = 0;
     XPlacedObject* object = nullptr;  // the owner of what was touched
+    const XCollidableOwner* owner = nullptr;
     XMesh* subMesh = nullptr;         // a shape hit's render sub-mesh
     Vec3 point;                       // a shape hit's world contact point and normal
     Vec3 normal;

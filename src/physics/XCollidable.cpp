@@ -6,6 +6,17 @@
 
 XPlacedObject* XCollidable::GetOwnerObject() const { return m_owner ? m_owner->GetPlacedObject() : nullptr; }
 
+void XCollidable::RecordContact(const XRayHit& hit, const XCollidableOwner* touched)
+{
+    m_lastHit = hit;
+    m_lastHit.m_object = nullptr;
+    m_lastContactObject = touched ? touched->GetOwnerHandle() : XObjectHandle();
+    // A sub-mesh of an owner that can never be checked for life is not kept.
+    if (touched && m_lastContactObject.IsNull())
+        m_lastHit.m_mesh = nullptr;
+    m_hasContact = true;
+}
+
 Mat4 XCollidable::GetWorldBounds() const
 {
     Mat4 box;

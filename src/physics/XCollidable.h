@@ -12,6 +12,7 @@
 #include "core/TArray.h"
 #include "core/XMatrix.h"
 #include "core/XVector.h"
+#include "objects/XObjectHandle.h"
 
 #include <cstdint>
 
@@ -118,7 +119,16 @@ public:
     // Forgets the body without releasing it (its scene went first).
     virtual void DetachActor() {}
 
+    // The body's last contact, recorded by the contact reports and by the owner's character
+    // controller moves: where it touched, the surface's normal and sub-mesh. The object touched
+    // may be gone since, so the record keeps it by handle (GetLastContactObject) and its object
+    // field stays null; the sub-mesh is only good while that object lives (or when the surface
+    // had no owner: static world geometry). A body that touched nothing answers a fresh record.
     XRayHit& GetLastHit() { return m_lastHit; }
+    const XRayHit& GetLastHit() const { return m_lastHit; }
+    bool HasContact() const { return m_hasContact; }
+    const XObjectHandle& GetLastContactObject() const { return m_lastContactObject; }
+    void RecordContact(const XRayHit& hit, const XCollidableOwner* touched);
 
 protected:
     // The world bounds as a minimum and maximum; false without shapes.
@@ -128,4 +138,6 @@ protected:
     float m_height = 0.0f;  // what a collidable without shapes answers for its height
     bool m_collisionEnabled = false;
     XRayHit m_lastHit{1.0f};
+    XObjectHandle m_lastContactObject;
+    bool m_hasContact = false;
 };

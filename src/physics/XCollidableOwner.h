@@ -4,6 +4,7 @@
 // reaches its owners only through this. Game thread only.
 
 #include "core/XVector.h"
+#include "objects/XObjectHandle.h"
 
 class XCollidable;
 class XPlacedObject;
@@ -14,6 +15,8 @@ public:
 
     // The placed object that ray hits, filters and move reports name.
     virtual XPlacedObject* GetPlacedObject() = 0;
+    // That object's handle, which contact records keep (they may outlive it).
+    virtual XObjectHandle GetOwnerHandle() const { return {}; }
     // The owner's own collidable, or null.
     virtual XCollidable* GetCollidable() const = 0;
     // True for placed mesh objects, whose collidable's lowest point is what stands on the ground.

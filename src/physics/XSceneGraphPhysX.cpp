@@ -58,12 +58,39 @@ void HashActors(XFrameHasher& hasher, const void* context)
 
 // contact report
 
+namespace {
+
+// What 'side' (0 or 1) of a touching shape pair met: the other side's sub-mesh at the pair's
+// first point, the normal turned towards 'side'. False when the pair has no point.
+bool ContactOfSide(const PhysContactPair& pair, const PhysContactShapePair& shapes, int side, XRayHit& hit)
+{
+    if (!pair.points || shapes.pointCount == 0)
+        return false;
+    const PhysContactPoint& point = pair.points[shapes.firstPoint];
+    hit = XRayHit(0.0f);
+    hit.m_point = FromPhys(point.point);
+    const Vec3 normal = FromPhys(point.normal);   // from the second shape towards the first
+    hit.m_normal = side == 0 ? normal : -normal;
+    const PhysShape* touched = shapes.shapes[1 - side];
+    hit.m_mesh = touched ? static_cast<XMesh*>(touched->userData) : nullptr;
+    return true;
+}
+
+}  // namespace
+
 void XPhysXContactReport::OnContactNotify(const PhysContactPair& pair, uint32_t /*events*/)
 {
     if (!pair.actors[0] || !pair.actors[1])
         return;
     XCollidablePhysX* first = static_cast<XCollidablePhysX*>(pair.actors[0]->userData);
     XCollidablePhysX* second = static_cast<XCollidablePhysX*>(pair.actors[1]->userData);
+    for (uint32_t n = 0; pair.shapePairs && n < pair.shapePairCount; ++n) {
+        XRayHit hit;
+        if (first && ContactOfSide(pair, pair.shapePairs[n], 0, hit))
+            first->RecordContact(hit, second ? second->GetOwner() : nullptr);
+        if (second && ContactOfSide(pair, pair.shapePairs[n], 1, hit))
+            second->RecordContact(hit, first ? first->GetOwner() : nullptr);
+    }
     for (uint32_t n = 0; n < pair.shapePairCount; ++n) {
         if (first)
             first->OnContact(second);

@@ -47,7 +47,10 @@ XSceneObject* SpawnFootfallEffect(XObjectMgr& manager, const XRayHit* hit, XPlac
         return nullptr;
     XSceneObject* spawned = manager.SpawnObject(record.particleName.GetText(), placement, index);
     auto* placed = XCast<XPlacedObject>(spawned);
-    if (placed && hit && hit->m_object && hit->m_object->IsMoveable())
-        placed->AttachToBone(hit->m_object, hit->m_bone);
+    if (placed && hit && hit->m_object) {
+        placed->SetEffectOwner(hit->m_object);
+        if (hit->m_object->IsMoveable())
+            placed->AttachToBone(hit->m_object, hit->m_bone);
+    }
     return spawned;
 }

@@ -17,6 +17,7 @@
 #include "render/XDecalMgr.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
+#include "scene/XAttachment.h"
 #include "scene/XAttachmentPoint.h"
 #include "scene/XSceneWin32.h"
 #include "scene/XSceneCamera.h"
@@ -226,6 +227,16 @@ void XPlacedObject::SplineStep()
     if ((std::fabs(d.x) < 0.0001f && std::fabs(d.y) < 0.0001f && std::fabs(d.z) < 0.0001f) || !m_orientToSpline)
         return;
     m_placement.Get().matrix.OrientTowards(old + d * 3.0f, 0.0f, m_splineIgnoresPitch);
+}
+
+void XPlacedObject::CreateMeshAttachments()
+{
+    const XMeshObject* mesh = GetMeshObject();
+    if (!mesh)
+        return;
+    for (XFileObjectTyped* object : mesh->GetAttachments())
+        if (XAttachment* attachment = XCast<XAttachment>(object))
+            attachment->CreateOn(*this);
 }
 
 void XPlacedObject::Deactivate()

@@ -116,12 +116,16 @@ public:
     virtual float GetHeight() const { return 0.0f; }
     virtual Vec3 GetBoundsCenter() const { return Vec3{}; }
     virtual void OnCollision(XPlacedObject* /*other*/) {}
+    // An effect spawned for an object (a footfall on its surface) learns it; the effects that
+    // keep their owner object (particle emitters) take it.
+    virtual void SetEffectOwner(XPlacedObject* /*owner*/) {}
     virtual bool PlanPathTo(float /*x*/, float /*y*/, float /*z*/) { return false; }
     virtual bool PlanPathToObject(XPlacedObject* /*object*/) { return false; }
     void SetTransformKeepScale(const Mat4& matrix);
 
     // what the physics side sees of the object: it moves through its transform
     XPlacedObject* GetPlacedObject() override { return this; }
+    XObjectHandle GetOwnerHandle() const override { return GetHandle(); }
     XCollidable* GetCollidable() const override { return nullptr; }
     Vec3 GetOwnerPosition() const override { return GetPosition(); }
     void SetOwnerPosition(const Vec3& position) override;
@@ -179,6 +183,9 @@ public:
     // UpdateAttachedTransform unless the point leaves its object behind ("Invisible Detached").
     void RefreshAttachedTransform();
     virtual void RemoveAttachedObjects();
+    // Each attachment of the object's mesh makes its object on this one (nothing without a
+    // mesh); Deactivate removes them again.
+    void CreateMeshAttachments();
     // The same for the attached placed meshes only.
     virtual void RemoveAttachedMeshes();
     void ResetAttachedObjects();

@@ -184,15 +184,6 @@ bool XPlacedObjectMesh::SetSubmeshVisible(const char* name, bool visible)
     return true;
 }
 
-void XPlacedObjectMesh::CreateMeshAttachments()
-{
-    if (!m_meshInstance)
-        return;
-    for (XFileObjectTyped* object : m_meshInstance->GetAttachments())
-        if (XAttachment* attachment = XCast<XAttachment>(object))
-            attachment->CreateOn(*this);
-}
-
 // --- the object model ---
 
 void XPlacedObjectMesh::AddFrameState(XFrameHasher& hasher) const
@@ -862,12 +853,24 @@ bool XPlacedObjectMesh::OnMeshMessage(XSceneEvent& event)
 
 void XPlacedObjectMesh::PlayFootfall(XScene& scene, int index)
 {
-    // At the lower foot of a skeleton, else at the object. The surface touched (its material
-    // and object) would come from the collidable's last contact, which the physics side does
-    // not keep yet: the footfall reads the table's first entry on the static manager.
+    // The surface is the collidable's last contact (its material and the object touched, when
+    // that still exists); the effect stands at the lower foot of a skeleton, else at the contact,
+    // else at the object.
     XRayHit hit;
+    const XCollidable* collidable = GetCollidable();
+    const bool contact = collidable && collidable->HasContact();
+    if (contact) {
+        hit = collidable->GetLastHit();
+        const XObjectHandle& touched = collidable->GetLastContactObject();
+        hit.m_object = touched.ResolveAs<XPlacedObject>();
+        if (!touched.IsNull() && !hit.m_object)
+            hit.m_mesh = nullptr;   // gone, and its sub-meshes with it
+    }
     const XMeshObject* mesh = GetMeshObject();
-    hit.m_point = mesh && mesh->GetSkeleton() ? mesh->GetSkeleton()->GetLowerFootPosition() : GetPosition();
+    if (mesh && mesh->GetSkeleton())
+        hit.m_point = mesh->GetSkeleton()->GetLowerFootPosition();
+    else if (!contact)
+        hit.m_point = GetPosition();
     XObjectMgr& manager =
         hit.m_object && hit.m_object->IsMoveable() ? scene.GetAttachedSpawnMgr() : scene.GetWorldSpawnMgr();
     SpawnFootfallEffect(manager, &hit, this, index, 0, false);

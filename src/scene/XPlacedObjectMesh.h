@@ -162,8 +162,6 @@ public:
     bool IsPlacedMesh() const override { return true; }
     // Takes the instance (null drops the one there).
     void SetMeshInstance(XMeshObject* instance);
-    // Each attachment of the mesh object makes its object on this one.
-    void CreateMeshAttachments();
     // The sub-mesh of that name (case counts); false without a mesh or such a sub-mesh.
     bool SetSubmeshVisible(const char* name, bool visible);
 

@@ -290,8 +290,10 @@ void XScene::RenderWorld()
         if (hud)
             hud->RenderFadeTexts();
     };
+    // The other HUD managers only while active (an inactive puzzle HUD waits unseen).
     for (const TAutoPtr<XSceneObject>& screen : m_hudScreens.GetChildren()) {
-        if (screen.Get() != mainHud)
+        const XHudObjectMgrBase* hud = XCast<XHudObjectMgrBase>(screen.Get());
+        if (screen.Get() != mainHud && (!hud || hud->IsActive()))
             drawHud(screen.Get());
     }
     if (mainHud)

@@ -3,6 +3,9 @@
 #include "HudTestSupport.h"
 
 #include "core/XFileBuffer.h"
+#include "fx/XParticle.h"
+#include "fx/XParticleEmitter.h"
+#include "fx/XParticleTypes.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XHudActions.h"
 #include "hud/XHudObject.h"
@@ -11,11 +14,19 @@
 #include "hud/XTriviaHud.h"
 #include "hud/XTextObject.h"
 #include "objects/XObjectScript.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshTable.h"
+#include "resources/XResourceHandlerBase.h"
+#include "resources/XResourceKind.h"
+#include "resources/XResourceMgr.h"
+#include "scene/XAttachment.h"
+#include "scene/XSceneTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -368,6 +379,48 @@ TEST_F(HudActions, UnknownParticlesSpawnNothingAndEmptyCuesPlayNothing)
     Make<XHudActionPlayMusic>({{"Music Cue", "Nothing"}})->Execute(nullptr);
 }
 
+namespace {
+
+// Every particle file loads as a definition named after it.
+class AnyParticleHandler : public XResourceHandlerBase {
+public:
+    void* CreateFromMemory(XFileBuffer&) override { return nullptr; }
+    void* LoadFromFile(const char*, int, const char*, uint32_t*) override
+    {
+        auto* particle = new XParticle;
+        particle->SetName("Sparkle");
+        return particle;
+    }
+    bool Unload(void* resource) override
+    {
+        delete static_cast<XParticle*>(resource);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(HudActions, SpawnedParticlesAreTheInterfacesWithTheirProportionalFlag)
+{
+    RegisterParticleTypes();
+    XResourceMgr::GetInstance().SetHandler(RESOURCE_PARTICLE, new AnyParticleHandler());
+    for (const char* proportional : {"true", "false"}) {
+        world.ui.GetRuntimeContainer().ClearChildren();
+        Make<XHudActionSpawnParticles>({{"Particle Name", "Sparkle"},
+                                        {"Particle.Proportional Y in Non-Std Apsect", proportional}})
+            ->Execute(nullptr);
+        ASSERT_EQ(world.ui.GetRuntimeContainer().GetChildCount(), 1) << proportional;
+        auto* emitter = XCast<XParticleEmitter>(world.ui.GetRuntimeContainer().GetChildren().GetHead()->value.Get());
+        ASSERT_NE(emitter, nullptr);
+        // The run-time container is no screen: without the mark the emitter would draw in the
+        // world's pass, fogged and culled by the camera.
+        EXPECT_TRUE(emitter->IsInInterface()) << proportional;
+        EXPECT_EQ(emitter->IsProportionalY(), std::string(proportional) == "true");
+    }
+    world.ui.GetRuntimeContainer().ClearChildren();
+    XResourceMgr::GetInstance().Shutdown();
+}
+
 TEST_F(HudActions, FadeOnAHudObjectStartsItsFadeState)
 {
     auto* object = Add(new XHudObject(), "gauge");
@@ -375,4 +428,31 @@ TEST_F(HudActions, FadeOnAHudObjectStartsItsFadeState)
     Make<XHudActionFade>({{"Fade In", "true"}, {"Fade Time (Seconds)", "2"}})->Execute(object);
     EXPECT_TRUE(object->GetFadeState().IsRunning());
     EXPECT_TRUE(object->GetFadeState().IsFadeIn());
+}
+
+TEST_F(HudActions, AHudObjectMakesItsMeshAttachmentsAtActivationAndDropsThemAfter)
+{
+    RegisterSceneTypes();
+    XMeshObject gauge;
+    gauge.SetName("gauge");
+    auto* pin = new XAttachmentLocation;
+    pin->SetAttachmentName("Pin");
+    pin->SetTraitText("Attach.Placement", "(0 0 1) (0 0 0) (1 1 1)");
+    gauge.AddAttachment(pin);
+    XMeshTable table;
+    table.AddMeshObject(&gauge);
+    XMeshLookup* saved = std::exchange(g_pMeshTable, &table);
+
+    auto* object = Add(new XHudObject(), "Dial");
+    ASSERT_TRUE(object->SetTraitText("Model.Name", "gauge"));
+    XSceneObject::ActivateObject(object);
+    ASSERT_TRUE(object->HasMeshObject());
+    XPlacedObject* made = object->FindAttachment("Pin");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(object->GetAttachedObjects().GetCount(), 1);
+    EXPECT_EQ(made->GetParent(), object);
+    object->Deactivate();
+    EXPECT_EQ(object->GetAttachedObjects().GetCount(), 0);
+    hud->DestroyChild(object);
+    g_pMeshTable = saved;
 }

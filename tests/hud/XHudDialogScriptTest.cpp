@@ -122,3 +122,14 @@ TEST_F(DialogScriptTest, AScriptDestroyedWhileWaitingLeavesTheList)
     Frame(true);   // nothing to resume, nothing touched
     EXPECT_EQ(hud.GetDialogLineCount(), 2);
 }
+
+TEST_F(DialogScriptTest, WithoutAMainHudTheWaitingLineGoesOnAtOnce)
+{
+    // No line can be queued, so nothing would ever resume a wait on it.
+    g_pMainHud = nullptr;
+    XScript& script = scripttest::World::ScriptOf(crane);
+    ASSERT_TRUE(script.CallHandler("handleTalk"));
+    EXPECT_FALSE(script.IsWaiting());
+    EXPECT_EQ(world.String("step"), "after") << world.Log();
+    EXPECT_EQ(hud.GetDialogLineCount(), 0);
+}

@@ -384,3 +384,33 @@ TEST_F(HudMgrTest, ShowHudTouchesOnlyActiveHudsAndAHiddenHudStillShowsItsDialog)
     EXPECT_TRUE(hud->IsDisplayed());
     lua_close(state);
 }
+
+TEST_F(HudMgrTest, AClickOnAnElementWithAClickControlPressesThatControl)
+{
+    auto* button = new XTextObject();
+    button->SetName("Button");
+    for (const auto& [trait, value] : {std::pair{"Placement.Left", "100"}, {"Placement.Top", "100"},
+                                       {"Placement.Width", "200"}, {"Placement.Height", "50"},
+                                       {"PC.Mouse Click Event", "Y"}})
+        ASSERT_TRUE(button->SetTraitText(trait, value)) << trait;
+    hud->AddChild(button);
+    button->Activate();
+    struct Case {
+        int x, y;
+        bool click;
+        int pressed;
+    };
+    const Case cases[] = {
+        {150, 120, true, XGAMEPAD_CONTROL_Y},
+        {150, 120, false, 0},   // over it without a click
+        {350, 120, true, 0},    // a click beside it
+    };
+    for (const Case& c : cases) {
+        controls->GetGlobalState().Clear();
+        world.ui.m_nMouseX = c.x;
+        world.ui.m_nMouseY = c.y;
+        controls->m_bMouseClick[MOUSE_BUTTON_LEFT] = c.click;
+        Frame(0.1f);
+        EXPECT_EQ(controls->GetPressedControl(controls->GetGlobalState()), c.pressed) << c.x << " " << c.click;
+    }
+}

@@ -12,11 +12,15 @@
 #include "hud/XTriviaHud.h"
 #include "input/XControlMgrWin32.h"
 #include "platform/input/InputSystemHeadless.h"
+#include "resources/XResourceHandlerBase.h"
+#include "resources/XResourceKind.h"
+#include "resources/XResourceMgr.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace hudtest;
 
@@ -180,4 +184,59 @@ TEST_F(PuzzleHudTest, AWrongAnswerScoresNothingAndTheNextDrawTakesAnotherQuestio
     hud->NextPuzzle();
     EXPECT_EQ(hud->GetPuzzleIndex(), 1);
     EXPECT_NE(hud->GetQuestionId(), first);
+}
+
+namespace {
+
+// Interface textures that load as nothing but the name they were asked for.
+class RecordingTextureHandler : public XResourceHandlerBase {
+public:
+    explicit RecordingTextureHandler(std::vector<std::string>* loads) : m_loads(loads) {}
+    void* CreateFromMemory(XFileBuffer&) override { return nullptr; }
+    void* LoadFromFile(const char* path, int, const char*, uint32_t*) override
+    {
+        m_loads->push_back(path ? path : "");
+        return new int(0);
+    }
+    bool Unload(void* resource) override
+    {
+        delete static_cast<int*>(resource);
+        return true;
+    }
+
+private:
+    std::vector<std::string>* m_loads;
+};
+
+}  // namespace
+
+TEST_F(PuzzleHudTest, PreloadedMediaStaysInsideThePuzzlesFolderAndLeavesWithTheContent)
+{
+    std::vector<std::string> loads;
+    XResourceMgr& resources = XResourceMgr::GetInstance();
+    resources.SetHandler(RESOURCE_INTERFACE_TEXTURE, new RecordingTextureHandler(&loads));
+    TArray<XPuzzleMediaEntry> list;
+    XPuzzleMediaEntry entry;
+    entry.name = "0";
+    for (const char* file : {"poster.dds", "..\\..\\settings.ini", "reel\\frame.dds", "C:\\secret.dds", "\\root.dds",
+                             "reel\\..\\..\\out.dds", ""})
+        entry.files.Add(XString(file));
+    list.Add(entry);
+    hud->PreloadMedia(list);
+    EXPECT_EQ(loads, (std::vector<std::string>{"puzzles\\poster.dds", "puzzles\\reel\\frame.dds"}));
+    ASSERT_NE(hud->GetMediaGroup(), 0u);
+    EXPECT_TRUE(resources.GroupHasResources(hud->GetMediaGroup()));
+    EXPECT_EQ(resources.GetCurrentGroup(), 0u);   // closed again
+    EXPECT_EQ(resources.GetResourceCount(), 2);
+    hud->HideContent();
+    EXPECT_EQ(hud->GetMediaGroup(), 0u);
+    EXPECT_EQ(resources.GetResourceCount(), 0);
+
+    // Only the first puzzle of a sequence loads ahead.
+    loads.clear();
+    hud->NextPuzzle();
+    ASSERT_EQ(hud->GetPuzzleIndex(), 1);
+    hud->PreloadMedia(list);
+    EXPECT_TRUE(loads.empty());
+    resources.Shutdown();
 }

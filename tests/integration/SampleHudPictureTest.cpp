@@ -157,6 +157,10 @@ TEST_F(SampleHudPicture, TheDockHudShowsItsTextsImagesFrameAndCounter)
             hud = XCast<XHudObjectMgrBase>(screen.Get());
     ASSERT_NE(hud, nullptr);
     hud->SetDisplayed(true);
+    // The gate's trivia waits inactive, as the level start leaves it.
+    for (const TAutoPtr<XSceneObject>& screen : world.Scene().GetHudScreens().GetChildren())
+        if (auto* other = XCast<XHudObjectMgrBase>(screen.Get()); other && other != hud)
+            other->SetActive(false);
     // The elements resolve their texts and images now that the interface has its tables.
     for (const TAutoPtr<XSceneObject>& child : hud->GetChildren())
         child->Activate();

@@ -149,3 +149,24 @@ TEST_F(XCharacterControllerTest, DynamicBodiesArePushed)
     }
     EXPECT_GT(ball->GetPosition().x, start + 0.5f);
 }
+
+TEST_F(XCharacterControllerTest, AShapeTouchedBecomesTheOwnersCollidablesLastContact)
+{
+    // The walker's own body, in a group its moves do not test.
+    walkerOwner.m_collidable = world.Add(S::SHAPE_CAPSULE, Vec3(0, 0, 1.6f), Vec3(0.5f, 0.5f, 2.0f), S::BODY_KINEMATIC, 9);
+    TestOwner* groundOwner = world.OwnerOf(ground);
+    groundOwner->m_handle = XObjectHandle(5, 2);
+    XCharacterControllerPhysX walker(world.Graph(), Walker(&walkerOwner, Vec3(0, 0, 0.06f)));
+    EXPECT_FALSE(walkerOwner.m_collidable->HasContact());
+    walker.Move(Vec3(0, 0, -0.1f), kWorldGroups);
+    ASSERT_TRUE(walkerOwner.m_collidable->HasContact());
+    const XRayHit& contact = walkerOwner.m_collidable->GetLastHit();
+    EXPECT_EQ(walkerOwner.m_collidable->GetLastContactObject(), groundOwner->m_handle);
+    EXPECT_NEAR(contact.m_normal.z, 1.0f, 1e-3f);
+    EXPECT_NEAR(contact.m_point.z, 0.0f, 0.1f);
+    EXPECT_EQ(contact.m_object, nullptr);   // by handle only
+
+    // A move that touches nothing keeps the last contact.
+    walker.Move(walker.GetPosition() + Vec3(0, 0, 0.5f), kWorldGroups);
+    EXPECT_EQ(walkerOwner.m_collidable->GetLastContactObject(), groundOwner->m_handle);
+}

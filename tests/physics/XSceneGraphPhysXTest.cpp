@@ -338,6 +338,31 @@ TEST(XSceneGraphPhysX, ContactReportsPerShapePair)
         EXPECT_EQ(falling->GetPosition().z < -2.0f, c.passesThrough) << c.floorGroup;
     }
 
+    // Both bodies keep the contact: the surface's normal turned towards each, the other's
+    // handle, and no sub-mesh for a primitive shape.
+    {
+        PhysicsTestWorld world;
+        TestOwner* floorOwner = nullptr;
+        TestOwner* fallingOwner = nullptr;
+        XCollidablePhysX* floor = world.Add(S::SHAPE_BOX, Vec3(0, 0, -1), Vec3(10, 10, 1), S::BODY_STATIC, 2, &floorOwner);
+        XCollidablePhysX* falling =
+            world.Add(S::SHAPE_BOX, Vec3(1, 2, 2), Vec3(0.5f, 0.5f, 0.5f), S::BODY_DYNAMIC, 3, &fallingOwner);
+        floorOwner->m_handle = XObjectHandle(7, 1);
+        fallingOwner->m_handle = XObjectHandle(8, 1);
+        EXPECT_FALSE(falling->HasContact());
+        world.Run(30);
+        ASSERT_TRUE(falling->HasContact());
+        ASSERT_TRUE(floor->HasContact());
+        EXPECT_EQ(falling->GetLastContactObject(), floorOwner->m_handle);
+        EXPECT_EQ(floor->GetLastContactObject(), fallingOwner->m_handle);
+        EXPECT_NEAR(falling->GetLastHit().m_normal.z, 1.0f, 1e-3f);
+        EXPECT_NEAR(floor->GetLastHit().m_normal.z, -1.0f, 1e-3f);
+        EXPECT_NEAR(falling->GetLastHit().m_point.z, 0.0f, 0.1f);
+        EXPECT_NEAR(falling->GetLastHit().m_point.x, 1.0f, 0.6f);
+        EXPECT_EQ(falling->GetLastHit().m_object, nullptr);
+        EXPECT_EQ(falling->GetLastHit().m_mesh, nullptr);
+    }
+
     // Two shapes touching the floor: two calls per report.
     PhysicsTestWorld world;
     TestOwner* owner = nullptr;

@@ -6,6 +6,7 @@
 
 #include "anim/XRayHit.h"
 #include "anim/XSkeleton.h"
+#include "objects/XObjectRegistry.h"
 #include "render/XMaterial.h"
 #include "render/XMesh.h"
 #include "scene/XFootfallEffect.h"
@@ -75,6 +76,7 @@ protected:
     }
     XObjectMgr& Manager() { return world.fixture.scene.GetWorldSpawnMgr(); }
 
+    XObjectRegistry::Scope registry;   // handles, which contact records keep
     PlacedMeshWorld world;
     RecordingSceneSound sound;
     XPlacedObjectMesh* walker = nullptr;
@@ -168,6 +170,41 @@ TEST_F(FootfallEffects, TheFootfallMessageSpawnsAtTheLowerFoot)
     const XSkeleton* skeleton = walker->GetMeshObject()->GetSkeleton();
     ASSERT_NE(skeleton, nullptr);
     EXPECT_EQ(effect->GetPosition(), skeleton->GetLowerFootPosition());
+    ASSERT_EQ(sound.played.size(), 1u);
+    EXPECT_EQ(sound.played[0].cue, "step");
+}
+
+}  // namespace
+
+namespace {
+
+// The footfall message reads the surface from the collidable's last contact: the touched
+// floor's metal while the floor stands; once it is gone, its sub-mesh goes with it and the
+// table's first entry serves.
+TEST_F(FootfallEffects, TheFootfallMessageTakesTheSurfaceOfTheLastContact)
+{
+    XScene& scene = world.fixture.scene;
+    scene.GetFootfallEffect(MATERIAL_TYPE_NORMAL).soundName = "step";
+    ASSERT_TRUE(walker->SetTraitText("Collidable.Shape", "Capsule"));
+    walker->CreateCollidable(0, false, nullptr);
+    XCollidable* collidable = walker->GetCollidable();
+    ASSERT_NE(collidable, nullptr);
+    EXPECT_FALSE(collidable->HasContact());
+    collidable->RecordContact(hit, floor);
+    EXPECT_EQ(collidable->GetLastHit().m_object, nullptr);   // kept by handle only
+    XString payload("0");
+    walker->SendEventNow(MESSAGE_SEQUENCE_FOOTFALL, nullptr, &payload);
+    ASSERT_EQ(sound.played.size(), 1u);
+    EXPECT_EQ(sound.played[0].cue, "step_metal");
+    auto* effect = XCast<XPlacedObject>(Manager().GetChildren().GetTail()->value.Get());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_STREQ(effect->GetName(), "crate");
+    EXPECT_EQ(effect->GetPosition(), walker->GetMeshObject()->GetSkeleton()->GetLowerFootPosition());
+
+    sound.played.clear();
+    world.fixture.scene.GetWorldSpawnMgr().DestroyChild(floor);
+    floor = nullptr;
+    walker->SendEventNow(MESSAGE_SEQUENCE_FOOTFALL, nullptr, &payload);
     ASSERT_EQ(sound.played.size(), 1u);
     EXPECT_EQ(sound.played[0].cue, "step");
 }

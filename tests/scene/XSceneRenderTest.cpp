@@ -430,3 +430,30 @@ TEST_F(SceneRender, EachEnabledViewportWithACameraDrawsTheSceneAgainInItsRectang
 }
 
 }  // namespace
+
+// In an area's frame the HUD pass draws the active HUD managers and passes over an inactive
+// one (a puzzle HUD waiting for its puzzle).
+TEST_F(SceneRender, TheHudPassDrawsOnlyActiveHudManagers)
+{
+    XScene& scene = fixture.scene;
+    XRegion* region = new XRegion;
+    region->SetName("Harbor");
+    XArea* area = new XArea;
+    area->SetName("Dock");
+    region->AddChild(area);
+    scene.GetRegions().AddChild(region);
+    ASSERT_TRUE(scene.SetCurrentArea(area, 0));
+    auto* shown = new XHudObjectMgrBase;
+    auto* waiting = new XHudObjectMgrBase;
+    waiting->SetActive(false);
+    auto* shownProbe = new StateProbe;
+    auto* waitingProbe = new StateProbe;
+    shown->AddChild(shownProbe);
+    waiting->AddChild(waitingProbe);
+    scene.GetHudScreens().AddChild(shown);
+    scene.GetHudScreens().AddChild(waiting);
+    scene.RenderWorld();
+    EXPECT_EQ(shownProbe->z, 0u);     // drawn, in the 2-D states
+    EXPECT_EQ(waitingProbe->z, 99u);  // never drawn
+    scene.GetHudScreens().ClearChildren();
+}

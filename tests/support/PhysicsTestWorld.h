@@ -35,8 +35,10 @@ public:
         }
     }
     void PlayCollisionSound(XPlacedObject* other) override { m_contacts.push_back(other); }
+    XObjectHandle GetOwnerHandle() const override { return m_handle; }
 
     XCollidable* m_collidable = nullptr;
+    XObjectHandle m_handle;   // null unless a test names it
     bool m_placedMesh = false;
     Vec3 m_position;
     std::vector<XPlacedObject*> m_contacts;

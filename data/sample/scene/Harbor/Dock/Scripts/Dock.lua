@@ -11,8 +11,25 @@ function handleStartArea(area)
     AddPointsToScore(12.9)
     -- The intro flies along the quay, then hands over to the shot that tracks the walker.
     SetCamera("intro_cam1")
+    CreateTimer(area, "handleDockTalk", 1.0, false)
 end
 
 function handleBell(area)
     PlaySound("Chime", "UI")
+end
+
+-- A welcome over the quay, then the player's three lines; the script goes on once the last
+-- one is read.
+function handleDockTalk(area)
+    PlayFadeTextID("DockWelcome", 3, 1)
+    PlayDialog("Player", "DockLine1")
+    PlayDialog("Player", "DockLine2")
+    PlayDialogWait("Player", "DockLine3", true)
+    TraceOutput("dock dialog read")
+end
+
+-- The gate's trivia answered (its HUD's exit): the level is over.
+function handleTriviaDone(area)
+    TraceOutput("trivia done")
+    EndLevel()
 end

@@ -1,0 +1,101 @@
+// The sample Dock's own scripts over the interface: the gate's opens the trivia HUD the first
+// time the player walks through (nobody else counts), and the Dock's hand-over from the trivia's
+// exit ends the level as a campaign level ends (game state 2, the results screen asked for).
+#include "HudTestSupport.h"
+
+#include "game/flow/XGameScriptFunctions.h"
+#include "hud/XHudScriptFunctions.h"
+#include "hud/XInterfaceGameLink.h"
+#include "hud/XTriviaHud.h"
+#include "script/ScriptTestWorld.h"
+#include "script/XCoreScriptFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+using namespace hudtest;
+
+namespace {
+
+std::string SampleScript(const char* name)
+{
+    std::ifstream in(std::string(QDV_SAMPLE_SOURCE_DIR "/scene/Harbor/Dock/Scripts/") + name);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class SampleDockScripts : public ::testing::Test {
+protected:
+    SampleDockScripts()
+    {
+        RegisterCoreScriptFunctions();
+        RegisterHudScriptFunctions();
+        RegisterGameScriptFunctions();
+        trivia = world.AddHud(new XTriviaHud());
+        trivia->SetName("DockTrivia");
+        trivia->Activate();
+        world.ui.ShowMainHudOnly();
+        world.gameMgr.SetGameMode(XGameMgr::MODE_SINGLE);
+        world.gameMgr.CreateRules();
+        world.gameMgr.SetHudLink(&link);
+        world.gameMgr.SetGameState(XGameMgr::STATE_PLAYING);
+        const std::string gate = SampleScript("Gate.lua");
+        const std::string dock = SampleScript("Dock.lua");
+        EXPECT_FALSE(gate.empty());
+        EXPECT_FALSE(dock.empty());
+        scripts.emplace();
+        scripts->SetScripts({{"Gate", gate}, {"Dock", dock}});
+        gateObject = scripts->Object("Gate");
+        dockObject = scripts->Object("Dock");
+        walker = scripts->Object("Walker");
+        player = scripts->Object("Player");
+    }
+    ~SampleDockScripts() override
+    {
+        scripts.reset();
+        world.gameMgr.SetHudLink(nullptr);
+    }
+
+    InterfaceWorld world;
+    // Made once the scene's HUD is in: its object registry then holds only the script objects.
+    std::optional<scripttest::World> scripts;
+    XInterfaceGameLink link{&world.ui};
+    XTriviaHud* trivia = nullptr;
+    XSceneObject* gateObject = nullptr;
+    XSceneObject* dockObject = nullptr;
+    XSceneObject* walker = nullptr;
+    XSceneObject* player = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SampleDockScripts, ThePlayerCrossingTheGateOpensTheTriviaOnce)
+{
+    ASSERT_FALSE(trivia->IsActive());
+    XScript& gate = scripttest::World::ScriptOf(gateObject);
+    ASSERT_TRUE(gate.CallHandlerWithObject("handleTriggerEnter", walker));
+    EXPECT_FALSE(trivia->IsActive()) << scripts->Log();
+    ASSERT_TRUE(gate.CallHandlerWithObject("handleTriggerEnter", player));
+    EXPECT_TRUE(trivia->IsActive()) << scripts->Log();
+    EXPECT_TRUE(trivia->IsDisplayed());
+    EXPECT_NE(scripts->Log().find("gate crossed by Player"), std::string::npos);
+
+    // Walking back through it asks nothing again.
+    world.ui.ShowHudByName("DockTrivia", false);
+    ASSERT_TRUE(gate.CallHandlerWithObject("handleTriggerEnter", player));
+    EXPECT_FALSE(trivia->IsActive());
+}
+
+TEST_F(SampleDockScripts, TheTriviasHandOverEndsTheLevel)
+{
+    XScript& dock = scripttest::World::ScriptOf(dockObject);
+    ASSERT_TRUE(dock.CallHandler("handleTriviaDone"));
+    EXPECT_EQ(world.gameMgr.GetGameState(), XGameMgr::STATE_LEVEL_OVER) << scripts->Log();
+    EXPECT_TRUE(link.IsResultsFlagSet());
+    EXPECT_NE(scripts->Log().find("screen ResultsHud requested"), std::string::npos) << scripts->Log();
+}
