@@ -21,6 +21,7 @@
 #include "physics/XCollidablePhysX.h"
 #include "physics/XSceneGraphPhysX.h"
 #include "scene/XLight.h"
+#include "scene/XLightEnv.h"
 #include "scene/XPosition.h"
 #include "support/PhysicsTestWorld.h"
 
@@ -43,6 +44,9 @@ const Vec3 kTargetAt(-12.0f, -2.0f, 0.3f);
 struct ShotRun {
     int hitFrame = -1;
     float healthLost = 0.0f;
+    float meshAlongFlight = 0.0f;
+    bool meshLitByDefault = false;
+    bool meshShadowless = false;
     float outAfter15 = 0.0f;
     float fallAfter30 = 0.0f;
     std::vector<int> flewFrames;   // frames each sample definition's volley stayed in flight
@@ -165,9 +169,19 @@ ShotRun FireAll(uint32_t seed)
         ADD_FAILURE() << "the guard has no gun or no ammunition";
         return run;
     }
-    // the bolt
+    // the bolt: its mesh points along its flight, lit by the dock's "Default" environment, and
+    // neither casts nor takes shadows
+    scene.mgr.FindDefaultLightEnv();
     EXPECT_EQ(gun->Fire(kTargetAt.x, kTargetAt.y, kTargetAt.z, 1), 1);
     XAmmunition* bolt = scene.mgr.GetShot(0);
+    if (XProjectile* mesh = bolt ? bolt->GetProjectile() : nullptr) {
+        const Vec3 length = mesh->GetWorldMatrix().GetRow(1);
+        const Vec3 flight = (kTargetAt - bolt->GetGuidance()->GetStartPoint()).Normalized();
+        run.meshAlongFlight = Dot(length.Normalized(), flight);
+        run.meshLitByDefault = scene.mgr.GetDefaultLightEnv() &&
+                               mesh->GetLightEnvironment() == XCast<XLightEnv>(scene.mgr.GetDefaultLightEnv());
+        run.meshShadowless = !mesh->ReceivesShadows() && !mesh->CastsShadows();
+    }
     for (int frame = 1; frame <= 40 && scene.mgr.GetCount() > 0; ++frame) {
         const float before = scene.target->GetHealth();
         scene.Frame();
@@ -235,6 +249,9 @@ TEST(SampleShots, TheGuardsGunFiresEveryGuidanceKindAndTwoRunsAgree)
     // the face at 9.5 units is crossed by the segment of frame 29 (9.33 to 9.67)
     EXPECT_EQ(first.hitFrame, 29);
     EXPECT_NEAR(first.healthLost, 12.0f, 1e-3f);
+    EXPECT_NEAR(first.meshAlongFlight, 1.0f, 1e-4f);
+    EXPECT_TRUE(first.meshLitByDefault);
+    EXPECT_TRUE(first.meshShadowless);
     EXPECT_NEAR(first.fallAfter30, 0.5f * 32.1522331f, 2e-2f);
     ASSERT_EQ(first.flewFrames.size(), 7u);
     for (size_t i = 0; i < first.flewFrames.size(); ++i) {
