@@ -31,6 +31,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +49,8 @@ struct ShotRun {
     float meshAlongFlight = 0.0f;
     bool meshLitByDefault = false;
     bool meshShadowless = false;
+    std::string hitCue;
+    Vec3 hitCueAt;
     float outAfter15 = 0.0f;
     float fallAfter30 = 0.0f;
     std::vector<int> flewFrames;   // frames each sample definition's volley stayed in flight
@@ -64,6 +68,16 @@ struct PublishedHash {
     ~PublishedHash() { g_pFrameStateHash = saved; }
     XFrameStateHash hash;
     XFrameStateHash* saved;
+};
+
+// The sample host that records the cues played at a point of the world.
+struct CueSceneHost : SampleHost {
+    std::vector<std::pair<std::string, Vec3>> positioned;
+    bool PlayCueAt(int, const char* cue, const Vec3& position) override
+    {
+        positioned.emplace_back(cue, position);
+        return true;
+    }
 };
 
 class ShotScene {
@@ -143,7 +157,7 @@ public:
 
     PublishedHash published;
     uint64_t frameHash = 0;
-    SampleWorld world;
+    TSampleWorld<CueSceneHost> world;
     std::vector<char> bytes;
     XInventory inventory;
     XParty party;
@@ -172,6 +186,12 @@ ShotRun FireAll(uint32_t seed)
     // the bolt: its mesh points along its flight, lit by the dock's "Default" environment, and
     // neither casts nor takes shadows
     scene.mgr.FindDefaultLightEnv();
+    // (its own hit cue, which the bolt's record of the target's material says to play)
+    if (XItemAmmo* definition = scene.inventory.FindAmmo("Guard Bolt")) {
+        EXPECT_TRUE(definition->SetTraitText("Sound.Hit Cue", "Burst"));
+        // (records have no text form of their own: set as the binary form would)
+        const_cast<XHitEffect&>(definition->GetHitEffect(0)).soundPrecedent = HIT_FX_PRECEDENT_ITEM;
+    }
     EXPECT_EQ(gun->Fire(kTargetAt.x, kTargetAt.y, kTargetAt.z, 1), 1);
     XAmmunition* bolt = scene.mgr.GetShot(0);
     if (XProjectile* mesh = bolt ? bolt->GetProjectile() : nullptr) {
@@ -190,6 +210,10 @@ ShotRun FireAll(uint32_t seed)
         if (scene.target->GetHealth() < before && run.hitFrame < 0) {
             run.hitFrame = frame;
             run.healthLost = before - scene.target->GetHealth();
+            if (!scene.world.host.positioned.empty()) {
+                run.hitCue = scene.world.host.positioned.back().first;
+                run.hitCueAt = scene.world.host.positioned.back().second;
+            }
         }
     }
 
@@ -252,6 +276,9 @@ TEST(SampleShots, TheGuardsGunFiresEveryGuidanceKindAndTwoRunsAgree)
     EXPECT_NEAR(first.meshAlongFlight, 1.0f, 1e-4f);
     EXPECT_TRUE(first.meshLitByDefault);
     EXPECT_TRUE(first.meshShadowless);
+    // the hit's cue is heard from the target's face
+    EXPECT_EQ(first.hitCue, "Burst");
+    EXPECT_NEAR(first.hitCueAt.y, kTargetAt.y - 0.5f, 0.05f);
     EXPECT_NEAR(first.fallAfter30, 0.5f * 32.1522331f, 2e-2f);
     ASSERT_EQ(first.flewFrames.size(), 7u);
     for (size_t i = 0; i < first.flewFrames.size(); ++i) {
