@@ -12,9 +12,12 @@
 #include "game/items/XItemAmmo.h"
 #include "physics/XCollidable.h"
 #include "physics/XSceneGraph.h"
+#include "render/XMaterial.h"
+#include "render/XMesh.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "scene/XLightEnv.h"
+#include "scene/XCollisionObject.h"
 #include "scene/XLight.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
@@ -119,8 +122,17 @@ int XAmmunition::ClampMaterial(int material) { return (material >= 0 && material
 
 int XAmmunition::GetHitMaterial(const XRayHit* hit)
 {
-    // The shape and mesh material tables are not modelled here; every surface reads record 0.
-    (void)hit;
+    if (!hit || !hit->m_object)
+        return 0;
+    // The shape's material is the one of the render sub-mesh it was built from.
+    if (hit->m_mesh && hit->m_mesh->GetMaterials().GetCount() > 0)
+        return int(hit->m_mesh->GetMaterials()[0]->GetShared().GetMaterialType());
+    if (const auto* box = XCast<XCollisionObject>(hit->m_object))
+        return int(box->GetMaterialType());
+    if (const XMeshObject* mesh = hit->m_object->GetMeshObject())
+        for (XFileObjectTyped* material : mesh->GetMaterials())
+            if (const auto* first = XCast<XMaterial>(material))
+                return int(first->GetShared().GetMaterialType());
     return 0;
 }
 
