@@ -116,6 +116,10 @@ public:
     virtual void DetachActor() {}
 
     XRayHit& GetLastHit() { return m_lastHit; }
+    // The distance from a point of triangle 'face' of the collidable's triangle mesh, given by
+    // its barycentric coordinates, to the nearest edge of that triangle; -1 for a collidable
+    // without such a triangle.
+    virtual float DistanceToFaceEdge(uint32_t /*face*/, const float (&/*barycentric*/)[3]) const { return -1.0f; }
 
 protected:
     // The world bounds as a minimum and maximum; false without shapes.
