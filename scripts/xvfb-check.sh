@@ -38,6 +38,15 @@ check() {
     grep -q -- "$pattern" "$log" || { echo "xvfb-check: $name: missing \"$pattern\"" >&2; cat "$log" >&2; exit 1; }
 }
 
+# The run ended on the first frame at or past the limit: frames of the loading screen, one for
+# each file the area streams in while it shows, count too, so the last frame may lie past it.
+check_frame_limit() {
+    local name="$1" log="$2" limit="$3" count
+    count=$(sed -n 's/^engine ended after \([0-9]*\) frames.*/\1/p' "$log" | head -n 1)
+    [ -n "$count" ] && [ "$count" -ge "$limit" ] ||
+        { echo "xvfb-check: $name: missing \"engine ended after\" $limit or more frames" >&2; cat "$log" >&2; exit 1; }
+}
+
 # Starts an X server; sets 'server' to its process id and 'display' to its name.
 start_server() {
     exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x720x24 2>/dev/null)
@@ -67,7 +76,7 @@ export QDV_GRAPHICS=null
 DISPLAY="$display" QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/frames.log" timeout 120 "$binary"
 check frames "$work/frames.log" "display: SDL"
 check frames "$work/frames.log" "entered area Dock"
-check frames "$work/frames.log" "engine ended after 30 frames"
+check_frame_limit frames "$work/frames.log" 30
 check frames "$work/frames.log" "delete XGraphicsWin32"
 
 # No frame limit: SIGTERM stops it.
@@ -86,7 +95,7 @@ DISPLAY="$display" QDV_GRAPHICS=gl QDV_FRAME_COUNT=30 QDV_TRACE_LOG="$work/gl.lo
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 120 "$binary"
 check gl "$work/gl.log" "display: SDL"
 check gl "$work/gl.log" "graphics: OpenGL"
-check gl "$work/gl.log" "engine ended after 30 frames"
+check_frame_limit gl "$work/gl.log" 30
 check gl "$work/gl.log" "delete XGraphicsWin32"
 
 # The X server goes away under the running program, on each backend: it shuts down in order,

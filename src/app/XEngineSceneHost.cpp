@@ -33,6 +33,7 @@
 #include "scene/XAreaBase.h"
 #include "scene/XScene.h"
 #include "scene/XSceneWin32.h"
+#include "scene/XSoundEmitter.h"
 #include "script/XScriptSystem.h"
 
 #include <cstring>
@@ -226,6 +227,22 @@ bool XEngineSceneHost::PlayCue(int bank, const char* cue)
         return true;
     }
     return g_pGameSound->PlayCue(bank, index, {});
+}
+
+bool XEngineSceneHost::PlayCueAt(int bank, const char* cue, const Vec3& position)
+{
+    if (!g_pGameSound || bank == SOUND_BANK_MUSIC)
+        return PlayCue(bank, cue);
+    const int index = g_pGameSound->GetCueIndex(bank, cue);
+    if (index < 0)
+        return false;
+    // The cue holds the emitter while it plays; ours goes at once.
+    auto* emitter = new XSoundEmitter();
+    emitter->m_position = position;
+    emitter->AddRef();
+    const bool started = g_pGameSound->PlayCue3D(bank, index, emitter, {});
+    emitter->Release();
+    return started;
 }
 
 void XEngineSceneHost::StopCategory(int category)

@@ -33,6 +33,7 @@ public:
     // sound
     void StopAllSound() override;
     bool PlayCue(int bank, const char* cue) override;
+    bool PlayCueAt(int bank, const char* cue, const Vec3& position) override;
     void StopCategory(int category) override;
     void StopCue(const char* cue) override;
     // cameras

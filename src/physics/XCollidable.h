@@ -129,6 +129,10 @@ public:
     bool HasContact() const { return m_hasContact; }
     const XObjectHandle& GetLastContactObject() const { return m_lastContactObject; }
     void RecordContact(const XRayHit& hit, const XCollidableOwner* touched);
+    // The distance from a point of triangle 'face' of the collidable's triangle mesh, given by
+    // its barycentric coordinates, to the nearest edge of that triangle; -1 for a collidable
+    // without such a triangle.
+    virtual float DistanceToFaceEdge(uint32_t /*face*/, const float (&/*barycentric*/)[3]) const { return -1.0f; }
 
 protected:
     // The world bounds as a minimum and maximum; false without shapes.

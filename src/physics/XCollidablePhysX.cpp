@@ -7,6 +7,7 @@
 #include "physics/XSceneGraphPhysX.h"
 #include "platform/physics/PhysActor.h"
 #include "platform/physics/PhysMaterial.h"
+#include "platform/physics/PhysMesh.h"
 #include "platform/physics/PhysReports.h"
 #include "platform/physics/PhysScene.h"
 #include "platform/physics/PhysShape.h"
@@ -341,6 +342,37 @@ PhysShape* XCollidablePhysX::GetShape(int index) const
 }
 
 int XCollidablePhysX::GetShapeCount() const { return m_actor ? int(m_actor->GetNbShapes()) : 0; }
+
+float XCollidablePhysX::DistanceToFaceEdge(uint32_t face, const float (&barycentric)[3]) const
+{
+    // The first triangle-mesh shape holding the face; its pose is rigid, so its local lengths
+    // are the world's.
+    for (int s = 0; s < GetShapeCount(); ++s) {
+        const PhysTriangleMesh* mesh = GetShape(s)->GetTriangleMesh();
+        if (!mesh || face >= mesh->GetTriangleCount())
+            continue;
+        const uint32_t* corners = mesh->GetTriangles() + 3 * face;
+        Vec3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            if (corners[k] >= mesh->GetVertexCount())
+                return -1.0f;
+            const PhysVec3& v = mesh->GetVertices()[corners[k]];
+            p[k] = Vec3(v.x, v.y, v.z);
+        }
+        const float twiceArea = Cross(p[1] - p[0], p[2] - p[0]).Length();
+        // The distance to the edge facing corner k is the corner's weight times its height; the
+        // coordinates (u, v, w) weigh corners 1, 2 and 0.
+        float nearest = FLT_MAX;
+        for (int k = 0; k < 3; ++k) {
+            const float edge = (p[(k + 2) % 3] - p[(k + 1) % 3]).Length();
+            if (!(edge > 0.0f))
+                return 0.0f;
+            nearest = std::min(nearest, barycentric[(k + 2) % 3] * twiceArea / edge);
+        }
+        return nearest;
+    }
+    return -1.0f;
+}
 
 int XCollidablePhysX::GetShapeKind(int index) const
 {

@@ -99,6 +99,7 @@ public:
     bool IsCollisionEnabled() const;
     void OnContact(XCollidable* other);
     int GetShapeCount() const;
+    float DistanceToFaceEdge(uint32_t face, const float (&barycentric)[3]) const override;
 
     // The index of the point list entry nearest to 'position'; the first of equal distances
     // wins; -1 when the list is empty.

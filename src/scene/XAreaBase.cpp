@@ -28,7 +28,12 @@ XAreaBase::XAreaBase()
     m_objects.SetEmbeddingObject(this);
 }
 
-XAreaBase::~XAreaBase() = default;
+XAreaBase::~XAreaBase()
+{
+    // Its objects go while the area still stands: a waypoint list that leaves walks the area
+    // for its followers.
+    m_objects.ClearChildren();
+}
 
 const XTraitAttributeLink& XAreaBase::ClassTraits()
 {

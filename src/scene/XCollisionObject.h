@@ -39,6 +39,7 @@ public:
 
     int GetShape() const { return m_shape.Get(); }
     bool AllowsDecals() const { return m_allowDecals.Get(); }
+    MATERIAL_TYPE GetMaterialType() const { return m_material.Get(); }
     void SetShape(int shape) { m_shape = EShapeType(shape); }
     int GetBehavior() const { return m_behavior.Get(); }
     void SetBehavior(int behavior) { m_behavior = COLLISION_BEHAVIOR(behavior); }

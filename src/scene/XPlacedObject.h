@@ -86,6 +86,8 @@ public:
     void SetTransform(const Mat4& transform, bool flag) override;
     // "Shadows.Shadow Receiver"
     bool ReceivesShadows() const { return m_receivesShadows; }
+    // "Shadows.Shadow Caster"
+    bool CastsShadows() const { return m_castsShadows; }
     bool IsMoveable() const { return m_moveable; }
     // Drawn again in the scene's secondary pass, after the depth is cleared (weapons set it).
     bool IsDeferredDraw() const { return m_deferredDraw; }

@@ -16,6 +16,8 @@
 #include "physics/XSceneGraphPhysX.h"
 #include "render/XFontSystem.h"
 #include "render/XGraphics.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshTable.h"
 #include "render/XRenderItem.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XOccluder.h"
@@ -108,6 +110,24 @@ bool RestartObject(XSceneObject* object, void*)
     // A placed mesh that lost its collidable (a destroyed crate, say) gets a new one.
     if (auto* mesh = XCast<XPlacedObjectMesh>(object); mesh && !mesh->GetCollidable())
         mesh->CreateCollidable(0, false, nullptr);
+    return false;
+}
+
+// The party's objects outlive the areas whose resources hold their meshes: one whose mesh the
+// new area brings, or another area took away, starts again with the mesh the table now holds
+// (its attachments, collidable and what it builds on them), or without one.
+bool ActivateWithAreaMesh(XSceneObject* object, void*)
+{
+    auto* mesh = XCast<XPlacedObjectMesh>(object);
+    if (!mesh || !*mesh->GetModelName())
+        return false;
+    const XMeshObject* found = XMeshTable::FindMeshObject(mesh->GetModelName());
+    const XMeshObject* held = mesh->GetMeshObject();
+    if (held ? found && &held->GetShared() == &found->GetShared() : !found)
+        return false;
+    mesh->Deactivate();
+    if (found)
+        mesh->Activate();
     return false;
 }
 
@@ -490,6 +510,7 @@ bool XScene::SetCurrentArea(XArea* area, int flags)
         m_party->ForEachObject(RestartObject, nullptr, 0, TypeId::XSceneObject);
         host.StopLeaderAnimations();
     }
+    m_party->ForEachObject(ActivateWithAreaMesh, nullptr, 0, TypeId::XPlacedObjectMesh);
     if (!same)
         host.ForgetCombatZone();
     host.UseGlobalCamera();

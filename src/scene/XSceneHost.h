@@ -37,6 +37,9 @@ public:
     virtual void StopAllSound() = 0;
     // True when the cue of the bank exists and started.
     virtual bool PlayCue(int bank, const char* cue) = 0;
+    // The cue heard from a point of the world (on an emitter of its own there, which the cue
+    // keeps while it plays); hosts without positioned sound play it as PlayCue does.
+    virtual bool PlayCueAt(int bank, const char* cue, const Vec3& /*position*/) { return PlayCue(bank, cue); }
     virtual void StopCategory(int category) = 0;
     virtual void StopCue(const char* cue) = 0;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,23 @@ TEST(SampleLocalPlayer, TwoRunsWithThePlayerAgreeInEveryFrameHash)
     }
     ASSERT_GE(states[0].size(), 15u);
     EXPECT_EQ(states[0], states[1]);
+}
+
+// Escape is the pause control of the player's key set: once the Dock's intro has handed the
+// player its control back, a press opens the pause menu. While the intro runs, cinema mode holds
+// the player's control and the press does nothing.
+TEST(SampleLocalPlayer, EscapeOpensThePauseMenuOnceTheIntroHasHandedOver)
+{
+    for (const int frame : {30, 150}) {
+        SampleRun run(frame + 10, "0.0333333");
+        run.environment.Set("QDV_SEED", "7");
+        const std::string path = run.folder.Posix("input.txt");
+        std::ofstream(path) << frame << " Key ESC\n";
+        run.environment.Set("QDV_INPUT_SCRIPT", path);
+        run.Run();
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.Lines("screen Pause_Menu").size(), frame == 150 ? 1u : 0u) << "Escape on frame " << frame;
+    }
 }
 
 }  // namespace

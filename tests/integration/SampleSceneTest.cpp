@@ -130,7 +130,8 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     ASSERT_TRUE(world.Enter("Dock"));
     EXPECT_EQ(world.MeshNames(),
               std::vector<std::string>({"ground", "crate", "pillar", "walker", "barrel", "seawall", "lantern", "gib",
-                                        "water", "pane", "patch", "buoy", "decoy"}));
+                                        "water", "pane", "patch", "buoy", "decoy", "fighter", "gun", "bolt_barrel",
+                                        "bullet_barrel", "rocket_barrel", "charger", "bolt_shot", "tracer", "rocket_shot"}));
     auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
     ASSERT_NE(walker, nullptr);
     ASSERT_NE(walker->GetMeshObject(), nullptr);

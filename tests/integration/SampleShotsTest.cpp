@@ -21,6 +21,7 @@
 #include "physics/XCollidablePhysX.h"
 #include "physics/XSceneGraphPhysX.h"
 #include "scene/XLight.h"
+#include "scene/XLightEnv.h"
 #include "scene/XPosition.h"
 #include "support/PhysicsTestWorld.h"
 
@@ -30,6 +31,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +46,11 @@ const Vec3 kTargetAt(-12.0f, -2.0f, 0.3f);
 struct ShotRun {
     int hitFrame = -1;
     float healthLost = 0.0f;
+    float meshAlongFlight = 0.0f;
+    bool meshLitByDefault = false;
+    bool meshShadowless = false;
+    std::string hitCue;
+    Vec3 hitCueAt;
     float outAfter15 = 0.0f;
     float fallAfter30 = 0.0f;
     std::vector<int> flewFrames;   // frames each sample definition's volley stayed in flight
@@ -60,6 +68,16 @@ struct PublishedHash {
     ~PublishedHash() { g_pFrameStateHash = saved; }
     XFrameStateHash hash;
     XFrameStateHash* saved;
+};
+
+// The sample host that records the cues played at a point of the world.
+struct CueSceneHost : SampleHost {
+    std::vector<std::pair<std::string, Vec3>> positioned;
+    bool PlayCueAt(int, const char* cue, const Vec3& position) override
+    {
+        positioned.emplace_back(cue, position);
+        return true;
+    }
 };
 
 class ShotScene {
@@ -139,7 +157,7 @@ public:
 
     PublishedHash published;
     uint64_t frameHash = 0;
-    SampleWorld world;
+    TSampleWorld<CueSceneHost> world;
     std::vector<char> bytes;
     XInventory inventory;
     XParty party;
@@ -165,9 +183,25 @@ ShotRun FireAll(uint32_t seed)
         ADD_FAILURE() << "the guard has no gun or no ammunition";
         return run;
     }
-    // the bolt
+    // the bolt: its mesh points along its flight, lit by the dock's "Default" environment, and
+    // neither casts nor takes shadows
+    scene.mgr.FindDefaultLightEnv();
+    // (its own hit cue, which the bolt's record of the target's material says to play)
+    if (XItemAmmo* definition = scene.inventory.FindAmmo("Guard Bolt")) {
+        EXPECT_TRUE(definition->SetTraitText("Sound.Hit Cue", "Burst"));
+        // (records have no text form of their own: set as the binary form would)
+        const_cast<XHitEffect&>(definition->GetHitEffect(0)).soundPrecedent = HIT_FX_PRECEDENT_ITEM;
+    }
     EXPECT_EQ(gun->Fire(kTargetAt.x, kTargetAt.y, kTargetAt.z, 1), 1);
     XAmmunition* bolt = scene.mgr.GetShot(0);
+    if (XProjectile* mesh = bolt ? bolt->GetProjectile() : nullptr) {
+        const Vec3 length = mesh->GetWorldMatrix().GetRow(1);
+        const Vec3 flight = (kTargetAt - bolt->GetGuidance()->GetStartPoint()).Normalized();
+        run.meshAlongFlight = Dot(length.Normalized(), flight);
+        run.meshLitByDefault = scene.mgr.GetDefaultLightEnv() &&
+                               mesh->GetLightEnvironment() == XCast<XLightEnv>(scene.mgr.GetDefaultLightEnv());
+        run.meshShadowless = !mesh->ReceivesShadows() && !mesh->CastsShadows();
+    }
     for (int frame = 1; frame <= 40 && scene.mgr.GetCount() > 0; ++frame) {
         const float before = scene.target->GetHealth();
         scene.Frame();
@@ -176,6 +210,10 @@ ShotRun FireAll(uint32_t seed)
         if (scene.target->GetHealth() < before && run.hitFrame < 0) {
             run.hitFrame = frame;
             run.healthLost = before - scene.target->GetHealth();
+            if (!scene.world.host.positioned.empty()) {
+                run.hitCue = scene.world.host.positioned.back().first;
+                run.hitCueAt = scene.world.host.positioned.back().second;
+            }
         }
     }
 
@@ -235,6 +273,12 @@ TEST(SampleShots, TheGuardsGunFiresEveryGuidanceKindAndTwoRunsAgree)
     // the face at 9.5 units is crossed by the segment of frame 29 (9.33 to 9.67)
     EXPECT_EQ(first.hitFrame, 29);
     EXPECT_NEAR(first.healthLost, 12.0f, 1e-3f);
+    EXPECT_NEAR(first.meshAlongFlight, 1.0f, 1e-4f);
+    EXPECT_TRUE(first.meshLitByDefault);
+    EXPECT_TRUE(first.meshShadowless);
+    // the hit's cue is heard from the target's face
+    EXPECT_EQ(first.hitCue, "Burst");
+    EXPECT_NEAR(first.hitCueAt.y, kTargetAt.y - 0.5f, 0.05f);
     EXPECT_NEAR(first.fallAfter30, 0.5f * 32.1522331f, 2e-2f);
     ASSERT_EQ(first.flewFrames.size(), 7u);
     for (size_t i = 0; i < first.flewFrames.size(); ++i) {

@@ -412,3 +412,26 @@ TEST(XAnimatedCollidablePhysX, ShapesFollowTheirBones)
     EXPECT_EQ(animated.GetBoneList()[0], 0);
     EXPECT_EQ(animated.GetBoundingRadius(), animated.GetRadius());
 }
+
+namespace {
+
+TEST(XCollidablePhysX, AHitsDistanceToItsTrianglesEdge)
+{
+    PhysicsTestWorld world;
+    TestMeshData data;
+    data.AddBox("Slab", false, Vec3(2, 2, 0.5f));
+    TestOwner owner;
+    std::unique_ptr<XCollidablePhysX> slab(
+        XCollidablePhysX::Create(world.Graph(), MeshParams(&owner, &data, S::SHAPE_TRIANGLE_MESH, TranslationMatrix(Vec3(5, 0, 0)))));
+    ASSERT_NE(slab, nullptr);
+    // On the top face 0.1 inside its +x side, far from its other sides and its diagonal.
+    XRayHit hit;
+    ASSERT_TRUE(world.Graph().RaycastClosest(MakeRay(Vec3(6.9f, -1.0f, 10), Vec3(0, 0, -20)), XRayFilter{}, &hit));
+    EXPECT_NEAR(slab->DistanceToFaceEdge(hit.m_face, hit.m_barycentric), 0.1f, 1e-3f);
+    // A face the mesh does not have, and a collidable without triangles.
+    EXPECT_EQ(slab->DistanceToFaceEdge(1000, hit.m_barycentric), -1.0f);
+    XCollidablePhysX* box = world.Add(S::SHAPE_BOX, Vec3(0, 0, 50), Vec3(1, 1, 1), S::BODY_STATIC, 1);
+    EXPECT_EQ(box->DistanceToFaceEdge(0, hit.m_barycentric), -1.0f);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "MeshObjectWriter.h"
 #include "ProceduralShapes.h"
 
+#include "anim/XAnimSequence.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
 #include "objects/TraitTestSupport.h"
@@ -120,10 +121,51 @@ TEST_F(MeshConverterTest, FigureWalksWithRootMotion)
     EXPECT_EQ(mesh->GetSkeleton()->FindBone("leg_l"), 4);
     const int walk = shared.FindAnimationIndex("Walk");
     ASSERT_GE(walk, 0);
-    EXPECT_EQ(shared.GetRootMotionCount(), 1);
+    // walks in four directions: three speeds standing, two crouching
+    EXPECT_EQ(shared.GetRootMotionCount(), 4 * 3 + 4 * 2);
     ASSERT_NE(shared.FindAnimSequenceByName("walk"), nullptr);
     EXPECT_FLOAT_EQ(shared.FindAnimSequenceByName("walk")->GetDuration(), 1.0f);
     EXPECT_FLOAT_EQ(shared.FindAnimSequenceByName("walk")->GetLoopTranslation().y, -1.5f);
+
+    // What a humanoid asks for by class and kind, with the root motion its ground speeds come
+    // from, and the one-shot clips that post their end.
+    struct Clip {
+        ANIM_CLASS animClass;
+        ANIM_SEQ seq;
+        const char* name;
+        Vec3 motion;
+        uint32_t loops;
+    };
+    const Clip clips[] = {
+        {ANIM_CLASS_STAND, ANIM_SEQ_IDLE, "Idle", {}, 0},
+        {ANIM_CLASS_CROUCH, ANIM_SEQ_IDLE, "Crouch Idle", {}, 0},
+        {ANIM_CLASS_STAND, ANIM_SEQ_WALKS, "Walk Slow", {0, -0.75f, 0}, 0},
+        {ANIM_CLASS_STAND, ANIM_SEQ_WALKM, "Walk", {0, -1.5f, 0}, 0},
+        {ANIM_CLASS_STAND, ANIM_SEQ_WALKF, "Walk Run", {0, -3.75f, 0}, 0},
+        {ANIM_CLASS_STAND, ANIM_SEQ_STRAFELM, "Strafe Left", {1.5f, 0, 0}, 0},
+        {ANIM_CLASS_STAND, ANIM_SEQ_STRAFERF, "Strafe Right Run", {-3.75f, 0, 0}, 0},
+        {ANIM_CLASS_STAND, ANIM_SEQ_BACKM, "Back", {0, 1.5f, 0}, 0},
+        {ANIM_CLASS_CROUCH, ANIM_SEQ_WALKM, "Crouch Walk", {0, -0.75f, 0}, 0},
+        {ANIM_CLASS_STAND, ANIM_SEQ_SHUFFLEL, "Turn Left", {}, 0},
+        {ANIM_CLASS_STAND, ANIM_SEQ_SNAP, "Snap", {}, 1},
+        {ANIM_CLASS_STAND, ANIM_SEQ_JUMP, "Jump", {}, 1},
+        {ANIM_CLASS_STAND, ANIM_SEQ_HANG, "Hang", {}, 0},
+        {ANIM_CLASS_STAND, ANIM_SEQ_LAND, "Land", {}, 1},
+        {ANIM_CLASS_CROUCH, ANIM_SEQ_DROP, "Crouch Drop", {}, 1},
+        {ANIM_CLASS_STAND, ANIM_SEQ_RAISE, "Raise", {}, 1},
+        {ANIM_CLASS_STAND, ANIM_SEQ_SWITCH, "Switch", {}, 1},
+        {ANIM_CLASS_MOVE, ANIM_SEQ_DEATH, "Death", {}, 1},
+    };
+    for (const Clip& clip : clips) {
+        const XAnimSequence* sequence = shared.FindAnimSequence(XAnimId(clip.animClass, clip.seq));
+        ASSERT_NE(sequence, nullptr) << clip.name;
+        EXPECT_STREQ(sequence->GetName(), clip.name);
+        EXPECT_NEAR(sequence->GetRootMotion().x, clip.motion.x, 1e-5f) << clip.name;
+        EXPECT_NEAR(sequence->GetRootMotion().y, clip.motion.y, 1e-5f) << clip.name;
+        EXPECT_EQ(sequence->GetLoopCount(), clip.loops) << clip.name;
+        EXPECT_EQ((sequence->GetFlags() & XAnimSequence::kFlagEndMessage) != 0, clip.loops != 0) << clip.name;
+    }
+    EXPECT_EQ(shared.FindAnimSequence(XAnimId(ANIM_CLASS_CROUCH, ANIM_SEQ_WALKS)), nullptr) << "no slow crouch";
 
     // Playing the walk swings the legs away from their rest orientation.
     AnimModelInstance* instance = mesh->GetModelInstance();

@@ -260,11 +260,19 @@ bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& er
             return false;
         }
         for (const AnimAnimation& animation : source.model.animations) {
-            // Requests select the sequence by the animation's own name; the cycles loop.
+            // Requests select the sequence by the animation's own name, and by its class and
+            // kind when the source gives them; cycles loop.
             auto* sequence = new XAnimSequence;
             sequence->SetName(animation.GetName().c_str());
             sequence->SetSequenceName(animation.GetName().c_str());
             sequence->SetLoopCount(0);
+            for (const SequenceSource& described : source.sequences) {
+                if (described.animation != animation.GetName())
+                    continue;
+                sequence->Set(ANIM_CLASS(described.animClass), ANIM_SEQ(described.animSeq), described.flags);
+                sequence->SetLoopCount(described.loopCount);
+                break;
+            }
             shared.AddAnimSequence(sequence);
         }
         // The sequences take their durations from the model.

@@ -10,6 +10,17 @@
 #include <string>
 #include <vector>
 
+// What a sequence of the mesh plays and is: the model's animation of that name, its class and
+// kind (the animation layer's ANIM_CLASS and ANIM_SEQ), loops (0 for ever) and flags as
+// XAnimSequence keeps them. Animations without one loop for ever and are selected by name only.
+struct SequenceSource {
+    std::string animation;
+    int32_t animClass = 0;
+    int32_t animSeq = 0;
+    uint32_t loopCount = 0;
+    uint32_t flags = 0;
+};
+
 struct MeshSource {
     std::string name;
     std::string sourcePath;
@@ -21,6 +32,7 @@ struct MeshSource {
     std::vector<uint32_t> triangleMaterials;  // an index into 'materials' per triangle, or empty (all 0)
     bool hasModel = false;
     AnimFile model;
+    std::vector<SequenceSource> sequences;
     bool collidable = true;
     // The shape placed objects of the mesh collide with unless they choose one.
     std::string collidableShape = "Triangle Mesh";

@@ -30,11 +30,11 @@ AnimTransform At(float x, float y, float z)
     return t;
 }
 
-// Keys of a rotation about x swinging from +angle to -angle and back over one second.
-void Swing(AnimTrackGroup& group, const char* bone, float angle)
+// Keys of a rotation about x swinging from +angle to -angle and back over the group's clip.
+void Swing(AnimTrackGroup& group, const char* bone, float angle, float seconds = 1.0f)
 {
     const int track = group.AddTrack(bone);
-    const float times[3] = {0.0f, 0.5f, 1.0f};
+    const float times[3] = {0.0f, seconds / 2, seconds};
     float values[12];
     const float angles[3] = {angle, -angle, angle};
     for (int k = 0; k < 3; ++k) {
@@ -44,6 +44,76 @@ void Swing(AnimTrackGroup& group, const char* bone, float angle)
         values[4 * k + 3] = std::cos(angles[k] / 2);
     }
     group.SetCurve(track, ANIM_CURVE_ORIENTATION, times, values, 3);
+}
+
+
+// Ids of the animation layer's classes and kinds, as XTraitEnums.h numbers them.
+enum : int32_t { kMove = 1, kStand = 2, kCrouch = 3 };
+enum : int32_t {
+    kIdle = 1, kWalks = 2, kStrafeLs = 5, kStrafeRs = 8, kBacks = 11, kShuffleL = 14, kShuffleR = 15,
+    kSnap = 18, kSwitch = 19, kDrop = 20, kRaise = 21, kSnapUp = 22, kJump = 23, kReJump = 24, kLand = 25,
+    kHang = 26, kDeath = 29
+};
+constexpr uint32_t kEndMessage = 0x01;   // XAnimSequence's flag: the end posts a message
+
+// One clip of the figure and its sequence: 'seconds' long, moving the root by 'motion' a loop.
+AnimTrackGroup& AddClip(MeshSource& out, const std::string& name, float seconds, int32_t animClass, int32_t seq,
+                        uint32_t loops, const float motion[3] = nullptr)
+{
+    AnimAnimation& clip = out.model.animations.emplace_back();
+    clip.SetName(name);
+    clip.SetDuration(seconds);
+    AnimTrackGroup& group = clip.AddTrackGroup(out.name);
+    if (motion)
+        group.SetLoopTranslation(motion[0], motion[1], motion[2]);
+    out.sequences.push_back({name, animClass, seq, loops, loops == 0 ? 0u : kEndMessage});
+    return group;
+}
+
+// The clips a humanoid asks for by class and kind. The figure faces -y (its right is -x): the
+// walks in four directions at three speeds for standing and two for crouching, with their root
+// motion; idles, turns in place, the snap, the jump and its landing, the drop, raise and hand
+// switch, and the death, which holds its last pose.
+void AddFigureClips(MeshSource& out, float stride)
+{
+    // forward, left, right, back: the direction of each walk family's root motion
+    const float directions[4][3] = {{0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}};
+    const int32_t families[4] = {kWalks, kStrafeLs, kStrafeRs, kBacks};
+    const char* familyNames[4] = {"Walk", "Strafe Left", "Strafe Right", "Back"};
+    const float speeds[3] = {0.5f, 1.0f, 2.5f};   // slow, medium (the stride a second) and fast
+    const char* speedNames[3] = {" Slow", "", " Run"};
+    for (int32_t stance : {kStand, kCrouch}) {
+        const std::string prefix = stance == kCrouch ? "Crouch " : "";
+        const float scale = stance == kCrouch ? 0.5f : 1.0f;
+        Swing(AddClip(out, prefix + "Idle", 1.0f, stance, kIdle, 0), "spine", 0.05f, 1.0f);   // breathing
+        for (int d = 0; d < 4; ++d) {
+            for (int v = stance == kCrouch ? 1 : 0; v < 3; ++v) {
+                const float length = stride * speeds[v] * scale;
+                const float motion[3] = {directions[d][0] * length, directions[d][1] * length, directions[d][2] * length};
+                AnimTrackGroup& group =
+                    AddClip(out, prefix + familyNames[d] + speedNames[v], 1.0f, stance, families[d] + v, 0, motion);
+                Swing(group, "leg_l", 0.5f * speeds[v]);
+                Swing(group, "leg_r", -0.5f * speeds[v]);
+            }
+        }
+        Swing(AddClip(out, prefix + "Turn Left", 0.5f, stance, kShuffleL, 0), "leg_l", 0.3f, 0.5f);
+        Swing(AddClip(out, prefix + "Turn Right", 0.5f, stance, kShuffleR, 0), "leg_r", 0.3f, 0.5f);
+        Swing(AddClip(out, prefix + "Snap", 0.2f, stance, kSnap, 1), "spine", 0.2f, 0.2f);
+        Swing(AddClip(out, prefix + "Snap Up", 0.2f, stance, kSnapUp, 1), "spine", -0.2f, 0.2f);
+        Swing(AddClip(out, prefix + "Jump", 0.25f, stance, kJump, 1), "leg_l", 0.6f, 0.25f);
+        Swing(AddClip(out, prefix + "Re-Jump", 0.25f, stance, kReJump, 1), "leg_r", 0.6f, 0.25f);
+        Swing(AddClip(out, prefix + "Hang", 1.0f, stance, kHang, 0), "leg_l", 0.2f, 1.0f);
+        Swing(AddClip(out, prefix + "Land", 0.25f, stance, kLand, 1), "spine", 0.3f, 0.25f);
+        Swing(AddClip(out, prefix + "Drop", 0.3f, stance, kDrop, 1), "spine", 0.4f, 0.3f);
+        Swing(AddClip(out, prefix + "Raise", 0.3f, stance, kRaise, 1), "spine", -0.4f, 0.3f);
+        Swing(AddClip(out, prefix + "Switch", 0.4f, stance, kSwitch, 1), "head", 0.3f, 0.4f);
+    }
+    AnimTrackGroup& death = AddClip(out, "Death", 1.0f, kMove, kDeath, 1);
+    const int track = death.AddTrack("pelvis");
+    const float times[2] = {0.0f, 1.0f};
+    const float fallen = 1.4f;   // nearly flat at the end
+    const float values[8] = {0, 0, 0, 1, std::sin(fallen / 2), 0, 0, std::cos(fallen / 2)};
+    death.SetCurve(track, ANIM_CURVE_ORIENTATION, times, values, 2);
 }
 
 }  // namespace
@@ -130,17 +200,7 @@ void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride
     skeleton.AddBone("leg_r", 1, At(radius * 0.5f, 0, 0), AnimMat4(), 0.01f);
     skeleton.ComputeInverseWorldRest();
 
-    AnimAnimation& walk = out.model.animations.emplace_back();
-    walk.SetName("Walk");
-    walk.SetDuration(1.0f);
-    AnimTrackGroup& walking = walk.AddTrackGroup(out.name);
-    walking.SetLoopTranslation(0, -stride, 0);
-    Swing(walking, "leg_l", 0.5f);
-    Swing(walking, "leg_r", -0.5f);
-    AnimAnimation& idle = out.model.animations.emplace_back();
-    idle.SetName("Idle");
-    idle.SetDuration(1.0f);
-    Swing(idle.AddTrackGroup(out.name), "spine", 0.05f);   // breathing
+    AddFigureClips(out, stride);
 }
 
 bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& error)
@@ -213,6 +273,15 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
     }
     if (auto found = values.find("Collidable Shape"); found != values.end())
         out.collidableShape = found->second;
+    // Parts carried by a figure (its gun, barrels) stay out of the physics scene: the shots
+    // fired from them would hit them.
+    if (auto found = values.find("Collidable"); found != values.end()) {
+        if (found->second != "true" && found->second != "false") {
+            error = "Collidable: expected true or false";
+            return false;
+        }
+        out.collidable = found->second == "true";
+    }
     for (const char* material : {"Material"}) {
         auto found = values.find(material);
         if (found != values.end())

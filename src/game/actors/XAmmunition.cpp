@@ -12,6 +12,12 @@
 #include "game/items/XItemAmmo.h"
 #include "physics/XCollidable.h"
 #include "physics/XSceneGraph.h"
+#include "render/XMaterial.h"
+#include "render/XMesh.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
+#include "scene/XLightEnv.h"
+#include "scene/XCollisionObject.h"
 #include "scene/XLight.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
@@ -22,7 +28,26 @@ namespace {
 
 constexpr float kSoundBankSfx = 3;
 // Tracer meshes are modelled one unit long along Y.
-constexpr float kTracerMeshRadius = 0.5f;
+// The placement's rotation that turns its Y axis (a shot mesh's length) along 'direction':
+// a pitch about X and a roll about Z, no yaw. A zero direction keeps the placement's turn.
+void TurnToward(XPlacement& placement, const Vec3& direction)
+{
+    const float length = direction.Length();
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return;
+    const Vec3 d = direction * (1.0f / length);
+    placement.rotation = Vec3(std::atan2(d.z, d.y), 0.0f, std::atan2(-d.x, std::sqrt(d.y * d.y + d.z * d.z)));
+    placement.UpdateMatrix();
+}
+
+// A shot's mesh is lit by the area's "Default" light environment and casts and takes no shadows.
+void LightShotMesh(XProjectile& mesh)
+{
+    if (g_pAmmunitionMgr)
+        mesh.SetLightEnv(XCast<XLightEnv>(g_pAmmunitionMgr->GetDefaultLightEnv()));
+    mesh.SetTraitText("Shadows.Shadow Caster", "false");
+    mesh.SetTraitText("Shadows.Shadow Receiver", "false");
+}
 
 enum : int {
     AMMO_BULLET = 0,
@@ -97,8 +122,17 @@ int XAmmunition::ClampMaterial(int material) { return (material >= 0 && material
 
 int XAmmunition::GetHitMaterial(const XRayHit* hit)
 {
-    // The shape and mesh material tables are not modelled here; every surface reads record 0.
-    (void)hit;
+    if (!hit || !hit->m_object)
+        return 0;
+    // The shape's material is the one of the render sub-mesh it was built from.
+    if (hit->m_mesh && hit->m_mesh->GetMaterials().GetCount() > 0)
+        return int(hit->m_mesh->GetMaterials()[0]->GetShared().GetMaterialType());
+    if (const auto* box = XCast<XCollisionObject>(hit->m_object))
+        return int(box->GetMaterialType());
+    if (const XMeshObject* mesh = hit->m_object->GetMeshObject())
+        for (XFileObjectTyped* material : mesh->GetMaterials())
+            if (const auto* first = XCast<XMaterial>(material))
+                return int(first->GetShared().GetMaterialType());
     return 0;
 }
 
@@ -273,14 +307,16 @@ void XAmmunition::PlayHitSounds(const XRayHit* hit)
     const XHitEffect& record = m_definition.GetHitEffect(ClampMaterial(GetHitMaterial(hit)));
     const int precedent = int(record.soundPrecedent);
     XSceneHost& host = XScene::Host();
+    // Heard from the hit point; the subwoofer's cue is not positioned.
+    const Vec3 point = CurrentPoint(hit);
     if (precedent == HIT_FX_PRECEDENT_ITEM || precedent == HIT_FX_PRECEDENT_USE_BOTH) {
         if (const char* cue = m_definition.GetHitCue())
-            host.PlayCue(int(kSoundBankSfx), cue);
+            host.PlayCueAt(int(kSoundBankSfx), cue, point);
         if (const char* cue = m_definition.GetHitSubwooferCue())
             host.PlayCue(0, cue);
     }
     if ((precedent == HIT_FX_PRECEDENT_MATERIAL || precedent == HIT_FX_PRECEDENT_USE_BOTH) && hit && !record.soundName.IsEmpty())
-        host.PlayCue(int(kSoundBankSfx), record.soundName.GetText());
+        host.PlayCueAt(int(kSoundBankSfx), record.soundName.GetText(), point);
 }
 
 void XAmmunition::Impact(const XRayHit* hit)
@@ -426,9 +462,11 @@ void XProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3
         m_projectile->SetMeshName(meshName);
         m_projectile->SetName(m_definition.GetName());
         XPlacement placement(m_guidance->GetCurrentPosition());
+        TurnToward(placement, target - m_guidance->GetCurrentPosition());
         m_projectile->SetPlacementOrDefault(&placement);
         m_projectile->Activate();
         m_projectile->SetVisible(false, true);
+        LightShotMesh(*m_projectile);
         if (const char* cue = m_definition.GetInFlightCue())
             XScene::Host().PlayCue(3, cue);
     }
@@ -609,9 +647,13 @@ void XNonProjectileAmmo::CreateTracer(float length)
     m_projectile->SetMeshName(m_definition.GetRtgName());
     m_projectile->SetName(m_definition.GetName());
     XPlacement placement(m_guidance->GetStartPoint() + m_guidance->GetStartDirection());
+    TurnToward(placement, m_guidance->GetCurrentPosition() - placement.GetPosition());
     m_projectile->SetPlacementOrDefault(&placement);
     m_projectile->Activate();
-    const float scaleY = TracerScale(length, kTracerMeshRadius, 1.0f);
+    LightShotMesh(*m_projectile);
+    const XMeshObject* mesh = m_projectile->GetMeshObject();
+    const float radius = mesh ? mesh->GetShared().GetBoundingSphere().radius : 0.0f;
+    const float scaleY = TracerScale(length, radius, placement.scale.y);
     if (!(scaleY > 0.0f)) {
         // A mesh without extent cannot be stretched: no tracer.
         m_expired = true;

@@ -7,6 +7,7 @@
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XActorObject.h"
 #include "game/items/XItemAmmo.h"
+#include "physics/XCollidable.h"
 #include "render/XDecalMgr.h"
 #include "render/XEffect.h"
 #include "scene/XAreaBase.h"
@@ -170,6 +171,14 @@ XTextureBase* XAmmunitionMgr::FindDecalTexture(int material, const XAmmunition& 
 void XAmmunitionMgr::PlaceHitDecal(const XRayHit& hit, const XAmmunition& shot)
 {
     float size = 0.7f + 0.3f * FastRandom::Random01();
+    // A decal near an edge of the triangle hit is made smaller.
+    if (const XCollidable* shape = hit.m_object ? hit.m_object->GetCollidable() : nullptr;
+        shape && hit.m_normal.LengthSquared() > 0.0f) {
+        const float edge = shape->DistanceToFaceEdge(hit.m_face, hit.m_barycentric);
+        const float limit = 0.27f * size;
+        if (edge >= 0.0f && edge < limit)
+            size *= edge / limit;
+    }
     const int material = XAmmunition::ClampMaterial(XAmmunition::GetHitMaterial(&hit));
     XTextureBase* plain = FindDecalTexture(material, shot, false);
     XTextureBase* glow = FindDecalTexture(material, shot, true);

@@ -274,8 +274,16 @@ void XGun::PlayFireEffect(const XItemAmmo& definition, XPlacedObject* attach, XP
 
 void XGun::PlayFireSound(const XItemAmmo& definition)
 {
-    if (const char* cue = definition.GetFireCue())
+    const char* cue = definition.GetFireCue();
+    if (!cue)
+        return;
+    // The local player hears its own gun unpositioned; any other gun from where it is.
+    if (!m_owner || dynamic_cast<XGunPlayer*>(m_owner)) {
         XScene::Host().PlayCue(kBankSfx, cue);
+        return;
+    }
+    const XPlacedObject* source = m_gunMesh ? static_cast<const XPlacedObject*>(m_gunMesh) : m_owner;
+    XScene::Host().PlayCueAt(kBankSfx, cue, source->GetPosition());
 }
 
 // ---- the simple gun

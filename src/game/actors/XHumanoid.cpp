@@ -7,6 +7,7 @@
 #include "anim/XSkeleton.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XActorHost.h"
+#include "game/actors/XGun.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
 #include "objects/TTraitTable.h"
@@ -66,6 +67,11 @@ QDV_EVENT_TABLE(XHumanoid, XCombatant,
 void XHumanoid::Activate()
 {
     XCombatant::Activate();
+    // A humanoid whose data names an ammunition item carries a simple gun of it, made once its
+    // gun attachments stand.
+    const char* ammunition = GetAmmunitionItemName();
+    if (ammunition && *ammunition)
+        XGunSimple::EquipCombatant(*this);
     UpdateGunVisibility();
 }
 

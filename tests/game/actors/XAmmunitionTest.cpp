@@ -5,6 +5,9 @@
 #include "game/actors/XCombatant.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
+#include "render/XMaterial.h"
+#include "render/XMesh.h"
+#include "scene/XCollisionObject.h"
 
 #include <cmath>
 
@@ -77,6 +80,25 @@ TEST_F(AmmunitionTest, MaterialIndicesOutsideTheRecordsReadRecordZero)
     for (int material : {-1, 13, 100, INT32_MIN})
         EXPECT_EQ(XAmmunition::ClampMaterial(material), 0) << material;
     EXPECT_EQ(XAmmunition::ClampMaterial(12), 12);
+}
+
+TEST_F(AmmunitionTest, TheHitMaterialComesFromTheSurfaceHit)
+{
+    EXPECT_EQ(XAmmunition::GetHitMaterial(nullptr), 0);
+    XRayHit hit;
+    EXPECT_EQ(XAmmunition::GetHitMaterial(&hit), 0) << "nothing hit";
+    // a collision box of its own material
+    XCollisionObject box;
+    ASSERT_TRUE(box.SetTraitText("Material Type", "Metal"));
+    hit.m_object = &box;
+    EXPECT_EQ(XAmmunition::GetHitMaterial(&hit), int(MATERIAL_TYPE_METAL));
+    // the render sub-mesh the hit shape was built from, before the object's own
+    auto* wood = new XMaterial;   // the sub-mesh holds it
+    ASSERT_TRUE(wood->GetShared().SetTraitText("Material Type", "Wood"));
+    XMesh part;
+    part.AddMaterial(wood);
+    hit.m_mesh = &part;
+    EXPECT_EQ(XAmmunition::GetHitMaterial(&hit), int(MATERIAL_TYPE_WOOD));
 }
 
 TEST_F(AmmunitionTest, DecalTexturesAreLookedUpOncePerMaterialAndDefinition)

@@ -1,0 +1,78 @@
+// The scene's local player carries the sample's gun: loaded with the scene before any area has
+// its meshes, it starts again with its figure when the Dock brings it, and its first-person gun
+// holds a barrel for each of the inventory's barrel items, each with its muzzle and charger. A
+// barrel's skill makes it the player's and gives its hand the barrel's ammunition. Another
+// area brings its own figure, which the player then carries.
+
+#include "SampleWorld.h"
+
+#include "core/XFileBuffer.h"
+#include "game/actors/XGun.h"
+#include "game/actors/XPlayerUser.h"
+#include "game/items/XInventory.h"
+#include "game/items/XItemAmmo.h"
+#include "support/NullActorHost.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+TEST(SamplePlayerGun, TheScenesPlayerCarriesTheGunWithItsBarrelsOnceTheDockHasItsFigure)
+{
+    NullActorHost host;
+    XInventory* saved = g_pInventory;
+    XInventory inventory;
+    {
+        SampleWorld world;
+        ASSERT_TRUE(world.loaded);
+        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        XFileBuffer stream;
+        stream.OpenMemory(bytes.data(), bytes.size());
+        ASSERT_TRUE(inventory.Load(stream));
+        g_pInventory = &inventory;
+
+        auto* player = XCast<XPlayerUser>(world.Scene().GetParty().FindObject("Player", 0, TypeId::XPlayerUser));
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->GetMeshObject(), nullptr) << "no area has brought the figure yet";
+        ASSERT_TRUE(world.Enter("Dock"));
+        ASSERT_NE(player->GetMeshObject(), nullptr);
+        XPlacedObject* gunMesh = player->FindAttachment("Gun_first");
+        ASSERT_NE(gunMesh, nullptr);
+        for (const char* name : {"Bolt Barrel", "Bullet Barrel", "Rocket Barrel"}) {
+            XPlacedObject* barrel = gunMesh->FindAttachment(name);
+            ASSERT_NE(barrel, nullptr) << name;
+            EXPECT_NE(barrel->FindAttachment("weapon_tip0"), nullptr) << name;
+            EXPECT_NE(barrel->FindAttachment("Charger"), nullptr) << name;
+        }
+        EXPECT_NE(gunMesh->FindAttachment("Base"), nullptr);
+
+        auto* gun = dynamic_cast<XGunComplex*>(player->GetGun());
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(gun->GetBarrels(1).GetCount(), 2) << "two primary barrels";
+        EXPECT_EQ(gun->GetBarrels(0).GetCount(), 1) << "one secondary";
+        EXPECT_EQ(gun->GetAmmunition(1), nullptr) << "no barrel skill yet";
+        ASSERT_TRUE(player->ApplySkillLevel(SKILL_TYPE_SNIPER_RAIL, 1));
+        gun->UnlockBarrel(SKILL_TYPE_SNIPER_RAIL);
+        ASSERT_NE(gun->GetAmmunition(1), nullptr);
+        EXPECT_STREQ(gun->GetAmmunition(1)->GetName(), "Guard Bolt");
+        EXPECT_NE(gun->GetMuzzleObject(), nullptr);
+
+        // The Pier brings its own figure when the Dock's goes with its resources: the player
+        // draws with the new one (under the sanitizers a freed one would show).
+        const XMeshObject* docks = player->GetMeshObject();
+        ASSERT_TRUE(world.Enter("Pier"));
+        EXPECT_NE(player->GetMeshObject(), nullptr);
+        EXPECT_NE(player->GetMeshObject(), docks);
+        EXPECT_NE(player->FindAttachment("Gun_first"), nullptr);
+        world.Step(2);
+    }
+    g_pInventory = saved;
+}
+
+}  // namespace
