@@ -33,7 +33,7 @@ struct VibratingProfile : XPlayerProfile {
     bool IsScrollOn() const override { return true; }
     bool IsHandSwap() const override { return false; }
     bool StartStep(bool, int) override { return false; }
-    bool IsStepComplete() const override { return true; }
+    bool IsStepComplete() override { return true; }
 };
 
 class PlayerScriptFunctions : public testing::Test {
