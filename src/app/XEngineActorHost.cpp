@@ -10,6 +10,7 @@
 #include "game/items/XHologramMgr.h"
 #include "audio/XGameSound.h"
 #include "hud/XInterfaceMgr.h"
+#include "menus/XMainHud.h"
 
 int XEngineActorHost::GetGameMode() const
 {
@@ -142,11 +143,30 @@ void XEngineActorHost::OpenPauseMenu()
         g_pInterfaceMgr->OpenPauseMenu();
 }
 
-// Waits for the main HUD's snap direction, aim target, crosshair and clock.
-void XEngineActorHost::UpdateHudSnapDirection() {}
-void XEngineActorHost::SetHudAimTarget(XPlacedObject*) {}
-void XEngineActorHost::SetHudCrosshair(bool) {}
-void XEngineActorHost::SetHudClockPaused(bool) {}
+// The main HUD's snap direction, aim target, crosshair and bonus clock; nothing without one.
+void XEngineActorHost::UpdateHudSnapDirection()
+{
+    if (XMainHud* hud = MainHud())
+        hud->UpdateSnapDirection();
+}
+
+void XEngineActorHost::SetHudAimTarget(XPlacedObject* target)
+{
+    if (XMainHud* hud = MainHud())
+        hud->SetAimedObject(target);
+}
+
+void XEngineActorHost::SetHudCrosshair(bool)
+{
+    if (XMainHud* hud = MainHud())
+        hud->UpdateCrosshair();
+}
+
+void XEngineActorHost::SetHudClockPaused(bool paused)
+{
+    if (XMainHud* hud = MainHud())
+        hud->PauseTimer(paused);
+}
 
 void XEngineActorHost::PlaySoundCue(int bank, int cue)
 {

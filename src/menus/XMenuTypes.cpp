@@ -4,6 +4,7 @@
 #include "menus/XFrontEndMenus.h"
 #include "menus/XFrontEndScreens.h"
 #include "menus/XKeyboardScreen.h"
+#include "menus/XMainHud.h"
 #include "menus/XMenuList.h"
 #include "menus/XOptionsMenus.h"
 #include "menus/XMenuScreen.h"
@@ -13,6 +14,7 @@
 void RegisterMenuTypes()
 {
     XRuntimeType::Register<XMenuScreen>();
+    XRuntimeType::Register<XMainHud>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
     XRuntimeType::Register<XStartMenu>();

@@ -58,6 +58,7 @@ public:
     bool IsBonusLevel() const { return m_bonusLevel.Get(); }
     bool IsMultiplayerLevel() const { return m_multiplayerLevel.Get(); }
     float GetExperiencePoints() const { return m_experiencePoints.Get(); }
+    int GetTimeBonusPoints() const { return m_timeBonusPoints.Get(); }
 
 private:
     XTraitString m_areaName;
