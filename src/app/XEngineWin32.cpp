@@ -43,6 +43,7 @@
 #include "hud/XHudScriptFunctions.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XInterfaceScriptFunctions.h"
+#include "menus/XMenuScriptFunctions.h"
 #include "menus/XMenuTypes.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
@@ -121,6 +122,7 @@ XEngineWin32::XEngineWin32()
     RegisterActorScriptFunctions();
     RegisterInterfaceScriptFunctions();
     RegisterHudScriptFunctions();
+    RegisterMenuScriptFunctions();
     RegisterParticleScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();

@@ -218,6 +218,8 @@ void XMainHud::Activate()
         if (XImageObject* image = Image(rotatable))
             image->SetRotation(image->GetRotation());
 
+    if (auto* player = g_pParty ? dynamic_cast<XPlayerUser*>(g_pParty->GetLocalPlayer()) : nullptr)
+        m_damageRepeatTime = player->GetHudDamageRepeatTime();
     for (XObjectHandle& gauge : m_gauges)
         gauge = {};
     for (const TAutoPtr<XSceneObject>& child : GetChildren()) {
@@ -791,6 +793,13 @@ void XMainHud::StartBonusTimer()
     timer->SetDependency(TIMER_DEPENDENCY_NONE);
     timer->SetDelay(0.0f);
     timer->StartClock(unsigned(std::max(0, area->GetParTime(view.difficulty))), false, false);
+}
+
+void XMainHud::ClearFadeTexts()
+{
+    for (bool alternative : {false, true})
+        if (XFadeTextObject* text = GetFadeText(alternative))
+            text->SetVisible(false);
 }
 
 // ---- reset -------------------------------------------------------------------------------------

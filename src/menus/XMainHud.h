@@ -131,6 +131,8 @@ public:
     void PauseTimer(bool pause);
     bool IsTimerRunning() const;
     void StartBonusTimer();
+    // The fade and tutorial texts hidden.
+    void ClearFadeTexts();
     // The object the player's aim ray hits this frame.
     void SetAimedObject(XPlacedObject* object);
     XPlacedObject* GetAimedObject() const;

@@ -5,6 +5,7 @@
 #include "menus/XFrontEndScreens.h"
 #include "menus/XKeyboardScreen.h"
 #include "menus/XMainHud.h"
+#include "menus/XResultsHud.h"
 #include "menus/XMenuList.h"
 #include "menus/XOptionsMenus.h"
 #include "menus/XMenuScreen.h"
@@ -15,6 +16,7 @@ void RegisterMenuTypes()
 {
     XRuntimeType::Register<XMenuScreen>();
     XRuntimeType::Register<XMainHud>();
+    XRuntimeType::Register<XResultsHud>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
     XRuntimeType::Register<XStartMenu>();
