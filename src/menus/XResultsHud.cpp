@@ -232,7 +232,7 @@ void XResultsHud::Activate()
 
 XSceneObject* XResultsHud::Child(const char* name) const
 {
-    return const_cast<XResultsHud*>(this)->FindObject(name, 0, -1);
+    return const_cast<XResultsHud*>(this)->FindObject(name, 0, TypeId::XSceneObject);
 }
 
 XTextObject* XResultsHud::Text(const char* name) const
@@ -279,6 +279,14 @@ XArea* XResultsHud::FinishedArea() const
     return g_pScene ? g_pScene->GetCurrentArea() : nullptr;
 }
 
+bool XResultsHud::IsCompleted(int area) const
+{
+    if (m_completedSource)
+        return m_completedSource(area);
+    XPlayerUser* player = LocalPlayer();
+    return player && player->IsAreaCompleted(area);
+}
+
 int XResultsHud::GetShownArea() const
 {
     return m_browsePosition >= 0 && m_browsePosition < int(m_browse.size()) ? m_browse[m_browsePosition] : -1;
@@ -306,17 +314,13 @@ void XResultsHud::ResetHud()
     XArea* area = FinishedArea();
     if (!area)
         return;
-    Cue(m_success ? kSuccessCue : kFailureCue);
-    m_areaIndex = g_pScene ? g_pScene->GetAreaIndex(area) : -1;
     XPlayerUser* player = LocalPlayer();
-    m_browse = BrowseList([player](int index) { return player && player->IsAreaCompleted(index); }, m_areaIndex);
-    m_browsePosition = int(std::find(m_browse.begin(), m_browse.end(), m_areaIndex) - m_browse.begin());
-
     XResultsRules rules;
     rules.success = m_success;
     rules.bonusLevel = area->IsBonusLevel();
-    rules.areaIndex = m_areaIndex;
+    rules.areaIndex = g_pScene ? g_pScene->GetAreaIndex(area) : -1;
     rules.gameTime = g_pGameMgr ? g_pGameMgr->GetGameTime() : 0.0f;
+    XPlayerStats stats {};
     if (player) {
         const bool replay = g_pInterfaceMgr && g_pInterfaceMgr->GetHost() &&
                             g_pInterfaceMgr->GetHost()->IsLocalPlayerReplaying();
@@ -328,10 +332,22 @@ void XResultsHud::ResetHud()
         rules.stars = player->GetStarRules();
         rules.mediumMultiplier = player->GetScoreMultiplier(1);
         rules.hardMultiplier = player->GetScoreMultiplier(2);
-        m_stats = player->GetStats();
+        stats = player->GetStats();
     }
     rules.stars.timeBonusPoints = area->GetTimeBonusPoints();
     rules.stars.parTimeSeconds = area->GetParTime(rules.difficulty);
+    Begin(rules, stats);
+}
+
+void XResultsHud::Begin(const XResultsRules& rules, const XPlayerStats& stats)
+{
+    XPlayerUser* player = LocalPlayer();
+    m_success = rules.success;
+    m_areaIndex = rules.areaIndex;
+    m_stats = stats;
+    Cue(m_success ? kSuccessCue : kFailureCue);
+    m_browse = BrowseList([this](int index) { return IsCompleted(index); }, m_areaIndex);
+    m_browsePosition = int(std::find(m_browse.begin(), m_browse.end(), m_areaIndex) - m_browse.begin());
     m_experienceAtStart = rules.experienceAtStart;
     m_outcome = Evaluate(m_stats, rules);
     if (player) {
@@ -350,7 +366,8 @@ void XResultsHud::ResetHud()
         host->ShowCursor(true);
     for (const char* name : {"Extras", "Left", "Right", "Retry", "Share", "Info", "FacebookIcon"})
         Show(name, false);
-    if (XTextObject* name = Text("AreaName"))
+    XArea* area = FinishedArea();
+    if (XTextObject* name = Text("AreaName"); name && area)
         name->SetStringId(area->GetAreaNameKey(), true);
     if (XTextObject* label = Text("TimeBonusLabel"))
         label->SetStringId(rules.bonusLevel ? "res_completion" : "res_time_bonus", true);
@@ -634,8 +651,7 @@ void XResultsHud::ShowAreaResults(int area, bool silent)
             score->ResetValue();
         }
     }
-    XPlayerUser* player = LocalPlayer();
-    const bool completed = finished ? m_success : (player && player->IsAreaCompleted(area));
+    const bool completed = finished ? m_success : IsCompleted(area);
     const char* status = "res_time_failed";
     if (completed)
         status = record.CountStars() == XPlayerStats::kStars ? "res_status_epic_win" : "res_status_completed";

@@ -76,6 +76,9 @@ public:
     void OnMessageBoxResult(int kind, int button) override;
     // Evaluates the level and starts the tally.
     void ResetHud() override;
+    // The evaluation and the tally's start on a record and rules (what ResetHud reads of the
+    // local player, the game manager and the finished area).
+    void Begin(const XResultsRules& rules, const XPlayerStats& stats);
 
     // the evaluation's arithmetic
     static XResultsOutcome Evaluate(XPlayerStats& stats, const XResultsRules& rules);
@@ -119,6 +122,8 @@ public:
     void SetRecordSource(std::function<const XPlayerStats*(int area)> source) { m_recordSource = std::move(source); }
     // Whether the player is logged on to the leaderboards (false by default, as without Steam).
     void SetLoggedOn(bool loggedOn) { m_loggedOn = loggedOn; }
+    // Which areas count as completed (the player's flags by default).
+    void SetCompletedSource(std::function<bool(int area)> source) { m_completedSource = std::move(source); }
 
 private:
     XSceneObject* Child(const char* name) const;
@@ -137,6 +142,7 @@ private:
     void LayOut();
     void Leave();
     XArea* FinishedArea() const;
+    bool IsCompleted(int area) const;
     bool StarEarned(int index) const { return index >= 0 && index < XPlayerStats::kStars && m_stats.stars[index]; }
 
     XTraitFloat m_cameraCycleTime;
@@ -163,6 +169,7 @@ private:
     float m_experienceAtStart = 0.0f;
     int m_scabThreshold = 0, m_accuracyThreshold = 0, m_chainThreshold = 0;
     std::function<const XPlayerStats*(int area)> m_recordSource;
+    std::function<bool(int area)> m_completedSource;
 };
 
 // GetResultsRanking: the stars of the player's record, the current results screen marked
