@@ -6,6 +6,7 @@
 #include "menus/XKeyboardScreen.h"
 #include "menus/XMainHud.h"
 #include "menus/XResultsHud.h"
+#include "menus/XRewardScreen.h"
 #include "menus/XMenuList.h"
 #include "menus/XOptionsMenus.h"
 #include "menus/XMenuScreen.h"
@@ -17,6 +18,7 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XMenuScreen>();
     XRuntimeType::Register<XMainHud>();
     XRuntimeType::Register<XResultsHud>();
+    XRuntimeType::Register<XRewardScreen>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
     XRuntimeType::Register<XStartMenu>();
