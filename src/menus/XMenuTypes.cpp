@@ -7,6 +7,7 @@
 #include "menus/XMainHud.h"
 #include "menus/XResultsHud.h"
 #include "menus/XRewardScreen.h"
+#include "menus/XStatisticsHud.h"
 #include "menus/XMenuList.h"
 #include "menus/XOptionsMenus.h"
 #include "menus/XMenuScreen.h"
@@ -19,6 +20,7 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XMainHud>();
     XRuntimeType::Register<XResultsHud>();
     XRuntimeType::Register<XRewardScreen>();
+    XRuntimeType::Register<XStatisticsHud>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
     XRuntimeType::Register<XStartMenu>();
