@@ -4,6 +4,7 @@
 #include "menus/XFrontEndMenus.h"
 #include "menus/XFrontEndScreens.h"
 #include "menus/XKeyboardScreen.h"
+#include "menus/XGameModeScreen.h"
 #include "menus/XMainHud.h"
 #include "menus/XResultsHud.h"
 #include "menus/XRewardScreen.h"
@@ -21,6 +22,7 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XResultsHud>();
     XRuntimeType::Register<XRewardScreen>();
     XRuntimeType::Register<XStatisticsHud>();
+    XRuntimeType::Register<XGameModeScreen>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
     XRuntimeType::Register<XStartMenu>();

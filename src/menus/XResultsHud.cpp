@@ -342,6 +342,7 @@ void XResultsHud::ResetHud()
 void XResultsHud::Begin(const XResultsRules& rules, const XPlayerStats& stats)
 {
     XPlayerUser* player = LocalPlayer();
+    m_begun = true;
     m_success = rules.success;
     m_areaIndex = rules.areaIndex;
     m_stats = stats;
@@ -730,6 +731,9 @@ void XResultsHud::SetPerfectChain(bool on)
 void XResultsHud::Update()
 {
     XHudObjectMgr::Update();
+    // Until a level's end shows it, the screen reads no controls.
+    if (!m_begun)
+        return;
     RunTally();
     AfterStep();
     if (m_waitingForSave) {
@@ -856,6 +860,7 @@ void XResultsHud::Accept()
 void XResultsHud::Leave()
 {
     m_leavePending = false;
+    m_begun = false;
     if (XMainHud* main = MainHud())
         main->ResetHud();
     if (g_pGameMgr) {
@@ -878,6 +883,7 @@ void XResultsHud::OnMessageBoxResult(int kind, int button)
 {
     if (kind != kRetryMessage || button != 1)
         return;
+    m_begun = false;
     if (XMenuHost* host = Host()) {
         host->ShowCursor(false);
         host->ResetPlayerForRetry();

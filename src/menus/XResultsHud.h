@@ -165,6 +165,7 @@ private:
     bool m_waitingForSave = false;
     bool m_leavePending = false;
     bool m_loggedOn = false;
+    bool m_begun = false;
     bool m_perfectChain = false;
     float m_experienceAtStart = 0.0f;
     int m_scabThreshold = 0, m_accuracyThreshold = 0, m_chainThreshold = 0;
