@@ -6,6 +6,7 @@
 #include "menus/XKeyboardScreen.h"
 #include "menus/XGameModeScreen.h"
 #include "menus/XMainHud.h"
+#include "menus/XRegionMapScreen.h"
 #include "menus/XResultsHud.h"
 #include "menus/XRewardScreen.h"
 #include "menus/XStatisticsHud.h"
@@ -23,6 +24,7 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XRewardScreen>();
     XRuntimeType::Register<XStatisticsHud>();
     XRuntimeType::Register<XGameModeScreen>();
+    XRuntimeType::Register<XRegionMapScreen>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
     XRuntimeType::Register<XStartMenu>();

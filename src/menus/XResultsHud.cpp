@@ -115,6 +115,9 @@ constexpr const char* kTallyLines[] = {"AreaName", "AreaStatus", "StatusLabel", 
 XResultsHud::XResultsHud()
 {
     SetTraitDefaults();
+    // Shown (and made active) only when a level's end makes it current.
+    SetDisplayed(false);
+    SetActive(false);
 }
 
 XResultsHud::~XResultsHud() = default;

@@ -37,7 +37,12 @@ void AddLine(std::u16string& list, const std::u16string& line)
 
 }  // namespace
 
-XStatisticsHud::XStatisticsHud() = default;
+XStatisticsHud::XStatisticsHud()
+{
+    // Shown only when the results open it.
+    SetDisplayed(false);
+    SetActive(false);
+}
 XStatisticsHud::~XStatisticsHud() = default;
 
 std::u16string XStatisticsHud::FillNumber(const std::u16string& format, long long value)

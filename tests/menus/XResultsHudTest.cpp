@@ -157,6 +157,7 @@ protected:
     {
         hud = world.AddHud(new RecordingResults());
         hud->SetName("ResultsHud");
+        hud->SetActive(true);   // as the interface makes it when current
         hud->SetCompletedSource([this](int area) { return area == otherCompleted; });
         hud->SetRecordSource([this](int) { return &otherRecord; });
         for (const char* name : {"Left", "Right", "Retry", "Accept", "Share", "AreaStatus", "Scab", "Time"})
@@ -345,4 +346,17 @@ TEST_F(ResultsTest, AcceptOnAWinSavesThenLeaves)
     EXPECT_TRUE(hud->IsLeavePending());
     Run(1);
     EXPECT_FALSE(hud->IsLeavePending());
+}
+
+TEST(ResultsScreen, StaysHiddenAndIdleUntilALevelEndShowsIt)
+{
+    MenuWorld world;
+    auto* hud = world.AddHud(new XResultsHud());
+    EXPECT_FALSE(hud->IsDisplayed());
+    EXPECT_FALSE(hud->IsActive());
+    // Before a level's end no control reaches it.
+    world.controls->GetGlobalState().controlEvent = XGAMEPAD_CONTROL_A;
+    hud->Update();
+    EXPECT_FALSE(hud->IsEvaluated());
+    EXPECT_FALSE(hud->IsWaitingForSave());
 }
