@@ -6,6 +6,7 @@
 #include "menus/XKeyboardScreen.h"
 #include "menus/XGameModeScreen.h"
 #include "menus/XMainHud.h"
+#include "menus/XMapScreen.h"
 #include "menus/XRegionMapScreen.h"
 #include "menus/XResultsHud.h"
 #include "menus/XRewardScreen.h"
@@ -25,6 +26,7 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XStatisticsHud>();
     XRuntimeType::Register<XGameModeScreen>();
     XRuntimeType::Register<XRegionMapScreen>();
+    XRuntimeType::Register<XMapScreen>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
     XRuntimeType::Register<XStartMenu>();

@@ -10,6 +10,7 @@
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
+#include "menus/XMapScreen.h"
 #include "scene/XRegion.h"
 #include "scene/XSceneWin32.h"
 
@@ -98,6 +99,10 @@ bool XRegionMapScreen::ChooseRegion()
     }
     if (g_pGameMgr)
         g_pGameMgr->SetPlayMode(0);
+    if (auto* areas = XCast<XMapScreen>(map)) {
+        areas->SetRestore(false, -1);
+        areas->SetRegionFilter(m_selection.region);
+    }
     OpenScreen(map, true);
     return true;
 }
