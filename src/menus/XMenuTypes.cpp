@@ -11,6 +11,7 @@
 #include "menus/XResultsHud.h"
 #include "menus/XRewardScreen.h"
 #include "menus/XStatisticsHud.h"
+#include "menus/XUpgradeScreen.h"
 #include "menus/XMenuList.h"
 #include "menus/XOptionsMenus.h"
 #include "menus/XMenuScreen.h"
@@ -27,6 +28,7 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XGameModeScreen>();
     XRuntimeType::Register<XRegionMapScreen>();
     XRuntimeType::Register<XMapScreen>();
+    XRuntimeType::Register<XUpgradeScreen>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
     XRuntimeType::Register<XStartMenu>();

@@ -1,3 +1,5 @@
+#include "MenuTestSupport.h"
+
 #include "game/items/ItemTestSupport.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemLevels.h"
@@ -153,4 +155,35 @@ TEST(UpgradeMove, EasedFractionAtItsJoints)
         EXPECT_NEAR(upgrade::EasedFraction(c.t, 2.0f, 0.5f), c.f, 1e-5f) << c.t;
     EXPECT_FLOAT_EQ(upgrade::EasedFraction(1.0f, 2.0f, 0.0f), 0.5f);
     EXPECT_FLOAT_EQ(upgrade::EasedFraction(0.0f, 0.0f, 0.0f), 1.0f);
+}
+
+TEST(UpgradeScreenTest, TheTreesMoveEasedToTheirPlacesAndNothingIsBoughtWithoutAPlayer)
+{
+    menutest::MenuWorld world;
+    auto* screen = world.AddMenu(new XUpgradeScreen());
+    screen->SetName("Upgrade_Screen");
+    ASSERT_TRUE(screen->SetTraitText("Upgrade.Quagmire Skills.Loc.Home.Position", "0 0 0"));
+    ASSERT_TRUE(screen->SetTraitText("Upgrade.Quagmire Skills.Loc.Zoom.Position", "10 0 0"));
+    ASSERT_TRUE(screen->SetTraitText("Upgrade.Macroterra Attacks.Loc.Home.Position", "0 4 0"));
+    ASSERT_TRUE(screen->SetTraitText("Upgrade.Macroterra Attacks.Loc.Away.Position", "0 -4 0"));
+    world.ui.SetCurrentScreen(screen, true);
+    EXPECT_EQ(screen->GetZoomMode(), 0);
+    EXPECT_TRUE(screen->IsAtRest());
+    screen->Zoom(1, -1);
+    EXPECT_EQ(screen->GetTree(), 0);
+    EXPECT_FALSE(screen->IsAtRest());
+    screen->Zoom(2, -1);   // a second zoom waits for the move to end
+    EXPECT_EQ(screen->GetZoomMode(), 1);
+    screen->StepMove(1.0f);   // half of 2 s: f = 0.5
+    EXPECT_NEAR(screen->GetTreePosition(0).x, 5.0f, 1e-4f);
+    EXPECT_NEAR(screen->GetTreePosition(1).y, 0.0f, 1e-4f);
+    screen->StepMove(2.0f);
+    EXPECT_TRUE(screen->IsAtRest());
+    EXPECT_NEAR(screen->GetTreePosition(0).x, 10.0f, 1e-4f);
+    EXPECT_NEAR(screen->GetTreePosition(1).y, -4.0f, 1e-4f);
+
+    world.menuHost.cues.clear();
+    EXPECT_FALSE(screen->Buy());
+    EXPECT_EQ(world.menuHost.cues, std::vector<int>{XUpgradeScreen::kRefusalCue});
+    EXPECT_FALSE(screen->HasBought());
 }
