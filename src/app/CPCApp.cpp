@@ -13,6 +13,7 @@
 #include "core/XPath.h"
 #include "core/XTrace.h"
 #include "game/flow/XSteamWorksMgr.h"
+#include "menus/XResultsHud.h"
 #include "platform/app/ProcessSignals.h"
 #include "platform/os/LastError.h"
 #include "render/XGraphicsWin32.h"
@@ -112,6 +113,13 @@ bool CPCApp::InitInstance()
         TraceError("the settings \"%s\" are not read: %s", m_Settings.GetPath().c_str(),
                    os::ErrorText(m_Settings.GetReadError()));
     ReadShellSettings();
+    // The score-posting program of the results' Share: all of it from the settings, the
+    // secret handed to the program on its standard input.
+    XResultsHud::SetShareSettings({m_Settings.GetString("Share", "Program", ""),
+                                   m_Settings.GetString("Share", "ApplicationId", ""),
+                                   m_Settings.GetString("Share", "ApplicationSecret", ""),
+                                   m_Settings.GetString("Share", "WebAddress", ""),
+                                   m_Settings.GetString("Share", "PictureAddress", "")});
     m_nClientWidth = g_nClientWidth;
     m_nClientHeight = g_nClientHeight;
 

@@ -19,6 +19,7 @@
 #include "net/NetworkMessage.h"
 #include "net/XNetworkManager.h"
 #include "app/XEngineMenuHost.h"
+#include "menus/XMainHud.h"
 
 int XEngineActorHost::GetGameMode() const
 {
@@ -154,11 +155,30 @@ void XEngineActorHost::OpenPauseMenu()
         g_pInterfaceMgr->OpenPauseMenu();
 }
 
-// Waits for the main HUD's snap direction, aim target, crosshair and clock.
-void XEngineActorHost::UpdateHudSnapDirection() {}
-void XEngineActorHost::SetHudAimTarget(XPlacedObject*) {}
-void XEngineActorHost::SetHudCrosshair(bool) {}
-void XEngineActorHost::SetHudClockPaused(bool) {}
+// The main HUD's snap direction, aim target, crosshair and bonus clock; nothing without one.
+void XEngineActorHost::UpdateHudSnapDirection()
+{
+    if (XMainHud* hud = MainHud())
+        hud->UpdateSnapDirection();
+}
+
+void XEngineActorHost::SetHudAimTarget(XPlacedObject* target)
+{
+    if (XMainHud* hud = MainHud())
+        hud->SetAimedObject(target);
+}
+
+void XEngineActorHost::SetHudCrosshair(bool)
+{
+    if (XMainHud* hud = MainHud())
+        hud->UpdateCrosshair();
+}
+
+void XEngineActorHost::SetHudClockPaused(bool paused)
+{
+    if (XMainHud* hud = MainHud())
+        hud->PauseTimer(paused);
+}
 
 void XEngineActorHost::PlaySoundCue(int bank, int cue)
 {

@@ -46,6 +46,7 @@
 #include "hud/XInterfaceMgr.h"
 #include "hud/XInterfaceScriptFunctions.h"
 #include "menus/XControlEditorScreen.h"
+#include "menus/XMenuScriptFunctions.h"
 #include "menus/XMenuTypes.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
@@ -125,6 +126,7 @@ XEngineWin32::XEngineWin32()
     RegisterActorScriptFunctions();
     RegisterInterfaceScriptFunctions();
     RegisterHudScriptFunctions();
+    RegisterMenuScriptFunctions();
     RegisterParticleScriptFunctions();
     RegisterParticleTypes();
     RegisterCameraTypes();

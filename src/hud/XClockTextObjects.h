@@ -42,6 +42,12 @@ public:
     void SetValue(int value) { m_value = value; }
     void SetDependency(ETimerDependency dependency) { m_dependency = dependency; }
     void SetDelay(float seconds) { m_delay = seconds; }
+    // Lengthens (or shortens) the count-down; never below 0.
+    void AddSeconds(int seconds)
+    {
+        const long long duration = static_cast<long long>(m_duration) + seconds;
+        m_duration = duration > 0 ? static_cast<unsigned>(duration) : 0u;
+    }
     void SetAnimatedObject(XPlacedObject* object);
 
     unsigned GetDuration() const { return m_duration; }
@@ -86,6 +92,8 @@ public:
     void SetValue(int value);
     void SetCounterId(int id) { m_counterId = id; }
     void SetRate(float rate) { m_rate = rate; }
+    // The value counted towards.
+    void SetTarget(int target) { m_target = target; }
     void ResetValue();
     void StartCounting();
     void Increment(int delta);

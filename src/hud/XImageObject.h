@@ -31,6 +31,9 @@ public:
     virtual void SetImage(const char* name);
     void SetLocalized(bool localized) { m_localized = localized; }
     void SetGrayLevel(float level);
+    // Degrees, as "Image.Rotation Angle".
+    void SetRotation(float degrees) { m_rotation = degrees; }
+    float GetRotation() const { return m_rotation.Get(); }
 
     void Activate() override;
     void Deactivate() override;

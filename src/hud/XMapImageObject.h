@@ -42,6 +42,8 @@ public:
     bool IsAreaUnlocked();
     State GetAreaState();
     int GetRegionIndex() const { return m_regionIndex; }
+    // The "Map.Area" name of the icon's area.
+    const char* GetMapAreaName() const { return m_area.Get().GetText(); }
 
     void SetSelected(bool selected) { m_selected = selected; }
     bool IsSelected() const { return m_selected; }

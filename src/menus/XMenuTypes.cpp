@@ -6,6 +6,14 @@
 #include "menus/XFrontEndMenus.h"
 #include "menus/XFrontEndScreens.h"
 #include "menus/XKeyboardScreen.h"
+#include "menus/XGameModeScreen.h"
+#include "menus/XMainHud.h"
+#include "menus/XMapScreen.h"
+#include "menus/XRegionMapScreen.h"
+#include "menus/XResultsHud.h"
+#include "menus/XRewardScreen.h"
+#include "menus/XStatisticsHud.h"
+#include "menus/XUpgradeScreen.h"
 #include "menus/XMenuList.h"
 #include "menus/XOptionsMenus.h"
 #include "menus/XMenuScreen.h"
@@ -16,6 +24,14 @@
 void RegisterMenuTypes()
 {
     XRuntimeType::Register<XMenuScreen>();
+    XRuntimeType::Register<XMainHud>();
+    XRuntimeType::Register<XResultsHud>();
+    XRuntimeType::Register<XRewardScreen>();
+    XRuntimeType::Register<XStatisticsHud>();
+    XRuntimeType::Register<XGameModeScreen>();
+    XRuntimeType::Register<XRegionMapScreen>();
+    XRuntimeType::Register<XMapScreen>();
+    XRuntimeType::Register<XUpgradeScreen>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();
     XRuntimeType::Register<XStartMenu>();

@@ -60,6 +60,8 @@ public:
     bool IsBonusLevel() const { return m_bonusLevel.Get(); }
     bool IsMultiplayerLevel() const { return m_multiplayerLevel.Get(); }
     float GetExperiencePoints() const { return m_experiencePoints.Get(); }
+    int GetTimeBonusPoints() const { return m_timeBonusPoints.Get(); }
+    const XString& GetPreviewImage() const { return m_previewImage.Get(); }
 
 private:
     XTraitString m_areaName;

@@ -123,8 +123,8 @@ const XScriptFunctionInfo kTable[kScriptFunctionCount] = {
     {"PostHudEvent", "[nCustomArg = 0]", "Post a custom hud event.", "Game flow, progression and puzzles"},
     {"StartPuzzle", nullptr, nullptr, "Game flow, progression and puzzles"},
     {"GetGamepadControlString", "nControl", "Get the friendly name of a control for a Gamepad.", "Menus and screens"},
-    {"StartBonusLevelTimer", nullptr, nullptr, "Menus and screens"},
-    {"GetResultsRanking", nullptr, nullptr, "Menus and screens"},
+    {"StartBonusLevelTimer", "", "Start the bonus level timer.", "Menus and screens"},
+    {"GetResultsRanking", "", "The number of stars of the level just finished.", "Menus and screens"},
     {"GetParticle", nullptr, nullptr, "Special effects, post-processing and particles"},
 };
 

@@ -100,6 +100,8 @@ public:
     const TArray<XHumanoid*>& GetPlayers() const { return m_players; }
     XHumanoid* GetLocalPlayer() const { return m_players.GetCount() > 0 ? m_players[0] : nullptr; }
     const TArray<XCombatant*>& GetMembers() const { return m_members; }
+    // The living critical enemies, nearest first, as the last alive-icon string found them.
+    const TArray<XCombatant*>& GetSortedEnemies() const { return m_sortedEnemies; }
     const TArray<XHumanoid*>& GetHumanoids() const { return m_humanoids; }
     const TArray<XHumanoid*>& GetAiHumanoids() const { return m_aiHumanoids; }
     const TArray<XHumanoid*>& GetAiSlice() const { return m_aiSlice; }

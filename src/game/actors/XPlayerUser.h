@@ -247,6 +247,30 @@ public:
     bool GetHologramFlag(int index) const override;
     void SetHologramFlag(int index, bool set) override;
     const XPlayerStats& GetStats() const override { return m_stats; }
+    // The record the end-of-level evaluation writes its bonuses and stars into.
+    XPlayerStats& GetStatsForUpdate() { return m_stats; }
+    // The experience points the player had when the level started.
+    float GetSpawnExperience() const { return m_spawnExperience; }
+    // The player's star and bonus rules of the end-of-level evaluation (the area's fields stay
+    // at their defaults) and the score multiplier of a difficulty (1 for easy).
+    XStarRules GetStarRules() const
+    {
+        XStarRules rules;
+        rules.maxScabPoints = m_maxScabPoints.Get();
+        rules.maxAccuracyPoints = m_maxAccuracyPoints.Get();
+        rules.comboPercentage = m_starsCombo.Get();
+        rules.timePercentage = m_starsTime.Get();
+        rules.scabPercentage = m_starsScab.Get();
+        rules.accuracyPercentage = m_starsAccuracy.Get();
+        for (int i = 0; i < XPlayerStats::kStars; ++i)
+            rules.starBonusPoints[i] = m_starsBonusPoints[i];
+        return rules;
+    }
+    float GetScoreMultiplier(int difficulty) const
+    {
+        return difficulty == 1 ? m_scoreMultMedium.Get() : difficulty == 2 ? m_scoreMultHard.Get() : 1.0f;
+    }
+    float GetHudDamageRepeatTime() const { return m_hudDamageRepeatTime.Get(); }
     int GetSkillLevelItemCount() const override;
     bool IsSkillLevelItemLocked(int index) const override;
     void SetSkillLevelItemLocked(int index, bool locked) override;

@@ -12,6 +12,7 @@ function handleStartArea(area)
     -- The intro flies along the quay, then hands over to the shot that tracks the walker.
     SetCamera("intro_cam1")
     CreateTimer(area, "handleDockTalk", 1.0, false)
+    dockBrokenCrates = {}
 end
 
 function handleBell(area)
@@ -32,4 +33,24 @@ end
 function handleTriviaDone(area)
     TraceOutput("trivia done")
     EndLevel()
+end
+
+-- The level ends once both critical crates are broken, each counted once; a start of the area
+-- counts afresh.
+dockBrokenCrates = {}
+
+function handleCrateDestroyed(crate)
+    if dockBrokenCrates[crate] then
+        return
+    end
+    dockBrokenCrates[crate] = true
+    local broken = 0
+    for _ in pairs(dockBrokenCrates) do
+        broken = broken + 1
+    end
+    TraceOutput("crate " .. crate .. " destroyed")
+    if broken == 2 then
+        TraceOutput("crates destroyed: level over")
+        EndLevel()
+    end
 end

@@ -1,0 +1,210 @@
+#include "menus/XMapScreen.h"
+
+#include "audio/XGameSound.h"
+#include "core/XGlobalManagers.h"
+#include "hud/XInterfaceMgr.h"
+#include "hud/XMapImageObject.h"
+#include "hud/XTextObject.h"
+#include "input/XControlMgrWin32.h"
+#include "menus/XGameModeScreen.h"
+#include "menus/XMapScreens.h"
+#include "menus/XMenuHost.h"
+#include "menus/XRegionMapScreen.h"
+#include "objects/TDefaultTraitAttributes.h"
+#include "objects/TTraitTable.h"
+#include "scene/XArea.h"
+#include "scene/XSceneWin32.h"
+
+XMapScreen::XMapScreen()
+{
+    SetTraitDefaults();
+}
+
+XMapScreen::~XMapScreen() = default;
+
+const XTraitAttributeLink& XMapScreen::ClassTraits()
+{
+    using C = XMapScreen;
+    static const TTraitTable traits{XMenuScreen::ClassTraits(),
+        TDefaultTraitAttributes{"Map.Select.Maximum Distance", &C::m_maxDistance, 300},
+        XboolTraitAttribute{"Map.Select.Active Only", &C::m_activeOnly, false},
+        TDefaultTraitAttributes{"Map.Force Region (Sped Only)", &C::m_forceRegion, -1},
+    };
+    return traits.Link();
+}
+
+void XMapScreen::ShowText(const char* name, const char* key)
+{
+    if (auto* text = XCast<XTextObject>(FindChild(name, TypeId::XTextObject)))
+        text->SetStringId(key, true);
+}
+
+XArea* XMapScreen::HighlightedArea() const
+{
+    if (!m_highlighted || !g_pScene || !*m_highlighted->GetMapAreaName())
+        return nullptr;
+    return g_pScene->FindArea(m_highlighted->GetMapAreaName());
+}
+
+void XMapScreen::Activate()
+{
+    XMenuScreen::Activate();
+    if (g_pScene)
+        g_pScene->SetCurrentArea(nullptr, 0);
+    m_highlighted = nullptr;
+    for (const char* name : {"Area_Desc", "InfoBkgd", "PreviewImage"})
+        if (XSceneObject* child = FindChild(name, TypeId::XSceneObject))
+            child->SetVisible(false);
+    m_bookOpen = false;
+    ShowText("Info", "book_moreinfo");
+
+    m_icons.clear();
+    auto take = [this](XSceneObject* object) {
+        auto* icon = XCast<XMapImageObject>(object);
+        if (!icon)
+            return;
+        const bool shown = m_regionFilter < 0 || icon->GetRegionIndex() == m_regionFilter;
+        icon->SetVisible(shown);
+        if (shown)
+            m_icons.push_back(icon);
+    };
+    for (const TAutoPtr<XSceneObject>& child : GetChildren()) {
+        take(child.Get());
+        if (DynamicCast(child.Get(), TypeId::XMenuGroup))
+            if (auto* group = XCast<XObjectMgr>(child.Get()))
+                for (const TAutoPtr<XSceneObject>& inner : group->GetChildren())
+                    take(inner.Get());
+    }
+    XMapImageObject* first = nullptr;
+    if (m_restore && m_rememberedArea >= 0)
+        for (XMapImageObject* icon : m_icons)
+            if (icon->GetAreaIndex(0) == m_rememberedArea)
+                first = icon;
+    if (!first)
+        for (XMapImageObject* icon : m_icons)
+            if (!first && icon->IsAreaUnlocked() && !icon->IsAreaComplete(icon->GetAreaIndex(0)))
+                first = icon;
+    if (!first && !m_icons.empty())
+        first = m_icons.front();
+    if (first)
+        SelectArea(first);
+}
+
+void XMapScreen::RememberSelection(bool on)
+{
+    m_restore = on;
+    m_rememberedArea = on && m_highlighted ? m_highlighted->GetAreaIndex(0) : -1;
+}
+
+void XMapScreen::SelectArea(XMapImageObject* icon)
+{
+    if (!icon)
+        return;
+    if (icon == m_highlighted && g_pControlMgr)
+        g_pControlMgr->SimulateControlPress(XGAMEPAD_CONTROL_A);
+    for (XMapImageObject* other : m_icons)
+        other->SetSelected(other == icon);
+    m_highlighted = icon;
+    XArea* area = HighlightedArea();
+    auto* name = XCast<XTextObject>(FindChild("Area_selected", TypeId::XTextObject));
+    if (name) {
+        const bool named = area && *area->GetAreaNameKey();
+        name->SetVisible(named);
+        if (named)
+            name->SetStringId(area->GetAreaNameKey(), true);
+    }
+    if (auto* rank = XCast<XTextObject>(FindChild("Rank", TypeId::XTextObject)); rank && !icon->IsAreaUnlocked())
+        rank->SetStringId("map_area_locked", true);
+}
+
+void XMapScreen::StepSelection(int sector)
+{
+    if (!m_highlighted)
+        return;
+    std::vector<mapscreen::Icon> icons;
+    int highlighted = -1;
+    for (XMapImageObject* icon : m_icons) {
+        if (icon == m_highlighted)
+            highlighted = int(icons.size());
+        icons.push_back({icon->GetPlacement().left, icon->GetPlacement().top, !icon->IsAreaUnlocked()});
+    }
+    const int found = mapscreen::PickIcon(icons, highlighted, sector, m_maxDistance.Get(), m_activeOnly.Get());
+    if (found < 0)
+        return;
+    SelectArea(m_icons[size_t(found)]);
+    if (g_pGameSound)
+        g_pGameSound->PlayMenuScrollSound();
+    m_stickHeld = true;
+}
+
+bool XMapScreen::ChooseArea()
+{
+    if (!m_highlighted || !*m_highlighted->GetMapAreaName() || !m_highlighted->IsAreaUnlocked()) {
+        PlayCue(11);
+        return false;
+    }
+    XMenuHost* host = GetHost();
+    if (host) {
+        host->SetReplaying(m_highlighted->IsAreaComplete(m_highlighted->GetAreaIndex(0)));
+        host->SetStartArea(m_highlighted->GetMapAreaName());
+    }
+    if (g_pGameSound)
+        g_pGameSound->PlayMenuSelectSound();
+    auto* modes = g_pInterfaceMgr ? XCast<XGameModeScreen>(g_pInterfaceMgr->FindInterfaceScreen("GameModeScreen", TypeId::XGameModeScreen))
+                                  : nullptr;
+    if (modes) {
+        modes->SetPurpose(XGameModeScreen::PLAY);
+        OpenScreen(modes, true);
+    }
+    return true;
+}
+
+void XMapScreen::ToggleBook()
+{
+    m_bookOpen = !m_bookOpen;
+    for (const char* name : {"Area_Desc", "PreviewImage", "InfoBkgd"})
+        if (XSceneObject* child = FindChild(name, TypeId::XSceneObject))
+            child->SetVisible(m_bookOpen);
+    ShowText("Info", m_bookOpen ? "book_lessinfo" : "book_moreinfo");
+}
+
+void XMapScreen::Update()
+{
+    XMenuScreen::Update();
+    if (!g_pControlMgr)
+        return;
+    XControllerState& state = g_pControlMgr->GetGlobalState();
+    const int pressed = g_pControlMgr->GetPressedControl(state);
+    const int sector = g_pControlMgr->GetStickSector(6, 0.9f, 0.0f, state);
+    if (m_waitForRelease) {
+        if (pressed == XGAMEPAD_CONTROL_NONE)
+            m_waitForRelease = false;
+        return;
+    }
+    if (m_stickHeld) {
+        if (sector == -1)
+            m_stickHeld = false;
+        return;
+    }
+    if (!m_bookOpen && sector != -1) {
+        StepSelection(sector);
+        return;
+    }
+    if (pressed == XGAMEPAD_CONTROL_A) {
+        ChooseArea();
+    } else if (pressed == XGAMEPAD_CONTROL_B) {
+        if (m_bookOpen) {
+            ToggleBook();
+            if (g_pGameSound)
+                g_pGameSound->PlayMenuBackSound();
+        } else {
+            if (auto* regions = XCast<XRegionMapScreen>(GetBackScreen()))
+                regions->SetKeepSelection(true);
+            OpenScreen(nullptr, true);
+        }
+    } else if (pressed == XGAMEPAD_CONTROL_Y) {
+        if (m_highlighted && m_highlighted->IsAreaUnlocked() && HighlightedArea() && m_regionFilter < 4)
+            ToggleBook();
+        m_waitForRelease = true;
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// XMapScreen, the areas of one region as icons: the stick moves the highlight to the nearest
+// icon in its direction, A chooses the highlighted area (the game mode screen then starts it),
+// Y opens its book, B goes back to the region map with its selection kept. The friends'
+// scores and the leaderboards of an area are not offered here. Game thread only.
+
+#include "menus/XMenuScreen.h"
+#include "objects/TTrait.h"
+
+#include <vector>
+
+class XArea;
+class XMapImageObject;
+
+class XMapScreen : public XMenuScreen {
+    QDV_DECLARE_TYPE(XMapScreen, TypeId::XMapScreen)
+
+public:
+    XMapScreen();
+    ~XMapScreen() override;
+
+    static const XTraitAttributeLink& ClassTraits();
+    const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+
+    void Activate() override;
+    void Update() override;
+
+    void SetRegionFilter(int region) { m_regionFilter = region; }
+    void RememberSelection(bool on);
+    void SetRestore(bool restore, int area)
+    {
+        m_restore = restore;
+        m_rememberedArea = area;
+    }
+    void SelectArea(XMapImageObject* icon);
+    void StepSelection(int sector);
+    bool ChooseArea();
+    void ToggleBook();
+
+    XMapImageObject* GetHighlighted() const { return m_highlighted; }
+    const std::vector<XMapImageObject*>& GetIcons() const { return m_icons; }
+    bool IsBookOpen() const { return m_bookOpen; }
+
+private:
+    XArea* HighlightedArea() const;
+    void ShowText(const char* name, const char* key);
+
+    XTraitInt m_maxDistance;
+    XTraitbool m_activeOnly;
+    XTraitInt m_forceRegion;
+
+    std::vector<XMapImageObject*> m_icons;
+    XMapImageObject* m_highlighted = nullptr;
+    int m_regionFilter = -1;
+    int m_rememberedArea = -1;
+    bool m_restore = false;
+    bool m_bookOpen = false;
+    bool m_waitForRelease = false;
+    bool m_stickHeld = false;
+};
