@@ -86,7 +86,8 @@ TEST(SampleLocalPlayer, EscapeOpensThePauseMenuOnceTheIntroHasHandedOver)
         SampleRun run(frame + 10, "0.0333333");
         run.environment.Set("QDV_SEED", "7");
         const std::string path = run.folder.Posix("input.txt");
-        std::ofstream(path) << frame << " Key ESC\n";
+        // The Dock's welcome dialog holds the player's control until its three lines are read.
+        std::ofstream(path) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n" << frame << " Key ESC\n";
         run.environment.Set("QDV_INPUT_SCRIPT", path);
         run.Run();
         ASSERT_EQ(run.exitCode, 0);
