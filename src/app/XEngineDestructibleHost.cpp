@@ -21,6 +21,13 @@ int XEngineDestructibleHost::GetLocalPlayerScoreMultiplierLevel() const
     return player ? player->GetScoreMultiplierLevel() : 0;
 }
 
+// The player's streak of scab plants is its running combo.
+int XEngineDestructibleHost::GetLocalPlayerStreakCount() const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player ? player->GetComboCount() : 0;
+}
+
 int XEngineDestructibleHost::GetLocalPlayerSkillLevel(int skill) const
 {
     const XPlayerUser* player = XPlayerUser::Local();

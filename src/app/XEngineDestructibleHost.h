@@ -10,7 +10,7 @@ class XEngineDestructibleHost final : public XDestructibleActionHost {
 public:
     bool IsCampaignMode() const override;
     bool IsLocalPlayer(const XSceneObject* object) const override;
-    int GetLocalPlayerStreakCount() const override { return 0; }
+    int GetLocalPlayerStreakCount() const override;
     int GetLocalPlayerScoreMultiplierLevel() const override;
     int GetLocalPlayerSkillLevel(int skill) const override;
     void AddLocalPlayerScore(int category, int points) override;

@@ -189,7 +189,11 @@ TEST_F(PlayerHooksTest, TheEngineAnswersTheDestructibleActions)
         EXPECT_EQ(host->GetLocalPlayerSkillLevel(SKILL_TYPE_BARKSKIN), 2);
         EXPECT_EQ(host->GetLocalPlayerScoreMultiplierLevel(), 0);
         EXPECT_EQ(host->GetLocalPlayerStreakCount(), 0);
+        player->OnTrackDestructible(TRACKING_GROUP_SCAB_PLANT, nullptr);
+        player->OnTrackDestructible(TRACKING_GROUP_SCAB_PLANT, nullptr);
+        EXPECT_EQ(host->GetLocalPlayerStreakCount(), 2);
         g_pParty = nullptr;
+        EXPECT_EQ(host->GetLocalPlayerStreakCount(), 0);
         EXPECT_FALSE(host->IsLocalPlayer(player));
         EXPECT_EQ(host->GetLocalPlayerSkillLevel(SKILL_TYPE_BARKSKIN), 0);
         host->AddLocalPlayerScore(SCORE_CATEGORY_TIME, 5);   // nobody to score: nothing
