@@ -12,6 +12,7 @@
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
 #include "game/enemies/XAI.h"
+#include "game/enemies/XSpawnerObject.h"
 #include "anim/XAnimController.h"
 #include "anim/XAnimSequence.h"
 #include "objects/TTraitTable.h"
@@ -86,6 +87,7 @@ const XTraitAttributeLink& XMonster::ClassTraits()
 void RegisterEnemyTypes()
 {
     XRuntimeType::Register<XMonster>();
+    XRuntimeType::Register<XSpawnerObject>();
 }
 
 // ---- the object model ----------------------------------------------------------------------
