@@ -12,6 +12,7 @@
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
 #include "game/enemies/XAI.h"
+#include "game/enemies/XLandmine.h"
 #include "game/enemies/XSpawnerObject.h"
 #include "anim/XAnimController.h"
 #include "anim/XAnimSequence.h"
@@ -88,6 +89,7 @@ void RegisterEnemyTypes()
 {
     XRuntimeType::Register<XMonster>();
     XRuntimeType::Register<XSpawnerObject>();
+    XRuntimeType::Register<XLandmine>();
 }
 
 // ---- the object model ----------------------------------------------------------------------
