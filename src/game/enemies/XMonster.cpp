@@ -14,6 +14,7 @@
 #include "game/enemies/XAI.h"
 #include "game/enemies/XLandmine.h"
 #include "game/enemies/XSpawnerObject.h"
+#include "game/enemies/XTurret.h"
 #include "anim/XAnimController.h"
 #include "anim/XAnimSequence.h"
 #include "objects/TTraitTable.h"
@@ -90,6 +91,7 @@ void RegisterEnemyTypes()
     XRuntimeType::Register<XMonster>();
     XRuntimeType::Register<XSpawnerObject>();
     XRuntimeType::Register<XLandmine>();
+    XRuntimeType::Register<XTurret>();
 }
 
 // ---- the object model ----------------------------------------------------------------------
