@@ -13,6 +13,7 @@
 #include "game/actors/XTeam.h"
 #include "game/enemies/XAI.h"
 #include "game/enemies/XLandmine.h"
+#include "game/enemies/XScourgling.h"
 #include "game/enemies/XSpawnerObject.h"
 #include "game/enemies/XTurret.h"
 #include "anim/XAnimController.h"
@@ -92,6 +93,9 @@ void RegisterEnemyTypes()
     XRuntimeType::Register<XSpawnerObject>();
     XRuntimeType::Register<XLandmine>();
     XRuntimeType::Register<XTurret>();
+    XRuntimeType::Register<XScourgeBomber>();
+    XRuntimeType::Register<XScourgeZapper>();
+    XRuntimeType::Register<XScourgeSucker>();
 }
 
 // ---- the object model ----------------------------------------------------------------------
