@@ -15,6 +15,7 @@
 #include "game/enemies/XLandmine.h"
 #include "game/enemies/XScourgling.h"
 #include "game/enemies/XSpawnerObject.h"
+#include "game/enemies/XSpidrok.h"
 #include "game/enemies/XTurret.h"
 #include "anim/XAnimController.h"
 #include "anim/XAnimSequence.h"
@@ -93,6 +94,7 @@ void RegisterEnemyTypes()
     XRuntimeType::Register<XSpawnerObject>();
     XRuntimeType::Register<XLandmine>();
     XRuntimeType::Register<XTurret>();
+    XRuntimeType::Register<XSpidrok>();
     XRuntimeType::Register<XScourgeBomber>();
     XRuntimeType::Register<XScourgeZapper>();
     XRuntimeType::Register<XScourgeSucker>();
