@@ -344,3 +344,105 @@ TEST_F(SpawnerWorld, NothingSpawnsWithoutPositionsOrForADeadTarget)
 }
 
 } // namespace
+
+// ---- spawning into an area -------------------------------------------------------------------
+
+#include "game/enemies/XMonster.h"
+#include "game/enemies/XScourgling.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/XArea.h"
+#include "scene/XPosition.h"
+#include "scene/XRegion.h"
+
+namespace {
+
+// The dock area current, holding a bomber template and the spawner with its position
+// "Spawn1"; the players' team of one combatant whose opponents are the spawner's team.
+class SpawnerArea : public ::testing::Test {
+protected:
+    SpawnerArea() : m_savedParty(std::exchange(g_pParty, &party))
+    {
+        RegisterEnemyTypes();
+        players = party.CreateTeam();
+        spawners = party.CreateTeam();
+        auto* region = new XRegion;
+        region->SetName("Harbor");
+        area = new XArea;
+        area->SetName("Dock");
+        region->AddChild(area);
+        fixture.scene.GetRegions().AddChild(region);
+        templ = new XScourgeBomber;
+        templ->SetName("Bomber");
+        area->GetObjects().AddChild(templ);
+        spawner = new ScriptedSpawner;
+        spawner->SetName("Nest");
+        area->GetObjects().AddChild(spawner);
+        EXPECT_TRUE(fixture.scene.SetCurrentArea(area, 0));
+        position.SetName("Spawn1");
+        position.AttachTo(spawner, nullptr);
+        SetEntry(*spawner, 0, "Bomber", "1", "2");
+        spawner->Activate();
+        players->AddMember(&player);
+        player.SetTeam(players);
+        player.SetOpposingTeamForTest(spawners);
+        spawner->SetTeam(spawners);
+        spawner->SetSpawnerTarget(&player);
+    }
+    ~SpawnerArea() override
+    {
+        players->RemoveMember(&player);
+        player.ClearTeams();
+        for (XCombatant* member : TArray<XCombatant*>(party.GetMembers()))
+            party.RemoveCombatant(member, false);
+        spawner->ClearTeams();
+        g_pParty = m_savedParty;
+    }
+
+    struct Player : XCombatant {
+        void SetOpposingTeamForTest(XTeam* team) { m_opposingTeam = team; }
+    };
+
+    XObjectRegistry::Scope registry;
+    SceneFixture fixture;
+    XParty party;
+    XTeam* players = nullptr;
+    XTeam* spawners = nullptr;
+    XArea* area = nullptr;
+    XScourgeBomber* templ = nullptr;
+    ScriptedSpawner* spawner = nullptr;
+    XPosition position;
+    Player player;
+
+private:
+    XParty* m_savedParty;
+};
+
+TEST_F(SpawnerArea, ASpawnCopiesTheTemplateJoinsTheOpposingTeamAndLeavesTheListWhenDeleted)
+{
+    ASSERT_EQ(spawner->GetSpawnPositionCount(), 1);
+    ASSERT_EQ(g_pScene->FindSceneObject("Bomber"), templ);
+    ASSERT_EQ(g_pScene->GetCurrentArea(), area);
+    ASSERT_EQ(spawner->ChooseEntry(), 0);
+    XSceneObject* spawned = spawner->SpawnOne();
+    ASSERT_NE(spawned, nullptr);
+    auto* bomber = XCast<XScourgeBomber>(spawned);
+    ASSERT_NE(bomber, nullptr);
+    EXPECT_NE(bomber, templ);
+    EXPECT_STREQ(bomber->GetName(), "Bomber");
+    EXPECT_EQ(bomber->GetTeam(), spawners);
+    EXPECT_EQ(bomber->GetTarget(), &player);
+    EXPECT_EQ(bomber->GetSpawner(), spawner);
+    EXPECT_EQ(bomber->GetCurrentState(), STATE_SPAWN);
+    EXPECT_EQ(spawner->GetInstanceCount(0), 1);
+    EXPECT_EQ(spawner->LiveCount(), 1);
+    bool inParty = false;
+    for (XCombatant* member : party.GetMembers())
+        inParty = inParty || member == bomber;
+    EXPECT_TRUE(inParty);
+
+    party.RemoveCombatant(bomber, false);
+    bomber->DeleteSelf();
+    EXPECT_EQ(spawner->GetInstanceCount(0), 0);
+}
+
+} // namespace
