@@ -10,6 +10,7 @@
 #include "core/XGlobalManagers.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
+#include "game/enemies/XAI.h"
 #include "movie/XBinkMovieMgrWin32.h"
 #include "net/XDistributedObjectManager.h"
 #include "core/XTrace.h"
@@ -138,6 +139,12 @@ void XEngineGameFlowHost::ForgetCombatZone()
 {
     if (g_pCombatAI)
         g_pCombatAI->SetCurrentCombatZone(nullptr);
+}
+
+void XEngineGameFlowHost::ResetAI()
+{
+    if (g_pAI)
+        g_pAI->Reset();
 }
 
 // Until the destructibles report their state: an object counts as destroyed when it has none.

@@ -45,6 +45,7 @@ public:
     void SwitchCamera(XSceneObject* camera) override;
     void DeleteAmmunitionInFlight() override {}
     void ForgetCombatZone() override;
+    void ResetAI() override;
     bool IsObjectDestroyed(const XPlacedObjectMesh& object) const override;
 
     bool IsNetworkHost() const override;

@@ -81,6 +81,8 @@ public:
     // placement
     const XPlacement& GetPlacement() const { return m_placement.Get(); }
     const Mat4& GetWorldMatrix() const { return m_placement.Get().matrix; }
+    // The matrix a reset puts a moveable object back to.
+    void SetStartMatrix(const Mat4& matrix) { m_startMatrix = matrix; }
     Vec3 GetPosition() const override { return m_placement.Get().GetPosition(); }
     void SetPosition(const Vec3& position, bool flag) override;
     void SetTransform(const Mat4& transform, bool flag) override;

@@ -1,5 +1,7 @@
 #include "scene/XPlacedObjectMesh.h"
 
+#include "scene/XSpawnRequester.h"
+
 #include "anim/XAnimControllerComplex.h"
 #include "anim/XRayHit.h"
 #include "anim/XSkeleton.h"
@@ -751,6 +753,13 @@ void XPlacedObjectMesh::ScheduleFadeOut(bool enable, float delay, XSceneObject* 
 XSceneObject* XPlacedObjectMesh::GetFadeOutRequester() const
 {
     return m_fadeRequester.Resolve();
+}
+
+void XPlacedObjectMesh::DeleteSelf()
+{
+    if (auto* spawner = dynamic_cast<XSpawnRequester*>(GetFadeOutRequester()))
+        spawner->RemoveInstance(*this);
+    XPlacedObject::DeleteSelf();
 }
 
 void XPlacedObjectMesh::SuspendWaypointFollowing()

@@ -220,6 +220,8 @@ public:
     // passed and is then deleted. A delay of 0 never fades.
     void ScheduleFadeOut(bool enable, float delay, XSceneObject* requester);
     XSceneObject* GetFadeOutRequester() const;
+    // A requester that spawned this object (XSpawnRequester) is told before it goes.
+    void DeleteSelf() override;
 
     // waypoints
     bool IsWaypointFollowingSuspended() const { return m_waypointsSuspended; }

@@ -48,3 +48,15 @@ void XNonCombatant::PlayCollisionSound(XPlacedObject* other)
         ++m_collisionCount;
     XActorObject::PlayCollisionSound(other);
 }
+
+void XNonCombatant::PreEventUpdate()
+{
+    m_nearest.Reset();
+    XRanges& ranges = GetRanges();
+    for (XPlacedObject* object : ranges.GetObjectList()) {
+        if (!object || !XCast<XActorObject>(object))
+            continue;
+        for (int range = 0; range < XRanges::kRangeCount; ++range)
+            m_nearest.Track(ranges, range, *object);
+    }
+}

@@ -12,6 +12,11 @@
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
 #include "game/enemies/XAI.h"
+#include "game/enemies/XLandmine.h"
+#include "game/enemies/XScourgling.h"
+#include "game/enemies/XSpawnerObject.h"
+#include "game/enemies/XSpidrok.h"
+#include "game/enemies/XTurret.h"
 #include "anim/XAnimController.h"
 #include "anim/XAnimSequence.h"
 #include "objects/TTraitTable.h"
@@ -86,6 +91,13 @@ const XTraitAttributeLink& XMonster::ClassTraits()
 void RegisterEnemyTypes()
 {
     XRuntimeType::Register<XMonster>();
+    XRuntimeType::Register<XSpawnerObject>();
+    XRuntimeType::Register<XLandmine>();
+    XRuntimeType::Register<XTurret>();
+    XRuntimeType::Register<XSpidrok>();
+    XRuntimeType::Register<XScourgeBomber>();
+    XRuntimeType::Register<XScourgeZapper>();
+    XRuntimeType::Register<XScourgeSucker>();
 }
 
 // ---- the object model ----------------------------------------------------------------------

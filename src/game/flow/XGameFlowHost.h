@@ -55,6 +55,8 @@ public:
     virtual void SwitchCamera(XSceneObject* camera) = 0;
     virtual void DeleteAmmunitionInFlight() = 0;
     virtual void ForgetCombatZone() = 0;
+    // A level starts: the AI manager is told.
+    virtual void ResetAI() = 0;
     // True when all of the object's destructibles are destroyed.
     virtual bool IsObjectDestroyed(const XPlacedObjectMesh& object) const = 0;
 

@@ -347,6 +347,7 @@ void XGameMgr::StartLevel(bool restart)
     }
     CreateRules();
     if (m_host) {
+        m_host->ResetAI();
         m_host->SetPlayerControl(true);
         m_host->PlayPlayerIdle();
         m_host->HideMouseCursor();

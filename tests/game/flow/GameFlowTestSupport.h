@@ -65,6 +65,7 @@ struct RecordingFlowHost : XGameFlowHost {
     void SwitchCamera(XSceneObject* camera) override { cameras.push_back(camera); }
     void DeleteAmmunitionInFlight() override {}
     void ForgetCombatZone() override {}
+    void ResetAI() override { calls.push_back("reset AI"); }
     bool IsObjectDestroyed(const XPlacedObjectMesh& object) const override { return destroyed.count(&object) > 0; }
     bool IsNetworkHost() const override { return host; }
     int GetHostConnection() const override { return hostConnection; }
