@@ -64,11 +64,10 @@ TEST(SamplePlayerGun, TheScenesPlayerCarriesTheGunWithItsBarrelsOnceTheDockHasIt
         EXPECT_NE(gun->GetMuzzleObject(), nullptr);
 
         // The Pier brings its own figure when the Dock's goes with its resources: the player
-        // draws with the new one (under the sanitizers a freed one would show).
-        const XMeshObject* docks = player->GetMeshObject();
+        // draws with the new one. The new figure may take the freed one's address, so the
+        // sanitizers, not an address compare, show a freed figure still in use.
         ASSERT_TRUE(world.Enter("Pier"));
         EXPECT_NE(player->GetMeshObject(), nullptr);
-        EXPECT_NE(player->GetMeshObject(), docks);
         EXPECT_NE(player->FindAttachment("Gun_first"), nullptr);
         world.Step(2);
     }
