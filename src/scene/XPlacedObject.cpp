@@ -934,11 +934,28 @@ bool AllDigits(const char* text)
     return true;
 }
 
+// The messages whose argument is text; others carry a number or nothing (a popped state's
+// number, say), which must never be read as a string.
+bool CarriesText(int message)
+{
+    switch (message) {
+    case MESSAGE_OBJ_SET_TRAIT:
+    case MESSAGE_ATTACHMENT_ENABLE:
+    case MESSAGE_ATTACHMENT_DISABLE:
+    case MESSAGE_VISABILITY_ON:
+    case MESSAGE_VISABILITY_OFF:
+    case MESSAGE_POST_HUD_EVENT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 bool XPlacedObject::OnMessage(XSceneEvent& event)
 {
-    const char* payload = PayloadOf(event);
+    const char* payload = CarriesText(event.message) ? PayloadOf(event) : "";
     switch (event.message) {
     case MESSAGE_OBJ_SET_TRAIT: {
         // Only a declared trait with a text form takes the value: a key that names nothing of

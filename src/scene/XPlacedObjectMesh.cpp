@@ -47,6 +47,24 @@ const char* PayloadOf(const XSceneEvent& event)
     return text ? text->GetText() : "";
 }
 
+// The sequence and script messages whose argument is text; others carry a number or nothing
+// (a popped state's number, say), which must never be read as a string.
+bool CarriesText(int message)
+{
+    switch (message) {
+    case MESSAGE_PLAY_SEQUENCE:
+    case MESSAGE_SEQUENCE_PLAY_SOUND:
+    case MESSAGE_SEQUENCE_FOOTFALL:
+    case MESSAGE_OBJ_CALL_SCRIPT:
+    case MESSAGE_IMPACT_EFFECT:
+    case MESSAGE_RUMBLE_LEFT:
+    case MESSAGE_RUMBLE_RIGHT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 XPlacedObjectMesh::XPlacedObjectMesh()
@@ -811,7 +829,7 @@ uint16_t XPlacedObjectMesh::RumbleSpeedOf(float value)
 
 bool XPlacedObjectMesh::OnMeshMessage(XSceneEvent& event)
 {
-    const char* payload = PayloadOf(event);
+    const char* payload = CarriesText(event.message) ? PayloadOf(event) : "";
     XSceneHost* host = g_pScene ? &g_pScene->GetHost() : nullptr;
     switch (event.message) {
     case MESSAGE_PLAY_SEQUENCE:

@@ -552,6 +552,13 @@ TEST_F(PlacedMeshTest, MessagesPlaySoundsRumbleAndSwitchCollision)
     EXPECT_TRUE(crate->IsVisible());
     ASSERT_NE(crate->GetCollidable(), nullptr);
     EXPECT_TRUE(static_cast<XCollidablePhysX*>(crate->GetCollidable())->IsCollisionEnabled());
+
+    // A popped state's message carries the state's number where text messages carry text: the
+    // placed object's handlers never read it as a string (the sanitizers would stop here).
+    const std::size_t calls = host.calls.size();
+    crate->SendEventNow(MESSAGE_STATE_POPPED_TO, nullptr, reinterpret_cast<void*>(intptr_t{7}));
+    walker->SendEventNow(MESSAGE_STATE_POPPED_TO, nullptr, reinterpret_cast<void*>(intptr_t{7}));
+    EXPECT_EQ(host.calls.size(), calls);
     area.Deactivate();
     world.fixture.scene.SetHost(&world.fixture.host);
 }
