@@ -33,6 +33,7 @@
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/actors/XHumanoid.h"
 #include "game/enemies/XAI.h"
+#include "game/actors/XPlayerUser.h"
 #include "game/flow/QuestionDatabase.h"
 #include "game/flow/Win32UserDataSystem.h"
 #include "game/flow/XGameMgrWin32.h"
@@ -157,6 +158,9 @@ XEngineWin32::~XEngineWin32()
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
     TraceLocalPlayer();
     GetMenuHost().LinkLocalPlayer(true);
+    // The camera manager, which owns the player's camera, goes before the party.
+    if (auto* player = XPlayerUser::Local())
+        player->AttachCamera(nullptr);
     DeleteManager(g_pScene, "XSceneWin32");
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
@@ -273,6 +277,9 @@ bool XEngineWin32::Load()
 
     CreateCoreManagers();
     g_pScene->SetHost(&m_SceneHost);
+    // The scene initialised before it had its host, so the global camera, which the local
+    // player walks and looks by, is made now.
+    m_SceneHost.CreateGlobalCamera();
     g_pScene->RestoreDefaults();
     // Which area is current, and whether its level clock runs, join the frame state.
     m_FrameStateHash.Register("scene", [](XFrameHasher& hasher, const void*) {

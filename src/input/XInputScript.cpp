@@ -121,7 +121,7 @@ bool XInputScript::Parse(const char* text, XString& error)
             line.pop_back();
         if (const size_t hash = line.find('#'); hash != std::string::npos)
             line.erase(hash);
-        const std::vector<std::string> words = Words(line);
+        std::vector<std::string> words = Words(line);
         if (words.empty()) {
             if (end == all.size())
                 break;
@@ -132,11 +132,22 @@ bool XInputScript::Parse(const char* text, XString& error)
             return fail("the frame is not a number from 1", words[0]);
         if (words.size() < 2)
             return fail("no control after the frame", line);
+        // "Hold <control> <frames>": the same press, released that many frames later.
+        int held = 1;
+        const bool hold = SameNoCase(words[1], "Hold");
+        if (hold) {
+            if (words.size() < 4 || !ParseInt(words.back(), held, false) || held < 1)
+                return fail("Hold takes a control and a number of frames from 1", Join(words, 1));
+            words.erase(words.begin() + 1);
+            words.pop_back();
+        }
         const std::string& verb = words[1];
+        if (hold && (SameNoCase(verb, "Type") || SameNoCase(verb, "MouseMove")))
+            return fail("Hold takes a key, a mouse button or a gamepad control", verb);
         XInputScriptEvent event;
         event.frame = frame;
         XInputScriptEvent release = event;
-        release.frame = frame + 1;
+        release.frame = frame + held;
         if (SameNoCase(verb, "Key")) {
             const std::string name = Join(words, 2);
             const int key = FindKey(name);

@@ -4,7 +4,9 @@
 // A control is a gamepad control by its name ("A", "DPad Down", "Start", "Left Trigger"),
 // "Key <name>" (the key names of the controls screen, "RETURN", "ESC", "DOWN"),
 // "Type <character>", "MouseMove <dx> <dy>" or "MouseClick Left|Right|Middle". Presses are
-// released on the next frame. Frames count from 1 (the engine's first frame); gamepad
+// released on the next frame; "frame Hold control frames" keeps a key, a mouse button or a
+// gamepad control down for that many frames ("120 Hold Key W 90": down on frame 120, released
+// on frame 210). Frames count from 1 (the engine's first frame); gamepad
 // controls use one game controller, attached before frame 1, so its presses count from
 // frame 2. "#" starts a comment; blank lines are skipped. A line that says anything else is
 // refused with its number: nothing is guessed. Game thread only.

@@ -548,7 +548,13 @@ bool XPlacedObjectMesh::PlayAnimationArgs(const XAnimArgs& request)
 
 XAnimController* XPlacedObjectMesh::CreateAnimController()
 {
-    return m_meshInstance ? new XAnimControllerComplex(m_meshInstance.Get(), this) : nullptr;
+    if (!m_meshInstance)
+        return nullptr;
+    // The complex controller plays its masked requests (a humanoid's moves) on the skeleton's
+    // mask slots, which a new instance does not have yet.
+    if (XSkeleton* skeleton = m_meshInstance->GetSkeleton(); skeleton && skeleton->GetTrackMaskCount() == 0)
+        skeleton->ResetTrackMasks();
+    return new XAnimControllerComplex(m_meshInstance.Get(), this);
 }
 
 void XPlacedObjectMesh::DropToGround()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 TEST(InputScriptTest, ReadsPressesAndReleasesThemOnTheNextFrame)
@@ -54,6 +55,48 @@ TEST(InputScriptTest, ReadsPressesAndReleasesThemOnTheNextFrame)
     EXPECT_EQ(keys[28], 0);
 }
 
+TEST(InputScriptTest, AHeldControlStaysDownForItsFramesAndIsReleasedAfter)
+{
+    XInputScript script;
+    XString error;
+    ASSERT_TRUE(script.Parse("120 Hold Key W 90\n"
+                             "4 hold A 3\n"
+                             "5 Hold Left Trigger 2\n"
+                             "6 Hold MouseClick Right 1\n"
+                             "7 Hold Key RETURN 1  # a plain press\n",
+                             error))
+        << error.GetText();
+    struct Expected {
+        XInputScriptEvent::Kind kind;
+        int frame;
+    };
+    const Expected expected[] = {
+        {XInputScriptEvent::ATTACH_PAD, 1}, {XInputScriptEvent::PAD_DOWN, 4},  {XInputScriptEvent::TRIGGER, 5},
+        {XInputScriptEvent::MOUSE_DOWN, 6}, {XInputScriptEvent::PAD_UP, 7},   {XInputScriptEvent::TRIGGER, 7},
+        {XInputScriptEvent::MOUSE_UP, 7},   {XInputScriptEvent::KEY_DOWN, 7}, {XInputScriptEvent::KEY_UP, 8},
+        {XInputScriptEvent::KEY_DOWN, 120}, {XInputScriptEvent::KEY_UP, 210},
+    };
+    const TArray<XInputScriptEvent>& events = script.GetEvents();
+    ASSERT_EQ(events.GetCount(), static_cast<int>(std::size(expected)));
+    for (int i = 0; i < events.GetCount(); ++i) {
+        EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(events[i].frame, expected[i].frame) << i;
+    }
+    EXPECT_EQ(events[2].x, 255);
+    EXPECT_EQ(events[5].x, 0);
+
+    // W reads as down on every frame of the hold and up on the frame after it.
+    input::InputSystemHeadless layer;
+    uint8_t keys[256] = {};
+    const int w = events[9].code;
+    for (int frame = 119; frame <= 211; ++frame) {
+        script.FeedFrame(frame, layer);
+        layer.Pump();
+        ASSERT_EQ(layer.ReadKeyboard(keys), input::ReadResult::Ok);
+        EXPECT_EQ(keys[w] != 0, frame >= 120 && frame < 210) << "frame " << frame;
+    }
+}
+
 TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber)
 {
     struct Case {
@@ -72,6 +115,14 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber)
         {"2 MouseMove 1 2x\n", "line 1: MouseMove takes two whole numbers"},
         {"2 MouseClick Side\n", "line 1: MouseClick takes Left, Right or Middle"},
         {"99999999999 A\n", "line 1: the frame is not a number from 1"},
+        {"2 Hold Key W\n", "line 1: Hold takes a control and a number of frames from 1"},
+        {"2 Hold Key W 0\n", "line 1: Hold takes a control and a number of frames from 1"},
+        {"2 Hold Key W -5\n", "line 1: Hold takes a control and a number of frames from 1"},
+        {"2 Hold 30\n", "line 1: Hold takes a control and a number of frames from 1"},
+        {"1 A\n2 Hold Key NOSUCHKEY 3\n", "line 2: no key of that name \"NOSUCHKEY\""},
+        {"2 Hold Jump 3\n", "line 1: no control of that name \"Jump\""},
+        {"2 Hold Type q 3\n", "line 1: Hold takes a key, a mouse button or a gamepad control"},
+        {"2 Hold MouseMove 1 2 3\n", "line 1: Hold takes a key, a mouse button or a gamepad control"},
     };
     for (const Case& c : cases) {
         XInputScript script;
