@@ -263,6 +263,32 @@ void XParticleEmitter::StoreState(int i, const XParticleState& p)
     s.active[i] = p.active ? 1 : 0;
 }
 
+XParticleLook XParticleEmitter::LoadLook(int i) const
+{
+    const XParticleSlots& s = m_slots;
+    XParticleLook look;
+    look.opacity = s.opacity[i];
+    look.colour = s.colour[i];
+    look.tileBlend = s.tileBlend[i];
+    look.spinDrawn = s.spinDrawn[i] != 0;
+    look.drawnSpin = s.drawnSpin[i];
+    look.spinCos = s.spinCos[i];
+    look.spinSin = s.spinSin[i];
+    return look;
+}
+
+void XParticleEmitter::StoreLook(int i, const XParticleLook& look)
+{
+    const XParticleSlots& s = m_slots;
+    s.opacity[i] = look.opacity;
+    s.colour[i] = look.colour;
+    s.tileBlend[i] = look.tileBlend;
+    s.spinDrawn[i] = look.spinDrawn ? 1 : 0;
+    s.drawnSpin[i] = look.drawnSpin;
+    s.spinCos[i] = look.spinCos;
+    s.spinSin[i] = look.spinSin;
+}
+
 XParticleSnapshot XParticleEmitter::GetParticle(int slot) const
 {
     XParticleSnapshot snapshot;
@@ -270,6 +296,7 @@ XParticleSnapshot XParticleEmitter::GetParticle(int slot) const
         return snapshot;
     static_cast<XParticleState&>(snapshot) = LoadState(slot);
     static_cast<XParticleRecord&>(snapshot) = m_particles[slot];
+    static_cast<XParticleLook&>(snapshot) = LoadLook(slot);
     return snapshot;
 }
 
@@ -279,6 +306,7 @@ void XParticleEmitter::SetParticle(int slot, const XParticleSnapshot& particle)
         return;
     StoreState(slot, particle);
     m_particles[slot] = particle;
+    StoreLook(slot, particle);
     for (XParticleEmitter* attached : particle.attached)
         m_attachedInUse = m_attachedInUse || attached;
 }
@@ -312,6 +340,7 @@ void XParticleEmitter::ResetParticles()
     for (int i = 0; i < m_slotCount; ++i) {
         m_particles[i] = XParticleRecord();
         StoreState(i, XParticleState());
+        StoreLook(i, XParticleLook());
     }
     for (int i = 0; i < m_slotCount; ++i) {
         const float life = Range(d.lifespan.Get(), d.lifespanSpread.Get());
@@ -588,7 +617,7 @@ bool XParticleEmitter::UpdateSlot(XParticleState& p, XParticleRecord& r, int ind
             else
                 p.age = p.life;
             p.size = 0.0f;
-            r.opacity = 0.0f;
+            m_slots.opacity[index] = 0.0f;
             p.active = m_emitting;
             return false;
         }
@@ -651,7 +680,7 @@ void XParticleEmitter::GiveBirth(XParticleState& p, XParticleRecord& r, float ov
     p.size = Range(d.size.Get(), d.sizeSpread.Get());
     p.growth = Range(d.grow.Get(), d.growSpread.Get());
     p.life = std::max(p.life, kMinLife);
-    r.opacity = std::clamp(Range(d.opacity.Get(), d.opacitySpread.Get()), 0.0f, 1.0f);
+    m_slots.opacity[&r - m_particles] = std::clamp(Range(d.opacity.Get(), d.opacitySpread.Get()), 0.0f, 1.0f);
     r.bounces = 0;
     p.born = true;
     if (d.drop.Get()) {

@@ -54,6 +54,14 @@ struct XParticleSlots {
     float* tumbleRateZ = nullptr;
     uint8_t* born = nullptr;
     uint8_t* active = nullptr;
+    // what drawing reads and writes
+    float* opacity = nullptr;
+    uint32_t* colour = nullptr;
+    float* tileBlend = nullptr;
+    uint8_t* spinDrawn = nullptr;  // the cosine and sine of the spin angle last drawn
+    float* drawnSpin = nullptr;
+    float* spinCos = nullptr;
+    float* spinSin = nullptr;
 
     bool IsLiving(int i) const { return born[i] && active[i] && age[i] < life[i]; }
 };
@@ -76,17 +84,20 @@ struct XParticleState {
     bool IsLiving() const { return born && active && age < life; }
 };
 
-// The rest of a particle slot, the fields only births, deaths, bounces, cascades and drawing
-// touch; the arena's record. All zero after a reset.
-struct XParticleRecord {
-    // what every draw reads and writes first, so that it shares a cache line
+// The drawing's per-particle fields as values, as a reset leaves them.
+struct XParticleLook {
     float opacity = 0.0f;
     uint32_t colour = 0;
     float tileBlend = 0.0f;
-    bool spinDrawn = false;  // the cosine and sine of the spin angle last drawn
+    bool spinDrawn = false;
     float drawnSpin = 0.0f;
     float spinCos = 1.0f;
     float spinSin = 0.0f;
+};
+
+// The rest of a particle slot, the fields only births, deaths, bounces, cascades and
+// attached systems touch; the arena's record. All zero after a reset.
+struct XParticleRecord {
     XParticleEmitter* attached[3] = {nullptr, nullptr, nullptr};
     int boneIndex = 0;
     uint32_t random = 0;
@@ -96,7 +107,7 @@ struct XParticleRecord {
 };
 
 // A whole particle, both parts, as a copy (tests and tools).
-struct XParticleSnapshot : XParticleState, XParticleRecord {};
+struct XParticleSnapshot : XParticleState, XParticleRecord, XParticleLook {};
 
 // The quick generator the particles draw from (the shared FastRandom state).
 namespace XParticleRandom {
@@ -231,6 +242,8 @@ private:
     bool CanGiveBirth() const;
     XParticleState LoadState(int slot) const;
     void StoreState(int slot, const XParticleState& particle);
+    XParticleLook LoadLook(int slot) const;
+    void StoreLook(int slot, const XParticleLook& look);
     void GiveBirth(XParticleState& particle, XParticleRecord& record, float overshoot, bool hidden);
     void Move(XParticleState& particle, XParticleRecord& record, int index, float dt);
     // The step of slots [begin, end), each living with a positive life and still living after it, for a definition

@@ -30,6 +30,11 @@ float s_size[kRecords], s_growth[kRecords];
 float s_tumbleAngleX[kRecords], s_tumbleAngleY[kRecords], s_tumbleAngleZ[kRecords];
 float s_tumbleRateX[kRecords], s_tumbleRateY[kRecords], s_tumbleRateZ[kRecords];
 uint8_t s_born[kRecords], s_active[kRecords];
+float s_opacity[kRecords];
+uint32_t s_colour[kRecords];
+float s_tileBlend[kRecords];
+uint8_t s_spinDrawn[kRecords];
+float s_drawnSpin[kRecords], s_spinCos[kRecords], s_spinSin[kRecords];
 
 } // namespace
 
@@ -100,6 +105,13 @@ XParticleSlots XParticleArena::SlotsOf(const XParticleRecord* first) const
     slots.tumbleRateZ = s_tumbleRateZ + i;
     slots.born = s_born + i;
     slots.active = s_active + i;
+    slots.opacity = s_opacity + i;
+    slots.colour = s_colour + i;
+    slots.tileBlend = s_tileBlend + i;
+    slots.spinDrawn = s_spinDrawn + i;
+    slots.drawnSpin = s_drawnSpin + i;
+    slots.spinCos = s_spinCos + i;
+    slots.spinSin = s_spinSin + i;
     return slots;
 }
 

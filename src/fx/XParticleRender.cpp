@@ -81,6 +81,18 @@ uint32_t TileIndex(float k)
     return k > 0.0f && k < 4.0e9f ? static_cast<uint32_t>(k) : 0u;
 }
 
+// A spin that has not moved since the last draw keeps its cosine and sine.
+inline void CacheSpin(int i, const float* spin, uint8_t* drawn, float* drawnSpin, float* cs, float* sn)
+{
+    const float angle = spin[i];
+    if (!drawn[i] || std::bit_cast<uint32_t>(drawnSpin[i]) != std::bit_cast<uint32_t>(angle)) {
+        drawn[i] = 1;
+        drawnSpin[i] = angle;
+        cs[i] = std::cos(angle);
+        sn[i] = std::sin(angle);
+    }
+}
+
 // The slots a billboard draw takes (game thread only).
 int s_drawn[XParticleMgr::kMaxQuads];
 
@@ -119,18 +131,18 @@ void BillboardAxis(int n, float a, bool stretched, float r, float fr, float f, f
     }
 }
 
-// The corners into the scratch from sizes and centres given as arrays: the scratch's own or,
-// for a run of consecutive slots, the slot arrays themselves.
+// The corners into the scratch from spins, sizes and centres given as arrays: the scratch's
+// own or, for a run of consecutive slots, the slot arrays themselves.
 void BillboardCorners(int n, float a, bool stretched, const Vec3& r, const Vec3& u, const Vec3& f, const Vec3& fr,
-                      float fdr, const Vec3& fu, float fdu, const Vec3& scale, const float* size, const float* cx,
-                      const float* cy, const float* cz)
+                      float fdr, const Vec3& fu, float fdu, const Vec3& scale, const float* cs, const float* sn,
+                      const float* size, const float* cx, const float* cy, const float* cz)
 {
     QuadScratch& q = s_quad;
-    BillboardAxis(n, a, stretched, r.x, fr.x, f.x, fdr, u.x, fu.x, fdu, scale.x, q.cs, q.sn, size, q.stretch, cx,
+    BillboardAxis(n, a, stretched, r.x, fr.x, f.x, fdr, u.x, fu.x, fdu, scale.x, cs, sn, size, q.stretch, cx,
                   q.x0, q.x1, q.x2, q.x3);
-    BillboardAxis(n, a, stretched, r.y, fr.y, f.y, fdr, u.y, fu.y, fdu, scale.y, q.cs, q.sn, size, q.stretch, cy,
+    BillboardAxis(n, a, stretched, r.y, fr.y, f.y, fdr, u.y, fu.y, fdu, scale.y, cs, sn, size, q.stretch, cy,
                   q.y0, q.y1, q.y2, q.y3);
-    BillboardAxis(n, a, stretched, r.z, fr.z, f.z, fdr, u.z, fu.z, fdu, scale.z, q.cs, q.sn, size, q.stretch, cz,
+    BillboardAxis(n, a, stretched, r.z, fr.z, f.z, fdr, u.z, fu.z, fdu, scale.z, cs, sn, size, q.stretch, cz,
                   q.z0, q.z1, q.z2, q.z3);
 }
 
@@ -163,7 +175,8 @@ void CornerOfFour(const float* x, const float* y, const float* z, __m128 colour,
 // The vertices of n quads of the scratch in the plain layout: four quads at a time turned from
 // arrays into vertices in registers (the values are only moved, never computed) and written
 // in whole 16-byte stores.
-void WritePlainVertices(int n, const QuadScratch& q, const XParticleRect& r, XParticleVertex* __restrict out)
+void WritePlainVertices(int n, const QuadScratch& q, const uint32_t* colours, const XParticleRect& r,
+                        XParticleVertex* __restrict out)
 {
     const float u0 = r.u0, u1 = r.u1, v0 = r.v0, v1 = r.v1;
     const __m128 uv0 = _mm_setr_ps(u0, v0, 0.0f, 0.0f);
@@ -172,7 +185,7 @@ void WritePlainVertices(int n, const QuadScratch& q, const XParticleRect& r, XPa
     const __m128 uv3 = _mm_setr_ps(u1, v1, 0.0f, 0.0f);
     int k = 0;
     for (; k + 4 <= n; k += 4, out += 16) {
-        const __m128 colour = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q.colour + k)));
+        const __m128 colour = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + k)));
         __m128 a0, b0, c0, d0, a1, b1, c1, d1, a2, b2, c2, d2, a3, b3, c3, d3;
         CornerOfFour(q.x0, q.y0, q.z0, colour, k, a0, b0, c0, d0);
         CornerOfFour(q.x1, q.y1, q.z1, colour, k, a1, b1, c1, d1);
@@ -184,7 +197,7 @@ void WritePlainVertices(int n, const QuadScratch& q, const XParticleRect& r, XPa
         StorePlainQuad(out + 12, d0, d1, d2, d3, uv0, uv1, uv2, uv3);
     }
     for (; k < n; ++k, out += 4) {
-        const uint32_t colour = q.colour[k];
+        const uint32_t colour = colours[k];
         out[0] = {q.x0[k], q.y0[k], q.z0[k], colour, u0, v0};
         out[1] = {q.x1[k], q.y1[k], q.z1[k], colour, u1, v0};
         out[2] = {q.x2[k], q.y2[k], q.z2[k], colour, u0, v1};
@@ -193,13 +206,13 @@ void WritePlainVertices(int n, const QuadScratch& q, const XParticleRect& r, XPa
 }
 
 // The same in the refraction layout, with one normal for every vertex.
-void WriteNormalVertices(int n, const QuadScratch& q, const XParticleRect& r, const Vec3& normal,
-                         XParticleVertexNormal* __restrict out)
+void WriteNormalVertices(int n, const QuadScratch& q, const uint32_t* colours, const XParticleRect& r,
+                         const Vec3& normal, XParticleVertexNormal* __restrict out)
 {
     const float u0 = r.u0, u1 = r.u1, v0 = r.v0, v1 = r.v1;
     const float nx = normal.x, ny = normal.y, nz = normal.z;
     for (int k = 0; k < n; ++k, out += 4) {
-        const uint32_t colour = q.colour[k];
+        const uint32_t colour = colours[k];
         out[0] = {q.x0[k], q.y0[k], q.z0[k], nx, ny, nz, colour, u0, v0};
         out[1] = {q.x1[k], q.y1[k], q.z1[k], nx, ny, nz, colour, u1, v0};
         out[2] = {q.x2[k], q.y2[k], q.z2[k], nx, ny, nz, colour, u0, v1};
@@ -331,21 +344,23 @@ Vec3 XParticleEmitter::ParentScale() const
 
 uint32_t XParticleEmitter::ComputeParticleColor(int slot, bool boneTraversal)
 {
-    XParticleRecord& p = m_particles[slot];
+    const XParticleRecord& p = m_particles[slot];
     const ColourRule rule(*m_definition, m_inheritedOpacity);
     float alpha = 0.0f;
-    p.colour = rule.Colour(m_slots.age[slot], m_slots.life[slot], p.opacity, p.tileBlend,
-                           boneTraversal && p.boneIndex == 0, alpha);
+    const uint32_t colour = rule.Colour(m_slots.age[slot], m_slots.life[slot], m_slots.opacity[slot],
+                                        m_slots.tileBlend[slot], boneTraversal && p.boneIndex == 0, alpha);
+    m_slots.colour[slot] = colour;
     for (XParticleEmitter* attached : p.attached)
         if (attached)
             attached->SetInheritedOpacity(alpha);
-    return p.colour;
+    return colour;
 }
 
 XParticleRect XParticleEmitter::GetParticleTileRect(int slot, bool secondDraw)
 {
     const XParticle& d = *m_definition;
-    XParticleRecord& p = m_particles[slot];
+    const XParticleRecord& p = m_particles[slot];
+    float& tileBlend = m_slots.tileBlend[slot];
     const int nu = d.uvTilesU.Get();
     const int nv = d.uvTilesV.Get();
     if (d.uvRandomTile.Get())
@@ -355,11 +370,11 @@ XParticleRect XParticleEmitter::GetParticleTileRect(int slot, bool secondDraw)
         const float x = life > 0.0f ? m_slots.age[slot] / life : 0.0f;
         if (d.uvTileBlend.Get()) {
             if (nu <= 1 && nv <= 1) {
-                p.tileBlend = 1.0f;
+                tileBlend = 1.0f;
                 return XParticleRect();
             }
             const float y = x * (d.uvSpeed.Get() * static_cast<float>(nu) * static_cast<float>(nv) - 1.0f);
-            p.tileBlend = 1.0f - (y - std::floor(y));
+            tileBlend = 1.0f - (y - std::floor(y));
             return TileRect(TileIndex(secondDraw ? std::ceil(y) : std::floor(y)), nu, nv);
         }
         return TileRect(TileIndex(std::floor(x * static_cast<float>(nu) * static_cast<float>(nv))), nu, nv);
@@ -531,35 +546,42 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
         const float* __restrict vx = slots.vx;
         const float* __restrict vy = slots.vy;
         const float* __restrict vz = slots.vz;
-        XParticleRecord* __restrict records = m_particles;
+        const float* __restrict opacity = slots.opacity;
+        uint32_t* __restrict colour = slots.colour;
+        float* __restrict tileBlend = slots.tileBlend;
+        uint8_t* __restrict spinDrawn = slots.spinDrawn;
+        float* __restrict drawnSpin = slots.drawnSpin;
+        float* __restrict spinCos = slots.spinCos;
+        float* __restrict spinSin = slots.spinSin;
         for (int first = 0; first < quads; first += QuadScratch::kChunk) {
             const int n = std::min(QuadScratch::kChunk, quads - first);
             const int* __restrict drawn = s_drawn + first;
-            for (int k = 0; k < n; ++k) {
-                XParticleRecord& p = records[drawn[k]];
-                if (blendShared)
-                    p.tileBlend = w;
-                q.opacity[k] = p.opacity;
-                q.blend[k] = p.tileBlend;
-                const float spinAngle = spin[drawn[k]];
-                if (!p.spinDrawn || std::bit_cast<uint32_t>(p.drawnSpin) != std::bit_cast<uint32_t>(spinAngle)) {
-                    p.spinDrawn = true;
-                    p.drawnSpin = spinAngle;
-                    p.spinCos = std::cos(spinAngle);
-                    p.spinSin = std::sin(spinAngle);
-                }
-                q.cs[k] = p.spinCos;
-                q.sn[k] = p.spinSin;
-            }
+            // A spin that has not moved since the last draw keeps its cosine and sine.
+            for (int k = 0; k < n; ++k)
+                CacheSpin(drawn[k], spin, spinDrawn, drawnSpin, spinCos, spinSin);
             // A run of consecutive slots (the indices rise, so first and last tell) is read
-            // where it lies; otherwise its fields are gathered into the scratch.
-            const bool run = drawn[n - 1] - drawn[0] == n - 1;
-            const float* ages = age + drawn[0];
-            const float* lives = life + drawn[0];
-            const float* sizes = size + drawn[0];
-            const float* cx = px + drawn[0];
-            const float* cy = py + drawn[0];
-            const float* cz = pz + drawn[0];
+            // and its colours written where they lie; otherwise its fields are gathered into
+            // the scratch and its colours scattered back.
+            const int at = drawn[0];
+            const bool run = drawn[n - 1] - at == n - 1;
+            if (blendShared) {
+                if (run)
+                    std::fill(tileBlend + at, tileBlend + at + n, w);
+                else
+                    for (int k = 0; k < n; ++k)
+                        tileBlend[drawn[k]] = w;
+            }
+            const float* ages = age + at;
+            const float* lives = life + at;
+            const float* sizes = size + at;
+            const float* cx = px + at;
+            const float* cy = py + at;
+            const float* cz = pz + at;
+            const float* opacities = opacity + at;
+            const float* blends = tileBlend + at;
+            const float* cs = spinCos + at;
+            const float* sn = spinSin + at;
+            uint32_t* colours = colour + at;
             if (!run) {
                 for (int k = 0; k < n; ++k) {
                     const int i = drawn[k];
@@ -569,6 +591,10 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
                     q.cx[k] = px[i];
                     q.cy[k] = py[i];
                     q.cz[k] = pz[i];
+                    q.opacity[k] = opacity[i];
+                    q.blend[k] = tileBlend[i];
+                    q.cs[k] = spinCos[i];
+                    q.sn[k] = spinSin[i];
                 }
                 ages = q.age;
                 lives = q.life;
@@ -576,21 +602,27 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
                 cx = q.cx;
                 cy = q.cy;
                 cz = q.cz;
+                opacities = q.opacity;
+                blends = q.blend;
+                cs = q.cs;
+                sn = q.sn;
+                colours = q.colour;
             }
             if (vf > 0.0f)
                 for (int k = 0; k < n; ++k) {
                     const int i = drawn[k];
                     q.stretch[k] = Vec3(vx[i], vy[i], vz[i]).Length() * vf;
                 }
-            rule.Colours(n, ages, lives, q.opacity, q.blend, q.colour);
-            for (int k = 0; k < n; ++k)
-                records[drawn[k]].colour = q.colour[k];
+            rule.Colours(n, ages, lives, opacities, blends, colours);
+            if (!run)
+                for (int k = 0; k < n; ++k)
+                    colour[drawn[k]] = q.colour[k];
             BillboardCorners(n, a, vf > 0.0f, right, up, forward, forwardRight, forwardDotRight, forwardUp,
-                             forwardDotUp, s, sizes, cx, cy, cz);
+                             forwardDotUp, s, cs, sn, sizes, cx, cy, cz);
             if (normalLayout)
-                WriteNormalVertices(n, q, r, forward, withNormal + 4 * first);
+                WriteNormalVertices(n, q, colours, r, forward, withNormal + 4 * first);
             else
-                WritePlainVertices(n, q, r, plain + 4 * first);
+                WritePlainVertices(n, q, colours, r, plain + 4 * first);
         }
         m_quadCount = quads;
         m_writePosition = 4 * quads;
@@ -624,15 +656,9 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
             width = Normal(Cross(l, u)) * size;
             normal = Normal(Cross(length, width));
         } else if (orient == PARTICLE_ORIENT_BILLBOARD) {
-            // A spin that has not moved since the last draw keeps its cosine and sine.
-            if (!p.spinDrawn || std::bit_cast<uint32_t>(p.drawnSpin) != std::bit_cast<uint32_t>(spinAngle)) {
-                p.spinDrawn = true;
-                p.drawnSpin = spinAngle;
-                p.spinCos = std::cos(spinAngle);
-                p.spinSin = std::sin(spinAngle);
-            }
-            const float cs = p.spinCos;
-            const float sn = p.spinSin;
+            CacheSpin(i, slots.spinAngle, slots.spinDrawn, slots.drawnSpin, slots.spinCos, slots.spinSin);
+            const float cs = slots.spinCos[i];
+            const float sn = slots.spinSin[i];
             length = (right * cs + forwardRight * sn + forward * (forwardDotRight * (1.0f - cs))) * (a * size);
             width = (up * cs + forwardUp * sn + forward * (forwardDotUp * (1.0f - cs))) * size;
             normal = forward;
@@ -669,7 +695,7 @@ int XParticleEmitter::WriteQuads(const XSceneCamera* camera)
         if (perParticle)
             rect = GetParticleTileRect(i, false);
         else if (blendShared)
-            p.tileBlend = w;
+            slots.tileBlend[i] = w;
         const uint32_t colour = ComputeParticleColor(i, boneTraversal);
         WriteQuad(c, s, normal, length + width, length - width, colour, rect);
     }
@@ -722,10 +748,9 @@ void XParticleEmitter::Render(XRenderItem* item, int pass)
         for (int i = 0; i < m_slotCount && rewritten < written; ++i) {
             if (!m_slots.IsLiving(i))
                 continue;
-            XParticleRecord& p = m_particles[i];
-            const float w2 = 1.0f - p.tileBlend;
+            const float w2 = 1.0f - m_slots.tileBlend[i];
             XParticleRect rect = perParticle ? GetParticleTileRect(i, true) : d.GetUVAnimation().tileRect;
-            p.tileBlend = w2;
+            m_slots.tileBlend[i] = w2;
             const uint32_t colour = ComputeParticleColor(i, m_boneTraversal != 0);
             if (!d.uvScaled.Get())
                 rect = next;

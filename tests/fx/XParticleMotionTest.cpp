@@ -246,7 +246,7 @@ TEST_F(ParticleMotion, RunsOfSlotsStepAsOneSlotAtATime)
             EXPECT_TRUE(same(a.position, b.position) && same(a.velocity, b.velocity) && same(a.age, b.age) &&
                         same(a.life, b.life) && same(a.size, b.size) && same(a.spinAngle, b.spinAngle) &&
                         same(a.tumbleAngles, b.tumbleAngles) && same(a.tumbleRates, b.tumbleRates) &&
-                        a.born == b.born && a.active == b.active)
+                        same(a.opacity, b.opacity) && a.born == b.born && a.active == b.active)
                 << c.name << " slot " << i;
         }
     }
