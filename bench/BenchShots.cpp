@@ -1,16 +1,25 @@
 // Shots in flight: 500 shots of mixed guidance (straight, arc, spiral, converging) moved by the
 // ammunition manager for 300 frames of 1/30 s, against a plain loop of the same position
-// arithmetic over arrays. No scene is current, so neither side ray-casts: this measures the
-// per-shot cost of the list walk, the virtual guidance step and the expiry tests. The goal is
-// within 1.3 times the baseline.
+// arithmetic over arrays. "shots" has no scene current, so neither side ray-casts: it measures
+// the per-shot cost of the list walk, the virtual guidance step and the expiry tests.
+// "shots_raycast" makes a scene with its physics world current, and both sides cast each shot's
+// segment of the frame with the shots' mask; the world's meshes stand off the shots' paths, so
+// no shot hits. The arcs leave their range after about 8 s: the engine drops them, the plain
+// loop moves them on. The goal is within 1.3 times the baseline.
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/items/XItemAmmo.h"
+#include "objects/XObjectModelTypes.h"
 #include "objects/XObjectRegistry.h"
+#include "physics/XSceneGraph.h"
+#include "scene/XPlacedObjectMesh.h"
+#include "scene/XSceneTypes.h"
+#include "scene/XSceneWin32.h"
 #include "support/BaselineRatio.h"
+#include "support/PhysicsRunning.h"
 
 #include <cmath>
 #include <memory>
@@ -37,12 +46,37 @@ struct Definitions {
     XItemAmmo ammo[4];
 };
 
-void ShotsEngine(benchmark::State& state)
+// A current scene with 200 meshes on the far side of x = 0 from every shot's path.
+struct World {
+    World()
+    {
+        RegisterObjectModelTypes();
+        RegisterSceneTypes();
+        g_pScene = &scene;
+        for (int i = 0; i < 200; ++i) {
+            auto* mesh = new XPlacedObjectMesh();
+            mesh->SetPosition(Vec3(-20.0f - float(i % 10) * 5.0f, float(i / 10) * 5.0f, 0.0f), true);
+            scene.GetWorldSpawnMgr().AddChild(mesh);
+        }
+    }
+    ~World() { g_pScene = nullptr; }
+
+    PhysicsRunning physics;
+    XSceneWin32 scene;
+};
+
+void ShotsEngine(benchmark::State& state, bool rays)
 {
     Definitions definitions;
     XEngineClocks clocks;
     g_pEngineClocks = &clocks;
     XObjectRegistry::Scope registry;
+    std::unique_ptr<World> world;
+    if (rays) {
+        world = std::make_unique<World>();
+        if (!world->scene.GetSceneGraph())
+            state.SkipWithError("no physics world");
+    }
     for (auto _ : state) {
         state.PauseTiming();
         clocks.m_fGameTime = 1.0f;
@@ -61,11 +95,23 @@ void ShotsEngine(benchmark::State& state)
         mgr.Clear();
         state.ResumeTiming();
     }
+    world.reset();
     g_pEngineClocks = nullptr;
 }
 
-void ShotsBaseline(benchmark::State& state)
+void ShotsBaseline(benchmark::State& state, bool rays)
 {
+    XObjectRegistry::Scope registry;
+    std::unique_ptr<World> world;
+    XSceneGraph* graph = nullptr;
+    if (rays) {
+        world = std::make_unique<World>();
+        graph = world->scene.GetSceneGraph();
+    }
+    XRayFilter filter;
+    filter.groupMask = XAmmunition::kShotMask;
+    XRayHit hit;
+    int hits = 0;
     for (auto _ : state) {
         std::vector<Vec3> start(kShots), centre(kShots), current(kShots), previous(kShots);
         std::vector<Vec3> velocity(kShots), heading(kShots);
@@ -104,17 +150,27 @@ void ShotsBaseline(benchmark::State& state)
                 const Vec3& from = (i % 4) >= 2 ? centre[i] : current[i];
                 if ((from - start[i]).LengthSquared() > 1000.0f * 1000.0f || t > 15.0f)
                     radius[i] = -1.0f;
+                if (graph && graph->RaycastSegmentClosest(previous[i], current[i], filter, &hit) && hit.m_object)
+                    ++hits;
             }
         }
         benchmark::DoNotOptimize(current[0]);
         benchmark::DoNotOptimize(previous[0]);
         benchmark::DoNotOptimize(heading[1]);
     }
+    // The same segments as the shots': none may hit, or the engine's shots would end there.
+    if (hits > 0)
+        state.SkipWithError("a ray hit the world");
 }
 
 }  // namespace
 
-BENCHMARK(ShotsEngine)->Name("shots/engine")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ShotsBaseline)->Name("shots/baseline")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShotsEngine, plain, false)->Name("shots/engine")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShotsBaseline, plain, false)->Name("shots/baseline")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShotsEngine, rays, true)->Name("shots_raycast/engine")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShotsBaseline, rays, true)
+    ->Name("shots_raycast/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

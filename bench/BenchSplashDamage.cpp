@@ -10,13 +10,13 @@
 #include "game/items/XItemTypes.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XObjectRegistry.h"
-#include "physics/XPhysXSystem.h"
 #include "physics/XSceneGraph.h"
 #include "scene/XDestructible.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 #include "support/BaselineRatio.h"
+#include "support/PhysicsRunning.h"
 
 #include <cmath>
 #include <memory>
@@ -36,13 +36,6 @@ Vec3 PositionOf(int i)
     const float radius = i < kInRange ? 0.5f + 4.0f * static_cast<float>(i) / kInRange : 10.0f + static_cast<float>(i % 50);
     return Vec3{radius * std::cos(angle), radius * std::sin(angle), 0.0f};
 }
-
-// The physics system starts before the scene, whose physics world needs it.
-struct PhysicsRunning {
-    PhysicsRunning() : system(new XPhysXSystem()) { g_pPhysics = system.get(); }
-    ~PhysicsRunning() { g_pPhysics = nullptr; }
-    std::unique_ptr<XPhysXSystem> system;
-};
 
 struct World {
     World()

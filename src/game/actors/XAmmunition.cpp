@@ -190,8 +190,6 @@ int XAmmunition::GetWeaponSkill() const
 
 XCombatant* XAmmunition::ResolveShooter() const { return m_shooter.ResolveAs<XCombatant>(); }
 
-bool XAmmunition::IsMeshFading() const { return m_projectile && m_projectile->IsFading(); }
-
 void XAmmunition::CreateGuidanceSystem(int trajectory, float startAngle)
 {
     if (trajectory < 0)
@@ -218,7 +216,7 @@ void XAmmunition::Launch(XCombatant* shooter, const Vec3& origin, const Vec3& ta
 bool XAmmunition::Update()
 {
     const bool dynamicOnImpact = m_definition.IsDynamicOnImpact();
-    if (!m_tracer && m_guidance->IsOutOfRange() && !dynamicOnImpact)
+    if (!m_tracer && !dynamicOnImpact && m_guidance->IsOutOfRange())
         m_expired = true;
     if (m_guidance->GetAge() > kMaxFlightTime)
         m_expired = true;

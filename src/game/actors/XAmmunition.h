@@ -182,3 +182,5 @@ private:
     bool m_fading = false;
     bool m_intercepted = false;
 };
+
+inline bool XAmmunition::IsMeshFading() const { return m_projectile && m_projectile->IsFading(); }

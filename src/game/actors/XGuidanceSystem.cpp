@@ -72,6 +72,8 @@ void XGuidanceSystem::Update() { BeginStep(); }
 
 bool XGuidanceSystem::IsOutOfRange() const
 {
+    if (m_malfunction && m_malfunctionTravel > m_maxRange)
+        return true;
     if (m_owner.IsMeshFading())
         return false;
     // Squared: no root for the test every shot makes every frame.
@@ -92,6 +94,13 @@ XGuidanceSystemLinearSpread::XGuidanceSystemLinearSpread(XAmmunition& owner) : X
 {
     m_coneAngle = FastRandom::Random01() * Definition().GetBlastConeAngle() * kDegreesToRadians;
     m_azimuth = FastRandom::Random01() * kTwoPi;
+    m_coneSlope = std::atan(m_coneAngle * 0.5f);
+}
+
+void XGuidanceSystemLinearSpread::Start(const Vec3& origin, const Vec3& direction, const Vec3& sideAxis)
+{
+    XGuidanceSystem::Start(origin, direction, sideAxis);
+    m_offset = m_sideAxis * std::cos(m_azimuth) + m_upAxis * std::sin(m_azimuth);
 }
 
 void XGuidanceSystemLinearSpread::Update()
@@ -99,8 +108,7 @@ void XGuidanceSystemLinearSpread::Update()
     const float dt = BeginStep();
     const float step = m_owner.GetProjectile() ? m_speed * dt : m_maxRange;
     m_centre += m_direction * step;
-    const Vec3 offset = m_sideAxis * std::cos(m_azimuth) + m_upAxis * std::sin(m_azimuth);
-    m_current = m_centre + offset * (std::atan(m_coneAngle * 0.5f) * step);
+    m_current = m_centre + m_offset * (m_coneSlope * step);
 }
 
 void XGuidanceSystemParabolic::Update()
@@ -116,7 +124,8 @@ void XGuidanceSystemParabolic::Update()
 XGuidanceSystemRadial::XGuidanceSystemRadial(XAmmunition& owner, float startAngle) : XGuidanceSystem(owner)
 {
     const XItemAmmo& def = Definition();
-    m_angle = startAngle;
+    m_travelsByCentre = true;
+    SetAngle(startAngle);
     m_divergenceTime = def.GetDivergenceTime();
     m_spreadRadius = m_divergenceTime > 0.0f ? def.GetSpreadRadiusInitial() : def.GetSpreadRadiusFinal();
     m_spiralPeriod = def.GetSpiralPeriod();
@@ -127,6 +136,13 @@ XGuidanceSystemRadial::XGuidanceSystemRadial(XAmmunition& owner, float startAngl
             m_spiralPeriod = 0.0f;
         m_malfunction = true;
     }
+}
+
+void XGuidanceSystemRadial::SetAngle(float angle)
+{
+    m_angle = angle;
+    m_angleCos = std::cos(angle);
+    m_angleSin = std::sin(angle);
 }
 
 float XGuidanceSystemRadial::WrapAngle(float angle)
@@ -151,14 +167,14 @@ void XGuidanceSystemRadial::Update()
     if (Definition().IsSpiral()) {
         if (m_spiralPeriod > 0.0f) {
             const float turn = dt / m_spiralPeriod * kTwoPi;
-            m_angle = WrapAngle(m_angle + turn);
+            SetAngle(WrapAngle(m_angle + turn));
             if (m_malfunction)
                 m_malfunctionTravel += m_spreadRadius * turn;
         } else if (m_malfunction) {
             m_malfunctionTravel += step;
         }
     }
-    m_current += (m_sideAxis * std::cos(m_angle) + m_upAxis * std::sin(m_angle)) * m_spreadRadius;
+    m_current += (m_sideAxis * m_angleCos + m_upAxis * m_angleSin) * m_spreadRadius;
 }
 
 void XGuidanceSystemRadial::UpdateSpreadRadius()
@@ -169,13 +185,6 @@ void XGuidanceSystemRadial::UpdateSpreadRadius()
         const XItemAmmo& def = Definition();
         m_spreadRadius = (1.0f - f) * def.GetSpreadRadiusInitial() + f * def.GetSpreadRadiusFinal();
     }
-}
-
-bool XGuidanceSystemRadial::IsOutOfRange() const
-{
-    if (m_malfunction && m_malfunctionTravel > m_maxRange)
-        return true;
-    return XGuidanceSystem::IsOutOfRange();
 }
 
 

@@ -31,8 +31,9 @@ public:
     // 'sideAxis' is the shooter's X axis (normalised here); 'direction' a unit vector.
     virtual void Start(const Vec3& origin, const Vec3& direction, const Vec3& sideAxis);
     virtual void Update();
-    virtual bool IsOutOfRange() const;
-    virtual bool IsMalfunctioning() const { return false; }
+    // Not virtual: every shot asks every frame, and only a malfunctioning spiral adds a test.
+    bool IsOutOfRange() const;
+    bool IsMalfunctioning() const { return m_malfunction; }
     virtual float DistanceFromStart() const;
     virtual int GetTrajectoryType() const { return LINEAR; }
 
@@ -55,8 +56,9 @@ public:
 
 protected:
     const XItemAmmo& Definition() const;
-    // The point whose distance from the start is the distance travelled.
-    virtual const Vec3& CentreOfTravel() const { return m_current; }
+    // The point whose distance from the start is the distance travelled. A flag, not a virtual
+    // call: every shot asks every frame.
+    const Vec3& CentreOfTravel() const { return m_travelsByCentre ? m_centre : m_current; }
     // dt since the last update; moves the time stamps and the previous position.
     float BeginStep();
 
@@ -74,6 +76,10 @@ protected:
     Vec3 m_centre;
     Vec3 m_startPoint;
     Vec3 m_startDirection;
+    bool m_travelsByCentre = false;
+    // Set only by the spirals.
+    bool m_malfunction = false;
+    float m_malfunctionTravel = 0.0f;
 };
 
 class XGuidanceSystemLinear : public XGuidanceSystem {
@@ -85,12 +91,16 @@ public:
 class XGuidanceSystemLinearSpread : public XGuidanceSystem {
 public:
     explicit XGuidanceSystemLinearSpread(XAmmunition& owner);
+    void Start(const Vec3& origin, const Vec3& direction, const Vec3& sideAxis) override;
     void Update() override;
     int GetTrajectoryType() const override { return LINEAR_SPREAD; }
 
 private:
     float m_azimuth = 0.0f;
     float m_coneAngle = 0.0f;
+    // Fixed from the start: the direction of the offset and the slope of the cone.
+    Vec3 m_offset;
+    float m_coneSlope = 0.0f;
 };
 
 class XGuidanceSystemParabolic : public XGuidanceSystem {
@@ -104,10 +114,7 @@ class XGuidanceSystemRadial : public XGuidanceSystem {
 public:
     XGuidanceSystemRadial(XAmmunition& owner, float startAngle);
     void Update() override;
-    bool IsOutOfRange() const override;
-    bool IsMalfunctioning() const override { return m_malfunction; }
     int GetTrajectoryType() const override { return RADIAL; }
-    const Vec3& CentreOfTravel() const override { return m_centre; }
     virtual void UpdateSpreadRadius();
 
     float GetAngle() const { return m_angle; }
@@ -118,9 +125,12 @@ public:
     static float WrapAngle(float angle);
 
 protected:
-    bool m_malfunction = false;
-    float m_malfunctionTravel = 0.0f;
+    // Keeps the cosine and sine of the angle: a shot that does not spiral never turns.
+    void SetAngle(float angle);
+
     float m_angle = 0.0f;
+    float m_angleCos = 1.0f;
+    float m_angleSin = 0.0f;
     float m_spreadRadius = 0.0f;
     float m_spiralPeriod = 0.0f;
     float m_divergenceTime = 0.0f;
