@@ -40,7 +40,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -499,7 +501,42 @@ struct SplashWalk {
     XPlacedObjectMesh* centreObject;
     Vec3 centre;
     float rangeSquared;
-    TArray<XObjectHandle> victims;
+    TArray<XObjectHandle>& victims;
+};
+
+// The victim lists, one per level of splashes set off by splashes, kept between splashes so a
+// splash allocates nothing once they have grown. Each level's list stays where it is while
+// deeper ones are added.
+class SplashVictimList {
+public:
+    SplashVictimList()
+    {
+        if (Depth() == Levels().size())
+            Levels().push_back(std::make_unique<TArray<XObjectHandle>>());
+        m_victims = Levels()[Depth()++].get();
+        m_victims->Clear();
+    }
+    ~SplashVictimList()
+    {
+        m_victims->Clear();
+        --Depth();
+    }
+    SplashVictimList(const SplashVictimList&) = delete;
+    SplashVictimList& operator=(const SplashVictimList&) = delete;
+    TArray<XObjectHandle>& Get() { return *m_victims; }
+
+private:
+    static std::vector<std::unique_ptr<TArray<XObjectHandle>>>& Levels()
+    {
+        static std::vector<std::unique_ptr<TArray<XObjectHandle>>> levels;
+        return levels;
+    }
+    static size_t& Depth()
+    {
+        static size_t depth = 0;
+        return depth;
+    }
+    TArray<XObjectHandle>* m_victims;
 };
 
 bool CollectSplashVictim(XSceneObject* object, void* data)
@@ -561,16 +598,19 @@ void XDestructibleActionSplashDamage::Execute(XSceneObject* target, XMesh*, cons
     const float range = m_range.Get();
     if (!scene || !target || !(range > 0.0f))
         return;
-    SplashWalk walk{AsMesh(target), target->GetPosition(), range * range, {}};
+    SplashVictimList victims;
+    SplashWalk walk{AsMesh(target), target->GetPosition(), range * range, victims.Get()};
     scene->ForEachObject(CollectSplashVictim, &walk, WALK_PARTY | WALK_SPAWNED | WALK_CURRENT_AREA | WALK_SUB_MANAGERS,
                          TypeId::XPlacedObjectMesh);
     const XObjectHandle self = XObjectHandle::Of(target);
     const Vec3 end = walk.centre + Vec3{0.0f, 0.0f, 0.5f};
+    // A handle resolves to its own object or to nothing, so the victims, gathered as meshes, and
+    // the centre keep their kinds: only whether they still stand needs asking.
     for (const XObjectHandle& handle : walk.victims) {
-        auto* victim = handle.ResolveAs<XPlacedObjectMesh>();
+        auto* victim = static_cast<XPlacedObjectMesh*>(handle.Resolve());
         if (!victim)
             continue;
-        XPlacedObjectMesh* centreObject = self.ResolveAs<XPlacedObjectMesh>();
+        XPlacedObjectMesh* centreObject = self.Resolve() ? walk.centreObject : nullptr;
         if (!InSightOfSplash(*victim, centreObject, end))
             continue;
         const Vec3 position = victim->GetPosition();
@@ -579,7 +619,7 @@ void XDestructibleActionSplashDamage::Execute(XSceneObject* target, XMesh*, cons
         SplashShielded().Add(handle);
         victim->TakeDamage(nullptr, nullptr, (1.0f - distance / range) * m_damage.Get());
         SplashShielded().RemoveAt(SplashShielded().GetCount() - 1);
-        victim = handle.ResolveAs<XPlacedObjectMesh>();
+        victim = static_cast<XPlacedObjectMesh*>(handle.Resolve());
         XCollidable* collidable = victim ? victim->GetCollidable() : nullptr;
         if (collidable && collidable->GetBodyKind() == XCollidable::BODY_DYNAMIC) {
             Vec3 direction = position - walk.centre;
