@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerNet.h"
@@ -58,6 +59,7 @@ XDistributedObject* XEngineDistributedHost::CreateNetworkPlayer(const char* name
     player->Activate();
     player->SetName(name && name[0] ? name : "Nameless");
     player->AddNetworkVariables();
+    TraceMessage("network player %s made", player->GetName());
     return &player->GetDistributed();
 }
 

@@ -32,6 +32,7 @@
 #include "game/actors/XActorTypes.h"
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/actors/XHumanoid.h"
+#include "game/actors/XPlayerNet.h"
 #include "game/enemies/XAI.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/flow/QuestionDatabase.h"
@@ -157,6 +158,7 @@ XEngineWin32::~XEngineWin32()
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
     TraceLocalPlayer();
+    TraceNetworkPlayers();
     GetMenuHost().LinkLocalPlayer(true);
     // The camera manager, which owns the player's camera, goes before the party.
     if (auto* player = XPlayerUser::Local())
@@ -501,6 +503,20 @@ void XEngineWin32::TraceLocalPlayer() const
         return;
     const Vec3 at = player->GetPosition();
     TraceMessage("local player %s at %.3f %.3f %.3f", player->GetName(), double(at.x), double(at.y), double(at.z));
+}
+
+void XEngineWin32::TraceNetworkPlayers() const
+{
+    // Where each peer's networked copy stands when the engine ends.
+    if (!g_pParty)
+        return;
+    for (XHumanoid* player : g_pParty->GetPlayers()) {
+        if (!XCast<XPlayerNet>(player))
+            continue;
+        const Vec3 at = player->GetPosition();
+        TraceMessage("network player %s at %.3f %.3f %.3f", player->GetName(), double(at.x), double(at.y),
+                     double(at.z));
+    }
 }
 
 void XEngineWin32::RunLoadingFrame()

@@ -57,6 +57,7 @@ public:
     // and the frame counter.
     void RunLoadingFrame();
     void TraceLocalPlayer() const;
+    void TraceNetworkPlayers() const;
 
     const char* GetLoadingImageName() const;
 

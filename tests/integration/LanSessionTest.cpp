@@ -1,13 +1,18 @@
 // Two copies of the program meet over loopback UDP: the host hosts, the peer browses the
 // host's port, joins, both reach the lobby's player list and the match in the same area, and
-// the host notices when the peer's process is killed.
+// the host notices when the peer's process is killed. In a second run the peer's player walks
+// and the host's networked copy of it follows to where the peer says it stands.
 
 #include "LanSessionRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +62,71 @@ TEST(LanSession, TwoProgramsHostJoinStartTheMatchAndTheHostSeesThePeerGo)
     EXPECT_TRUE(run.host.WaitForLine("network peer " + handle + " left", std::chrono::seconds(60)))
         << run.host.Output();
     EXPECT_TRUE(run.host.IsRunning()) << "the host goes on without its peer";
+}
+
+// "NAME at x y z" as a name and a position; false for anything else.
+struct Standing {
+    std::string name;
+    float x = 0, y = 0, z = 0;
+};
+bool ReadStanding(const std::string& line, Standing& out)
+{
+    const size_t at = line.rfind(" at ");
+    if (at == std::string::npos)
+        return false;
+    out.name = line.substr(0, at);
+    return std::sscanf(line.c_str() + at + 4, "%f %f %f", &out.x, &out.y, &out.z) == 3;
+}
+float Distance(const Standing& a, const Standing& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+// The number of the last "frame N state H" line; 0 before the first.
+int LastFrame(const ProgramProcess& side)
+{
+    const std::vector<std::string> frames = side.Lines("frame ");
+    return frames.empty() ? 0 : std::atoi(frames.back().c_str());
+}
+
+TEST(LanSession, ThePeersPlayerWalksAndTheHostsCopyStandsWhereThePeerSaysItStands)
+{
+    // W held over the frames the match starts in and released well before the test ends.
+    constexpr int kWalkEnds = 300;
+    LanSessionRun run;
+    run.peer.folder.WriteFile("walk.txt", "1 Hold Key W " + std::to_string(kWalkEnds - 1) + "\n");
+    run.peer.options["QDV_INPUT_SCRIPT"] = run.peer.folder.Posix("walk.txt");
+    for (ProgramProcess* side : {&run.host, &run.peer})
+        side->options["QDV_FRAME_HASH"] = "1";
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.WaitForMatch()) << "host:\n" << run.host.Output() << "\npeer:\n" << run.peer.Output();
+    ASSERT_GT(LastFrame(run.peer), 0);
+    EXPECT_LT(LastFrame(run.peer), kWalkEnds) << "the match started after the walk";
+
+    // The peer stops, then the host runs on long enough for the last state to arrive and the
+    // copy's interpolation to settle.
+    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(kWalkEnds + 20) + " ", std::chrono::seconds(30)));
+    const int hostFrame = LastFrame(run.host);
+    ASSERT_TRUE(run.host.WaitForLine("frame " + std::to_string(hostFrame + 20) + " ", std::chrono::seconds(30)));
+    for (ProgramProcess* side : {&run.peer, &run.host}) {
+        side->Kill(SIGTERM);
+        EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
+    }
+
+    const std::vector<std::string> copyLines = run.host.Lines("network player ");
+    const std::vector<std::string> peerSelf = run.peer.Lines("local player ");
+    ASSERT_GE(peerSelf.size(), 2u) << "where it entered and where it ended";
+    Standing started, ended, copy;
+    ASSERT_TRUE(ReadStanding(peerSelf.front(), started)) << peerSelf.front();
+    ASSERT_TRUE(ReadStanding(peerSelf.back(), ended)) << peerSelf.back();
+    EXPECT_GT(Distance(started, ended), 1.0f) << "the peer's player walked";
+    std::vector<std::string> copies;
+    for (const std::string& line : copyLines)
+        if (line.find(" made") != std::string::npos)
+            copies.push_back(line);
+    ASSERT_EQ(copies.size(), 1u) << "the host made one copy, of the peer's player";
+    ASSERT_TRUE(ReadStanding(copyLines.back(), copy)) << copyLines.back();
+    EXPECT_EQ(copies[0], copy.name + " made");
+    EXPECT_LT(Distance(copy, ended), 0.25f) << "copy " << copyLines.back() << ", peer " << peerSelf.back();
 }
 
 }  // namespace
