@@ -130,9 +130,9 @@ TEST_F(SampleCameras, AFigureWalkingThroughTheGateIsAnnounced)
     walker->SetPosition(Vec3(0, -16, 1), false);
     world.Scene().GetCurrentArea()->GetObjects().AddChild(walker);
     world.Scene().RefreshLists();
-    // The walker, the party's player, who stands at the start, and the yard's guard on its
-    // round, both away from the gate.
-    ASSERT_EQ(world.Scene().GetCombatants().GetCount(), 3);
+    // The walker, the party's player, who stands at the start, the yard's guard on its round
+    // and the yard's two monsters, all away from the gate.
+    ASSERT_EQ(world.Scene().GetCombatants().GetCount(), 5);
     const XObjectHandle walkerHandle = walker->GetHandle();
 
     // The frames whose trigger pass reported a crossing and queued the gate's message on the

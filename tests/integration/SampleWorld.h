@@ -15,6 +15,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
 #include "game/actors/XActorTypes.h"
+#include "game/enemies/XMonster.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
 #include "menus/XMenuTypes.h"
@@ -68,6 +69,7 @@ public:
         RegisterItemTypes();
         // The scene's party holds the local player.
         RegisterActorTypes();
+        RegisterEnemyTypes();
         m_resources.SetPathState(&m_paths);
         g_pMeshTable = &meshes;
         InstallTextureHandlers(m_resources);

@@ -198,6 +198,9 @@ void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride
     skeleton.AddBone("head", 2, At(0, 0, height * 0.2f), AnimMat4(), 0.01f);
     skeleton.AddBone("leg_l", 1, At(-radius * 0.5f, 0, 0), AnimMat4(), 0.01f);
     skeleton.AddBone("leg_r", 1, At(radius * 0.5f, 0, 0), AnimMat4(), 0.01f);
+    // the head's turning bone, which looking around and aiming turn (last: the others keep
+    // their indices)
+    skeleton.AddBone("Head 3P", 3, AnimTransform(), AnimMat4(), 0.01f);
     skeleton.ComputeInverseWorldRest();
 
     AddFigureClips(out, stride);

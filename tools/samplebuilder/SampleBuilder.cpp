@@ -18,6 +18,7 @@
 #include "core/XResourcePaths.h"
 #include "fontbuilder/FontBuilder.h"
 #include "game/actors/XActorTypes.h"
+#include "game/enemies/XMonster.h"
 #include "game/items/XDestructibleActions.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemTypes.h"
@@ -1059,6 +1060,7 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     RegisterCameraTypes();
     RegisterItemTypes();
     RegisterActorTypes();
+    RegisterEnemyTypes();
     RegisterHudTypes();
     RegisterMenuTypes();
     RegisterParticleTypes();
