@@ -50,6 +50,7 @@ struct DestroyedFlags : XGameFlowHost {
     void SwitchCamera(XSceneObject*) override {}
     void DeleteAmmunitionInFlight() override {}
     void ForgetCombatZone() override {}
+    void ResetAI() override {}
     bool IsObjectDestroyed(const XPlacedObjectMesh& object) const override { return !object.HasDestructibles(); }
     bool IsNetworkHost() const override { return false; }
     int GetHostConnection() const override { return -1; }

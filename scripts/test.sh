@@ -21,3 +21,7 @@ ctest --preset tsan
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug
+
+# The release build holds the benchmarks and is what scripts/run.sh plays: it must build too.
+cmake --preset release
+cmake --build --preset release -j "$jobs"
