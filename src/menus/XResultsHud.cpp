@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "core/XWideFormat.h"
 #include "fx/XParticleEmitter.h"
 #include "game/actors/XParty.h"
@@ -369,6 +370,7 @@ void XResultsHud::Begin(const XResultsRules& rules, const XPlayerStats& stats)
     m_browsePosition = int(std::find(m_browse.begin(), m_browse.end(), m_areaIndex) - m_browse.begin());
     m_experienceAtStart = rules.experienceAtStart;
     m_outcome = Evaluate(m_stats, rules);
+    TraceMessage("results of area %d: %s, total %d", m_areaIndex, m_success ? "won" : "lost", m_outcome.total);
     if (player) {
         player->GetStatsForUpdate() = m_stats;
         if (m_success)
@@ -583,6 +585,8 @@ void XResultsHud::Finish()
 {
     const bool was = m_evaluated;
     m_evaluated = true;
+    if (!was)
+        TraceMessage("results evaluated");
     if (!was && m_showingFinished) {
         if (m_newBest)
             PostEvent(36);
@@ -969,6 +973,7 @@ void XResultsHud::Browse(int step)
 
 void XResultsHud::Accept()
 {
+    TraceMessage("results accepted");
     XPlayerUser* player = LocalPlayer();
     XMenuHost* host = Host();
     XProfileData* profile = host ? host->GetProfile() : nullptr;
