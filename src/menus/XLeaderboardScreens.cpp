@@ -3,6 +3,7 @@
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTextConvert.h"
+#include "core/XTrace.h"
 #include "core/XWideFormat.h"
 #include "game/actors/XItemUpgrades.h"
 #include "game/actors/XParty.h"
@@ -430,6 +431,9 @@ void XLeaderboardScreenBase::FinishDownload()
             }
         }
     }
+    if (network)
+        TraceMessage("%s: %d rows of %d from rank %d", GetName(), network->GetEntryCount(), network->GetBoardEntryCount(),
+                     m_rangeStart);
     m_action = ACTION_NONE;
     m_downloadPending = false;
     m_coolDown.Start();

@@ -1,8 +1,9 @@
 // The whole program, headless with 1/30 s steps and a seed, plays the Dock to its end and
 // keeps the result: the walk through the gate and the trivia's answer end the level, the
-// results screen tallies (Return skips it) and Return accepts, which stores the level's result
-// and saves the progress. The campaign slot in the run's own documents folder then holds the
-// Dock's record, read back by a profile block of the test's.
+// results screen uploads the run to the Dock's board, tallies (Return skips it) and Return
+// accepts, which stores the level's result, saves the progress and shows the Dock's board. The
+// campaign slot in the run's own documents folder then holds the Dock's record, read back by
+// a profile block of the test's.
 
 #include "integration/SampleRun.h"
 
@@ -52,6 +53,12 @@ TEST(SampleResultsSave, AcceptOnTheResultsSavesTheDocksResultInTheCampaignSlot)
     EXPECT_EQ(run.Lines("results of area 0: won").size(), 1u);
     ASSERT_LT(left, run.trace.size()) << "the results were never left";
     EXPECT_LT(accepted, left);
+    // Logged on to the local Steam store, the results uploaded the run and then show the
+    // Dock's board: the user's own row alone, around the user.
+    const size_t board = run.IndexOf("screen LeaderboardSP");
+    ASSERT_LT(board, run.trace.size());
+    EXPECT_LT(left, board);
+    EXPECT_EQ(run.Lines("LeaderboardSP: 1 rows of 1 from rank 1").size(), 1u);
 
     const std::string slot = run.folder.Posix("documents/Kelsu/Campaign Progress.dat");
     ASSERT_TRUE(std::filesystem::exists(slot));
