@@ -12,6 +12,7 @@
 #include "hud/XMapImageObject.h"
 #include "hud/XScrollBoxObject.h"
 #include "menus/XAttackResultsHud.h"
+#include "menus/XFrontEndMenus.h"
 #include "menus/XGameModeScreen.h"
 #include "menus/XLeaderboardScreens.h"
 #include "menus/XMapScreen.h"
@@ -47,8 +48,6 @@ public:
     }
 };
 
-using MessageBox = TestScreen<TypeId::XMessageScreen>;
-
 class LeaderboardFlows : public testing::Test {
 protected:
     LeaderboardFlows()
@@ -71,7 +70,10 @@ protected:
         g_pNetworkMgr = &network;
         world.gameMgr.SetGameMode(XGameMgr::MODE_MENU);
         world.uiHost.progress = &progress;
-        box = world.AddMenu(new MessageBox("Messages"));
+        box = world.AddMenu(new XMessageScreen());
+        box->SetName("Messages");
+        for (const char* name : {"Message", "A_Text", "B_Text", "X_Text"})
+            MenuWorld::AddText(*box, name);
         world.ui.InitMessageScreen();
     }
     ~LeaderboardFlows() override
@@ -161,7 +163,7 @@ protected:
     XNetworkManagerWin32 network;
     std::unique_ptr<XSteamNetworkLeaderboards> boards;
     ProgressOwnerDouble progress;
-    MessageBox* box = nullptr;
+    XMessageScreen* box = nullptr;
 
 private:
     struct Saved {
@@ -199,7 +201,7 @@ TEST_F(LeaderboardFlows, NotLoggedOnTheListTellsAndTheBoardsShowNothing)
     AddBox(*list, "Leaderboards");
     world.ui.SetCurrentScreen(list, true);
     list->ChooseBoard();
-    EXPECT_EQ(box->messages, std::vector<int>{XMessageScreen::kNoLeaderboard});
+    EXPECT_EQ(box->GetTopKind(), XMessageScreen::kNoLeaderboard);
     EXPECT_EQ(world.ui.GetCurrentScreen(), list);
 
     XSingleLeaderboardScreen* single = AddSingle("LeaderboardSP");
@@ -465,6 +467,59 @@ TEST_F(LeaderboardFlows, TheMapShowsACompletedAreasFriendsAndOpensItsBoards)
     // A in the game mode screen opens the campaign board of the area.
     Frame(XGAMEPAD_CONTROL_A);
     EXPECT_EQ(world.ui.GetCurrentScreen(), campaign);
+}
+
+}  // namespace
+
+namespace {
+
+// The start menu's entry opens the game mode screen in its leaderboard mode whatever it was
+// last used for; A there takes the chosen mode to the board list. The pause menu's entry
+// opens the current area's board.
+TEST_F(LeaderboardFlows, TheMenusEntriesOpenTheBoardsForTheModeAndTheCurrentArea)
+{
+    LogOn();
+    auto* start = world.AddMenu(new XStartMenu());
+    start->SetName("Start_Menu");
+    for (const char* entry : {"Main_Single", "Main_Leaderboards", "Main_Achievements", "Main_Options", "Main_Arcade"})
+        MenuWorld::AddText(*start, entry);
+    auto* modes = world.AddMenu(new XGameModeScreen());
+    modes->SetName("GameModeScreen");
+    modes->SetPurpose(XGameModeScreen::PLAY);   // as the map screen left it
+    auto* list = world.AddMenu(new XLeaderboardSelect());
+    list->SetName("LeaderboardSelect");
+    world.ui.SetCurrentScreen(start, true);
+    Frame();
+    start->SelectItem(unsigned(start->FindItem("Main_Leaderboards")));
+    Frame(XGAMEPAD_CONTROL_A);
+    ASSERT_EQ(world.ui.GetCurrentScreen(), modes);
+    EXPECT_EQ(modes->GetPurpose(), XGameModeScreen::LEADERBOARDS);
+    modes->Step(true);   // the scab attack
+    Frame(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(world.ui.GetCurrentScreen(), list);
+    EXPECT_EQ(world.gameMgr.GetPlayMode(), 1);
+
+    world.gameMgr.SetPlayMode(0);
+    world.scene.SetCurrentArea(world.scene.GetAreaByIndex(5), 0);
+    XSingleLeaderboardScreen* single = AddSingle("LeaderboardSP");
+    auto* pause = world.AddMenu(new XPauseMenu());
+    pause->SetName("Pause_Menu");
+    for (const char* entry : {"Option_Resume", "Option_Retry", "Option_Progress", "Option_Options", "Option_Leaderboards",
+                              "Option_Achievements", "Option_Quit"})
+        MenuWorld::AddText(*pause, entry);
+    world.ui.SetCurrentScreen(pause, true);
+    Frame();
+    // The entry needs rows to show: the game manager's cache of the friends' scores.
+    Seed("A5", 1, 400, 1);
+    ASSERT_TRUE(world.gameMgr.RequestLeaderboardScores(5));
+    for (int i = 0; i < 50 && !world.gameMgr.CheckLeaderboardScores(); ++i)
+        Frame();
+    pause->SelectItem(unsigned(pause->FindItem("Option_Leaderboards")));
+    Frame(XGAMEPAD_CONTROL_A);
+    ASSERT_EQ(world.ui.GetCurrentScreen(), single);
+    ASSERT_NE(single->GetArea(), nullptr);
+    EXPECT_STREQ(single->GetArea()->GetName(), "A5");
+    EXPECT_EQ(single->GetOrigin(), XSingleLeaderboardScreen::FROM_LIST);
 }
 
 }  // namespace
