@@ -523,3 +523,43 @@ TEST_F(LeaderboardFlows, TheMenusEntriesOpenTheBoardsForTheModeAndTheCurrentArea
 }
 
 }  // namespace
+
+namespace {
+
+// Logged on, the game mode screen starts the level only once the friends' scores of the start
+// area's board have come (the results compare the run with them); B meanwhile cancels and goes
+// back.
+TEST_F(LeaderboardFlows, PlayWaitsForTheStartAreasFriendsScoresAndBCancels)
+{
+    LogOn();
+    Seed("A4", 2, 800, 2);
+    auto* from = world.AddMenu(new MenuScreen("Map_Screen"));
+    auto* modes = world.AddMenu(new XGameModeScreen());
+    modes->SetName("GameModeScreen");
+    world.menuHost.startArea = "A4";
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+        world.ui.SetCurrentScreen(from, true);
+        modes->SetPurpose(XGameModeScreen::PLAY);
+        world.ui.SetCurrentScreen(modes, true);
+        modes->SetBackScreen(from);
+        Frame(XGAMEPAD_CONTROL_A);
+        ASSERT_TRUE(modes->IsWaitingForScores());
+        EXPECT_FALSE(modes->IsStarting());
+        if (cancel) {
+            Frame(XGAMEPAD_CONTROL_B);
+            EXPECT_FALSE(modes->IsWaitingForScores());
+            EXPECT_EQ(world.ui.GetCurrentScreen(), from);
+            continue;
+        }
+        for (int i = 0; i < 100 && modes->IsWaitingForScores(); ++i)
+            Frame();
+        EXPECT_TRUE(modes->IsStarting());
+        EXPECT_EQ(world.gameMgr.GetFirstRowValue(), 800);
+        for (int i = 0; i < 40 && world.menuHost.levelStarts == 0; ++i)
+            Frame();
+        EXPECT_EQ(world.menuHost.levelStarts, 1);
+    }
+}
+
+}  // namespace
