@@ -300,7 +300,13 @@ void XPuzzleHudBase::NextPuzzle()
             g_pGameSound->StopCategory(SOUND_CATEGORY_UI, false);
         }
     } else if (g_pInterfaceMgr) {
-        g_pInterfaceMgr->ShowMainHudOnly();
+        // A level that ended on the puzzle's answer has made its results current: only the
+        // puzzle closes then, so the results keep running.
+        XSceneObject* current = g_pInterfaceMgr->GetCurrentScreen();
+        if (current && current != this && current != static_cast<XSceneObject*>(g_pMainHud))
+            SetActive(false);
+        else
+            g_pInterfaceMgr->ShowMainHudOnly();
     }
 }
 

@@ -8,10 +8,13 @@
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
+#include "menus/XGameModeScreen.h"
+#include "menus/XLeaderboardScreens.h"
 #include "menus/XMenuHost.h"
 #include "menus/XMessageScreen.h"
 #include "scene/XArea.h"
 #include "scene/XScene.h"
+#include "scene/XSceneWin32.h"
 
 #include <cstring>
 
@@ -108,9 +111,14 @@ void XStartMenu::Accept(const char* entry)
             m_profileLoading = true;
         }
     } else if (std::strcmp(entry, "Main_Leaderboards") == 0) {
-        // The game mode screen in its leaderboard mode, once that screen is built.
-        if (IsLoggedOn())
-            OpenScreenByName("GameModeScreen", true);
+        // The game mode screen in its leaderboard mode.
+        auto* modes = g_pInterfaceMgr ? XCast<XGameModeScreen>(g_pInterfaceMgr->FindInterfaceScreen(
+                                            "GameModeScreen", TypeId::XGameModeScreen))
+                                      : nullptr;
+        if (IsLoggedOn() && modes) {
+            modes->SetPurpose(XGameModeScreen::LEADERBOARDS);
+            OpenScreen(modes, true);
+        }
     } else if (std::strcmp(entry, "Main_Achievements") == 0) {
         if (!m_achievementsLock.IsRunning() && g_pSteamWorksMgr && !g_pSteamWorksMgr->IsOverlayActive()) {
             m_achievementsLock.Start();
@@ -343,8 +351,16 @@ void XPauseMenu::Accept(const char* entry)
     } else if (std::strcmp(entry, "Option_Options") == 0) {
         OpenScreenByName("Options_screen", true);
     } else if (std::strcmp(entry, "Option_Leaderboards") == 0) {
-        if (IsLoggedOn())
-            OpenScreenByName(g_pGameMgr && g_pGameMgr->IsCampaignMode() ? "LeaderboardSP" : "LeaderboardAttack", true);
+        const bool campaign = !g_pGameMgr || g_pGameMgr->IsCampaignMode();
+        auto* board = g_pInterfaceMgr ? XCast<XSingleLeaderboardScreen>(g_pInterfaceMgr->FindInterfaceScreen(
+                                            campaign ? "LeaderboardSP" : "LeaderboardAttack",
+                                            TypeId::XSingleLeaderboardScreen))
+                                      : nullptr;
+        if (IsLoggedOn() && board) {
+            board->Prepare(g_pScene ? g_pScene->GetCurrentArea() : nullptr, XSingleLeaderboardScreen::FROM_LIST, false,
+                           false);
+            OpenScreen(board, true);
+        }
     } else if (std::strcmp(entry, "Option_Achievements") == 0) {
         if (g_pSteamWorksMgr)
             g_pSteamWorksMgr->ActivateOverlay(kOverlayAchievements);

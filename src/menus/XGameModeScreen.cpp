@@ -4,12 +4,15 @@
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
 #include "game/flow/XGameMgrWin32.h"
+#include "game/flow/XSteamWorksMgr.h"
 #include "hud/XHudObject.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
 #include "menus/XMapScreens.h"
 #include "menus/XMenuHost.h"
+#include "net/XNetworkManagerWin32.h"
+#include "scene/XSceneWin32.h"
 
 #include <cstdio>
 
@@ -45,6 +48,7 @@ void XGameModeScreen::Activate()
     if (XSceneObject* spinner = FindChild("menu_spinner", TypeId::XParticleEmitter))
         spinner->SetVisible(false);
     m_attackLocked = false;
+    m_waitingForScores = false;
     m_startTimer.Reset();
     m_mode = 0;
     ShowModeTexts();
@@ -100,8 +104,15 @@ void XGameModeScreen::Choose()
         g_pGameSound->PlayMenuSelectSound();
     if (XSceneObject* spinner = FindChild("menu_spinner", TypeId::XParticleEmitter))
         spinner->SetVisible(true);
-    // Without the leaderboards the level starts after the delay.
-    m_startTimer.Start();
+    // Logged on, the friends' scores of the start area's board come first; without them the
+    // level starts after the delay.
+    auto* game = dynamic_cast<XGameMgrWin32*>(g_pGameMgr);
+    XMenuHost* host = GetHost();
+    const int area = g_pScene && host ? g_pScene->FindAreaIndex(host->GetStartArea()) : -1;
+    m_waitingForScores = g_pSteamWorksMgr && g_pSteamWorksMgr->IsLoggedOn() && game && area >= 0 &&
+                         game->RequestLeaderboardScores(area);
+    if (!m_waitingForScores)
+        m_startTimer.Start();
 }
 
 void XGameModeScreen::Update()
@@ -120,6 +131,21 @@ void XGameModeScreen::Update()
     if (!g_pControlMgr)
         return;
     XControllerState& state = g_pControlMgr->GetGlobalState();
+    if (m_waitingForScores) {
+        if (g_pControlMgr->GetPressedControl(state) == XGAMEPAD_CONTROL_B) {
+            if (auto* network = dynamic_cast<XNetworkManagerWin32*>(g_pNetworkMgr))
+                network->CancelRequest();
+            m_waitingForScores = false;
+            OpenScreen(nullptr, true);
+            return;
+        }
+        auto* game = dynamic_cast<XGameMgrWin32*>(g_pGameMgr);
+        if (!game || game->CheckLeaderboardScores()) {
+            m_waitingForScores = false;
+            m_startTimer.Start();
+        }
+        return;
+    }
     const int h = g_pControlMgr->GetMenuDirection(true, true, true, state);
     const int v = h ? 0 : g_pControlMgr->GetMenuDirection(false, true, true, state);
     if (h != 0 || v != 0)

@@ -2,8 +2,9 @@
 // XGameModeScreen, where the player picks the campaign or one of the three attack modes on a
 // 2 x 2 grid. Its purpose, set by the opener, says what A does: 0 opens the leaderboard list,
 // 1 the single leaderboard of the map screen's area, 2 starts the level (after 0.8 s, with the
-// spinner shown). The lock switch of the attack modes is not set anywhere, so they are never
-// locked. Game thread only.
+// spinner shown; logged on, once the friends' scores of the area's board have arrived). The
+// lock switch of the attack modes is not set anywhere, so they are never locked. Game thread
+// only.
 
 #include "core/XTimer.h"
 #include "menus/XMenuScreen.h"
@@ -29,6 +30,7 @@ public:
     void Step(bool horizontal);
     void Choose();
     bool IsStarting() const { return m_startTimer.IsRunning(); }
+    bool IsWaitingForScores() const { return m_waitingForScores; }
 
 private:
     void PlayMode(int mode, ANIM_SEQ seq);
@@ -36,5 +38,6 @@ private:
     int m_purpose = LEADERBOARDS;
     int m_mode = 0;
     bool m_attackLocked = false;
+    bool m_waitingForScores = false;
     XRealTimer m_startTimer;
 };

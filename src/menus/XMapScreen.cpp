@@ -4,16 +4,36 @@
 #include "core/XGlobalManagers.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XMapImageObject.h"
+#include "hud/XScrollBoxObject.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
+#include "game/actors/XPlayerUser.h"
+#include "game/flow/XGameMgrWin32.h"
+#include "game/flow/XSteamWorksMgr.h"
 #include "menus/XGameModeScreen.h"
+#include "menus/XLeaderboardScreens.h"
 #include "menus/XMapScreens.h"
 #include "menus/XMenuHost.h"
 #include "menus/XRegionMapScreen.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "scene/XArea.h"
+#include "net/XNetworkManagerWin32.h"
 #include "scene/XSceneWin32.h"
+
+namespace {
+
+bool LoggedOn()
+{
+    return g_pSteamWorksMgr && g_pSteamWorksMgr->IsLoggedOn();
+}
+
+XGameMgrWin32* GameMgr()
+{
+    return dynamic_cast<XGameMgrWin32*>(g_pGameMgr);
+}
+
+}  // namespace
 
 XMapScreen::XMapScreen()
 {
@@ -49,9 +69,12 @@ XArea* XMapScreen::HighlightedArea() const
 void XMapScreen::Activate()
 {
     XMenuScreen::Activate();
+    if (auto* friends = XCast<XScrollBoxObject>(FindChild("Friends", TypeId::XScrollBoxObject)))
+        friends->Init(false, false, -1);
     if (g_pScene)
         g_pScene->SetCurrentArea(nullptr, 0);
     m_highlighted = nullptr;
+    m_friendsPending = m_friendsReceived = false;
     for (const char* name : {"Area_Desc", "InfoBkgd", "PreviewImage"})
         if (XSceneObject* child = FindChild(name, TypeId::XSceneObject))
             child->SetVisible(false);
@@ -115,11 +138,74 @@ void XMapScreen::SelectArea(XMapImageObject* icon)
     }
     if (auto* rank = XCast<XTextObject>(FindChild("Rank", TypeId::XTextObject)); rank && !icon->IsAreaUnlocked())
         rank->SetStringId("map_area_locked", true);
+    m_friendsPending = m_friendsReceived = false;
+    const int index = icon->GetAreaIndex(0);
+    if (index >= 0 && icon->IsAreaComplete(index) && LoggedOn())
+        if (XGameMgrWin32* game = GameMgr())
+            m_friendsPending = game->RequestAreaLeaderboardScores(icon->GetMapAreaName());
+}
+
+bool XMapScreen::CancelFriendsRequest()
+{
+    if (!m_friendsPending || !LoggedOn())
+        return true;
+    auto* network = dynamic_cast<XNetworkManagerWin32*>(g_pNetworkMgr);
+    if (!network || !network->CancelRequest())
+        return false;
+    m_friendsPending = false;
+    return true;
+}
+
+void XMapScreen::OpenLeaderboards()
+{
+    if (!m_highlighted || !HighlightedArea() || !LoggedOn() || !m_highlighted->IsAreaUnlocked())
+        return;
+    if (!CancelFriendsRequest() || !g_pInterfaceMgr)
+        return;
+    auto* campaign = XCast<XSingleLeaderboardScreen>(
+        g_pInterfaceMgr->FindInterfaceScreen("LeaderboardSP", TypeId::XSingleLeaderboardScreen));
+    auto* attack = XCast<XSingleLeaderboardScreen>(
+        g_pInterfaceMgr->FindInterfaceScreen("LeaderboardAttack", TypeId::XSingleLeaderboardScreen));
+    if (!campaign || !attack)
+        return;
+    RememberSelection(true);
+    campaign->Prepare(HighlightedArea(), XSingleLeaderboardScreen::FROM_MAP, false, false);
+    attack->Prepare(HighlightedArea(), XSingleLeaderboardScreen::FROM_MAP, false, false);
+    if (auto* modes = XCast<XGameModeScreen>(g_pInterfaceMgr->FindInterfaceScreen("GameModeScreen", TypeId::XGameModeScreen))) {
+        modes->SetPurpose(XGameModeScreen::AREA_LEADERBOARDS);
+        OpenScreen(modes, true);
+    }
+}
+
+void XMapScreen::RenderHudObjs()
+{
+    XMenuScreen::RenderHudObjs();
+    const bool loggedOn = LoggedOn();
+    const bool unlocked = m_highlighted && m_highlighted->IsAreaUnlocked();
+    if (m_highlighted && HighlightedArea()) {
+        if (XSceneObject* info = FindChild("Info", TypeId::XTextObject))
+            info->SetVisible(unlocked && m_regionFilter < 4);
+        if (XSceneObject* boards = FindChild("Leaderboard", TypeId::XTextObject))
+            boards->SetVisible(loggedOn && unlocked);
+    }
+    if (m_highlighted)
+        if (XSceneObject* next = FindChild("Continue", TypeId::XTextObject))
+            next->SetVisible(unlocked);
+    const XGameMgrWin32* game = GameMgr();
+    const int index = m_highlighted ? m_highlighted->GetAreaIndex(0) : -1;
+    const bool rows = index >= 0 && m_highlighted->IsAreaComplete(index) && loggedOn && m_friendsReceived && game &&
+                      game->GetFirstRowValue() > 0;
+    if (XSceneObject* extras = FindChild("Extras", TypeId::XMenuGroup))
+        extras->SetVisible(rows);
+    if (!rows)
+        return;
+    if (auto* friends = XCast<XScrollBoxObject>(FindChild("Friends", TypeId::XScrollBoxObject)))
+        leaderboard::DrawCachedRows(*friends, false);
 }
 
 void XMapScreen::StepSelection(int sector)
 {
-    if (!m_highlighted)
+    if (!m_highlighted || !CancelFriendsRequest())
         return;
     std::vector<mapscreen::Icon> icons;
     int highlighted = -1;
@@ -131,6 +217,8 @@ void XMapScreen::StepSelection(int sector)
     const int found = mapscreen::PickIcon(icons, highlighted, sector, m_maxDistance.Get(), m_activeOnly.Get());
     if (found < 0)
         return;
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->SetOwnBoardValue(0);
     SelectArea(m_icons[size_t(found)]);
     if (g_pGameSound)
         g_pGameSound->PlayMenuScrollSound();
@@ -176,6 +264,20 @@ void XMapScreen::Update()
     XControllerState& state = g_pControlMgr->GetGlobalState();
     const int pressed = g_pControlMgr->GetPressedControl(state);
     const int sector = g_pControlMgr->GetStickSector(6, 0.9f, 0.0f, state);
+    if (LoggedOn()) {
+        if (pressed == XGAMEPAD_CONTROL_B && m_friendsPending && !m_bookOpen)
+            CancelFriendsRequest();
+        XGameMgrWin32* game = GameMgr();
+        if (m_friendsPending && game && game->CheckLeaderboardScores()) {
+            m_friendsPending = false;
+            m_friendsReceived = true;
+            if (game->GetFirstRowValue() > 0)
+                if (auto* friends = XCast<XScrollBoxObject>(FindChild("Friends", TypeId::XScrollBoxObject))) {
+                    friends->SetRowCount(unsigned(game->GetLeaderboardRowCount()));
+                    friends->ResetScroll();
+                }
+        }
+    }
     if (m_waitForRelease) {
         if (pressed == XGAMEPAD_CONTROL_NONE)
             m_waitForRelease = false;
@@ -202,6 +304,8 @@ void XMapScreen::Update()
                 regions->SetKeepSelection(true);
             OpenScreen(nullptr, true);
         }
+    } else if (pressed == XGAMEPAD_CONTROL_X) {
+        OpenLeaderboards();
     } else if (pressed == XGAMEPAD_CONTROL_Y) {
         if (m_highlighted && m_highlighted->IsAreaUnlocked() && HighlightedArea() && m_regionFilter < 4)
             ToggleBook();

@@ -1,8 +1,9 @@
 #pragma once
 // XMapScreen, the areas of one region as icons: the stick moves the highlight to the nearest
 // icon in its direction, A chooses the highlighted area (the game mode screen then starts it),
-// Y opens its book, B goes back to the region map with its selection kept. The friends'
-// scores and the leaderboards of an area are not offered here. Game thread only.
+// Y opens its book, B goes back to the region map with its selection kept. A completed area
+// shows its board's friends' scores (logged on), and X opens the area's leaderboards through
+// the game mode screen. Game thread only.
 
 #include "menus/XMenuScreen.h"
 #include "objects/TTrait.h"
@@ -24,6 +25,7 @@ public:
 
     void Activate() override;
     void Update() override;
+    void RenderHudObjs() override;
 
     void SetRegionFilter(int region) { m_regionFilter = region; }
     void RememberSelection(bool on);
@@ -40,10 +42,16 @@ public:
     XMapImageObject* GetHighlighted() const { return m_highlighted; }
     const std::vector<XMapImageObject*>& GetIcons() const { return m_icons; }
     bool IsBookOpen() const { return m_bookOpen; }
+    bool IsFriendsRequestPending() const { return m_friendsPending; }
+    bool HasFriendsRows() const { return m_friendsReceived; }
+    // X: the leaderboards of the highlighted area, through the game mode screen.
+    void OpenLeaderboards();
 
 private:
     XArea* HighlightedArea() const;
     void ShowText(const char* name, const char* key);
+    // A pending friends' request cancelled; false when the network manager refused.
+    bool CancelFriendsRequest();
 
     XTraitInt m_maxDistance;
     XTraitbool m_activeOnly;
@@ -57,4 +65,6 @@ private:
     bool m_bookOpen = false;
     bool m_waitForRelease = false;
     bool m_stickHeld = false;
+    bool m_friendsPending = false;
+    bool m_friendsReceived = false;
 };

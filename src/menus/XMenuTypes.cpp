@@ -1,11 +1,13 @@
 #include "menus/XMenuTypes.h"
 
+#include "menus/XAttackResultsHud.h"
 #include "menus/XControlEditorScreen.h"
 #include "menus/XDifficultyScreens.h"
 #include "menus/XHelpScreens.h"
 #include "menus/XFrontEndMenus.h"
 #include "menus/XFrontEndScreens.h"
 #include "menus/XKeyboardScreen.h"
+#include "menus/XLeaderboardScreens.h"
 #include "menus/XGameModeScreen.h"
 #include "menus/XMainHud.h"
 #include "menus/XMapScreen.h"
@@ -26,11 +28,15 @@ void RegisterMenuTypes()
     XRuntimeType::Register<XMenuScreen>();
     XRuntimeType::Register<XMainHud>();
     XRuntimeType::Register<XResultsHud>();
+    XRuntimeType::Register<XAttackResultsHud>();
     XRuntimeType::Register<XRewardScreen>();
     XRuntimeType::Register<XStatisticsHud>();
     XRuntimeType::Register<XGameModeScreen>();
     XRuntimeType::Register<XRegionMapScreen>();
     XRuntimeType::Register<XMapScreen>();
+    XRuntimeType::Register<XLeaderboardSelect>();
+    XRuntimeType::Register<XGlobalLeaderboard>();
+    XRuntimeType::Register<XSingleLeaderboardScreen>();
     XRuntimeType::Register<XUpgradeScreen>();
     XRuntimeType::Register<XMenuListInstance>();
     XRuntimeType::Register<XMessageScreen>();

@@ -19,6 +19,7 @@ public:
     static constexpr int kBadDisc = 8;
     static constexpr int kQueryAcceptNewSettings = 15;
     static constexpr int kNewGame = 20;
+    static constexpr int kNoLeaderboard = 23;
     static constexpr int kRetryLevel = 24;
     static constexpr int kReturnArcade = 25;
 

@@ -4,6 +4,7 @@
 #include "camera/XCamera.h"
 #include "core/XGlobalManagers.h"
 #include "core/XPath.h"
+#include "core/XTrace.h"
 #include "game/flow/XProfileData.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "hud/XHudObject.h"
@@ -193,8 +194,11 @@ void XSettingsMenuBase::StartSave()
         return;
     // The record may be written now (and not read over it until this save is done).
     profile->SetSettingsSaving(true);
-    profile->StartSave(XProfileData::SLOT_SETTINGS);
-    m_saving = true;
+    // A save that could not start (no user data, a record that does not fit) is not waited
+    // for: no task would ever answer, and the screen would never leave.
+    m_saving = profile->StartSave(XProfileData::SLOT_SETTINGS);
+    if (!m_saving)
+        TraceMessage("the settings save could not start");
 }
 
 void XSettingsMenuBase::OnMessageBoxResult(int kind, int button)
@@ -205,6 +209,8 @@ void XSettingsMenuBase::OnMessageBoxResult(int kind, int button)
         PlayCue(kCueSelect);
         StartSave();
         SaveSettings();
+        if (!m_saving)
+            OpenScreen(nullptr, true);
     } else if (button == MENU_CONTROL_B) {
         for (XOption* option : m_options)
             option->Revert();

@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "core/XWideFormat.h"
 #include "fx/XParticleEmitter.h"
 #include "game/actors/XParty.h"
@@ -10,6 +11,7 @@
 #include "game/flow/XAwardMgr.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "game/flow/XProfileData.h"
+#include "game/flow/XSteamWorksMgr.h"
 #include "game/items/XItemLevels.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XHudObject.h"
@@ -18,6 +20,9 @@
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
+#include "hud/XScrollBoxObject.h"
+#include "net/XNetworkManagerWin32.h"
+#include "menus/XLeaderboardScreens.h"
 #include "menus/XMainHud.h"
 #include "menus/XMenuHost.h"
 #include "menus/XMenuScreen.h"
@@ -85,6 +90,16 @@ std::string Utf8(const char16_t* text)
 XPlayerUser* LocalPlayer()
 {
     return g_pParty ? dynamic_cast<XPlayerUser*>(g_pParty->GetLocalPlayer()) : nullptr;
+}
+
+XNetworkManagerWin32* LeaderboardNetwork()
+{
+    return dynamic_cast<XNetworkManagerWin32*>(g_pNetworkMgr);
+}
+
+XGameMgrWin32* GameMgr()
+{
+    return dynamic_cast<XGameMgrWin32*>(g_pGameMgr);
 }
 
 XMenuHost* Host()
@@ -339,6 +354,7 @@ void XResultsHud::ResetHud()
     }
     rules.stars.timeBonusPoints = area->GetTimeBonusPoints();
     rules.stars.parTimeSeconds = area->GetParTime(rules.difficulty);
+    m_loggedOn = g_pSteamWorksMgr && g_pSteamWorksMgr->IsLoggedOn() && LeaderboardNetwork();
     Begin(rules, stats);
 }
 
@@ -354,6 +370,7 @@ void XResultsHud::Begin(const XResultsRules& rules, const XPlayerStats& stats)
     m_browsePosition = int(std::find(m_browse.begin(), m_browse.end(), m_areaIndex) - m_browse.begin());
     m_experienceAtStart = rules.experienceAtStart;
     m_outcome = Evaluate(m_stats, rules);
+    TraceMessage("results of area %d: %s, total %d", m_areaIndex, m_success ? "won" : "lost", m_outcome.total);
     if (player) {
         player->GetStatsForUpdate() = m_stats;
         if (m_success)
@@ -393,7 +410,12 @@ void XResultsHud::Begin(const XResultsRules& rules, const XPlayerStats& stats)
                                      double(rules.stars.comboPercentage));
 
     // The leaderboards run only when logged on; without them the tally starts at once.
-    StartTally();
+    m_flowStep = FLOW_IDLE;
+    m_flowBusy = false;
+    if (m_loggedOn)
+        StartFlow();
+    else
+        StartTally();
     if (g_pGameMgr) {
         g_pGameMgr->SetLevelClockStarted(false);
         g_pGameMgr->StartCameraCycle(m_cameraCycleTime.Get());
@@ -563,6 +585,8 @@ void XResultsHud::Finish()
 {
     const bool was = m_evaluated;
     m_evaluated = true;
+    if (!was)
+        TraceMessage("results evaluated");
     if (!was && m_showingFinished) {
         if (m_newBest)
             PostEvent(36);
@@ -729,6 +753,122 @@ void XResultsHud::SetPerfectChain(bool on)
         Cue(kPerfectChainCue);
 }
 
+// ---- the leaderboard flow ----------------------------------------------------------------------
+
+void XResultsHud::StartFlow()
+{
+    m_newBest = m_friendsBeaten = false;
+    m_flowBusy = true;
+    XNetworkManagerWin32* network = LeaderboardNetwork();
+    if (m_success && network && network->RequestUserEntry(m_areaIndex))
+        m_flowStep = FLOW_USER_ENTRY;
+    else
+        m_flowStep = FLOW_FRIENDS;
+}
+
+void XResultsHud::RunFlow()
+{
+    XNetworkManagerWin32* network = LeaderboardNetwork();
+    if (!network) {
+        EndFlow();
+        return;
+    }
+    const int status = network->GetStatus();
+    switch (m_flowStep) {
+    case FLOW_USER_ENTRY: {
+        if (status == XNetworkManagerWin32::STATUS_USER_ENTRY)
+            return;
+        const int64_t best = network->GetUserBoardScore(true);
+        const int64_t totalBoard = network->GetUserBoardScore(false);
+        XPlayerUser* player = LocalPlayer();
+        if (player) {
+            player->SetOwnBoardValue(best);
+            player->SetTotalBoardValue(totalBoard);
+        }
+        if (best >= m_stats.totalScore) {
+            m_flowStep = FLOW_FRIENDS;
+            return;
+        }
+        m_newBest = true;
+        if (XTextObject* text = Text("PersonalBest")) {
+            char16_t number[32];
+            FormatNumberWithCommas(number, int(std::clamp<int64_t>(best, INT32_MIN, INT32_MAX)));
+            const char16_t* format = Localized("res_personal_best");
+            const char16_t* args[] = {number};
+            text->SetText(FormatStringArgs(format ? format : u"%s", args, 1, 128).GetText(), kTextColorUnset);
+        }
+        // Friends' best is beaten when another player leads the friends with less than this run.
+        const int32_t total = m_stats.totalScore;
+        m_friendsBeaten = leaderboard::IsFriendsBestBeaten(g_pSteamWorksMgr ? g_pSteamWorksMgr->GetSteamID() : 0,
+                                                           [total](int64_t first) { return first < total; });
+        const int64_t newTotal = int64_t(m_stats.totalScore) + totalBoard - best;
+        network->UploadScore(m_areaIndex, int(std::clamp<int64_t>(newTotal, INT32_MIN, INT32_MAX)), 0, m_stats, 0);
+        m_flowStep = FLOW_ATTACHMENT;
+        return;
+    }
+    case FLOW_ATTACHMENT: {
+        if (status == XNetworkManagerWin32::STATUS_UPLOAD)
+            return;
+        // The run's clip: its score values and the skill levels it was played with.
+        int32_t skills[XClipRecord::kSkillValues] = {};
+        if (XPlayerUser* player = LocalPlayer())
+            for (int i = 0; i < XClipRecord::kSkillValues; ++i)
+                skills[i] = player->GetSkillLevel(i);
+        const XClipRecord clip = XClipRecord::From(m_stats, skills);
+        network->UploadAttachment(m_areaIndex, clip.values);
+        m_flowStep = FLOW_FRIENDS;
+        return;
+    }
+    case FLOW_FRIENDS: {
+        if (status == XNetworkManagerWin32::STATUS_SHARE)
+            return;
+        XGameMgrWin32* game = GameMgr();
+        if (game && game->RequestLeaderboardScores(m_areaIndex))
+            m_flowStep = FLOW_FRIENDS_ROWS;
+        else
+            EndFlow();
+        return;
+    }
+    case FLOW_FRIENDS_ROWS: {
+        XGameMgrWin32* game = GameMgr();
+        if (!game) {
+            EndFlow();
+            return;
+        }
+        if (!game->CheckLeaderboardScores())
+            return;
+        if (game->GetLeaderboardRowCount() > 0)
+            if (auto* friends = XCast<XScrollBoxObject>(Child("Friends"))) {
+                friends->SetRowCount(unsigned(game->GetLeaderboardRowCount()));
+                friends->ResetScroll();
+            }
+        EndFlow();
+        return;
+    }
+    default:
+        EndFlow();
+        return;
+    }
+}
+
+void XResultsHud::EndFlow()
+{
+    m_flowBusy = false;
+    m_flowStep = FLOW_IDLE;
+    Show("menu_spinner", false);
+    Show("UpdatingMessage", false);
+    StartTally();
+}
+
+void XResultsHud::RenderHudObjs()
+{
+    XHudObjectMgr::RenderHudObjs();
+    const XGameMgrWin32* game = GameMgr();
+    auto* friends = XCast<XScrollBoxObject>(Child("Friends"));
+    if (m_loggedOn && m_showingFinished && game && !game->IsRequestPending() && m_evaluated && !m_flowBusy && friends)
+        leaderboard::DrawCachedRows(*friends, false);
+}
+
 // ---- the frame ---------------------------------------------------------------------------------
 
 void XResultsHud::Update()
@@ -737,6 +877,8 @@ void XResultsHud::Update()
     // Until a level's end shows it, the screen reads no controls.
     if (!m_begun)
         return;
+    if (m_flowBusy)
+        RunFlow();
     RunTally();
     AfterStep();
     if (m_waitingForSave) {
@@ -760,15 +902,23 @@ void XResultsHud::Update()
     const int step = controls->GetMenuDirection(true, true, true, state);
     if (m_evaluated && m_browse.size() >= 2 && step != 0)
         Browse(step);
+    const bool waiting = m_flowBusy && m_loggedOn;
     switch (pressed) {
     case XGAMEPAD_CONTROL_A:
-        if (!m_evaluated)
-            Skip();
-        else
+        if (!m_evaluated || waiting) {
+            // A skip waits for the tally while the leaderboards still answer.
+            if (m_step >= 0 || !m_loggedOn)
+                Skip();
+            if (!m_loggedOn) {
+                ShowAreaResults(m_areaIndex, false);
+                m_step = 8;
+            }
+        } else {
             Accept();
+        }
         break;
     case XGAMEPAD_CONTROL_B:
-        if (m_evaluated || !m_loggedOn)
+        if ((m_evaluated && !m_flowBusy) || !m_loggedOn)
             Retry();
         break;
     case XGAMEPAD_CONTROL_X:
@@ -788,15 +938,20 @@ void XResultsHud::LayOut()
 {
     const bool e = m_evaluated, f = m_showingFinished, l = m_loggedOn;
     const bool o = e && f && l;
+    const bool b = m_flowBusy;
+    const XGameMgrWin32* game = GameMgr();
+    const bool requestPending = game && game->IsRequestPending();
     Show("Extras", e && (!f || o));
     Show("FriendTitle", o);
-    Show("Friends", o);
-    Show("menu_spinner", false);
-    Show("UpdatingMessage", false);
+    Show("Friends", o && !b && !requestPending);
+    Show("menu_spinner", !e && f && l && b);
+    Show("UpdatingMessage", !e && f && l && b);
     Show("AreaPreview", !f);
-    if (XTextObject* accept = Text("Accept"))
+    if (XTextObject* accept = Text("Accept")) {
         accept->SetStringId(e ? "res_accept" : "res_skip", true);
-    Show("Retry", e || !l);
+        accept->SetVisible(!(b && l));
+    }
+    Show("Retry", (e && !b) || !l);
     Show("Share", e && f);
     Show("FacebookIcon", e && f);
     Show("Info", e && f);
@@ -818,6 +973,7 @@ void XResultsHud::Browse(int step)
 
 void XResultsHud::Accept()
 {
+    TraceMessage("results accepted");
     XPlayerUser* player = LocalPlayer();
     XMenuHost* host = Host();
     XProfileData* profile = host ? host->GetProfile() : nullptr;
@@ -864,6 +1020,11 @@ void XResultsHud::Leave()
 {
     m_leavePending = false;
     m_begun = false;
+    LeaveLevel(FinishedArea(), m_success, m_loggedOn);
+}
+
+void XResultsHud::LeaveLevel(XArea* area, bool success, bool loggedOn)
+{
     if (XMainHud* main = MainHud())
         main->ResetHud();
     if (g_pGameMgr) {
@@ -872,8 +1033,18 @@ void XResultsHud::Leave()
     }
     if (XPlayerUser* player = LocalPlayer())
         player->Reset();
-    if (g_pInterfaceMgr)
-        g_pInterfaceMgr->ShowPostLevelScreen(FinishedArea(), m_success);
+    if (!g_pInterfaceMgr)
+        return;
+    const bool campaign = !g_pGameMgr || g_pGameMgr->IsCampaignMode();
+    auto* board = loggedOn ? XCast<XSingleLeaderboardScreen>(g_pInterfaceMgr->FindInterfaceScreen(
+                                 campaign ? "LeaderboardSP" : "LeaderboardAttack", TypeId::XSingleLeaderboardScreen))
+                           : nullptr;
+    if (board) {
+        board->Prepare(area, XSingleLeaderboardScreen::FROM_RESULTS, true, success);
+        g_pInterfaceMgr->SetCurrentScreen(board, true);
+        return;
+    }
+    g_pInterfaceMgr->ShowPostLevelScreen(area, success);
 }
 
 void XResultsHud::Retry()
@@ -887,6 +1058,14 @@ void XResultsHud::OnMessageBoxResult(int kind, int button)
     if (kind != kRetryMessage || button != 1)
         return;
     m_begun = false;
+    RestartLevel(m_experienceAtStart);
+    SetPerfectChain(false);
+    if (g_pGameSound)
+        g_pGameSound->PlayMenuSelectSound();
+}
+
+void XResultsHud::RestartLevel(float experienceAtStart)
+{
     if (XMenuHost* host = Host()) {
         host->ShowCursor(false);
         host->ResetPlayerForRetry();
@@ -894,14 +1073,11 @@ void XResultsHud::OnMessageBoxResult(int kind, int button)
     if (XMainHud* main = MainHud())
         main->ResetHud();
     if (XPlayerUser* player = LocalPlayer())
-        player->SetExperience(m_experienceAtStart);
+        player->SetExperience(experienceAtStart);
     if (g_pGameMgr) {
         g_pGameMgr->StopCameraCycle();
         g_pGameMgr->StartLevel(true);
     }
-    SetPerfectChain(false);
-    if (g_pGameSound)
-        g_pGameSound->PlayMenuSelectSound();
 }
 
 void XResultsHud::ShowStatistics()

@@ -72,6 +72,7 @@ public:
 
     void Activate() override;
     void Update() override;
+    void RenderHudObjs() override;
     void HandleHudEvent(int event, int argument) override;
     void OnMessageBoxResult(int kind, int button) override;
     // Evaluates the level and starts the tally.
@@ -116,12 +117,31 @@ public:
     bool IsLeavePending() const { return m_leavePending; }
     bool IsWaitingForSave() const { return m_waitingForSave; }
     const XPlayerStats& GetStats() const { return m_stats; }
+    // Leaving a finished level: the HUDs and the player reset, the game state 3, then the
+    // single leaderboard of the area (logged on) or the post-level screens. The attack results
+    // leave the same way.
+    static void LeaveLevel(XArea* area, bool success, bool loggedOn);
+    // A retried level: the player reset with its experience at the level start, the level
+    // started again.
+    static void RestartLevel(float experienceAtStart);
+
     // The finish step of GetResultsRanking.
     void MarkEvaluated() { Finish(); }
     // The records of the other areas (the stored level records by default).
     void SetRecordSource(std::function<const XPlayerStats*(int area)> source) { m_recordSource = std::move(source); }
-    // Whether the player is logged on to the leaderboards (false by default, as without Steam).
+    // Whether the player is logged on to the leaderboards (false by default, as without Steam;
+    // ResetHud reads the Steam manager).
     void SetLoggedOn(bool loggedOn) { m_loggedOn = loggedOn; }
+    bool IsLoggedOn() const { return m_loggedOn; }
+
+    // The leaderboard flow: 0 idle, 1 read the user's entries, 3 request the friends' scores,
+    // 4 attach the clip, 5 wait for the friends' rows. It runs while busy; the tally starts
+    // when it ends (or at once without the leaderboards).
+    enum FlowStep { FLOW_IDLE = 0, FLOW_USER_ENTRY = 1, FLOW_FRIENDS = 3, FLOW_ATTACHMENT = 4, FLOW_FRIENDS_ROWS = 5 };
+    int GetFlowStep() const { return m_flowStep; }
+    bool IsFlowBusy() const { return m_flowBusy; }
+    bool IsNewPersonalBest() const { return m_newBest; }
+    bool IsFriendsBestBeaten() const { return m_friendsBeaten; }
     // Which areas count as completed (the player's flags by default).
     void SetCompletedSource(std::function<bool(int area)> source) { m_completedSource = std::move(source); }
 
@@ -141,6 +161,9 @@ private:
     void SetPerfectChain(bool on);
     void LayOut();
     void Leave();
+    void StartFlow();
+    void RunFlow();
+    void EndFlow();
     XArea* FinishedArea() const;
     bool IsCompleted(int area) const;
     bool StarEarned(int index) const { return index >= 0 && index < XPlayerStats::kStars && m_stats.stars[index]; }
@@ -165,6 +188,8 @@ private:
     bool m_waitingForSave = false;
     bool m_leavePending = false;
     bool m_loggedOn = false;
+    int m_flowStep = FLOW_IDLE;
+    bool m_flowBusy = false;
     bool m_begun = false;
     bool m_perfectChain = false;
     float m_experienceAtStart = 0.0f;

@@ -240,3 +240,28 @@ TEST_F(PuzzleHudTest, PreloadedMediaStaysInsideThePuzzlesFolderAndLeavesWithTheC
     EXPECT_TRUE(loads.empty());
     resources.Shutdown();
 }
+
+// The last puzzle's end after the level ended on its answer: the results made current then
+// keep running, and only the puzzle closes; without another screen the main HUD alone stays.
+TEST_F(PuzzleHudTest, TheLastPuzzlesEndLeavesAScreenMadeCurrentMeanwhile)
+{
+    for (const bool resultsShown : {true, false}) {
+        SCOPED_TRACE(resultsShown ? "results current" : "nothing else current");
+        auto* results = world.AddHud(new TestHud(resultsShown ? "Results" : "Other"));
+        world.gameMgr.SetGameState(XGameMgr::STATE_PLAYING);
+        world.ui.SetCurrentScreen(hud, false);
+        hud->SetActive(true);
+        while (hud->GetPuzzleIndex() < 2)
+            hud->NextPuzzle();
+        // The level ends on the last answer.
+        world.gameMgr.SetGameState(XGameMgr::STATE_LEVEL_OVER);
+        if (resultsShown)
+            world.ui.SetCurrentScreen(results, true);
+        else
+            results->SetActive(true);
+        hud->NextPuzzle();   // the last one
+        EXPECT_EQ(hud->GetPuzzleIndex(), 0);
+        EXPECT_FALSE(hud->IsActive());
+        EXPECT_EQ(results->IsActive(), resultsShown);
+    }
+}

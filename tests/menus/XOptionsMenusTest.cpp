@@ -1,5 +1,6 @@
 #include "MenuTestSupport.h"
 
+#include "game/flow/Win32UserDataSystem.h"
 #include "game/flow/XProfileData.h"
 #include "menus/XMessageScreen.h"
 #include "menus/XOptionsMenus.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -122,10 +124,51 @@ TEST_F(OptionsTest, YRestoresTheDefaultsAndAWithChangesSavesBeforeGoingBack)
     EXPECT_EQ(profile.GetSettings().voiceVolume, 75);
     world.menuHost.cues.clear();
     world.Press(XGAMEPAD_CONTROL_A);
-    EXPECT_EQ(world.menuHost.cues, std::vector<int>{XMenuScreen::kCueSelect});
-    EXPECT_TRUE(audio->IsSaving());
-    world.Frame();   // no user-data system: the save is over at once
+    // No user-data system: the save cannot start, and the screen goes back at once.
+    EXPECT_EQ(world.menuHost.cues, (std::vector<int>{XMenuScreen::kCueSelect, XMenuScreen::kCueBack}));
+    EXPECT_FALSE(audio->IsSaving());
     EXPECT_EQ(world.ui.GetCurrentScreen(), from);
+}
+
+// A save that starts is waited for until the user data answers; one that cannot start (with
+// "A", or "Yes" to the question) leaves the screen at once instead of waiting for ever.
+TEST_F(OptionsTest, TheScreenWaitsOnlyForASaveThatStarted)
+{
+    TempFolder folder;
+    ScopedEnvironment environment;
+    environment.Set("XDG_DOCUMENTS_DIR", folder.Path());
+    Win32UserDataSystem system;
+    system.AddStandardSlots();
+    profile.SetUserDataSystem(&system);
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started ? "started" : "refused");
+        if (!started)
+            profile.SetUserDataSystem(nullptr);   // no user data: nowhere to write the record
+        from->OpenScreen(audio, false);
+        audio->SelectItem(1);
+        world.Press(XGAMEPAD_CONTROL_DPAD_LEFT);
+        world.Advance(0.2f);
+        world.Press(XGAMEPAD_CONTROL_A);
+        EXPECT_EQ(audio->IsSaving(), started);
+        if (started) {
+            EXPECT_EQ(world.ui.GetCurrentScreen(), audio);
+            for (int frame = 0; frame < 4 && world.ui.GetCurrentScreen() == audio; ++frame)
+                world.Frame();
+            EXPECT_TRUE(std::filesystem::exists(folder.Posix("Kelsu/Settings.dat")));
+        }
+        EXPECT_EQ(world.ui.GetCurrentScreen(), from);
+    }
+    // "Yes" to the question with a save that cannot start goes back too.
+    from->OpenScreen(audio, false);
+    audio->SelectItem(1);
+    world.Press(XGAMEPAD_CONTROL_DPAD_LEFT);
+    world.Press(XGAMEPAD_CONTROL_B);
+    ASSERT_EQ(box->GetTopKind(), XMessageScreen::kQueryAcceptNewSettings);
+    world.Press(XGAMEPAD_CONTROL_A);   // "Yes"
+    EXPECT_FALSE(box->HasPendingMessages());
+    EXPECT_FALSE(audio->IsSaving());
+    EXPECT_EQ(world.ui.GetCurrentScreen(), from);
+    profile.SetUserDataSystem(nullptr);
 }
 
 TEST(VideoOptionsTest, TheVideoFileHoldsTheModeAndFullScreenByteForByte)

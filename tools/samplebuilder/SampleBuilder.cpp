@@ -23,6 +23,7 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemTypes.h"
 #include "hud/XHudLogic.h"
+#include "hud/XScrollBoxObject.h"
 #include "menus/XMenuTypes.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XObjectModelTypes.h"
@@ -405,6 +406,18 @@ bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& fil
                 return context.Fail(Where(file, *child) + "no embedded member \"" + child->type + "\"");
             if (!AddChildren(*manager, *child, file, context))
                 return false;
+            continue;
+        }
+        // A scroll box's columns, in order: "XColumnSpec <name> { Column.Width = ... }".
+        if (XScrollBoxObject* box = XCast<XScrollBoxObject>(&object); box && child->type == "XColumnSpec") {
+            auto column = std::make_unique<XColumnSpec>();
+            column->SetName(child->name.c_str());
+            for (const auto& [key, value] : child->values)
+                if (!SetValue(*column, key, value, Where(file, *child), context))
+                    return false;
+            if (!child->children.empty())
+                return context.Fail(Where(file, *child) + "a column holds no blocks");
+            box->GetColumns().AddTail(TAutoPtr<XColumnSpec>(column.release()));
             continue;
         }
         if (XHudLogicMgr* logics = object.GetHudLogicMgr(); logics && child->type == "XHudLogic") {
