@@ -101,7 +101,12 @@ public:
     // The scene's current field of view: the allowed LOD error every skeleton samples with.
     static void SetLODView(float fieldOfView);
     void SampleAnimations();
+    // The world pose under the owner's pose matrix; then, when animating (or forced), root
+    // motion moves the owner's world matrix.
     void UpdateWorldPose(bool forceModelMatrix, bool buildWorldPose);
+    // The world pose again from the edit pose, without root motion: after the gameplay
+    // rotations of a frame whose sampling has already been posed.
+    void RebuildWorldPose();
     // Samples the instance (the rest pose without one) and builds the world pose under 'world';
     // for a skeleton without a mesh object.
     void UpdateWorldPose(const AnimModelInstance* instance, const Mat4& world);
@@ -142,6 +147,7 @@ public:
 private:
     void Init();
     void FreePoses();
+    void BuildWorldPose();
     void FreeTrackMasks();
     bool UsesLOD() const;
     void ApplyBoneScales();
