@@ -68,6 +68,13 @@ public:
     void Release();
     void ResetStoredRotations();
     const Quaternion& GetStoredRotation(int which) const { return m_stored[which]; }
+    // Records a gameplay rotation without laying it over the pose (a pose not sampled again
+    // still carries the last one); 'which' outside the stored rotations does nothing.
+    void StoreRotation(int which, const Quaternion& rotation)
+    {
+        if (which >= 0 && which < kStoredRotations)
+            m_stored[which] = rotation;
+    }
 
     // bones
     int GetBoneCount() const;

@@ -224,7 +224,7 @@ protected:
     // body keeps the aim heading) and the aim pitch on the upper-control bone, once the frame's
     // movement is known; the world pose is then built again. Only on frames whose animation
     // update sampled the pose: the rotations act on the sampled pose and would pile up on an
-    // old one.
+    // old one; on other frames the skeleton only records them.
     void ApplyBodyBones();
     void ResetBody();
     void PlayIdleArgs();

@@ -340,12 +340,19 @@ void XHumanoid::ApplyBodyBones()
 {
     XMeshObject* mesh = GetMeshObject();
     XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
-    if (!skeleton || m_wingsOpen || !WasAnimationUpdated())
+    if (!skeleton || m_wingsOpen)
         return;
+    const Quaternion twist = QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), -GetModelTurn());
+    const Quaternion pitch = QuaternionRotationAxis(Vec3(-1.0f, 0.0f, 0.0f), m_aimPitch);
+    if (!WasAnimationUpdated()) {
+        skeleton->StoreRotation(XSkeleton::kTwist3P, twist);
+        skeleton->StoreRotation(XSkeleton::kUpperControl3P, pitch);
+        return;
+    }
     if (!m_movement.IsZero() && !m_snapUp)
         skeleton->SetTwistOffset(m_snapTwistOffset * m_snapAmount * (m_leftHand ? -1.0f : 1.0f));
-    skeleton->SetTwistRotation(QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), -GetModelTurn()), false);
-    skeleton->SetUpperControlRotation(QuaternionRotationAxis(Vec3(-1.0f, 0.0f, 0.0f), m_aimPitch), false);
+    skeleton->SetTwistRotation(twist, false);
+    skeleton->SetUpperControlRotation(pitch, false);
     skeleton->RebuildWorldPose();
 }
 
