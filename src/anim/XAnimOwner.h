@@ -2,9 +2,10 @@
 // XAnimOwner, what the animation code needs of the placed object that shows an animated mesh:
 // the scene object that receives the sequences' messages, its world matrix (which root motion
 // moves), the matrix its pose is built and drawn under (the world matrix unless the owner turns
-// its model away from its own facing; root motion never feeds that turn back), its animation settings ("Animation.Object.Moveable", "Animation.Allow LOD", the
-// pixel-error override), whether it is of a kind that animation LOD applies to (the actors) or
-// that always animates, whether it is in view, and its distance from the current camera.
+// its model away from its own facing; root motion never feeds that turn back), its animation
+// settings ("Animation.Object.Moveable", "Animation.Allow LOD", the pixel-error override),
+// whether it is of a kind that animation LOD applies to (the actors) or that always animates,
+// whether it is in view, and its distance from the current camera.
 // Placed objects implement it (they lie above this layer); tests implement it directly.
 // Game thread only.
 
