@@ -260,7 +260,7 @@ void XSkeleton::SampleAnimations()
     }
     if (m_twoPose) {
         m_local2->CopyFrom(*m_local);
-        AnimBuildWorldPose(*m_skeleton, 0, count, *m_local2, ToAnim(m_owner->GetAnimWorldMatrix()), *m_world2);
+        AnimBuildWorldPose(*m_skeleton, 0, count, *m_local2, ToAnim(m_owner->GetAnimPoseMatrix()), *m_world2);
     }
     ApplyBoneScales();
 }
@@ -286,20 +286,41 @@ void XSkeleton::UpdateWorldPose(bool forceModelMatrix, bool buildWorldPose)
     AnimModelInstance* instance = m_mesh ? m_mesh->GetAnimInstance() : nullptr;
     if (!m_animated || !m_owner || !m_skeleton || !m_local || !instance)
         return;
-    const Mat4 ownerWorld = m_owner->GetAnimWorldMatrix();
-    if (buildWorldPose) {
-        const AnimLocalPose& pose = *GetEditPose();
-        const int count = GetBoneCount();
-        if (UsesLOD())
-            AnimBuildWorldPoseLOD(*m_skeleton, 0, count, 0, m_lodBoneCount, pose, ToAnim(ownerWorld), *m_world);
-        else
-            AnimBuildWorldPose(*m_skeleton, 0, count, pose, ToAnim(ownerWorld), *m_world);
-    }
+    if (buildWorldPose)
+        BuildWorldPose();
     if (forceModelMatrix || (m_updateModelMatrix && m_mesh->IsAnimating() && m_owner->IsAnimMoveable())) {
+        // Root motion runs along the posed model (a turned model walks where its legs point),
+        // but the turn itself never reaches the owner's matrix: world x pose^-1 x moved keeps
+        // the owner's facing and takes the motion's translation and its own turn.
+        const Mat4 world = m_owner->GetAnimWorldMatrix();
+        const Mat4 pose = m_owner->GetAnimPoseMatrix();
         AnimMat4 moved;
-        instance->UpdateModelMatrix(XAnimWorld::WorldStep(), ToAnim(ownerWorld), moved);
-        m_owner->SetAnimWorldMatrix(FromAnim(moved));
+        instance->UpdateModelMatrix(XAnimWorld::WorldStep(), ToAnim(pose), moved);
+        Mat4 result = FromAnim(moved);
+        Mat4 poseInverse;
+        if (!(pose == world) && Mat4::Inverse(poseInverse, pose))
+            result = world * poseInverse * result;
+        m_owner->SetAnimWorldMatrix(result);
     }
+}
+
+void XSkeleton::RebuildWorldPose()
+{
+    AnimModelInstance* instance = m_mesh ? m_mesh->GetAnimInstance() : nullptr;
+    if (!m_animated || !m_owner || !m_skeleton || !m_local || !instance)
+        return;
+    BuildWorldPose();
+}
+
+void XSkeleton::BuildWorldPose()
+{
+    const Mat4 pose = m_owner->GetAnimPoseMatrix();
+    const AnimLocalPose& local = *GetEditPose();
+    const int count = GetBoneCount();
+    if (UsesLOD())
+        AnimBuildWorldPoseLOD(*m_skeleton, 0, count, 0, m_lodBoneCount, local, ToAnim(pose), *m_world);
+    else
+        AnimBuildWorldPose(*m_skeleton, 0, count, local, ToAnim(pose), *m_world);
 }
 
 void XSkeleton::UpdateWorldPose(const AnimModelInstance* instance, const Mat4& world)

@@ -68,6 +68,13 @@ public:
     void Release();
     void ResetStoredRotations();
     const Quaternion& GetStoredRotation(int which) const { return m_stored[which]; }
+    // Records a gameplay rotation without laying it over the pose (a pose not sampled again
+    // still carries the last one); 'which' outside the stored rotations does nothing.
+    void StoreRotation(int which, const Quaternion& rotation)
+    {
+        if (which >= 0 && which < kStoredRotations)
+            m_stored[which] = rotation;
+    }
 
     // bones
     int GetBoneCount() const;
@@ -101,7 +108,12 @@ public:
     // The scene's current field of view: the allowed LOD error every skeleton samples with.
     static void SetLODView(float fieldOfView);
     void SampleAnimations();
+    // The world pose under the owner's pose matrix; then, when animating (or forced), root
+    // motion moves the owner's world matrix.
     void UpdateWorldPose(bool forceModelMatrix, bool buildWorldPose);
+    // The world pose again from the edit pose, without root motion: after the gameplay
+    // rotations of a frame whose sampling has already been posed.
+    void RebuildWorldPose();
     // Samples the instance (the rest pose without one) and builds the world pose under 'world';
     // for a skeleton without a mesh object.
     void UpdateWorldPose(const AnimModelInstance* instance, const Mat4& world);
@@ -142,6 +154,7 @@ public:
 private:
     void Init();
     void FreePoses();
+    void BuildWorldPose();
     void FreeTrackMasks();
     bool UsesLOD() const;
     void ApplyBoneScales();

@@ -3,7 +3,9 @@
 // from its "Control Sets" list (XControlSetList); the first set of the list is the default.
 // Its record is the type id, the name and the traits "Control Set" (13 controls) and
 // "Display Name". A control outside the known ones reads as None, so data never names a button
-// that does not exist. Game thread.
+// that does not exist. The text form of the controls names one action a line by its data name
+// after the trait's key, with the control's name: "Control Set.Fire Primary = Right Trigger".
+// Game thread.
 
 #include "core/XString.h"
 #include "input/XGamepadControl.h"
@@ -29,6 +31,14 @@ public:
 
     // Name, the 13 controls and the display name.
     void CopyFrom(const XControlSet& other);
+
+    // The text form: the key of one action ("Control Set.Jump", kControlKeyPrefix and the
+    // action's data name) takes the control of that name ("A", "Left Trigger", "None"), both
+    // exactly as written. False with 'error' saying why, and nothing changed, for a key that
+    // names no action or a text that names no control.
+    static constexpr const char* kControlKeyPrefix = "Control Set.";
+    static bool IsControlKey(const char* key);
+    bool SetControlText(const char* key, const char* control, XString& error);
 
     // None out of range.
     int GetControl(int action) const;

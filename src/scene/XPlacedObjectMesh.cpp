@@ -447,7 +447,7 @@ void XPlacedObjectMesh::DrawMesh()
     XMeshDrawRequest request;
     request.fade = GetFadeAlpha();
     request.exemptFromOcclusion = IgnoresOccluders();
-    XSceneMeshView::DrawMeshObject(this, *m_meshInstance, GetWorldMatrix(), request);
+    XSceneMeshView::DrawMeshObject(this, *m_meshInstance, GetPoseMatrix(), request);
 }
 
 // --- visibility and placement ---

@@ -148,6 +148,11 @@ public:
     XSceneObject* GetAnimEventTarget() override { return this; }
     Mat4 GetAnimWorldMatrix() const override { return GetWorldMatrix(); }
     void SetAnimWorldMatrix(const Mat4& world) override { SetTransform(world, true); }
+    Mat4 GetAnimPoseMatrix() const override { return GetPoseMatrix(); }
+    // Where the mesh is posed and drawn: the world matrix, unless a subclass turns its model.
+    virtual Mat4 GetPoseMatrix() const { return GetWorldMatrix(); }
+    // Whether this frame's animation update sampled and posed the skeleton.
+    bool WasAnimationUpdated() const { return m_animationUpdated; }
     bool IsAnimMoveable() const override { return IsMoveable(); }
     bool AllowsAnimLOD() const override { return m_allowLod; }
     float GetAnimLODPixelErrorOverride() const override { return m_lodPixelErrorOverride; }
@@ -265,7 +270,7 @@ protected:
     bool OnMeshMessage(XSceneEvent& event);
     // The footfall message: the scene's footfall effect at the object's foot.
     void PlayFootfall(XScene& scene, int index);
-    // Draws the mesh instance at the world matrix through the scene's culling and queues.
+    // Draws the mesh instance at the pose matrix through the scene's culling and queues.
     void DrawMesh();
     XSceneCollidable& CollidableSlot() { return m_collidable; }
 

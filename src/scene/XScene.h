@@ -181,6 +181,8 @@ public:
     XObjectMgr& GetTemplates() { return m_templates; }
     // The scene's "Control Sets", in file order; the first is the default.
     const TList<TAutoPtr<XFileObjectTyped>>& GetControlSets() const { return m_controlSets.Get(); }
+    // Tools fill the list before the scene is saved.
+    TList<TAutoPtr<XFileObjectTyped>>& GetControlSets() { return m_controlSets.Get(); }
     XLightEnv& GetHudLights() { return m_hudLights; }
     XObjectMgr& GetWorldSpawnMgr() { return m_worldSpawn; }
     XObjectMgr& GetAttachedSpawnMgr() { return m_attachedSpawn; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -133,4 +134,54 @@ TEST(ControlSet, RecordLayoutIsByteExact)
     EXPECT_EQ(bytes[9 + 12 * 4], 17);    // control 12: Big Button
     EXPECT_EQ(bytes[61], 1);
     EXPECT_EQ(bytes[63], 'X');
+}
+
+// The text form names an action after the trait's key and a control by its name, both exactly;
+// anything else is refused with the reason and changes nothing.
+TEST_F(ControlSetFile, TheTextFormTakesOneActionAndControlByTheirNames)
+{
+    XControlSet set;
+    XString error;
+    struct Good {
+        const char* key;
+        const char* control;
+        int action;
+        int value;
+    } const good[] = {
+        {"Control Set.Fire Primary", "Right Trigger", 2, XGAMEPAD_CONTROL_RIGHT_TRIGGER},
+        {"Control Set.Action Accept", "A", 0, XGAMEPAD_CONTROL_A},
+        {"Control Set.Hologram", "Y", 12, XGAMEPAD_CONTROL_Y},
+        {"Control Set.Snap Up", "DPad Up", 7, XGAMEPAD_CONTROL_DPAD_UP},
+        {"Control Set.Jump", "Big Button", 11, XGAMEPAD_CONTROL_BIG_BUTTON},
+        {"Control Set.Jump", "None", 11, XGAMEPAD_CONTROL_NONE},
+    };
+    for (const Good& c : good) {
+        EXPECT_TRUE(set.SetControlText(c.key, c.control, error)) << c.key << " = " << c.control << ": " << error.GetText();
+        EXPECT_EQ(set.GetControl(c.action), c.value) << c.key;
+    }
+    struct Bad {
+        const char* key;
+        const char* control;
+        const char* reason;
+    } const bad[] = {
+        {"Control Set.Fire", "A", "\"Control Set.Fire\" names no action"},
+        {"Control Set.hologram", "A", "names no action"},
+        {"Control Set.", "A", "names no action"},
+        {"Control Set", "A", "names no action"},
+        {"Hologram", "A", "names no action"},
+        {"Control Set.Hologram", "Z", "\"Z\" is not a gamepad control"},
+        {"Control Set.Hologram", "right trigger", "is not a gamepad control"},
+        {"Control Set.Hologram", "", "\"\" is not a gamepad control"},
+        {"Control Set.Hologram", "2", "is not a gamepad control"},
+        {nullptr, "A", "names no action"},
+        {"Control Set.Hologram", nullptr, "is not a gamepad control"},
+    };
+    for (const Bad& c : bad) {
+        error.Assign("");
+        EXPECT_FALSE(set.SetControlText(c.key, c.control, error)) << (c.key ? c.key : "(null)");
+        EXPECT_NE(std::string(error.GetText()).find(c.reason), std::string::npos) << error.GetText();
+    }
+    // Nothing the refused lines named has changed.
+    EXPECT_EQ(set.GetControl(12), XGAMEPAD_CONTROL_Y);
+    EXPECT_EQ(set.GetControl(2), XGAMEPAD_CONTROL_RIGHT_TRIGGER);
 }

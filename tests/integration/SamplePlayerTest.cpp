@@ -3,7 +3,9 @@
 // before given frames. The player stands at the dock's start in first person with the sample's
 // gun (a bolt barrel first); a left click launches one bolt on that frame, which hits the guard
 // on the frame its segment reaches the guard's face, and the guard's health falls by the bolt's
-// damage; holding the button fires no second shot; walking off the quay below -15 is death; two
+// damage; holding the button fires no second shot; the right button's full charge sends the
+// rocket at 0.15 of its speed; a mouse movement of 3500 at sensitivity 0 turns the player one
+// radian; E bound to the hologram deploys one; walking off the quay below -15 is death; two
 // runs agree in a frame hash that holds the player. Clicks at the first crate break it, and at
 // the barrel burst it over the second crate.
 
@@ -23,6 +25,8 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemAmmo.h"
 #include "input/XControlMgrWin32.h"
+#include "input/XControlSet.h"
+#include "input/XControllerState.h"
 #include "objects/XObjectRegistry.h"
 #include "physics/XCollidablePhysX.h"
 #include "physics/XSceneGraphPhysX.h"
@@ -36,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -51,6 +56,8 @@ const Vec3 kEye(0.0f, -20.0f, 5.0f);
 const Vec3 kGuardAt(0.0f, -30.0f, 5.0f);
 constexpr int kClickFrame = 5;
 constexpr int kKeyTwo = 3;   // the key code of "2": weapon key 1, the second primary barrel
+constexpr int kKeyE = 18;
+constexpr int kSlotHologram = 12;
 
 struct PlayerRun {
     int launchFrame = -1;
@@ -63,6 +70,9 @@ struct PlayerRun {
     float chargeDrain = 0.0f;
     float drainAfterGrowth = 0.0f;
     int rocketsAfterRelease = 0;
+    float rocketSpeedFraction = 0.0f;
+    float lookTurn = 0.0f;
+    size_t hologramsDeployed = 0;
     uint16_t landingMotors[2] = {0, 0};
     uint16_t motorsLater[2] = {1, 1};
     bool fellToDeath = false;
@@ -217,6 +227,8 @@ private:
 PlayerRun Play(uint32_t seed)
 {
     FastRandom::s_state = seed;
+    // The emitter holds its preview by handle.
+    XObjectRegistry::Scope registry;
     PlayerScene scene;
     PlayerRun run;
     XGun* gun = scene.player->GetGun();
@@ -277,7 +289,16 @@ PlayerRun Play(uint32_t seed)
     scene.input->ReleaseMouseButton(1);
     scene.Frame();
     run.rocketsAfterRelease = scene.mgr.GetCount();
+    if (const XAmmunition* rocket = scene.mgr.GetCount() == 1 ? scene.mgr.GetShot(0) : nullptr; rocket && rocket->GetGuidance())
+        run.rocketSpeedFraction = rocket->GetGuidance()->GetSpeed() / rocket->GetDefinition().GetVelocity();
     scene.mgr.Clear();
+
+    // A mouse movement of 3500 to the right at look sensitivity 0 turns the view, and with it
+    // the player, one radian clockwise.
+    const float heading = scene.player->GetHeading();
+    scene.input->MoveMouse(3500, 0);
+    scene.Frame();
+    run.lookTurn = std::remainder(scene.player->GetHeading() - heading, 2.0f * 3.14159265f);
 
     // A landing rumbles the player's own motors (through the engine's input host) for 0.1 s.
     EXPECT_TRUE(scene.player->SetTraitText("Jump.Landing Rumble.Light Value", "0.25"));
@@ -290,6 +311,20 @@ PlayerRun Play(uint32_t seed)
         scene.Frame();
     run.motorsLater[0] = pad.leftMotor;
     run.motorsLater[1] = pad.rightMotor;
+
+    // E bound to the hologram action (as the controls screen binds it): its press and release
+    // deploy through the player's emitter.
+    scene.controls->SetBinding(kSlotHologram, kKeyE);
+    scene.player->SetHasHologramEmitter(true);
+    EXPECT_TRUE(scene.player->RaiseHologramLevel(1));
+    XPlacedObjectMesh preview;
+    scene.host.hologramPreview = &preview;
+    scene.input->PressKey(kKeyE);
+    scene.Frame();
+    scene.input->ReleaseKey(kKeyE);
+    scene.Frame();
+    run.hologramsDeployed = scene.host.hologramsDeployed.size();
+    scene.host.hologramPreview = nullptr;
 
     // Off the quay: on the frame the player is below -15 it dies; just above, it stands.
     scene.player->SetState(STATE_IDLE, true);
@@ -319,6 +354,10 @@ TEST(SamplePlayer, AClickFiresOneBoltThatHitsTheGuardAndTwoRunsAgree)
     EXPECT_NEAR(first.chargeDrain, 15.0f, 0.5f);
     EXPECT_NEAR(first.drainAfterGrowth, 0.0f, 1e-4f);
     EXPECT_EQ(first.rocketsAfterRelease, 1);
+    // Fully charged, the rocket flies at 0.15 of its definition's speed.
+    EXPECT_NEAR(first.rocketSpeedFraction, 0.15f, 1e-4f);
+    EXPECT_NEAR(first.lookTurn, -1.0f, 1e-4f);
+    EXPECT_EQ(first.hologramsDeployed, 1u);
     EXPECT_EQ(first.landingMotors[0], uint16_t(0.5f * 65535.0f));
     EXPECT_EQ(first.landingMotors[1], uint16_t(0.25f * 65535.0f));
     EXPECT_EQ(first.motorsLater[0], 0);
@@ -402,3 +441,34 @@ TEST(SamplePlayer, GunfireBreaksTheFirstCrateThenBurstsTheBarrel)
 }
 
 } // namespace
+
+// The scene's gamepad control sets come from its text: the default first, each action bound,
+// and a controller state loads the default's bindings.
+TEST(SamplePlayerControls, TheScenesControlSetsBindTheGamepad)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.loaded);
+    std::vector<const XControlSet*> sets;
+    for (auto* node = world.Scene().GetControlSets().GetHead(); node; node = node->next)
+        sets.push_back(XCast<XControlSet>(node->value.Get()));
+    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_NE(sets[0], nullptr);
+    ASSERT_NE(sets[1], nullptr);
+    EXPECT_STREQ(sets[0]->GetName(), "Default");
+    EXPECT_STREQ(sets[1]->GetName(), "Shoulders");
+    const int defaults[kActionCount] = {
+        XGAMEPAD_CONTROL_A,           XGAMEPAD_CONTROL_RIGHT_THUMB,  XGAMEPAD_CONTROL_RIGHT_TRIGGER,
+        XGAMEPAD_CONTROL_LEFT_TRIGGER, XGAMEPAD_CONTROL_LEFT_SHOULDER, XGAMEPAD_CONTROL_DPAD_LEFT,
+        XGAMEPAD_CONTROL_DPAD_RIGHT,  XGAMEPAD_CONTROL_DPAD_UP,      XGAMEPAD_CONTROL_X,
+        XGAMEPAD_CONTROL_B,           XGAMEPAD_CONTROL_LEFT_THUMB,   XGAMEPAD_CONTROL_A,
+        XGAMEPAD_CONTROL_Y,
+    };
+    XControllerState state;
+    state.LoadControlSet(*sets[0]);
+    for (int action = 0; action < kActionCount; ++action) {
+        EXPECT_EQ(sets[0]->GetControl(action), defaults[action]) << GetActionName(action);
+        EXPECT_EQ(state.GetActionControl(action), defaults[action]) << GetActionName(action);
+    }
+    EXPECT_EQ(sets[1]->GetControl(2), XGAMEPAD_CONTROL_RIGHT_SHOULDER);
+    EXPECT_EQ(sets[1]->GetControl(4), XGAMEPAD_CONTROL_LEFT_TRIGGER);
+}

@@ -9,6 +9,7 @@
 #include "camera/XCameraMgr.h"
 #include "camera/XCameraGlobal.h"
 #include "camera/XCameraTypes.h"
+#include "input/XControlSet.h"
 #include "camera/XTrigger.h"
 #include "core/HashNameNoCase.h"
 #include "core/XEngineClocks.h"
@@ -70,6 +71,8 @@ public:
         // The scene's party holds the local player.
         RegisterActorTypes();
         RegisterEnemyTypes();
+        // The scene's gamepad control sets.
+        RegisterInputTypes();
         m_resources.SetPathState(&m_paths);
         g_pMeshTable = &meshes;
         InstallTextureHandlers(m_resources);

@@ -76,6 +76,12 @@ public:
         MeshSource source;
         std::string error;
         EXPECT_TRUE(ReadShapeSource(text, source, error)) << error;
+        return AddMesh(source, edit);
+    }
+    // The same for a source the test has built.
+    XMeshObject* AddMesh(const MeshSource& source, const std::function<void(XMeshObject&)>& edit = {})
+    {
+        std::string error;
         XMeshObject built;
         EXPECT_TRUE(BuildMeshObject(source, built, error)) << error;
         if (edit)

@@ -45,6 +45,7 @@
 #include "scene/XDestructible.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XRegion.h"
+#include "input/XControlSet.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 #include "scene/XSkyBox.h"
@@ -359,6 +360,40 @@ bool AddDestructible(XPlacedObjectMesh& mesh, const Block& block, const std::str
     return true;
 }
 
+// "Control Sets { XControlSet <name> { ... } }" inside the scene: its gamepad control sets in
+// order, the first the default. A set takes "Display Name" and one "Control Set.<action> =
+// <control>" line an action; an action named twice, or a name that is no action or control,
+// stops the build.
+bool AddControlSets(XScene& scene, const Block& block, const std::string& file, Context& context)
+{
+    if (!block.values.empty())
+        return context.Fail(Where(file, block) + "control sets hold only XControlSet blocks");
+    for (const std::unique_ptr<Block>& child : block.children) {
+        if (child->type != "XControlSet" || child->name.empty())
+            return context.Fail(Where(file, *child) + "expected an XControlSet block with a name");
+        if (!child->children.empty())
+            return context.Fail(Where(file, *child) + "a control set holds no blocks");
+        auto set = std::make_unique<XControlSet>();
+        set->SetName(child->name.c_str());
+        std::vector<std::string> seen;
+        for (const auto& [key, value] : child->values) {
+            if (!XControlSet::IsControlKey(key.c_str())) {
+                if (!SetValue(*set, key, value, Where(file, *child), context))
+                    return false;
+                continue;
+            }
+            if (std::find(seen.begin(), seen.end(), key) != seen.end())
+                return context.Fail(Where(file, *child) + "\"" + key + "\" is given twice");
+            seen.push_back(key);
+            XString error;
+            if (!set->SetControlText(key.c_str(), value.c_str(), error))
+                return context.Fail(Where(file, *child) + error.GetText());
+        }
+        scene.GetControlSets().AddTail(TAutoPtr<XFileObjectTyped>(set.release()));
+    }
+    return true;
+}
+
 bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& file, Context& context,
                 const char* const* directives, std::vector<std::pair<std::string, std::string>>* found)
 {
@@ -374,6 +409,11 @@ bool ApplyBlock(XSceneObject& object, const Block& block, const std::string& fil
             return false;
     }
     for (const std::unique_ptr<Block>& child : block.children) {
+        if (XScene* scene = XCast<XScene>(&object); scene && child->type == "Control" && child->name == "Sets") {
+            if (!AddControlSets(*scene, *child, file, context))
+                return false;
+            continue;
+        }
         if (XPlacedObjectMesh* mesh = XCast<XPlacedObjectMesh>(&object); mesh && child->type == "XDestructible") {
             if (!AddDestructible(*mesh, *child, file, context))
                 return false;

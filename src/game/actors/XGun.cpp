@@ -6,6 +6,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XPlacement.h"
 #include "core/XRandom.h"
+#include "core/XTrace.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XAmmunitionMgr.h"
@@ -636,6 +637,9 @@ int XGunComplex::Fire(float x, float y, float z, int hand)
             ++launched;
             if (player && barrel->GetDefinition())
                 player->CountShot(int(barrel->GetDefinition()->GetSkillType()));
+            // The local player's shots go into the trace log, so whole-program runs see them.
+            if (player && m_owner)
+                TraceMessage("shot %s launched by %s", definition->GetName(), m_owner->GetName());
             if (!m_baseMarker || !graph)
                 continue;
             XRayFilter filter;

@@ -18,6 +18,7 @@
 #include "scene/XPlacedItem.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
+#include "scene/XSceneMeshView.h"
 
 #include <cmath>
 
@@ -123,6 +124,28 @@ bool XHumanoid::IsInView() const
     if (zone && g_pActorHost && zone == g_pActorHost->GetCurrentCombatZone())
         return true;
     return XCombatant::IsInView();
+}
+
+void XHumanoid::SetupPrimitives()
+{
+    XCombatant::SetupPrimitives();
+    if (IsShown())
+        SubmitSecondaryMesh();
+}
+
+void XHumanoid::SetSecondaryMesh(XMeshObject* mesh)
+{
+    m_secondaryMesh.Reset(mesh);
+}
+
+bool XHumanoid::SubmitSecondaryMesh()
+{
+    if (!m_secondaryMesh || (XSceneMeshView::IsShadowPass() && !CastsShadows()))
+        return false;
+    XMeshDrawRequest request;
+    request.fade = GetFadeAlpha();
+    request.exemptFromOcclusion = IgnoresOccluders();
+    return XSceneMeshView::DrawMeshObject(this, *m_secondaryMesh, GetPoseMatrix(), request);
 }
 
 bool XHumanoid::SetVisible(bool visible, bool force)

@@ -131,6 +131,24 @@ public:
     void SetShuffleHeading(float heading) { m_shuffleHeading = heading; }
     float GetLastShuffleRate() const { return m_lastShuffleRate; }
     float GetBodyHeadingOffset() const { return m_bodyHeadingOffset; }
+    void SetBodyHeadingOffset(float offset) { m_bodyHeadingOffset = offset; }
+    // The model's turn about Z away from the facing, so that the legs follow the movement (or
+    // stay where a shuffle left them): the body heading offset turned back; none while the
+    // wings are open.
+    float GetModelTurn() const;
+    // The world matrix turned by the model turn about the humanoid's own Z: what the mesh is
+    // posed and drawn under. Root motion still moves the world matrix itself.
+    Mat4 GetPoseMatrix() const override;
+
+    // drawing
+    // The humanoid's mesh, then its secondary mesh.
+    void SetupPrimitives() override;
+    // The secondary mesh object, owned from here on; null for none.
+    void SetSecondaryMesh(XMeshObject* mesh);
+    XMeshObject* GetSecondaryMesh() const { return m_secondaryMesh.Get(); }
+    // Hands the secondary mesh to the renderer with the humanoid's lighting and its pose matrix
+    // (the placement its own mesh is drawn at); false when nothing was queued.
+    virtual bool SubmitSecondaryMesh();
 
     // jumps
     // The launch direction from velocity 'v' at ground speed 'speed' against the direction's
@@ -202,8 +220,11 @@ protected:
     void CompleteSwitch();
     void PlayStanceAnim(ANIM_SEQ seq, int maskSlot = 0, int maskKind = 0);
     void UpdateBody();
-    // The aim pitch on the upper-control bone and the snap's twist offset, once the frame's
-    // movement is known.
+    // The snap's twist offset, the "Twist 3P" bone turned back by the model turn (the upper
+    // body keeps the aim heading) and the aim pitch on the upper-control bone, once the frame's
+    // movement is known; the world pose is then built again. Only on frames whose animation
+    // update sampled the pose: the rotations act on the sampled pose and would pile up on an
+    // old one; on other frames the skeleton only records them.
     void ApplyBodyBones();
     void ResetBody();
     void PlayIdleArgs();
@@ -273,5 +294,6 @@ protected:
     float m_powerupDurations[kPowerupTypes] = {};
     int m_hologramLevel = 0;
     TAutoPtr<XHologramEmitter> m_hologramEmitter;
+    TAutoPtr<XMeshObject> m_secondaryMesh;
     int m_ranks[kRankColumns] = {};
 };

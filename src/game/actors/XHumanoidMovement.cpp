@@ -321,15 +321,39 @@ void XHumanoid::UpdateBody()
     m_bodyHeadingOffset = UpdateShuffle();
 }
 
+float XHumanoid::GetModelTurn() const
+{
+    return m_wingsOpen ? 0.0f : -m_bodyHeadingOffset;
+}
+
+Mat4 XHumanoid::GetPoseMatrix() const
+{
+    const float turn = GetModelTurn();
+    if (turn == 0.0f)
+        return GetWorldMatrix();
+    Mat4 rotation;
+    rotation.MakeRotationZ(turn);
+    return rotation * GetWorldMatrix();
+}
+
 void XHumanoid::ApplyBodyBones()
 {
     XMeshObject* mesh = GetMeshObject();
     XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
     if (!skeleton || m_wingsOpen)
         return;
+    const Quaternion twist = QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), -GetModelTurn());
+    const Quaternion pitch = QuaternionRotationAxis(Vec3(-1.0f, 0.0f, 0.0f), m_aimPitch);
+    if (!WasAnimationUpdated()) {
+        skeleton->StoreRotation(XSkeleton::kTwist3P, twist);
+        skeleton->StoreRotation(XSkeleton::kUpperControl3P, pitch);
+        return;
+    }
     if (!m_movement.IsZero() && !m_snapUp)
         skeleton->SetTwistOffset(m_snapTwistOffset * m_snapAmount * (m_leftHand ? -1.0f : 1.0f));
-    skeleton->SetUpperControlRotation(QuaternionRotationAxis(Vec3(-1.0f, 0.0f, 0.0f), m_aimPitch), false);
+    skeleton->SetTwistRotation(twist, false);
+    skeleton->SetUpperControlRotation(pitch, false);
+    skeleton->RebuildWorldPose();
 }
 
 void XHumanoid::Update()
