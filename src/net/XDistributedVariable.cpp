@@ -234,9 +234,11 @@ bool XDistributedVariable_Placement::Decode(const uint8_t* buffer, int length)
 
 int XDistributedVariable_Placement::Read(const uint8_t* buffer, int length)
 {
-    if (!Decode(buffer, length))
+    if (length < packed::kPlacementBytes)
         return 0;
-    m_pMember->matrix = m_received.matrix;
+    // Straight into the member: the thirteen entries change, the rest stays its own, as a
+    // decode over a copy of it would leave them.
+    packed::ReadPlacement(buffer, m_pMember->matrix);
     m_last = *m_pMember;
     Notify(EVENT_PLACEMENT_RECEIVED);
     return GetSize();

@@ -346,4 +346,38 @@ TEST(DistributedVariable, DirectBytesAreTheCarriersForEveryValue)
     }
 }
 
+
+// A placement from the wire may hold any bits: what the variable reads is what the carrier
+// decodes, and the three entries no field carries stay the member's own.
+TEST(DistributedVariable, AnyPlacementBytesReadAsTheCarrierDecodesThem)
+{
+    std::mt19937 random(57);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < 3000; ++i) {
+        uint8_t wire[22];
+        for (uint8_t& b : wire)
+            b = uint8_t(byte(random));
+        if (i < 16)  // every field at its largest magnitude, with and without its sign
+            std::memset(wire, i % 2 ? 0xFF : 0xFE, sizeof wire);
+        XPlacement start;
+        for (int e = 0; e < 16; ++e)
+            start.matrix.m[e / 4][e % 4] = -7.25f - float(e);
+        start.matrix.m[1][3] = std::numeric_limits<float>::quiet_NaN();
+        CPlacementPacked carrier;
+        carrier.m_placement = start;
+        int length = 22;
+        ASSERT_TRUE(carrier.DecodeFields(wire, length));
+        XPlacement member = start;
+        XDistributedVariable_Placement variable(&member);
+        ASSERT_EQ(variable.Read(wire, 22), 22);
+        ASSERT_EQ(std::memcmp(&member.matrix, &carrier.m_placement.matrix, sizeof member.matrix), 0) << i;
+        // And written again, the same bytes the carrier encodes.
+        uint8_t expected[32] = {}, actual[32] = {};
+        length = 22;
+        ASSERT_TRUE(carrier.EncodeFields(expected, length));
+        ASSERT_EQ(variable.Write(actual, 22), 22);
+        ASSERT_EQ(std::memcmp(expected, actual, 22), 0) << i;
+    }
+}
+
 } // namespace
