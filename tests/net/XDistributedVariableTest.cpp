@@ -380,4 +380,50 @@ TEST(DistributedVariable, AnyPlacementBytesReadAsTheCarrierDecodesThem)
     }
 }
 
+
+// An object writes and reads its plain variables itself: the bytes and values are the
+// variables' own, for plain and interpolated kinds mixed, and for a copy of the object.
+TEST(DistributedObject, TheStateIsTheVariablesOwnBytesForEveryKindAndForACopy)
+{
+    bool alive = true;
+    int32_t frags = -123456;
+    float health = 42.125f, energy = -7.5f;
+    XPlacement placement(Vec3{12.5f, -3.25f, 800.0f}), glide(Vec3{1.0f, 2.0f, 3.0f});
+    XDistributedObject object;
+    object.AddBoolVariable(&alive);
+    object.AddIntegerVariable(&frags);
+    object.AddFloatVariable(&health);
+    object.AddPlacementVariable(&placement);
+    object.SetReplicationMode(XDistributedObject::REPLICATION_INTERPOLATED);
+    object.AddFloatVariable(&energy);
+    object.AddPlacementVariable(&glide);
+
+    uint8_t expected[64] = {}, state[64] = {};
+    int offset = 0;
+    for (int i = 0; i < object.GetVariableCount(); ++i)
+        offset += object.GetVariable(i)->Write(expected + offset, int(sizeof(expected)) - offset);
+    ASSERT_EQ(offset, 1 + 4 + 3 + 22 + 3 + 22);
+    ASSERT_EQ(object.WriteState(state, sizeof(state)), offset);
+    EXPECT_EQ(std::memcmp(expected, state, size_t(offset)), 0);
+    XDistributedObject copy(object);
+    uint8_t copied[64] = {};
+    ASSERT_EQ(copy.WriteState(copied, sizeof(copied)), offset);
+    EXPECT_EQ(std::memcmp(expected, copied, size_t(offset)), 0);
+
+    alive = false;
+    frags = 0;
+    health = energy = 0.0f;
+    placement = glide = XPlacement();
+    ASSERT_EQ(object.ReadState(state, offset), offset);
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(frags, -123456);
+    EXPECT_FLOAT_EQ(health, 42.125f);
+    EXPECT_FLOAT_EQ(placement.matrix.m[3][2], 800.0f);
+    // The interpolated ones take their values over time, starting from where they are.
+    EXPECT_FLOAT_EQ(energy, 0.0f);
+    object.UpdateVariables(1.0f);
+    EXPECT_FLOAT_EQ(energy, -7.5f);
+    EXPECT_FLOAT_EQ(glide.matrix.m[3][2], 3.0f);
+}
+
 } // namespace
