@@ -227,10 +227,12 @@ XHudBehavior* XHudBehavior::Clone() const
 XHudLogic::XHudLogic()
 {
     SetTraitDefaults();
+    NoteBehaviorsChanged();
 }
 
 XHudLogic::~XHudLogic()
 {
+    NoteBehaviorsChanged();
     // The behaviours go with the logic; none may count into it meanwhile.
     for (const Slot& slot : m_slots)
         if (slot.behavior && slot.behavior->m_owner == this)

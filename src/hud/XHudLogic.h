@@ -150,7 +150,11 @@ public:
     XHudLogic* Clone() const;
 
     int GetGameMode() const { return m_gameMode.Get(); }
-    void SetGameMode(GAME_MODE mode) { m_gameMode = mode; }
+    void SetGameMode(GAME_MODE mode)
+    {
+        m_gameMode = mode;
+        NoteBehaviorsChanged();
+    }
     // The logic owns the behaviour from the call on.
     void AddBehavior(XHudBehavior* behavior);
     const TList<TAutoPtr<XHudBehavior>>& GetBehaviors() const { return m_behaviors.Get(); }
@@ -178,6 +182,8 @@ public:
         return m_startedDelays;
     }
     static void NoteBehaviorsChanged() { ++s_revision; }
+    // Counts every change of a logic or behaviour: made, deleted, its traits or game mode.
+    static uint64_t GetRevision() { return s_revision; }
 
 private:
     friend class XHudBehavior;

@@ -22,6 +22,7 @@
 #include "scene/XSceneWin32.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -330,7 +331,107 @@ void XInterfaceMgr::PostHudEventToScreen(XSceneObject* screen, int event, int ar
     if (!manager)
         return;
     manager->HandleHudEvent(event, argument);
-    ForEachScreenElement(*manager, [&](XSceneObject* object) { PostHudEventToObject(object, event, argument); });
+    const int mode = GetCurrentGameMode();
+    // A screen outside the object registry has no handle to keep its routes by.
+    if (XObjectHandle::Of(manager).IsNull()) {
+        ForEachScreenElement(*manager, [&](XSceneObject* object) { PostHudEventToObject(object, event, argument); });
+        return;
+    }
+    const ScreenRoutes& routes = RoutesOf(*manager, mode);
+    const uint64_t treeRevision = routes.treeRevision, logicRevision = routes.logicRevision;
+    // An action that changes the tree, a logic or the game mode may have the routes gathered
+    // again (a post of its own): from then on they are not read.
+    auto changed = [&] {
+        return XSceneObject::GetTreeRevision() != treeRevision || XHudLogic::GetRevision() != logicRevision
+            || GetCurrentGameMode() != mode;
+    };
+    const size_t count = routes.elements.size();
+    const XHudLogic::Slot* const slots = routes.slots.data();
+    XSceneObject* last = nullptr;  // the last element routed to
+    size_t next = 0;
+    bool stale = false;
+    for (; next < count && !stale; ++next) {
+        const RouteElement& element = routes.elements[next];
+        // Its logic list changed in place: the element's logic must be looked for again.
+        if (element.list->GetHead() != element.firstLogic || element.list->GetCount() != element.logicCount)
+            break;
+        last = element.object;
+        XSceneObject* object = element.object;
+        XHudLogicMgr& logics = *element.logics;
+        XHudLogic* logic = element.logic;
+        for (uint32_t i = 0; i < element.slotCount; ++i) {
+            const XHudLogic::Slot& slot = slots[element.firstSlot + i];
+            int handed = argument;
+            if (!SlotTakes(slot, logics, event, handed))
+                continue;
+            slot.behavior->Trigger(object, false, false);
+            if (changed()) {
+                // The rest of this element's slots as its logic holds them now, as a walk by
+                // index over them would go on.
+                stale = true;
+                RouteToLogic(object, logics, *logic, event, argument, i + 1);
+                break;
+            }
+        }
+    }
+    if (next == count)
+        return;
+    // The rest of the screen as it stands now, after the last element routed to; when that
+    // element is gone, the place is lost and routing ends.
+    bool past = last == nullptr;
+    ForEachScreenElement(*manager, [&](XSceneObject* object) {
+        if (past)
+            PostHudEventToObject(object, event, argument);
+        else
+            past = object == last;
+    });
+}
+
+XInterfaceMgr::ScreenRoutes& XInterfaceMgr::RoutesOf(XObjectMgr& screen, int gameMode)
+{
+    const XObjectHandle handle = XObjectHandle::Of(&screen);
+    const uint64_t treeRevision = XSceneObject::GetTreeRevision();
+    const uint64_t logicRevision = XHudLogic::GetRevision();
+    ScreenRoutes* routes = nullptr;
+    for (const std::unique_ptr<ScreenRoutes>& candidate : m_routes) {
+        if (candidate->screen == handle) {
+            routes = candidate.get();
+            break;
+        }
+    }
+    if (routes && routes->treeRevision == treeRevision && routes->logicRevision == logicRevision
+        && routes->gameMode == gameMode)
+        return *routes;
+    if (!routes) {
+        // A screen destroyed since leaves its place to the new one.
+        for (const std::unique_ptr<ScreenRoutes>& candidate : m_routes) {
+            if (!candidate->screen.Resolve()) {
+                routes = candidate.get();
+                break;
+            }
+        }
+        if (!routes)
+            routes = m_routes.emplace_back(std::make_unique<ScreenRoutes>()).get();
+        routes->screen = handle;
+    }
+    routes->treeRevision = treeRevision;
+    routes->logicRevision = logicRevision;
+    routes->gameMode = gameMode;
+    routes->elements.clear();
+    routes->slots.clear();
+    ForEachScreenElement(screen, [&](XSceneObject* object) {
+        XHudLogicMgr* logics = object->GetHudLogicMgr();
+        if (!logics)
+            return;
+        const XHudLogicList& list = std::as_const(*logics).GetLogics();
+        XHudLogic* logic = logics->GetRunningLogic();
+        const auto first = static_cast<uint32_t>(routes->slots.size());
+        if (logic)
+            routes->slots.insert(routes->slots.end(), logic->GetSlots().begin(), logic->GetSlots().end());
+        routes->elements.push_back(RouteElement{object, logics, logic, &list, list.GetHead(), list.GetCount(), first,
+                                                static_cast<uint32_t>(routes->slots.size()) - first});
+    });
+    return *routes;
 }
 
 bool XInterfaceMgr::PostHudEventToObject(XSceneObject* object, int event, int argument)
@@ -339,24 +440,33 @@ bool XInterfaceMgr::PostHudEventToObject(XSceneObject* object, int event, int ar
     XHudLogic* logic = logics ? logics->GetRunningLogic() : nullptr;
     if (!logic)
         return false;
-    // The logic's table: the behaviour's own first test, made here where it is cheap. By index,
-    // as an action may make or delete behaviours, which rebuilds the table.
-    for (size_t i = 0; i < logic->GetSlots().size(); ++i) {
-        const XHudLogic::Slot slot = logic->GetSlots()[i];
-        if (slot.event != event)
-            continue;
-        int handed = argument;
-        if (slot.exclusiveOrder != 0) {
-            if (slot.exclusiveOrder != static_cast<uint32_t>(logics->GetOrder()))
-                continue;
-            handed = 0;
-        }
-        // The behaviour's argument test too (HandleEvent makes it again).
-        if (slot.usesArgument && handed != slot.argument)
-            continue;
-        slot.behavior->HandleEvent(event, object, handed);
-    }
+    RouteToLogic(object, *logics, *logic, event, argument);
     return true;
+}
+
+bool XInterfaceMgr::SlotTakes(const XHudLogic::Slot& slot, const XHudLogicMgr& logics, int event, int& argument)
+{
+    if (slot.event != event)
+        return false;
+    if (slot.exclusiveOrder != 0) {
+        if (slot.exclusiveOrder != static_cast<uint32_t>(logics.GetOrder()))
+            return false;
+        argument = 0;
+    }
+    // HandleEvent's argument test, made here: what is left of it is the trigger.
+    return !slot.usesArgument || argument == slot.argument;
+}
+
+void XInterfaceMgr::RouteToLogic(XSceneObject* object, XHudLogicMgr& logics, XHudLogic& logic, int event, int argument,
+                                 size_t first)
+{
+    // By index, as an action may make or delete behaviours, which rebuilds the logic's slots.
+    for (size_t i = first; i < logic.GetSlots().size(); ++i) {
+        const XHudLogic::Slot slot = logic.GetSlots()[i];
+        int handed = argument;
+        if (SlotTakes(slot, logics, event, handed))
+            slot.behavior->Trigger(object, false, false);
+    }
 }
 
 // ---- the frame --------------------------------------------------------------------------------

@@ -13,8 +13,13 @@
 // owned. Game thread only; the window's message handling writes the mouse position.
 
 #include "core/XTimer.h"
+#include "hud/XHudLogic.h"
 #include "objects/XContainer.h"
 #include "objects/XObjectHandle.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class XHudObjectMgrBase;
 class XInterfaceHost;
@@ -135,6 +140,38 @@ private:
     void ForEachActiveHudElement(Visit&& visit);
     template <class Visit>
     void ForEachActiveHud(Visit&& visit);
+
+    // What routing an event to a screen needs of its elements (groups expanded), in order:
+    // each element with a logic holder and the logic that runs on it. Kept per screen and
+    // gathered again once an object joined or left a manager, a logic or behaviour changed,
+    // or the game mode did; an element's logic list is checked as it is routed to.
+    struct RouteElement {
+        XSceneObject* object;
+        XHudLogicMgr* logics;
+        XHudLogic* logic;  // null: nothing runs on the element
+        const XHudLogicList* list;
+        const void* firstLogic;  // the list's head and length when gathered
+        int logicCount;
+        uint32_t firstSlot;  // its logic's slots in the screen's run of them
+        uint32_t slotCount;
+    };
+    struct ScreenRoutes {
+        XObjectHandle screen;
+        uint64_t treeRevision = 0;
+        uint64_t logicRevision = 0;
+        int gameMode = 0;
+        std::vector<RouteElement> elements;
+        std::vector<XHudLogic::Slot> slots;  // every running logic's slots, element by element
+    };
+    // The screen's routes, gathered again when they no longer hold.
+    ScreenRoutes& RoutesOf(XObjectMgr& screen, int gameMode);
+    // Whether the slot's behaviour takes the event, and the argument it is handed.
+    static bool SlotTakes(const XHudLogic::Slot& slot, const XHudLogicMgr& logics, int event, int& argument);
+    // The behaviours of the element's running logic that match the event, from slot 'first' on,
+    // triggered.
+    void RouteToLogic(XSceneObject* object, XHudLogicMgr& logics, XHudLogic& logic, int event, int argument,
+                      size_t first = 0);
+    std::vector<std::unique_ptr<ScreenRoutes>> m_routes;  // each stays where it is while routed
 
     XObjectHandle m_currentScreen;
     XObjectHandle m_pendingScreen;

@@ -128,42 +128,173 @@ inline void BytesToWords(const uint8_t* in, uint64_t (&words)[3])
     }
 }
 
+// The placement four matrix entries at a time, a row a vector: lane 4 * row + column. The
+// three entries no field carries (the first three rows' fourth column) ride along untouched.
+using FloatLanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+using BitLanes = uint32_t __attribute__((vector_size(16)));
+
+// Lane by lane: the field it carries (-1 for none), its scale and its magnitude mask.
+struct PlacementLanes {
+    int field[16];
+    alignas(16) float scales[16];
+    alignas(16) int32_t masks[16];
+};
+inline constexpr PlacementLanes kPlacementLanes = [] {
+    PlacementLanes lanes{};
+    for (int lane = 0; lane < 16; ++lane) {
+        lanes.field[lane] = -1;
+        lanes.scales[lane] = 1.0f;
+    }
+    for (int i = 0; i < 13; ++i) {
+        const int lane = 4 * kPlacementFields[i].row + kPlacementFields[i].column;
+        lanes.field[lane] = i;
+        lanes.scales[lane] = kPlacementFields[i].scale;
+        lanes.masks[lane] = int32_t((uint32_t(1) << (kPlacementFields[i].width - 1)) - 1);
+    }
+    return lanes;
+}();
+template <size_t I>
+inline constexpr int kLaneOfField = 4 * kPlacementFields[I].row + kPlacementFields[I].column;
+
+inline FloatLanes LoadRow(const Mat4& matrix, int row)
+{
+    FloatLanes lanes;
+    std::memcpy(&lanes, matrix.m[row], sizeof lanes);
+    return lanes;
+}
+
+// The fields' bits by lane: the same multiply, truncation and mask as SignedBits while every
+// scaled magnitude is under 2^31 (then the 32-bit truncation is the 64-bit one); false, with
+// the bits unset, when one is not (or is NaN), for SignedBits to take. Lanes without a field
+// give 0.
+inline bool PlacementBitsInLanes(const Mat4& matrix, int32_t (&bits)[16])
+{
+    constexpr IntLanes kMagnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    constexpr FloatLanes kLimit = {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f};
+    IntLanes fields[4];
+    for (int row = 0; row < 4; ++row) {
+        IntLanes mask;
+        FloatLanes scale;
+        std::memcpy(&mask, kPlacementLanes.masks + 4 * row, sizeof mask);
+        std::memcpy(&scale, kPlacementLanes.scales + 4 * row, sizeof scale);
+        const FloatLanes value = LoadRow(matrix, row);
+        // A lane without a field counts as 0, whatever its entry holds.
+        const IntLanes carried = mask != 0;
+        IntLanes raw;
+        std::memcpy(&raw, &value, sizeof raw);
+        const IntLanes absRaw = raw & kMagnitude & carried;
+        FloatLanes magnitude;
+        std::memcpy(&magnitude, &absRaw, sizeof magnitude);
+        const FloatLanes scaled = scale * magnitude;
+        const IntLanes inRange = scaled < kLimit;
+        if ((inRange[0] & inRange[1] & inRange[2] & inRange[3]) == 0)
+            return false;
+        const IntLanes negative = (value < FloatLanes{0.0f, 0.0f, 0.0f, 0.0f}) & carried;
+        fields[row] = (negative & 1) | ((__builtin_convertvector(scaled, IntLanes) & mask) << 1);
+    }
+    std::memcpy(bits, fields, sizeof fields);
+    return true;
+}
+
+template <size_t I>
+inline void PutPlacementBits(uint64_t (&words)[3], uint64_t bits)
+{
+    constexpr PlacementField f = kPlacementFields[I];
+    constexpr unsigned word = f.offset >> 6, shift = f.offset & 63;
+    words[word] |= bits << shift;
+    if constexpr (shift + f.width > 64)
+        words[word + 1] |= bits >> (64 - shift);
+}
+
+// The three words into the 22 bytes, each stored whole from its register.
+inline void StorePlacementWords(const uint64_t (&words)[3], uint8_t* out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint32_t low = uint32_t(words[2]);
+        const uint16_t high = uint16_t(words[2] >> 32);
+        std::memcpy(out, &words[0], 8);
+        std::memcpy(out + 8, &words[1], 8);
+        std::memcpy(out + 16, &low, 4);
+        std::memcpy(out + 20, &high, 2);
+    } else {
+        WordsToBytes(words, out);
+    }
+}
+
 inline void WritePlacement(uint8_t* out, const Mat4& matrix)
 {
     uint64_t words[3] = {};
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        (PutPlacementField<I>(words, matrix), ...);
-    }(std::make_index_sequence<13>());
-    WordsToBytes(words, out);
+    alignas(16) int32_t bits[16];
+    if (PlacementBitsInLanes(matrix, bits)) {
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            (PutPlacementBits<I>(words, uint32_t(bits[kLaneOfField<I>])), ...);
+        }(std::make_index_sequence<13>());
+    } else {
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            (PutPlacementField<I>(words, matrix), ...);
+        }(std::make_index_sequence<13>());
+    }
+    StorePlacementWords(words, out);
 }
 
-// Only the thirteen entries change. The divisions go four at a time (each lane the same
-// IEEE division SignedValue does).
+// The 22 bytes as three words, each loaded whole (no word waits on smaller stores).
+inline void LoadPlacementWords(const uint8_t* in, uint64_t (&words)[3])
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t low = 0;
+        uint16_t high = 0;
+        std::memcpy(&words[0], in, 8);
+        std::memcpy(&words[1], in + 8, 8);
+        std::memcpy(&low, in + 16, 4);
+        std::memcpy(&high, in + 20, 2);
+        words[2] = low | (uint64_t(high) << 32);
+    } else {
+        words[0] = words[1] = words[2] = 0;
+        BytesToWords(in, words);
+    }
+}
+
+// Field I's bits for lane L, 0 for a lane without a field.
+template <int L>
+inline int32_t LaneBits(const uint64_t (&words)[3])
+{
+    constexpr int field = kPlacementLanes.field[L];
+    if constexpr (field < 0)
+        return 0;
+    else
+        return int32_t(PlacementFieldBits<size_t(field)>(words));
+}
+
+// Only the thirteen entries change. A row at a time: every magnitude is under 2^22, so its
+// conversion is exact, and each lane's division is the IEEE division SignedValue does; the
+// sign bit then flips the quotient's sign as the negation would. The rows are stored whole.
 inline void ReadPlacement(const uint8_t* in, Mat4& matrix)
 {
-    using Lanes = float __attribute__((vector_size(16)));
-    uint64_t words[3] = {};
-    BytesToWords(in, words);
-    uint64_t bits[16] = {};
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        ((bits[I] = PlacementFieldBits<I>(words)), ...);
-    }(std::make_index_sequence<13>());
-    alignas(16) float magnitudes[16] = {};
-    alignas(16) float scales[16];
-    for (int i = 0; i < 16; ++i) {
-        magnitudes[i] = static_cast<float>(static_cast<int64_t>(bits[i] >> 1));
-        scales[i] = i < 13 ? kPlacementFields[i].scale : 1.0f;
+    uint64_t words[3];
+    LoadPlacementWords(in, words);
+    const IntLanes fields[4] = {
+        IntLanes{LaneBits<0>(words), LaneBits<1>(words), LaneBits<2>(words), 0},
+        IntLanes{LaneBits<4>(words), LaneBits<5>(words), LaneBits<6>(words), 0},
+        IntLanes{LaneBits<8>(words), LaneBits<9>(words), LaneBits<10>(words), 0},
+        IntLanes{LaneBits<12>(words), LaneBits<13>(words), LaneBits<14>(words), LaneBits<15>(words)},
+    };
+    for (int row = 0; row < 4; ++row) {
+        FloatLanes scale;
+        IntLanes mask;
+        std::memcpy(&scale, kPlacementLanes.scales + 4 * row, sizeof scale);
+        std::memcpy(&mask, kPlacementLanes.masks + 4 * row, sizeof mask);
+        const FloatLanes quotient = __builtin_convertvector(fields[row] >> 1, FloatLanes) / scale;
+        BitLanes value;
+        std::memcpy(&value, &quotient, sizeof value);
+        value ^= (BitLanes)(fields[row] & 1) << 31;
+        // The lane without a field keeps the entry it had.
+        const BitLanes keep = (BitLanes)(mask == 0);
+        BitLanes old;
+        std::memcpy(&old, matrix.m[row], sizeof old);
+        value = (value & ~keep) | (old & keep);
+        std::memcpy(matrix.m[row], &value, sizeof value);
     }
-    alignas(16) float values[16];
-    for (int i = 0; i < 16; i += 4) {
-        Lanes m, d;
-        std::memcpy(&m, magnitudes + i, sizeof m);
-        std::memcpy(&d, scales + i, sizeof d);
-        const Lanes q = m / d;
-        std::memcpy(values + i, &q, sizeof q);
-    }
-    for (int i = 0; i < 13; ++i)
-        matrix.m[kPlacementFields[i].row][kPlacementFields[i].column] = (bits[i] & 1) ? -values[i] : values[i];
 }
 
 } // namespace packed

@@ -3,6 +3,7 @@
 #include "net/XDistributedObjectManager.h"
 
 #include <cstring>
+#include <type_traits>
 
 // ---- creation data
 
@@ -55,8 +56,11 @@ XDistributedObject::XDistributedObject(const XDistributedObject& other)
       m_pPlayer(other.m_pPlayer)
 {
     SetInitMessage(other.m_pInitMessage);
-    for (int i = 0; i < other.m_variables.GetCount(); ++i)
+    // Each kind clones into its own class, so a plain one stays plain.
+    for (int i = 0; i < other.m_variables.GetCount(); ++i) {
         m_variables.Add(other.m_variables[i]->Clone());
+        m_plainKinds.Add(other.m_plainKinds[i]);
+    }
     m_stateSize = other.m_stateSize;
 }
 
@@ -70,9 +74,10 @@ XDistributedObject::~XDistributedObject()
     XDistributedObjectInitMessage::Release(m_pInitMessage);
 }
 
-XDistributedVariable* XDistributedObject::Append(XDistributedVariable* variable)
+XDistributedVariable* XDistributedObject::Append(XDistributedVariable* variable, PlainKind plain)
 {
     m_variables.Add(variable);
+    m_plainKinds.Add(plain);
     // A variable's size never changes: the state's is kept as they are added.
     m_stateSize += variable->GetSize();
     return variable;
@@ -80,26 +85,26 @@ XDistributedVariable* XDistributedObject::Append(XDistributedVariable* variable)
 
 XDistributedVariable* XDistributedObject::AddBoolVariable(bool* member)
 {
-    return Append(new XDistributedVariable_Bool(member));
+    return Append(new XDistributedVariable_Bool(member), PLAIN_BOOL);
 }
 
 XDistributedVariable* XDistributedObject::AddIntegerVariable(int32_t* member)
 {
-    return Append(new XDistributedVariable_Integer(member));
+    return Append(new XDistributedVariable_Integer(member), PLAIN_INTEGER);
 }
 
 XDistributedVariable* XDistributedObject::AddFloatVariable(float* member)
 {
     if (m_replicationMode == REPLICATION_INTERPOLATED)
-        return Append(new XDistributedVariable_Float_Interpolated(member));
-    return Append(new XDistributedVariable_Float(member));
+        return Append(new XDistributedVariable_Float_Interpolated(member), PLAIN_NONE);
+    return Append(new XDistributedVariable_Float(member), PLAIN_FLOAT);
 }
 
 XDistributedVariable* XDistributedObject::AddPlacementVariable(XPlacement* member)
 {
     if (m_replicationMode == REPLICATION_INTERPOLATED)
-        return Append(new XDistributedVariable_Placement_Interpolated(member));
-    return Append(new XDistributedVariable_Placement(member));
+        return Append(new XDistributedVariable_Placement_Interpolated(member), PLAIN_NONE);
+    return Append(new XDistributedVariable_Placement(member), PLAIN_PLACEMENT);
 }
 
 void XDistributedObject::UpdateVariables(float dt)
@@ -121,13 +126,38 @@ int XDistributedObject::GetStateSize() const
     return m_stateSize;
 }
 
+template <class Use>
+int XDistributedObject::UseVariable(int index, Use&& use)
+{
+    XDistributedVariable* variable = m_variables[index];
+    switch (m_plainKinds[index]) {
+    case PLAIN_BOOL:
+        return use(*static_cast<XDistributedVariable_Bool*>(variable));
+    case PLAIN_INTEGER:
+        return use(*static_cast<XDistributedVariable_Integer*>(variable));
+    case PLAIN_FLOAT:
+        return use(*static_cast<XDistributedVariable_Float*>(variable));
+    case PLAIN_PLACEMENT:
+        return use(*static_cast<XDistributedVariable_Placement*>(variable));
+    default:
+        return use(*variable);
+    }
+}
+
 int XDistributedObject::WriteState(uint8_t* buffer, int capacity)
 {
     if (GetStateSize() > capacity)
         return 0;
     int written = 0;
-    for (int i = 0; i < m_variables.GetCount(); ++i)
-        written += m_variables[i]->Write(buffer + written, capacity - written);
+    for (int i = 0; i < m_variables.GetCount(); ++i) {
+        written += UseVariable(i, [&]<class V>(V& variable) {
+            // A plain kind's own Write, called directly; any other through its class.
+            if constexpr (std::is_same_v<V, XDistributedVariable>)
+                return variable.Write(buffer + written, capacity - written);
+            else
+                return variable.V::Write(buffer + written, capacity - written);
+        });
+    }
     return written;
 }
 
@@ -136,8 +166,14 @@ int XDistributedObject::ReadState(const uint8_t* buffer, int length)
     if (length < GetStateSize())
         return 0;
     int consumed = 0;
-    for (int i = 0; i < m_variables.GetCount(); ++i)
-        consumed += m_variables[i]->Read(buffer + consumed, length - consumed);
+    for (int i = 0; i < m_variables.GetCount(); ++i) {
+        consumed += UseVariable(i, [&]<class V>(V& variable) {
+            if constexpr (std::is_same_v<V, XDistributedVariable>)
+                return variable.Read(buffer + consumed, length - consumed);
+            else
+                return variable.V::Read(buffer + consumed, length - consumed);
+        });
+    }
     return consumed;
 }
 

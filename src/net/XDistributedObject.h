@@ -143,9 +143,16 @@ public:
     bool IsRegistered() const { return m_pManager != nullptr; }
 
 private:
-    XDistributedVariable* Append(XDistributedVariable* variable);
+    // The variables of a plain kind that this object made (so of exactly that class), whose
+    // bytes it writes and reads without a call; the rest go through their own Write and Read.
+    enum PlainKind : uint8_t { PLAIN_NONE, PLAIN_BOOL, PLAIN_INTEGER, PLAIN_FLOAT, PLAIN_PLACEMENT };
+    XDistributedVariable* Append(XDistributedVariable* variable, PlainKind plain);
+    // 'use' applied to the variable as its plain class, or as a variable of any kind.
+    template <class Use>
+    int UseVariable(int index, Use&& use);
 
     TArray<XDistributedVariable*> m_variables;  // owned
+    TArray<uint8_t> m_plainKinds;               // a PlainKind for each variable
     int m_stateSize = 0;                        // the variables' sizes together
     int m_typeId = -1;
     int m_objectId = 0;

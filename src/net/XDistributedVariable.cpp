@@ -58,27 +58,6 @@ XDistributedVariable* XDistributedVariable_Bool::Clone() const
     return copy;
 }
 
-int XDistributedVariable_Bool::Write(uint8_t* buffer, int capacity)
-{
-    if (capacity < packed::kBoolBytes)
-        return 0;
-    packed::WriteBool(buffer, *m_pMember);
-    m_last = *m_pMember;
-    return packed::kBoolBytes;
-}
-
-int XDistributedVariable_Bool::Read(const uint8_t* buffer, int length)
-{
-    if (length < GetSize())
-        return 0;
-    const bool value = packed::ReadBool(buffer);
-    const bool changed = value != m_last;
-    *m_pMember = m_last = value;
-    if (changed)
-        Notify(EVENT_VALUE_CHANGED);
-    return packed::kBoolBytes;
-}
-
 // ---- integer
 
 XDistributedVariable_Integer::XDistributedVariable_Integer(int32_t* member)
@@ -94,23 +73,6 @@ XDistributedVariable* XDistributedVariable_Integer::Clone() const
     return copy;
 }
 
-int XDistributedVariable_Integer::Write(uint8_t* buffer, int capacity)
-{
-    if (capacity < packed::kIntegerBytes)
-        return 0;
-    packed::WriteInteger(buffer, uint32_t(*m_pMember));
-    m_last = *m_pMember;
-    return packed::kIntegerBytes;
-}
-
-int XDistributedVariable_Integer::Read(const uint8_t* buffer, int length)
-{
-    if (length < GetSize())
-        return 0;
-    *m_pMember = m_last = int32_t(packed::ReadInteger(buffer));
-    return packed::kIntegerBytes;
-}
-
 // ---- float
 
 XDistributedVariable_Float::XDistributedVariable_Float(float* member, int kind)
@@ -124,34 +86,6 @@ XDistributedVariable* XDistributedVariable_Float::Clone() const
     copy->m_last = m_last;
     copy->m_pListener = m_pListener;
     return copy;
-}
-
-int XDistributedVariable_Float::Write(uint8_t* buffer, int capacity)
-{
-    if (capacity < packed::kFloatBytes)
-        return 0;
-    packed::WriteFloat(buffer, *m_pMember);
-    m_last = *m_pMember;
-    return packed::kFloatBytes;
-}
-
-bool XDistributedVariable_Float::Decode(const uint8_t* buffer, int length)
-{
-    if (length < packed::kFloatBytes)
-        return false;
-    m_received = packed::ReadFloat(buffer);
-    return true;
-}
-
-int XDistributedVariable_Float::Read(const uint8_t* buffer, int length)
-{
-    if (!Decode(buffer, length))
-        return 0;
-    const bool changed = std::fabs(m_received - m_last) > kThreshold;
-    *m_pMember = m_last = m_received;
-    if (changed)
-        Notify(EVENT_VALUE_CHANGED);
-    return GetSize();
 }
 
 bool XDistributedVariable_Float::IsDirty() const
@@ -212,34 +146,6 @@ XDistributedVariable* XDistributedVariable_Placement::Clone() const
     copy->m_last = m_last;
     copy->m_pListener = m_pListener;
     return copy;
-}
-
-int XDistributedVariable_Placement::Write(uint8_t* buffer, int capacity)
-{
-    if (capacity < packed::kPlacementBytes)
-        return 0;
-    packed::WritePlacement(buffer, m_pMember->matrix);
-    m_last = *m_pMember;
-    return packed::kPlacementBytes;
-}
-
-bool XDistributedVariable_Placement::Decode(const uint8_t* buffer, int length)
-{
-    if (length < packed::kPlacementBytes)
-        return false;
-    m_received = *m_pMember;
-    packed::ReadPlacement(buffer, m_received.matrix);
-    return true;
-}
-
-int XDistributedVariable_Placement::Read(const uint8_t* buffer, int length)
-{
-    if (!Decode(buffer, length))
-        return 0;
-    m_pMember->matrix = m_received.matrix;
-    m_last = *m_pMember;
-    Notify(EVENT_PLACEMENT_RECEIVED);
-    return GetSize();
 }
 
 bool XDistributedVariable_Placement::IsDirty() const

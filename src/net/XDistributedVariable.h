@@ -7,7 +7,10 @@
 // units snaps at once. The bound member must outlive the variable. Game thread only.
 
 #include "core/XPlacement.h"
+#include "net/PackedFields.h"
 #include "net/PackedVariables.h"
+
+#include <cmath>
 
 #include <cstdint>
 
@@ -198,3 +201,102 @@ private:
     float m_elapsed = 0.0f;
     bool m_bInterpolating = false;
 };
+
+// The plain kinds' bytes, defined here so that an object writing and reading its own variables,
+// whose kinds it knows, makes no call per variable.
+
+inline int XDistributedVariable_Bool::Write(uint8_t* buffer, int capacity)
+{
+    if (capacity < packed::kBoolBytes)
+        return 0;
+    packed::WriteBool(buffer, *m_pMember);
+    m_last = *m_pMember;
+    return packed::kBoolBytes;
+}
+
+inline int XDistributedVariable_Bool::Read(const uint8_t* buffer, int length)
+{
+    if (length < packed::kBoolBytes)
+        return 0;
+    const bool value = packed::ReadBool(buffer);
+    const bool changed = value != m_last;
+    *m_pMember = m_last = value;
+    if (changed)
+        Notify(EVENT_VALUE_CHANGED);
+    return packed::kBoolBytes;
+}
+
+inline int XDistributedVariable_Integer::Write(uint8_t* buffer, int capacity)
+{
+    if (capacity < packed::kIntegerBytes)
+        return 0;
+    packed::WriteInteger(buffer, uint32_t(*m_pMember));
+    m_last = *m_pMember;
+    return packed::kIntegerBytes;
+}
+
+inline int XDistributedVariable_Integer::Read(const uint8_t* buffer, int length)
+{
+    if (length < packed::kIntegerBytes)
+        return 0;
+    *m_pMember = m_last = int32_t(packed::ReadInteger(buffer));
+    return packed::kIntegerBytes;
+}
+
+inline int XDistributedVariable_Float::Write(uint8_t* buffer, int capacity)
+{
+    if (capacity < packed::kFloatBytes)
+        return 0;
+    packed::WriteFloat(buffer, *m_pMember);
+    m_last = *m_pMember;
+    return packed::kFloatBytes;
+}
+
+inline bool XDistributedVariable_Float::Decode(const uint8_t* buffer, int length)
+{
+    if (length < packed::kFloatBytes)
+        return false;
+    m_received = packed::ReadFloat(buffer);
+    return true;
+}
+
+inline int XDistributedVariable_Float::Read(const uint8_t* buffer, int length)
+{
+    if (!Decode(buffer, length))
+        return 0;
+    const bool changed = std::fabs(m_received - m_last) > kThreshold;
+    *m_pMember = m_last = m_received;
+    if (changed)
+        Notify(EVENT_VALUE_CHANGED);
+    return packed::kFloatBytes;
+}
+
+inline int XDistributedVariable_Placement::Write(uint8_t* buffer, int capacity)
+{
+    if (capacity < packed::kPlacementBytes)
+        return 0;
+    packed::WritePlacement(buffer, m_pMember->matrix);
+    m_last = *m_pMember;
+    return packed::kPlacementBytes;
+}
+
+inline bool XDistributedVariable_Placement::Decode(const uint8_t* buffer, int length)
+{
+    if (length < packed::kPlacementBytes)
+        return false;
+    m_received = *m_pMember;
+    packed::ReadPlacement(buffer, m_received.matrix);
+    return true;
+}
+
+inline int XDistributedVariable_Placement::Read(const uint8_t* buffer, int length)
+{
+    if (length < packed::kPlacementBytes)
+        return 0;
+    // Straight into the member: the thirteen entries change, the rest stays its own, as a
+    // decode over a copy of it would leave them.
+    packed::ReadPlacement(buffer, m_pMember->matrix);
+    m_last = *m_pMember;
+    Notify(EVENT_PLACEMENT_RECEIVED);
+    return packed::kPlacementBytes;
+}

@@ -38,6 +38,7 @@ void XObjectMgr::RemoveChildNode(ChildList::Node* node)
             walk->next = node->next;
     }
     m_children.Get().RemoveNode(node);
+    NoteTreeChanged();
 }
 
 XObjectMgr::XObjectMgr()

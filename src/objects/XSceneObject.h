@@ -31,6 +31,7 @@
 #include "objects/XTimerCallback.h"
 #include "objects/TTrait.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -81,7 +82,15 @@ public:
     virtual const XEventHandlerTable* GetEventHandlerTable() const { return ClassEventTable(); }
     static const XEventHandlerTable* ClassEventTable();
     virtual XObjectMgr* GetParentMgr() const { return m_parent; }
-    void SetParentMgr(XObjectMgr* parent) { m_parent = parent; }
+    void SetParentMgr(XObjectMgr* parent)
+    {
+        m_parent = parent;
+        NoteTreeChanged();
+    }
+    // Counts the changes of which manager holds which object (and each placed mesh destroyed),
+    // so a list gathered from the tree knows when to gather again.
+    static uint64_t GetTreeRevision() { return s_treeRevision.load(std::memory_order_relaxed); }
+    static void NoteTreeChanged() { s_treeRevision.fetch_add(1, std::memory_order_relaxed); }
     // A manager held as a member of an object that is no manager (an area's terrains, lights and
     // objects) has no parent manager; a walk up the tree continues at the object holding it.
     void SetEmbeddingObject(XSceneObject* owner) { m_embeddingObject = owner; }
@@ -269,6 +278,8 @@ private:
     // The message to the current state; false without one.
     bool SendToCurrentState(int32_t message);
     void DropTopState();
+
+    static inline std::atomic<uint64_t> s_treeRevision{0};
 };
 
 // Queue a copy of the event on every visible object that the world scene's broadcast walk

@@ -76,6 +76,8 @@ XPlacedObjectMesh::~XPlacedObjectMesh()
 {
     m_collidable.Release();
     m_controller.Reset();
+    // The scene's list of reachable meshes must not keep this one.
+    NoteTreeChanged();
 }
 
 const XTraitAttributeLink& XPlacedObjectMesh::ClassTraits()

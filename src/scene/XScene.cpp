@@ -643,6 +643,35 @@ bool XScene::ForEachObject(XObjectCallback callback, void* userData, uint32_t fl
     return false;
 }
 
+namespace {
+
+bool CollectMesh(XSceneObject* object, void* data)
+{
+    static_cast<TArray<XPlacedObjectMesh*>*>(data)->Add(static_cast<XPlacedObjectMesh*>(object));
+    return false;
+}
+
+} // namespace
+
+const TArray<XPlacedObjectMesh*>& XScene::GetReachableMeshes()
+{
+    ReachableMeshes& r = m_reachable;
+    const uint64_t revision = GetTreeRevision();
+    const XSceneObject* camera = GetHost().GetGlobalCamera();
+    if (r.gathered && r.treeRevision == revision && r.area == m_currentArea && r.party == m_party
+        && r.globalCamera == camera)
+        return r.meshes;
+    r.meshes.Clear();
+    ForEachObject(CollectMesh, &r.meshes, WALK_PARTY | WALK_SPAWNED | WALK_CURRENT_AREA | WALK_SUB_MANAGERS,
+                  TypeId::XPlacedObjectMesh);
+    r.treeRevision = revision;
+    r.area = m_currentArea;
+    r.party = m_party;
+    r.globalCamera = camera;
+    r.gathered = true;
+    return r.meshes;
+}
+
 void XScene::RebuildLightLists()
 {
     if (XSceneLightList* lights = GetLightList())

@@ -37,6 +37,7 @@
 
 struct XResourcePathState;
 class XSceneLightList;
+class XPlacedObjectMesh;
 class XShadowMap;
 
 // Walk flags of the scene (see ForEachObject).
@@ -156,6 +157,11 @@ public:
     int GetMaxInclineAngle() const { return m_maxInclineAngle.Get(); }
     const TArray<XSceneObject*>& GetCombatants() const { return m_combatants; }
     const TArray<XSceneObject*>& GetOccluders() const { return m_occluders; }
+    // The placed meshes that a walk of the party, the spawn managers and the current area (with
+    // sub-managers) reaches, in the walk's order. Kept between calls and gathered again once an
+    // object joined or left a manager, a placed mesh was destroyed, or the area, the party or
+    // the global camera changed; valid until the next such change.
+    const TArray<XPlacedObjectMesh*>& GetReachableMeshes();
     // True when a visible occluder of the list hides the sphere from the camera its planes
     // were built for (at the start of this frame's world update).
     bool IsSphereOccluded(const Vec3& centre, float radius) const;
@@ -318,6 +324,14 @@ protected:
     TArray<XSceneObject*> m_triggers;
     TArray<XSceneObject*> m_combatants;
     TArray<XSceneObject*> m_occluders;
+    struct ReachableMeshes {
+        TArray<XPlacedObjectMesh*> meshes;
+        uint64_t treeRevision = 0;
+        const void* area = nullptr;
+        const void* party = nullptr;
+        const void* globalCamera = nullptr;
+        bool gathered = false;
+    } m_reachable;
     bool m_triggerPass = false;
     XSceneDrawQueues m_queues;
     XSceneRenderScene m_renderScene{*this};

@@ -1,6 +1,9 @@
 #include "HudTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <tuple>
+#include <functional>
 
 using namespace hudtest;
 
@@ -232,6 +235,82 @@ TEST_F(HudLogicTest, TheRoutingTableFollowsChangesToTheBehaviours)
     behaviors.RemoveNode(behaviors.GetTail());
     EXPECT_EQ(XHudBehavior::GetStartedDelayCount(), 0);
     EXPECT_EQ(logic->GetStartedDelayCount(), 0);
+}
+
+// An action that runs a step of the test when its behaviour fires.
+class StepAction : public XHudAction {
+    QDV_DECLARE_TYPE(StepAction, TypeId::XHudActionVisibility)
+
+public:
+    explicit StepAction(std::function<void()> step) : m_step(std::move(step)) {}
+    void Execute(XSceneObject*) override { m_step(); }
+    XHudAction* Clone() const override { return new StepAction(m_step); }
+
+private:
+    std::function<void()> m_step;
+};
+
+// The screen keeps its elements' running logics between events: each post reaches the
+// elements and logics as they stand then, and what an action changes counts for the rest of
+// the same post as a walk of the screen would see it.
+TEST_F(HudLogicTest, EachPostReachesTheElementsAndLogicsAsTheyStandThen)
+{
+    auto logicOf = [](GAME_MODE mode, const char* label) { return MakeLogic(mode, {MakeBehavior(HUD_EVENT_EXIT, label)}); };
+    auto post = [&] {
+        Runs().clear();
+        world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+        return Runs();
+    };
+    using Names = std::vector<std::string>;
+    auto* group = new XMenuGroup();
+    group->SetName("Group");
+    AddElement("A", {logicOf(GAME_MODE_SINGLE_PLAYER, "a")});
+    m_hud->AddChild(group);
+    XMenuObject* b = AddElement("B", {logicOf(GAME_MODE_SINGLE_PLAYER, "b")}, group);
+    XMenuObject* c = AddElement("C", {logicOf(GAME_MODE_SINGLE_PLAYER, "c"), logicOf(GAME_MODE_LAN_PLAY, "lan")});
+    TAutoPtr<XHudLogic> spare(logicOf(GAME_MODE_SINGLE_PLAYER, "spare"));
+    EXPECT_EQ(post(), (Names{"a@A", "b@B", "c@C"}));
+
+    AddElement("D", {logicOf(GAME_MODE_SINGLE_PLAYER, "d")}, group);
+    group->DestroyChild(b);
+    EXPECT_EQ(post(), (Names{"a@A", "d@D", "c@C"})) << "an element added and one destroyed";
+
+    c->GetLogics().AddHead(std::move(spare));  // a logic made before, put in place
+    EXPECT_EQ(post(), (Names{"a@A", "d@D", "spare@C"})) << "a logic list changed in place";
+
+    world.gameMgr.SetGameMode(GAME_MODE_LAN_PLAY);
+    EXPECT_EQ(post(), (Names{"lan@C"})) << "another game mode";
+    world.gameMgr.SetGameMode(GAME_MODE_SINGLE_PLAYER);
+    c->GetLogics().GetHead()->value->SetGameMode(GAME_MODE_NONE);
+    EXPECT_EQ(post(), (Names{"a@A", "d@D", "c@C"})) << "a logic's game mode";
+
+    // Actions that change what the rest of the post reaches.
+    XMenuObject* e = nullptr;
+    XHudLogic* own = nullptr;
+    auto stepping = [&](const char* name, std::function<void()> step) {
+        XHudBehavior* behavior = MakeBehavior(HUD_EVENT_EXIT, name);
+        behavior->AddAction(new StepAction(std::move(step)));
+        XHudLogic* logic = MakeLogic(GAME_MODE_SINGLE_PLAYER, {behavior});
+        return std::pair{AddElement(name, {logic}), logic};
+    };
+    XMenuObject* x = nullptr;
+    std::tie(e, own) = stepping("E", [&] {
+        if (x)
+            m_hud->DestroyChild(std::exchange(x, nullptr));
+    });
+    x = AddElement("X", {logicOf(GAME_MODE_SINGLE_PLAYER, "x")});
+    XMenuObject* f = AddElement("F", {logicOf(GAME_MODE_SINGLE_PLAYER, "f")});
+    EXPECT_EQ(post(), (Names{"a@A", "d@D", "c@C", "E@E", "f@F"})) << "an earlier element destroys a later one";
+
+    std::tie(e, own) = stepping("G", [&] {
+        own->AddBehavior(MakeBehavior(HUD_EVENT_EXIT, "added"));
+        f->GetLogics().AddTail(TAutoPtr<XHudLogic>(logicOf(GAME_MODE_LAN_PLAY, "late")));
+        world.gameMgr.SetGameMode(GAME_MODE_LAN_PLAY);
+    });
+    AddElement("H", {logicOf(GAME_MODE_LAN_PLAY, "h")});
+    EXPECT_EQ(post(), (Names{"a@A", "d@D", "c@C", "E@E", "f@F", "G@G", "added@G", "h@H"}))
+        << "a behaviour added to the running logic, and the game mode changed";
+    world.gameMgr.SetGameMode(GAME_MODE_SINGLE_PLAYER);
 }
 
 TEST_F(HudLogicTest, ResettingCancelsAPendingDelay)

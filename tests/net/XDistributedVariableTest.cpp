@@ -346,4 +346,84 @@ TEST(DistributedVariable, DirectBytesAreTheCarriersForEveryValue)
     }
 }
 
+
+// A placement from the wire may hold any bits: what the variable reads is what the carrier
+// decodes, and the three entries no field carries stay the member's own.
+TEST(DistributedVariable, AnyPlacementBytesReadAsTheCarrierDecodesThem)
+{
+    std::mt19937 random(57);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < 3000; ++i) {
+        uint8_t wire[22];
+        for (uint8_t& b : wire)
+            b = uint8_t(byte(random));
+        if (i < 16)  // every field at its largest magnitude, with and without its sign
+            std::memset(wire, i % 2 ? 0xFF : 0xFE, sizeof wire);
+        XPlacement start;
+        for (int e = 0; e < 16; ++e)
+            start.matrix.m[e / 4][e % 4] = -7.25f - float(e);
+        start.matrix.m[1][3] = std::numeric_limits<float>::quiet_NaN();
+        CPlacementPacked carrier;
+        carrier.m_placement = start;
+        int length = 22;
+        ASSERT_TRUE(carrier.DecodeFields(wire, length));
+        XPlacement member = start;
+        XDistributedVariable_Placement variable(&member);
+        ASSERT_EQ(variable.Read(wire, 22), 22);
+        ASSERT_EQ(std::memcmp(&member.matrix, &carrier.m_placement.matrix, sizeof member.matrix), 0) << i;
+        // And written again, the same bytes the carrier encodes.
+        uint8_t expected[32] = {}, actual[32] = {};
+        length = 22;
+        ASSERT_TRUE(carrier.EncodeFields(expected, length));
+        ASSERT_EQ(variable.Write(actual, 22), 22);
+        ASSERT_EQ(std::memcmp(expected, actual, 22), 0) << i;
+    }
+}
+
+
+// An object writes and reads its plain variables itself: the bytes and values are the
+// variables' own, for plain and interpolated kinds mixed, and for a copy of the object.
+TEST(DistributedObject, TheStateIsTheVariablesOwnBytesForEveryKindAndForACopy)
+{
+    bool alive = true;
+    int32_t frags = -123456;
+    float health = 42.125f, energy = -7.5f;
+    XPlacement placement(Vec3{12.5f, -3.25f, 800.0f}), glide(Vec3{1.0f, 2.0f, 3.0f});
+    XDistributedObject object;
+    object.AddBoolVariable(&alive);
+    object.AddIntegerVariable(&frags);
+    object.AddFloatVariable(&health);
+    object.AddPlacementVariable(&placement);
+    object.SetReplicationMode(XDistributedObject::REPLICATION_INTERPOLATED);
+    object.AddFloatVariable(&energy);
+    object.AddPlacementVariable(&glide);
+
+    uint8_t expected[64] = {}, state[64] = {};
+    int offset = 0;
+    for (int i = 0; i < object.GetVariableCount(); ++i)
+        offset += object.GetVariable(i)->Write(expected + offset, int(sizeof(expected)) - offset);
+    ASSERT_EQ(offset, 1 + 4 + 3 + 22 + 3 + 22);
+    ASSERT_EQ(object.WriteState(state, sizeof(state)), offset);
+    EXPECT_EQ(std::memcmp(expected, state, size_t(offset)), 0);
+    XDistributedObject copy(object);
+    uint8_t copied[64] = {};
+    ASSERT_EQ(copy.WriteState(copied, sizeof(copied)), offset);
+    EXPECT_EQ(std::memcmp(expected, copied, size_t(offset)), 0);
+
+    alive = false;
+    frags = 0;
+    health = energy = 0.0f;
+    placement = glide = XPlacement();
+    ASSERT_EQ(object.ReadState(state, offset), offset);
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(frags, -123456);
+    EXPECT_FLOAT_EQ(health, 42.125f);
+    EXPECT_FLOAT_EQ(placement.matrix.m[3][2], 800.0f);
+    // The interpolated ones take their values over time, starting from where they are.
+    EXPECT_FLOAT_EQ(energy, 0.0f);
+    object.UpdateVariables(1.0f);
+    EXPECT_FLOAT_EQ(energy, -7.5f);
+    EXPECT_FLOAT_EQ(glide.matrix.m[3][2], 3.0f);
+}
+
 } // namespace

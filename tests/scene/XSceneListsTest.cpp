@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // Stand-ins of the classes above the scene, by their kinds.
@@ -133,6 +136,69 @@ TEST_F(SceneLists, AnAreaThatKeepsItsResourcesIsNotActivatedAgain)
     fixture.scene.ReleaseArea();
     area->GetResourceGroup().Release(true);
     resources.SetHandler(RESOURCE_CUBE_TEXTURE, nullptr);
+}
+
+
+// The reachable meshes against a fresh walk of the same objects after each change to the tree:
+// objects added and destroyed in each place the walk reaches, hidden ones, a sub-manager, a
+// mesh in another area, another area made current and another party.
+TEST_F(SceneLists, TheReachableMeshesFollowEveryChangeOfTheTree)
+{
+    XScene& scene = fixture.scene;
+    auto walked = [&] {
+        std::vector<std::string> names;
+        scene.ForEachObject(
+            [](XSceneObject* object, void* data) {
+                static_cast<std::vector<std::string>*>(data)->push_back(object->GetName());
+                return false;
+            },
+            &names, WALK_PARTY | WALK_SPAWNED | WALK_CURRENT_AREA | WALK_SUB_MANAGERS, TypeId::XPlacedObjectMesh);
+        return names;
+    };
+    auto listed = [&] {
+        std::vector<std::string> names;
+        for (XPlacedObjectMesh* mesh : scene.GetReachableMeshes())
+            names.push_back(mesh->GetName());
+        return names;
+    };
+    auto expectListed = [&](std::vector<std::string> expected, const char* step) {
+        EXPECT_EQ(listed(), expected) << step;
+        EXPECT_EQ(walked(), expected) << step;
+    };
+    XRegion* region = XCast<XRegion>(area->GetRegion());
+    XArea* pier = new XArea;
+    pier->SetName("Pier");
+    region->AddChild(pier);
+    Add<XPlacedObjectMesh>(pier->GetObjects(), "PierCrate");
+    Add<XPlacedObjectMesh>(area->GetObjects(), "Crate");
+    Add<TestTrigger>(area->GetObjects(), "Gate");  // no mesh
+    ASSERT_TRUE(scene.SetCurrentArea(area, 0));
+    expectListed({"Crate"}, "the current area only");
+
+    Add<XPlacedObjectMesh>(area->GetObjects(), "Barrel")->SetVisible(false);
+    Add<XPlacedObjectMesh>(scene.GetWorldSpawnMgr(), "Gib");
+    Add<XPlacedObjectMesh>(area->GetSpawnContainer(), "Pickup");
+    Add<XPlacedObjectMesh>(*scene.GetAttachedSpawnMgr().GetSubMgr(), "Shard");
+    expectListed({"Gib", "Shard", "Pickup", "Crate", "Barrel"}, "added in every place");
+
+    XSceneObject* gib = scene.GetWorldSpawnMgr().FindObject("Gib", 0, TypeId::XSceneObject);
+    gib->DeleteSelf();
+    XPlacedObjectMesh* crate = XCast<XPlacedObjectMesh>(area->GetObjects().FindObject("Crate", 0, TypeId::XSceneObject));
+    area->GetObjects().DestroyChild(crate);
+    expectListed({"Shard", "Pickup", "Barrel"}, "destroyed");
+
+    scene.GetAttachedSpawnMgr().DeleteSubMgr();
+    area->GetSpawnContainer().ClearChildren();
+    expectListed({"Barrel"}, "a sub-manager and a container emptied");
+
+    XObjectMgr party;
+    Add<XPlacedObjectMesh>(party, "Hero");
+    scene.SetParty(&party);
+    expectListed({"Hero", "Barrel"}, "another party");
+    scene.SetParty(nullptr);
+
+    ASSERT_TRUE(scene.SetCurrentArea(pier, 0));
+    expectListed({"PierCrate"}, "another area");
 }
 
 }  // namespace

@@ -85,8 +85,10 @@ void XParty::AddMember(XCombatant* combatant)
     m_members.AddUnique(combatant);
     if (auto* humanoid = XCast<XHumanoid>(combatant)) {
         m_humanoids.AddUnique(humanoid);
-        if (humanoid->IsPlayerUser())
+        if (humanoid->IsPlayerUser()) {
             m_players.AddUnique(humanoid);
+            NoteTreeChanged();  // the party's walk visits its players
+        }
     }
 }
 
@@ -98,6 +100,7 @@ void XParty::AddPlayer(XHumanoid* player)
     if (player->GetParentMgr() != this && !m_loading)
         AddChild(player);
     m_players.AddUnique(player);
+    NoteTreeChanged();  // the party's walk visits its players
     AddMember(player);
 }
 
@@ -109,6 +112,7 @@ void XParty::RemovePlayer(XHumanoid* player)
     if (XTeam* team = player->GetTeam())
         team->RemoveMember(player);
     RemoveValue(m_players, player);
+    NoteTreeChanged();  // the party's walk visits its players
     RemoveValue(m_members, static_cast<XCombatant*>(player));
     RemoveValue(m_humanoids, player);
     if (player->GetParentMgr() == this)

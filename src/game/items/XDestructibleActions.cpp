@@ -539,23 +539,20 @@ private:
     TArray<XObjectHandle>* m_victims;
 };
 
-bool CollectSplashVictim(XSceneObject* object, void* data)
+// The walk visits placed meshes only; the distance is the cheapest test, so it goes first.
+void CollectSplashVictim(XPlacedObjectMesh* mesh, SplashWalk& walk)
 {
-    auto& walk = *static_cast<SplashWalk*>(data);
-    // The walk visits placed meshes only; the distance is the cheapest test, so it goes first.
-    auto* mesh = static_cast<XPlacedObjectMesh*>(object);
     if (mesh == walk.centreObject || (walk.centre - mesh->GetPosition()).LengthSquared() >= walk.rangeSquared)
-        return false;
+        return;
     if (DynamicCast(mesh, TypeId::XProjectile))
-        return false;
+        return;
     const XCollidable* collidable = mesh->GetCollidable();
     const bool dynamic = collidable && collidable->GetBodyKind() == XCollidable::BODY_DYNAMIC;
     if (!mesh->HasDestructibles() && !dynamic && !DynamicCast(mesh, TypeId::XActorObject))
-        return false;
+        return;
     if (IsShielded(mesh))
-        return false;
+        return;
     walk.victims.Add(XObjectHandle::Of(mesh));
-    return false;
 }
 
 bool InSightOfSplash(XPlacedObjectMesh& victim, XPlacedObjectMesh* centreObject, const Vec3& end)
@@ -600,8 +597,10 @@ void XDestructibleActionSplashDamage::Execute(XSceneObject* target, XMesh*, cons
         return;
     SplashVictimList victims;
     SplashWalk walk{AsMesh(target), target->GetPosition(), range * range, victims.Get()};
-    scene->ForEachObject(CollectSplashVictim, &walk, WALK_PARTY | WALK_SPAWNED | WALK_CURRENT_AREA | WALK_SUB_MANAGERS,
-                         TypeId::XPlacedObjectMesh);
+    // The scene keeps the meshes of the party, the spawned objects and the current area in walk
+    // order, so a splash does not walk the whole tree.
+    for (XPlacedObjectMesh* mesh : scene->GetReachableMeshes())
+        CollectSplashVictim(mesh, walk);
     const XObjectHandle self = XObjectHandle::Of(target);
     const Vec3 end = walk.centre + Vec3{0.0f, 0.0f, 0.5f};
     // A handle resolves to its own object or to nothing, so the victims, gathered as meshes, and

@@ -461,6 +461,43 @@ TEST_F(Destructibles, SplashDamageFallsOffToNothingAtTheRangeAndSparesItsSource)
     EXPECT_FLOAT_EQ(health(edge), 100.0f);
 }
 
+// The scene keeps its meshes between splashes: what changed in between counts at the next.
+TEST_F(Destructibles, EachSplashSeesTheMeshesAsTheyStandThen)
+{
+    auto place = [&](XObjectMgr& manager, const char* name, float x, bool destructible) {
+        auto* mesh = new XPlacedObjectMesh();
+        mesh->SetName(name);
+        mesh->SetPosition(Vec3{x, 0.0f, 0.0f}, true);
+        if (destructible)
+            AddDestructible(*mesh, 100);
+        manager.AddChild(mesh);
+        return mesh;
+    };
+    auto health = [](XPlacedObjectMesh* mesh) { return mesh->GetDestructibles().GetHead()->value->GetHealth(); };
+    XObjectMgr& spawned = fixture.scene.GetWorldSpawnMgr();
+    XPlacedObjectMesh* centre = place(spawned, "centre", 0.0f, true);
+    XPlacedObjectMesh* near = place(spawned, "near", 1.0f, true);
+    XPlacedObjectMesh* doomed = place(spawned, "doomed", 1.0f, true);
+    XPlacedObjectMesh* plain = place(spawned, "plain", 1.0f, false);
+    XPlacedObjectMesh* far = place(spawned, "far", 20.0f, true);
+    XDestructibleActionSplashDamage splash;
+    splash.Set(10.0f, 5.0f, 0.0f);
+    splash.Execute(centre, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(health(near), 92.0f);
+    EXPECT_FLOAT_EQ(health(far), 100.0f);
+
+    spawned.DestroyChild(doomed);
+    XPlacedObjectMesh* late = place(spawned, "late", 1.0f, true);
+    AddDestructible(*plain, 100);              // a mesh that gains a destructible
+    far->SetPosition(Vec3{0.0f, 1.0f, 0.0f}, true);  // and one that moves into range
+    splash.Execute(centre, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(health(near), 84.0f);
+    EXPECT_FLOAT_EQ(health(late), 92.0f);
+    EXPECT_FLOAT_EQ(health(plain), 92.0f);
+    EXPECT_FLOAT_EQ(health(far), 92.0f);
+    EXPECT_FLOAT_EQ(health(centre), 100.0f);
+}
+
 TEST_F(Destructibles, TwoExplodingObjectsDoNotSetEachOtherOffForever)
 {
     auto place = [&](const char* name, float x) {
