@@ -15,10 +15,18 @@ bool XObjectMgr::ForEachChild(Visit visit)
     struct Scope {
         XObjectMgr& mgr;
         ChildWalk walk;
+        // GCC cannot see that ~Scope unlinks the walk before it goes out of scope.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         explicit Scope(XObjectMgr& owner) : mgr(owner), walk{owner.m_children.Get().GetHead(), owner.m_walks}
         {
             mgr.m_walks = &walk;
         }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         ~Scope() { mgr.m_walks = walk.outer; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
