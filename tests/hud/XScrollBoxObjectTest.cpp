@@ -27,6 +27,8 @@ struct DrawnCell {
     XScreenRect rect;
     std::u16string text;
     uint32_t colour;
+    bool clipped;      // the device's scissor test while the cell drew
+    GfxRect scissor;
 };
 
 class RecordingBox : public XScrollBoxObject {
@@ -36,7 +38,12 @@ public:
 protected:
     void DrawCell(XFont&, const XScreenRect& rect, const char16_t* text, uint32_t colour, FONT_JUSTIFY) override
     {
-        cells.push_back({rect, text, colour});
+        DrawnCell cell{rect, text, colour, false, {}};
+        if (auto* device = static_cast<GfxDeviceNull*>(g_pGfxDevice)) {
+            cell.clipped = device->GetRenderStateValue(GFX_RS_SCISSORTESTENABLE) != 0;
+            device->GetScissorRect(cell.scissor);
+        }
+        cells.push_back(cell);
     }
 };
 
@@ -223,4 +230,38 @@ TEST_F(ScrollBoxWorld, TheBoxStoresItsChildrenAndColumns)
     EXPECT_EQ(copy.GetColumns().GetHead()->value->GetWidth(), 70);
     EXPECT_EQ(copy.GetArrow(XScrollBoxObject::DOWN_ARROW)->GetPlacement().width, 3);
     EXPECT_EQ(buffer.GetRemaining(), 0u) << "the whole record, the bar's traits included, is read";
+}
+
+TEST_F(ScrollBoxWorld, RowsDrawClippedToTheBoxAndLeaveTheClipAsTheyFoundIt)
+{
+    AddColumn(100, "Left");
+    box.SetRowCount(12);
+    GfxDeviceNull& device = graphics.Device();
+    GfxRect before;
+    device.GetScissorRect(before);
+    const char16_t* cells[] = {u"a long cell that runs past the box"};
+    box.DrawRow(0, cells, 1, kTextColorUnset);
+    box.DrawRowText(4, u"the window's last row", kTextColorUnset);
+    ASSERT_EQ(box.cells.size(), 2u);
+    for (const DrawnCell& cell : box.cells) {
+        EXPECT_TRUE(cell.clipped);
+        EXPECT_EQ(cell.scissor, (GfxRect{100, 200, 500, 500})) << "the placement 100, 200, 400 x 300";
+    }
+    EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 0u);
+    GfxRect after;
+    device.GetScissorRect(after);
+    EXPECT_EQ(after, before);
+
+    // Inside a clip of the screen's, only the overlap, and the screen's clip afterwards.
+    box.cells.clear();
+    {
+        const XClipScope screen(0, 0, 300, 720);
+        box.DrawRow(0, cells, 1, kTextColorUnset);
+        ASSERT_EQ(box.cells.size(), 1u);
+        EXPECT_EQ(box.cells[0].scissor, (GfxRect{100, 200, 300, 500}));
+        device.GetScissorRect(after);
+        EXPECT_EQ(after, (GfxRect{0, 0, 300, 720}));
+        EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 1u);
+    }
+    EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 0u);
 }
