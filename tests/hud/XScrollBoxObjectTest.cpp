@@ -1,6 +1,7 @@
 // The scroll box: its window over the rows, the arrows, pad steps without wrap-around, the
-// mouse picking rows (and none without a row pitch), the selection callback, and the cells it
-// hands the font.
+// mouse picking rows (and none without a row pitch), the selection callback, the cells it
+// hands the font, and its clipping (the device's scissor while rows draw, and on OpenGL a row's
+// text cut at the box's edges).
 #include "HudTestSupport.h"
 #include "TestFonts.h"
 
@@ -10,11 +11,16 @@
 #include "input/XControlMgrWin32.h"
 #include "platform/input/InputSystemHeadless.h"
 #include "render/XFontSystem.h"
+#include "render/XEffect_Basic.h"
+#include "render/XGraphics.h"
 #include "support/ExceptionKind.h"
+#include "support/GLGraphics.h"
+#include "support/SampleEffectRoot.h"
 #include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,4 +270,49 @@ TEST_F(ScrollBoxWorld, RowsDrawClippedToTheBoxAndLeaveTheClipAsTheyFoundIt)
         EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 1u);
     }
     EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 0u);
+}
+
+TEST(ScrollBoxGL, TextRunningPastTheBoxIsNotDrawnOutsideIt)
+{
+    GLGraphics gl(320, 120);
+    ASSERT_TRUE(gl.Created()) << "OpenGL did not start through EGL";
+    InterfaceWorld world;
+    // The text's effect, as the game draws it.
+    SampleEffectRoot root{"BasicHLSL"};
+    XEffect_Basic::LoadEffect();
+    ASSERT_TRUE(XEffect_Basic::Record().IsLoaded());
+    TestFonts fonts;
+    // Glyphs of solid white, so every drawn glyph shows.
+    GfxTexture* page = nullptr;
+    fonts.fonts.GetFont(2)->Reset();
+    ASSERT_EQ(g_pGfxDevice->CreateTexture(256, 128, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &page), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(page->LockRect(0, locked, nullptr, 0), GFX_OK);
+    for (int y = 0; y < 128; ++y)
+        std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0xFF, 256 * 4);
+    page->UnlockRect(0);
+    const std::vector<uint8_t> metrics = TestFontFile();
+    ASSERT_EQ(fonts.fonts.GetFont(2)->SetMetrics(metrics.data(), metrics.size(), page), S_OK);
+
+    XScrollBoxObject box;
+    box.GetPlacement() = RECTEX{40, 20, 120, 60};
+    ASSERT_TRUE(box.SetTraitText("Text.Row Offset", "20"));
+    ASSERT_TRUE(box.SetTraitText("ScrollBox.Window Size", "3"));
+    ASSERT_TRUE(box.SetTraitText("Text.Font.Size", "16"));
+    box.SetRowCount(3);
+    gl.Graphics().BeginScene(XColorFloat(0, 0, 0, 1));
+    box.DrawRowText(1, u"Abcdefghijklmnopqrstuvwxyz Abcdefghijklmnopqrstuvwxyz", 0xFFFFFFFFu);
+    gl.Graphics().EndScene();
+    const std::vector<uint32_t> pixels = gl.Pixels();
+    ASSERT_EQ(pixels.size(), 320u * 120u);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool lit = (pixels[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] & 0xFFu) > 128;
+            const bool inBox = x >= 40 && x < 160 && y >= 20 && y < 80;
+            (inBox ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 500) << "the row's text inside the box";
+    EXPECT_EQ(outside, 0) << "the text that runs past the box";
+    XEffect_Basic::ReleaseEffect();
 }
