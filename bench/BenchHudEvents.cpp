@@ -8,7 +8,7 @@
 #include "hud/XHudLogic.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XMenuObject.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XObjectRegistry.h"
 #include "support/BaselineRatio.h"

@@ -12,7 +12,7 @@
 #include "hud/XHudLogic.h"
 #include "hud/XHudObjectMgr.h"
 #include "hud/XMenuObject.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "objects/XObjectModelTypes.h"
 #include "objects/XObjectRegistry.h"
 

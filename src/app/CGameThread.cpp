@@ -31,6 +31,27 @@ XGraphicsWin32* Graphics()
     return static_cast<XGraphicsWin32*>(g_pGraphics);
 }
 
+// Without a display nothing tells the render window of a mouse button: the script's button
+// presses and releases of 'frame' reach it as the display's would, at the cursor, so a scripted
+// click is a click (the window's input hook raises the control manager's click flags).
+void SendScriptedButtons(const XInputScript& script, int frame)
+{
+    const app::WindowHandle window = Graphics() ? Graphics()->GetRenderWindow() : app::WindowHandle();
+    if (!app::IsWindow(window))
+        return;
+    static const uint32_t kDown[] = {app::WM_LBUTTONDOWN, app::WM_RBUTTONDOWN, app::WM_MBUTTONDOWN};
+    static const uint32_t kUp[] = {app::WM_LBUTTONUP, app::WM_RBUTTONUP, app::WM_MBUTTONUP};
+    for (const XInputScriptEvent& event : script.GetEvents()) {
+        const bool down = event.kind == XInputScriptEvent::MOUSE_DOWN;
+        if (event.frame != frame || (!down && event.kind != XInputScriptEvent::MOUSE_UP) || event.code < 0
+            || event.code > 2)
+            continue;
+        const app::Point cursor = app::ScreenToClient(window, app::GetDisplay().GetCursorPos());
+        const uint32_t message = down ? kDown[event.code] : kUp[event.code];
+        app::SendMessage(window, message, 0, app::MakePointParam(cursor.x, cursor.y));
+    }
+}
+
 // The frame just drawn, as a TGA file at 'path' (replaced whole or left as it was).
 void WritePicture(const std::string& path)
 {
@@ -121,8 +142,12 @@ bool CGameThread::OnIdle(long)
     const bool running = g_pEngine && g_pEngine->m_bRunning;
     if (running && !m_RunOptions.inputScript.IsEmpty() && g_pControlMgr) {
         // The presses of the frame about to run, polled at its start.
-        if (input::InputSystemHeadless* layer = g_pControlMgr->GetScriptedInput())
-            m_RunOptions.inputScript.FeedFrame(g_pEngine->GetClocks().m_nTickCount + 1, *layer);
+        if (input::InputSystemHeadless* layer = g_pControlMgr->GetScriptedInput()) {
+            const int frame = g_pEngine->GetClocks().m_nTickCount + 1;
+            m_RunOptions.inputScript.FeedFrame(frame, *layer);
+            if (app::GetDisplay().IsHeadless())
+                SendScriptedButtons(m_RunOptions.inputScript, frame);
+        }
     }
     if (g_pEngine)
         g_pEngine->Tick();

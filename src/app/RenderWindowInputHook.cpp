@@ -5,6 +5,7 @@
 #include "app/XEngineWin32.h"
 #include "core/XGlobalManagers.h"
 #include "game/flow/XGameMgrWin32.h"
+#include "hud/XHudObjectMgr.h"
 #include "hud/XInterfaceMgr.h"
 #include "input/XControlMgrWin32.h"
 #include "platform/app/Display.h"
@@ -20,6 +21,14 @@ XMouseCapture g_capture;
 bool InInterfaceMode()
 {
     return g_pInterfaceMgr && g_pInterfaceMgr->IsMenuMode();
+}
+
+// An open dialog of the main HUD continues on a click, so a world click goes to it: the
+// player's interaction counter, which alone would let it through, never counts a dialog.
+bool DialogTakesClicks()
+{
+    const auto* hud = dynamic_cast<const XHudObjectMgr*>(g_pMainHud);
+    return hud && hud->IsDialogMode();
 }
 
 void UpdateCursor(app::WindowHandle window)
@@ -136,7 +145,7 @@ bool RenderWindowInputHook(app::WindowHandle window, uint32_t message, uintptr_t
         const int gameMode = g_pGameMgr ? g_pGameMgr->GetGameMode() : 0;
         // The local player's interaction counter gates world clicks; with no player it is 0.
         const int interactions = 0;
-        if (world && gameMode != 2 && interactions <= 0)
+        if (world && gameMode != 2 && interactions <= 0 && !DialogTakesClicks())
             return true;
         RaiseClick(MOUSE_BUTTON_LEFT);
         return true;

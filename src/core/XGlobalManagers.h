@@ -34,7 +34,7 @@ class XDistributedObjectManager;
 class XBinkMovieMgrWin32;
 class Win32UserDataSystem;
 class XNetworkManager;
-class XHudObjectMgrBase;
+class XHudScreen;
 class XObjectRegistry;
 class XFrameStateHash;
 class XResourceMgr;
@@ -78,7 +78,7 @@ extern XDistributedObjectManager* g_pDistributedObjectMgr;
 extern XBinkMovieMgrWin32* g_pMovieMgr;
 extern Win32UserDataSystem* g_pUserDataSystem;
 extern XNetworkManager* g_pNetworkMgr;
-extern XHudObjectMgrBase* g_pMainHud;
+extern XHudScreen* g_pMainHud;
 extern QuestionDatabase* g_pQuestionDatabase;  // the puzzles' questions, made by the engine's load
 extern XObjectRegistry* g_pObjectRegistry;  // the scene objects' handles and queued events
 extern XFrameStateHash* g_pFrameStateHash;  // where subsystems add their state to the frame hash

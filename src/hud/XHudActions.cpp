@@ -390,8 +390,8 @@ const XTraitAttributeLink& XHudActionPlayFadeText::ClassTraits()
 
 void XHudActionPlayFadeText::Execute(XSceneObject*)
 {
-    if (g_pMainHud)
-        g_pMainHud->PlayFadeText(m_stringId.Get().GetText(), m_duration.Get(), m_fadeTime.Get(), nullptr, false);
+    if (auto* hud = XCast<XHudObjectMgrBase>(g_pMainHud))
+        hud->PlayFadeText(m_stringId.Get().GetText(), m_duration.Get(), m_fadeTime.Get(), nullptr, false);
 }
 
 // ---- RunLuaScript -----------------------------------------------------------------------------

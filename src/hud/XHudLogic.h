@@ -12,7 +12,7 @@
 #include "core/XString.h"
 #include "core/XTimer.h"
 #include "objects/XFileObjectTyped.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "objects/XObjectHandle.h"
 #include "objects/XTraitCollection.h"
 #include "objects/XTraitEnums.h"

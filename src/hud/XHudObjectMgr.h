@@ -18,7 +18,7 @@
 #include "core/XTimer.h"
 #include "hud/XInterfaceScreens.h"
 #include "objects/TTrait.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "objects/XTraitEnums.h"
 
 class XFadeTextObject;

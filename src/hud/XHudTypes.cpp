@@ -35,6 +35,7 @@ void RegisterHudTypes()
     XRuntimeType::Register<XMovieObject>();
     XRuntimeType::Register<XProjectedMovieObject>();
     XRuntimeType::Register<XMapImageObject>();
+    XRuntimeType::Register<XHudObjectMgrBase>();
     XRuntimeType::Register<XHudObject>();
     XRuntimeType::Register<XHudObjectMgr>();
     XRuntimeType::Register<XTriviaHud>();

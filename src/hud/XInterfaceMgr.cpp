@@ -16,7 +16,7 @@
 #include "input/XControlMgrWin32.h"
 #include "input/XInputDevice.h"
 #include "movie/XBinkMovieMgrWin32.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "scene/XArea.h"
 #include "scene/XSceneHost.h"
 #include "scene/XSceneWin32.h"
@@ -237,7 +237,7 @@ XHudObjectMgrBase* XInterfaceMgr::ShowMainHudOnly()
     }
     if (g_pMainHud)
         g_pMainHud->SetActive(true);
-    return g_pMainHud;
+    return XCast<XHudObjectMgrBase>(g_pMainHud);
 }
 
 XHudObjectMgrBase* XInterfaceMgr::ShowHudByName(const char* name, bool shown)

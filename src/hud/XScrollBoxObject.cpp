@@ -16,6 +16,7 @@
 #include "render/XFont.h"
 #include "render/XFontSystem.h"
 #include "render/XFontTags.h"
+#include "render/XGraphics.h"
 
 #include <cmath>
 
@@ -344,6 +345,7 @@ void XScrollBoxObject::DoRenderHudObj()
     }
     if (XSceneObject* bar = m_children[HIGHLIGHT_BAR].Get()) {
         if (bar->IsVisible()) {
+            const XClipScope clip = ClipScope();
             const Vec3 saved = bar->GetPosition();
             const RECTEX& placement = GetPlacement();
             bar->SetPosition(Vec3(saved.x + static_cast<float>(placement.left - 640),
@@ -353,8 +355,16 @@ void XScrollBoxObject::DoRenderHudObj()
             bar->SetPosition(saved, false);
         }
     }
-    if (m_header.Get())
+    if (m_header.Get()) {
+        const XClipScope clip = ClipScope();
         DrawHeader();
+    }
+}
+
+XClipScope XScrollBoxObject::ClipScope() const
+{
+    const RECTEX& placement = GetPlacement();
+    return XClipScope(placement.left, placement.top, placement.width, placement.height);
 }
 
 void XScrollBoxObject::DrawHeader()
@@ -422,6 +432,7 @@ void XScrollBoxObject::DrawRow(unsigned row, const char16_t* const* cells, unsig
     if (!font || !cells)
         return;
     const XScreenRect rowRect = RowRect(row);
+    const XClipScope clip = ClipScope();
     unsigned index = 0;
     for (const TAutoPtr<XColumnSpec>& spec : m_columns.Get()) {
         if (index >= cellCount)
@@ -442,6 +453,7 @@ void XScrollBoxObject::DrawRowText(unsigned row, const char16_t* text, uint32_t 
     XFont* font = FontSlot();
     if (!font)
         return;
+    const XClipScope clip = ClipScope();
     DrawCell(*font, RowRect(row), text, CellColour(row, colour, kTextColorUnset), FONT_JUSTIFY_LEFT);
 }
 

@@ -7,13 +7,15 @@
 //
 // The box owns its five children (the four arrows and the bar); they are drawn and updated by
 // the box, not by the screen, and their traits are stored with the box. With no row pitch
-// ("Text.Row Offset" 0) the mouse picks no row. Game thread only.
+// ("Text.Row Offset" 0) the mouse picks no row. Rows, the header and the highlight bar are
+// clipped to the box's placement. Game thread only.
 
 #include "core/TAutoPtr.h"
 #include "hud/XTextObject.h"
 #include "objects/XFileObjectTyped.h"
 #include "objects/XTraitCollection.h"
 
+class XClipScope;
 class XImageObject;
 
 class XColumnSpec : public XFileObjectTyped {
@@ -115,6 +117,9 @@ protected:
     virtual void DrawCell(XFont& font, const XScreenRect& rect, const char16_t* text, uint32_t colour,
                           FONT_JUSTIFY justify);
     void DrawHeader();
+    // The box's clipping: what it draws inside itself (rows, header, highlight bar) stays
+    // within its placement while the scope lasts. Its own text and the arrows are not clipped.
+    XClipScope ClipScope() const;
 
     XTraitUInt m_windowSize;
     XTraitColorDWord m_selectedColor;

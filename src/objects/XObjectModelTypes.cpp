@@ -1,7 +1,6 @@
 #include "objects/XObjectModelTypes.h"
 
 #include "objects/XContainer.h"
-#include "objects/XHudObjectMgrBase.h"
 #include "objects/XPlacedObjectGroup.h"
 
 void RegisterObjectModelTypes()
@@ -9,7 +8,6 @@ void RegisterObjectModelTypes()
     XRuntimeType::Register<XObjectMgr>();
     XRuntimeType::Register<XContainer>();
     XRuntimeType::Register<XPlacedObjectGroup>();
-    XRuntimeType::Register<XHudObjectMgrBase>();
     // The region base's record creates a plain manager.
     XRuntimeType::Register(TypeId::XRegionBase, [] { return static_cast<XFileObjectTyped*>(new XObjectMgr); });
 }

@@ -5,7 +5,8 @@
 // object of exactly that id can be created). Some classes answer the id of their base and
 // cannot be told from it (the file-backed and multi-file managers answer XObjectMgr's id, the
 // movie screen base answers the menu screen's, the scene base the scene object's, every effect
-// template XEffect's). Ids are part of the file format: never renumber or reuse one.
+// template XEffect's; the other way round, the scene's view of the HUD managers, XHudScreen,
+// answers the id of XHudObjectMgrBase, the one class that derives from it). Ids are part of the file format: never renumber or reuse one.
 
 #include <cstdint>
 

@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 const XRenderStateEntry g_renderStateTable[XRS_COUNT] = {
     {GFX_RS_ALPHABLENDENABLE, 0},
@@ -502,6 +503,47 @@ void XGraphics::RestoreRenderStates()
     m_nLoggedChanges = 0;
 }
 
+XGraphics::XClipState XGraphics::PushClipRect(int x, int y, int width, int height)
+{
+    XClipState previous;
+    previous.enabled = m_bClipping;
+    if (g_pGfxDevice)
+        g_pGfxDevice->GetScissorRect(previous.rect);
+    // In target pixels, inside the viewport and inside the clip already set.
+    const int64_t vx = m_viewport.x, vy = m_viewport.y;
+    int64_t left = std::max<int64_t>(vx + x, vx);
+    int64_t top = std::max<int64_t>(vy + y, vy);
+    int64_t right = std::min<int64_t>(vx + x + static_cast<int64_t>(std::max(width, 0)), vx + m_viewport.width);
+    int64_t bottom = std::min<int64_t>(vy + y + static_cast<int64_t>(std::max(height, 0)), vy + m_viewport.height);
+    if (previous.enabled) {
+        left = std::max<int64_t>(left, previous.rect.left);
+        top = std::max<int64_t>(top, previous.rect.top);
+        right = std::min<int64_t>(right, previous.rect.right);
+        bottom = std::min<int64_t>(bottom, previous.rect.bottom);
+    }
+    right = std::max(right, left);
+    bottom = std::max(bottom, top);
+    const GfxRect rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                       static_cast<int32_t>(bottom)};
+    if (g_pGfxDevice) {
+        g_pGfxDevice->SetScissorRect(rect);
+        if (!previous.enabled)
+            g_pGfxDevice->SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+    }
+    m_bClipping = true;
+    return previous;
+}
+
+void XGraphics::RestoreClip(const XClipState& previous)
+{
+    if (g_pGfxDevice) {
+        g_pGfxDevice->SetScissorRect(previous.rect);
+        if (previous.enabled != m_bClipping)
+            g_pGfxDevice->SetRenderState(GFX_RS_SCISSORTESTENABLE, previous.enabled ? 1 : 0);
+    }
+    m_bClipping = previous.enabled;
+}
+
 void XGraphics::ResetDeviceStates()
 {
     m_nRenderStateBlock = 0;
@@ -514,6 +556,8 @@ void XGraphics::ResetDeviceStates()
         if (g_pGfxDevice)
             g_pGfxDevice->SetRenderState(g_renderStateTable[i].state, m_renderStates[i]);
     }
+    if (std::exchange(m_bClipping, false) && g_pGfxDevice)
+        g_pGfxDevice->SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
     for (int stage = 0; stage < kTextureStageCount; ++stage)
         for (int index = 0; index < XTSS_COUNT; ++index) {
             m_stageStates[stage][index] = StageDefault(stage, index);

@@ -206,6 +206,19 @@ public:
     // viewport narrower than the screen, y and height with a shorter one.
     void AdjustForViewport(float& x, float& y, float& width, float& height) const;
 
+    // clipping
+    // What PushClipRect replaced: whether draws were clipped, and the device's rectangle.
+    struct XClipState {
+        bool enabled = false;
+        GfxRect rect;
+    };
+    // Keeps later draws inside a rectangle of viewport pixels (those the screen matrix maps),
+    // narrowed to the viewport and to a clip already set; an empty overlap draws nothing.
+    // Answers what it replaced, for RestoreClip.
+    XClipState PushClipRect(int x, int y, int width, int height);
+    void RestoreClip(const XClipState& previous);
+    bool IsClipping() const { return m_bClipping; }
+
     // presets
     // 'kind' is the blend mode minus one: -1 none, 0 modulated, 1 additive, 2 subtractive, 3 one.
     void SetBlendMode(int kind, bool zWrite);
@@ -254,6 +267,7 @@ protected:
     bool m_bSplitScreenQuarter = false;
     uint32_t m_clearColour = 0xFF000000u;
     bool m_bInScene = false;
+    bool m_bClipping = false;
 
 private:
     struct LoggedChange {
@@ -269,4 +283,27 @@ private:
     bool m_renderStateLogged[XRS_COUNT] = {};
     bool m_stageStateLogged[kTextureStageCount][XTSS_COUNT] = {};
     LoggedChange m_changeLog[kChangeLogSize] = {};
+};
+
+// A clip rectangle for the draws of one scope (XGraphics::PushClipRect), and what was set
+// before it back when the scope ends. Nothing without a graphics object.
+class XClipScope {
+public:
+    XClipScope(int x, int y, int width, int height)
+        : m_graphics(g_pGraphics)
+    {
+        if (m_graphics)
+            m_previous = m_graphics->PushClipRect(x, y, width, height);
+    }
+    ~XClipScope()
+    {
+        if (m_graphics)
+            m_graphics->RestoreClip(m_previous);
+    }
+    XClipScope(const XClipScope&) = delete;
+    XClipScope& operator=(const XClipScope&) = delete;
+
+private:
+    XGraphics* m_graphics;
+    XGraphics::XClipState m_previous;
 };

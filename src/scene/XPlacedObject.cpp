@@ -10,7 +10,6 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumTraitAttribute.h"
-#include "objects/XHudObjectMgrBase.h"
 #include "objects/XObjectMgr.h"
 #include "physics/XCollidable.h"
 #include "physics/XSceneGraph.h"

@@ -10,7 +10,7 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XElementKeyTraitAttribs.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "objects/XHudScreen.h"
 #include "objects/XObjectFileHeader.h"
 #include "objects/XTraitObjectAttributes.h"
 #include "physics/XSceneGraphPhysX.h"
@@ -404,7 +404,7 @@ void XScene::Start()
     }
     const XObjectMgr::ChildList& screens = m_hudScreens.GetChildren();
     if (screens.GetHead() && DynamicCast(screens.GetHead()->value.Get(), TypeId::XMainHud))
-        g_pMainHud = static_cast<XHudObjectMgrBase*>(screens.GetHead()->value.Get());
+        g_pMainHud = static_cast<XHudScreen*>(screens.GetHead()->value.Get());
     host.ShowOnlyMainHud();
     host.LinkLeaderAndCamera();
     if (!host.IsArchiveMode())
@@ -573,7 +573,7 @@ void XScene::Update()
         if (!host.IsMessageBoxShown()) {
             for (const TAutoPtr<XSceneObject>& child : m_hudScreens.GetChildren()) {
                 XSceneObject* screen = child.Get();
-                const XHudObjectMgrBase* hud = XCast<XHudObjectMgrBase>(screen);
+                const XHudScreen* hud = XCast<XHudScreen>(screen);
                 if (!hud || hud->IsActive())
                     screen->Update();
                 screen->PostUpdate();

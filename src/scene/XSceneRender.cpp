@@ -3,7 +3,7 @@
 #include "anim/XAnimWorld.h"
 #include "core/XColor.h"
 #include "core/XGlobalManagers.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "objects/XHudScreen.h"
 #include "render/XEffect.h"
 #include "render/XFontSystem.h"
 #include "platform/gfx/GfxDevice.h"
@@ -197,7 +197,7 @@ void XScene::RunSecondaryPass()
 bool XScene::DrawScreen(XSceneObject* screen)
 {
     const bool menu = DynamicCast(screen, TypeId::XMenuScreen) != nullptr;
-    XHudObjectMgrBase* hud = XCast<XHudObjectMgrBase>(screen);
+    XHudScreen* hud = XCast<XHudScreen>(screen);
     if (!menu && !hud)
         return false;
     XObjectMgr* manager = static_cast<XObjectMgr*>(screen);
@@ -282,7 +282,7 @@ void XScene::RenderWorld()
     m_drawingHud = true;
     XSceneObject* mainHud = static_cast<XSceneObject*>(g_pMainHud);
     auto drawHud = [&](XSceneObject* screen) {
-        XHudObjectMgrBase* hud = XCast<XHudObjectMgrBase>(screen);
+        XHudScreen* hud = XCast<XHudScreen>(screen);
         if (hud && !hud->IsDisplayed())
             return;
         if (!DrawScreen(screen))
@@ -292,7 +292,7 @@ void XScene::RenderWorld()
     };
     // The other HUD managers only while active (an inactive puzzle HUD waits unseen).
     for (const TAutoPtr<XSceneObject>& screen : m_hudScreens.GetChildren()) {
-        const XHudObjectMgrBase* hud = XCast<XHudObjectMgrBase>(screen.Get());
+        const XHudScreen* hud = XCast<XHudScreen>(screen.Get());
         if (screen.Get() != mainHud && (!hud || hud->IsActive()))
             drawHud(screen.Get());
     }

@@ -8,7 +8,7 @@
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XHudLogic.h"
 #include "hud/XInterfaceMgr.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "objects/XObjectRegistry.h"
 #include "scene/XSceneWin32.h"
 
@@ -35,7 +35,7 @@ TEST(EngineSceneHostInterface, TheSceneHostForwardsToTheInterfaceManager)
     auto* hud = new QueueProbe();
     hud->SetName("Hud");
     scene.GetHudScreens().AddChild(hud);
-    XHudObjectMgrBase* const previousMain = std::exchange(g_pMainHud, hud);
+    XHudScreen* const previousMain = std::exchange(g_pMainHud, hud);
 
     ui.SetCurrentScreen(nullptr, false);
     EXPECT_EQ(host.GetCurrentScreen(), hud);

@@ -16,7 +16,7 @@
 #include "hud/XInterfaceScreens.h"
 #include "hud/XMenuObject.h"
 #include "input/XControlMgrWin32.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "objects/XObjectRegistry.h"
 #include "scene/SceneTestSupport.h"
 
@@ -269,7 +269,7 @@ private:
     struct Saved {
         XGameMgrWin32* gameMgr;
         XInterfaceMgr* ui;
-        XHudObjectMgrBase* mainHud;
+        XHudScreen* mainHud;
         XControlMgrWin32* controls;
     } m_saved{};
 };

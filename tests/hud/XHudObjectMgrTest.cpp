@@ -165,6 +165,35 @@ TEST(HudFormat, OnlyStringConversionsTakeArguments)
     EXPECT_EQ(FormatStringArgs(u"%s%s", two, 2, 1).GetLength(), 1);
 }
 
+TEST_F(HudMgrTest, EveryHudManagerIsTheScenesHudScreenAndTheBaseIdMakesTheBase)
+{
+    // The scene finds any HUD manager as its screen, and the interface finds the same object.
+    TAutoPtr<XFileObjectTyped> base(CreateObjectByTypeIdChecked(TypeId::XHudObjectMgrBase, "hud.bin"));
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->GetTypeId(), TypeId::XHudObjectMgrBase);
+    XHudScreen* screen = XCast<XHudScreen>(base.Get());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(static_cast<XHudScreen*>(XCast<XHudObjectMgrBase>(base.Get())), screen);
+    EXPECT_EQ(XCast<XHudScreen>(static_cast<XSceneObject*>(hud)), static_cast<XHudScreen*>(hud));
+    // A plain manager is no HUD screen.
+    XObjectMgr plain;
+    EXPECT_EQ(XCast<XHudScreen>(static_cast<XSceneObject*>(&plain)), nullptr);
+
+    // The main HUD's reset through the scene's view shows it again and empties its queue.
+    auto* element = MakeElement("Gauge");
+    hud->AddChild(element);
+    auto* behavior = MakeBehavior(HUD_EVENT_CUSTOM_SCRIPT, "1");
+    behavior->SetQueued(true, 5.0f);
+    behavior->Trigger(element, true, false);
+    behavior->Trigger(element, true, false);
+    EXPECT_EQ(hud->GetQueuedCount(), 2);
+    g_pMainHud->SetDisplayed(false);
+    g_pMainHud->ResetHud();
+    EXPECT_TRUE(hud->IsDisplayed());
+    EXPECT_EQ(hud->GetQueuedCount(), 0);
+    delete behavior;
+}
+
 TEST_F(HudMgrTest, TheQueueRunsInTurnAndResetDropsTheRest)
 {
     auto* element = MakeElement("Gauge");

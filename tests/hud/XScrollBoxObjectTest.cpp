@@ -1,6 +1,7 @@
 // The scroll box: its window over the rows, the arrows, pad steps without wrap-around, the
-// mouse picking rows (and none without a row pitch), the selection callback, and the cells it
-// hands the font.
+// mouse picking rows (and none without a row pitch), the selection callback, the cells it
+// hands the font, and its clipping (the device's scissor while rows draw, and on OpenGL a row's
+// text cut at the box's edges).
 #include "HudTestSupport.h"
 #include "TestFonts.h"
 
@@ -10,11 +11,16 @@
 #include "input/XControlMgrWin32.h"
 #include "platform/input/InputSystemHeadless.h"
 #include "render/XFontSystem.h"
+#include "render/XEffect_Basic.h"
+#include "render/XGraphics.h"
 #include "support/ExceptionKind.h"
+#include "support/GLGraphics.h"
+#include "support/SampleEffectRoot.h"
 #include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +33,8 @@ struct DrawnCell {
     XScreenRect rect;
     std::u16string text;
     uint32_t colour;
+    bool clipped;      // the device's scissor test while the cell drew
+    GfxRect scissor;
 };
 
 class RecordingBox : public XScrollBoxObject {
@@ -36,7 +44,12 @@ public:
 protected:
     void DrawCell(XFont&, const XScreenRect& rect, const char16_t* text, uint32_t colour, FONT_JUSTIFY) override
     {
-        cells.push_back({rect, text, colour});
+        DrawnCell cell{rect, text, colour, false, {}};
+        if (auto* device = static_cast<GfxDeviceNull*>(g_pGfxDevice)) {
+            cell.clipped = device->GetRenderStateValue(GFX_RS_SCISSORTESTENABLE) != 0;
+            device->GetScissorRect(cell.scissor);
+        }
+        cells.push_back(cell);
     }
 };
 
@@ -223,4 +236,83 @@ TEST_F(ScrollBoxWorld, TheBoxStoresItsChildrenAndColumns)
     EXPECT_EQ(copy.GetColumns().GetHead()->value->GetWidth(), 70);
     EXPECT_EQ(copy.GetArrow(XScrollBoxObject::DOWN_ARROW)->GetPlacement().width, 3);
     EXPECT_EQ(buffer.GetRemaining(), 0u) << "the whole record, the bar's traits included, is read";
+}
+
+TEST_F(ScrollBoxWorld, RowsDrawClippedToTheBoxAndLeaveTheClipAsTheyFoundIt)
+{
+    AddColumn(100, "Left");
+    box.SetRowCount(12);
+    GfxDeviceNull& device = graphics.Device();
+    GfxRect before;
+    device.GetScissorRect(before);
+    const char16_t* cells[] = {u"a long cell that runs past the box"};
+    box.DrawRow(0, cells, 1, kTextColorUnset);
+    box.DrawRowText(4, u"the window's last row", kTextColorUnset);
+    ASSERT_EQ(box.cells.size(), 2u);
+    for (const DrawnCell& cell : box.cells) {
+        EXPECT_TRUE(cell.clipped);
+        EXPECT_EQ(cell.scissor, (GfxRect{100, 200, 500, 500})) << "the placement 100, 200, 400 x 300";
+    }
+    EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 0u);
+    GfxRect after;
+    device.GetScissorRect(after);
+    EXPECT_EQ(after, before);
+
+    // Inside a clip of the screen's, only the overlap, and the screen's clip afterwards.
+    box.cells.clear();
+    {
+        const XClipScope screen(0, 0, 300, 720);
+        box.DrawRow(0, cells, 1, kTextColorUnset);
+        ASSERT_EQ(box.cells.size(), 1u);
+        EXPECT_EQ(box.cells[0].scissor, (GfxRect{100, 200, 300, 500}));
+        device.GetScissorRect(after);
+        EXPECT_EQ(after, (GfxRect{0, 0, 300, 720}));
+        EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 1u);
+    }
+    EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 0u);
+}
+
+TEST(ScrollBoxGL, TextRunningPastTheBoxIsNotDrawnOutsideIt)
+{
+    GLGraphics gl(320, 120);
+    ASSERT_TRUE(gl.Created()) << "OpenGL did not start through EGL";
+    InterfaceWorld world;
+    // The text's effect, as the game draws it.
+    SampleEffectRoot root{"BasicHLSL"};
+    XEffect_Basic::LoadEffect();
+    ASSERT_TRUE(XEffect_Basic::Record().IsLoaded());
+    TestFonts fonts;
+    // Glyphs of solid white, so every drawn glyph shows.
+    GfxTexture* page = nullptr;
+    fonts.fonts.GetFont(2)->Reset();
+    ASSERT_EQ(g_pGfxDevice->CreateTexture(256, 128, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &page), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(page->LockRect(0, locked, nullptr, 0), GFX_OK);
+    for (int y = 0; y < 128; ++y)
+        std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0xFF, 256 * 4);
+    page->UnlockRect(0);
+    const std::vector<uint8_t> metrics = TestFontFile();
+    ASSERT_EQ(fonts.fonts.GetFont(2)->SetMetrics(metrics.data(), metrics.size(), page), S_OK);
+
+    XScrollBoxObject box;
+    box.GetPlacement() = RECTEX{40, 20, 120, 60};
+    ASSERT_TRUE(box.SetTraitText("Text.Row Offset", "20"));
+    ASSERT_TRUE(box.SetTraitText("ScrollBox.Window Size", "3"));
+    ASSERT_TRUE(box.SetTraitText("Text.Font.Size", "16"));
+    box.SetRowCount(3);
+    gl.Graphics().BeginScene(XColorFloat(0, 0, 0, 1));
+    box.DrawRowText(1, u"Abcdefghijklmnopqrstuvwxyz Abcdefghijklmnopqrstuvwxyz", 0xFFFFFFFFu);
+    gl.Graphics().EndScene();
+    const std::vector<uint32_t> pixels = gl.Pixels();
+    ASSERT_EQ(pixels.size(), 320u * 120u);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool lit = (pixels[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] & 0xFFu) > 128;
+            const bool inBox = x >= 40 && x < 160 && y >= 20 && y < 80;
+            (inBox ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 500) << "the row's text inside the box";
+    EXPECT_EQ(outside, 0) << "the text that runs past the box";
+    XEffect_Basic::ReleaseEffect();
 }

@@ -14,7 +14,7 @@
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "objects/XObjectRegistry.h"
 #include "render/XFont.h"
 #include "render/XFontSystem.h"

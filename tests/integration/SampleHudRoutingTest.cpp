@@ -14,7 +14,7 @@
 #include "hud/XInterfaceMgr.h"
 #include "hud/XMenuObject.h"
 #include "hud/XTextObject.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "objects/XObjectRegistry.h"
 
 #include <gtest/gtest.h>

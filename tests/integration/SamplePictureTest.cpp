@@ -6,7 +6,7 @@
 #include "SampleWorld.h"
 #include "camera/XAreaPositions.h"
 #include "core/XRandom.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 #include "objects/XObjectRegistry.h"
 #include "render/XMesh.h"
 #include "scene/XArea.h"

@@ -4,7 +4,6 @@
 
 #include "objects/XContainer.h"
 #include "objects/XDestructibleAction.h"
-#include "objects/XHudObjectMgrBase.h"
 #include "objects/XPlacedObjectGroup.h"
 
 #include <gtest/gtest.h>
@@ -256,7 +255,6 @@ TEST(XRuleObjects, ObjectNamesAreEmptyUntilSetAndNeverNull)
     EXPECT_EQ(action.GetTypeId(), TypeId::XDestructibleAction);
     action.Preload();
     action.Execute(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(XHudObjectMgrBase().GetTypeId(), TypeId::XHudObjectMgrBase);
 }
 
 }  // namespace

@@ -133,7 +133,6 @@ TEST_F(XRuntimeTypeCreation, CreatesTheRegisteredClassOfAnId)
         {TypeId::XObjectMgr, TypeId::XObjectMgr},
         {TypeId::XContainer, TypeId::XContainer},
         {TypeId::XPlacedObjectGroup, TypeId::XPlacedObjectGroup},
-        {TypeId::XHudObjectMgrBase, TypeId::XHudObjectMgrBase},
         // The region base's record makes a plain manager.
         {TypeId::XRegionBase, TypeId::XObjectMgr},
     };

@@ -262,3 +262,30 @@ TEST_F(GfxDeviceNullTest, CopiesOfOneSizeAndFormatKeepTheirBytes)
     source->Release();
     target->Release();
 }
+
+TEST_F(GfxDeviceNullTest, TheScissorRectangleIsKeptLoggedAndResetWithTheTarget)
+{
+    GfxRect rect;
+    ASSERT_EQ(m_device->GetScissorRect(rect), GFX_OK);
+    const GfxSurfaceDesc back = m_device->GetCurrentRenderTarget()->GetDesc();
+    EXPECT_EQ(rect, (GfxRect{0, 0, static_cast<int32_t>(back.width), static_cast<int32_t>(back.height)}));
+
+    m_device->EnableLog(true);
+    EXPECT_EQ(m_device->SetScissorRect({10, 20, 30, 40}), GFX_OK);
+    EXPECT_EQ(m_device->SetScissorRect({30, 20, 10, 40}), GFX_E_INVALIDCALL);
+    EXPECT_EQ(m_device->SetScissorRect({10, 40, 30, 20}), GFX_E_INVALIDCALL);
+    EXPECT_EQ(m_device->SetScissorRect({5, 5, 5, 5}), GFX_OK) << "an empty rectangle is a rectangle";
+    ASSERT_EQ(m_device->GetLog().size(), 4u);
+    EXPECT_EQ(m_device->GetLog()[0], "SetScissorRect 10 20 30 40");
+    EXPECT_EQ(m_device->CallCount(GfxNullCall::SetScissorRect), 4u);
+    m_device->GetScissorRect(rect);
+    EXPECT_EQ(rect, (GfxRect{5, 5, 5, 5}));
+
+    // A new render target brings the whole target back.
+    GfxSurface* target = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(64, 32, GFX_FMT_A8R8G8B8, &target), GFX_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(0, target), GFX_OK);
+    m_device->GetScissorRect(rect);
+    EXPECT_EQ(rect, (GfxRect{0, 0, 64, 32}));
+    GfxRelease(target);
+}

@@ -34,4 +34,31 @@ TEST(XGraphicsScreenGL, AHalfFadeOverAKnownColourShowsBoth)
     EXPECT_NEAR(Channel(pixels[31 * 32 + 31], 16), 128, 2);
 }
 
+TEST(XGraphicsScreenGL, AClipKeepsTheDrawInsideItsRectangleUntilItEnds)
+{
+    GLGraphics gl(32, 32);
+    ASSERT_TRUE(gl.Created());
+    XGraphics& graphics = gl.Graphics();
+    graphics.BeginScene(XColorFloat(0, 0, 1, 1));
+    {
+        const XClipScope clip(8, 4, 16, 8);
+        graphics.DrawScreenQuad(0, 0, 32, 32, 0xFFFF0000u, false);
+    }
+    // Unclipped again: the bottom rows take this one.
+    graphics.DrawScreenQuad(0, 28, 32, 4, 0xFF00FF00u, false);
+    graphics.EndScene();
+    const std::vector<uint32_t> pixels = gl.Pixels();
+    ASSERT_EQ(pixels.size(), 32u * 32u);
+    gl.Save(QDV_PICTURES_DIR, "screen-quad-clipped");
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 32 + static_cast<size_t>(x)] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(8, 4), 0xFF0000u) << "the clip's top left corner";
+    EXPECT_EQ(at(23, 11), 0xFF0000u) << "its bottom right corner";
+    EXPECT_EQ(at(7, 4), 0x0000FFu);
+    EXPECT_EQ(at(24, 11), 0x0000FFu);
+    EXPECT_EQ(at(8, 3), 0x0000FFu) << "the rows above it: top-down as the viewport";
+    EXPECT_EQ(at(8, 12), 0x0000FFu);
+    EXPECT_EQ(at(0, 31), 0x00FF00u);
+    EXPECT_EQ(at(31, 28), 0x00FF00u);
+}
+
 } // namespace

@@ -451,3 +451,49 @@ TEST(XGraphicsWin32, ALostOpenGLContextClosesTheGameOnce)
     ASSERT_EQ(sink.Boxes().size(), 1u);
     EXPECT_NE(sink.Boxes()[0].text.find("the GPU stopped answering"), std::string::npos) << sink.Boxes()[0].text;
 }
+
+TEST(XGraphics, ClipRectanglesNarrowNestAndRestoreTheDevice)
+{
+    NullGraphics null;
+    XGraphics& graphics = null.Graphics();
+    GfxDeviceNull& device = null.Device();
+    auto scissor = [&] {
+        GfxRect rect;
+        device.GetScissorRect(rect);
+        return rect;
+    };
+    const GfxRect whole{0, 0, 1280, 720};
+    ASSERT_EQ(scissor(), whole);
+    ASSERT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 0u);
+    {
+        const XClipScope outer(100, 200, 400, 300);
+        EXPECT_TRUE(graphics.IsClipping());
+        EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 1u);
+        EXPECT_EQ(scissor(), (GfxRect{100, 200, 500, 500}));
+        {
+            // Inside another clip, only the overlap; past the screen's edge, only the screen.
+            const XClipScope inner(450, 450, 1000, 1000);
+            EXPECT_EQ(scissor(), (GfxRect{450, 450, 500, 500}));
+            {
+                const XClipScope apart(0, 0, 50, 50);
+                const GfxRect empty = scissor();
+                EXPECT_EQ(empty.right - empty.left, 0) << "no overlap draws nothing";
+            }
+            EXPECT_EQ(scissor(), (GfxRect{450, 450, 500, 500}));
+        }
+        EXPECT_EQ(scissor(), (GfxRect{100, 200, 500, 500}));
+        EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 1u);
+    }
+    EXPECT_FALSE(graphics.IsClipping());
+    EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 0u);
+    EXPECT_EQ(scissor(), whole);
+
+    // A viewport that does not start at the corner moves the rectangle with it.
+    graphics.SetSplitScreenViewport(6);
+    {
+        const XClipScope clip(-10, 20, 100, 1000);
+        EXPECT_EQ(scissor(), (GfxRect{640, 380, 730, 720}));
+    }
+    graphics.SetSplitScreenViewport(0);
+    EXPECT_EQ(scissor(), whole);
+}

@@ -8,7 +8,7 @@
 #include "core/XFile.h"
 #include "core/XMemory.h"
 #include "platform/anim/AnimSkeleton.h"
-#include "objects/XHudObjectMgrBase.h"
+#include "scene/SceneHudScreen.h"
 #include "physics/XPhysXSystem.h"
 #include "physics/XSceneGraphPhysX.h"
 #include "platform/physics/PhysScene.h"
@@ -240,7 +240,7 @@ TEST_F(SceneAreas, WalksReachWhatTheirFlagsName)
     XSceneObject camera;
     camera.SetName("Main_Camera");
     fixture.host.globalCamera = &camera;
-    XHudObjectMgrBase* hud = new XHudObjectMgrBase;
+    XHudScreen* hud = new SceneHudScreen;
     hud->SetName("MainHud");
     scene.GetHudScreens().AddChild(hud);
     XSceneObject* spawned = new XSceneObject;

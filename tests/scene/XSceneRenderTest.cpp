@@ -2,7 +2,7 @@
 // the sorted lists by flags and kind, HUD screens, a frame without a region and the interface
 // frame, checked through what the device was asked.
 
-#include "objects/XHudObjectMgrBase.h"
+#include "scene/SceneHudScreen.h"
 #include "render/XEffect.h"
 #include "scene/XPlacedObject.h"
 #include "objects/XObjectRegistry.h"
@@ -272,7 +272,7 @@ TEST_F(SceneRender, DrawScreenDrawsOnlyHudManagersAndMenuScreens)
     EXPECT_FALSE(scene.DrawScreen(nullptr));
     EXPECT_EQ(Device().GetLog().size(), logged);
 
-    XHudObjectMgrBase hud;
+    SceneHudScreen hud;
     XGraphics& g = graphics.Graphics();
     g.SetRenderState(XRS_CULLMODE, GFX_CULL_CCW);
     g.SetRenderState(XRS_FOGENABLE, 1);
@@ -304,7 +304,7 @@ TEST_F(SceneRender, ScreensDrawIn2DStatesAndTheTextBatchIsFlushedAfterScreensAnd
     XFontSystem* saved = std::exchange(g_pTextBatch, &fonts);
     XFont& font = *fonts.GetFont(0);
 
-    XHudObjectMgrBase hud;
+    SceneHudScreen hud;
     hud.SetDisplayed(true);
     auto* probe = new StateProbe;
     hud.AddChild(probe);
@@ -443,8 +443,8 @@ TEST_F(SceneRender, TheHudPassDrawsOnlyActiveHudManagers)
     region->AddChild(area);
     scene.GetRegions().AddChild(region);
     ASSERT_TRUE(scene.SetCurrentArea(area, 0));
-    auto* shown = new XHudObjectMgrBase;
-    auto* waiting = new XHudObjectMgrBase;
+    auto* shown = new SceneHudScreen;
+    auto* waiting = new SceneHudScreen;
     waiting->SetActive(false);
     auto* shownProbe = new StateProbe;
     auto* waitingProbe = new StateProbe;

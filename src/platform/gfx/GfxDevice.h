@@ -180,6 +180,12 @@ public:
     virtual GfxResult GetViewport(GfxViewport& out) const = 0;
     virtual GfxResult SetTransform(GfxTransformState state, const GfxMatrix& matrix) = 0;
     virtual GfxResult GetTransform(GfxTransformState state, GfxMatrix& out) const = 0;
+    // The scissor rectangle in render-target pixels, which draws keep inside while
+    // GFX_RS_SCISSORTESTENABLE is on (clears ignore it). It starts, and comes back whenever
+    // render target 0 changes, as the whole target. A rectangle whose right lies left of its
+    // left, or bottom above its top, is refused with GFX_E_INVALIDCALL.
+    virtual GfxResult SetScissorRect(const GfxRect& rect) = 0;
+    virtual GfxResult GetScissorRect(GfxRect& out) const = 0;
 
     // state
     virtual GfxResult SetRenderState(GfxRenderState state, uint32_t value) = 0;

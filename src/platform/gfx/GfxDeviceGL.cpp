@@ -34,6 +34,7 @@ enum : uint32_t {
     kGroupColourMask = 1u << 5,
     kGroupDepthBias = 1u << 6,
     kGroupPoint = 1u << 7,
+    kGroupScissor = 1u << 8,
 };
 
 uint32_t GroupOf(uint32_t state)
@@ -65,6 +66,7 @@ uint32_t GroupOf(uint32_t state)
     case GFX_RS_DEPTHBIAS:
     case kRsSlopeScaleDepthBias: return kGroupDepthBias;
     case GFX_RS_POINTSIZE: return kGroupPoint;
+    case GFX_RS_SCISSORTESTENABLE: return kGroupScissor;
     default: return 0;
     }
 }
@@ -234,6 +236,7 @@ bool GfxDeviceGL::Start(std::string& error)
         GfxRebind(m_depthTarget, m_depthBuffer);
     }
     m_viewport = {0, 0, width, height, 0.0f, 1.0f};
+    m_scissor = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
     SetDefaultStates();
     const uint32_t interval = m_parameters.presentationInterval;
     m_shared->context->SetSwapInterval(interval == kPresentIntervalImmediate || !m_shared->options.vsync ? 0 : 1);
@@ -476,7 +479,7 @@ GfxResult GfxDeviceGL::Clear(uint32_t flags, uint32_t color, float z, uint32_t s
     if (mask)
         glClear(mask);
     glDisable(GL_SCISSOR_TEST);
-    m_dirtyGroups |= kGroupColourMask | kGroupDepth | kGroupStencil;
+    m_dirtyGroups |= kGroupColourMask | kGroupDepth | kGroupStencil | kGroupScissor;
     return GFX_OK;
 }
 
@@ -553,6 +556,21 @@ GfxResult GfxDeviceGL::GetTransform(GfxTransformState state, GfxMatrix& out) con
     if (state >= GFX_TS_COUNT)
         return GFX_E_INVALIDCALL;
     out = m_transforms[state];
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceGL::SetScissorRect(const GfxRect& rect)
+{
+    if (rect.right < rect.left || rect.bottom < rect.top)
+        return GFX_E_INVALIDCALL;
+    m_scissor = rect;
+    m_dirtyGroups |= kGroupScissor;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceGL::GetScissorRect(GfxRect& out) const
+{
+    out = m_scissor;
     return GFX_OK;
 }
 
@@ -664,6 +682,8 @@ GfxResult GfxDeviceGL::SetRenderTarget(uint32_t index, GfxSurface* surface)
     const GfxSurfaceDesc desc = target->GetDesc();
     m_viewport = {0, 0, desc.width, desc.height, 0.0f, 1.0f};
     m_viewportDirty = true;
+    m_scissor = {0, 0, static_cast<int32_t>(desc.width), static_cast<int32_t>(desc.height)};
+    m_dirtyGroups |= kGroupScissor;
     return GFX_OK;
 }
 
@@ -791,6 +811,15 @@ void GfxDeviceGL::ApplyRenderStates()
     }
     if (dirty & kGroupPoint)
         glPointSize(std::max(1.0f, AsFloat(rs[GFX_RS_POINTSIZE])));
+    if (dirty & kGroupScissor) {
+        // Target rows run top-down here, as the viewport's do.
+        if (rs[GFX_RS_SCISSORTESTENABLE]) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(m_scissor.left, m_scissor.top, m_scissor.right - m_scissor.left, m_scissor.bottom - m_scissor.top);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
     m_dirtyGroups = 0;
 }
 

@@ -61,6 +61,8 @@ public:
     // Kept for the shaders that draw with them.
     GfxResult SetTransform(GfxTransformState state, const GfxMatrix& matrix) override;
     GfxResult GetTransform(GfxTransformState state, GfxMatrix& out) const override;
+    GfxResult SetScissorRect(const GfxRect& rect) override;
+    GfxResult GetScissorRect(GfxRect& out) const override;
 
     GfxResult SetRenderState(GfxRenderState state, uint32_t value) override;
     GfxResult SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value) override;
@@ -164,6 +166,7 @@ private:
     GfxGLSurface* m_depthTarget = nullptr;
     bool m_targetsDirty = true;
     GfxViewport m_viewport;
+    GfxRect m_scissor;
     GfxMatrix m_transforms[GFX_TS_COUNT];
     bool m_viewportDirty = true;
     float m_clipFix[4] = {0, 0, 1, 0};

@@ -196,7 +196,7 @@ const char* const kCallNames[] = {
     "SetViewport", "SetRenderState", "SetTextureStageState", "SetSamplerState", "SetTexture", "SetStreamSource",
     "SetIndices", "SetFVF", "SetVertexDeclaration", "SetRenderTarget", "SetDepthStencilSurface", "DrawPrimitive",
     "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "StretchRect", "SetTransform",
-    "CreateEffect",
+    "CreateEffect", "SetScissorRect",
 };
 static_assert(std::size(kCallNames) == static_cast<size_t>(GfxNullCall::Count));
 
@@ -223,6 +223,7 @@ GfxDeviceNull::GfxDeviceNull(const GfxPresentParameters& parameters, uint32_t be
     GfxRebind(m_renderTarget, m_backBuffer);
     GfxRebind(m_depthTarget, m_depthBuffer);
     m_viewport = {0, 0, width, height, 0.0f, 1.0f};
+    m_scissor = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
 }
 
 GfxDeviceNull::~GfxDeviceNull()
@@ -453,6 +454,23 @@ GfxResult GfxDeviceNull::GetViewport(GfxViewport& out) const
     return GFX_OK;
 }
 
+GfxResult GfxDeviceNull::SetScissorRect(const GfxRect& rect)
+{
+    auto bits = [](int32_t value) { return static_cast<uint64_t>(static_cast<uint32_t>(value)); };
+    Count(GfxNullCall::SetScissorRect, kCallNames[static_cast<size_t>(GfxNullCall::SetScissorRect)],
+          {bits(rect.left), bits(rect.top), bits(rect.right), bits(rect.bottom)});
+    if (rect.right < rect.left || rect.bottom < rect.top)
+        return GFX_E_INVALIDCALL;
+    m_scissor = rect;
+    return GFX_OK;
+}
+
+GfxResult GfxDeviceNull::GetScissorRect(GfxRect& out) const
+{
+    out = m_scissor;
+    return GFX_OK;
+}
+
 GfxResult GfxDeviceNull::SetRenderState(GfxRenderState state, uint32_t value)
 {
     Count(GfxNullCall::SetRenderState, kCallNames[12], {state, value});
@@ -550,6 +568,7 @@ GfxResult GfxDeviceNull::SetRenderTarget(uint32_t index, GfxSurface* surface)
     GfxRebind(m_renderTarget, surface);
     const GfxSurfaceDesc desc = surface->GetDesc();
     m_viewport = {0, 0, desc.width, desc.height, 0.0f, 1.0f};
+    m_scissor = {0, 0, static_cast<int32_t>(desc.width), static_cast<int32_t>(desc.height)};
     return GFX_OK;
 }
 

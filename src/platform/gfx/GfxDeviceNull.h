@@ -48,6 +48,7 @@ enum class GfxNullCall {
     StretchRect,
     SetTransform,
     CreateEffect,
+    SetScissorRect,
     Count,
 };
 
@@ -89,6 +90,8 @@ public:
     GfxResult GetViewport(GfxViewport& out) const override;
     GfxResult SetTransform(GfxTransformState state, const GfxMatrix& matrix) override;
     GfxResult GetTransform(GfxTransformState state, GfxMatrix& out) const override;
+    GfxResult SetScissorRect(const GfxRect& rect) override;
+    GfxResult GetScissorRect(GfxRect& out) const override;
 
     GfxResult SetRenderState(GfxRenderState state, uint32_t value) override;
     GfxResult SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value) override;
@@ -177,6 +180,7 @@ private:
     GfxVertexDeclaration* m_declaration = nullptr;
     uint32_t m_fvf = 0;
     GfxViewport m_viewport;
+    GfxRect m_scissor;
     GfxMatrix m_transforms[GFX_TS_COUNT];
     GfxSurface* m_backBuffer = nullptr;
     GfxSurface* m_depthBuffer = nullptr;

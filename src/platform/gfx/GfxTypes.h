@@ -305,6 +305,7 @@ struct GfxRect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+    bool operator==(const GfxRect&) const = default;
 };
 
 struct GfxViewport {

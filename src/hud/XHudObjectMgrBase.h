@@ -1,15 +1,15 @@
 #pragma once
 // XHudObjectMgrBase, the base of the HUD managers: a file-backed manager of HUD objects with
-// its own type. It holds the queue of queued HUD behaviours: one runs at a time, holding the
-// head for its lifespan on the game clock. The interface framework adds its view, dialogs and
-// fade texts.
+// its own type, which the scene updates and draws as an XHudScreen (objects/XHudScreen.h). It
+// holds the queue of queued HUD behaviours: one runs at a time, holding the head for its
+// lifespan on the game clock. The interface framework adds its view, dialogs and fade texts.
 //
 // The queue does not own its behaviours; each entry names the element the behaviour acts on by
 // handle, and an entry whose element is gone leaves the queue without running. Game thread only.
 
 #include "core/TList.h"
 #include "core/XTimer.h"
-#include "objects/XFileObjectMgr.h"
+#include "objects/XHudScreen.h"
 #include "objects/XObjectHandle.h"
 
 // What the queue asks of a queued behaviour (the HUD logic's behaviours implement it).
@@ -25,21 +25,14 @@ protected:
     ~XHudQueuedBehavior() = default;
 };
 
-class XHudObjectMgrBase : public XFileObjectMgr {
+class XHudObjectMgrBase : public XHudScreen {
     QDV_DECLARE_TYPE(XHudObjectMgrBase, TypeId::XHudObjectMgrBase)
 
 public:
     ~XHudObjectMgrBase() override;
 
-    // What the scene reads while it updates and draws its HUD screens.
-    bool IsDisplayed() const { return m_bDisplay; }
-    bool IsActive() const { return m_bActive; }
-    bool IsDrawSuppressed() const { return m_bSuppressDraw; }
-    void SetDisplayed(bool displayed) { m_bDisplay = displayed; }
-    void SetActive(bool active) { m_bActive = active; }
-    // The screen's dialog, drawn after its children; true when one was drawn.
-    virtual bool RenderDialog() { return false; }
-    virtual void RenderFadeTexts() {}
+    bool RenderDialog() override { return false; }
+    void RenderFadeTexts() override {}
     // The fade text of a "Hud" string id (formatted with the text of 'argumentId' when given) on
     // the ordinary box, or the alternative one; the interface's HUD managers draw it.
     virtual void PlayFadeText(const char* /*id*/, float /*displayTime*/, float /*fadeTime*/,
@@ -53,7 +46,7 @@ public:
 
     // The HUD's own reset when it becomes current: shown again, and the queue emptied without
     // running what it held.
-    virtual void ResetHud();
+    void ResetHud() override;
     // Per frame, after the children.
     void Update() override;
 
@@ -64,11 +57,6 @@ public:
     // most one entry leaves per frame (entries of destroyed elements are dropped first).
     void UpdateBehaviorQueue();
     int GetQueuedCount() const { return m_behaviorQueue.GetCount(); }
-
-protected:
-    bool m_bDisplay = true;
-    bool m_bActive = true;
-    bool m_bSuppressDraw = false;
 
 private:
     struct XQueuedEntry {

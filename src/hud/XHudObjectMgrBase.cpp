@@ -1,4 +1,4 @@
-#include "objects/XHudObjectMgrBase.h"
+#include "hud/XHudObjectMgrBase.h"
 
 XHudObjectMgrBase::~XHudObjectMgrBase() = default;
 

@@ -1,0 +1,3 @@
+#include "objects/XHudScreen.h"
+
+XHudScreen::~XHudScreen() = default;

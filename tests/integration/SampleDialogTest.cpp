@@ -1,0 +1,122 @@
+// The Dock's welcome dialog in the whole program, headless with fixed steps and a seed: three
+// left clicks read its three lines as three Returns do (a headless click reaches the render
+// window as the display's would, and the open dialog takes the world click) and the player
+// walks again, while fewer clicks or other buttons leave it open and the player held; and on OpenGL without a display the program's own
+// picture shows the line and its prompt while the dialog is open, and neither once it is read.
+
+#include "integration/ProgramPicture.h"
+#include "integration/SampleRun.h"
+#include "support/PngWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kReadLine = "lua: dock dialog read";
+
+// Runs the Dock for 'frames' frames with the presses of 'script'.
+void RunDock(SampleRun& run, const std::string& script)
+{
+    run.environment.Set("QDV_SEED", "7");
+    const std::string path = run.folder.Posix("input.txt");
+    std::ofstream(path) << script;
+    run.environment.Set("QDV_INPUT_SCRIPT", path);
+    run.Run();
+}
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+// Pixels of a rectangle (in pixels of the 1280 x 720 picture) that are near white.
+int PaleIn(const WrittenPicture& picture, int left, int top, int right, int bottom, int floor)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t p = picture.pixels[static_cast<size_t>(y) * picture.width + static_cast<size_t>(x)];
+            count += std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) > floor;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(SampleDialog, ThreeLeftClicksReadTheWelcomeDialogAsThreeReturnsDo)
+{
+    struct Case {
+        const char* presses;
+        bool resumed;   // the waiting script went on (after the first line)
+        bool ended;     // the last line was read: the player walks again
+    };
+    const Case cases[] = {
+        {"100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n", true, true},
+        {"100 MouseClick Left\n110 MouseClick Left\n120 MouseClick Left\n", true, true},
+        // Each click reads one line: two leave the last one open.
+        {"100 MouseClick Left\n110 MouseClick Left\n", true, false},
+        {"100 MouseClick Right\n110 MouseClick Right\n120 MouseClick Right\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SampleRun run(200, "0.0333333");
+        RunDock(run, std::string(c.presses) + "160 Hold Key W 30\n");
+        ASSERT_EQ(run.exitCode, 0) << c.presses;
+        EXPECT_EQ(run.Lines(kReadLine).size(), c.resumed ? 1u : 0u) << c.presses;
+        const std::vector<std::string> where = run.Lines("local player Player at ");
+        ASSERT_EQ(where.size(), 2u) << c.presses;
+        float x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(where[1].c_str(), "%f %f %f", &x, &y, &z), 3) << where[1];
+        if (c.ended)
+            EXPECT_GT(y, -19.5f) << c.presses << "the dialog still holds the player";
+        else
+            EXPECT_NEAR(y, -20.0f, 0.01f) << c.presses << "the player walked with the dialog open";
+    }
+}
+
+TEST(SampleDialog, TheProgramsOwnPictureShowsTheDialogLineAndItsPromptUntilItIsRead)
+{
+    struct Case {
+        int frames;
+        const char* presses;
+        const char* name;
+        bool open;
+    };
+    const Case cases[] = {
+        {95, "", "program-dock-dialog", true},
+        {135, "100 MouseClick Left\n110 MouseClick Left\n120 MouseClick Left\n", "program-dock-dialog-read", false},
+    };
+    for (const Case& c : cases) {
+        SampleRun run(c.frames, "0.0333333");
+        const std::string path = run.folder.Posix("dialog.tga");
+        run.environment.Set("QDV_GRAPHICS", "gl");
+        run.environment.Set("QDV_PICTURE", path);
+        RunDock(run, c.presses);
+        ASSERT_EQ(run.exitCode, 0);
+        ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
+        EXPECT_EQ(run.Lines(kReadLine).size(), c.open ? 0u : 1u);
+
+        WrittenPicture picture;
+        ASSERT_TRUE(picture.Read(path));
+        ASSERT_EQ(picture.width, 1280u);
+        ASSERT_EQ(picture.height, 720u);
+        std::filesystem::create_directories(QDV_PICTURES_DIR);
+        png::Write(std::string(QDV_PICTURES_DIR) + "/" + c.name + ".png", picture.pixels.data(), picture.width,
+                   picture.height);
+
+        // The line, white, along the top of the dialog box (240, 200, 800 x 100), and the
+        // prompt, light grey, under it (320, 250, 400 x 40); the sky behind both is blue.
+        const int line = PaleIn(picture, 240, 200, 780, 236, 220);
+        const int prompt = PaleIn(picture, 320, 250, 600, 276, 170);
+        if (c.open) {
+            EXPECT_GT(line, 1500) << "no dialog line in the picture";
+            EXPECT_GT(prompt, 300) << "no prompt under the line";
+        } else {
+            EXPECT_EQ(line, 0) << "the read dialog is still drawn";
+            EXPECT_EQ(prompt, 0);
+        }
+    }
+}
