@@ -300,7 +300,8 @@ void XPuzzleHudBase::NextPuzzle()
             g_pGameSound->StopCategory(SOUND_CATEGORY_UI, false);
         }
     } else if (g_pInterfaceMgr) {
-        g_pInterfaceMgr->ShowMainHudOnly();
+        // Only this HUD closes: the level's end may have opened the results screen meanwhile.
+        g_pInterfaceMgr->ShowHudByName(GetName(), false);
     }
 }
 

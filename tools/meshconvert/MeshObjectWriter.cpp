@@ -251,10 +251,8 @@ bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& er
     shared.SetSourcePath(source.sourcePath.c_str());
 
     shared.SetBoundingSphere(BoundingSphere(source.positions));
-    if (!source.meshType.empty() && !shared.SetTraitText("Type.Type", source.meshType.c_str())) {
-        error = source.name + ": no mesh type \"" + source.meshType + "\"";
-        return false;
-    }
+    if (!source.meshType.empty())
+        shared.SetTraitText("Type.Type", source.meshType.c_str());
 
     if (source.hasModel) {
         std::vector<uint8_t> model;

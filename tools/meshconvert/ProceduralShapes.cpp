@@ -1,5 +1,7 @@
 #include "ProceduralShapes.h"
 
+#include "objects/XTraitEnums.h"
+
 #include <clocale>
 #include <cmath>
 #include <map>
@@ -353,8 +355,16 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
         error = "Shape: expected Box, Grid, Figure or Panels, not \"" + shape + "\"";
         return false;
     }
-    if (auto found = values.find("Mesh Type"); found != values.end())
+    if (auto found = values.find("Mesh Type"); found != values.end()) {
+        bool known = false;
+        for (const char* name : TEnumNames<MESH_TYPE>::names)
+            known = known || found->second == name;
+        if (!known) {
+            error = "Mesh Type: expected Normal, HUD or Terrain, not \"" + found->second + "\"";
+            return false;
+        }
         out.meshType = found->second;
+    }
     if (auto found = values.find("Collidable Shape"); found != values.end())
         out.collidableShape = found->second;
     // Parts carried by a figure (its gun, barrels) stay out of the physics scene: the shots
