@@ -2,13 +2,14 @@
 // the player reads the welcome dialog, walks through the gate and answers the trivia, which
 // ends the level. The HUD traces what it shows whenever that changes: the score counts up to
 // the points the script and the trivia give, and the time bonus runs down with the level clock,
-// grouped by thousands and never marked as frozen (no Time pickup froze the clock).
+// grouped by thousands and never marked as frozen (no Time pickup froze the clock). The results
+// screen then reads A twice: the tally is skipped, Accept saves the level and the upgrade
+// screen follows (the level gave no experience or rewards, so no reward screen comes between).
 
 #include "integration/SampleRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -58,11 +59,11 @@ int Digits(const std::string& grouped)
 
 TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
 {
-    SampleRun run(480, "0.0333333");
+    SampleRun run(520, "0.0333333");
     run.environment.Set("QDV_SEED", "7");
     const std::string path = run.folder.Posix("input.txt");
     std::ofstream(path) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
-                           "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n";
+                           "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 A\n450 A\n";
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
@@ -99,14 +100,26 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
     EXPECT_EQ(scoreAtAnswer, 12);
     EXPECT_GT(lines.back().score, 1000);
 
-    // Once the level is over its clock stands: the last bonus is the area's 50000 points times
-    // the share left of twice the par time (240 s at this difficulty) at the level's end time.
-    float levelTime = -1.0f;
-    for (const std::string& line : run.Lines("game state 2, level time "))
-        levelTime = std::stof(line);
-    ASSERT_GT(levelTime, 0.0f);
-    const int expected = int(std::lround(50000.0 * (480.0 - double(levelTime)) / 480.0));
-    EXPECT_EQ(Digits(lines.back().bonus), expected);
+    // While the level runs, the bonus is the area's 50000 points times the share left of twice
+    // the par time (240 s at this difficulty): 50000 / 480 s, 3 or 4 points a 1/30 s frame.
+    const size_t requested = run.IndexOf("screen ResultsHud requested");
+    ASSERT_LT(requested, run.trace.size());
+    int steps = 0;
+    for (size_t i = 1; i < lines.size() && at[i] < requested; ++i) {
+        const int drop = Digits(lines[i - 1].bonus) - Digits(lines[i].bonus);
+        if (drop == 0)
+            continue;
+        EXPECT_TRUE(drop == 3 || drop == 4) << "a frame's drop of " << drop << " at line " << i;
+        ++steps;
+    }
+    EXPECT_GT(steps, 200);
+
+    // The finished trivia leaves the results screen open: it takes the presses to its end.
+    const size_t results = run.IndexOf("screen ResultsHud");
+    const size_t upgrade = run.IndexOf("screen Upgrade_Screen");
+    ASSERT_LT(results, run.trace.size());
+    ASSERT_LT(upgrade, run.trace.size());
+    EXPECT_LT(results, upgrade);
 }
 
 }  // namespace
