@@ -19,6 +19,7 @@
 #include "render/XMeshObject.h"
 #include "render/XMeshTable.h"
 #include "scene/XScene.h"
+#include "scene/XSceneDrawQueues.h"
 #include "scene/XSceneMeshView.h"
 
 #include <algorithm>
@@ -234,9 +235,24 @@ void XHudObject::SetupPrimitives()
 
 void XHudObject::RenderHudObj()
 {
+    XScene* scene = XScene::Current();
+    if (!scene) {
+        SetupPrimitives();
+        return;
+    }
+    // The object's records (and those of what is attached to it) fill the scene's overlay
+    // list, which is sorted far to near and drawn now, in the HUD pass.
+    XSceneDrawQueues& queues = scene->GetQueues();
+    TArray<XRenderItem>* previous = queues.current;
+    queues.overlay.Clear();
+    queues.current = &queues.overlay;
     SetupPrimitives();
-    if (XScene* scene = XScene::Current())
-        scene->DrawDeferredItems();
+    queues.current = previous;
+    scene->SortDeferredDraws();
+    for (XRenderItem* record : queues.sortedOverlay)
+        scene->DrawDeferredItem(record, 0);
+    queues.sortedOverlay.Clear();
+    queues.overlay.Clear();
 }
 
 XMesh* XHudObject::SubMesh(int index) const

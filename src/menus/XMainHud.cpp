@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "core/XWideFormat.h"
 #include "fx/XParticleEmitter.h"
 #include "game/actors/XCombatant.h"
@@ -327,7 +328,7 @@ XMainHudView XMainHud::ReadView() const
         view.campaign = g_pGameMgr->IsCampaignMode();
         view.networkGame = g_pGameMgr->IsNetworkGame();
         view.playMode = g_pGameMgr->GetPlayMode();
-        view.clockFrozen = !g_pGameMgr->IsFreezeOver();
+        view.clockFrozen = g_pGameMgr->IsClockFrozen();
         view.gameTime = g_pGameMgr->GetGameTime();
     }
     XArea* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
@@ -442,6 +443,25 @@ void XMainHud::ApplyView(const XMainHudView& view)
     ApplyScoreAndTimeBonus(view);
     ApplyCompass(view);
     ApplyGoals(view);
+    TraceShown(view);
+}
+
+void XMainHud::TraceShown(const XMainHudView& view)
+{
+    // What the player reads, traced when it changes: the whole-program runs follow play by it.
+    char line[160];
+    auto* score = XCast<XCounterTextObject>(Get("Score"));
+    std::string bonus;
+    if (XTextObject* text = Text("TimeBonus"))
+        for (const char16_t* c = text->GetText(); c && *c; ++c)
+            bonus.push_back(*c < 0x80 ? char(*c) : '?');
+    std::snprintf(line, sizeof line, "health %.0f/%.0f energy %.0f/%.0f score %d bonus %s", double(view.health),
+                  double(view.maxHealth), double(view.energy), double(view.maxEnergy),
+                  score ? score->GetShownValue() : view.totalScore, bonus.c_str());
+    if (m_traced != line) {
+        m_traced = line;
+        TraceMessage("main hud %s: %s", GetName(), line);
+    }
 }
 
 void XMainHud::ApplyBar(XHudObject* gauge, const char* partFormat, int partCount, int level, float value,

@@ -214,6 +214,7 @@ private:
     void ApplyWeaponDisplay(const XMainHudView& view, bool primary);
     void ApplyCrosshair(const XMainHudView& view);
     void StartEmitter(const char* name);
+    void TraceShown(const XMainHudView& view);
     void FreeSlot(Slot& slot);
 
     XTraitInt m_ammoCostX0;
@@ -234,4 +235,5 @@ private:
     XMainHudView m_frameView;
     int m_damageFlashes = 0;
     int m_armorFlashes = 0;
+    std::string m_traced;
 };

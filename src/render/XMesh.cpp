@@ -373,7 +373,11 @@ void XMesh::Append(XSceneObject* owner, XMeshObject* meshObject, const Mat4& wor
         refractive = refractive || effect->IsScreenRefraction();
     }
     XRecordQueue queue = XRecordQueue::Opaque;
-    if (scene->IsSmallQueueActive())
+    // A HUD object's records go to the current queue: its HUD draw makes that its own overlay
+    // list and draws it at once.
+    if (DynamicCast(owner, TypeId::XHudObject) != nullptr)
+        queue = XRecordQueue::Current;
+    else if (scene->IsSmallQueueActive())
         queue = XRecordQueue::Small;
     else if (refractive)
         queue = XRecordQueue::Deferred;

@@ -416,14 +416,15 @@ bool XMeshObject::SelectLod(const XMeshDrawRequest& request, const XMeshView& vi
         lodIndex = i;
         if (i == m_lodCount - 1 && m_shared->GetFadeDistance() > remaining)
             m_fade = remaining / m_shared->GetFadeDistance();
+        // A HUD mesh is drawn with the HUD's own projection: the camera's frustum says nothing.
+        if (request.isHud)
+            return true;
         bool visible = view.IsSphereInFrustum(sphere.centre, sphere.radius);
-        if (!request.isHud) {
-            if (!visible)
-                return false;
-            if (view.IsOcclusionEnabled() && !request.exemptFromOcclusion &&
-                view.IsSphereOccluded(sphere.centre, sphere.radius))
-                visible = false;
-        }
+        if (!visible)
+            return false;
+        if (view.IsOcclusionEnabled() && !request.exemptFromOcclusion &&
+            view.IsSphereOccluded(sphere.centre, sphere.radius))
+            visible = false;
         if (!visible || m_cameraDistanceSq == 0.0f)
             return visible;
         const float size = SizeFade(sphere.radius * sphere.radius / m_cameraDistanceSq);

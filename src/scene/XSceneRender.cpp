@@ -373,7 +373,11 @@ void XScene::RunInterfaceFrame()
     XGraphics* graphics = g_pGraphics;
     if (graphics)
         graphics->BeginScene(ToColorFloat(XColorDWord(0xFF8080FFu)));
-    host.DrawInterface();
+    {
+        // The screens' HUD objects queue their records through the render scene.
+        const XSceneRenderFrame frame(m_renderScene);
+        host.DrawInterface();
+    }
     host.RunInterfacePostProcess();
     host.ResetMouseFrameState();
     if (graphics) {

@@ -125,11 +125,16 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     SampleWorld world;
     ASSERT_TRUE(world.loaded);
     XSceneWin32& scene = world.Scene();
-    EXPECT_TRUE(world.MeshNames().empty());
+    // The interface's HUD meshes come with the global resources, before any area.
+    const std::vector<std::string> hud = {"hud_health", "hud_energy", "hud_stance", "hud_region1", "hud_region2",
+                                          "hud_region3", "hud_region4", "hud_tree_character", "hud_tree_weapons"};
+    EXPECT_EQ(world.MeshNames(), hud);
 
     ASSERT_TRUE(world.Enter("Dock"));
     EXPECT_EQ(world.MeshNames(),
-              std::vector<std::string>({"ground", "crate", "pillar", "walker", "barrel", "seawall", "lantern", "gib",
+              std::vector<std::string>({"hud_health", "hud_energy", "hud_stance", "hud_region1", "hud_region2",
+                                        "hud_region3", "hud_region4", "hud_tree_character", "hud_tree_weapons",
+                                        "ground", "crate", "pillar", "walker", "barrel", "seawall", "lantern", "gib",
                                         "water", "pane", "patch", "buoy", "decoy", "fighter", "gun", "bolt_barrel",
                                         "bullet_barrel", "rocket_barrel", "charger", "bolt_shot", "tracer", "rocket_shot"}));
     auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));

@@ -74,7 +74,7 @@ TEST(SampleWalk, TheWalkThroughTheGateOpensTheTriviaAndReturnAnswersItToEndTheLe
         std::ofstream script(path);
         script << kReadDialog << "160 Hold Key W 110\n";
         if (answer)
-            script << "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n";
+            script << "300 Key RETURN\n";   // further presses would reach the results screen
         script.close();
         run.environment.Set("QDV_INPUT_SCRIPT", path);
         run.Run();

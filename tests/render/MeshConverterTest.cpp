@@ -12,6 +12,7 @@
 #include "platform/anim/AnimLocalPose.h"
 #include "platform/anim/AnimModelInstance.h"
 #include "platform/physics/PhysCookedMesh.h"
+#include "render/XAnimationUV.h"
 #include "render/XEffect.h"
 #include "render/XEffect_Basic.h"
 #include "render/XMaterial.h"
@@ -596,6 +597,73 @@ TEST_F(MeshConverterTest, BadMaterialListsAreRefusedWithTheirLine)
         EXPECT_FALSE(ReadMaterialList(c.text, list, error)) << c.text;
         EXPECT_NE(error.find(c.line), std::string::npos) << c.text << ": " << error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A HUD gauge of two named parts, each with its own material whose texture coordinates the HUD
+// scrolls: the parts keep their names, their texture rectangles and their materials' scroll
+// type through the mesh file; bad parts are refused.
+TEST_F(MeshConverterTest, PanelsBecomeNamedHudPartsWithTheirOwnMaterials)
+{
+    NullGraphics graphics;
+    MaterialList list;
+    std::string error;
+    ASSERT_TRUE(ReadMaterialList("Material full {\n  Lit = false\n  Effect.AnimationUV.Type = OffsetV\n}\n"
+                                 "Material atlas {\n  Effect.AnimationUV.Type = Tiled\n"
+                                 "  Effect.AnimationUV.NumTilesU = 4\n  Effect.AnimationUV.NumTilesV = 2\n}\n",
+                                 list, error))
+        << error;
+    MeshSource source;
+    ASSERT_TRUE(ReadShapeSource("Name = gauge\nShape = Panels\nMesh Type = HUD\nCollidable = false\n"
+                                "Panel = bar full -12 0 24 160 0 0 1 0.5\n"
+                                "Panel = icon atlas 20 0 48 48\n",
+                                source, error))
+        << error;
+    EXPECT_EQ(source.indices.size(), 12u);
+    std::string file;
+    ASSERT_TRUE(BuildMeshFile(source, file, error, &list)) << error;
+    XMeshObject* read = nullptr;
+    ReadFrom(file, [&](XFile& stream) { read = table.LoadMeshObject(stream); });
+    table.RemoveMeshObject(read);
+    std::unique_ptr<XMeshObject> mesh(read);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetShared().GetMeshType(), MESH_TYPE_HUD);
+    EXPECT_FALSE(mesh->GetShared().IsCollidable());
+    auto* bar = XCast<XMesh>(mesh->FindSubMesh("bar", true));
+    auto* icon = XCast<XMesh>(mesh->FindSubMesh("icon", true));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_STREQ(bar->GetMaterials()[0]->GetName(), "full");
+    XAnimationUV* scroll = bar->GetMaterials()[0]->GetEffect()->GetUVAnimation();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->type, ANIMUV_OFFSETV);
+    XAnimationUV* cells = icon->GetMaterials()[0]->GetEffect()->GetUVAnimation();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->type, ANIMUV_TILED);
+    EXPECT_EQ(cells->tilesU, 4u);
+    EXPECT_EQ(cells->tilesV, 2u);
+    EXPECT_NEAR(bar->GetShared().bounds.centre.y, 80.0f, 1e-4);
+    // The bar's corners: its top at v 0, its bottom at v 0.5 (the texture's upper half).
+    const float* uv = &source.texCoords[0];
+    EXPECT_FLOAT_EQ(uv[1], 0.5f);   // bottom-left
+    EXPECT_FLOAT_EQ(uv[5], 0.0f);   // top-right
+    EXPECT_FLOAT_EQ(uv[4], 1.0f);
+
+    for (const char* text : {"Name = a\nShape = Panels\n", "Name = a\nShape = Panels\nPanel = p m 0 0 0 10\n",
+                             "Name = a\nShape = Panels\nPanel = p m 0 0 10 10 0 0\n",
+                             "Name = a\nShape = Panels\nPanel = p m 0 0 1 1\nPanel = p n 0 0 1 1\n",
+                             "Name = a\nShape = Panels\nPanel = p m 0 0 1 1\nPanel = q m 0 0 1 1\n",
+                             "Name = a\nShape = Panels\nPanel = p m x 0 1 1\n"}) {
+        MeshSource bad;
+        EXPECT_FALSE(ReadShapeSource(text, bad, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+    MeshSource typed;
+    EXPECT_FALSE(ReadShapeSource("Name = a\nShape = Panels\nMesh Type = Round\nPanel = p m 0 0 1 1\n", typed, error));
+    EXPECT_EQ(error, "Mesh Type: expected Normal, HUD or Terrain, not \"Round\"");
 }
 
 }  // namespace

@@ -225,7 +225,10 @@ void AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialL
         if (indices.empty())
             continue;
         auto* mesh = new XMesh;
-        mesh->SetName(materials.size() == 1 ? source.name.c_str() : (source.name + "_" + names[m]).c_str());
+        if (m < source.partNames.size() && !source.partNames[m].empty())
+            mesh->SetName(source.partNames[m].c_str());
+        else
+            mesh->SetName(materials.size() == 1 ? source.name.c_str() : (source.name + "_" + names[m]).c_str());
         XMeshShared& shared = mesh->GetShared();
         shared.bounds = BoundingSphere(positions);
         shared.geometry = MakeGeometry(vertices, indices);
@@ -248,6 +251,8 @@ bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& er
     shared.SetSourcePath(source.sourcePath.c_str());
 
     shared.SetBoundingSphere(BoundingSphere(source.positions));
+    if (!source.meshType.empty())
+        shared.SetTraitText("Type.Type", source.meshType.c_str());
 
     if (source.hasModel) {
         std::vector<uint8_t> model;

@@ -30,6 +30,11 @@ struct MeshSource {
     std::vector<uint32_t> indices;  // three per triangle
     std::vector<std::string> materials;
     std::vector<uint32_t> triangleMaterials;  // an index into 'materials' per triangle, or empty (all 0)
+    // The name of the render sub-mesh of each entry of 'materials', or empty: the mesh's name
+    // (one material) or "<mesh>_<material>". HUD gauges find their parts by these names.
+    std::vector<std::string> partNames;
+    // "Type.Type" of the mesh ("Normal", "HUD", "Terrain"); empty keeps the default.
+    std::string meshType;
     bool hasModel = false;
     AnimFile model;
     std::vector<SequenceSource> sequences;

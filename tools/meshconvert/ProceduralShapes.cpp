@@ -1,9 +1,12 @@
 #include "ProceduralShapes.h"
 
+#include "objects/XTraitEnums.h"
+
 #include <clocale>
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -206,9 +209,65 @@ void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride
     AddFigureClips(out, stride);
 }
 
+void AddPanel(MeshSource& out, const PanelSource& panel)
+{
+    const uint32_t material = static_cast<uint32_t>(out.materials.size());
+    out.materials.push_back(panel.material);
+    out.partNames.resize(out.materials.size());
+    out.partNames.back() = panel.name;
+    const float x0 = panel.left, y0 = panel.bottom, x1 = panel.left + panel.width, y1 = panel.bottom + panel.height;
+    // counter-clockwise seen from +z: bottom-left, bottom-right, top-right, top-left
+    const uint32_t a = out.AddVertex(x0, y0, 0, 0, 0, 1, panel.u0, panel.v1);
+    const uint32_t b = out.AddVertex(x1, y0, 0, 0, 0, 1, panel.u1, panel.v1);
+    const uint32_t c = out.AddVertex(x1, y1, 0, 0, 0, 1, panel.u1, panel.v0);
+    const uint32_t d = out.AddVertex(x0, y1, 0, 0, 0, 1, panel.u0, panel.v0);
+    out.AddTriangle(a, b, c);
+    out.AddTriangle(a, c, d);
+    out.triangleMaterials.resize(out.indices.size() / 3, material);
+}
+
+namespace {
+
+// "name material left bottom width height [u0 v0 u1 v1]"
+bool ReadPanel(const std::string& value, PanelSource& panel, std::string& error)
+{
+    std::istringstream in(value);
+    in.imbue(std::locale::classic());
+    if (!(in >> panel.name >> panel.material >> panel.left >> panel.bottom >> panel.width >> panel.height) ||
+        !std::isfinite(panel.left) || !std::isfinite(panel.bottom) || !(panel.width > 0) || !(panel.height > 0) ||
+        !std::isfinite(panel.width) || !std::isfinite(panel.height)) {
+        error = "Panel: expected a name, a material, a left and bottom and a positive width and height";
+        return false;
+    }
+    float uv[4];
+    int read = 0;
+    while (read < 4 && in >> uv[read])
+        ++read;
+    if (read != 0 && read != 4) {
+        error = "Panel " + panel.name + ": texture coordinates are four numbers";
+        return false;
+    }
+    for (int i = 0; i < read; ++i) {
+        if (!std::isfinite(uv[i])) {
+            error = "Panel " + panel.name + ": texture coordinates are finite";
+            return false;
+        }
+    }
+    if (read == 4) {
+        panel.u0 = uv[0];
+        panel.v0 = uv[1];
+        panel.u1 = uv[2];
+        panel.v1 = uv[3];
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& error)
 {
     std::map<std::string, std::string> values;
+    std::vector<std::string> panels;   // "Panel" lines, in order
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -222,7 +281,11 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
             const size_t b = s.find_last_not_of(" \t\r");
             return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
         };
-        values[trim(line.substr(0, equals))] = trim(line.substr(equals + 1));
+        const std::string key = trim(line.substr(0, equals));
+        if (key == "Panel")
+            panels.push_back(trim(line.substr(equals + 1)));
+        else
+            values[key] = trim(line.substr(equals + 1));
     }
     auto numbers = [&](const char* key, int count, float* out, const float* fallback) {
         auto found = values.find(key);
@@ -270,9 +333,37 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
             !numbers("Stride", 1, &stride, &s0))
             return false;
         MakeCapsuleFigure(out, radius, height, stride);
+    } else if (shape == "Panels") {
+        if (panels.empty()) {
+            error = "Panel: a Panels shape has at least one";
+            return false;
+        }
+        for (const std::string& value : panels) {
+            PanelSource panel;
+            if (!ReadPanel(value, panel, error))
+                return false;
+            // Parts are found by name and scroll their own material's texture coordinates.
+            for (size_t i = 0; i < out.partNames.size(); ++i) {
+                if (out.partNames[i] == panel.name || out.materials[i] == panel.material) {
+                    error = "Panel " + panel.name + ": each part has its own name and material";
+                    return false;
+                }
+            }
+            AddPanel(out, panel);
+        }
     } else {
-        error = "Shape: expected Box, Grid or Figure, not \"" + shape + "\"";
+        error = "Shape: expected Box, Grid, Figure or Panels, not \"" + shape + "\"";
         return false;
+    }
+    if (auto found = values.find("Mesh Type"); found != values.end()) {
+        bool known = false;
+        for (const char* name : TEnumNames<MESH_TYPE>::names)
+            known = known || found->second == name;
+        if (!known) {
+            error = "Mesh Type: expected Normal, HUD or Terrain, not \"" + found->second + "\"";
+            return false;
+        }
+        out.meshType = found->second;
     }
     if (auto found = values.find("Collidable Shape"); found != values.end())
         out.collidableShape = found->second;
@@ -285,9 +376,9 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
         }
         out.collidable = found->second == "true";
     }
-    for (const char* material : {"Material"}) {
-        auto found = values.find(material);
-        if (found != values.end())
+    // A Panels shape names its materials part by part.
+    if (shape != "Panels") {
+        if (auto found = values.find("Material"); found != values.end())
             out.materials.push_back(found->second);
     }
     return true;

@@ -2,13 +2,18 @@
 // The shapes the mesh converter makes itself, and their text source:
 //
 //   Name = crate            the mesh object's name
-//   Shape = Box | Grid | Figure
+//   Shape = Box | Grid | Figure | Panels
 //   Size = 1 1 1            Box: extents in x, y, z, standing on z = 0
 //   Size = 40 40            Grid: extents in x and y, at z = 0, facing up
 //   Cells = 8 8             Grid: cells in x and y
 //   Radius = 0.3            Figure: the capsule's radius
 //   Height = 1.8            Figure: the capsule's height, standing on z = 0
 //   Stride = 1.2            Figure: how far one walk cycle carries it (along -y, its forward)
+//   Panel = bar glass -12 -80 24 160 0 0 1 0.5
+//                           Panels: one flat part facing +z, a line each: the part's name, its
+//                           material, its left and bottom, width and height, and optionally the
+//                           texture coordinates of its top-left and bottom-right corners (0 0 1 1)
+//   Mesh Type = HUD         the mesh's type: Normal (the default), HUD or Terrain
 //
 // Lines are "Key = value"; '#' starts a comment. The figure is a capsule with a skeleton (root,
 // pelvis, spine, head and two legs) and two animations: "Walk", one second of legs swinging
@@ -21,6 +26,15 @@
 void MakeBox(MeshSource& out, float sx, float sy, float sz);
 void MakeGroundGrid(MeshSource& out, float sx, float sy, int cellsX, int cellsY);
 void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride);
+
+// One flat part of a Panels shape: its own render sub-mesh, named, with its own material.
+struct PanelSource {
+    std::string name;
+    std::string material;
+    float left = 0, bottom = 0, width = 1, height = 1;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+void AddPanel(MeshSource& out, const PanelSource& panel);
 
 // False, with 'error' saying why, for a text that names no shape or gives bad values.
 bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& error);

@@ -571,11 +571,18 @@ struct TextureSource {
     bool interface = false;
     bool bordered = false;
     uint32_t border = 0xFFFFFFFFu;
+    // A texture atlas or a gauge's two halves: "Cells = columns rows" and one "Cell Color" a
+    // cell, row by row from the top.
+    uint32_t columns = 1;
+    uint32_t rows = 1;
+    std::vector<uint32_t> cellColours;
 
     std::vector<uint8_t> Make() const
     {
         if (interface)
             return MakeInterfaceTga(width, height, argb, bordered ? border : argb);
+        if (!cellColours.empty())
+            return MakeCellsDds(width, height, columns, rows, cellColours);
         return cube ? MakeCubeDds(width, argb, top, bottom) : MakeSolidDds(width, height, argb);
     }
 };
@@ -626,6 +633,10 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
             } else if (key == "Border Color") {
                 source.bordered = true;
                 ReadColor(in, source.border);
+            } else if (key == "Cells") {
+                in >> source.columns >> source.rows;
+            } else if (key == "Cell Color") {
+                ReadColor(in, source.cellColours.emplace_back());
             } else {
                 return context.Fail(Where(path, *block) + "no texture field \"" + key + "\"");
             }
@@ -638,6 +649,13 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
             return context.Fail(Where(path, *block) + "a cube texture is square");
         if (source.cube && source.interface)
             return context.Fail(Where(path, *block) + "an interface image is flat");
+        if (!source.cellColours.empty() || source.columns != 1 || source.rows != 1) {
+            if (source.cube || source.interface || source.columns == 0 || source.rows == 0 ||
+                source.columns > source.width || source.rows > source.height ||
+                source.cellColours.size() != size_t(source.columns) * source.rows)
+                return context.Fail(Where(path, *block) +
+                                    "a texture of cells is flat, has one \"Cell Color\" a cell and at most a cell a pixel");
+        }
         textures[block->name] = source;
     }
     return true;
@@ -1045,6 +1063,22 @@ std::vector<uint8_t> MakeCubeDds(uint32_t size, uint32_t side, uint32_t top, uin
     // +X, -X, +Y (up), -Y (down), +Z, -Z
     for (uint32_t argb : {side, side, top, bottom, side, side})
         PutPixels(out, size * size, argb);
+    return out;
+}
+
+std::vector<uint8_t> MakeCellsDds(uint32_t width, uint32_t height, uint32_t columns, uint32_t rows,
+                                  const std::vector<uint32_t>& argb)
+{
+    std::vector<uint8_t> out;
+    PutDdsHeader(out, width, height, 0x1000, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t row = std::min(rows - 1, y * rows / height);
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t column = std::min(columns - 1, x * columns / width);
+            const size_t cell = size_t(row) * columns + column;
+            PutPixels(out, 1, cell < argb.size() ? argb[cell] : 0xFFFFFFFFu);
+        }
+    }
     return out;
 }
 

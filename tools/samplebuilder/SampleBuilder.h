@@ -66,6 +66,10 @@ bool BuildScriptBundle(const std::string& scriptFolder, const std::string& keyPr
                        std::string& error);
 // An uncompressed A8R8G8B8 DDS image of one colour.
 std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb);
+// A flat texture of columns x rows cells of their own colours (row by row from the top; the
+// pixels of a cell a width or height does not divide go to the last one).
+std::vector<uint8_t> MakeCellsDds(uint32_t width, uint32_t height, uint32_t columns, uint32_t rows,
+                                  const std::vector<uint32_t>& argb);
 // An uncompressed A8R8G8B8 DDS cube map: four sides of one colour, the top (+Y) and bottom (-Y)
 // faces of theirs.
 std::vector<uint8_t> MakeCubeDds(uint32_t size, uint32_t side, uint32_t top, uint32_t bottom);

@@ -123,6 +123,8 @@ public:
     void FreezeGameTimer(float seconds);
     void ResumeGameTimer();
     bool IsFreezeOver() const;
+    // A freeze was started and has not lasted its duration yet (never started: not frozen).
+    bool IsClockFrozen() const { return m_freezeTimer.IsRunningWithin(m_fFreezeDuration); }
     void AddTimeCorrection(float seconds) { m_fTimeCorrection += seconds; }
     void AddBonusTime(float seconds) { m_fBonusTime += seconds; }
     float GetBonusTime() const { return m_fBonusTime; }

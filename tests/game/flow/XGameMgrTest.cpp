@@ -115,14 +115,20 @@ TEST_F(GameMgrTest, TheLevelClockRunsLessItsCorrectionAndStopsWhileFrozen)
     mgr.AddTimeCorrection(1.5f);
     EXPECT_NEAR(mgr.GetGameTime(), 2.5f, 1e-4f);
 
+    // No freeze was started: neither frozen nor over (the HUD marks the bonus only while frozen).
+    EXPECT_FALSE(mgr.IsClockFrozen());
+    EXPECT_FALSE(mgr.IsFreezeOver());
     mgr.FreezeGameTimer(3.0f);
     Advance(2.0f);
     EXPECT_NEAR(mgr.GetGameTime(), 2.5f, 1e-4f);
     EXPECT_FALSE(mgr.IsFreezeOver());
+    EXPECT_TRUE(mgr.IsClockFrozen());
     Advance(1.0f);
     EXPECT_TRUE(mgr.IsFreezeOver());
+    EXPECT_FALSE(mgr.IsClockFrozen());
     mgr.ResumeGameTimer();
     EXPECT_FALSE(mgr.IsFreezeOver());
+    EXPECT_FALSE(mgr.IsClockFrozen());
     Advance(1.0f);
     EXPECT_NEAR(mgr.GetGameTime(), 3.5f, 1e-4f);
 

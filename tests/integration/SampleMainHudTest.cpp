@@ -1,0 +1,125 @@
+// The Dock's main HUD follows play in the whole program, headless with 1/30 s steps and a seed:
+// the player reads the welcome dialog, walks through the gate and answers the trivia, which
+// ends the level. The HUD traces what it shows whenever that changes: the score counts up to
+// the points the script and the trivia give, and the time bonus runs down with the level clock,
+// grouped by thousands and never marked as frozen (no Time pickup froze the clock). The results
+// screen then reads A twice: the tally is skipped, Accept saves the level and the upgrade
+// screen follows (the level gave no experience or rewards, so no reward screen comes between).
+
+#include "integration/SampleRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shown {
+    float health = 0, maxHealth = 0, energy = 0, maxEnergy = 0;
+    int score = 0;
+    std::string bonus;
+};
+
+std::vector<Shown> HudLines(const SampleRun& run, std::vector<size_t>* at = nullptr)
+{
+    std::vector<Shown> lines;
+    const std::string prefix = "main hud DockHud: ";
+    for (size_t i = 0; i < run.trace.size(); ++i) {
+        const std::string& line = run.trace[i];
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        Shown shown;
+        char bonus[64] = {};
+        const int read = std::sscanf(line.c_str() + prefix.size(), "health %f/%f energy %f/%f score %d bonus %63s",
+                                     &shown.health, &shown.maxHealth, &shown.energy, &shown.maxEnergy, &shown.score, bonus);
+        if (read < 5) {
+            ADD_FAILURE() << "unreadable line: " << line;
+            continue;
+        }
+        shown.bonus = bonus;
+        lines.push_back(shown);
+        if (at)
+            at->push_back(i);
+    }
+    return lines;
+}
+
+int Digits(const std::string& grouped)
+{
+    std::string digits;
+    for (char c : grouped)
+        if (c != ',')
+            digits.push_back(c);
+    return std::stoi(digits);
+}
+
+TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
+{
+    SampleRun run(520, "0.0333333");
+    run.environment.Set("QDV_SEED", "7");
+    const std::string path = run.folder.Posix("input.txt");
+    std::ofstream(path) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
+                           "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 A\n450 A\n";
+    run.environment.Set("QDV_INPUT_SCRIPT", path);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+
+    std::vector<size_t> at;
+    const std::vector<Shown> lines = HudLines(run, &at);
+    ASSERT_GT(lines.size(), 100u);
+    // The level starts at full health and energy, no score and the whole bonus.
+    EXPECT_EQ(lines[0].health, 100.0f);
+    EXPECT_EQ(lines[0].maxHealth, 100.0f);
+    EXPECT_EQ(lines[0].energy, 100.0f);
+    EXPECT_EQ(lines[0].score, 0);
+    EXPECT_EQ(lines[0].bonus, "50,000");
+
+    const std::regex grouped("[0-9]{1,3}(,[0-9]{3})*");
+    int previousBonus = 50000;
+    int previousScore = 0;
+    for (const Shown& shown : lines) {
+        ASSERT_TRUE(std::regex_match(shown.bonus, grouped)) << "bonus \"" << shown.bonus << "\"";
+        const int bonus = Digits(shown.bonus);
+        EXPECT_LE(bonus, previousBonus) << "the bonus only runs down";
+        EXPECT_GE(shown.score, previousScore) << "the score only counts up";
+        previousBonus = bonus;
+        previousScore = shown.score;
+    }
+
+    // The script's 12 points show before the gate; the trivia's points count up after it.
+    const size_t done = run.IndexOf("lua: trivia done");
+    ASSERT_LT(done, run.trace.size());
+    int scoreAtAnswer = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (at[i] < done)
+            scoreAtAnswer = lines[i].score;
+    EXPECT_EQ(scoreAtAnswer, 12);
+    EXPECT_GT(lines.back().score, 1000);
+
+    // While the level runs, the bonus is the area's 50000 points times the share left of twice
+    // the par time (240 s at this difficulty): 50000 / 480 s, 3 or 4 points a 1/30 s frame.
+    const size_t requested = run.IndexOf("screen ResultsHud requested");
+    ASSERT_LT(requested, run.trace.size());
+    int steps = 0;
+    for (size_t i = 1; i < lines.size() && at[i] < requested; ++i) {
+        const int drop = Digits(lines[i - 1].bonus) - Digits(lines[i].bonus);
+        if (drop == 0)
+            continue;
+        EXPECT_TRUE(drop == 3 || drop == 4) << "a frame's drop of " << drop << " at line " << i;
+        ++steps;
+    }
+    EXPECT_GT(steps, 200);
+
+    // The finished trivia leaves the results screen open: it takes the presses to its end.
+    const size_t results = run.IndexOf("screen ResultsHud");
+    const size_t upgrade = run.IndexOf("screen Upgrade_Screen");
+    ASSERT_LT(results, run.trace.size());
+    ASSERT_LT(upgrade, run.trace.size());
+    EXPECT_LT(results, upgrade);
+}
+
+}  // namespace
