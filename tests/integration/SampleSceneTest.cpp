@@ -131,7 +131,8 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     EXPECT_EQ(world.MeshNames(),
               std::vector<std::string>({"ground", "crate", "pillar", "walker", "barrel", "seawall", "lantern", "gib",
                                         "water", "pane", "patch", "buoy", "decoy", "fighter", "gun", "bolt_barrel",
-                                        "bullet_barrel", "rocket_barrel", "charger", "bolt_shot", "tracer", "rocket_shot"}));
+                                        "bullet_barrel", "rocket_barrel", "charger", "bolt_shot", "tracer", "rocket_shot",
+                                        "cover_crate"}));
     auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
     ASSERT_NE(walker, nullptr);
     ASSERT_NE(walker->GetMeshObject(), nullptr);

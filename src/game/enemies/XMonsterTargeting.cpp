@@ -4,6 +4,7 @@
 
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "core/XTrace.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
@@ -19,6 +20,7 @@
 #include "scene/XSceneWin32.h"
 
 #include <cmath>
+#include <strings.h>
 
 namespace {
 
@@ -315,6 +317,13 @@ void XMonster::Fire(int hand)
         return;
     }
     XGun* gun = GetGun();
+    // A gun left on the other hand's attachment (the hand changed without it) is seated again,
+    // so the shot leaves the gun that shows.
+    if (gun) {
+        const char* seated = gun->GetMeshName();
+        if (strcasecmp(seated ? seated : "", GetGunAttachName()) != 0)
+            gun->SetOwner(this, false);
+    }
     XPlacedObject* muzzle = gun ? gun->GetMuzzleObject() : nullptr;
     if (!muzzle)
         return;
@@ -378,6 +387,7 @@ void XMonster::Fire(int hand)
         m_lastAim = sighting;
     }
     FireGun(shot.x, shot.y, shot.z, hand);
+    TraceMessage("monster %s fires at %.3f %.3f %.3f", GetName(), double(shot.x), double(shot.y), double(shot.z));
     m_fireRequest = false;
 }
 
