@@ -135,6 +135,9 @@ TEST_F(SampleBuilderTest, AWrongSourceNamesItsFileAndLine)
         {"resources.txt", "pier_rope", "pier_knot", "does not describe"},
         {"scene/Inventory.txt", "Pickup.Amount = 25", "Pickup.Amont = 25", "no member \"Pickup.Amont\""},
         {"scene/Inventory.txt", "XItemBarrel Rocket Barrel {", "XLight Rocket Barrel {", "Inventory.txt:78: \"XLight\" is not an item class"},
+        // A graph's waypoint names its cover objects; a simple list's waypoints have none.
+        {"scene/Harbor/Dock/Area.txt", "Statics = Pillar, Crate1", "Statics = Pillar, , Crate1", "\"Statics\" are object names"},
+        {"scene/Harbor/Dock/Area.txt", "WptName = Round 1", "WptName = Round 1\n Statics = Crate1", "no waypoint field \"Statics\""},
     };
     for (const Case& c : kCases) {
         TempFolder copy;
