@@ -2,6 +2,7 @@
 
 #include "game/enemies/XMonster.h"
 
+#include "anim/XSkeleton.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "core/XTrace.h"
@@ -23,6 +24,13 @@
 #include <strings.h>
 
 namespace {
+
+bool HasChestBone(const XHumanoid& humanoid)
+{
+    const XMeshObject* mesh = humanoid.GetMeshObject();
+    const XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    return skeleton && skeleton->GetNamedBone(XNamedBones::kUpperControl3P) >= 0;
+}
 
 float HorizontalLength(const Vec3& a, const Vec3& b)
 {
@@ -60,7 +68,9 @@ bool XMonster::CanPerceive(XHumanoid* candidate, const Vec3& eye, const Vec3& ne
         return false;
     const Vec3 position = candidate->GetPosition();
     if (HorizontalDistanceSq(position, eye) < m_vision.closeRadius * m_vision.closeRadius) {
-        point = candidate->GetTargetBonePosition();
+        // A figure without the chest bone is remembered where it is aimed at, not at the world's
+        // origin, which the bone's position answers for it.
+        point = HasChestBone(*candidate) ? candidate->GetTargetBonePosition() : candidate->GetTargetPoint();
         return true;
     }
     if (!IsInsideVision(position, nearFocus, farFocus))
