@@ -163,6 +163,9 @@ XEngineWin32::~XEngineWin32()
     // The camera manager, which owns the player's camera, goes before the party.
     if (auto* player = XPlayerUser::Local())
         player->AttachCamera(nullptr);
+    // Shots still in flight go while the scene that holds their meshes stands.
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->Clear();
     DeleteManager(g_pScene, "XSceneWin32");
     if (g_pParty == &GetParty())
         g_pParty = nullptr;
@@ -497,12 +500,14 @@ bool XEngineWin32::EnterRequestedArea()
 
 void XEngineWin32::TraceLocalPlayer() const
 {
-    // Where the local player stands when the area starts and when the engine ends.
+    // Where the local player stands, and its health, when the area starts and when the engine ends.
     const XHumanoid* player = g_pParty ? g_pParty->GetLocalPlayer() : nullptr;
     if (!player)
         return;
     const Vec3 at = player->GetPosition();
     TraceMessage("local player %s at %.3f %.3f %.3f", player->GetName(), double(at.x), double(at.y), double(at.z));
+    TraceMessage("player %s health %.3f of %.3f", player->GetName(), double(player->GetHealth()),
+                 double(player->GetMaxHealth()));
 }
 
 void XEngineWin32::TraceNetworkPlayers() const

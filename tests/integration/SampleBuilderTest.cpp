@@ -139,6 +139,9 @@ TEST_F(SampleBuilderTest, AWrongSourceNamesItsFileAndLine)
         {"scene/Scene.txt", "Control Set.Jump = A", "Control Set.Jump = Start Button", "\"Start Button\" is not a gamepad control"},
         {"scene/Scene.txt", "Control Set.Stance = Left Thumb", "Control Set.Jump = Left Thumb", "\"Control Set.Jump\" is given twice"},
         {"scene/Scene.txt", "XControlSet Shoulders {", "XControlSet {", "expected an XControlSet block with a name"},
+        // A graph's waypoint names its cover objects; a simple list's waypoints have none.
+        {"scene/Harbor/Dock/Area.txt", "Statics = Pillar, Crate1", "Statics = Pillar, , Crate1", "\"Statics\" are object names"},
+        {"scene/Harbor/Dock/Area.txt", "WptName = Round 1", "WptName = Round 1\n Statics = Crate1", "no waypoint field \"Statics\""},
     };
     for (const Case& c : kCases) {
         TempFolder copy;

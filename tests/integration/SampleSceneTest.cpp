@@ -136,7 +136,8 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
                                         "hud_region3", "hud_region4", "hud_tree_character", "hud_tree_weapons",
                                         "ground", "crate", "pillar", "walker", "barrel", "seawall", "lantern", "gib",
                                         "water", "pane", "patch", "buoy", "decoy", "fighter", "gun", "bolt_barrel",
-                                        "bullet_barrel", "rocket_barrel", "charger", "bolt_shot", "tracer", "rocket_shot"}));
+                                        "bullet_barrel", "rocket_barrel", "charger", "bolt_shot", "tracer", "rocket_shot",
+                                        "cover_crate"}));
     auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
     ASSERT_NE(walker, nullptr);
     ASSERT_NE(walker->GetMeshObject(), nullptr);

@@ -9,6 +9,8 @@
 
 #include "anim/XSkeleton.h"
 #include "camera/XCombatZone.h"
+#include "camera/XWaypoints.h"
+#include "physics/XCollidable.h"
 #include "core/XFileBuffer.h"
 #include "core/XFrameHash.h"
 #include "core/XRandom.h"
@@ -206,6 +208,115 @@ TEST(SampleYard, BothMonstersStandInTheYardsTeamAndSearchItAndTwoRunsAgree)
         EXPECT_EQ(second.monsters[i].searchFrame, first.monsters[i].searchFrame) << kMonsters[i];
         EXPECT_EQ(second.monsters[i].combatFrame, first.monsters[i].combatFrame) << kMonsters[i];
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The crate's world point at its local (x, y), on the ground.
+Vec3 OnCrate(const XPlacedObject& crate, float x, float y)
+{
+    const Mat4& m = crate.GetWorldMatrix();
+    const Vec3 p = m.GetRow(3) + m.GetRow(0) * x + m.GetRow(1) * y;
+    return Vec3(p.x, p.y, 0.0f);
+}
+
+TEST(SampleYard, EachWaypointTakesCoverBehindItsStaticsAndTheMarkedCrateGivesTheMarkFacingTheThreat)
+{
+    FastRandom::s_state = 0x5EED;
+    YardScene scene;
+    ASSERT_NE(scene.yard, nullptr);
+    XAreaBase* dock = scene.world->Scene().GetCurrentArea();
+    XWaypoints* paths = scene.yard->GetNavGroup();
+    ASSERT_NE(paths, nullptr);
+    // The statics as the Dock names them, each resolved to the box of its object's footprint.
+    struct Expected {
+        int waypoint;
+        std::vector<std::string> names;
+    } const expected[] = {
+        {0, {"Crate1", "Crate2"}}, {1, {"Crate2"}}, {2, {"Pillar"}}, {3, {"Pillar"}}, {4, {"Pillar", "Crate1"}},
+    };
+    for (const Expected& e : expected) {
+        const XWaypointStatics* statics = paths->GetStatics(e.waypoint);
+        ASSERT_NE(statics, nullptr) << e.waypoint;
+        ASSERT_EQ(statics->names.GetCount(), int(e.names.size())) << e.waypoint;
+        ASSERT_EQ(statics->collidables.GetCount(), int(e.names.size())) << e.waypoint;
+        for (int i = 0; i < statics->names.GetCount(); ++i) {
+            EXPECT_EQ(std::string(statics->names[i].GetText()), e.names[size_t(i)]) << e.waypoint;
+            auto* object = XCast<XPlacedObject>(dock->FindObject(e.names[size_t(i)].c_str(), WALK_WHOLE_SCENE,
+                                                                 TypeId::XPlacedObject));
+            ASSERT_NE(object, nullptr) << e.names[size_t(i)];
+            XPlacedObject* footprint = object->FindAttachment("Footprint");
+            ASSERT_NE(footprint, nullptr) << e.names[size_t(i)];
+            EXPECT_EQ(statics->collidables[i], footprint->GetCollidable()) << e.names[size_t(i)];
+            ASSERT_NE(statics->collidables[i], nullptr);
+            EXPECT_EQ(statics->collidables[i]->GetShapeType(), XCollidable::SHAPE_BOX);
+        }
+    }
+
+    // The front monster stands nearest the east shed, whose one cover is the marked crate (the
+    // zone places its monsters on the paths when the player enters it).
+    XMonster* front = scene.monsters[1];
+    ASSERT_NE(front, nullptr);
+    front->PlaceOnNavGroup(scene.yard);
+    EXPECT_EQ(front->GetNavWaypoint(), 1);
+    auto* crate = XCast<XPlacedObject>(dock->FindObject("Crate2", WALK_WHOLE_SCENE, TypeId::XPlacedObject));
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(crate->FindAttachment("Pt0"), nullptr);
+    ASSERT_NE(crate->FindAttachment("Pt1"), nullptr);
+    // The marks by hand: Pt0 1.6 north of the crate facing south, Pt1 1.6 east of it facing west,
+    // both turned with the crate. A mark's figure is 1 unit tall: crouching, it shoots over the
+    // 1.2-unit crate from 5.2 and leans out to both sides at 2.8, all clear at full range.
+    const Vec3 pt0 = OnCrate(*crate, 0.0f, 1.6f);
+    const Vec3 pt1 = OnCrate(*crate, 1.6f, 0.0f);
+    struct Case {
+        const char* threat;
+        Vec3 point;
+        Vec3 expected;
+    } const cases[] = {
+        {"from the pier's approach", Vec3(0.0f, -8.0f, 1.5f), pt0},
+        {"from the quay west of the crates", Vec3(0.0f, 2.0f, 1.5f), pt1},
+    };
+    for (const Case& c : cases) {
+        const Vec3 point = front->ChooseCoverAtWaypoint(c.point, Vec3{}, true);
+        EXPECT_NEAR(point.x, c.expected.x, 1e-4f) << c.threat;
+        EXPECT_NEAR(point.y, c.expected.y, 1e-4f) << c.threat;
+        EXPECT_EQ(point.z, 0.0f) << c.threat;
+        EXPECT_EQ(front->GetCoverStance(), XHumanoid::STANCE_CROUCH) << c.threat;
+        EXPECT_EQ(front->GetCoverExposure(), uint32_t(XMonster::EXPOSE_OVER | XMonster::EXPOSE_PLUS_SIDE |
+                                                       XMonster::EXPOSE_MINUS_SIDE))
+            << c.threat;
+    }
+    // From the east neither mark faces the threat: the crate's own corners give the point.
+    const Vec3 east = front->ChooseCoverAtWaypoint(Vec3(20.0f, 2.0f, 1.5f), Vec3{}, true);
+    EXPECT_GT(DistanceSquared(east, pt0), 0.01f);
+    EXPECT_GT(DistanceSquared(east, pt1), 0.01f);
+}
+
+TEST(SampleYard, FireSeatsAGunLeftOnTheOtherHandAgain)
+{
+    FastRandom::s_state = 0x5EED;
+    YardScene scene;
+    XMonster* front = scene.monsters[1];
+    ASSERT_NE(front, nullptr);
+    XGun* gun = front->GetGun();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetMeshName(), nullptr);
+    EXPECT_STREQ(gun->GetMeshName(), "Gun_third_r");
+    // The switch moves hand and gun together; a reset of the hand leaves the gun behind.
+    front->SendEventNow(MESSAGE_WEAPON_SWITCH, nullptr);
+    EXPECT_STREQ(front->GetGunAttachName(), "Gun_third_l");
+    EXPECT_STREQ(gun->GetMeshName(), "Gun_third_l");
+    front->ResetHand();
+    EXPECT_STREQ(front->GetGunAttachName(), "Gun_third_r");
+    EXPECT_STREQ(gun->GetMeshName(), "Gun_third_l");
+    front->RequestFire();
+    front->Fire(1);
+    EXPECT_STREQ(gun->GetMeshName(), "Gun_third_r");
+    ASSERT_NE(gun->GetMuzzleObject(), nullptr);
+    ASSERT_NE(gun->GetMuzzleObject()->GetParent(), nullptr);
+    EXPECT_STREQ(gun->GetMuzzleObject()->GetParent()->GetName(), "Gun_third_r") << "the muzzle is the right gun's";
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ TEST_F(MeshConverterTest, FigureWalksWithRootMotion)
     const XMeshObjectShared& shared = mesh->GetShared();
     ASSERT_NE(shared.GetModelFile(), nullptr);
     EXPECT_FALSE(shared.IsCollidable());
-    EXPECT_EQ(mesh->GetSkeleton()->GetBoneCount(), 7);   // with the head's turning bone, "Head 3P"
+    // with the head's turning bone, "Head 3P", and the chest's, "Upper Control 3P"
+    EXPECT_EQ(mesh->GetSkeleton()->GetBoneCount(), 8);
     EXPECT_EQ(mesh->GetSkeleton()->FindBone("leg_l"), 4);
     const int walk = shared.FindAnimationIndex("Walk");
     ASSERT_GE(walk, 0);

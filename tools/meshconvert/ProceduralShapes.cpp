@@ -204,6 +204,8 @@ void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride
     // the head's turning bone, which looking around and aiming turn (last: the others keep
     // their indices)
     skeleton.AddBone("Head 3P", 3, AnimTransform(), AnimMat4(), 0.01f);
+    // the chest, where fighters aim at a figure they stand close to
+    skeleton.AddBone("Upper Control 3P", 2, At(0, 0, height * 0.1f), AnimMat4(), 0.01f);
     skeleton.ComputeInverseWorldRest();
 
     AddFigureClips(out, stride);

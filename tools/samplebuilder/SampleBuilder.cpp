@@ -171,9 +171,12 @@ bool ApplyPositions(XAreaPositions& positions, const Block& block, const std::st
 
 // "Waypoint <label> { ... }" blocks of a waypoint graph or list, in index order, set field by
 // field; "Connections" is a list of the indices of the waypoints linked to. A simple list's
-// waypoint is named after its label unless it sets "WptName".
+// waypoint is named after its label unless it sets "WptName". A graph's waypoint may name the
+// scene objects that stand as its cover, "Statics = Crate1, Pillar"; 'statics' gets one list
+// of names a waypoint (no list for a simple list).
 template <class Record>
-bool ApplyWaypoints(TArray<Record>& waypoints, const Block& block, const std::string& file, Context& context)
+bool ApplyWaypoints(TArray<Record>& waypoints, const Block& block, const std::string& file, Context& context,
+                    std::vector<std::vector<std::string>>* statics = nullptr)
 {
     if (!block.values.empty())
         return context.Fail(Where(file, block) + "waypoints hold only Waypoint blocks");
@@ -186,7 +189,20 @@ bool ApplyWaypoints(TArray<Record>& waypoints, const Block& block, const std::st
             (*field)->SetDefaultRaw(&entry);
         if constexpr (requires { entry.name; })
             entry.name = child->name.c_str();
+        if (statics)
+            statics->emplace_back();
         for (const auto& [key, value] : child->values) {
+            if (statics && key == "Statics") {
+                std::istringstream in(value);
+                for (std::string name; std::getline(in, name, ',');) {
+                    const size_t first = name.find_first_not_of(' ');
+                    const size_t last = name.find_last_not_of(' ');
+                    if (first == std::string::npos)
+                        return context.Fail(Where(file, *child) + "\"Statics\" are object names separated by commas");
+                    statics->back().push_back(name.substr(first, last - first + 1));
+                }
+                continue;
+            }
             if (key == "Connections") {
                 std::istringstream numbers(value);
                 int index = 0;
@@ -219,8 +235,19 @@ bool ApplyWaypointBlock(XSceneObject& object, const Block& block, const std::str
                         bool& applied)
 {
     applied = block.type == "WptCount";
-    if (XWaypoints* graph = XCast<XWaypoints>(&object); applied && graph)
-        return ApplyWaypoints(graph->GetWaypoints(), block, file, context);
+    if (XWaypoints* graph = XCast<XWaypoints>(&object); applied && graph) {
+        std::vector<std::vector<std::string>> statics;
+        if (!ApplyWaypoints(graph->GetWaypoints(), block, file, context, &statics))
+            return false;
+        for (size_t i = 0; i < statics.size(); ++i) {
+            if (statics[i].empty())
+                continue;
+            XWaypointStatics* record = graph->MakeStatics(static_cast<int>(i));
+            for (const std::string& name : statics[i])
+                record->names.Add(XString(name.c_str()));
+        }
+        return true;
+    }
     if (XWaypointsSimple* list = XCast<XWaypointsSimple>(&object); applied && list)
         return ApplyWaypoints(list->GetWaypoints(), block, file, context);
     applied = false;

@@ -7,6 +7,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XQuaternion.h"
 #include "core/XRandom.h"
+#include "core/XTrace.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XParty.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -358,6 +360,9 @@ void XMonster::Update()
         placement.SetRow(3, Vec3(position.x, position.y, 0.1f));
         PlaceAtPoint(placement);
     }
+    // What the figure carries is placed once, when attached, and follows it from here: the
+    // muzzle the sight and fire tests start from stands at the gun the monster holds now.
+    FollowWithAttachments(*this);
     if (m_lookAroundActive)
         LookAroundStep();
     HeadTurnStep();
@@ -366,6 +371,25 @@ void XMonster::Update()
     if (m_dotKind == AMMO_TYPE_POISON)
         SpreadPoison();
     UpdateStatusEffects();
+    TraceStateChange();
+}
+
+void XMonster::FollowWithAttachments(XPlacedObject& parent)
+{
+    for (XPlacedObject* child : parent.GetAttachedObjects()) {
+        child->RefreshAttachedTransform();
+        FollowWithAttachments(*child);
+    }
+}
+
+void XMonster::TraceStateChange()
+{
+    const int state = GetCurrentState();
+    if (state == m_tracedState)
+        return;
+    m_tracedState = state;
+    constexpr int count = int(std::size(TEnumNames<STATE_ENUM>::names));
+    TraceMessage("monster %s state %s", GetName(), state >= 0 && state < count ? TEnumNames<STATE_ENUM>::names[state] : "?");
 }
 
 void XMonster::UpdateStatusEffects()

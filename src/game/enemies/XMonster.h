@@ -310,6 +310,10 @@ protected:
     void Reposition();
     void SnapUpdate();
     void UpdateStatusEffects();
+    // A line in the trace log whenever the current state changes.
+    void TraceStateChange();
+    // Places everything attached to 'parent', and what that carries, where it sits now.
+    static void FollowWithAttachments(XPlacedObject& parent);
     bool SightClear(const Vec3& from, const Vec3& to, XPlacedObject* target, XPlacedObject* ignored, uint32_t mask);
     bool SphereTouches(const Vec3& centre, float radius, uint32_t mask) const;
     bool SegmentClearForCover(const Vec3& from, const Vec3& threat, bool fullRange);
@@ -347,6 +351,7 @@ protected:
     XObjectHandle m_hologramTarget;
     bool m_hologramConfirmed = false;
     bool m_fireRequest = false;
+    int m_tracedState = -1;              // the state the trace log last heard of
     XObjectHandle m_lastAttacker;
     TArray<XHumanoid*> m_candidates;   // the target search's scratch list
     struct PendingPoint {

@@ -2,8 +2,10 @@
 
 #include "game/enemies/XMonster.h"
 
+#include "anim/XSkeleton.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "core/XTrace.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
@@ -19,8 +21,16 @@
 #include "scene/XSceneWin32.h"
 
 #include <cmath>
+#include <strings.h>
 
 namespace {
+
+bool HasChestBone(const XHumanoid& humanoid)
+{
+    const XMeshObject* mesh = humanoid.GetMeshObject();
+    const XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    return skeleton && skeleton->GetNamedBone(XNamedBones::kUpperControl3P) >= 0;
+}
 
 float HorizontalLength(const Vec3& a, const Vec3& b)
 {
@@ -58,7 +68,9 @@ bool XMonster::CanPerceive(XHumanoid* candidate, const Vec3& eye, const Vec3& ne
         return false;
     const Vec3 position = candidate->GetPosition();
     if (HorizontalDistanceSq(position, eye) < m_vision.closeRadius * m_vision.closeRadius) {
-        point = candidate->GetTargetBonePosition();
+        // A figure without the chest bone is remembered where it is aimed at, not at the world's
+        // origin, which the bone's position answers for it.
+        point = HasChestBone(*candidate) ? candidate->GetTargetBonePosition() : candidate->GetTargetPoint();
         return true;
     }
     if (!IsInsideVision(position, nearFocus, farFocus))
@@ -315,6 +327,13 @@ void XMonster::Fire(int hand)
         return;
     }
     XGun* gun = GetGun();
+    // A gun left on the other hand's attachment (the hand changed without it) is seated again,
+    // so the shot leaves the gun that shows.
+    if (gun) {
+        const char* seated = gun->GetMeshName();
+        if (strcasecmp(seated ? seated : "", GetGunAttachName()) != 0)
+            gun->SetOwner(this, false);
+    }
     XPlacedObject* muzzle = gun ? gun->GetMuzzleObject() : nullptr;
     if (!muzzle)
         return;
@@ -378,6 +397,7 @@ void XMonster::Fire(int hand)
         m_lastAim = sighting;
     }
     FireGun(shot.x, shot.y, shot.z, hand);
+    TraceMessage("monster %s fires at %.3f %.3f %.3f", GetName(), double(shot.x), double(shot.y), double(shot.z));
     m_fireRequest = false;
 }
 

@@ -141,6 +141,12 @@ TEST_F(MonsterWorld, APlayerInsideTheCloseRadiusIsPerceivedBehindWithoutSight)
     Vec3 point;
     player.SetTransform(At(Vec3(0.0f, 27.0f, 0.0f)), false);   // behind: forward is -Y
     EXPECT_TRUE(monster.CanPerceive(&player, eye, nearFocus, farFocus, point, true));
+    // A figure without the chest bone is remembered where it is aimed at, not at the origin.
+    const Vec3 aimedAt = player.GetTargetPoint();
+    EXPECT_FLOAT_EQ(point.x, aimedAt.x);
+    EXPECT_FLOAT_EQ(point.y, aimedAt.y);
+    EXPECT_FLOAT_EQ(point.z, aimedAt.z);
+    EXPECT_NEAR(point.y, 27.0f, 1.0f);
     player.SetTransform(At(Vec3(0.0f, 29.0f, 0.0f)), false);
     EXPECT_FALSE(monster.CanPerceive(&player, eye, nearFocus, farFocus, point, true));
 }
