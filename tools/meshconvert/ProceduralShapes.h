@@ -9,6 +9,9 @@
 //   Radius = 0.3            Figure: the capsule's radius
 //   Height = 1.8            Figure: the capsule's height, standing on z = 0
 //   Stride = 1.2            Figure: how far one walk cycle carries it (along -y, its forward)
+//   Creature Clips = true   Figure: also the "Move" class clips creatures play (idle, walks,
+//                           turns, recoils, activation, spawn) and the named "Fire", "flip"
+//                           and "backflip"
 //
 // Lines are "Key = value"; '#' starts a comment. The figure is a capsule with a skeleton (root,
 // pelvis, spine, head and two legs) and two animations: "Walk", one second of legs swinging
@@ -20,7 +23,7 @@
 
 void MakeBox(MeshSource& out, float sx, float sy, float sz);
 void MakeGroundGrid(MeshSource& out, float sx, float sy, int cellsX, int cellsY);
-void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride);
+void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride, bool creature = false);
 
 // False, with 'error' saying why, for a text that names no shape or gives bad values.
 bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& error);

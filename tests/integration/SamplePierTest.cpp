@@ -1,0 +1,361 @@
+// The pier's enemies, loaded with the sample game headless and run with fixed steps of 1/30 s
+// and a seed, with the player standing where each test puts it:
+// - the nest sleeps until the player comes within 20 units, then spawns bombers at "Spawn1"
+//   and a health pickup at "Spawn2", never more than its entries allow, fading each in, and
+//   spawns again when a bomber has gone; a bomber chases the player and, inside 5 units, goes
+//   off: its splash takes (1 - d / 6) x 30 from the player, and it dies of it;
+// - the turret wakes when the player is in range and sight, and its first two shots miss the
+//   standing player by 5 and 2.5 units, the third is aimed at it;
+// - the landmine stays armed with the player 5.0 units away, goes off at 4.9 and its burst
+//   hurts the player; a triggered mine shot before it goes off advances the player's award 16,
+//   one that went off by itself does not;
+// - the spidrok crawls about its web, and the gull walks its round.
+// The frame hash holds the enemies' states; two runs agree in it.
+
+#include "SampleWorld.h"
+
+#include "camera/XCombatZone.h"
+#include "core/XFileBuffer.h"
+#include "core/XFrameHash.h"
+#include "core/XRandom.h"
+#include "game/actors/XAmmunitionMgr.h"
+#include "game/actors/XNonCombatant.h"
+#include "game/actors/XParty.h"
+#include "game/actors/XPlayerUser.h"
+#include "game/actors/XTeam.h"
+#include "game/enemies/XAI.h"
+#include "game/enemies/XLandmine.h"
+#include "game/enemies/XScourgling.h"
+#include "game/enemies/XSpawnerObject.h"
+#include "game/enemies/XSpidrok.h"
+#include "game/enemies/XTurret.h"
+#include "game/items/XInventory.h"
+#include "game/items/XItemPickup.h"
+#include "objects/XObjectRegistry.h"
+#include "scene/XArea.h"
+#include "scene/XPlacedItem.h"
+#include "support/NullActorHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kStep = 1.0f / 30.0f;
+constexpr uint32_t kSeed = 0x5EED;
+
+// The pier's host: pickups from the sample's inventory.
+struct PierHost : SampleHost {
+    const XPickupItemInfo* FindPickupItem(const char* name) const override
+    {
+        return g_pInventory ? g_pInventory->FindItem(name) : nullptr;
+    }
+};
+
+// The Pier entered with a player of the test's kind at 'start', the area's zone current and the
+// party's teams built as the engine's scene host builds them.
+template <class Player>
+class TPierScene {
+public:
+    explicit TPierScene(const Vec3& start)
+        : m_savedParty(g_pParty), m_savedInventory(g_pInventory), m_savedAI(g_pAI)
+    {
+        FastRandom::s_state = kSeed;
+        g_pAI = &ai;
+        world = std::make_unique<TSampleWorld<PierHost>>();
+        EXPECT_TRUE(world->loaded);
+        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        XFileBuffer stream;
+        stream.OpenMemory(bytes.data(), bytes.size());
+        EXPECT_TRUE(inventory.Load(stream));
+        g_pInventory = &inventory;
+        g_pParty = &party;
+        // As the engine: the scene's party is the published one, which updates itself.
+        world->Scene().SetParty(&party);
+        g_pEngineClocks->m_fFrameStep = kStep;
+        EXPECT_TRUE(world->Enter("Pier"));
+        pier = world->Scene().GetCurrentArea();
+        // Made after the registry's scope, so that handles find it (the party deletes it).
+        player = new Player();
+        player->SetName("Player");
+        player->SetTraitText("Actor.Health Points", "1000");
+        // The fighting figure: its head is what splashes and shots see of it.
+        player->SetMeshName("fighter");
+        player->RefreshMesh();
+        player->SetPosition(start, false);
+        party.AddPlayer(player);
+        zone = Find<XCombatZone>("Pier Zone", TypeId::XCombatZone);
+        // The player's opponents are the current zone's team.
+        host.zone = zone;
+        ai.SetupArea();
+        party.Populate(pier);
+        player->SetHealth(1000.0f);
+        nest = Find<XSpawnerObject>("Nest", TypeId::XSpawnerObject);
+        turret = Find<XTurret>("Pier Turret", TypeId::XTurret);
+        mine = Find<XLandmine>("Pier Mine", TypeId::XLandmine);
+        spidrok = Find<XSpidrok>("Wall Spidrok", TypeId::XSpidrok);
+        gull = Find<XNonCombatant>("Gull", TypeId::XNonCombatant);
+    }
+    ~TPierScene()
+    {
+        shots.Clear();
+        party.RemovePlayer(player);
+        party.ResetLists(false);
+        world->Scene().SetParty(nullptr);
+        g_pAI = m_savedAI;
+        g_pParty = m_savedParty;
+        world.reset();
+        g_pInventory = m_savedInventory;
+    }
+
+    template <class T>
+    T* Find(const char* name, int typeId)
+    {
+        return XCast<T>(pier ? pier->FindObject(name, WALK_WHOLE_SCENE, typeId) : nullptr);
+    }
+
+    // The player stays where the test put it: only the enemies move.
+    void Frame()
+    {
+        const Vec3 standing = player->GetPosition();
+        world->Step(1);
+        shots.Update();
+        player->SetPosition(standing, false);
+        XFrameHasher hasher;
+        for (XCombatant* member : party.GetMembers())
+            if (member && member != player)
+                member->AddFrameState(hasher);
+        frameHash = (frameHash * 1099511628211ull) ^ hasher.GetValue();
+        ++frame;
+    }
+    // A nest or a turret that should keep out of a test sleeps.
+    void SilenceNest()
+    {
+        if (nest)
+            nest->SetTraitText("Spawner.Detection Range", "0");
+    }
+
+    XObjectRegistry::Scope registry;
+    NullActorHost host;
+    XAI ai;
+    XAmmunitionMgr shots;
+    std::vector<char> bytes;
+    XInventory inventory;
+    XParty party;
+    std::unique_ptr<TSampleWorld<PierHost>> world;
+    Player* player = nullptr;
+    XAreaBase* pier = nullptr;
+    XCombatZone* zone = nullptr;
+    XSpawnerObject* nest = nullptr;
+    XTurret* turret = nullptr;
+    XLandmine* mine = nullptr;
+    XSpidrok* spidrok = nullptr;
+    XNonCombatant* gull = nullptr;
+    uint64_t frameHash = 0;
+    int frame = 0;
+
+private:
+    XParty* m_savedParty;
+    XInventory* m_savedInventory;
+    XAI* m_savedAI;
+};
+
+float Horizontal(const Vec3& a, const Vec3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+
+// ---- the nest and its bombers --------------------------------------------------------------
+
+struct Blast {
+    int frame = -1;
+    float distance = 0.0f;   // from the bomber to the player, 3D
+    float expected = 0.0f;   // the splash's hand-computed share
+    float lost = 0.0f;       // what the player lost that frame
+    bool diedOfIt = false;
+};
+
+struct NestRun {
+    bool found = false;
+    int spawnPositions = 0;
+    bool awakeBeforeNear = false;
+    int wakeFrame = -1;
+    int firstSpawnFrame = -1;
+    std::string firstSpawnName;
+    float firstSpawnFromSpawn1 = -1.0f;
+    int firstBomberFrame = -1;
+    float firstBomberFromSpawn1 = -1.0f;
+    bool firstBomberFadingIn = false;
+    int firstBomberFadeEndFrame = -1;
+    int maxLive = 0;
+    int maxBombers = 0;
+    int maxPickups = 0;
+    int pickupsSeen = 0;
+    float pickupFromSpawn2 = -1.0f;
+    int bombersSeen = 0;
+    bool chased = false;   // a bomber came nearer the player than where it appeared
+    std::vector<Blast> blasts;
+    uint64_t frameHash = 0;
+};
+
+constexpr int kNearFrame = 30;
+const Vec3 kFarFromNest(-4.0f, -4.0f, 0.0f);   // 24.7 from the nest
+const Vec3 kNearNest(-4.0f, 4.0f, 0.0f);       // 18.9 from the nest, 6.4 from the mine
+
+NestRun WatchNest(int frames)
+{
+    TPierScene<XHumanoid> scene(kFarFromNest);
+    XHumanoid* player = scene.player;
+    NestRun run;
+    XSpawnerObject* nest = scene.nest;
+    if (!nest)
+        return run;
+    run.found = true;
+    run.spawnPositions = nest->GetSpawnPositionCount();
+    const Vec3 spawn1 = nest->GetPosition() + Vec3(0.0f, -2.0f, 0.0f);
+    const Vec3 spawn2 = nest->GetPosition() + Vec3(2.0f, -1.5f, 0.0f);
+    std::set<const XSceneObject*> present;
+    std::vector<XObjectHandle> bombers;
+    std::vector<int> previousStates;
+    std::vector<float> startDistance;
+    std::vector<float> nearest;
+    XScourgeBomber* firstBomber = nullptr;
+    for (int frame = 1; frame <= frames; ++frame) {
+        if (frame == kNearFrame)
+            player->SetPosition(kNearNest, false);
+        const float health = player->GetHealth();
+        scene.Frame();
+        if (nest->IsAwake() && frame < kNearFrame)
+            run.awakeBeforeNear = true;
+        if (nest->IsAwake() && run.wakeFrame < 0)
+            run.wakeFrame = frame;
+        run.maxLive = std::max(run.maxLive, nest->LiveCount());
+        int liveBombers = 0;
+        int livePickups = 0;
+        // Handles' ids come back after a deletion: a spawn is new when it was not there the
+        // frame before.
+        std::set<const XSceneObject*> current;
+        for (const TAutoPtr<XSceneObject>& child : scene.pier->GetSpawnContainer().GetChildren()) {
+            auto* object = XCast<XPlacedObject>(child.Get());
+            if (!object || object->IsDeletePending())
+                continue;
+            current.insert(object);
+            const bool isNew = !present.count(object);
+            if (auto* bomber = XCast<XScourgeBomber>(object)) {
+                if (!bomber->IsDead())
+                    ++liveBombers;
+                if (isNew) {
+                    ++run.bombersSeen;
+                    bombers.push_back(XObjectHandle::Of(bomber));
+                    previousStates.push_back(bomber->GetCurrentState());
+                    startDistance.push_back(Horizontal(bomber->GetPosition(), player->GetPosition()));
+                    nearest.push_back(startDistance.back());
+                }
+            } else if (auto* item = XCast<XPlacedItem>(object)) {
+                if (item->IsVisible())
+                    ++livePickups;
+                if (isNew) {
+                    ++run.pickupsSeen;
+                    run.pickupFromSpawn2 = Horizontal(item->GetPosition(), spawn2);
+                }
+            }
+            if (isNew && run.firstSpawnFrame < 0) {
+                run.firstSpawnFrame = frame;
+                run.firstSpawnName = object->GetName();
+                run.firstSpawnFromSpawn1 = Horizontal(object->GetPosition(), spawn1);
+            }
+            if (auto* bomber = XCast<XScourgeBomber>(object); bomber && isNew && !firstBomber) {
+                firstBomber = bomber;
+                run.firstBomberFrame = frame;
+                run.firstBomberFromSpawn1 = Horizontal(bomber->GetPosition(), spawn1);
+                run.firstBomberFadingIn = bomber->GetFadeState().IsRunning() && bomber->GetFadeState().IsFadeIn();
+            }
+        }
+        present = current;
+        if (firstBomber && run.firstBomberFadeEndFrame < 0 && !firstBomber->GetFadeState().IsRunning() &&
+            firstBomber->IsVisible())
+            run.firstBomberFadeEndFrame = frame;
+        run.maxBombers = std::max(run.maxBombers, liveBombers);
+        run.maxPickups = std::max(run.maxPickups, livePickups);
+        // A bomber that entered STATE_ATTACK this frame went off: what did the player lose?
+        for (size_t b = 0; b < bombers.size(); ++b) {
+            auto* bomber = bombers[b].ResolveAs<XScourgeBomber>();
+            const int state = bomber ? bomber->GetCurrentState() : -1;
+            const bool wentOff = bomber && previousStates[b] != STATE_ATTACK && previousStates[b] != STATE_DEATH &&
+                                 (state == STATE_ATTACK || state == STATE_DEATH);
+            if (bomber) {
+                nearest[b] = std::min(nearest[b], Horizontal(bomber->GetPosition(), player->GetPosition()));
+                if (nearest[b] < startDistance[b] - 5.0f)
+                    run.chased = true;
+            }
+            if (wentOff) {
+                Blast blast;
+                blast.frame = frame;
+                blast.distance = (bomber->GetPosition() - player->GetPosition()).Length();
+                blast.expected = std::max(0.0f, 1.0f - blast.distance / 6.0f) * 30.0f;
+                blast.lost = health - player->GetHealth();
+                blast.diedOfIt = state == STATE_DEATH;
+                run.blasts.push_back(blast);
+            }
+            previousStates[b] = state;
+        }
+    }
+    run.frameHash = scene.frameHash;
+    return run;
+}
+
+TEST(SamplePier, TheNestWakesSpawnsUpToItsCountAndAgainAndItsBombersGoOffAtThePlayer)
+{
+    const NestRun run = WatchNest(900);
+    ASSERT_TRUE(run.found);
+    EXPECT_EQ(run.spawnPositions, 2);
+    EXPECT_FALSE(run.awakeBeforeNear) << "the player stood 24.7 units away";
+    EXPECT_EQ(run.wakeFrame, kNearFrame) << "the player stands 18.9 units away from this frame";
+    // The first spawn comes after the drawn interval of 4 +- 1 s.
+    ASSERT_GT(run.firstSpawnFrame, 0);
+    EXPECT_GE(run.firstSpawnFrame, kNearFrame + 90);
+    EXPECT_LE(run.firstSpawnFrame, kNearFrame + 151);
+    RecordProperty("first spawn", run.firstSpawnName + " at frame " + std::to_string(run.firstSpawnFrame));
+    if (run.firstSpawnName == "Bomber Template")
+        EXPECT_LT(run.firstSpawnFromSpawn1, 0.01f) << "a bomber appears at Spawn1";
+    // A bomber appears at Spawn1 and fades in over 0.5 s.
+    ASSERT_GT(run.firstBomberFrame, 0);
+    EXPECT_LT(run.firstBomberFromSpawn1, 0.01f);
+    EXPECT_TRUE(run.firstBomberFadingIn);
+    EXPECT_GE(run.firstBomberFadeEndFrame, run.firstBomberFrame + 14);
+    EXPECT_LE(run.firstBomberFadeEndFrame, run.firstBomberFrame + 16);
+    // Never more than the entries allow: two bombers and one pickup.
+    EXPECT_LE(run.maxLive, 3);
+    EXPECT_EQ(run.maxBombers, 2);
+    EXPECT_EQ(run.maxPickups, 1);
+    EXPECT_EQ(run.pickupsSeen, 1) << "the pickup is never taken, so it is never spawned again";
+    EXPECT_LT(run.pickupFromSpawn2, 0.01f);
+    // Bombers that went off were replaced.
+    EXPECT_GT(run.bombersSeen, 2);
+    EXPECT_TRUE(run.chased);
+    ASSERT_FALSE(run.blasts.empty());
+    for (const Blast& blast : run.blasts) {
+        EXPECT_LT(blast.distance, 5.5f) << "frame " << blast.frame;
+        EXPECT_NEAR(blast.lost, blast.expected, 0.01f) << "frame " << blast.frame;
+        EXPECT_GT(blast.lost, 0.0f) << "frame " << blast.frame;
+        EXPECT_TRUE(blast.diedOfIt) << "frame " << blast.frame;
+    }
+    RecordProperty("first blast", "frame " + std::to_string(run.blasts[0].frame) + ", " +
+                                      std::to_string(run.blasts[0].distance) + " units, " +
+                                      std::to_string(run.blasts[0].lost) + " taken");
+    const NestRun second = WatchNest(900);
+    EXPECT_EQ(second.frameHash, run.frameHash);
+    EXPECT_EQ(second.firstSpawnFrame, run.firstSpawnFrame);
+    EXPECT_EQ(second.blasts.size(), run.blasts.size());
+}
+
+}  // namespace
