@@ -5,7 +5,8 @@
 //   spawns again when a bomber has gone; a bomber chases the player and, inside 5 units, goes
 //   off: its splash takes (1 - d / 6) x 30 from the player, and it dies of it;
 // - the turret wakes when the player is in range and sight, and its first two shots miss the
-//   standing player by 5 and 2.5 units, the third is aimed at it;
+//   standing player by 5 and 2.5 units, the third is aimed at it (whether a bolt hits is the
+//   shots' own business: the test's player has no collision body);
 // - the landmine stays armed with the player 5.0 units away, goes off at 4.9 and its burst
 //   hurts the player; a triggered mine shot before it goes off advances the player's award 16,
 //   one that went off by itself does not;
@@ -88,6 +89,8 @@ public:
         player = new Player();
         player->SetName("Player");
         player->SetTraitText("Actor.Health Points", "1000");
+        // It runs its events (the destructibles' tracking messages), as an activated actor does.
+        player->SetTraitText("AI.Has Behavior", "true");
         // The fighting figure: its head is what splashes and shots see of it.
         player->SetMeshName("fighter");
         player->RefreshMesh();
@@ -325,8 +328,9 @@ TEST(SamplePier, TheNestWakesSpawnsUpToItsCountAndAgainAndItsBombersGoOffAtThePl
     EXPECT_GE(run.firstSpawnFrame, kNearFrame + 90);
     EXPECT_LE(run.firstSpawnFrame, kNearFrame + 151);
     RecordProperty("first spawn", run.firstSpawnName + " at frame " + std::to_string(run.firstSpawnFrame));
-    if (run.firstSpawnName == "Bomber Template")
+    if (run.firstSpawnName == "Bomber Template") {
         EXPECT_LT(run.firstSpawnFromSpawn1, 0.01f) << "a bomber appears at Spawn1";
+    }
     // A bomber appears at Spawn1 and fades in over 0.5 s.
     ASSERT_GT(run.firstBomberFrame, 0);
     EXPECT_LT(run.firstBomberFromSpawn1, 0.01f);
@@ -356,6 +360,204 @@ TEST(SamplePier, TheNestWakesSpawnsUpToItsCountAndAgainAndItsBombersGoOffAtThePl
     EXPECT_EQ(second.frameHash, run.frameHash);
     EXPECT_EQ(second.firstSpawnFrame, run.firstSpawnFrame);
     EXPECT_EQ(second.blasts.size(), run.blasts.size());
+}
+
+// ---- the turret ----------------------------------------------------------------------------
+
+struct TurretRun {
+    bool found = false;
+    bool wokeBeforeNear = false;
+    int attackFrame = -1;
+    std::vector<float> misses;    // the aim's distance from the player's target point, shot by shot
+    std::vector<int> shotFrames;
+    int boltsInFlight = 0;   // the most at once
+    uint64_t frameHash = 0;
+};
+
+const Vec3 kBesideTheMine(-6.0f, 10.0f, 0.0f);   // 17.1 from the turret, 6.1 from the mine
+const Vec3 kBeforeTheTurret(-3.0f, 16.0f, 0.0f);   // 10.4 from the turret, 7.6 from the mine
+
+TurretRun WatchTurret()
+{
+    TPierScene<XHumanoid> scene(kBesideTheMine);
+    scene.SilenceNest();
+    TurretRun run;
+    XTurret* turret = scene.turret;
+    if (!turret)
+        return run;
+    run.found = true;
+    for (int frame = 1; frame <= 300; ++frame) {
+        if (frame == kNearFrame)
+            scene.player->SetPosition(kBeforeTheTurret, false);
+        const int shots = turret->GetShotsFired();
+        scene.Frame();
+        if (frame < kNearFrame && turret->GetCurrentState() != STATE_SEARCH)
+            run.wokeBeforeNear = true;
+        if (run.attackFrame < 0 && turret->GetCurrentState() == STATE_ATTACK)
+            run.attackFrame = frame;
+        if (turret->GetShotsFired() > shots) {
+            // The aim this shot took: the point with the shot count before it.
+            turret->SetShotsFired(shots);
+            const Vec3 aim = turret->GetAimPoint();
+            turret->SetShotsFired(shots + 1);
+            run.misses.push_back((aim - scene.player->GetTargetPoint()).Length());
+            run.shotFrames.push_back(frame);
+        }
+        run.boltsInFlight = std::max(run.boltsInFlight, scene.shots.GetCount());
+    }
+    run.frameHash = scene.frameHash;
+    return run;
+}
+
+TEST(SamplePier, TheTurretWakesOnRangeAndSightAndItsFirstTwoShotsMissTheStandingPlayer)
+{
+    const TurretRun run = WatchTurret();
+    ASSERT_TRUE(run.found);
+    EXPECT_FALSE(run.wokeBeforeNear) << "17.1 units is beyond its 12";
+    // It wakes at once and attacks once its 0.5 s activation has played.
+    EXPECT_GE(run.attackFrame, kNearFrame + 14);
+    EXPECT_LE(run.attackFrame, kNearFrame + 17);
+    ASSERT_GE(run.misses.size(), 3u);
+    EXPECT_NEAR(run.misses[0], 5.0f, 1e-3f);
+    EXPECT_NEAR(run.misses[1], 2.5f, 1e-3f);
+    EXPECT_NEAR(run.misses[2], 0.0f, 1e-3f);
+    for (size_t i = 3; i < run.misses.size(); ++i)
+        EXPECT_NEAR(run.misses[i], 0.0f, 1e-3f) << "shot " << i + 1;
+    EXPECT_GE(run.boltsInFlight, 1) << "its shots are bolts that fly";
+    RecordProperty("shots", std::to_string(run.shotFrames.size()) + " from frame " +
+                                std::to_string(run.shotFrames.empty() ? -1 : run.shotFrames[0]));
+    EXPECT_EQ(WatchTurret().frameHash, run.frameHash);
+}
+
+// ---- the landmine --------------------------------------------------------------------------
+
+struct MineRun {
+    bool found = false;
+    bool triggeredAt5 = false;
+    int triggerFrame = -1;
+    int burstFrame = -1;
+    float lost = 0.0f;
+    float expected = 0.0f;
+    bool defused = false;
+};
+
+constexpr int kStepInFrame = 45;
+
+// The player 5.0 units before the mine (at its height), then 4.9 from frame kStepInFrame.
+MineRun WatchMine()
+{
+    TPierScene<XHumanoid> scene(kFarFromNest);
+    scene.SilenceNest();
+    MineRun run;
+    XLandmine* mine = scene.mine;
+    if (!mine)
+        return run;
+    run.found = true;
+    const Vec3 at = mine->GetPosition();
+    scene.player->SetPosition(at + Vec3(0.0f, -5.0f, 0.0f), false);
+    for (int frame = 1; frame <= 120; ++frame) {
+        if (frame == kStepInFrame)
+            scene.player->SetPosition(at + Vec3(0.0f, -4.9f, 0.0f), false);
+        const float health = scene.player->GetHealth();
+        scene.Frame();
+        if (frame < kStepInFrame && mine->IsTriggered())
+            run.triggeredAt5 = true;
+        if (run.triggerFrame < 0 && mine->IsTriggered())
+            run.triggerFrame = frame;
+        if (run.burstFrame < 0 && mine->IsDead()) {
+            run.burstFrame = frame;
+            run.lost = health - scene.player->GetHealth();
+            const float distance = (mine->GetPosition() - scene.player->GetPosition()).Length();
+            run.expected = (1.0f - distance / 6.0f) * 40.0f;
+            run.defused = mine->IsDefused();
+        }
+    }
+    return run;
+}
+
+TEST(SamplePier, TheMineStaysArmedAtFiveUnitsGoesOffAtFourPointNineAndItsBurstHurtsThePlayer)
+{
+    const MineRun run = WatchMine();
+    ASSERT_TRUE(run.found);
+    EXPECT_FALSE(run.triggeredAt5);
+    EXPECT_EQ(run.triggerFrame, kStepInFrame);
+    // Its 0.5 s "Activate" plays, then it dies and its rule bursts.
+    EXPECT_GE(run.burstFrame, kStepInFrame + 14);
+    EXPECT_LE(run.burstFrame, kStepInFrame + 17);
+    EXPECT_NEAR(run.expected, (1.0f - 4.9f / 6.0f) * 40.0f, 0.01f);
+    EXPECT_NEAR(run.lost, run.expected, 0.01f);
+    EXPECT_FALSE(run.defused) << "it went off by itself";
+}
+
+// The local player as the tests make it: no input of its own.
+struct PierPlayer : XPlayerUser {
+    PierPlayer() : XPlayerUser(true) {}
+};
+
+TEST(SamplePier, OnlyAMineShotAfterItWasSetOffAdvancesThePlayersDefuserAward)
+{
+    struct Case {
+        const char* what;
+        bool stepIn;   // the player sets it off first
+        bool shoot;    // then it is destroyed before it goes off
+        int awards;
+    };
+    const Case cases[] = {
+        {"shot once set off", true, true, 1},
+        {"went off by itself", true, false, 0},
+        {"shot before it was set off", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        TPierScene<PierPlayer> scene(kFarFromNest);
+        scene.SilenceNest();
+        XLandmine* mine = scene.mine;
+        ASSERT_NE(mine, nullptr);
+        const Vec3 at = mine->GetPosition();
+        scene.player->SetPosition(at + Vec3(0.0f, c.stepIn ? -4.0f : -8.0f, 0.0f), false);
+        scene.Frame();
+        EXPECT_EQ(mine->IsTriggered(), c.stepIn) << c.what;
+        if (c.shoot)
+            mine->TakeDamage(nullptr, nullptr, 50.0f);
+        for (int frame = 0; frame < 60; ++frame)
+            scene.Frame();
+        EXPECT_TRUE(mine->IsDead()) << c.what;
+        EXPECT_EQ(scene.player->GetStats().trackedCount[TRACKING_GROUP_LANDMINE], 1u) << c.what;
+        EXPECT_EQ(scene.host.AwardCount(16), c.awards) << c.what;
+    }
+}
+
+// ---- the spidrok and the gull --------------------------------------------------------------
+
+TEST(SamplePier, TheSpidrokCrawlsAboutItsWebAndTheGullWalksItsRound)
+{
+    TPierScene<XHumanoid> scene(kFarFromNest);
+    scene.SilenceNest();
+    ASSERT_NE(scene.spidrok, nullptr);
+    ASSERT_NE(scene.gull, nullptr);
+    const Vec3 web = scene.spidrok->GetPosition();
+    const Vec3 gullStart = scene.gull->GetPosition();
+    std::set<int> spidrokStates;
+    float farthest = 0.0f;
+    float gullTravel = 0.0f;
+    Vec3 gullAt = gullStart;
+    float nearestToSecond = 1e9f;
+    for (int frame = 0; frame < 600; ++frame) {
+        scene.Frame();
+        spidrokStates.insert(scene.spidrok->GetCurrentState());
+        farthest = std::max(farthest, Horizontal(scene.spidrok->GetPosition(), web));
+        gullTravel += Horizontal(scene.gull->GetPosition(), gullAt);
+        gullAt = scene.gull->GetPosition();
+        nearestToSecond = std::min(nearestToSecond, Horizontal(gullAt, Vec3(-8.0f, 12.0f, 0.0f)));
+    }
+    EXPECT_TRUE(spidrokStates.count(STATE_WEBCRAWL)) << "it crawls";
+    EXPECT_TRUE(spidrokStates.count(STATE_IDLE));
+    EXPECT_GT(farthest, 0.2f) << "its crawls move it";
+    EXPECT_LT(farthest, 1.25f * 2.0f + 0.5f) << "it stays on its web";
+    EXPECT_GT(gullTravel, 4.0f);
+    EXPECT_LT(nearestToSecond, 1.5f) << "it walks to the round's second point";
+    RecordProperty("spidrok", "farthest " + std::to_string(farthest) + (spidrokStates.count(STATE_EXPOSED) ? ", flipped" : ""));
+    RecordProperty("gull", "walked " + std::to_string(gullTravel));
+    EXPECT_FALSE(scene.gull->IsCombatant());
 }
 
 }  // namespace

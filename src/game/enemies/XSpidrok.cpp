@@ -78,6 +78,9 @@ void XSpidrok::Activate()
     m_webAngle = 0.0f;
     m_webDistance = 0.0f;
     m_outward = Vec3();
+    // Its idle starts the wait that leads to its first crawl: a spidrok placed in an area that
+    // is entered without a restart would otherwise never move.
+    SetState(STATE_IDLE, false);
 }
 
 void XSpidrok::Reset(bool keepVisibility)
@@ -200,6 +203,9 @@ bool XSpidrok::OnIdle(XSceneEvent& event)
         GetWebPositions(own, centre);
         m_webDistance = (centre - own).LengthSquared();
         KeepOnWeb();
+        // Entered at game time 0 (activated with its area), the wait's timer did not start.
+        if (!m_waitTimer.IsRunning())
+            m_waitTimer.Start();
         if (m_waitTimer.IsExpired(m_wait))
             SetState(STATE_WEBCRAWL, false);
     } else if (event.message == MESSAGE_STATE_EXIT) {
