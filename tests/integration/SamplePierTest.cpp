@@ -11,8 +11,10 @@
 //   hurts the player; a triggered mine shot before it goes off advances the player's award 16,
 //   one that went off by itself does not;
 // - the spidrok crawls about its web, and the gull walks its round.
-// The frame hash holds the enemies' states; two runs agree in it.
+// The frame hash holds the enemies' states; two runs agree in it. And the whole program, started
+// on the pier, runs its frames with them without a message box and ends cleanly.
 
+#include "SampleRun.h"
 #include "SampleWorld.h"
 
 #include "camera/XCombatZone.h"
@@ -69,7 +71,7 @@ public:
     explicit TPierScene(const Vec3& start)
         : m_savedParty(g_pParty), m_savedInventory(g_pInventory), m_savedAI(g_pAI)
     {
-        FastRandom::s_state = kSeed;
+        SeedSharedRandomGenerators(kSeed);
         g_pAI = &ai;
         world = std::make_unique<TSampleWorld<PierHost>>();
         EXPECT_TRUE(world->loaded);
@@ -179,12 +181,13 @@ float Horizontal(const Vec3& a, const Vec3& b)
 
 // ---- the nest and its bombers --------------------------------------------------------------
 
+// The bombers that went off in one frame.
 struct Blast {
     int frame = -1;
-    float distance = 0.0f;   // from the bomber to the player, 3D
-    float expected = 0.0f;   // the splash's hand-computed share
+    float distance = 0.0f;   // the farthest of them from the player, 3D
+    float expected = 0.0f;   // the splashes' hand-computed shares
     float lost = 0.0f;       // what the player lost that frame
-    bool diedOfIt = false;
+    bool diedOfIt = false;   // each of them
 };
 
 struct NestRun {
@@ -289,27 +292,33 @@ NestRun WatchNest(int frames)
             run.firstBomberFadeEndFrame = frame;
         run.maxBombers = std::max(run.maxBombers, liveBombers);
         run.maxPickups = std::max(run.maxPickups, livePickups);
-        // A bomber that entered STATE_ATTACK this frame went off: what did the player lose?
+        // A bomber that entered STATE_ATTACK this frame went off (its rule then ends it, so it
+        // stands in STATE_DEATH with its health; one caught in another's splash died of the
+        // damage): what did the player lose, against the splashes' hand-computed shares?
+        Blast blast;
         for (size_t b = 0; b < bombers.size(); ++b) {
             auto* bomber = bombers[b].ResolveAs<XScourgeBomber>();
             const int state = bomber ? bomber->GetCurrentState() : -1;
-            const bool wentOff = bomber && previousStates[b] != STATE_ATTACK && previousStates[b] != STATE_DEATH &&
-                                 (state == STATE_ATTACK || state == STATE_DEATH);
+            const bool ended = previousStates[b] != STATE_ATTACK && previousStates[b] != STATE_DEATH &&
+                               (state == STATE_ATTACK || state == STATE_DEATH);
             if (bomber) {
                 nearest[b] = std::min(nearest[b], Horizontal(bomber->GetPosition(), player->GetPosition()));
                 if (nearest[b] < startDistance[b] - 5.0f)
                     run.chased = true;
             }
-            if (wentOff) {
-                Blast blast;
+            if (ended && bomber->GetHealth() > 0.0f) {
+                const float distance = (bomber->GetPosition() - player->GetPosition()).Length();
+                const bool firstThisFrame = blast.frame < 0;
+                blast.distance = firstThisFrame ? distance : std::max(blast.distance, distance);
+                blast.diedOfIt = (firstThisFrame || blast.diedOfIt) && state == STATE_DEATH;
                 blast.frame = frame;
-                blast.distance = (bomber->GetPosition() - player->GetPosition()).Length();
-                blast.expected = std::max(0.0f, 1.0f - blast.distance / 6.0f) * 30.0f;
-                blast.lost = health - player->GetHealth();
-                blast.diedOfIt = state == STATE_DEATH;
-                run.blasts.push_back(blast);
+                blast.expected += std::max(0.0f, 1.0f - distance / 6.0f) * 30.0f;
             }
             previousStates[b] = state;
+        }
+        if (blast.frame > 0) {
+            blast.lost = health - player->GetHealth();
+            run.blasts.push_back(blast);
         }
     }
     run.frameHash = scene.frameHash;
@@ -558,6 +567,19 @@ TEST(SamplePier, TheSpidrokCrawlsAboutItsWebAndTheGullWalksItsRound)
     RecordProperty("spidrok", "farthest " + std::to_string(farthest) + (spidrokStates.count(STATE_EXPOSED) ? ", flipped" : ""));
     RecordProperty("gull", "walked " + std::to_string(gullTravel));
     EXPECT_FALSE(scene.gull->IsCombatant());
+}
+
+// ---- the whole program ---------------------------------------------------------------------
+
+TEST(SamplePier, TheProgramStartedOnThePierRunsWithItsEnemiesAndEndsCleanly)
+{
+    SampleRun run(200);
+    run.environment.Set("QDV_START_AREA", "Pier");
+    run.environment.Set("QDV_SEED", "7");
+    run.Run();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.boxes.Boxes().empty());
+    EXPECT_LT(run.IndexOf("entered area Pier"), run.trace.size());
 }
 
 }  // namespace
