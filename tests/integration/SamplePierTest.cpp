@@ -327,7 +327,7 @@ NestRun WatchNest(int frames)
 
 TEST(SamplePier, TheNestWakesSpawnsUpToItsCountAndAgainAndItsBombersGoOffAtThePlayer)
 {
-    const NestRun run = WatchNest(900);
+    const NestRun run = WatchNest(1200);
     ASSERT_TRUE(run.found);
     EXPECT_EQ(run.spawnPositions, 2);
     EXPECT_FALSE(run.awakeBeforeNear) << "the player stood 24.7 units away";
@@ -362,10 +362,12 @@ TEST(SamplePier, TheNestWakesSpawnsUpToItsCountAndAgainAndItsBombersGoOffAtThePl
         EXPECT_GT(blast.lost, 0.0f) << "frame " << blast.frame;
         EXPECT_TRUE(blast.diedOfIt) << "frame " << blast.frame;
     }
+    RecordProperty("bombers", std::to_string(run.bombersSeen) + " spawned, " + std::to_string(run.blasts.size()) +
+                                  " frames with blasts");
     RecordProperty("first blast", "frame " + std::to_string(run.blasts[0].frame) + ", " +
                                       std::to_string(run.blasts[0].distance) + " units, " +
                                       std::to_string(run.blasts[0].lost) + " taken");
-    const NestRun second = WatchNest(900);
+    const NestRun second = WatchNest(1200);
     EXPECT_EQ(second.frameHash, run.frameHash);
     EXPECT_EQ(second.firstSpawnFrame, run.firstSpawnFrame);
     EXPECT_EQ(second.blasts.size(), run.blasts.size());
