@@ -571,6 +571,42 @@ TEST(SamplePier, TheSpidrokCrawlsAboutItsWebAndTheGullWalksItsRound)
     EXPECT_FALSE(scene.gull->IsCombatant());
 }
 
+// ---- a sucker and the nest's pickup --------------------------------------------------------
+
+// A sucker the test sets beside the nest, as if the nest had made it, finds the health pickup
+// the nest spawned (the scene's spawned items) and passes its amount to the nest as health.
+TEST(SamplePier, ASuckerFindsThePickupTheNestSpawnedAndFeedsItToTheNest)
+{
+    TPierScene<XHumanoid> scene(kNearNest);
+    ASSERT_NE(scene.nest, nullptr);
+    XPlacedItem* pickup = nullptr;
+    for (int frame = 0; frame < 1200 && !pickup; ++frame) {
+        scene.Frame();
+        for (const TAutoPtr<XSceneObject>& child : scene.pier->GetSpawnContainer().GetChildren())
+            if (auto* item = XCast<XPlacedItem>(child.Get()); item && !item->IsDeletePending())
+                pickup = item;
+    }
+    ASSERT_NE(pickup, nullptr) << "the nest spawned no pickup";
+    auto* sucker = new XScourgeSucker();
+    scene.pier->GetSpawnContainer().AddChild(sucker);
+    sucker->SetName("Sucker");
+    sucker->SetMeshName("scourge");
+    sucker->RefreshMesh();
+    sucker->SetTransform(scene.nest->GetWorldMatrix(), false);
+    sucker->ScheduleFadeOut(true, 0.0f, scene.nest);
+    sucker->Activate();
+    ASSERT_EQ(sucker->GetPickupCount(), 1);
+    EXPECT_EQ(sucker->GetPickup(0), pickup);
+    scene.nest->TakeDamage(nullptr, nullptr, 40.0f);
+    const float wounded = scene.nest->GetHealth();
+    EXPECT_LT(wounded, 100.0f);
+    EXPECT_TRUE(sucker->CollectPickup(*pickup));
+    EXPECT_FLOAT_EQ(scene.nest->GetHealth(), wounded + 25.0f);
+    ASSERT_TRUE(sucker->SetTraitText("Dazevad Sucker.Maximum Search Range", "1"));
+    sucker->FindPickups();
+    EXPECT_EQ(sucker->GetPickupCount(), 0) << "the pickup lies beyond 1 unit of its home";
+}
+
 // ---- the whole program ---------------------------------------------------------------------
 
 TEST(SamplePier, TheProgramStartedOnThePierRunsWithItsEnemiesAndEndsCleanly)
