@@ -195,6 +195,7 @@ struct NestRun {
     int spawnPositions = 0;
     bool awakeBeforeNear = false;
     int wakeFrame = -1;
+    float firstInterval = 0.0f;   // drawn on waking: 4 + 1 x (2u - 1) seconds
     int firstSpawnFrame = -1;
     std::string firstSpawnName;
     float firstSpawnFromSpawn1 = -1.0f;
@@ -242,8 +243,10 @@ NestRun WatchNest(int frames)
         scene.Frame();
         if (nest->IsAwake() && frame < kNearFrame)
             run.awakeBeforeNear = true;
-        if (nest->IsAwake() && run.wakeFrame < 0)
+        if (nest->IsAwake() && run.wakeFrame < 0) {
             run.wakeFrame = frame;
+            run.firstInterval = nest->GetSpawnInterval();
+        }
         run.maxLive = std::max(run.maxLive, nest->LiveCount());
         int liveBombers = 0;
         int livePickups = 0;
@@ -332,10 +335,15 @@ TEST(SamplePier, TheNestWakesSpawnsUpToItsCountAndAgainAndItsBombersGoOffAtThePl
     EXPECT_EQ(run.spawnPositions, 2);
     EXPECT_FALSE(run.awakeBeforeNear) << "the player stood 24.7 units away";
     EXPECT_EQ(run.wakeFrame, kNearFrame) << "the player stands 18.9 units away from this frame";
-    // The first spawn comes after the drawn interval of 4 +- 1 s.
+    // The first spawn comes once the interval drawn on waking, within 4 +- 1 s, has run: at the
+    // first frame at or past it (the wake frame's own step counts toward it).
     ASSERT_GT(run.firstSpawnFrame, 0);
-    EXPECT_GE(run.firstSpawnFrame, kNearFrame + 90);
-    EXPECT_LE(run.firstSpawnFrame, kNearFrame + 151);
+    EXPECT_GE(run.firstInterval, 3.0f);
+    EXPECT_LE(run.firstInterval, 5.0f);
+    const float waited = float(run.firstSpawnFrame - run.wakeFrame) * kStep;
+    EXPECT_GE(waited, run.firstInterval - kStep - 1e-4f);
+    EXPECT_LE(waited, run.firstInterval + kStep + 1e-4f);
+    RecordProperty("first interval", std::to_string(run.firstInterval));
     RecordProperty("first spawn", run.firstSpawnName + " at frame " + std::to_string(run.firstSpawnFrame));
     if (run.firstSpawnName == "Bomber Template") {
         EXPECT_LT(run.firstSpawnFromSpawn1, 0.01f) << "a bomber appears at Spawn1";
