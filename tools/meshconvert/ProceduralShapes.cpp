@@ -119,6 +119,42 @@ void AddFigureClips(MeshSource& out, float stride)
     death.SetCurve(track, ANIM_CURVE_ORIENTATION, times, values, 2);
 }
 
+// The clips the creatures of the "Move" class ask for (spawned scourglings, mines, turrets, the
+// web crawler): its idle, the walks in four directions at three speeds with root motion, the
+// turns in place, the recoils and the one-off activation, deactivation and spawn, whose ends
+// post a message; and, by name only, the turret's "Fire" and the crawler's "flip" and
+// "backflip". Their names begin "Move " where a humanoid's clip has the same one.
+void AddCreatureClips(MeshSource& out, float stride)
+{
+    enum : int32_t { kRecoilWeak = 27, kRecoilStrong = 28, kActivate = 30, kDeactivate = 31, kSpawn = 32 };
+    const float directions[4][3] = {{0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}};
+    const int32_t families[4] = {kWalks, kStrafeLs, kStrafeRs, kBacks};
+    const char* familyNames[4] = {"Walk", "Strafe Left", "Strafe Right", "Back"};
+    const float speeds[3] = {0.5f, 1.0f, 2.5f};
+    const char* speedNames[3] = {" Slow", "", " Run"};
+    Swing(AddClip(out, "Move Idle", 1.0f, kMove, kIdle, 0), "spine", 0.05f, 1.0f);
+    for (int d = 0; d < 4; ++d) {
+        for (int v = 0; v < 3; ++v) {
+            const float length = stride * speeds[v];
+            const float motion[3] = {directions[d][0] * length, directions[d][1] * length, directions[d][2] * length};
+            AnimTrackGroup& group =
+                AddClip(out, std::string("Move ") + familyNames[d] + speedNames[v], 1.0f, kMove, families[d] + v, 0, motion);
+            Swing(group, "leg_l", 0.5f * speeds[v]);
+            Swing(group, "leg_r", -0.5f * speeds[v]);
+        }
+    }
+    Swing(AddClip(out, "Move Turn Left", 0.5f, kMove, kShuffleL, 0), "leg_l", 0.3f, 0.5f);
+    Swing(AddClip(out, "Move Turn Right", 0.5f, kMove, kShuffleR, 0), "leg_r", 0.3f, 0.5f);
+    Swing(AddClip(out, "Recoil Weak", 0.2f, kMove, kRecoilWeak, 1), "spine", 0.2f, 0.2f);
+    Swing(AddClip(out, "Recoil Strong", 0.4f, kMove, kRecoilStrong, 1), "spine", 0.4f, 0.4f);
+    Swing(AddClip(out, "Activate", 0.5f, kMove, kActivate, 1), "head", 0.3f, 0.5f);
+    Swing(AddClip(out, "Deactivate", 0.5f, kMove, kDeactivate, 1), "head", -0.3f, 0.5f);
+    Swing(AddClip(out, "Spawn", 0.5f, kMove, kSpawn, 1), "pelvis", 0.3f, 0.5f);
+    Swing(AddClip(out, "Fire", 0.2f, 0, 0, 1), "spine", 0.1f, 0.2f);
+    Swing(AddClip(out, "flip", 1.0f, 0, 0, 1), "pelvis", 1.5f, 1.0f);
+    Swing(AddClip(out, "backflip", 1.0f, 0, 0, 1), "pelvis", -1.5f, 1.0f);
+}
+
 }  // namespace
 
 void MakeBox(MeshSource& out, float sx, float sy, float sz)
@@ -155,7 +191,7 @@ void MakeGroundGrid(MeshSource& out, float sx, float sy, int cellsX, int cellsY)
     }
 }
 
-void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride)
+void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride, bool creature)
 {
     // The capsule: rings from the bottom pole to the top pole, a hemisphere at each end.
     const int sides = 12, capRings = 4;
@@ -209,6 +245,8 @@ void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride
     skeleton.ComputeInverseWorldRest();
 
     AddFigureClips(out, stride);
+    if (creature)
+        AddCreatureClips(out, stride);
 }
 
 void AddPanel(MeshSource& out, const PanelSource& panel)
@@ -334,7 +372,15 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
         if (!numbers("Radius", 1, &radius, &r0) || !numbers("Height", 1, &height, &h0) ||
             !numbers("Stride", 1, &stride, &s0))
             return false;
-        MakeCapsuleFigure(out, radius, height, stride);
+        bool creature = false;
+        if (auto found = values.find("Creature Clips"); found != values.end()) {
+            if (found->second != "true" && found->second != "false") {
+                error = "Creature Clips: expected true or false";
+                return false;
+            }
+            creature = found->second == "true";
+        }
+        MakeCapsuleFigure(out, radius, height, stride, creature);
     } else if (shape == "Panels") {
         if (panels.empty()) {
             error = "Panel: a Panels shape has at least one";

@@ -14,6 +14,9 @@
 //                           material, its left and bottom, width and height, and optionally the
 //                           texture coordinates of its top-left and bottom-right corners (0 0 1 1)
 //   Mesh Type = HUD         the mesh's type: Normal (the default), HUD or Terrain
+//   Creature Clips = true   Figure: also the "Move" class clips creatures play (idle, walks,
+//                           turns, recoils, activation, spawn) and the named "Fire", "flip"
+//                           and "backflip"
 //
 // Lines are "Key = value"; '#' starts a comment. The figure is a capsule with a skeleton (root,
 // pelvis, spine, head and two legs) and two animations: "Walk", one second of legs swinging
@@ -25,7 +28,7 @@
 
 void MakeBox(MeshSource& out, float sx, float sy, float sz);
 void MakeGroundGrid(MeshSource& out, float sx, float sy, int cellsX, int cellsY);
-void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride);
+void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride, bool creature = false);
 
 // One flat part of a Panels shape: its own render sub-mesh, named, with its own material.
 struct PanelSource {

@@ -86,6 +86,9 @@ public:
     bool PassesDamageFilter(const XAmmunitionBase* source) const;
 
     bool HasLineOfSight(XPlacedObject* target, Vec3* pointOut, bool preferEye, bool allowPosition) const;
+    // A mine destroyed after it was set off, which advances the player's defuser award; no
+    // other combatant is one.
+    virtual bool IsDefused() const { return false; }
     char GetAliveIconLetter() const;
     float GetFireRateModifierPct() const { return m_fireRateModifierPct; }
     float GetAttackDelayTime() const { return m_attackDelayTime; }

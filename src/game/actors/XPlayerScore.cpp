@@ -223,6 +223,10 @@ void XPlayerUser::OnTrackDestructible(int group, XSceneObject* object)
     case TRACKING_GROUP_TURRET:
         PostAward(15);
         break;
+    case TRACKING_GROUP_LANDMINE:
+        if (auto* mine = XCast<XCombatant>(object); mine && mine->IsDefused())
+            PostAward(16);
+        break;
     case TRACKING_GROUP_DAZEVAD_BOMBER:
         PostAward(13);
         PostAward(15);

@@ -40,6 +40,8 @@ void XLandmine::Activate()
 void XLandmine::Reset(bool keepVisibility)
 {
     XCombatant::Reset(keepVisibility);
+    // Armed again as placed: a mine set off before the reset is not set off now.
+    m_triggered = false;
     SetVisible(true);
     SetState(STATE_SEARCH, false);
 }

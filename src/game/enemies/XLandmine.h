@@ -27,6 +27,8 @@ public:
     bool IsPlayerNear() const;
     // Set once the mine went off; a destroyed mine that never did earns no award.
     bool IsTriggered() const { return m_triggered; }
+    // Destroyed by damage after it was set off, before it went off by itself.
+    bool IsDefused() const override { return m_triggered && GetHealth() <= 0.0f; }
 
 private:
     bool OnSequenceEnd(XSceneEvent& event);

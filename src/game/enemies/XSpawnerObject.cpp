@@ -13,8 +13,10 @@
 #include "objects/XObjectRegistry.h"
 #include "objects/TTraitTable.h"
 #include "objects/XRuntimeType.h"
+#include "objects/XSpawnSetup.h"
 #include "objects/XTraitObjectAttributes.h"
 #include "render/XDecalMgr.h"
+#include "render/XMeshObject.h"
 #include "scene/XAmmunitionBase.h"
 #include "scene/XArea.h"
 #include "scene/XPlacedItem.h"
@@ -572,7 +574,10 @@ XSceneObject* XSpawnerObject::SpawnOne()
     if (auto* lit = XCast<XPlacedObjectLit>(spawned)) {
         lit->SetLightEnvironmentIn(g_pScene ? g_pScene->GetCurrentArea() : nullptr, "Default");
         if (m_fadeInTime > 0.0f) {
+            // Hiding a target object drops its target: the copy keeps the one it was handed.
             lit->SetVisible(false);
+            if (auto* combatant = XCast<XCombatant>(spawned))
+                combatant->SetTarget(GetSpawnerTarget());
             lit->GetFadeState().Start(true, m_fadeInTime, false);
         }
     }
@@ -595,6 +600,14 @@ XSceneObject* XSpawnerObject::CopyTemplate(int entry, XPosition& position)
     if (!copy)
         return nullptr;
     area->GetSpawnContainer().AddChild(copy);
+    // Made at run time, as spawned objects are: its corpse is deleted rather than kept, so it
+    // leaves the instance list and the spawner can replace it.
+    XPlacement placement;
+    placement.matrix = position.GetWorldMatrix();
+    XSpawnSetup setup;
+    setup.placement = &placement;
+    setup.definition = templ->GetMeshObject();
+    copy->InitSpawn(setup);
     copy->SetName(templ->GetName());
     copy->ApplyTemplate(*templ, true);
     copy->SetMeshName(templ->GetModelName());

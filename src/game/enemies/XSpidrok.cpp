@@ -78,6 +78,8 @@ void XSpidrok::Activate()
     m_webAngle = 0.0f;
     m_webDistance = 0.0f;
     m_outward = Vec3();
+    // A spidrok placed in an area entered without a restart idles from the start too.
+    SetState(STATE_IDLE, false);
 }
 
 void XSpidrok::Reset(bool keepVisibility)
@@ -193,13 +195,20 @@ bool XSpidrok::OnIdle(XSceneEvent& event)
         if (XAnimController* controller = GetAnimController())
             controller->StopAll();
         m_waitTimer.Start();
-        m_wait = Wait(m_idleWaitMin, m_idleWaitMax);
+        // Drawn at the first update: an area's objects are reset while it loads, before the
+        // run's seed, and a draw then would make two runs of one seed differ.
+        m_wait = kWaitNotDrawn;
     } else if (event.message == MESSAGE_STATE_UPDATE) {
         Vec3 own;
         Vec3 centre;
         GetWebPositions(own, centre);
         m_webDistance = (centre - own).LengthSquared();
         KeepOnWeb();
+        // Entered at game time 0, where a timer does not start: the wait counts from now.
+        if (!m_waitTimer.IsRunning())
+            m_waitTimer.Start();
+        if (m_wait == kWaitNotDrawn)
+            m_wait = Wait(m_idleWaitMin, m_idleWaitMax);
         if (m_waitTimer.IsExpired(m_wait))
             SetState(STATE_WEBCRAWL, false);
     } else if (event.message == MESSAGE_STATE_EXIT) {

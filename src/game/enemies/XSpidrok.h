@@ -17,6 +17,8 @@ class XSpidrok : public XCombatant {
 public:
     static constexpr float kAxisTolerance = 0.35f;
     static constexpr float kStrayFactor = 1.25f;
+    // The idle wait before its first update in the state.
+    static constexpr float kWaitNotDrawn = -1.0f;
 
     XSpidrok();
     ~XSpidrok() override;

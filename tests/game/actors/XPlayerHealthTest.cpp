@@ -497,6 +497,26 @@ TEST_F(PlayerHealthTest, TrackingGroupsAdvanceTheirAwards)
     EXPECT_EQ(player.GetStats().trackedCount[TRACKING_GROUP_DAZEVAD_BOMBER], 1u);
 }
 
+// A mine whose answer the test sets.
+struct TrackedMine : XCombatant {
+    bool defused = false;
+    bool IsDefused() const override { return defused; }
+};
+
+TEST_F(PlayerHealthTest, ALandmineAdvancesTheDefuserAwardOnlyWhenDefused)
+{
+    TrackedMine mine;
+    XPlacedObjectMesh crate;
+    player.OnTrackDestructible(TRACKING_GROUP_LANDMINE, nullptr);
+    player.OnTrackDestructible(TRACKING_GROUP_LANDMINE, &crate);
+    player.OnTrackDestructible(TRACKING_GROUP_LANDMINE, &mine);
+    EXPECT_EQ(host.AwardCount(16), 0);
+    mine.defused = true;
+    player.OnTrackDestructible(TRACKING_GROUP_LANDMINE, &mine);
+    EXPECT_EQ(host.AwardCount(16), 1);
+    EXPECT_EQ(player.GetStats().trackedCount[TRACKING_GROUP_LANDMINE], 4u);
+}
+
 TEST_F(PlayerHealthTest, TheTrackingMessageReachesThePlayer)
 {
     XSceneEvent event(MESSAGE_TRACK_DESTRUCTIBLE, nullptr, reinterpret_cast<void*>(intptr_t(TRACKING_GROUP_TURRET)));

@@ -92,6 +92,21 @@ TEST_F(MineWorld, TheEndOfItsActivationKillsItAndOtherSequencesDoNothing)
     activate.Set(ANIM_CLASS_MOVE, ANIM_SEQ_ACTIVATE, 0);
     mine.SendEventNow(MESSAGE_SEQUENCE_END, nullptr, &activate);
     EXPECT_EQ(mine.GetCurrentState(), STATE_DEATH);
+    EXPECT_FALSE(mine.IsDefused()) << "it went off by itself";
+}
+
+TEST_F(MineWorld, OnlyAMineDestroyedAfterItWasSetOffIsDefused)
+{
+    player.SetTransform(At(Vec3(0.0f, 1.0f, 0.0f)), false);
+    Update();
+    ASSERT_TRUE(mine.IsTriggered());
+    EXPECT_FALSE(mine.IsDefused()) << "still counting down";
+    mine.SetHealth(0.0f);
+    EXPECT_TRUE(mine.IsDefused());
+    mine.Reset();
+    EXPECT_FALSE(mine.IsTriggered());
+    mine.SetHealth(0.0f);
+    EXPECT_FALSE(mine.IsDefused()) << "destroyed before it was set off";
 }
 
 TEST_F(MineWorld, AMineShotToNothingDiesUntriggeredAndTheCombatsEndRearmsALivingOne)

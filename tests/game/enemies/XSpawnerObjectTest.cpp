@@ -445,4 +445,16 @@ TEST_F(SpawnerArea, ASpawnCopiesTheTemplateJoinsTheOpposingTeamAndLeavesTheListW
     EXPECT_EQ(spawner->GetInstanceCount(0), 0);
 }
 
+TEST_F(SpawnerArea, ASpawnThatFadesInKeepsTheTargetItWasHanded)
+{
+    ASSERT_TRUE(spawner->SetTraitText("Spawner.Fade In Time", "0.5"));
+    auto* bomber = XCast<XScourgeBomber>(spawner->SpawnOne());
+    ASSERT_NE(bomber, nullptr);
+    EXPECT_TRUE(bomber->GetFadeState().IsRunning());
+    EXPECT_TRUE(bomber->GetFadeState().IsFadeIn());
+    EXPECT_EQ(bomber->GetTarget(), &player) << "hidden for its fade-in, it still chases";
+    party.RemoveCombatant(bomber, false);
+    bomber->DeleteSelf();
+}
+
 } // namespace

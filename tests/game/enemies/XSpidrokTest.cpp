@@ -58,6 +58,24 @@ protected:
     ScriptedSpidrok spidrok;
 };
 
+// Activated with its area, at game time 0, where a timer started counts as not started; never
+// reset, as an area entered without a restart is not.
+TEST(SpidrokActivation, APlacedSpidrokNeverResetIdlesAndThenCrawls)
+{
+    ActorFixture fixture;
+    fixture.clocks.m_fGameTime = 0.0f;
+    ScriptedSpidrok spidrok;
+    spidrok.SetTransform(At(Vec3(10.0f, 0.0f, 5.0f)), false);
+    spidrok.Activate();
+    EXPECT_EQ(spidrok.GetCurrentState(), STATE_IDLE);
+    fixture.Advance(ActorFixture::kStep);
+    spidrok.SendEventNow(MESSAGE_STATE_UPDATE, nullptr);   // the wait of 1 s (draws of 0) starts
+    EXPECT_EQ(spidrok.GetCurrentState(), STATE_IDLE);
+    fixture.Advance(1.5f);
+    spidrok.SendEventNow(MESSAGE_STATE_UPDATE, nullptr);
+    EXPECT_EQ(spidrok.GetCurrentState(), STATE_WEBCRAWL);
+}
+
 TEST_F(SpidrokWeb, PushedPastOneAndAQuarterRadiiItIsPutBackOnItsAnchor)
 {
     spidrok.SetTransform(At(Vec3(11.9f, 0.0f, 5.0f)), false);
