@@ -46,6 +46,29 @@ struct LanSessionRun {
         return peer.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose");
     }
 
+    // Plays 'script' (input script lines) on 'side' from its first frame.
+    static void Script(ProgramProcess& side, const std::string& script)
+    {
+        side.folder.WriteFile("input.txt", script);
+        side.options["QDV_INPUT_SCRIPT"] = side.folder.Posix("input.txt");
+    }
+
+    // A sanitizer's report in either program's output; empty when both ran clean. The
+    // sanitizer builds stop a program at its first report, so a test that reads traces only
+    // would miss it.
+    std::string SanitizerReports() const
+    {
+        std::string reports;
+        for (const ProgramProcess* side : {&host, &peer}) {
+            const std::string output = side->Output();
+            for (const char* kind : {"ERROR: AddressSanitizer", "WARNING: ThreadSanitizer", "runtime error:",
+                                     "ERROR: LeakSanitizer"})
+                if (const size_t at = output.find(kind); at != std::string::npos)
+                    reports += (side == &host ? "host: " : "peer: ") + output.substr(at, 2000) + "\n";
+        }
+        return reports;
+    }
+
     // Both in the match: the host started it and the peer took the start.
     bool WaitForMatch(std::chrono::milliseconds timeout = std::chrono::seconds(90))
     {

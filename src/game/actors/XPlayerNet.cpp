@@ -13,6 +13,7 @@
 #include "net/NetworkMessages.h"
 #include "net/XDistributedObjectManager.h"
 #include "scene/XScene.h"
+#include "scene/XSceneCollidable.h"
 #include "scene/XSceneHost.h"
 
 #include <cmath>
@@ -95,6 +96,9 @@ XPlayerNet::~XPlayerNet()
 void XPlayerNet::InitNetworkAvatar()
 {
     SetTraitText("Model.Name", kModelName);
+    // The owner's placement moves the copy: its collidable follows it, and no character
+    // controller of its own walks it elsewhere.
+    SetTraitText("Physics.Create CharController", "false");
     RefreshMesh();
     EnableBehaviorAndTerrainCollision();
     Reset(false);
@@ -135,7 +139,12 @@ void XPlayerNet::AddNetworkVariables()
 
 void XPlayerNet::UpdateDistributed(float dt)
 {
-    // The party updates the copy as the scene's child; the manager moves its variables.
+    // The party updates the copy as the scene's child; the manager moves its variables. Its
+    // collidable follows it, so that shots meet it where it stands (made once physics runs).
+    if (GetCollidable())
+        OnTransformChanged(false);
+    else if (XSceneCollidable::GetSceneGraph())
+        CreateCollidable(0, false, nullptr);
     GetDistributed().XDistributedObject::UpdateVariables(dt);
     ClampDirectionClass();
 }
@@ -188,7 +197,9 @@ bool XPlayerNet::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float a
         return false;
     const int32_t objectId = GetDistributed().GetObjectId();
     const float health = GetHealth();
-    TraceMessage("network player %s health %.3f to %.3f sent", GetName(), double(before), double(health));
+    const Vec3 at = GetPosition();
+    TraceMessage("network player %s health %.3f to %.3f sent, hit standing at %.3f %.3f %.3f", GetName(), double(before),
+                 double(health), double(at.x), double(at.y), double(at.z));
     SendPooledToPeer<NetworkMessage_GAME_PLAYER_STATS>(owner, 0, NETWORK_MSG_TYPE_GAME_PLAYER_STATS, true,
                                                        [&](NetworkMessage_GAME_PLAYER_STATS& m) {
                                                            m.m_unused = kTypeIdPlayer;
