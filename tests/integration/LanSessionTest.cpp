@@ -257,3 +257,79 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
     EXPECT_FLOAT_EQ(peerAfter, copyAfter);
     EXPECT_NEAR(peerBefore - peerAfter, copyBefore - copyAfter, 0.002f);
 }
+
+// Three programs: the host waits for both peers before the match starts. The first peer walks,
+// then fires; the host relays its shots to the second peer, whose copy of the first peer's
+// player, named as that player plays, fires them at the same aim points, and stands where the
+// first peer's player stands. Nothing the first peer sends comes back to it.
+TEST(LanSession, TheHostRelaysOnePeersShotsAndPlacementToTheOther)
+{
+    constexpr int kWalkEnds = 400;
+    LanSessionRun run("Pier", 2);
+    ASSERT_TRUE(run.second);
+    LanSessionRun::Script(run.peer, "1 Hold Key W " + std::to_string(kWalkEnds - 1) + "\n" + ClickEvery(kWalkEnds + 20, 40));
+    for (ProgramProcess* side : run.Sides())
+        side->options["QDV_FRAME_HASH"] = "1";
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.WaitForMatch()) << run.Outputs();
+    EXPECT_TRUE(Has(run.host.Lines("net session: "), "3 players"));
+
+    const std::vector<std::string> names = run.peer.Lines("net session: playing as ");
+    ASSERT_EQ(names.size(), 1u);
+    const std::string name = names[0].substr(1, names[0].size() - 2);
+    ASSERT_TRUE(WaitUntil(std::chrono::seconds(120), [&] {
+        return run.second->Lines("network player " + name + " fired ").size() >= 3;
+    })) << run.Outputs();
+    // The second peer's copy has had time to settle where the first peer's player stands.
+    const int frame = LastFrame(*run.second);
+    ASSERT_TRUE(run.second->WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(30)));
+    for (ProgramProcess* side : {run.second.get(), &run.peer, &run.host}) {
+        side->Kill(SIGTERM);
+        EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
+    }
+    EXPECT_EQ(run.SanitizerReports(), "");
+
+    // The second peer made a copy of the host's player ("NoName", as every local player
+    // introduces itself) and one of the first peer's, named by the first peer's join.
+    const std::vector<std::string> made = run.second->Lines("network player ");
+    EXPECT_TRUE(Has(made, "NoName made"));
+    EXPECT_TRUE(Has(made, name + " made"));
+
+    std::vector<Shot> sent;
+    for (const std::string& line : run.peer.Lines("player Player fire sent")) {
+        Shot shot;
+        ASSERT_TRUE(ReadShot(line, shot)) << line;
+        sent.push_back(shot);
+    }
+    ASSERT_FALSE(sent.empty());
+    for (ProgramProcess* side : {&run.host, run.second.get()}) {
+        const std::vector<std::string> fired = side->Lines("network player " + name + " fired ");
+        ASSERT_FALSE(fired.empty()) << (side == &run.host ? "host" : "second peer");
+        for (const std::string& line : fired) {
+            Shot shot;
+            ASSERT_TRUE(ReadShot(line, shot)) << line;
+            EXPECT_EQ(line.find("fired 0 shots"), std::string::npos) << line;
+            EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const Shot& s) { return SameShot(s, shot); }))
+                << (side == &run.host ? "host: " : "second peer: ") << line;
+        }
+    }
+    // Only the first peer fired, and the host sent its shots to everyone but it.
+    for (const std::string& line : run.peer.Lines("network player "))
+        EXPECT_EQ(line.find(" fired "), std::string::npos) << line;
+
+    // Where the first peer's player ended, its copies on the host and on the second peer stand.
+    // (Both peers' players play under the same name here, so the host holds two copies of it.)
+    const std::vector<std::string> self = run.peer.Lines("local player ");
+    ASSERT_FALSE(self.empty());
+    Standing ended;
+    ASSERT_TRUE(ReadStanding(self.back(), ended)) << self.back();
+    for (ProgramProcess* side : {&run.host, run.second.get()}) {
+        float nearest = 1e9f;
+        for (const std::string& line : side->Lines("network player " + name + " at ")) {
+            Standing copy;
+            if (std::sscanf(line.c_str(), "%f %f %f", &copy.x, &copy.y, &copy.z) == 3)
+                nearest = std::min(nearest, Distance(copy, ended));
+        }
+        EXPECT_LT(nearest, 0.25f) << (side == &run.host ? "host" : "second peer");
+    }
+}
