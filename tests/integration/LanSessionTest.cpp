@@ -202,11 +202,14 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
                 reported = line;
         return reported.has_value();
     })) << "the host's shots never reached the peer's health\nhost:\n" << run.host.Output();
-    // A few more of the peer's shots to compare.
-    const size_t peerShots = run.peer.Lines("player Player fire sent").size();
-    EXPECT_TRUE(WaitUntil(std::chrono::seconds(30), [&] {
-        return run.peer.Lines("player Player fire sent").size() >= peerShots + 3;
-    }));
+    const std::vector<std::string> names = run.peer.Lines("net session: playing as ");
+    ASSERT_EQ(names.size(), 1u);
+    const std::string name = names[0].substr(1, names[0].size() - 2);
+    EXPECT_FALSE(name.empty());
+    // A few of the peer's shots fired by the copy, to compare.
+    EXPECT_TRUE(WaitUntil(std::chrono::seconds(60), [&] {
+        return run.host.Lines("network player " + name + " fired ").size() >= 3;
+    })) << run.Outputs();
     for (ProgramProcess* side : {&run.peer, &run.host}) {
         side->Kill(SIGTERM);
         EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
@@ -214,10 +217,6 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
     EXPECT_EQ(run.SanitizerReports(), "");
 
     // The copy carries the name the peer's player plays under, and the host heard it join so.
-    const std::vector<std::string> names = run.peer.Lines("net session: playing as ");
-    ASSERT_EQ(names.size(), 1u);
-    const std::string name = names[0].substr(1, names[0].size() - 2);
-    EXPECT_FALSE(name.empty());
     EXPECT_TRUE(Has(run.host.Lines("network player "), name + " made"));
     const std::vector<std::string> joins = run.host.Lines("network peer ");
     ASSERT_EQ(joins.size(), 1u);
