@@ -87,7 +87,7 @@ bool CGameThread::InitInstance()
     g_pEngine->SetNetworkOptions(m_RunOptions.networkPort, m_RunOptions.networkBrowse.c_str());
     XEngineNetSession::Mode session = XEngineNetSession::MODE_NONE;
     if (XEngineNetSession::ParseMode(m_RunOptions.networkSession.c_str(), session))
-        g_pEngine->SetNetworkSession(session);
+        g_pEngine->SetNetworkSession(session, m_RunOptions.networkPlayers);
     else
         TraceMessage("run option NetSession ignored: \"%s\" is neither host nor join", m_RunOptions.networkSession.c_str());
     g_pEngine->SetStartAtFrontEnd(m_RunOptions.startArea.empty());

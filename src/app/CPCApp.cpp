@@ -256,6 +256,11 @@ void CPCApp::ReadRunOptions()
     m_RunOptions.networkBrowse = browse ? browse : m_Settings.GetString(kRunSection, "NetBrowse", "");
     const char* session = Environment("QDV_NET_SESSION");
     m_RunOptions.networkSession = session ? session : m_Settings.GetString(kRunSection, "NetSession", "");
+    const char* players = Environment("QDV_NET_PLAYERS");
+    const int playersValue = players ? TextToInt(players) : m_Settings.GetInt(kRunSection, "NetPlayers", 2);
+    m_RunOptions.networkPlayers = playersValue >= 2 && playersValue <= 8 ? playersValue : 2;
+    if (playersValue < 2 || playersValue > 8)
+        TraceMessage("run option NetPlayers ignored: %d is not 2 to 8 players", playersValue);
     const char* startArea = Environment("QDV_START_AREA");
     m_RunOptions.startArea = startArea ? startArea : m_Settings.GetString(kRunSection, "StartArea", "");
     const char* inputScript = Environment("QDV_INPUT_SCRIPT");

@@ -78,7 +78,11 @@ public:
         m_strNetworkBrowse = browse ? browse : "";
     }
     // A session the run options host or join without the screens.
-    void SetNetworkSession(XEngineNetSession::Mode mode) { m_NetSession.SetMode(mode); }
+    void SetNetworkSession(XEngineNetSession::Mode mode, int players = 2)
+    {
+        m_NetSession.SetMode(mode);
+        m_NetSession.SetPlayers(players);
+    }
     // The seed of the shared generators: the run's, else the calendar time.
     uint32_t SharedGeneratorSeed() const;
     // The seed of twister number 'stream': derived from the run's, else the tick count.

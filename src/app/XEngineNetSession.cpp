@@ -61,11 +61,15 @@ void XEngineNetSession::UpdateHost(XNetworkManager& network)
             m_mode = MODE_NONE;
             return;
         }
-        // The host is in the match already: it waits for the others to be ready.
-        network.ToggleReady();
         TraceMessage("net session: hosting on port %u", unsigned(network.GetTransport().GetPort()));
     }
     TracePlayers(network);
+    // The host is in the match already: once its players are in, it waits for them to be
+    // ready, and the match starts when they are.
+    if (!m_ready && network.GetPlayerCount() >= m_players) {
+        m_ready = true;
+        network.ToggleReady();
+    }
     if (!m_matchStarted && network.GetStatus() == XNetworkManager::STATUS_STARTED) {
         m_matchStarted = true;
         TraceMessage("net session: match started");

@@ -1,10 +1,12 @@
 #pragma once
 // XEngineNetSession, a LAN session the run options ask for ("NetSession", QDV_NET_SESSION):
-// "host" hosts at once on the network port and is ready; "join" browses the browse addresses
-// until a session answers, joins the first, readies in the lobby and enters the match level
-// when the host starts it. It does what a player does on the multiplayer screens, through the
-// same session operations, so two copies of the program meet on one machine without input.
-// Each step leaves a line in the trace. Game thread only.
+// "host" hosts at once on the network port and is ready once the lobby holds the players it
+// waits for ("NetPlayers", QDV_NET_PLAYERS, 2 by default), so that the match starts with all
+// of them; "join" browses the browse addresses until a session answers, joins the first,
+// readies in the lobby and enters the match level when the host starts it. It does what a
+// player does on the multiplayer screens, through the same session operations, so copies of
+// the program meet on one machine without input. Each step leaves a line in the trace. Game
+// thread only.
 
 #include "core/XString.h"
 
@@ -19,6 +21,8 @@ public:
     // "host", "join" or empty (none); false, with 'out' unchanged, for anything else.
     static bool ParseMode(const char* text, Mode& out);
     void SetMode(Mode mode) { m_mode = mode; }
+    // The players a host waits for, itself included, before it is ready.
+    void SetPlayers(int players) { m_players = players; }
     Mode GetMode() const { return m_mode; }
 
     // Once a frame, after the network manager's update.
@@ -37,4 +41,6 @@ private:
     bool m_ended = false;
     int m_frames = 0;
     int m_playerCount = -1;
+    int m_players = 2;
+    bool m_ready = false;
 };

@@ -412,6 +412,7 @@ void XEngineWin32::Tick()
         TraceMessage("first frame");
     const bool advance = StepTime();
     if (g_pNetworkMgr) {
+        ShareLocalPlayerName(*g_pNetworkMgr);
         g_pNetworkMgr->Update(m_Clocks.m_fFrameStep);
         m_NetSession.Update(*g_pNetworkMgr);
     }
@@ -496,6 +497,21 @@ bool XEngineWin32::EnterRequestedArea()
         m_bAreaLoadFailed = true;
     }
     return entered;
+}
+
+void XEngineWin32::ShareLocalPlayerName(XNetworkManager& network) const
+{
+    // A join and the host's lobby entry carry the local player's display name, and peers name
+    // their copies of the player by it. A session keeps the name it began with; a host that
+    // hosted before its player came takes the player's name once.
+    if (network.IsClient() || (network.IsHost() && network.GetPlayerName()[0]))
+        return;
+    const XPlayerUser* player = XPlayerUser::Local();
+    const char* name = player ? player->GetDisplayName() : nullptr;
+    if (name && name[0] && std::strncmp(name, network.GetPlayerName(), kPlayerNameSize - 1) != 0) {
+        network.SetPlayerName(name);
+        TraceMessage("net session: playing as \"%s\"", network.GetPlayerName());
+    }
 }
 
 void XEngineWin32::TraceLocalPlayer() const

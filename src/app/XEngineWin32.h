@@ -56,6 +56,7 @@ public:
     // One frame while content loads after the first load: the interface frame, the time step
     // and the frame counter.
     void RunLoadingFrame();
+    void ShareLocalPlayerName(XNetworkManager& network) const;
     void TraceLocalPlayer() const;
     void TraceNetworkPlayers() const;
 

@@ -42,6 +42,7 @@ struct XRunOptions {
     uint16_t networkPort = 10000;  // 0: the system picks one
     std::string networkBrowse;     // "a.b.c.d:port,..."; empty: the LAN broadcast
     std::string networkSession;    // "host", "join"; empty: none
+    int networkPlayers = 2;        // how many players a "host" session starts with, 2..8
     std::string startArea;        // empty: the front end, when the interface has one
     std::string inputScriptPath;
     XInputScript inputScript;     // read from inputScriptPath when the program starts

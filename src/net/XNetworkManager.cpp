@@ -562,6 +562,9 @@ bool XNetworkManager::IsPlayerReady(int index) const
 void XNetworkManager::SetPlayerName(const char* name)
 {
     std::snprintf(m_playerName, sizeof(m_playerName), "%s", name ? name : "");
+    // A host that hosted before its player had a name is renamed in its own lobby entry.
+    if (IsHost() && m_playerName[0] && !m_players.IsEmpty() && m_players[0].handle == 0)
+        std::snprintf(m_players[0].name, sizeof(m_players[0].name), "%s", m_playerName);
 }
 
 void XNetworkManager::GetPeerName(int handle, char (&out)[kPlayerNameSize]) const

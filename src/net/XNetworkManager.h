@@ -104,7 +104,7 @@ public:
     virtual bool SendTo(int handle, NetworkMessage* message, uint8_t flags);
     virtual bool SendToAllExcept(int handle, NetworkMessage* message, uint8_t flags);
 
-    // The name a join carries (at most 15 characters).
+    // The name a join and the host's own lobby entry carry (at most 15 characters).
     void SetPlayerName(const char* name);
     const char* GetPlayerName() const { return m_playerName; }
 

@@ -188,8 +188,9 @@ public:
     void RefreshAttachedTransform();
     virtual void RemoveAttachedObjects();
     // Each attachment of the object's mesh makes its object on this one (nothing without a
-    // mesh); Deactivate removes them again.
-    void CreateMeshAttachments();
+    // mesh); Deactivate removes them again. Owners of objects bound to attachments (a gun)
+    // bind them anew.
+    virtual void CreateMeshAttachments();
     // The same for the attached placed meshes only.
     virtual void RemoveAttachedMeshes();
     void ResetAttachedObjects();

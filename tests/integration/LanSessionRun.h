@@ -1,7 +1,7 @@
 #pragma once
-// Two copies of the program on one machine in a LAN session over loopback UDP: a host that
-// hosts at once on a port the system picks, and a peer that browses that port, joins, readies
-// and enters the match level. Each runs the sample data headless with fixed steps and a seed
+// Copies of the program on one machine in a LAN session over loopback UDP: a host that hosts
+// at once on a port the system picks, and a peer (or two) that browses that port, joins,
+// readies and enters the match level; with two peers the host starts once both are in. Each runs the sample data headless with fixed steps and a seed
 // of its own; extra run options for either go in before Start. The traces of both are read
 // while they run and afterwards.
 
@@ -9,26 +9,49 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct LanSessionRun {
     static constexpr int kFrames = 1000000;  // ended by the test, never by the count
 
     ProgramProcess host{kFrames};
     ProgramProcess peer{kFrames};
+    std::unique_ptr<ProgramProcess> second;  // the second peer of a run with two
     int port = 0;
 
-    explicit LanSessionRun(const char* area = "Pier")
+    explicit LanSessionRun(const char* area = "Pier", int peers = 1)
     {
-        for (ProgramProcess* side : {&host, &peer}) {
+        if (peers > 1)
+            second = std::make_unique<ProgramProcess>(kFrames);
+        for (ProgramProcess* side : Sides()) {
             side->options["QDV_START_AREA"] = area;
             side->options["QDV_NET_PORT"] = "0";
         }
         host.options["QDV_SEED"] = "1";
         host.options["QDV_NET_SESSION"] = "host";
-        peer.options["QDV_SEED"] = "2";
-        peer.options["QDV_NET_SESSION"] = "join";
+        host.options["QDV_NET_PLAYERS"] = std::to_string(peers + 1);
+        int seed = 2;
+        for (ProgramProcess* side : Peers()) {
+            side->options["QDV_SEED"] = std::to_string(seed++);
+            side->options["QDV_NET_SESSION"] = "join";
+        }
+    }
+
+    std::vector<ProgramProcess*> Peers()
+    {
+        std::vector<ProgramProcess*> peers{&peer};
+        if (second)
+            peers.push_back(second.get());
+        return peers;
+    }
+    std::vector<ProgramProcess*> Sides()
+    {
+        std::vector<ProgramProcess*> sides = Peers();
+        sides.insert(sides.begin(), &host);
+        return sides;
     }
 
     // The host, then, once it hosts, the peer at its port. False when either did not start or
@@ -42,14 +65,53 @@ struct LanSessionRun {
         if (!hosting)
             return false;
         port = std::stoi(hosting->substr(prefix.size()));
-        peer.options["QDV_NET_BROWSE"] = "127.0.0.1:" + std::to_string(port);
-        return peer.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose");
+        for (ProgramProcess* side : Peers()) {
+            side->options["QDV_NET_BROWSE"] = "127.0.0.1:" + std::to_string(port);
+            if (!side->Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"))
+                return false;
+        }
+        return true;
     }
 
-    // Both in the match: the host started it and the peer took the start.
+    // Plays 'script' (input script lines) on 'side' from its first frame.
+    static void Script(ProgramProcess& side, const std::string& script)
+    {
+        side.folder.WriteFile("input.txt", script);
+        side.options["QDV_INPUT_SCRIPT"] = side.folder.Posix("input.txt");
+    }
+
+    // A sanitizer's report in either program's output; empty when both ran clean. The
+    // sanitizer builds stop a program at its first report, so a test that reads traces only
+    // would miss it.
+    std::string SanitizerReports()
+    {
+        std::string reports;
+        for (ProgramProcess* side : Sides()) {
+            const std::string output = side->Output();
+            for (const char* kind : {"ERROR: AddressSanitizer", "WARNING: ThreadSanitizer", "runtime error:",
+                                     "ERROR: LeakSanitizer"})
+                if (const size_t at = output.find(kind); at != std::string::npos)
+                    reports += (side == &host ? "host: " : side == &peer ? "peer: " : "second peer: ") +
+                               output.substr(at, 2000) + "\n";
+        }
+        return reports;
+    }
+
+    // Every side's output, for a failure's message.
+    std::string Outputs()
+    {
+        std::string all;
+        for (ProgramProcess* side : Sides())
+            all += (side == &host ? "host:\n" : side == &peer ? "peer:\n" : "second peer:\n") + side->Output();
+        return all;
+    }
+
+    // All in the match: the host started it and each peer took the start.
     bool WaitForMatch(std::chrono::milliseconds timeout = std::chrono::seconds(90))
     {
-        return peer.WaitForLine("net session: match started", timeout) &&
-               host.WaitForLine("net session: match started", timeout);
+        for (ProgramProcess* side : Peers())
+            if (!side->WaitForLine("net session: match started", timeout))
+                return false;
+        return host.WaitForLine("net session: match started", timeout).has_value();
     }
 };

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,3 +131,204 @@ TEST(LanSession, ThePeersPlayerWalksAndTheHostsCopyStandsWhereThePeerSaysItStand
 }
 
 }  // namespace
+
+namespace {
+
+// The point after " at " in a trace line, and the hand after " hand "; false without them.
+struct Shot {
+    float x = 0, y = 0, z = 0;
+    int hand = -1;
+};
+bool ReadShot(const std::string& line, Shot& out)
+{
+    const size_t at = line.find(" at ");
+    const size_t hand = line.find(" hand ");
+    return at != std::string::npos && hand != std::string::npos &&
+           std::sscanf(line.c_str() + at + 4, "%f %f %f", &out.x, &out.y, &out.z) == 3 &&
+           std::sscanf(line.c_str() + hand + 6, "%d", &out.hand) == 1;
+}
+bool SameShot(const Shot& a, const Shot& b)
+{
+    return a.hand == b.hand && std::fabs(a.x - b.x) < 0.002f && std::fabs(a.y - b.y) < 0.002f &&
+           std::fabs(a.z - b.z) < 0.002f;
+}
+// "... health A to B ..." as its two values.
+bool ReadHealth(const std::string& line, float& before, float& after)
+{
+    const size_t at = line.find(" health ");
+    return at != std::string::npos && std::sscanf(line.c_str() + at + 8, "%f to %f", &before, &after) == 2;
+}
+// Polls 'done' until it holds; false when the time ran out first.
+template <class Done>
+bool WaitUntil(std::chrono::milliseconds timeout, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+// Clicks the left mouse button every 'every' frames from 'first' on, for the whole run.
+std::string ClickEvery(int first, int every)
+{
+    std::string script;
+    for (int frame = first; frame < 20000; frame += every)
+        script += std::to_string(frame) + " MouseClick Left\n";
+    return script;
+}
+
+}  // namespace
+
+// Both players fire. The host's copy of the peer's player, named as the peer's player plays,
+// fires each shot the peer reports at the same aim point with the same hand; and the host's
+// own shots, which the copy stands in the way of, reach the peer as its new health.
+TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLowerThePeersHealth)
+{
+    LanSessionRun run;
+    // The host backs off its start position, which the peer's player is given, and looks a
+    // little down, so that its shots cross the copy standing there.
+    LanSessionRun::Script(run.host, "1 Hold Key S 40\n50 MouseMove 0 60\n" + ClickEvery(60, 20));
+    // The peer walks ahead of it on that line and fires once it stands.
+    LanSessionRun::Script(run.peer, "1 Hold Key W 199\n" + ClickEvery(220, 40));
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.WaitForMatch()) << "host:\n" << run.host.Output() << "\npeer:\n" << run.peer.Output();
+
+    std::optional<std::string> reported;
+    ASSERT_TRUE(WaitUntil(std::chrono::seconds(90), [&] {
+        for (const std::string& line : run.peer.Lines("player "))
+            if (line.find(" from the host") != std::string::npos)
+                reported = line;
+        return reported.has_value();
+    })) << "the host's shots never reached the peer's health\nhost:\n" << run.host.Output();
+    const std::vector<std::string> names = run.peer.Lines("net session: playing as ");
+    ASSERT_EQ(names.size(), 1u);
+    const std::string name = names[0].substr(1, names[0].size() - 2);
+    EXPECT_FALSE(name.empty());
+    // A few of the peer's shots fired by the copy, to compare.
+    EXPECT_TRUE(WaitUntil(std::chrono::seconds(60), [&] {
+        return run.host.Lines("network player " + name + " fired ").size() >= 3;
+    })) << run.Outputs();
+    for (ProgramProcess* side : {&run.peer, &run.host}) {
+        side->Kill(SIGTERM);
+        EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
+    }
+    EXPECT_EQ(run.SanitizerReports(), "");
+
+    // The copy carries the name the peer's player plays under, and the host heard it join so.
+    EXPECT_TRUE(Has(run.host.Lines("network player "), name + " made"));
+    const std::vector<std::string> joins = run.host.Lines("network peer ");
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_NE(joins[0].find("joined as \"" + name + "\""), std::string::npos) << joins[0];
+
+    // Every shot the copy fired is one the peer sent, at its aim point and with its hand.
+    std::vector<Shot> sent;
+    for (const std::string& line : run.peer.Lines("player Player fire sent")) {
+        Shot shot;
+        ASSERT_TRUE(ReadShot(line, shot)) << line;
+        sent.push_back(shot);
+    }
+    std::vector<Shot> fired;
+    for (const std::string& line : run.host.Lines("network player " + name + " fired ")) {
+        Shot shot;
+        ASSERT_TRUE(ReadShot(line, shot)) << line;
+        EXPECT_EQ(line.find("fired 0 shots"), std::string::npos) << "the copy's gun launched nothing: " << line;
+        fired.push_back(shot);
+    }
+    ASSERT_GE(fired.size(), 3u) << "host:\n" << run.host.Output();
+    for (const Shot& shot : fired)
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const Shot& s) { return SameShot(s, shot); }))
+            << "a copy's shot at " << shot.x << " " << shot.y << " " << shot.z << " the peer never sent";
+
+    // The host's first hit on the copy: the peer's health fell by what the copy lost, to the
+    // value the host sent.
+    float copyBefore = 0, copyAfter = 0, peerBefore = 0, peerAfter = 0;
+    const std::vector<std::string> hits = run.host.Lines("network player " + name + " health ");
+    ASSERT_FALSE(hits.empty());
+    ASSERT_TRUE(ReadHealth(" health " + hits[0], copyBefore, copyAfter)) << hits[0];
+    ASSERT_TRUE(ReadHealth(*reported, peerBefore, peerAfter)) << *reported;
+    EXPECT_LT(copyAfter, copyBefore);
+    // Where the copy had walked to: its body went with it.
+    Standing struck;
+    ASSERT_TRUE(ReadStanding(hits[0], struck)) << hits[0];
+    EXPECT_GT(struck.y, 1.0f) << hits[0];
+    EXPECT_FLOAT_EQ(peerAfter, copyAfter);
+    EXPECT_NEAR(peerBefore - peerAfter, copyBefore - copyAfter, 0.002f);
+}
+
+// Three programs: the host waits for both peers before the match starts. The first peer walks,
+// then fires; the host relays its shots to the second peer, whose copy of the first peer's
+// player, named as that player plays, fires them at the same aim points, and stands where the
+// first peer's player stands. Nothing the first peer sends comes back to it.
+TEST(LanSession, TheHostRelaysOnePeersShotsAndPlacementToTheOther)
+{
+    constexpr int kWalkEnds = 400;
+    LanSessionRun run("Pier", 2);
+    ASSERT_TRUE(run.second);
+    LanSessionRun::Script(run.peer, "1 Hold Key W " + std::to_string(kWalkEnds - 1) + "\n" + ClickEvery(kWalkEnds + 20, 40));
+    for (ProgramProcess* side : run.Sides())
+        side->options["QDV_FRAME_HASH"] = "1";
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.WaitForMatch()) << run.Outputs();
+    EXPECT_TRUE(Has(run.host.Lines("net session: "), "3 players"));
+
+    const std::vector<std::string> names = run.peer.Lines("net session: playing as ");
+    ASSERT_EQ(names.size(), 1u);
+    const std::string name = names[0].substr(1, names[0].size() - 2);
+    ASSERT_TRUE(WaitUntil(std::chrono::seconds(120), [&] {
+        return run.second->Lines("network player " + name + " fired ").size() >= 3;
+    })) << run.Outputs();
+    // The second peer's copy has had time to settle where the first peer's player stands.
+    const int frame = LastFrame(*run.second);
+    ASSERT_TRUE(run.second->WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(30)));
+    for (ProgramProcess* side : {run.second.get(), &run.peer, &run.host}) {
+        side->Kill(SIGTERM);
+        EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
+    }
+    EXPECT_EQ(run.SanitizerReports(), "");
+
+    // The second peer made a copy of the host's player ("NoName", as every local player
+    // introduces itself) and one of the first peer's, named by the first peer's join.
+    const std::vector<std::string> made = run.second->Lines("network player ");
+    EXPECT_TRUE(Has(made, "NoName made"));
+    EXPECT_TRUE(Has(made, name + " made"));
+
+    std::vector<Shot> sent;
+    for (const std::string& line : run.peer.Lines("player Player fire sent")) {
+        Shot shot;
+        ASSERT_TRUE(ReadShot(line, shot)) << line;
+        sent.push_back(shot);
+    }
+    ASSERT_FALSE(sent.empty());
+    for (ProgramProcess* side : {&run.host, run.second.get()}) {
+        const std::vector<std::string> fired = side->Lines("network player " + name + " fired ");
+        ASSERT_FALSE(fired.empty()) << (side == &run.host ? "host" : "second peer");
+        for (const std::string& line : fired) {
+            Shot shot;
+            ASSERT_TRUE(ReadShot(line, shot)) << line;
+            EXPECT_EQ(line.find("fired 0 shots"), std::string::npos) << line;
+            EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const Shot& s) { return SameShot(s, shot); }))
+                << (side == &run.host ? "host: " : "second peer: ") << line;
+        }
+    }
+    // Only the first peer fired, and the host sent its shots to everyone but it.
+    for (const std::string& line : run.peer.Lines("network player "))
+        EXPECT_EQ(line.find(" fired "), std::string::npos) << line;
+
+    // Where the first peer's player ended, its copies on the host and on the second peer stand.
+    // (Both peers' players play under the same name here, so the host holds two copies of it.)
+    const std::vector<std::string> self = run.peer.Lines("local player ");
+    ASSERT_FALSE(self.empty());
+    Standing ended;
+    ASSERT_TRUE(ReadStanding(self.back(), ended)) << self.back();
+    for (ProgramProcess* side : {&run.host, run.second.get()}) {
+        float nearest = 1e9f;
+        for (const std::string& line : side->Lines("network player " + name + " at ")) {
+            Standing copy;
+            if (std::sscanf(line.c_str(), "%f %f %f", &copy.x, &copy.y, &copy.z) == 3)
+                nearest = std::min(nearest, Distance(copy, ended));
+        }
+        EXPECT_LT(nearest, 0.25f) << (side == &run.host ? "host" : "second peer");
+    }
+}

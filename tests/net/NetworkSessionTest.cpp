@@ -252,6 +252,24 @@ TEST_F(SessionPeers, TheLobbyListsEveryPlayerAndStartsWhenAllAreReady)
     EXPECT_FALSE(a.manager.IsSessionActive());
 }
 
+// A host that hosted before its player had a name lists itself as "Host" until the name comes;
+// a peer that joins then sees the name, and a session keeps it.
+TEST_F(SessionPeers, AHostNamedAfterItHostedListsItselfUnderThatName)
+{
+    host.manager.SetPlayerName("");
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    EXPECT_EQ(PlayerName(host.manager, 0), "Host");
+    host.manager.SetPlayerName("Latecomer");
+    EXPECT_EQ(PlayerName(host.manager, 0), "Latecomer");
+    ASSERT_TRUE(a.manager.JoinSessionAt(kHostAddress, kNetworkPort));
+    ASSERT_TRUE(RunUntil([&] { return a.manager.GetPlayerCount() == 2; }));
+    EXPECT_EQ(PlayerName(a.manager, 0), "Latecomer");
+    EXPECT_EQ(PlayerName(a.manager, 1), "FirstJoiner");
+    // A client's later name changes nothing in the lobby it joined.
+    a.manager.SetPlayerName("Renamed");
+    EXPECT_EQ(PlayerName(a.manager, 1), "FirstJoiner");
+}
+
 TEST_F(NetworkSession, JoinedPlayersAppearEverywhereUnderTheirNames)
 {
     EXPECT_TRUE(host.manager.IsHost());

@@ -801,6 +801,8 @@ void XGunComplex::SendFire(float x, float y, float z, int hand)
         m.m_typeId = int32_t(TypeId::XPlayerNet);
         m.m_objectId = objectId;
     });
+    TraceMessage("player %s fire sent at %.3f %.3f %.3f hand %d barrel %u", m_owner->GetName(), double(x), double(y),
+                 double(z), hand != 0 ? 1 : 0, barrel);
 }
 
 void XGunComplex::SendSwitchWeapons(int hand, bool forward)

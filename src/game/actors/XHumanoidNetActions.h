@@ -22,7 +22,7 @@ public:
     void Jump(int kind) override { m_humanoid.ApplyNetJump(kind); }
     void Land() override { m_humanoid.Land(false); }
     // The owner's health as the host reports it.
-    void SetStatistic(float value) override { m_humanoid.SetHealth(value); }
+    void SetStatistic(float value) override;
     void Die() override { m_humanoid.OnDeath(); }
     void SetScores(int first, int second) override;
 

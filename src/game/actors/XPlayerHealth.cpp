@@ -8,6 +8,7 @@
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XItemUpgrades.h"
 #include "game/actors/XParty.h"
+#include "game/items/XHologram.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemLevels.h"
 #include "game/items/XItemPickup.h"
@@ -177,8 +178,20 @@ void XPlayerUser::OnHitTarget(XSceneObject* target, XSceneObject* source)
             ++m_stats.shotsHit[weapon];
         shot->SetCounted();
     }
-    // The object the player stands on is not known: collidables keep no ground contact, so a
-    // hit on it does not lift the player.
+    // Shooting the destructible underfoot lifts the player clear of it (holograms excepted).
+    if (destructible && IsStandingOn(*mesh) && !XCast<XHologram>(target)) {
+        Mat4 world = GetWorldMatrix();
+        world.SetTranslation(mesh->GetPosition() + Vec3(0.0f, 0.0f, kLiftOffDestructible));
+        SetTransform(world, false);
+    }
+}
+
+bool XPlayerUser::IsStandingOn(const XPlacedObject& object) const
+{
+    // The collidable's last contact, when it was a surface beneath that faces up.
+    const XCollidable* body = GetCollidable();
+    return body && body->HasContact() && body->GetLastHit().m_normal.z > kStandingNormal &&
+           body->GetLastContactObject().ResolveAs<XPlacedObject>() == &object;
 }
 
 void XPlayerUser::OnShotExpired(XSceneObject* shotObject)

@@ -3,6 +3,7 @@
 #include "anim/XAnimArgs.h"
 #include "anim/XAnimController.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XActorMessages.h"
 #include "game/actors/XGun.h"
@@ -12,6 +13,7 @@
 #include "net/NetworkMessages.h"
 #include "net/XDistributedObjectManager.h"
 #include "scene/XScene.h"
+#include "scene/XSceneCollidable.h"
 #include "scene/XSceneHost.h"
 
 #include <cmath>
@@ -55,7 +57,20 @@ void XHumanoidNetActions::SelectBarrel(bool hand, int barrel)
         gun->SelectBarrel(hand ? 1 : 0, barrel);
 }
 
-void XHumanoidNetActions::Fire(bool hand, const Vec3& aim) { m_humanoid.FireGun(aim.x, aim.y, aim.z, hand ? 1 : 0); }
+void XHumanoidNetActions::Fire(bool hand, const Vec3& aim)
+{
+    const int shots = m_humanoid.FireGun(aim.x, aim.y, aim.z, hand ? 1 : 0);
+    TraceMessage("network player %s fired %d shots at %.3f %.3f %.3f hand %d", m_humanoid.GetName(), shots,
+                 double(aim.x), double(aim.y), double(aim.z), hand ? 1 : 0);
+}
+
+void XHumanoidNetActions::SetStatistic(float value)
+{
+    const float before = m_humanoid.GetHealth();
+    m_humanoid.SetHealth(value);
+    TraceMessage("player %s health %.3f to %.3f from the host", m_humanoid.GetName(), double(before),
+                 double(m_humanoid.GetHealth()));
+}
 
 void XHumanoidNetActions::SwitchWeapons(bool hand, bool, int weapon) { SelectBarrel(hand, weapon); }
 
@@ -81,23 +96,35 @@ XPlayerNet::~XPlayerNet()
 void XPlayerNet::InitNetworkAvatar()
 {
     SetTraitText("Model.Name", kModelName);
+    // The owner's placement moves the copy: its collidable follows it, and no character
+    // controller of its own walks it elsewhere.
+    SetTraitText("Physics.Create CharController", "false");
     RefreshMesh();
     EnableBehaviorAndTerrainCollision();
     Reset(false);
     SetTransform(Mat4::Identity(), false);
-    CreateMeshAttachments();
     for (int kind = 0; kind < kSkillTypes; ++kind)
         SetItemLevel(kind, 1);
-    if (!GetGun()) {
-        SetGun(new XGunComplex());
-        GetGun()->SetOwner(this, true);
-    }
+    // The skill levels first: the gun's barrels are owned by them.
+    CreateMeshAttachments();
     GetGun()->PlayAnimation("CloseMouth");
     m_mouthOpen = false;
     SetHasHologramEmitter(true);
     SetMoveable(true);
     if (g_pParty)
         g_pParty->AddPlayer(this);
+}
+
+void XPlayerNet::CreateMeshAttachments()
+{
+    // Made anew whenever the mesh comes (activation too), never twice over; the gun takes the
+    // new ones, whose barrels and muzzles it fires from.
+    RemoveAttachedObjects();
+    XHumanoid::CreateMeshAttachments();
+    if (!GetGun())
+        SetGun(new XGunComplex());
+    GetGun()->SetOwner(this, true);
+    UpdateGunVisibility();
 }
 
 void XPlayerNet::AddNetworkVariables()
@@ -112,7 +139,12 @@ void XPlayerNet::AddNetworkVariables()
 
 void XPlayerNet::UpdateDistributed(float dt)
 {
-    // The party updates the copy as the scene's child; the manager moves its variables.
+    // The party updates the copy as the scene's child; the manager moves its variables. Its
+    // collidable follows it, so that shots meet it where it stands (made once physics runs).
+    if (GetCollidable())
+        OnTransformChanged(false);
+    else if (XSceneCollidable::GetSceneGraph())
+        CreateCollidable(0, false, nullptr);
     GetDistributed().XDistributedObject::UpdateVariables(dt);
     ClampDirectionClass();
 }
@@ -158,12 +190,16 @@ void XPlayerNet::Teleport(const Mat4& matrix)
 
 bool XPlayerNet::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount)
 {
+    const float before = GetHealth();
     const bool dealt = XHumanoid::TakeDamage(source, hit, amount);
     const int owner = GetOwnerConnection();
     if (owner <= 0)
         return false;
     const int32_t objectId = GetDistributed().GetObjectId();
     const float health = GetHealth();
+    const Vec3 at = GetPosition();
+    TraceMessage("network player %s health %.3f to %.3f sent, hit standing at %.3f %.3f %.3f", GetName(), double(before),
+                 double(health), double(at.x), double(at.y), double(at.z));
     SendPooledToPeer<NetworkMessage_GAME_PLAYER_STATS>(owner, 0, NETWORK_MSG_TYPE_GAME_PLAYER_STATS, true,
                                                        [&](NetworkMessage_GAME_PLAYER_STATS& m) {
                                                            m.m_unused = kTypeIdPlayer;

@@ -32,6 +32,8 @@ public:
     void SetupPrimitives() override;
     bool IsShown() const override { return IsVisible(); }
     void Teleport(const Mat4& matrix) override;
+    // The attachments, then the gun bound to them (made when there is none).
+    void CreateMeshAttachments() override;
     void OnHitTarget(XSceneObject* target, XSceneObject* source) override;
     bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount) override;
     float GetHealthRegeneration() const override;

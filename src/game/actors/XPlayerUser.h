@@ -70,6 +70,10 @@ public:
     static constexpr uint32_t kAimMask = 0x1B36;
     static constexpr uint32_t kCameraMask = 0x636;
     static constexpr int kWallCue = 198;
+    // How far above a destructible underfoot a hit on it puts the player.
+    static constexpr float kLiftOffDestructible = 5.0f;
+    // The least upward share of a contact's normal that counts as standing on it.
+    static constexpr float kStandingNormal = 0.5f;
     static constexpr int kSfxBank = 3;
     static constexpr int kNoEnergyCue = 86;
     static constexpr int kBlockedCue = 90;
@@ -291,6 +295,8 @@ public:
     void RefillBarkSkin();
     bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount) override;
     void OnHitTarget(XSceneObject* target, XSceneObject* source) override;
+    // Whether the collidable's last contact was on top of 'object' (a surface facing up).
+    bool IsStandingOn(const XPlacedObject& object) const;
     void OnShotExpired(XSceneObject* shot) override;
     void OnDeath() override;
     bool CollectPickup(XPlacedItem& item) override;

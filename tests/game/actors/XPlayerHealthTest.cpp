@@ -11,6 +11,8 @@
 #include "game/items/XItemLevels.h"
 #include "game/items/XItemPickup.h"
 #include "objects/XPlacedObjectGroup.h"
+#include "physics/XCollidable.h"
+#include "scene/XDestructible.h"
 #include "scene/XPlacedItem.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +340,53 @@ TEST_F(PlayerHealthTest, GlobesOnTheGroundStartNoChain)
         player.CollectPickup(Place("Globe", &group));
     EXPECT_EQ(player.GetChainsCompleted(), 0);
     EXPECT_EQ(host.AwardCount(9), 0);
+}
+
+// ---- hits on targets -----------------------------------------------------------------------
+
+// A player whose body a test gives its last contact.
+struct GroundedPlayer : TestPlayer {
+    XCollidable body{this};
+    XCollidable* GetCollidable() const override { return const_cast<XCollidable*>(&body); }
+    void Touch(XPlacedObjectMesh& surface, const Vec3& normal)
+    {
+        XRayHit hit(0.0f);
+        hit.m_normal = normal;
+        body.RecordContact(hit, &surface);
+    }
+};
+
+TEST_F(PlayerHealthTest, AHitOnTheDestructibleUnderfootLiftsThePlayerClearOfIt)
+{
+    struct Case {
+        const char* what;
+        bool destructible;
+        bool touched;
+        Vec3 normal;
+        bool lifted;
+    };
+    const Case cases[] = {
+        {"standing on it", true, true, {0.0f, 0.0f, 1.0f}, true},
+        {"against its side", true, true, {1.0f, 0.0f, 0.0f}, false},
+        {"standing on something else", true, false, {0.0f, 0.0f, 1.0f}, false},
+        {"standing on a mesh without destructible parts", false, true, {0.0f, 0.0f, 1.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroundedPlayer grounded;
+        grounded.SetPosition(Vec3(1.0f, 2.0f, 3.0f), false);
+        XPlacedObjectMesh crate, floor;
+        crate.SetPosition(Vec3(10.0f, 20.0f, 1.0f), false);
+        if (c.destructible)
+            crate.AddDestructible(new XDestructible);
+        grounded.Touch(c.touched ? crate : floor, c.normal);
+        grounded.OnHitTarget(&crate, nullptr);
+        const Vec3 at = grounded.GetPosition();
+        const Vec3 expected = c.lifted ? Vec3(10.0f, 20.0f, 6.0f) : Vec3(1.0f, 2.0f, 3.0f);
+        EXPECT_FLOAT_EQ(at.x, expected.x);
+        EXPECT_FLOAT_EQ(at.y, expected.y);
+        EXPECT_FLOAT_EQ(at.z, expected.z);
+    }
 }
 
 TEST_F(PlayerHealthTest, TimedEffectSlotsAreMirroredOnTheHud)
