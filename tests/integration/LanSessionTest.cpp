@@ -241,8 +241,9 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
         EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const Shot& s) { return SameShot(s, shot); }))
             << "a copy's shot at " << shot.x << " " << shot.y << " " << shot.z << " the peer never sent";
 
-    // The host's first hit on the copy: the peer's health fell by what the copy lost, to the
-    // value the host sent.
+    // The host's first hit on the copy: the peer's health becomes the value the host sent. (By
+    // how much it falls there is not checked: the Pier's enemies may have hurt the peer's own
+    // player meanwhile, and the host's value stands over that.)
     float copyBefore = 0, copyAfter = 0, peerBefore = 0, peerAfter = 0;
     const std::vector<std::string> hits = run.host.Lines("network player " + name + " health ");
     ASSERT_FALSE(hits.empty());
@@ -254,7 +255,7 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
     ASSERT_TRUE(ReadStanding(hits[0], struck)) << hits[0];
     EXPECT_GT(struck.y, 1.0f) << hits[0];
     EXPECT_FLOAT_EQ(peerAfter, copyAfter);
-    EXPECT_NEAR(peerBefore - peerAfter, copyBefore - copyAfter, 0.002f);
+    EXPECT_GT(peerBefore, 0.0f);
 }
 
 // Three programs: the host waits for both peers before the match starts. The first peer walks,

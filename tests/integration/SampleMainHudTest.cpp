@@ -63,7 +63,7 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
     run.environment.Set("QDV_SEED", "7");
     const std::string path = run.folder.Posix("input.txt");
     std::ofstream(path) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
-                           "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 A\n450 A\n";
+                           "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n";
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
@@ -114,7 +114,8 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
     }
     EXPECT_GT(steps, 200);
 
-    // The finished trivia leaves the results screen open: it takes the presses to its end.
+    // The finished trivia leaves the results screen open: it takes the presses to its end (one
+    // skips the tally, the next accepts), and the Dock's board it shows then takes one more.
     const size_t results = run.IndexOf("screen ResultsHud");
     const size_t upgrade = run.IndexOf("screen Upgrade_Screen");
     ASSERT_LT(results, run.trace.size());

@@ -85,8 +85,9 @@ TEST(SampleWalk, TheWalkThroughTheGateOpensTheTriviaAndReturnAnswersItToEndTheLe
         EXPECT_NEAR(lines[1].x, 0.0f, 0.05f);
         // Answered, the Returns after the answer reach the results, which may leave the level
         // and put the player back at its start.
-        if (!answer)
+        if (!answer) {
             EXPECT_GT(lines[1].y, -9.0f) << "the walk ends past the gate";
+        }
 
         const size_t read = run.IndexOf("lua: dock dialog read");
         const size_t gate = run.IndexOf("lua: gate crossed by Player");

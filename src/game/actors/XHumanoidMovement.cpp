@@ -5,6 +5,7 @@
 
 #include "anim/XAnimController.h"
 #include "anim/XAnimSequence.h"
+#include "anim/XNamedBones.h"
 #include "anim/XSkeleton.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XActorHost.h"
@@ -323,7 +324,15 @@ void XHumanoid::UpdateBody()
 
 float XHumanoid::GetModelTurn() const
 {
-    return m_wingsOpen ? 0.0f : -m_bodyHeadingOffset;
+    if (m_wingsOpen)
+        return 0.0f;
+    // Without a "Twist 3P" bone nothing turns the upper body back, so the turned model would
+    // carry the gun off the aim: such a figure keeps its model on the facing.
+    const XMeshObject* mesh = GetMeshObject();
+    const XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    if (!skeleton || skeleton->GetNamedBone(XNamedBones::kTwist3P) < 0)
+        return 0.0f;
+    return -m_bodyHeadingOffset;
 }
 
 Mat4 XHumanoid::GetPoseMatrix() const

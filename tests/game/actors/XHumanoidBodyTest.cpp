@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -34,12 +36,13 @@ AnimTransform At(float x, float y, float z)
 }
 
 // A box with a skeleton of the named bones: the legs hang from "Root FP", the upper body (and
-// a hand off to the side) from "Twist 3P". It stands idle, walks and runs forward.
-MeshSource TwistFigure()
+// a hand off to the side) from "Twist 3P", or from a bone of another name. It stands idle,
+// walks and runs forward.
+MeshSource TwistFigure(const char* name = "twister", const char* twistBone = "Twist 3P")
 {
     MeshSource source;
     MakeBox(source, 0.6f, 0.4f, 1.8f);
-    source.name = "twister";
+    source.name = name;
     source.hasModel = true;
     source.collidable = false;
     AnimModel& model = source.model.model;
@@ -48,7 +51,7 @@ MeshSource TwistFigure()
     skeleton.SetName(source.name);
     skeleton.AddBone("root", -1, AnimTransform(), AnimMat4(), 0.1f);
     skeleton.AddBone("Root FP", 0, At(0, 0, 1), AnimMat4(), 0.05f);
-    skeleton.AddBone("Twist 3P", 1, At(0, 0, 0.1f), AnimMat4(), 0.05f);
+    skeleton.AddBone(twistBone, 1, At(0, 0, 0.1f), AnimMat4(), 0.05f);
     skeleton.AddBone("Upper Control 3P", 2, At(0, 0, 0.4f), AnimMat4(), 0.02f);
     skeleton.AddBone("Head 3P", 3, At(0, 0, 0.3f), AnimMat4(), 0.01f);
     skeleton.AddBone("hand", 3, At(0.5f, 0, 0), AnimMat4(), 0.01f);
@@ -74,14 +77,16 @@ MeshSource TwistFigure()
 
 class HumanoidBodyTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Load(TwistFigure()); }
+    void Load(MeshSource figure)
     {
         world.fixture.clocks.m_fFrameStep = kStep;
         world.fixture.clocks.m_fGameTime = 1.0f;
-        ASSERT_NE(world.AddMesh(TwistFigure()), nullptr);
+        const std::string name = figure.name;
+        ASSERT_NE(world.AddMesh(std::move(figure)), nullptr);
         // Only a humanoid with a team is ever in view, and only one in view animates.
         humanoid.SetTeam(&team);
-        ASSERT_TRUE(humanoid.SetTraitText("Model.Name", "twister"));
+        ASSERT_TRUE(humanoid.SetTraitText("Model.Name", name.c_str()));
         ASSERT_TRUE(humanoid.SetTraitText("Physics.Create CharController", "false"));
         ASSERT_TRUE(humanoid.SetTraitText("Animation.Object.Moveable", "true"));
         humanoid.Activate();
@@ -224,6 +229,29 @@ TEST_F(HumanoidBodyTest, TheMeshAndTheSecondaryMeshAreDrawnUnderTheTurnedMatrix)
     humanoid.SetVisible(false);
     humanoid.SetupPrimitives();
     EXPECT_EQ(scene.queues[0].GetCount(), 0);
+}
+
+// A figure with nothing to turn its upper body back keeps its model on the facing: turning it
+// would carry the gun off the aim.
+class UntwistedHumanoidBodyTest : public HumanoidBodyTest {
+protected:
+    void SetUp() override { Load(TwistFigure("stiff", "Twist")); }
+};
+
+TEST_F(UntwistedHumanoidBodyTest, AFigureWithoutTheTwistBoneDoesNotTurnItsModel)
+{
+    const float angle = 0.5f;
+    humanoid.SetMovement(Vec3(std::sin(angle), -std::cos(angle), 0.0f));
+    humanoid.SetMoveSpeed(0.4f);
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_NEAR(humanoid.GetBodyHeadingOffset(), -angle, 1e-5f);
+    EXPECT_FLOAT_EQ(humanoid.GetModelTurn(), 0.0f);
+    const Mat4 pose = humanoid.GetPoseMatrix();
+    const Mat4 placed = humanoid.GetWorldMatrix();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(pose.m[r][c], placed.m[r][c]);
 }
 
 }  // namespace
