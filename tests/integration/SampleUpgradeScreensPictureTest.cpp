@@ -2,7 +2,7 @@
 // trees, and the region map's four region cards, drawn by the interface's own light with no
 // area loaded. Each stands where the screen file places it (pixels from the screen's centre, y
 // up): the character tree green on the left, the weapons tree rust-red on the right; the cards
-// in a row, each on its cell of the regions' atlas.
+// in a row, each on its cell of the regions' atlas. The screens' texts draw, none of them empty.
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
@@ -32,6 +32,16 @@ bool Near(uint32_t argb, int r, int g, int b)
 uint32_t Pixel(const WrittenPicture& picture, int x, int y)
 {
     return picture.pixels[static_cast<size_t>(y) * picture.width + static_cast<size_t>(x)];
+}
+
+// The near-white pixels of a text box: its text drew.
+int WhitePixels(const WrittenPicture& picture, int left, int top, int width, int height)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            count += Near(Pixel(picture, x, y), 240, 240, 240);
+    return count;
 }
 
 // Runs the program with the input after the upgrade screen's and reads its last picture back.
@@ -78,6 +88,11 @@ TEST(SampleUpgradeScreensPicture, TheUpgradeScreenShowsBothSkillTrees)
         const uint32_t p = Pixel(picture, x, y);
         EXPECT_FALSE(Near(p, 60, 150, 90) || Near(p, 170, 80, 50)) << x << "," << y << ": " << std::hex << p;
     }
+    // The experience texts, the prompt and the return prompt are not empty.
+    EXPECT_GT(WhitePixels(picture, 40, 40, 400, 44), 50);
+    EXPECT_GT(WhitePixels(picture, 840, 40, 400, 44), 50);
+    EXPECT_GT(WhitePixels(picture, 340, 600, 600, 40), 50);
+    EXPECT_GT(WhitePixels(picture, 340, 640, 600, 40), 50);
 }
 
 TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
@@ -104,4 +119,7 @@ TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
         for (const auto& c : kColours)
             EXPECT_FALSE(Near(gap, c[0], c[1], c[2])) << "gap after card " << card << ": " << std::hex << gap;
     }
+    // The region's name and the select prompt are not empty.
+    EXPECT_GT(WhitePixels(picture, 340, 120, 600, 50), 50);
+    EXPECT_GT(WhitePixels(picture, 340, 600, 600, 40), 50);
 }
