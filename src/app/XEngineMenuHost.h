@@ -2,7 +2,7 @@
 // XEngineMenuHost, the engine's side of what the menu screens ask above themselves
 // (menus/XMenuHost.h): the interface sounds, the cursor, the application's close, the start
 // area and the slow-motion effect. The engine's profile block is the local player's profile;
-// the player's progress count, replay flag and resets are not reached from here yet.
+// the player's replay flag and resets are not reached from here yet.
 // Game thread only.
 
 #include "game/flow/XProfileData.h"
@@ -30,7 +30,8 @@ public:
     bool IsProfileLoaded() const override { return m_bProfileLoaded; }
     void BeginProfileLoad() override;
     bool StepProfileLoad() override;
-    int CountLevelsWithProgress() const override { return 0; }
+    // The completed areas of the engine's block, as its last progress save or load left them.
+    int CountLevelsWithProgress() const override { return m_profile.GetSinglePlayer().CountLevelFlags(); }
     void ResetProgress() override {}
     void SetReplaying(bool) override {}
     // The engine's block and choices stand for the player's until the player holds its own.

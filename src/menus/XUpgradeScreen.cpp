@@ -13,6 +13,7 @@
 #include "input/XControlMgrWin32.h"
 #include "menus/XMenuHost.h"
 #include "menus/XRegionMapScreen.h"
+#include "menus/XStatisticsHud.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "scene/XSceneWin32.h"
@@ -223,17 +224,17 @@ void XUpgradeScreen::Place(int tree, const Vec3& position, const Vec3& rotation)
 void XUpgradeScreen::ShowExperience()
 {
     XPlayerUser* player = Player();
-    const long points = player ? std::lround(player->GetExperience()) : 0;
-    for (const char* name : {"ExperiencePoints", "TreeXP"}) {
-        auto* text = XCast<XTextObject>(FindChild(name, TypeId::XTextObject));
+    const int points = player ? int(std::lround(player->GetExperience())) : 0;
+    const struct {
+        const char* name;
+        const char* key;
+    } kTexts[] = {{"ExperiencePoints", "upg_exp"}, {"TreeXP", "upg_xp"}};
+    for (const auto& entry : kTexts) {
+        auto* text = XCast<XTextObject>(FindChild(entry.name, TypeId::XTextObject));
         if (!text)
             continue;
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%ld", points);
-        std::u16string shown;
-        for (const char* c = digits; *c; ++c)
-            shown.push_back(char16_t(*c));
-        text->SetText(shown.c_str(), kTextColorUnset);
+        const char16_t* format = GetHudText(entry.key);
+        text->SetText(XStatisticsHud::FillNumber(format ? format : u"%d", points).c_str(), kTextColorUnset);
     }
 }
 

@@ -131,6 +131,10 @@ TArray<XRenderItem>& XSceneRenderScene::GetRecordQueue(XRecordQueue queue)
 
 const XRenderLightEnv* XSceneRenderScene::GetLightEnvironment(const XSceneObject* owner) const
 {
+    // HUD and menu objects are lit by the interface's own lights, so they still draw on menu
+    // screens, where no area lights them.
+    if (owner && DynamicCast(owner, TypeId::XHudObject))
+        return &m_scene.GetHudLights();
     if (const XPlacedObjectLit* lit = XCast<XPlacedObjectLit>(owner))
         return lit->GetLightEnvironment();
     if (const XTerrainObject* terrain = XCast<XTerrainObject>(owner))

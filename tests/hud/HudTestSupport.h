@@ -232,6 +232,7 @@ public:
     {
         scene.GetHudScreens().ClearChildren();
         scene.GetFrontEnds().ClearChildren();
+        scene.GetHudLights().ClearChildren();
         g_pGameMgr = m_saved.gameMgr;
         g_pInterfaceMgr = m_saved.ui;
         g_pMainHud = m_saved.mainHud;

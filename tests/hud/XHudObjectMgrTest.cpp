@@ -11,6 +11,9 @@
 #include "input/XControlMgrWin32.h"
 #include "platform/input/InputSystemHeadless.h"
 #include "render/XAnimationUV.h"
+#include "scene/XLight.h"
+#include "scene/XLightEnv.h"
+#include "scene/XSceneRenderScene.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
 
@@ -442,4 +445,22 @@ TEST_F(HudMgrTest, AClickOnAnElementWithAClickControlPressesThatControl)
         Frame(0.1f);
         EXPECT_EQ(controls->GetPressedControl(controls->GetGlobalState()), c.pressed) << c.x << " " << c.click;
     }
+}
+
+// HUD and menu objects are lit by the scene's HUD lights, not by an area's: on a menu screen no
+// area is loaded, and the basic effect draws nothing without a light.
+TEST(HudObjectLighting, AHudObjectTakesTheScenesHudLightsWithOrWithoutAnArea)
+{
+    InterfaceWorld world;
+    auto* key = new XLight;
+    ASSERT_TRUE(key->SetTraitText("Settings.Type", "Directional"));
+    world.scene.GetHudLights().AddChild(key);
+    XHudObject card;
+    const XRenderLightEnv* environment = world.scene.GetRenderScene().GetLightEnvironment(&card);
+    ASSERT_EQ(environment, static_cast<const XRenderLightEnv*>(&world.scene.GetHudLights()));
+    ASSERT_EQ(environment->GetLightCount(), 1);
+    EXPECT_EQ(environment->GetLight(0), static_cast<const XRenderLight*>(key));
+    // Any other object finds none of its own here.
+    XSceneObject other;
+    EXPECT_EQ(world.scene.GetRenderScene().GetLightEnvironment(&other), nullptr);
 }

@@ -142,6 +142,7 @@ public:
     XProfileSettings& GetSettings() { return m_Settings; }
     const XProfileSettings& GetSettings() const { return m_Settings; }
     XSinglePlayerDataMgr& GetSinglePlayer() { return m_SinglePlayer; }
+    const XSinglePlayerDataMgr& GetSinglePlayer() const { return m_SinglePlayer; }
     XAttackModeDataMgr& GetAttackModes() { return m_AttackModes; }
     XAwardMgr& GetAwards() { return m_Awards; }
     const XWString& GetSlotName(int slot) const;

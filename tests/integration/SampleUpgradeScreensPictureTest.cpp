@@ -1,0 +1,125 @@
+// The program on OpenGL without a display (EGL) after the Dock: the upgrade screen's two skill
+// trees, and the region map's four region cards, drawn by the interface's own light with no
+// area loaded. Each stands where the screen file places it (pixels from the screen's centre, y
+// up): the character tree green on the left, the weapons tree rust-red on the right; the cards
+// in a row, each on its cell of the regions' atlas. The screens' texts draw, none of them empty.
+
+#include "integration/ProgramPicture.h"
+#include "integration/SampleRun.h"
+#include "support/PngWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr const char* kToUpgrade = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
+                                   "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n";
+
+bool Near(uint32_t argb, int r, int g, int b)
+{
+    constexpr int kTolerance = 24;
+    auto channel = [argb](int shift) { return static_cast<int>((argb >> shift) & 0xFF); };
+    return std::abs(channel(16) - r) <= kTolerance && std::abs(channel(8) - g) <= kTolerance &&
+           std::abs(channel(0) - b) <= kTolerance;
+}
+
+uint32_t Pixel(const WrittenPicture& picture, int x, int y)
+{
+    return picture.pixels[static_cast<size_t>(y) * picture.width + static_cast<size_t>(x)];
+}
+
+// The near-white pixels of a text box: its text drew.
+int WhitePixels(const WrittenPicture& picture, int left, int top, int width, int height)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            count += Near(Pixel(picture, x, y), 240, 240, 240);
+    return count;
+}
+
+// Runs the program with the input after the upgrade screen's and reads its last picture back.
+void TakePicture(SampleRun& run, const std::string& input, const char* name, WrittenPicture& picture)
+{
+    const std::string path = run.folder.Posix("screen.tga");
+    run.environment.Set("QDV_GRAPHICS", "gl");
+    run.environment.Set("QDV_SEED", "7");
+    run.environment.Set("QDV_PICTURE", path);
+    const std::string script = run.folder.Posix("input.txt");
+    std::ofstream(script) << kToUpgrade << input;
+    run.environment.Set("QDV_INPUT_SCRIPT", script);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
+    ASSERT_TRUE(picture.Read(path));
+    ASSERT_EQ(picture.width, 1280u);
+    ASSERT_EQ(picture.height, 720u);
+    std::filesystem::create_directories(QDV_PICTURES_DIR);
+    png::Write(std::string(QDV_PICTURES_DIR) + "/" + name, picture.pixels.data(), picture.width, picture.height);
+}
+
+}  // namespace
+
+TEST(SampleUpgradeScreensPicture, TheUpgradeScreenShowsBothSkillTrees)
+{
+    SampleRun run(470, "0.0333333", "loose");
+    WrittenPicture picture;
+    TakePicture(run, "", "sample-upgrade-screen.png", picture);
+    if (HasFatalFailure())
+        return;
+    ASSERT_LT(run.IndexOf("screen Upgrade_Screen"), run.trace.size());
+
+    // The character tree at (-300, 0), 320 x 240: screen x 180..500, y 240..480; the weapons
+    // tree at (300, 0): x 780..1100.
+    for (int y : {260, 360, 460}) {
+        EXPECT_TRUE(Near(Pixel(picture, 340, y), 60, 150, 90)) << "character tree at y " << y << ": " << std::hex
+                                                              << Pixel(picture, 340, y);
+        EXPECT_TRUE(Near(Pixel(picture, 940, y), 170, 80, 50)) << "weapons tree at y " << y << ": " << std::hex
+                                                              << Pixel(picture, 940, y);
+    }
+    // Between the trees and above them: neither colour.
+    for (const auto& [x, y] : {std::pair{640, 360}, std::pair{340, 220}, std::pair{940, 500}}) {
+        const uint32_t p = Pixel(picture, x, y);
+        EXPECT_FALSE(Near(p, 60, 150, 90) || Near(p, 170, 80, 50)) << x << "," << y << ": " << std::hex << p;
+    }
+    // The experience texts, the prompt and the return prompt are not empty.
+    EXPECT_GT(WhitePixels(picture, 40, 40, 400, 44), 50);
+    EXPECT_GT(WhitePixels(picture, 840, 40, 400, 44), 50);
+    EXPECT_GT(WhitePixels(picture, 340, 600, 600, 40), 50);
+    EXPECT_GT(WhitePixels(picture, 340, 640, 600, 40), 50);
+}
+
+TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
+{
+    SampleRun run(540, "0.0333333", "loose");
+    WrittenPicture picture;
+    TakePicture(run, "450 Key ESC\n490 Key RETURN\n", "sample-region-map.png", picture);
+    if (HasFatalFailure())
+        return;
+    ASSERT_LT(run.IndexOf("screen Region_Map_Screen"), run.trace.size());
+
+    // Cards at x -390, -130, 130, 390, each 200 x 140: centres 250, 510, 770, 1030, y 290..430,
+    // on the atlas's cells 0 to 3.
+    const int kColours[4][3] = {{40, 140, 200}, {200, 140, 40}, {120, 60, 160}, {60, 160, 80}};
+    for (int card = 0; card < 4; ++card) {
+        const int x = 250 + 260 * card;
+        for (int y : {300, 360, 420}) {
+            const uint32_t p = Pixel(picture, x, y);
+            EXPECT_TRUE(Near(p, kColours[card][0], kColours[card][1], kColours[card][2]))
+                << "card " << card << " at y " << y << ": " << std::hex << p;
+        }
+        // The gaps between the cards show none of them.
+        const uint32_t gap = Pixel(picture, x + 130, 360);
+        for (const auto& c : kColours)
+            EXPECT_FALSE(Near(gap, c[0], c[1], c[2])) << "gap after card " << card << ": " << std::hex << gap;
+    }
+    // The region's name and the select prompt are not empty.
+    EXPECT_GT(WhitePixels(picture, 340, 120, 600, 50), 50);
+    EXPECT_GT(WhitePixels(picture, 340, 600, 600, 40), 50);
+}
