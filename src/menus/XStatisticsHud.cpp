@@ -7,6 +7,7 @@
 #include "game/flow/XSteamWorksMgr.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XScrollBoxObject.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
 #include "menus/XResultsHud.h"
@@ -185,6 +186,27 @@ void XStatisticsHud::Update()
             g_pGameSound->PlayMenuBackSound();
     } else if (pressed == XGAMEPAD_CONTROL_DPAD_LEFT || pressed == XGAMEPAD_CONTROL_DPAD_RIGHT) {
         SwitchPage();
+    }
+}
+
+void XStatisticsHud::RenderHudObjs()
+{
+    XHudObjectMgr::RenderHudObjs();
+    if (!m_scorePage)
+        return;
+    auto* table = XCast<XScrollBoxObject>(FindObject("ScoreTable", 0, TypeId::XScrollBoxObject));
+    if (!table)
+        return;
+    // Eleven rows of four cells: two labels, each with its points; a short list leaves cells out.
+    constexpr int kRows = 11;
+    constexpr int kCells = 4;
+    for (int row = 0; row < kRows; ++row) {
+        const char16_t* cells[kCells];
+        unsigned count = 0;
+        for (int i = row * kCells; i < (row + 1) * kCells && i < m_breakdown.GetCount(); ++i)
+            cells[count++] = m_breakdown[i].GetText();
+        if (count > 0)
+            table->DrawRow(unsigned(row), cells, count, kTextColorUnset);
     }
 }
 

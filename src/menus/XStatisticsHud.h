@@ -21,6 +21,8 @@ public:
 
     void ResetHud() override;
     void Update() override;
+    // The children, then, on the score page, the score breakdown in the "ScoreTable" rows.
+    void RenderHudObjs() override;
     void OnMessageBoxResult(int kind, int button) override;
 
     // The text of a string key (null when the table has none).

@@ -127,7 +127,12 @@ void XNetworkManagerWin32::UploadAttachment(int board, const int32_t (&record)[3
 
 bool XNetworkManagerWin32::DownloadEntryAttachment(const XLeaderboardRow& entry)
 {
-    return m_pLeaderboards && m_pLeaderboards->DownloadAttachment(entry);
+    if (!m_pLeaderboards || !m_pLeaderboards->DownloadAttachment(entry))
+        return false;
+    // The screen that waits for the clip reads the download's status from now on, not from the
+    // next poll; a download that could not start leaves none.
+    PollStatus();
+    return true;
 }
 
 bool XNetworkManagerWin32::IsLeaderboardIdle() const

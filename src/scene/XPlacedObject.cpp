@@ -230,6 +230,8 @@ void XPlacedObject::SplineStep()
 
 void XPlacedObject::CreateMeshAttachments()
 {
+    // Made anew each time: the ones there go first, so a second call makes no second set.
+    RemoveAttachedObjects();
     const XMeshObject* mesh = GetMeshObject();
     if (!mesh)
         return;

@@ -187,9 +187,9 @@ public:
     // UpdateAttachedTransform unless the point leaves its object behind ("Invisible Detached").
     void RefreshAttachedTransform();
     virtual void RemoveAttachedObjects();
-    // Each attachment of the object's mesh makes its object on this one (nothing without a
-    // mesh); Deactivate removes them again. Owners of objects bound to attachments (a gun)
-    // bind them anew.
+    // Removes what is attached, then each attachment of the object's mesh makes its object on
+    // this one (nothing more without a mesh); Deactivate removes them again. Owners of objects
+    // bound to attachments (a gun) bind them anew.
     virtual void CreateMeshAttachments();
     // The same for the attached placed meshes only.
     virtual void RemoveAttachedMeshes();

@@ -250,10 +250,15 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
     ASSERT_TRUE(ReadHealth(" health " + hits[0], copyBefore, copyAfter)) << hits[0];
     ASSERT_TRUE(ReadHealth(*reported, peerBefore, peerAfter)) << *reported;
     EXPECT_LT(copyAfter, copyBefore);
-    // Where the copy had walked to: its body went with it.
-    Standing struck;
-    ASSERT_TRUE(ReadStanding(hits[0], struck)) << hits[0];
-    EXPECT_GT(struck.y, 1.0f) << hits[0];
+    // Where the copy had walked to: its body went with it. (The host's muzzle stands at the
+    // host's player, so a shot may strike the copy before it walks off its start too.)
+    bool struckAway = false;
+    for (const std::string& hit : hits) {
+        Standing struck;
+        ASSERT_TRUE(ReadStanding(hit, struck)) << hit;
+        struckAway |= struck.y > 1.0f;
+    }
+    EXPECT_TRUE(struckAway) << "host:\n" << run.host.Output();
     EXPECT_FLOAT_EQ(peerAfter, copyAfter);
     EXPECT_GT(peerBefore, 0.0f);
 }

@@ -162,8 +162,12 @@ public:
         auto* gunMesh = Attach<XPlacedObjectMesh>(player, player->GetGunAttachName());
         for (const char* name : {"Bolt Barrel", "Bullet Barrel", "Rocket Barrel"}) {
             auto* barrel = Attach<XPlacedObjectMesh>(gunMesh, name);
-            auto* tip = Attach<XPosition>(barrel, "weapon_tip0");
-            tip->SetPosition(kEye, false);
+            // The muzzle follows its barrel at the eye's height above the player's feet.
+            auto* tip = new XPosition();
+            tip->SetName("weapon_tip0");
+            tip->SetPosition(kEye - kStart, false);
+            tip->AttachToBone(barrel, -1);   // its place now is its offset from the barrel
+            attachments.push_back(tip);
             Attach<XPlacedObjectMesh>(barrel, "Charger");
         }
         player->ApplySkillLevel(SKILL_TYPE_SNIPER_RAIL, 1);

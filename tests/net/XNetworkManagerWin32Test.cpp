@@ -35,7 +35,11 @@ struct RecordingLeaderboards final : XNetworkLeaderboards {
     }
     bool CancelDownload() override { return true; }
     bool ShareAttachment(int, const int32_t (&)[kAttachmentInts]) override { return true; }
-    bool DownloadAttachment(const XLeaderboardRow&) override { return true; }
+    bool DownloadAttachment(const XLeaderboardRow&) override
+    {
+        pending = downloadStarts ? PENDING_DOWNLOAD : PENDING_NONE;
+        return true;
+    }
     int GetEntryCount() const override { return 2; }
     bool GetEntry(int, XLeaderboardRow&, bool) const override { return true; }
     int GetBoardEntryCount() const override { return 40; }
@@ -44,6 +48,7 @@ struct RecordingLeaderboards final : XNetworkLeaderboards {
     int64_t GetUserBoardScore(bool) const override { return -5; }
 
     int pending = PENDING_NONE;
+    bool downloadStarts = true;
     int playMode = 2;
     std::vector<std::string> calls;
 };
@@ -98,6 +103,26 @@ TEST_F(NetworkManagerWin32, TheStatusFollowsThePendingRequestOnceOneWasMade)
         EXPECT_EQ(manager.GetStatus(), c.status);
         EXPECT_EQ(manager.IsBusy(), c.busy);
     }
+}
+
+// The clip download reports its status at once, before any poll and without an earlier
+// request; one that could not start reports none.
+TEST_F(NetworkManagerWin32, AnAttachmentDownloadShowsItsStatusAtOnce)
+{
+    // The row is the game's and passes through untouched: any storage stands for it here.
+    alignas(8) const unsigned char storage[64] = {};
+    const auto& row = *reinterpret_cast<const XLeaderboardRow*>(storage);
+    ASSERT_TRUE(manager.DownloadEntryAttachment(row));
+    EXPECT_EQ(manager.GetStatus(), XNetworkManagerWin32::STATUS_DOWNLOAD);
+    EXPECT_FALSE(manager.IsBusy());
+
+    leaderboards.pending = XNetworkLeaderboards::PENDING_NONE;
+    ASSERT_TRUE(manager.RequestEntries(4, 0));
+    manager.Update(0.05f);
+    ASSERT_EQ(manager.GetStatus(), XNetworkManagerWin32::STATUS_IDLE);
+    leaderboards.downloadStarts = false;
+    EXPECT_TRUE(manager.DownloadEntryAttachment(row));
+    EXPECT_EQ(manager.GetStatus(), XNetworkManagerWin32::STATUS_IDLE);
 }
 
 TEST_F(NetworkManagerWin32, RequestsNameTheBoardThePlayModeAndTheRange)

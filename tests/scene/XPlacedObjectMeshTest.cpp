@@ -372,6 +372,27 @@ TEST_F(PlacedMeshTest, AnAttachmentFollowsItsBoneOverFixedSteps)
     EXPECT_EQ(world.ActorCount(), 0);
 }
 
+// Making the attachments again replaces the ones there: no second satchel, no second body.
+TEST_F(PlacedMeshTest, AttachmentsMadeAgainReplaceTheOldOnes)
+{
+    AddWalkerWithAttachments(world);
+    auto* walker = Add<XPlacedObjectMesh>(area.GetObjects(), "Walker", "walker");
+    XSceneObject::ActivateObject(&area);
+    ASSERT_EQ(walker->GetAttachedObjects().GetCount(), 2);
+    const XObjectMgr* made = area.GetObjects().PeekSubMgr();
+    ASSERT_NE(made, nullptr);
+    const int objects = made->GetChildCount();
+    const int actors = world.ActorCount();
+
+    walker->CreateMeshAttachments();
+    EXPECT_EQ(walker->GetAttachedObjects().GetCount(), 2);
+    EXPECT_EQ(made->GetChildCount(), objects);
+    EXPECT_EQ(world.ActorCount(), actors);
+    EXPECT_NE(walker->FindAttachment("Satchel"), nullptr);
+    EXPECT_NE(walker->FindAttachment("Crown"), nullptr);
+    area.Deactivate();
+}
+
 TEST_F(PlacedMeshTest, LineOfSightStopsAtWhatStandsBetween)
 {
     auto* left = Add<XPlacedObjectMesh>(area.GetObjects(), "Left", "crate");

@@ -76,6 +76,15 @@ void XHumanoid::Activate()
     UpdateGunVisibility();
 }
 
+void XHumanoid::PostUpdate()
+{
+    XCombatant::PostUpdate();
+    // The placed object's post-update leaves a humanoid's attachments to it: they are placed
+    // at its bones, which its own update has just posed.
+    if (!GetParent())
+        UpdateAttachments();
+}
+
 void XHumanoid::ResetBody()
 {
     m_directionClass = DIR_FORWARD;

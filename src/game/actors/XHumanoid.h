@@ -52,6 +52,8 @@ public:
     void Activate() override;
     void Reset(bool keepVisibility = false) override;
     void Update() override;
+    // Moves what it carries, and what that carries, once this frame's body stands.
+    void PostUpdate() override;
     void Teleport(const Mat4& matrix) override;
     // Seen whenever its team fights in the AI's current zone, else by the mesh's view test;
     // never without a team.

@@ -117,9 +117,8 @@ void XPlayerNet::InitNetworkAvatar()
 
 void XPlayerNet::CreateMeshAttachments()
 {
-    // Made anew whenever the mesh comes (activation too), never twice over; the gun takes the
-    // new ones, whose barrels and muzzles it fires from.
-    RemoveAttachedObjects();
+    // Made anew whenever the mesh comes (activation too); the gun goes with the old ones and a
+    // new one takes the new ones, whose barrels and muzzles it fires from.
     XHumanoid::CreateMeshAttachments();
     if (!GetGun())
         SetGun(new XGunComplex());

@@ -360,9 +360,6 @@ void XMonster::Update()
         placement.SetRow(3, Vec3(position.x, position.y, 0.1f));
         PlaceAtPoint(placement);
     }
-    // What the figure carries is placed once, when attached, and follows it from here: the
-    // muzzle the sight and fire tests start from stands at the gun the monster holds now.
-    FollowWithAttachments(*this);
     if (m_lookAroundActive)
         LookAroundStep();
     HeadTurnStep();
@@ -372,14 +369,6 @@ void XMonster::Update()
         SpreadPoison();
     UpdateStatusEffects();
     TraceStateChange();
-}
-
-void XMonster::FollowWithAttachments(XPlacedObject& parent)
-{
-    for (XPlacedObject* child : parent.GetAttachedObjects()) {
-        child->RefreshAttachedTransform();
-        FollowWithAttachments(*child);
-    }
 }
 
 void XMonster::TraceStateChange()

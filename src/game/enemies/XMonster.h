@@ -312,8 +312,6 @@ protected:
     void UpdateStatusEffects();
     // A line in the trace log whenever the current state changes.
     void TraceStateChange();
-    // Places everything attached to 'parent', and what that carries, where it sits now.
-    static void FollowWithAttachments(XPlacedObject& parent);
     bool SightClear(const Vec3& from, const Vec3& to, XPlacedObject* target, XPlacedObject* ignored, uint32_t mask);
     bool SphereTouches(const Vec3& centre, float radius, uint32_t mask) const;
     bool SegmentClearForCover(const Vec3& from, const Vec3& threat, bool fullRange);

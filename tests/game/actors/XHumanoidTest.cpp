@@ -330,6 +330,34 @@ TEST(HumanoidViewTest, AttachmentsFollowTheirVisibilityWhileTheHumanoidIsShown)
     EXPECT_FALSE(hidden.IsVisible());
 }
 
+// A figure's gun and the gun's muzzle: both move with the figure in its post-update, each
+// frame it moves, as the muzzle that shots start from must.
+TEST(HumanoidViewTest, WhatTheCarriedGunCarriesFollowsTheMovingFigure)
+{
+    ActorFixture fixture;
+    XHumanoid humanoid;
+    humanoid.SetVisible(true);
+    XPlacedObject gun;
+    XPlacedObject tip;
+    Mat4 at;
+    at.MakeTranslation(Vec3{0, 0, 1});
+    gun.SetTransform(at, false);
+    gun.AttachToBone(&humanoid, -1);   // its place becomes its offset from the figure
+    at.MakeTranslation(Vec3{0, -2, 0});
+    tip.SetTransform(at, false);
+    tip.AttachToBone(&gun, -1);        // and the tip's from the gun
+
+    for (const Vec3& to : {Vec3{5, 0, 0}, Vec3{5, 3, 0}}) {
+        Mat4 moved;
+        moved.MakeTranslation(to);
+        humanoid.SetTransform(moved, false);
+        ++fixture.clocks.m_nTickCount;
+        humanoid.DoPostUpdate();
+        EXPECT_EQ(gun.GetPosition(), to + Vec3(0, 0, 1));
+        EXPECT_EQ(tip.GetPosition(), to + Vec3(0, -2, 1));
+    }
+}
+
 }  // namespace
 
 // An energy pickup taken by a humanoid whose mesh carries an "energy_magnet" effector: the
