@@ -265,7 +265,7 @@ void XPlacedObject::Reset(bool keepVisibility)
     if (m_moveable)
         m_placement.Get().matrix = m_startMatrix;
     m_previousPosition = Vec3{};
-    m_velocity = Vec3{};
+    ClearVelocity();
     m_motionMode = MOTION_NONE;
     m_currentWaypoint = -1;
     m_arrived = true;
@@ -672,14 +672,15 @@ void XPlacedObject::UpdateVelocity()
     const float dt = FrameTime();
     if (dt <= 0.0f)
         return;
-    const Vec3 zero{};
-    if (m_velocity == zero && m_previousPosition == zero)
-        return;
-    const Vec3 moved = GetPosition() - m_previousPosition;
-    if (std::fabs(moved.x) <= 0.01f && std::fabs(moved.y) <= 0.01f && std::fabs(moved.z) <= 0.01f)
-        m_velocity = zero;
-    else
-        m_velocity = moved * (1.0f / dt);
+    const Vec3 position = GetPosition();
+    if (m_previousKnown) {
+        const Vec3 moved = position - m_previousPosition;
+        if (std::fabs(moved.x) <= 0.01f && std::fabs(moved.y) <= 0.01f && std::fabs(moved.z) <= 0.01f)
+            m_velocity = Vec3{};
+        else
+            m_velocity = moved * (1.0f / dt);
+    }
+    SetPreviousPosition(position);
 }
 
 void XPlacedObject::PostUpdate()

@@ -150,9 +150,19 @@ public:
     // atan2(forward.x, -forward.y) in [0, 2 pi).
     float GetHeading() const;
     Vec3 GetPointAheadOrBehind(bool ahead) const;
-    // The previous position the velocity is measured from (written by mesh objects).
-    void SetPreviousPosition(const Vec3& position) { m_previousPosition = position; }
-    void ClearVelocity() { m_velocity = Vec3{}; }
+    // The previous position the velocity is measured from; each velocity update takes the
+    // position it measured to as the next one's.
+    void SetPreviousPosition(const Vec3& position)
+    {
+        m_previousPosition = position;
+        m_previousKnown = true;
+    }
+    // A jump, not a move: the next update measures from where the object stands then.
+    void ClearVelocity()
+    {
+        m_velocity = Vec3{};
+        m_previousKnown = false;
+    }
     bool GetTerrainLockState() const { return m_terrainLockState; }
     void SetTerrainLockState(bool locked) { m_terrainLockState = locked; }
 
@@ -333,5 +343,6 @@ private:
     XTimer m_pauseTimer;
     bool m_terrainLockState = false;
     Vec3 m_previousPosition{};
+    bool m_previousKnown = false;  // false until the first velocity update, and after a jump
     Vec3 m_velocity{};
 };

@@ -338,3 +338,73 @@ TEST(LanSession, TheHostRelaysOnePeersShotsAndPlacementToTheOther)
         EXPECT_LT(nearest, 0.25f) << (side == &run.host ? "host" : "second peer");
     }
 }
+
+// The peer's player walks over the Pier's hologram battery, which gives it its first hologram
+// level, then presses and lets go of the hologram control: the peer asks the host for a decoy,
+// the host makes it for its copy of the peer's player where the peer placed it and publishes
+// it, and the peer takes the host's announcement for the hologram it has, making no second one.
+TEST(LanSession, ThePeersPlayerCollectsTheBatteryAndTheHologramItDeploysAppearsOnTheHost)
+{
+    constexpr int kWalkEnds = 300;
+    LanSessionRun run;
+    // Tab is the keyboard's hologram control: a press every second after the walk.
+    std::string script = "1 Hold Key W " + std::to_string(kWalkEnds - 1) + "\n";
+    for (int frame = kWalkEnds + 10; frame < 20000; frame += 30)
+        script += std::to_string(frame) + " Hold Key TAB 5\n";
+    LanSessionRun::Script(run.peer, script);
+    for (ProgramProcess* side : {&run.host, &run.peer})
+        side->options["QDV_FRAME_HASH"] = "1";
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.WaitForMatch()) << run.Outputs();
+    EXPECT_LT(LastFrame(run.peer), kWalkEnds) << "the match started after the walk";
+
+    // The host names its copy of the peer's player by the peer's join, the peer its own player
+    // by the player's own name.
+    const std::vector<std::string> names = run.peer.Lines("net session: playing as ");
+    ASSERT_EQ(names.size(), 1u);
+    const std::string copyName = names[0].substr(1, names[0].size() - 2);
+    const std::string made = "hologram Decoy of " + copyName + " made for a peer at ";
+    ASSERT_TRUE(WaitUntil(std::chrono::seconds(120), [&] { return !run.host.Lines(made).empty(); }))
+        << run.Outputs();
+    // The host's announcement has had time to reach the peer.
+    const int frame = LastFrame(run.peer);
+    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(30)));
+    for (ProgramProcess* side : {&run.peer, &run.host}) {
+        side->Kill(SIGTERM);
+        EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
+    }
+    EXPECT_EQ(run.SanitizerReports(), "");
+
+    const std::vector<std::string> self = run.peer.Lines("local player ");
+    ASSERT_FALSE(self.empty());
+    Standing entered;
+    ASSERT_TRUE(ReadStanding(self.front(), entered)) << self.front();
+    const std::string& name = entered.name;
+    // The battery came before the first request, and the request before the host's hologram.
+    const std::vector<std::string> peer = run.peer.Trace();
+    const auto collected = std::find(peer.begin(), peer.end(), "player " + name + " collected Hologram Battery");
+    ASSERT_NE(collected, peer.end()) << "the peer's player never took the battery";
+    const std::string requested = "hologram Decoy of " + name + " requested";
+    const auto request = std::find_if(peer.begin(), peer.end(), [&](const std::string& line) {
+        return line.compare(0, requested.size(), requested) == 0;
+    });
+    ASSERT_NE(request, peer.end());
+    EXPECT_LT(collected, request);
+    for (const std::string& line : peer)
+        EXPECT_EQ(line.find(" made for a peer "), std::string::npos) << "the peer made a second hologram: " << line;
+
+    // Where the peer placed its hologram, the host's stands, and the host published that one.
+    Standing placed, appeared, published;
+    ASSERT_TRUE(ReadStanding(*request, placed)) << *request;
+    const std::vector<std::string> hostMade = run.host.Lines(made);
+    ASSERT_TRUE(ReadStanding("x at " + hostMade.front(), appeared)) << hostMade.front();
+    EXPECT_LT(Distance(placed, appeared), 0.002f) << *request << " / " << hostMade.front();
+    const std::vector<std::string> hostPublished = run.host.Lines("hologram Decoy of " + copyName + " published at ");
+    ASSERT_FALSE(hostPublished.empty());
+    ASSERT_TRUE(ReadStanding("x at " + hostPublished.front(), published)) << hostPublished.front();
+    EXPECT_LT(Distance(appeared, published), 0.002f);
+    // Before the peer's player, which stood still after its walk.
+    Standing ended;
+    ASSERT_TRUE(ReadStanding(self.back(), ended)) << self.back();
+    EXPECT_LT(std::hypot(placed.x - ended.x, placed.y - ended.y), 3.0f) << *request << " / " << self.back();
+}

@@ -529,3 +529,33 @@ TEST_F(PlacedObjectTest, EachUpdateTurnsTheObjectAndCollidablesMoveByTheirOffset
     Vec3 point;
     EXPECT_FALSE(plain.TestCollision(Vec3(), Vec3(0, 0, -10), point));
 }
+
+// The velocity is the last frame's move over the frame's step, from the first update on and
+// wherever the object stands (the origin included); a move under 0.01 on every axis counts as
+// none, and after a jump the next update measures from the new place.
+TEST_F(PlacedObjectTest, TheVelocityIsTheLastFramesMoveOverTheStep)
+{
+    for (const Vec3& start : {Vec3{0, 0, 0}, Vec3{3, -20, 0}}) {
+        SCOPED_TRACE(testing::Message() << "from " << start.x << " " << start.y);
+        mover->Reset();
+        mover->SetTransform(Translation(start.x, start.y, start.z), false);
+        mover->Update();
+        EXPECT_EQ(mover->GetVelocity(), Vec3{}) << "nothing to measure from yet";
+        mover->SetPosition(start + Vec3{0, 0.5f, 0}, false);
+        mover->Update();
+        EXPECT_NEAR(mover->GetVelocity().y, 5.0f, 1e-4f);
+        EXPECT_EQ(mover->GetVelocity().x, 0.0f);
+        mover->Update();
+        EXPECT_EQ(mover->GetVelocity(), Vec3{}) << "standing";
+        mover->SetPosition(mover->GetPosition() + Vec3{0.005f, 0.005f, 0}, false);
+        mover->Update();
+        EXPECT_EQ(mover->GetVelocity(), Vec3{});
+        mover->SetPosition(start + Vec3{0, 40, 0}, false);
+        mover->ClearVelocity();
+        mover->Update();
+        EXPECT_EQ(mover->GetVelocity(), Vec3{}) << "a jump is no move";
+        mover->SetPosition(start + Vec3{-1, 40, 0}, false);
+        mover->Update();
+        EXPECT_NEAR(mover->GetVelocity().x, -10.0f, 1e-4f);
+    }
+}

@@ -564,6 +564,8 @@ void XActorObject::PlaceAtPoint(const Mat4& point)
     matrix.SetRow(3, position);
     XTargetObject::SetTransform(matrix, true);
     CreateCharController();
+    // Placed, not walked there: no velocity from the old place to the new.
+    ClearVelocity();
 }
 
 void XActorObject::OnCollision(XPlacedObject*)

@@ -4,6 +4,7 @@
 #include "game/actors/XPlayerUser.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XItemUpgrades.h"
@@ -329,6 +330,7 @@ bool XPlayerUser::CollectPickup(XPlacedItem& item)
     const auto* pickup = dynamic_cast<const XItemPickupGame*>(item.GetItem());
     bool quiet = false;
     if (pickup) {
+        TraceMessage("player %s collected %s", GetName(), pickup->GetName());
         if (pickup->GetExperiencePoints() > 0.0f)
             AddXP(pickup->GetExperiencePoints());
         if (pickup->GetScorePoints() != 0)

@@ -3,6 +3,7 @@
 #include "anim/XAnimId.h"
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/items/XHologram.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemBarrel.h"
@@ -26,6 +27,16 @@ constexpr int kSinglePlayerMode = 1;
 XScene* Scene()
 {
     return XScene::Current();
+}
+
+// "NAME of OWNER" then the text, then where the hologram stands: one trace line per step of a
+// deployment between machines.
+void TraceHologram(const XHologram& hologram, const char* what)
+{
+    const XSceneObject* owner = hologram.GetOwner();
+    const Vec3 at = hologram.GetPlacement().GetPosition();
+    TraceMessage("hologram %s of %s %s at %.3f %.3f %.3f", hologram.GetName(), owner ? owner->GetName() : "nobody", what,
+                 double(at.x), double(at.y), double(at.z));
 }
 
 }  // namespace
@@ -230,6 +241,7 @@ void XHologramMgr::PublishDeploy(XHologram* hologram, int kind)
         init->placement = hologram->GetPlacement();
         hologram->GetDistributed().SetInitMessage(init);
         hologram->RegisterWithNetwork(objects);
+        TraceHologram(*hologram, "published");
         return;
     }
     auto* request = XMessageManager::GetInstance().Acquire<NetworkMessage_GAME_DEPLOY_HOLOGRAM>(
@@ -245,6 +257,7 @@ void XHologramMgr::PublishDeploy(XHologram* hologram, int kind)
     request->m_placement.placement = hologram->GetPlacement();
     network->SendToAll(request, kMessageFlagReliable);
     XMessageManager::GetInstance().ReleaseMessage(request);
+    TraceHologram(*hologram, "requested");
 }
 
 void XHologramMgr::RemoveHologram(XHologram* hologram)
@@ -354,6 +367,7 @@ XHologram* XHologramMgr::CreatePeerHologram(int kind, const XPlacement& placemen
     // Only a humanoid owns a hologram.
     hologram->SetOwner(owner && DynamicCast(owner, TypeId::XHumanoid) ? owner : nullptr);
     AddToScene(hologram);
+    TraceHologram(*hologram, "made for a peer");
     return hologram;
 }
 
