@@ -2,24 +2,18 @@
 // Dock, once the welcome dialog is read, W held walks the player from its start through the
 // gate into the yard. The program's own frame gives the monsters their AI turns: they idle
 // while the player is outside, search once it is inside, take to fighting it and fire at it.
-// The sample's player carries no collidable, so nothing a shot can hit: a copy of the sample
-// whose player carries a capsule shows the bolts lowering its health.
+// The player carries a capsule, so the bolts that reach it lower its health.
 
 #include "integration/SampleRun.h"
-#include "samplebuilder/SampleBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kMonsters[2] = {"Yard Mid", "Yard Front"};
 
@@ -64,11 +58,8 @@ std::vector<Health> HealthLines(const SampleRun& run)
     return found;
 }
 
-// The walk into the yard, on the built sample or the tree in 'tree' (a folder holding media/).
-void WalkIntoTheYard(SampleRun& run, const std::string& tree = "")
+void WalkIntoTheYard(SampleRun& run)
 {
-    if (!tree.empty())
-        run.workingFolder = tree;
     run.environment.Set("QDV_SEED", "7");
     run.environment.Set("QDV_FRAME_HASH", "1");
     const std::string path = run.folder.Posix("input.txt");
@@ -117,35 +108,8 @@ TEST(SampleYardRun, TheMonstersSeeThePlayerWhoWalksIntoTheYardAndFireAtIt)
         EXPECT_LT(y, 10.0f) << aims[i];
         EXPECT_NEAR(x, 0.0f, 2.5f) << aims[i];
     }
-    // The player's health at the area's start and at the engine's end.
-    EXPECT_EQ(HealthLines(run).size(), 2u);
-}
-
-TEST(SampleYardRun, BoltsLowerTheHealthOfAPlayerThatCarriesACapsule)
-{
-    TempFolder folder;
-    fs::copy(QDV_SAMPLE_SOURCE_DIR, folder.Posix("source"), fs::copy_options::recursive);
-    const std::string scene = folder.Posix("source/scene/Scene.txt");
-    std::string text;
-    {
-        std::ifstream in(scene);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const std::string player = "XPlayerUser Player {\n";
-    const size_t at = text.find(player);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at + player.size(), "Collidable.Shape = Capsule\nCollidable.Placement = (0 0 0.9) (0 0 0) (0.35 0.35 1.1)\n");
-    std::ofstream(scene, std::ios::trunc) << text;
-    sample::BuildResult built;
-    std::string reason;
-    ASSERT_TRUE(sample::BuildSample(folder.Posix("source"), folder.Posix("out"), &built, &reason)) << reason;
-
-    SampleRun run(450, "0.0333333");
-    WalkIntoTheYard(run, folder.Posix("out/loose"));
-    ASSERT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.Lines("monster Yard Mid fires at ").empty());
-    // At the area's start the player is whole; at the engine's end the bolts have lowered its
-    // health, a bolt's 12 at a time at most, and it still stands.
+    // The player carries a capsule: at the area's start it is whole; at the engine's end the
+    // bolts have lowered its health, a bolt's 12 at a time at most, and it still stands.
     const std::vector<Health> health = HealthLines(run);
     ASSERT_EQ(health.size(), 2u);
     EXPECT_FLOAT_EQ(health[0].now, health[0].most);
