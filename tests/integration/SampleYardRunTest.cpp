@@ -2,7 +2,8 @@
 // Dock, once the welcome dialog is read, W held walks the player from its start through the
 // gate into the yard. The program's own frame gives the monsters their AI turns: they idle
 // while the player is outside, search once it is inside, take to fighting it and fire at it.
-// The player carries a capsule, so the bolts that reach it lower its health.
+// The player carries a capsule, so the bolts that reach it lower its health, and the main HUD
+// shows it.
 
 #include "integration/SampleRun.h"
 
@@ -116,6 +117,20 @@ TEST(SampleYardRun, TheMonstersSeeThePlayerWhoWalksIntoTheYardAndFireAtIt)
     EXPECT_GT(health[1].now, 0.0f) << "still standing";
     EXPECT_LT(health[1].now, health[1].most - 10.0f) << "bolts hit the player";
     RecordProperty("health at the end", std::to_string(health[1].now));
+
+    // The main HUD follows the damage: its health starts whole, only falls, and ends at the
+    // player's own.
+    std::vector<float> shown;
+    for (const std::string& line : run.Lines("main hud DockHud: health ")) {
+        float now = 0.0f, most = 0.0f;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%f/%f", &now, &most), 2) << line;
+        shown.push_back(now);
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), health[0].most);
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_LE(shown[i], shown[i - 1]) << "no heal in this walk";
+    EXPECT_NEAR(shown.back(), health[1].now, 1.0f);
 }
 
 }  // namespace
