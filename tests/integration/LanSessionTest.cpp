@@ -188,8 +188,9 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
 {
     LanSessionRun run;
     // The host backs off its start position, which the peer's player is given, and looks a
-    // little down, so that its shots cross the copy standing there.
-    LanSessionRun::Script(run.host, "1 Hold Key S 40\n50 MouseMove 0 60\n" + ClickEvery(60, 20));
+    // little down, so that its shots cross the copy standing there. It fires from frame 120,
+    // once the copy has surely left the start (the peer's frames begin after the host's).
+    LanSessionRun::Script(run.host, "1 Hold Key S 40\n50 MouseMove 0 60\n" + ClickEvery(120, 20));
     // The peer walks ahead of it on that line and fires once it stands.
     LanSessionRun::Script(run.peer, "1 Hold Key W 199\n" + ClickEvery(220, 40));
     ASSERT_TRUE(run.Start()) << run.host.Output();

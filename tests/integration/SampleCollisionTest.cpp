@@ -1,10 +1,11 @@
 // The sample game's dock loaded headless and run with fixed steps: a body dropped where nothing
 // but the area's terrain stands comes to rest on the terrain's collision; the sea wall, the
 // crates and the walker's attachment stand in the physics scene; and leaving the area takes
-// all of its physics out of the scene.
+// all of its physics out of the scene (the party's player, who goes on, keeps its capsule).
 
 #include "SampleWorld.h"
 
+#include "game/actors/XPlayerUser.h"
 #include "physics/XCollidablePhysX.h"
 #include "physics/XSceneGraphPhysX.h"
 #include "scene/XAreaBase.h"
@@ -61,7 +62,21 @@ Drop DropOntoTheDock(int frames, int* actorsAfterLeaving = nullptr)
     if (actorsAfterLeaving) {
         EXPECT_TRUE(world.Enter("Pier"));
         EXPECT_TRUE(world.Scene().ReleaseArea());
-        *actorsAfterLeaving = CountActors(graph);
+        // The scene's player goes on to the next area with its capsule; nothing else stays.
+        struct Count {
+            int others = 0;
+            int player = 0;
+        } count;
+        graph.ForEachActor(
+            [](XCollidable* collidable, void* data) {
+                auto& counted = *static_cast<Count*>(data);
+                const XPlacedObject* owner = collidable->GetOwnerObject();
+                ++(owner && XCast<XPlayerUser>(owner) ? counted.player : counted.others);
+                return false;
+            },
+            &count);
+        EXPECT_EQ(count.player, 1);
+        *actorsAfterLeaving = count.others;
     }
     return drop;
 }

@@ -37,7 +37,8 @@ std::vector<Where> LocalPlayerLines(const SampleRun& run)
 
 TEST(SampleLocalPlayer, ThePartysPlayerStandsAtTheDocksStartAfterTheFrames)
 {
-    SampleRun run(30, "0.0333333");
+    // Long enough for the respawn's drop from two units up to land.
+    SampleRun run(60, "0.0333333");
     run.environment.Set("QDV_SEED", "7");
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
@@ -59,6 +60,8 @@ TEST(SampleLocalPlayer, ThePartysPlayerStandsAtTheDocksStartAfterTheFrames)
         EXPECT_LE(at.z, 0.3f);
     }
     EXPECT_NEAR(lines[0].z, 0.25f, 0.01f);
+    // Its capsule stands on the harbour's water plane (z = 0.05), a skin width above it.
+    EXPECT_NEAR(lines[1].z, 0.10f, 0.01f);
 }
 
 TEST(SampleLocalPlayer, TwoRunsWithThePlayerAgreeInEveryFrameHash)

@@ -22,7 +22,8 @@
 
 namespace {
 
-const Vec3 kStart(0.0f, -20.0f, 0.5f);
+// Beside the scene's own player, who stands at (0, -20) with its capsule.
+const Vec3 kStart(4.0f, -20.0f, 0.5f);
 constexpr uint32_t kPad = 0x7A01;
 constexpr int kKeySpace = 57;
 

@@ -57,11 +57,12 @@ TEST(SampleWalk, WHeldWalksThePlayerForwardShortOfTheGate)
     const std::vector<Where> lines = PlayerLines(run);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NEAR(lines[0].y, -20.0f, 0.05f);
-    // Straight ahead along the quay, on the ground, and well short of the gate.
+    // Straight ahead along the quay, and well short of the gate; its capsule stands on the
+    // harbour's water plane (z = 0.05), a skin width above it.
     EXPECT_NEAR(lines[1].x, 0.0f, 0.05f);
     EXPECT_GT(lines[1].y, -19.0f);
     EXPECT_LT(lines[1].y, -12.0f);
-    EXPECT_NEAR(lines[1].z, lines[0].z, 0.05f);
+    EXPECT_NEAR(lines[1].z, 0.10f, 0.01f);
     EXPECT_TRUE(run.Lines("gate crossed").empty());
 }
 

@@ -2,24 +2,19 @@
 // Dock, once the welcome dialog is read, W held walks the player from its start through the
 // gate into the yard. The program's own frame gives the monsters their AI turns: they idle
 // while the player is outside, search once it is inside, take to fighting it and fire at it.
-// The sample's player carries no collidable, so nothing a shot can hit: a copy of the sample
-// whose player carries a capsule shows the bolts lowering its health.
+// The player carries a capsule, so the bolts that reach it lower its health, and the main HUD
+// shows it.
 
 #include "integration/SampleRun.h"
-#include "samplebuilder/SampleBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kMonsters[2] = {"Yard Mid", "Yard Front"};
 
@@ -64,11 +59,8 @@ std::vector<Health> HealthLines(const SampleRun& run)
     return found;
 }
 
-// The walk into the yard, on the built sample or the tree in 'tree' (a folder holding media/).
-void WalkIntoTheYard(SampleRun& run, const std::string& tree = "")
+void WalkIntoTheYard(SampleRun& run)
 {
-    if (!tree.empty())
-        run.workingFolder = tree;
     run.environment.Set("QDV_SEED", "7");
     run.environment.Set("QDV_FRAME_HASH", "1");
     const std::string path = run.folder.Posix("input.txt");
@@ -117,41 +109,28 @@ TEST(SampleYardRun, TheMonstersSeeThePlayerWhoWalksIntoTheYardAndFireAtIt)
         EXPECT_LT(y, 10.0f) << aims[i];
         EXPECT_NEAR(x, 0.0f, 2.5f) << aims[i];
     }
-    // The player's health at the area's start and at the engine's end.
-    EXPECT_EQ(HealthLines(run).size(), 2u);
-}
-
-TEST(SampleYardRun, BoltsLowerTheHealthOfAPlayerThatCarriesACapsule)
-{
-    TempFolder folder;
-    fs::copy(QDV_SAMPLE_SOURCE_DIR, folder.Posix("source"), fs::copy_options::recursive);
-    const std::string scene = folder.Posix("source/scene/Scene.txt");
-    std::string text;
-    {
-        std::ifstream in(scene);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const std::string player = "XPlayerUser Player {\n";
-    const size_t at = text.find(player);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at + player.size(), "Collidable.Shape = Capsule\nCollidable.Placement = (0 0 0.9) (0 0 0) (0.35 0.35 1.1)\n");
-    std::ofstream(scene, std::ios::trunc) << text;
-    sample::BuildResult built;
-    std::string reason;
-    ASSERT_TRUE(sample::BuildSample(folder.Posix("source"), folder.Posix("out"), &built, &reason)) << reason;
-
-    SampleRun run(450, "0.0333333");
-    WalkIntoTheYard(run, folder.Posix("out/loose"));
-    ASSERT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.Lines("monster Yard Mid fires at ").empty());
-    // At the area's start the player is whole; at the engine's end the bolts have lowered its
-    // health, a bolt's 12 at a time at most, and it still stands.
+    // The player carries a capsule: at the area's start it is whole; at the engine's end the
+    // bolts have lowered its health, a bolt's 12 at a time at most, and it still stands.
     const std::vector<Health> health = HealthLines(run);
     ASSERT_EQ(health.size(), 2u);
     EXPECT_FLOAT_EQ(health[0].now, health[0].most);
     EXPECT_GT(health[1].now, 0.0f) << "still standing";
     EXPECT_LT(health[1].now, health[1].most - 10.0f) << "bolts hit the player";
     RecordProperty("health at the end", std::to_string(health[1].now));
+
+    // The main HUD follows the damage: its health starts whole, only falls, and ends at the
+    // player's own.
+    std::vector<float> shown;
+    for (const std::string& line : run.Lines("main hud DockHud: health ")) {
+        float now = 0.0f, most = 0.0f;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%f/%f", &now, &most), 2) << line;
+        shown.push_back(now);
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), health[0].most);
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_LE(shown[i], shown[i - 1]) << "no heal in this walk";
+    EXPECT_NEAR(shown.back(), health[1].now, 1.0f);
 }
 
 }  // namespace
