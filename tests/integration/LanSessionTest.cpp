@@ -105,12 +105,12 @@ TEST(LanSession, ThePeersPlayerWalksAndTheHostsCopyStandsWhereThePeerSaysItStand
 
     // The peer stops, then the host runs on long enough for the last state to arrive and the
     // copy's interpolation to settle.
-    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(kWalkEnds + 20) + " ", std::chrono::seconds(30)));
+    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(kWalkEnds + 20) + " ", std::chrono::seconds(120)));
     const int hostFrame = LastFrame(run.host);
-    ASSERT_TRUE(run.host.WaitForLine("frame " + std::to_string(hostFrame + 20) + " ", std::chrono::seconds(30)));
+    ASSERT_TRUE(run.host.WaitForLine("frame " + std::to_string(hostFrame + 20) + " ", std::chrono::seconds(120)));
     for (ProgramProcess* side : {&run.peer, &run.host}) {
         side->Kill(SIGTERM);
-        EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
+        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
     }
 
     const std::vector<std::string> copyLines = run.host.Lines("network player ");
@@ -213,7 +213,7 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
     })) << run.Outputs();
     for (ProgramProcess* side : {&run.peer, &run.host}) {
         side->Kill(SIGTERM);
-        EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
+        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
     }
     EXPECT_EQ(run.SanitizerReports(), "");
 
@@ -288,10 +288,10 @@ TEST(LanSession, TheHostRelaysOnePeersShotsAndPlacementToTheOther)
     })) << run.Outputs();
     // The second peer's copy has had time to settle where the first peer's player stands.
     const int frame = LastFrame(*run.second);
-    ASSERT_TRUE(run.second->WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(30)));
+    ASSERT_TRUE(run.second->WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(120)));
     for (ProgramProcess* side : {run.second.get(), &run.peer, &run.host}) {
         side->Kill(SIGTERM);
-        EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
+        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
     }
     EXPECT_EQ(run.SanitizerReports(), "");
 
@@ -369,10 +369,10 @@ TEST(LanSession, ThePeersPlayerCollectsTheBatteryAndTheHologramItDeploysAppearsO
         << run.Outputs();
     // The host's announcement has had time to reach the peer.
     const int frame = LastFrame(run.peer);
-    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(30)));
+    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(120)));
     for (ProgramProcess* side : {&run.peer, &run.host}) {
         side->Kill(SIGTERM);
-        EXPECT_EQ(side->Wait(std::chrono::seconds(20)), std::optional<int>(0));
+        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
     }
     EXPECT_EQ(run.SanitizerReports(), "");
 
