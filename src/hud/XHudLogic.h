@@ -182,7 +182,8 @@ public:
         return m_startedDelays;
     }
     static void NoteBehaviorsChanged() { ++s_revision; }
-    // Counts every change of a logic or behaviour: made, deleted, its traits or game mode.
+    // Counts every change of a logic or behaviour: made, deleted, its traits or game mode, and
+    // every element's logic list handed out for changing.
     static uint64_t GetRevision() { return s_revision; }
 
 private:
@@ -207,6 +208,7 @@ public:
     virtual ~XHudLogicMgr() = default;
     // The first logic of the game manager's game mode; null when none.
     virtual XHudLogic* GetCurrentLogic() const;
+    // Handing the list out for changing counts as a change of the logics (XHudLogic::GetRevision).
     virtual XHudLogicList& GetLogics() = 0;
     virtual const XHudLogicList& GetLogics() const = 0;
     virtual void UpdateBehaviors();

@@ -52,7 +52,11 @@ public:
     bool IsOrthographic() const { return m_orthographic.Get(); }
 
     // the HUD logics
-    XHudLogicList& GetLogics() override { return m_hudLogics.Get(); }
+    XHudLogicList& GetLogics() override
+    {
+        XHudLogic::NoteBehaviorsChanged();
+        return m_hudLogics.Get();
+    }
     const XHudLogicList& GetLogics() const override { return m_hudLogics.Get(); }
 
     // animation and fade

@@ -21,8 +21,8 @@
 #include "scene/XSceneHost.h"
 #include "scene/XSceneWin32.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -338,53 +338,47 @@ void XInterfaceMgr::PostHudEventToScreen(XSceneObject* screen, int event, int ar
         return;
     }
     const ScreenRoutes& routes = RoutesOf(*manager, mode);
-    const uint64_t treeRevision = routes.treeRevision, logicRevision = routes.logicRevision;
-    // An action that changes the tree, a logic or the game mode may have the routes gathered
-    // again (a post of its own): from then on they are not read.
-    auto changed = [&] {
-        return XSceneObject::GetTreeRevision() != treeRevision || XHudLogic::GetRevision() != logicRevision
-            || GetCurrentGameMode() != mode;
-    };
-    const size_t count = routes.elements.size();
-    const XHudLogic::Slot* const slots = routes.slots.data();
-    XSceneObject* last = nullptr;  // the last element routed to
-    size_t next = 0;
-    bool stale = false;
-    for (; next < count && !stale; ++next) {
-        const RouteElement& element = routes.elements[next];
-        // Its logic list changed in place: the element's logic must be looked for again.
-        if (element.list->GetHead() != element.firstLogic || element.list->GetCount() != element.logicCount)
+    const EventRoute* route = nullptr;
+    for (const EventRoute& candidate : routes.events) {
+        if (candidate.event == event) {
+            route = &candidate;
             break;
-        last = element.object;
-        XSceneObject* object = element.object;
-        XHudLogicMgr& logics = *element.logics;
-        XHudLogic* logic = element.logic;
-        for (uint32_t i = 0; i < element.slotCount; ++i) {
-            const XHudLogic::Slot& slot = slots[element.firstSlot + i];
-            int handed = argument;
-            if (!SlotTakes(slot, logics, event, handed))
-                continue;
-            slot.behavior->Trigger(object, false, false);
-            if (changed()) {
-                // The rest of this element's slots as its logic holds them now, as a walk by
-                // index over them would go on.
-                stale = true;
-                RouteToLogic(object, logics, *logic, event, argument, i + 1);
-                break;
-            }
         }
     }
-    if (next == count)
+    if (!route)
         return;
-    // The rest of the screen as it stands now, after the last element routed to; when that
-    // element is gone, the place is lost and routing ends.
-    bool past = last == nullptr;
-    ForEachScreenElement(*manager, [&](XSceneObject* object) {
-        if (past)
-            PostHudEventToObject(object, event, argument);
-        else
-            past = object == last;
-    });
+    const uint64_t treeRevision = routes.treeRevision, logicRevision = routes.logicRevision;
+    const RouteSlot* const slots = routes.slots.data() + route->first;
+    const RouteElement* const elements = routes.elements.data();
+    const bool usesArgument = route->usesArgument;
+    for (uint32_t i = 0; i < route->count; ++i) {
+        const RouteSlot& slot = slots[i];
+        int handed = argument;
+        if (!Takes(slot.exclusiveOrder, usesArgument, slot.argument, *elements[slot.element].logics, handed))
+            continue;
+        // What goes on after the trigger, held here: a post of the action's own may gather the
+        // routes again.
+        const RouteElement element = elements[slot.element];
+        const uint32_t index = slot.index;
+        slot.behavior->Trigger(element.object, false, false);
+        // An action that changes the tree, a logic or the game mode may have the routes gathered
+        // again (a post of its own): from then on they are not read.
+        if (XSceneObject::GetTreeRevision() == treeRevision && XHudLogic::GetRevision() == logicRevision
+            && GetCurrentGameMode() == mode)
+            continue;
+        // The rest of this element's slots as its logic holds them now, as a walk by index over
+        // them would go on; then the rest of the screen as it stands now, after this element.
+        // When the element is gone, the place is lost and routing ends.
+        RouteToLogic(element.object, *element.logics, *element.logic, event, argument, index + 1);
+        bool past = false;
+        ForEachScreenElement(*manager, [&](XSceneObject* object) {
+            if (past)
+                PostHudEventToObject(object, event, argument);
+            else
+                past = object == element.object;
+        });
+        return;
+    }
 }
 
 XInterfaceMgr::ScreenRoutes& XInterfaceMgr::RoutesOf(XObjectMgr& screen, int gameMode)
@@ -418,19 +412,41 @@ XInterfaceMgr::ScreenRoutes& XInterfaceMgr::RoutesOf(XObjectMgr& screen, int gam
     routes->logicRevision = logicRevision;
     routes->gameMode = gameMode;
     routes->elements.clear();
-    routes->slots.clear();
+    routes->events.clear();
+    // Every running logic's slots with their events, in screen and list order; then grouped by
+    // event, keeping that order within each group.
+    struct Gathered {
+        int event;
+        bool usesArgument;
+        RouteSlot slot;
+    };
+    std::vector<Gathered> gathered;
     ForEachScreenElement(screen, [&](XSceneObject* object) {
         XHudLogicMgr* logics = object->GetHudLogicMgr();
-        if (!logics)
+        XHudLogic* logic = logics ? logics->GetRunningLogic() : nullptr;
+        if (!logic || logic->GetSlots().empty())
             return;
-        const XHudLogicList& list = std::as_const(*logics).GetLogics();
-        XHudLogic* logic = logics->GetRunningLogic();
-        const auto first = static_cast<uint32_t>(routes->slots.size());
-        if (logic)
-            routes->slots.insert(routes->slots.end(), logic->GetSlots().begin(), logic->GetSlots().end());
-        routes->elements.push_back(RouteElement{object, logics, logic, &list, list.GetHead(), list.GetCount(), first,
-                                                static_cast<uint32_t>(routes->slots.size()) - first});
+        const auto element = static_cast<uint32_t>(routes->elements.size());
+        routes->elements.push_back(RouteElement{object, logics, logic});
+        const std::vector<XHudLogic::Slot>& slots = logic->GetSlots();
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const XHudLogic::Slot& slot = slots[i];
+            gathered.push_back(Gathered{slot.event, slot.usesArgument,
+                                        RouteSlot{slot.behavior, element, static_cast<uint32_t>(i),
+                                                  slot.exclusiveOrder, slot.argument}});
+        }
     });
+    std::stable_sort(gathered.begin(), gathered.end(),
+                     [](const Gathered& a, const Gathered& b) { return a.event < b.event; });
+    routes->slots.clear();
+    routes->slots.reserve(gathered.size());
+    for (const Gathered& g : gathered) {
+        if (routes->events.empty() || routes->events.back().event != g.event)
+            routes->events.push_back(
+                EventRoute{g.event, g.usesArgument, static_cast<uint32_t>(routes->slots.size()), 0});
+        routes->slots.push_back(g.slot);
+        ++routes->events.back().count;
+    }
     return *routes;
 }
 
@@ -444,17 +460,16 @@ bool XInterfaceMgr::PostHudEventToObject(XSceneObject* object, int event, int ar
     return true;
 }
 
-bool XInterfaceMgr::SlotTakes(const XHudLogic::Slot& slot, const XHudLogicMgr& logics, int event, int& argument)
+bool XInterfaceMgr::Takes(uint32_t exclusiveOrder, bool usesArgument, int wanted, const XHudLogicMgr& logics,
+                          int& argument)
 {
-    if (slot.event != event)
-        return false;
-    if (slot.exclusiveOrder != 0) {
-        if (slot.exclusiveOrder != static_cast<uint32_t>(logics.GetOrder()))
+    if (exclusiveOrder != 0) {
+        if (exclusiveOrder != static_cast<uint32_t>(logics.GetOrder()))
             return false;
         argument = 0;
     }
     // HandleEvent's argument test, made here: what is left of it is the trigger.
-    return !slot.usesArgument || argument == slot.argument;
+    return !usesArgument || argument == wanted;
 }
 
 void XInterfaceMgr::RouteToLogic(XSceneObject* object, XHudLogicMgr& logics, XHudLogic& logic, int event, int argument,
@@ -464,7 +479,7 @@ void XInterfaceMgr::RouteToLogic(XSceneObject* object, XHudLogicMgr& logics, XHu
     for (size_t i = first; i < logic.GetSlots().size(); ++i) {
         const XHudLogic::Slot slot = logic.GetSlots()[i];
         int handed = argument;
-        if (SlotTakes(slot, logics, event, handed))
+        if (slot.event == event && Takes(slot.exclusiveOrder, slot.usesArgument, slot.argument, logics, handed))
             slot.behavior->Trigger(object, false, false);
     }
 }

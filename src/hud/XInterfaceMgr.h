@@ -141,19 +141,28 @@ private:
     template <class Visit>
     void ForEachActiveHud(Visit&& visit);
 
-    // What routing an event to a screen needs of its elements (groups expanded), in order:
-    // each element with a logic holder and the logic that runs on it. Kept per screen and
-    // gathered again once an object joined or left a manager, a logic or behaviour changed,
-    // or the game mode did; an element's logic list is checked as it is routed to.
+    // What routing an event to a screen needs, kept per screen and gathered again once an
+    // object joined or left a manager, a logic or behaviour changed (an element's logic list
+    // handed out for changing counts) or the game mode did: the elements (groups expanded)
+    // whose running logic has behaviours, and those behaviours grouped by the event they wait
+    // for, each group in screen and list order, so that a post reads only its event's group.
     struct RouteElement {
         XSceneObject* object;
         XHudLogicMgr* logics;
-        XHudLogic* logic;  // null: nothing runs on the element
-        const XHudLogicList* list;
-        const void* firstLogic;  // the list's head and length when gathered
-        int logicCount;
-        uint32_t firstSlot;  // its logic's slots in the screen's run of them
-        uint32_t slotCount;
+        XHudLogic* logic;
+    };
+    struct RouteSlot {
+        XHudBehavior* behavior;
+        uint32_t element;  // in the screen's elements
+        uint32_t index;    // in its logic's slots
+        uint32_t exclusiveOrder;
+        int argument;  // what the event must carry when it uses its argument
+    };
+    struct EventRoute {
+        int event;
+        bool usesArgument;
+        uint32_t first;  // its group in the screen's run of slots
+        uint32_t count;
     };
     struct ScreenRoutes {
         XObjectHandle screen;
@@ -161,12 +170,15 @@ private:
         uint64_t logicRevision = 0;
         int gameMode = 0;
         std::vector<RouteElement> elements;
-        std::vector<XHudLogic::Slot> slots;  // every running logic's slots, element by element
+        std::vector<RouteSlot> slots;
+        std::vector<EventRoute> events;
     };
     // The screen's routes, gathered again when they no longer hold.
     ScreenRoutes& RoutesOf(XObjectMgr& screen, int gameMode);
-    // Whether the slot's behaviour takes the event, and the argument it is handed.
-    static bool SlotTakes(const XHudLogic::Slot& slot, const XHudLogicMgr& logics, int event, int& argument);
+    // Whether a behaviour waiting for the posted event takes it on the element, and the
+    // argument it is handed.
+    static bool Takes(uint32_t exclusiveOrder, bool usesArgument, int wanted, const XHudLogicMgr& logics,
+                      int& argument);
     // The behaviours of the element's running logic that match the event, from slot 'first' on,
     // triggered.
     void RouteToLogic(XSceneObject* object, XHudLogicMgr& logics, XHudLogic& logic, int event, int argument,

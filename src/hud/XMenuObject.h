@@ -68,9 +68,19 @@ public:
     void DoUpdate() override;
     void RenderHudObj() override {}
     XHudLogicMgr* GetHudLogicMgr() const override { return const_cast<XMenuObject*>(this); }
+    // Called every frame on every element: with no delay waiting anywhere it is one test.
+    void UpdateBehaviors() final
+    {
+        if (XHudBehavior::GetStartedDelayCount() != 0)
+            XHudLogicMgr::UpdateBehaviors();
+    }
 
     // the HUD logics
-    XHudLogicList& GetLogics() override { return m_hudLogics.Get(); }
+    XHudLogicList& GetLogics() override
+    {
+        XHudLogic::NoteBehaviorsChanged();
+        return m_hudLogics.Get();
+    }
     const XHudLogicList& GetLogics() const override { return m_hudLogics.Get(); }
 
     // operations of the element kinds

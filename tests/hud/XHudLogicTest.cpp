@@ -313,6 +313,55 @@ TEST_F(HudLogicTest, EachPostReachesTheElementsAndLogicsAsTheyStandThen)
     world.gameMgr.SetGameMode(GAME_MODE_SINGLE_PLAYER);
 }
 
+// Behaviours on several events, spread over elements and a group: each post reaches exactly
+// its event's behaviours, element by element and in list order, whatever events lie between.
+TEST_F(HudLogicTest, EachEventReachesItsOwnBehavioursInScreenOrder)
+{
+    auto* group = new XMenuGroup();
+    AddElement("A", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_EXIT, "exit1"),
+                                                         MakeBehavior(HUD_EVENT_SCREEN_LOAD, "load"),
+                                                         MakeBehavior(HUD_EVENT_EXIT, "exit2")})});
+    m_hud->AddChild(group);
+    AddElement("B", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_CUSTOM_SCRIPT, "arg5", 5),
+                                                         MakeBehavior(HUD_EVENT_EXIT, "exit")})},
+               group);
+    AddElement("C", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_EXPLICIT_TEXT_SELECTION, "text"),
+                                                         MakeBehavior(HUD_EVENT_CUSTOM_SCRIPT, "arg6", 6),
+                                                         MakeBehavior(HUD_EVENT_CUSTOM_SCRIPT, "arg5", 5)})});
+    struct Case {
+        int event, argument;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {HUD_EVENT_EXIT, 0, {"exit1@A", "exit2@A", "exit@B"}},
+        {HUD_EVENT_SCREEN_LOAD, 0, {"load@A"}},
+        {HUD_EVENT_CUSTOM_SCRIPT, 5, {"arg5@B", "arg5@C"}},
+        {HUD_EVENT_CUSTOM_SCRIPT, 6, {"arg6@C"}},
+        {HUD_EVENT_CUSTOM_CODE, 5, {}},
+        // Posted to the screen itself, an event the interface never routes still reaches its
+        // behaviours.
+        {HUD_EVENT_EXPLICIT_TEXT_SELECTION, 0, {"text@C"}},
+    };
+    for (const Case& c : cases) {
+        Runs().clear();
+        world.ui.PostHudEventToScreen(m_hud, c.event, c.argument);
+        EXPECT_EQ(Runs(), c.runs) << c.event << " " << c.argument;
+    }
+}
+
+// An action of the screen's last element that adds an element after it: the rest of the post
+// reaches the new one, as a walk of the screen would.
+TEST_F(HudLogicTest, AnElementAddedByTheLastOneHearsTheRestOfThePost)
+{
+    AddElement("A", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_EXIT, "a")})});
+    XHudBehavior* adding = MakeBehavior(HUD_EVENT_EXIT, "adding");
+    adding->AddAction(new StepAction(
+        [&] { AddElement("Late", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {MakeBehavior(HUD_EVENT_EXIT, "late")})}); }));
+    AddElement("Last", {MakeLogic(GAME_MODE_SINGLE_PLAYER, {adding})});
+    world.ui.PostHudEvent(HUD_EVENT_EXIT, 0);
+    EXPECT_EQ(Runs(), (std::vector<std::string>{"a@A", "adding@Last", "late@Late"}));
+}
+
 TEST_F(HudLogicTest, ResettingCancelsAPendingDelay)
 {
     XHudBehavior* delayed = MakeBehavior(HUD_EVENT_EXIT, "late");
