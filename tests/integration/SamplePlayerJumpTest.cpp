@@ -1,9 +1,11 @@
-// The local player jumps on the sample game's dock, headless with fixed steps of 1/30 s: with
-// the fighter figure and its character controller on the quay, the jump control opens the wings
-// and the player flies straight up from standstill, comes down on the ground it left, and the
-// landing rumble reaches the headless input layer's record for the player's controller. The
-// keyboard's Space and the gamepad's A (the scene's default control set) both jump; the rumble
-// goes out in gamepad mode only.
+// The local player jumps and falls on the sample game's dock, headless with fixed steps of
+// 1/30 s: with the fighter figure and its character controller on the quay, the jump control
+// opens the wings and the player flies straight up from standstill, comes down on the ground it
+// left, and the landing rumble reaches the headless input layer's record for the player's
+// controller. The keyboard's Space and the gamepad's A (the scene's default control set) both
+// jump; the rumble goes out in gamepad mode only. Dropped from a height with no input, the
+// player falls as the engine's gravity says, though its own turn and its root motion each move
+// it through its controller every frame.
 
 #include "SampleWorld.h"
 
@@ -27,66 +29,99 @@ const Vec3 kStart(4.0f, -20.0f, 0.5f);
 constexpr uint32_t kPad = 0x7A01;
 constexpr int kKeySpace = 57;
 
-TEST(SamplePlayerJump, SpaceAndTheJumpButtonJumpStraightUpAndLandOnTheQuay)
-{
-    XObjectRegistry::Scope registry;
-    NullActorHost host;
-    SampleWorld world;
-    ASSERT_TRUE(world.loaded);
-    ASSERT_TRUE(world.Enter("Dock"));
-    g_pEngineClocks->m_fRealTime = 100.0f;
-    g_pEngineClocks->m_fFrameStep = 1.0f / 30.0f;
+// The dock with the fighter figure as the local player at 'kStart', its controller, the headless
+// input layer with the player's pad and the global camera on the player.
+class SamplePlayerOnTheDock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.loaded);
+        ASSERT_TRUE(world.Enter("Dock"));
+        g_pEngineClocks->m_fRealTime = 100.0f;
+        g_pEngineClocks->m_fFrameStep = 1.0f / 30.0f;
 
-    XParty party;
-    XParty* savedParty = g_pParty;
-    g_pParty = &party;
-    XCameraMgr* savedCameras = g_pCameraMgr;
-    XEngineCameraHost cameraHost;
-    XCameraMgr cameras;
-    cameras.SetHost(&cameraHost);
-    g_pCameraMgr = &cameras;
-    cameras.Initialize();
-    auto* layer = new input::InputSystemHeadless();
-    // The player's controller: its rumble goes out in gamepad mode.
-    layer->AttachController(kPad);
-    XControlMgrWin32* savedControls = g_pControlMgr;
-    XControlMgrWin32* controls = XControlMgrWin32::Create(TAutoPtr<input::InputSystem>(layer));
-    g_pControlMgr = controls;
-    XEngineInputHost inputHost;
-    controls->SetHost(&inputHost);
-    layer->GainFocus();
+        g_pParty = &party;
+        cameras.SetHost(&cameraHost);
+        g_pCameraMgr = &cameras;
+        cameras.Initialize();
+        layer = new input::InputSystemHeadless();
+        // The player's controller: its rumble goes out in gamepad mode.
+        layer->AttachController(kPad);
+        controls = XControlMgrWin32::Create(TAutoPtr<input::InputSystem>(layer));
+        g_pControlMgr = controls;
+        controls->SetHost(&inputHost);
+        layer->GainFocus();
 
-    auto* player = new XPlayerUser(true);
-    player->SetName("Player");
-    EXPECT_TRUE(player->SetTraitText("Model.Name", "fighter"));
-    EXPECT_TRUE(player->SetTraitText("Physics.Create CharController", "true"));
-    // The figure has no collidable of its own to size the controller by.
-    EXPECT_TRUE(player->SetTraitText("Physics.CharController.Radius", "0.35"));
-    EXPECT_TRUE(player->SetTraitText("Physics.CharController.Height", "1.1"));
-    EXPECT_TRUE(player->SetTraitText("Physics.CharController.VertOffset", "0.9"));
-    EXPECT_TRUE(player->SetTraitText("Jump.Landing Rumble.Light Value", "0.25"));
-    EXPECT_TRUE(player->SetTraitText("Jump.Landing Rumble.Heavy Value", "0.5"));
-    // The pad's actions are the scene's default control set: A jumps.
-    XControllerState* pad = controls->GetControllerState(0);
-    pad->LoadControlSet(0, inputHost);
-    EXPECT_EQ(pad->GetActionControl(XPlayerUser::ACTION_JUMP), XGAMEPAD_CONTROL_A);
-    player->SetControllerState(pad);
-    player->SetPosition(kStart, false);
-    party.AddMember(player);
-    player->Activate();
-    player->AttachCamera(cameras.GetGlobalCamera());
-    EXPECT_TRUE(player->HasSkeleton());
-    EXPECT_NE(player->GetCharController(), nullptr);
-
-    auto frame = [&] {
+        player = new XPlayerUser(true);
+        player->SetName("Player");
+        EXPECT_TRUE(player->SetTraitText("Model.Name", "fighter"));
+        EXPECT_TRUE(player->SetTraitText("Physics.Create CharController", "true"));
+        // The figure has no collidable of its own to size the controller by.
+        EXPECT_TRUE(player->SetTraitText("Physics.CharController.Radius", "0.35"));
+        EXPECT_TRUE(player->SetTraitText("Physics.CharController.Height", "1.1"));
+        EXPECT_TRUE(player->SetTraitText("Physics.CharController.VertOffset", "0.9"));
+        // As the scene's player: it walks by its clips' root motion.
+        EXPECT_TRUE(player->SetTraitText("Animation.Object.Moveable", "true"));
+        EXPECT_TRUE(player->SetTraitText("Jump.Landing Rumble.Light Value", "0.25"));
+        EXPECT_TRUE(player->SetTraitText("Jump.Landing Rumble.Heavy Value", "0.5"));
+        // The pad's actions are the scene's default control set: A jumps.
+        pad = controls->GetControllerState(0);
+        pad->LoadControlSet(0, inputHost);
+        EXPECT_EQ(pad->GetActionControl(XPlayerUser::ACTION_JUMP), XGAMEPAD_CONTROL_A);
+        player->SetControllerState(pad);
+        player->SetPosition(kStart, false);
+        // As after the scene's load: a moveable object returns to where it was loaded.
+        player->PostLoad();
+        party.AddMember(player);
+        player->Activate();
+        player->AttachCamera(cameras.GetGlobalCamera());
+        EXPECT_TRUE(player->HasSkeleton());
+        EXPECT_NE(player->GetCharController(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (player) {
+            player->AttachCamera(nullptr);
+            player->Deactivate();
+            party.RemovePlayer(player);   // deletes it
+        }
+        g_pControlMgr = savedControls;
+        if (controls) {
+            controls->SetHost(nullptr);
+            delete controls;
+        }
+        g_pCameraMgr = savedCameras;
+        g_pParty = savedParty;
+    }
+    void Frame()
+    {
         controls->Update();
         world.Step(1);
         host.gameTime = g_pEngineClocks->m_fGameTime;
         player->DoUpdate();
         player->DoPostUpdate();
-    };
+    }
+
+    XObjectRegistry::Scope registry;
+    NullActorHost host;
+    SampleWorld world;
+    XParty party;
+    XParty* savedParty = g_pParty;
+    XCameraMgr* savedCameras = g_pCameraMgr;
+    XEngineCameraHost cameraHost;
+    XCameraMgr cameras;
+    XControlMgrWin32* savedControls = g_pControlMgr;
+    XControlMgrWin32* controls = nullptr;
+    input::InputSystemHeadless* layer = nullptr;   // owned by the control manager
+    XEngineInputHost inputHost;
+    XControllerState* pad = nullptr;
+    XPlayerUser* player = nullptr;
+};
+
+TEST_F(SamplePlayerOnTheDock, SpaceAndTheJumpButtonJumpStraightUpAndLandOnTheQuay)
+{
     for (int i = 0; i < 30; ++i)
-        frame();
+        Frame();
     const Vec3 ground = player->GetPosition();
     EXPECT_FALSE(player->AreWingsOpen());
 
@@ -101,10 +136,10 @@ TEST(SamplePlayerJump, SpaceAndTheJumpButtonJumpStraightUpAndLandOnTheQuay)
         f.highest = ground.z;
         const size_t rumblesBefore = layer->GetRumbles().size();
         press();
-        frame();
+        Frame();
         release();
         for (int i = 0; i < 120 && !f.landed; ++i) {
-            frame();
+            Frame();
             f.opened = f.opened || player->AreWingsOpen();
             f.highest = std::max(f.highest, player->GetPosition().z);
             f.drift = std::max(f.drift, std::hypot(player->GetPosition().x - ground.x, player->GetPosition().y - ground.y));
@@ -112,7 +147,7 @@ TEST(SamplePlayerJump, SpaceAndTheJumpButtonJumpStraightUpAndLandOnTheQuay)
         }
         // The rumble goes out at the next poll.
         for (int i = 0; i < 30 && !f.closed; ++i) {
-            frame();
+            Frame();
             f.closed = !player->AreWingsOpen();
         }
         f.endZ = player->GetPosition().z;
@@ -141,15 +176,37 @@ TEST(SamplePlayerJump, SpaceAndTheJumpButtonJumpStraightUpAndLandOnTheQuay)
     const Flight button = jump([&] { layer->PressPad(kPad, a); }, [&] { layer->ReleasePad(kPad, a); });
     expectFlight(button, "A");
     EXPECT_TRUE(button.rumbled) << "the landing rumble reached the layer";
+}
 
-    player->AttachCamera(nullptr);
-    player->Deactivate();
-    party.RemovePlayer(player);   // deletes it
-    g_pControlMgr = savedControls;
-    controls->SetHost(nullptr);
-    delete controls;
-    g_pCameraMgr = savedCameras;
-    g_pParty = savedParty;
+
+// Dropped from ten units above the quay with no input: after n frames of step dt the player has
+// fallen g dt^2 n(n+1)/2, the stepped form of 0.5 g t^2 with the engine's gravity, until it
+// stands on the quay again.
+TEST_F(SamplePlayerOnTheDock, DroppedFromAHeightItFallsAtTheEnginesGravity)
+{
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    const float groundZ = player->GetPosition().z;
+    // As the respawn places it: the controller is set two units above the point, no move made.
+    Mat4 above = player->GetWorldMatrix();
+    above.SetTranslation(Vec3(kStart.x, kStart.y, groundZ + 8.0f));
+    player->SetTeleportPending(true);
+    player->SetTransform(above, false);
+    const float top = player->GetPosition().z;
+    ASSERT_NEAR(top, groundZ + 10.0f, 1e-4f);
+    const float dt = g_pEngineClocks->m_fFrameStep;
+    const float g = XActorObject::kGravityZ;
+    constexpr int kFrames = 12;
+    for (int n = 1; n <= kFrames; ++n) {
+        Frame();
+        EXPECT_NEAR(player->GetPosition().z, top + g * dt * dt * float(n * (n + 1)) / 2.0f, 1e-3f) << "frame " << n;
+    }
+    EXPECT_NEAR(player->GetFallVelocity().z, g * dt * kFrames, 1e-3f);
+    EXPECT_FALSE(player->AreWingsOpen());
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_NEAR(player->GetPosition().z, groundZ, 0.01f) << "back on the quay";
+    EXPECT_FLOAT_EQ(player->GetFallVelocity().z, 0.0f);
 }
 
 }  // namespace

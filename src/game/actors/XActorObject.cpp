@@ -145,6 +145,11 @@ float XActorObject::FrameStep()
     return g_pEngineClocks ? g_pEngineClocks->m_fFrameStep : 0.0f;
 }
 
+int XActorObject::CurrentFrame()
+{
+    return g_pEngineClocks ? g_pEngineClocks->m_nTickCount : 0;
+}
+
 // ---- the object model ----------------------------------------------------------------------
 
 bool XActorObject::InitSpawn(const XSpawnSetup& setup)
@@ -529,8 +534,11 @@ void XActorObject::MoveTo(const Mat4& transform, bool flag, XCharacterMoveReport
         XTargetObject::SetTransform(matrix, flag);
         return;
     }
+    // A frame may move the actor several times (its turn, its root motion, a push): the fall
+    // takes one frame's gravity a frame, in the first, or it would fall faster with every move.
     const float step = FrameStep();
-    if (!AreWingsOpen() && !m_ignoreGravity) {
+    if (!AreWingsOpen() && !m_ignoreGravity && m_fallFrame != CurrentFrame()) {
+        m_fallFrame = CurrentFrame();
         m_fallVelocity.z += kGravityZ * step;
         target = target + m_fallVelocity * step;
     }

@@ -197,8 +197,9 @@ public:
     // vertical offset; false when no size results.
     bool ComputeControllerSize(float& radius, float& height, float& verticalOffset) const;
 
-    // The frame step.
+    // The frame step, and the engine's frame number.
     static float FrameStep();
+    static int CurrentFrame();
 
 protected:
     // The pain cue, limited by its repeat time.
@@ -291,6 +292,7 @@ protected:
     XTimer m_deathTimer;
     TAutoPtr<XCharacterControllerPhysX> m_controller;
     Vec3 m_fallVelocity;
+    int m_fallFrame = -1;   // the frame whose gravity the fall has taken
     bool m_teleportPending = false;
     bool m_spawned = false;
     Mat4 m_startPlacement;   // where the actor stood when activated
