@@ -9,6 +9,7 @@
 #include "core/XMatrix.h"
 #include "net/CVarCodec.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -33,7 +34,7 @@ inline uint64_t SignedBits(float value, float scale, unsigned width)
     return (value < 0.0f ? 1u : 0u) | ((magnitude & ((uint64_t(1) << (width - 1)) - 1)) << 1);
 }
 
-inline float SignedValue(uint64_t bits, float scale)
+constexpr float SignedValue(uint64_t bits, float scale)
 {
     // Under 2^63: the signed conversion is exact and one instruction.
     const float value = static_cast<float>(static_cast<int64_t>(bits >> 1)) / scale;
@@ -67,7 +68,15 @@ inline void WriteFloat(uint8_t* out, float value)
 }
 inline float ReadFloat(const uint8_t* in)
 {
-    return SignedValue(in[0] | (uint64_t(in[1]) << 8) | (uint64_t(in[2]) << 16), 1000.0f);
+    uint32_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t low = 0;  // two loads instead of three
+        std::memcpy(&low, in, sizeof low);
+        bits = low | (uint32_t(in[2]) << 16);
+    } else {
+        bits = in[0] | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16);
+    }
+    return SignedValue(bits, 1000.0f);
 }
 
 // The thirteen placement fields: where each starts, its width and scale.
@@ -134,67 +143,71 @@ using FloatLanes = float __attribute__((vector_size(16)));
 using IntLanes = int32_t __attribute__((vector_size(16)));
 using BitLanes = uint32_t __attribute__((vector_size(16)));
 
-// Lane by lane: the field it carries (-1 for none), its scale and its magnitude mask.
+// Lane by lane: the field's scale, its magnitude mask, the mask of the entry's magnitude bits
+// and of its sign (all 0 without a field, so that lane gives 0; the scale is then 1).
 struct PlacementLanes {
-    int field[16];
     alignas(16) float scales[16];
     alignas(16) int32_t masks[16];
+    alignas(16) int32_t magnitudes[16];
+    alignas(16) int32_t signs[16];
 };
 inline constexpr PlacementLanes kPlacementLanes = [] {
     PlacementLanes lanes{};
-    for (int lane = 0; lane < 16; ++lane) {
-        lanes.field[lane] = -1;
-        lanes.scales[lane] = 1.0f;
-    }
+    for (float& scale : lanes.scales)
+        scale = 1.0f;
     for (int i = 0; i < 13; ++i) {
         const int lane = 4 * kPlacementFields[i].row + kPlacementFields[i].column;
-        lanes.field[lane] = i;
         lanes.scales[lane] = kPlacementFields[i].scale;
         lanes.masks[lane] = int32_t((uint32_t(1) << (kPlacementFields[i].width - 1)) - 1);
+        lanes.magnitudes[lane] = 0x7FFFFFFF;
+        lanes.signs[lane] = 1;
     }
     return lanes;
 }();
 template <size_t I>
 inline constexpr int kLaneOfField = 4 * kPlacementFields[I].row + kPlacementFields[I].column;
 
-inline FloatLanes LoadRow(const Mat4& matrix, int row)
+template <class Lanes, class T>
+inline Lanes LoadLanes(const T* from)
 {
-    FloatLanes lanes;
-    std::memcpy(&lanes, matrix.m[row], sizeof lanes);
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
     return lanes;
 }
 
-// The fields' bits by lane: the same multiply, truncation and mask as SignedBits while every
-// scaled magnitude is under 2^31 (then the 32-bit truncation is the 64-bit one); false, with
-// the bits unset, when one is not (or is NaN), for SignedBits to take. Lanes without a field
-// give 0.
-inline bool PlacementBitsInLanes(const Mat4& matrix, int32_t (&bits)[16])
+template <class To, class From>
+inline To BitsOf(const From& from)
 {
-    constexpr IntLanes kMagnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+// The fields' bits by lane: the same multiply, truncation and mask as SignedBits while every
+// scaled magnitude is under 2^31 (then the 32-bit truncation is the 64-bit one); false when
+// one is not (or is NaN), for SignedBits to take. Lanes without a field give 0. The range is
+// gathered over the four rows and tested once; a lane out of it is cleared before the
+// conversion, so no conversion is out of range.
+inline bool PlacementBitsInLanes(const FloatLanes (&rows)[4], IntLanes (&fields)[4])
+{
     constexpr FloatLanes kLimit = {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f};
-    IntLanes fields[4];
+    IntLanes inRange = {-1, -1, -1, -1};
     for (int row = 0; row < 4; ++row) {
-        IntLanes mask;
-        FloatLanes scale;
-        std::memcpy(&mask, kPlacementLanes.masks + 4 * row, sizeof mask);
-        std::memcpy(&scale, kPlacementLanes.scales + 4 * row, sizeof scale);
-        const FloatLanes value = LoadRow(matrix, row);
-        // A lane without a field counts as 0, whatever its entry holds.
-        const IntLanes carried = mask != 0;
-        IntLanes raw;
-        std::memcpy(&raw, &value, sizeof raw);
-        const IntLanes absRaw = raw & kMagnitude & carried;
-        FloatLanes magnitude;
-        std::memcpy(&magnitude, &absRaw, sizeof magnitude);
-        const FloatLanes scaled = scale * magnitude;
-        const IntLanes inRange = scaled < kLimit;
-        if ((inRange[0] & inRange[1] & inRange[2] & inRange[3]) == 0)
-            return false;
-        const IntLanes negative = (value < FloatLanes{0.0f, 0.0f, 0.0f, 0.0f}) & carried;
-        fields[row] = (negative & 1) | ((__builtin_convertvector(scaled, IntLanes) & mask) << 1);
+        const FloatLanes magnitude =
+            BitsOf<FloatLanes>(BitsOf<IntLanes>(rows[row]) & LoadLanes<IntLanes>(kPlacementLanes.magnitudes + 4 * row));
+        const FloatLanes scaled = LoadLanes<FloatLanes>(kPlacementLanes.scales + 4 * row) * magnitude;
+        const IntLanes below = scaled < kLimit;
+        inRange &= below;
+        const FloatLanes convertible = BitsOf<FloatLanes>(BitsOf<IntLanes>(scaled) & below);
+        const IntLanes negative = (rows[row] < FloatLanes{0.0f, 0.0f, 0.0f, 0.0f}) &
+                                  LoadLanes<IntLanes>(kPlacementLanes.signs + 4 * row);
+        fields[row] = negative | ((__builtin_convertvector(convertible, IntLanes) &
+                                   LoadLanes<IntLanes>(kPlacementLanes.masks + 4 * row))
+                                  << 1);
     }
-    std::memcpy(bits, fields, sizeof fields);
-    return true;
+    const auto halves = BitsOf<std::array<uint64_t, 2>>(inRange);
+    return (halves[0] & halves[1]) == ~uint64_t(0);
 }
 
 template <size_t I>
@@ -222,19 +235,37 @@ inline void StorePlacementWords(const uint64_t (&words)[3], uint8_t* out)
     }
 }
 
-inline void WritePlacement(uint8_t* out, const Mat4& matrix)
+// Field by field, through SignedBits: the rare placement with a huge or NaN entry. Kept out of
+// line so that the usual path stays small enough to inline.
+[[gnu::noinline]] inline void WritePlacementByField(uint8_t* out, const Mat4& matrix)
 {
     uint64_t words[3] = {};
-    alignas(16) int32_t bits[16];
-    if (PlacementBitsInLanes(matrix, bits)) {
-        [&]<size_t... I>(std::index_sequence<I...>) {
-            (PutPlacementBits<I>(words, uint32_t(bits[kLaneOfField<I>])), ...);
-        }(std::make_index_sequence<13>());
-    } else {
-        [&]<size_t... I>(std::index_sequence<I...>) {
-            (PutPlacementField<I>(words, matrix), ...);
-        }(std::make_index_sequence<13>());
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (PutPlacementField<I>(words, matrix), ...);
+    }(std::make_index_sequence<13>());
+    StorePlacementWords(words, out);
+}
+
+// 'copy', when given, gets the whole matrix, from the rows already loaded.
+inline void WritePlacement(uint8_t* out, const Mat4& matrix, Mat4* copy = nullptr)
+{
+    FloatLanes rows[4];
+    for (int row = 0; row < 4; ++row)
+        rows[row] = LoadLanes<FloatLanes>(matrix.m[row]);
+    if (copy)
+        for (int row = 0; row < 4; ++row)
+            std::memcpy(copy->m[row], &rows[row], sizeof rows[row]);
+    IntLanes fields[4];
+    if (!PlacementBitsInLanes(rows, fields)) {
+        WritePlacementByField(out, matrix);
+        return;
     }
+    alignas(16) int32_t bits[16];
+    std::memcpy(bits, fields, sizeof fields);
+    uint64_t words[3] = {};
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (PutPlacementBits<I>(words, uint32_t(bits[kLaneOfField<I>])), ...);
+    }(std::make_index_sequence<13>());
     StorePlacementWords(words, out);
 }
 
@@ -255,45 +286,53 @@ inline void LoadPlacementWords(const uint8_t* in, uint64_t (&words)[3])
     }
 }
 
-// Field I's bits for lane L, 0 for a lane without a field.
-template <int L>
-inline int32_t LaneBits(const uint64_t (&words)[3])
-{
-    constexpr int field = kPlacementLanes.field[L];
-    if constexpr (field < 0)
-        return 0;
-    else
-        return int32_t(PlacementFieldBits<size_t(field)>(words));
-}
+// The nine fields of the first three rows are 11 bits with scale 1000: their values, as
+// SignedValue gives them, by the field's bits. One load each instead of a conversion and a
+// division.
+constexpr int kUnitFields = 9;
+inline constexpr auto kUnitFieldValues = [] {
+    std::array<float, 2048> values{};
+    for (uint32_t bits = 0; bits < values.size(); ++bits)
+        values[bits] = SignedValue(bits, 1000.0f);
+    return values;
+}();
+// And the last four fields are the last row's, in column order.
+static_assert([] {
+    for (int i = 0; i < 13; ++i) {
+        const PlacementField& f = kPlacementFields[i];
+        if (i < kUnitFields ? f.row == 3 || f.width != 11 || f.scale != 1000.0f : f.row != 3 || f.column != i - 9)
+            return false;
+    }
+    return true;
+}());
 
-// Only the thirteen entries change. A row at a time: every magnitude is under 2^22, so its
-// conversion is exact, and each lane's division is the IEEE division SignedValue does; the
-// sign bit then flips the quotient's sign as the negation would. The rows are stored whole.
-inline void ReadPlacement(const uint8_t* in, Mat4& matrix)
+// Only the thirteen entries change. The first three rows' through the table; the last row's
+// four at once: every magnitude there is under 2^22, so its conversion is exact, and each
+// lane's division is the IEEE division SignedValue does; the sign bit then flips the quotient's
+// sign as the negation would. 'copy', when given, gets the whole matrix as it is then.
+inline void ReadPlacement(const uint8_t* in, Mat4& matrix, Mat4* copy = nullptr)
 {
     uint64_t words[3];
     LoadPlacementWords(in, words);
-    const IntLanes fields[4] = {
-        IntLanes{LaneBits<0>(words), LaneBits<1>(words), LaneBits<2>(words), 0},
-        IntLanes{LaneBits<4>(words), LaneBits<5>(words), LaneBits<6>(words), 0},
-        IntLanes{LaneBits<8>(words), LaneBits<9>(words), LaneBits<10>(words), 0},
-        IntLanes{LaneBits<12>(words), LaneBits<13>(words), LaneBits<14>(words), LaneBits<15>(words)},
-    };
-    for (int row = 0; row < 4; ++row) {
-        FloatLanes scale;
-        IntLanes mask;
-        std::memcpy(&scale, kPlacementLanes.scales + 4 * row, sizeof scale);
-        std::memcpy(&mask, kPlacementLanes.masks + 4 * row, sizeof mask);
-        const FloatLanes quotient = __builtin_convertvector(fields[row] >> 1, FloatLanes) / scale;
-        BitLanes value;
-        std::memcpy(&value, &quotient, sizeof value);
-        value ^= (BitLanes)(fields[row] & 1) << 31;
-        // The lane without a field keeps the entry it had.
-        const BitLanes keep = (BitLanes)(mask == 0);
-        BitLanes old;
-        std::memcpy(&old, matrix.m[row], sizeof old);
-        value = (value & ~keep) | (old & keep);
-        std::memcpy(matrix.m[row], &value, sizeof value);
+    float unit[kUnitFields];
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((unit[I] = kUnitFieldValues[PlacementFieldBits<I>(words)]), ...);
+    }(std::make_index_sequence<kUnitFields>());
+    const IntLanes last = {int32_t(PlacementFieldBits<9>(words)), int32_t(PlacementFieldBits<10>(words)),
+                           int32_t(PlacementFieldBits<11>(words)), int32_t(PlacementFieldBits<12>(words))};
+    const FloatLanes quotient =
+        __builtin_convertvector(last >> 1, FloatLanes) / LoadLanes<FloatLanes>(kPlacementLanes.scales + 12);
+    const BitLanes lastRow = BitsOf<BitLanes>(quotient) ^ ((BitLanes)(last & 1) << 31);
+
+    for (int i = 0; i < kUnitFields; ++i)
+        matrix.m[i / 3][i % 3] = unit[i];
+    std::memcpy(matrix.m[3], &lastRow, sizeof lastRow);
+    if (copy) {
+        for (int i = 0; i < kUnitFields; ++i)
+            copy->m[i / 3][i % 3] = unit[i];
+        for (int row = 0; row < 3; ++row)
+            copy->m[row][3] = matrix.m[row][3];
+        std::memcpy(copy->m[3], &lastRow, sizeof lastRow);
     }
 }
 

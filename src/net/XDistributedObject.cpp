@@ -57,27 +57,23 @@ XDistributedObject::XDistributedObject(const XDistributedObject& other)
 {
     SetInitMessage(other.m_pInitMessage);
     // Each kind clones into its own class, so a plain one stays plain.
-    for (int i = 0; i < other.m_variables.GetCount(); ++i) {
-        m_variables.Add(other.m_variables[i]->Clone());
-        m_plainKinds.Add(other.m_plainKinds[i]);
-    }
-    m_stateSize = other.m_stateSize;
+    for (XDistributedVariable* variable : other.m_variables)
+        Append(variable->Clone());
 }
 
 XDistributedObject::~XDistributedObject()
 {
     if (m_pManager)
         m_pManager->ForgetObject(this);
-    for (int i = 0; i < m_variables.GetCount(); ++i)
-        delete m_variables[i];
+    for (XDistributedVariable* variable : m_variables)
+        delete variable;
     m_variables.RemoveAll();
     XDistributedObjectInitMessage::Release(m_pInitMessage);
 }
 
-XDistributedVariable* XDistributedObject::Append(XDistributedVariable* variable, PlainKind plain)
+XDistributedVariable* XDistributedObject::Append(XDistributedVariable* variable)
 {
     m_variables.Add(variable);
-    m_plainKinds.Add(plain);
     // A variable's size never changes: the state's is kept as they are added.
     m_stateSize += variable->GetSize();
     return variable;
@@ -85,38 +81,38 @@ XDistributedVariable* XDistributedObject::Append(XDistributedVariable* variable,
 
 XDistributedVariable* XDistributedObject::AddBoolVariable(bool* member)
 {
-    return Append(new XDistributedVariable_Bool(member), PLAIN_BOOL);
+    return Append(new XDistributedVariable_Bool(member));
 }
 
 XDistributedVariable* XDistributedObject::AddIntegerVariable(int32_t* member)
 {
-    return Append(new XDistributedVariable_Integer(member), PLAIN_INTEGER);
+    return Append(new XDistributedVariable_Integer(member));
 }
 
 XDistributedVariable* XDistributedObject::AddFloatVariable(float* member)
 {
     if (m_replicationMode == REPLICATION_INTERPOLATED)
-        return Append(new XDistributedVariable_Float_Interpolated(member), PLAIN_NONE);
-    return Append(new XDistributedVariable_Float(member), PLAIN_FLOAT);
+        return Append(new XDistributedVariable_Float_Interpolated(member));
+    return Append(new XDistributedVariable_Float(member));
 }
 
 XDistributedVariable* XDistributedObject::AddPlacementVariable(XPlacement* member)
 {
     if (m_replicationMode == REPLICATION_INTERPOLATED)
-        return Append(new XDistributedVariable_Placement_Interpolated(member), PLAIN_NONE);
-    return Append(new XDistributedVariable_Placement(member), PLAIN_PLACEMENT);
+        return Append(new XDistributedVariable_Placement_Interpolated(member));
+    return Append(new XDistributedVariable_Placement(member));
 }
 
 void XDistributedObject::UpdateVariables(float dt)
 {
-    for (int i = 0; i < m_variables.GetCount(); ++i)
-        m_variables[i]->Update(dt);
+    for (XDistributedVariable* variable : m_variables)
+        variable->Update(dt);
 }
 
 bool XDistributedObject::IsDirty() const
 {
-    for (int i = 0; i < m_variables.GetCount(); ++i)
-        if (m_variables[i]->IsDirty())
+    for (XDistributedVariable* variable : m_variables)
+        if (variable->IsDirty())
             return true;
     return false;
 }
@@ -127,54 +123,58 @@ int XDistributedObject::GetStateSize() const
 }
 
 template <class Use>
-int XDistributedObject::UseVariable(int index, Use&& use)
+int XDistributedObject::ForEachVariable(Use&& use)
 {
-    XDistributedVariable* variable = m_variables[index];
-    switch (m_plainKinds[index]) {
-    case PLAIN_BOOL:
-        return use(*static_cast<XDistributedVariable_Bool*>(variable));
-    case PLAIN_INTEGER:
-        return use(*static_cast<XDistributedVariable_Integer*>(variable));
-    case PLAIN_FLOAT:
-        return use(*static_cast<XDistributedVariable_Float*>(variable));
-    case PLAIN_PLACEMENT:
-        return use(*static_cast<XDistributedVariable_Placement*>(variable));
-    default:
-        return use(*variable);
+    int offset = 0;
+    for (XDistributedVariable* variable : m_variables) {
+        switch (variable->GetKind()) {
+        case XDistributedVariable::KIND_BOOL:
+            offset += use(*static_cast<XDistributedVariable_Bool*>(variable), offset);
+            break;
+        case XDistributedVariable::KIND_INTEGER:
+            offset += use(*static_cast<XDistributedVariable_Integer*>(variable), offset);
+            break;
+        case XDistributedVariable::KIND_FLOAT:
+            offset += use(*static_cast<XDistributedVariable_Float*>(variable), offset);
+            break;
+        case XDistributedVariable::KIND_PLACEMENT:
+            offset += use(*static_cast<XDistributedVariable_Placement*>(variable), offset);
+            break;
+        default:
+            offset += use(*variable, offset);
+            break;
+        }
     }
+    return offset;
 }
 
+// The room is checked once for the whole state; a plain kind then takes its bytes unchecked.
 int XDistributedObject::WriteState(uint8_t* buffer, int capacity)
 {
     if (GetStateSize() > capacity)
         return 0;
-    int written = 0;
-    for (int i = 0; i < m_variables.GetCount(); ++i) {
-        written += UseVariable(i, [&]<class V>(V& variable) {
-            // A plain kind's own Write, called directly; any other through its class.
-            if constexpr (std::is_same_v<V, XDistributedVariable>)
-                return variable.Write(buffer + written, capacity - written);
-            else
-                return variable.V::Write(buffer + written, capacity - written);
-        });
-    }
-    return written;
+    return ForEachVariable([&]<class V>(V& variable, int offset) {
+        if constexpr (std::is_same_v<V, XDistributedVariable>) {
+            return variable.Write(buffer + offset, capacity - offset);
+        } else {
+            variable.WriteBytes(buffer + offset);
+            return variable.V::GetSize();
+        }
+    });
 }
 
 int XDistributedObject::ReadState(const uint8_t* buffer, int length)
 {
     if (length < GetStateSize())
         return 0;
-    int consumed = 0;
-    for (int i = 0; i < m_variables.GetCount(); ++i) {
-        consumed += UseVariable(i, [&]<class V>(V& variable) {
-            if constexpr (std::is_same_v<V, XDistributedVariable>)
-                return variable.Read(buffer + consumed, length - consumed);
-            else
-                return variable.V::Read(buffer + consumed, length - consumed);
-        });
-    }
-    return consumed;
+    return ForEachVariable([&]<class V>(V& variable, int offset) {
+        if constexpr (std::is_same_v<V, XDistributedVariable>) {
+            return variable.Read(buffer + offset, length - offset);
+        } else {
+            variable.ReadBytes(buffer + offset);
+            return variable.V::GetSize();
+        }
+    });
 }
 
 void XDistributedObject::SetInitMessage(XDistributedObjectInitMessage* message)

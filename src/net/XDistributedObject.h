@@ -143,16 +143,16 @@ public:
     bool IsRegistered() const { return m_pManager != nullptr; }
 
 private:
-    // The variables of a plain kind that this object made (so of exactly that class), whose
-    // bytes it writes and reads without a call; the rest go through their own Write and Read.
-    enum PlainKind : uint8_t { PLAIN_NONE, PLAIN_BOOL, PLAIN_INTEGER, PLAIN_FLOAT, PLAIN_PLACEMENT };
-    XDistributedVariable* Append(XDistributedVariable* variable, PlainKind plain);
-    // 'use' applied to the variable as its plain class, or as a variable of any kind.
+    XDistributedVariable* Append(XDistributedVariable* variable);
+    // 'use' (variable, offset of its bytes) for each variable in state order, applied to it as
+    // the class its kind names, or as a variable of any kind; gives the sum of what it gave.
     template <class Use>
-    int UseVariable(int index, Use&& use);
+    int ForEachVariable(Use&& use);
 
-    TArray<XDistributedVariable*> m_variables;  // owned
-    TArray<uint8_t> m_plainKinds;               // a PlainKind for each variable
+    // Owned. Each is of the class its kind names, as only this object makes them (a copy's
+    // are clones, which keep the class): the plain kinds' bytes are written and read without a
+    // call, the rest through their own Write and Read.
+    TArray<XDistributedVariable*> m_variables;
     int m_stateSize = 0;                        // the variables' sizes together
     int m_typeId = -1;
     int m_objectId = 0;

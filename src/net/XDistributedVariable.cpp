@@ -136,7 +136,7 @@ void XDistributedVariable_Float_Interpolated::Update(float dt)
 // ---- placement
 
 XDistributedVariable_Placement::XDistributedVariable_Placement(XPlacement* member, int kind)
-    : XDistributedVariable(kind), m_pMember(member), m_last(*member)
+    : XDistributedVariable(kind), m_pMember(member), m_last(member->matrix)
 {
 }
 
@@ -151,7 +151,7 @@ XDistributedVariable* XDistributedVariable_Placement::Clone() const
 bool XDistributedVariable_Placement::IsDirty() const
 {
     const float(&now)[4][4] = m_pMember->matrix.m;
-    const float(&last)[4][4] = m_last.matrix.m;
+    const float(&last)[4][4] = m_last.m;
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             if (std::fabs(now[row][column] - last[row][column]) > kThreshold)
@@ -177,7 +177,7 @@ int XDistributedVariable_Placement_Interpolated::Read(const uint8_t* buffer, int
     m_bInterpolating = true;
     if (moved)
         Notify(EVENT_INTERPOLATION_STARTED);
-    m_last = *m_pMember;
+    m_last = m_pMember->matrix;
     return GetSize();
 }
 

@@ -90,6 +90,9 @@ public:
     XDistributedVariable* Clone() const override;
     int Write(uint8_t* buffer, int capacity) override;
     int Read(const uint8_t* buffer, int length) override;
+    // Write and Read for a caller that has checked the room for GetSize bytes.
+    void WriteBytes(uint8_t* out);
+    void ReadBytes(const uint8_t* in);
     bool IsDirty() const override { return *m_pMember != m_last; }
     int GetSize() const override { return 1; }
 
@@ -104,6 +107,9 @@ public:
     XDistributedVariable* Clone() const override;
     int Write(uint8_t* buffer, int capacity) override;
     int Read(const uint8_t* buffer, int length) override;
+    // Write and Read for a caller that has checked the room for GetSize bytes.
+    void WriteBytes(uint8_t* out);
+    void ReadBytes(const uint8_t* in);
     bool IsDirty() const override { return *m_pMember != m_last; }
     int GetSize() const override { return 4; }
 
@@ -120,6 +126,9 @@ public:
     XDistributedVariable* Clone() const override;
     int Write(uint8_t* buffer, int capacity) override;
     int Read(const uint8_t* buffer, int length) override;
+    // Write and the plain kind's Read for a caller that has checked the room for GetSize bytes.
+    void WriteBytes(uint8_t* out);
+    void ReadBytes(const uint8_t* in);
     bool IsDirty() const override;
     int GetSize() const override { return 3; }
 
@@ -166,6 +175,9 @@ public:
     XDistributedVariable* Clone() const override;
     int Write(uint8_t* buffer, int capacity) override;
     int Read(const uint8_t* buffer, int length) override;
+    // Write and the plain kind's Read for a caller that has checked the room for GetSize bytes.
+    void WriteBytes(uint8_t* out);
+    void ReadBytes(const uint8_t* in);
     bool IsDirty() const override;
     int GetSize() const override { return 22; }
 
@@ -175,7 +187,8 @@ protected:
     bool Decode(const uint8_t* buffer, int length);
 
     XPlacement* m_pMember;
-    XPlacement m_last;
+    // The last value's matrix: dirtiness compares only the matrix, so the rest is not kept.
+    Mat4 m_last;
     XPlacement m_received;  // what Decode read over the member
 };
 
@@ -203,52 +216,81 @@ private:
 };
 
 // The plain kinds' bytes, defined here so that an object writing and reading its own variables,
-// whose kinds it knows, makes no call per variable.
+// whose kinds it knows, makes no call per variable. Each loads its member once: the stores
+// through a byte pointer would make the compiler load it again.
+
+inline void XDistributedVariable_Bool::WriteBytes(uint8_t* out)
+{
+    const bool value = *m_pMember;
+    packed::WriteBool(out, value);
+    m_last = value;
+}
 
 inline int XDistributedVariable_Bool::Write(uint8_t* buffer, int capacity)
 {
     if (capacity < packed::kBoolBytes)
         return 0;
-    packed::WriteBool(buffer, *m_pMember);
-    m_last = *m_pMember;
+    WriteBytes(buffer);
     return packed::kBoolBytes;
+}
+
+inline void XDistributedVariable_Bool::ReadBytes(const uint8_t* in)
+{
+    const bool value = packed::ReadBool(in);
+    const bool changed = value != m_last;
+    *m_pMember = m_last = value;
+    if (changed)
+        Notify(EVENT_VALUE_CHANGED);
 }
 
 inline int XDistributedVariable_Bool::Read(const uint8_t* buffer, int length)
 {
     if (length < packed::kBoolBytes)
         return 0;
-    const bool value = packed::ReadBool(buffer);
-    const bool changed = value != m_last;
-    *m_pMember = m_last = value;
-    if (changed)
-        Notify(EVENT_VALUE_CHANGED);
+    ReadBytes(buffer);
     return packed::kBoolBytes;
+}
+
+inline void XDistributedVariable_Integer::WriteBytes(uint8_t* out)
+{
+    const int32_t value = *m_pMember;
+    packed::WriteInteger(out, uint32_t(value));
+    m_last = value;
 }
 
 inline int XDistributedVariable_Integer::Write(uint8_t* buffer, int capacity)
 {
     if (capacity < packed::kIntegerBytes)
         return 0;
-    packed::WriteInteger(buffer, uint32_t(*m_pMember));
-    m_last = *m_pMember;
+    WriteBytes(buffer);
     return packed::kIntegerBytes;
+}
+
+inline void XDistributedVariable_Integer::ReadBytes(const uint8_t* in)
+{
+    *m_pMember = m_last = int32_t(packed::ReadInteger(in));
 }
 
 inline int XDistributedVariable_Integer::Read(const uint8_t* buffer, int length)
 {
     if (length < packed::kIntegerBytes)
         return 0;
-    *m_pMember = m_last = int32_t(packed::ReadInteger(buffer));
+    ReadBytes(buffer);
     return packed::kIntegerBytes;
+}
+
+inline void XDistributedVariable_Float::WriteBytes(uint8_t* out)
+{
+    const float value = *m_pMember;
+    packed::WriteFloat(out, value);
+    m_last = value;
 }
 
 inline int XDistributedVariable_Float::Write(uint8_t* buffer, int capacity)
 {
     if (capacity < packed::kFloatBytes)
         return 0;
-    packed::WriteFloat(buffer, *m_pMember);
-    m_last = *m_pMember;
+    WriteBytes(buffer);
     return packed::kFloatBytes;
 }
 
@@ -260,23 +302,33 @@ inline bool XDistributedVariable_Float::Decode(const uint8_t* buffer, int length
     return true;
 }
 
-inline int XDistributedVariable_Float::Read(const uint8_t* buffer, int length)
+inline void XDistributedVariable_Float::ReadBytes(const uint8_t* in)
 {
-    if (!Decode(buffer, length))
-        return 0;
-    const bool changed = std::fabs(m_received - m_last) > kThreshold;
-    *m_pMember = m_last = m_received;
+    const float value = packed::ReadFloat(in);
+    const bool changed = std::fabs(value - m_last) > kThreshold;
+    *m_pMember = m_last = value;
     if (changed)
         Notify(EVENT_VALUE_CHANGED);
+}
+
+inline int XDistributedVariable_Float::Read(const uint8_t* buffer, int length)
+{
+    if (length < packed::kFloatBytes)
+        return 0;
+    ReadBytes(buffer);
     return packed::kFloatBytes;
+}
+
+inline void XDistributedVariable_Placement::WriteBytes(uint8_t* out)
+{
+    packed::WritePlacement(out, m_pMember->matrix, &m_last);
 }
 
 inline int XDistributedVariable_Placement::Write(uint8_t* buffer, int capacity)
 {
     if (capacity < packed::kPlacementBytes)
         return 0;
-    packed::WritePlacement(buffer, m_pMember->matrix);
-    m_last = *m_pMember;
+    WriteBytes(buffer);
     return packed::kPlacementBytes;
 }
 
@@ -289,14 +341,18 @@ inline bool XDistributedVariable_Placement::Decode(const uint8_t* buffer, int le
     return true;
 }
 
+inline void XDistributedVariable_Placement::ReadBytes(const uint8_t* in)
+{
+    // Straight into the member: the thirteen entries change, the rest stays its own, as a
+    // decode over a copy of it would leave them.
+    packed::ReadPlacement(in, m_pMember->matrix, &m_last);
+    Notify(EVENT_PLACEMENT_RECEIVED);
+}
+
 inline int XDistributedVariable_Placement::Read(const uint8_t* buffer, int length)
 {
     if (length < packed::kPlacementBytes)
         return 0;
-    // Straight into the member: the thirteen entries change, the rest stays its own, as a
-    // decode over a copy of it would leave them.
-    packed::ReadPlacement(buffer, m_pMember->matrix);
-    m_last = *m_pMember;
-    Notify(EVENT_PLACEMENT_RECEIVED);
+    ReadBytes(buffer);
     return packed::kPlacementBytes;
 }

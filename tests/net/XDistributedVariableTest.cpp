@@ -218,26 +218,36 @@ TEST(DistributedVariable, PlainPlacementReportsEachPlacementReceived)
     EXPECT_FALSE(place.IsDirty());
 }
 
-TEST(DistributedObject, StateIsTheVariablesInOrderAndAShortStateChangesNothing)
-{
+// A player's replicated members, the writer's and the reader's, each with its object.
+struct PlayerPair {
     struct Members {
         bool alive = true;
         int32_t frags = 7;
         float health = 55.5f;
         XPlacement placement = MakePlacement(1.0f, 2.0f, 3.0f);
     } out, in;
-    in.alive = false;
-    in.frags = 0;
-    in.health = 0.0f;
-    in.placement = XPlacement();
     XDistributedObject writer, reader;
-    for (auto* pair : {&out, &in}) {
-        XDistributedObject& object = pair == &out ? writer : reader;
-        object.AddBoolVariable(&pair->alive);
-        object.AddIntegerVariable(&pair->frags);
-        object.AddFloatVariable(&pair->health);
-        object.AddPlacementVariable(&pair->placement);
+
+    PlayerPair()
+    {
+        in.alive = false;
+        in.frags = 0;
+        in.health = 0.0f;
+        in.placement = XPlacement();
+        for (auto* pair : {&out, &in}) {
+            XDistributedObject& object = pair == &out ? writer : reader;
+            object.AddBoolVariable(&pair->alive);
+            object.AddIntegerVariable(&pair->frags);
+            object.AddFloatVariable(&pair->health);
+            object.AddPlacementVariable(&pair->placement);
+        }
     }
+};
+
+TEST(DistributedObject, StateIsTheVariablesInOrderAndAShortStateChangesNothing)
+{
+    PlayerPair players;
+    auto& [out, in, writer, reader] = players;
     EXPECT_EQ(writer.GetStateSize(), 1 + 4 + 3 + 22);
     uint8_t state[64];
     ASSERT_EQ(writer.WriteState(state, sizeof(state)), 30);
@@ -380,6 +390,61 @@ TEST(DistributedVariable, AnyPlacementBytesReadAsTheCarrierDecodesThem)
     }
 }
 
+
+// The nine 11-bit fields read through a table of their values: every pattern, in every one of
+// them, must read as the carrier decodes it.
+TEST(DistributedVariable, EveryPatternOfTheUnitFieldsReadsAsTheCarrierDecodesIt)
+{
+    for (uint32_t pattern = 0; pattern < 2048; ++pattern) {
+        uint8_t wire[22] = {};
+        for (int field = 0; field < 9; ++field)
+            for (int bit = 0; bit < 11; ++bit)
+                if ((pattern >> bit) & 1) {
+                    const int at = 11 * field + bit;
+                    wire[at / 8] = uint8_t(wire[at / 8] | (1 << (at % 8)));
+                }
+        CPlacementPacked carrier;
+        int length = 22;
+        ASSERT_TRUE(carrier.DecodeFields(wire, length));
+        XPlacement member;
+        XDistributedVariable_Placement variable(&member);
+        ASSERT_EQ(variable.Read(wire, 22), 22);
+        ASSERT_EQ(std::memcmp(&member.matrix, &carrier.m_placement.matrix, sizeof member.matrix), 0) << pattern;
+    }
+}
+
+// An object's state read raises what each variable's own Read raises, and after a state is
+// written or read every variable's last value is its member, the entries that do not travel
+// included.
+TEST(DistributedObject, AStateLeavesTheVariablesCleanAndRaisesTheirEvents)
+{
+    PlayerPair players;
+    auto& [out, in, writer, reader] = players;
+    in.placement.matrix.m[0][3] = 0.5f;  // no field carries it: it stays
+    EventLog log;
+    for (int i = 0; i < reader.GetVariableCount(); ++i)
+        reader.GetVariable(i)->SetListener(&log);
+    out.placement.matrix.m[1][3] = 3.0f;
+    EXPECT_TRUE(writer.IsDirty());
+    uint8_t state[30];
+    ASSERT_EQ(writer.WriteState(state, sizeof(state)), 30);
+    EXPECT_FALSE(writer.IsDirty());
+
+    ASSERT_EQ(reader.ReadState(state, 30), 30);
+    EXPECT_EQ(log.events, (std::vector<int>{XDistributedVariable::EVENT_VALUE_CHANGED,
+                                            XDistributedVariable::EVENT_VALUE_CHANGED,
+                                            XDistributedVariable::EVENT_PLACEMENT_RECEIVED}));
+    EXPECT_FALSE(reader.IsDirty());
+    EXPECT_EQ(in.placement.matrix.m[0][3], 0.5f);
+    in.placement.matrix.m[0][3] = 0.0f;
+    EXPECT_TRUE(reader.GetVariable(3)->IsDirty());
+
+    // The same values again change nothing but the placement, which reports every one.
+    log.events.clear();
+    in.placement.matrix.m[0][3] = 0.5f;
+    ASSERT_EQ(reader.ReadState(state, 30), 30);
+    EXPECT_EQ(log.events, (std::vector<int>{XDistributedVariable::EVENT_PLACEMENT_RECEIVED}));
+}
 
 // An object writes and reads its plain variables itself: the bytes and values are the
 // variables' own, for plain and interpolated kinds mixed, and for a copy of the object.
