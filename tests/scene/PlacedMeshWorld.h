@@ -9,7 +9,6 @@
 #include "MeshObjectWriter.h"
 #include "ProceduralShapes.h"
 #include "core/XFileBuffer.h"
-#include "physics/XPhysXSystem.h"
 #include "physics/XSceneGraphPhysX.h"
 #include "support/PhysicsTestWorld.h"
 #include "render/XMeshObject.h"
@@ -20,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 // The bytes 'object' saves, and an object of its class read back from them.
@@ -40,15 +38,6 @@ size_t ReadBytes(std::string bytes, Read read)
     read(stream);
     return stream.GetRemaining();
 }
-
-class PhysicsRunning {
-public:
-    PhysicsRunning() : m_system(new XPhysXSystem()) { g_pPhysics = m_system.get(); }
-    ~PhysicsRunning() { g_pPhysics = nullptr; }
-
-private:
-    std::unique_ptr<XPhysXSystem> m_system;
-};
 
 class PlacedMeshWorld {
 public:

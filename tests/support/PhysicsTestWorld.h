@@ -175,15 +175,27 @@ inline Mat4 TranslationMatrix(const Vec3& position)
     return m;
 }
 
+// The physics system as the global one, from construction to destruction. A scene made while
+// it runs gets a physics scene graph; objects with collidables go before both.
+class PhysicsRunning {
+public:
+    PhysicsRunning() : m_system(new XPhysXSystem()) { g_pPhysics = m_system.get(); }
+    ~PhysicsRunning() { g_pPhysics = nullptr; }
+    PhysicsRunning(const PhysicsRunning&) = delete;
+    PhysicsRunning& operator=(const PhysicsRunning&) = delete;
+
+private:
+    std::unique_ptr<XPhysXSystem> m_system;
+};
+
 // The physics system and one scene graph; objects made through it go before the graph.
 class PhysicsTestWorld {
 public:
-    PhysicsTestWorld() : m_system(new XPhysXSystem()) { g_pPhysics = m_system.get(); m_graph.reset(new XSceneGraphPhysX()); }
+    PhysicsTestWorld() : m_graph(new XSceneGraphPhysX()) {}
     ~PhysicsTestWorld()
     {
         m_collidables.clear();
         m_graph.reset();
-        g_pPhysics = nullptr;
     }
 
     XSceneGraphPhysX& Graph() { return *m_graph; }
@@ -220,7 +232,7 @@ public:
     }
 
 private:
-    std::unique_ptr<XPhysXSystem> m_system;
+    PhysicsRunning m_physics;
     std::unique_ptr<XSceneGraphPhysX> m_graph;
     std::vector<std::unique_ptr<TestOwner>> m_owners;
     std::vector<std::unique_ptr<XCollidablePhysX>> m_collidables;

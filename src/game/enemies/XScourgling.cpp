@@ -172,10 +172,7 @@ bool XScourgling::CheckPathAhead()
                        IsLineClear(position, high, kAheadMask, this, GetTarget(), &blocker);
     if (clear || !blocker)
         return false;
-    XPlacedObject* root = blocker;
-    while (auto* parent = XCast<XPlacedObject>(root->GetParent()))
-        root = parent;
-    auto* actor = XCast<XActorObject>(root);
+    auto* actor = XCast<XActorObject>(blocker->GetRootParent());
     if (!actor || !XAI::IsMoveableActor(actor) || (actor->GetPosition() - position).LengthSquared() >= 100.0f)
         return false;
     if (actor->IsMoving())
@@ -216,9 +213,10 @@ void XScourgling::SideStep(XActorObject& actor)
         if (store.count < XPathStore::kCapacity)
             store.points[store.count++] = GetMoveToPoint();
     };
-    if (good(a) || good(b)) {
+    const bool firstGood = good(a);
+    if (firstGood || good(b)) {
         push();
-        SetMoveToPoint(good(a) ? a : b);
+        SetMoveToPoint(firstGood ? a : b);
         return;
     }
     push();
