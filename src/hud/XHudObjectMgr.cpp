@@ -100,6 +100,22 @@ void XHudObjectMgr::Update()
     UpdateBehaviorQueue();
 }
 
+XSceneObject* XHudObjectMgr::Child(const char* name) const
+{
+    return const_cast<XHudObjectMgr*>(this)->FindObject(name, 0, TypeId::XSceneObject);
+}
+
+XTextObject* XHudObjectMgr::Text(const char* name) const
+{
+    return XCast<XTextObject>(Child(name));
+}
+
+void XHudObjectMgr::Show(const char* name, bool visible) const
+{
+    if (XSceneObject* object = Child(name))
+        object->SetVisible(visible);
+}
+
 void XHudObjectMgr::BindBoxes()
 {
     auto bind = [this](XObjectHandle& slot, const char* name, int typeId) {

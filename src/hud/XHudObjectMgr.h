@@ -124,6 +124,12 @@ public:
 protected:
     void BindBoxes();
 
+    // A child anywhere below this HUD by name, that child as a text, and showing or hiding it;
+    // a missing child gives null and is shown or hidden not at all.
+    XSceneObject* Child(const char* name) const;
+    XTextObject* Text(const char* name) const;
+    void Show(const char* name, bool visible) const;
+
     XTraitEnum<PUZZLE_TYPE> m_puzzleType;
 
     Mat4 m_view;

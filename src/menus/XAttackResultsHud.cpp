@@ -10,7 +10,6 @@
 #include "game/flow/XProfileData.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "hud/XImageObject.h"
-#include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XScrollBoxObject.h"
 #include "hud/XTextObject.h"
@@ -59,12 +58,6 @@ std::u16string Ascii(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
-const char16_t* Localized(const char* key)
-{
-    XInterfaceHost* host = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
-    return host && key ? host->GetLocalizedText(key, true) : nullptr;
-}
-
 }  // namespace
 
 XAttackResultsHud::XAttackResultsHud()
@@ -75,22 +68,6 @@ XAttackResultsHud::XAttackResultsHud()
 }
 
 XAttackResultsHud::~XAttackResultsHud() = default;
-
-XSceneObject* XAttackResultsHud::Child(const char* name) const
-{
-    return const_cast<XAttackResultsHud*>(this)->FindObject(name, 0, TypeId::XSceneObject);
-}
-
-XTextObject* XAttackResultsHud::Text(const char* name) const
-{
-    return XCast<XTextObject>(Child(name));
-}
-
-void XAttackResultsHud::Show(const char* name, bool visible) const
-{
-    if (XSceneObject* object = Child(name))
-        object->SetVisible(visible);
-}
 
 XArea* XAttackResultsHud::FinishedArea() const
 {
@@ -183,7 +160,7 @@ void XAttackResultsHud::ShowAreaResults(int area)
     Show("TimeBonus", finished);
     if (XTextObject* bonus = Text("TimeBonus"); bonus && finished) {
         const long long collected = g_pGameMgr ? std::llround(g_pGameMgr->GetBonusTime()) : 0;
-        const char16_t* format = Localized("ares_bonus");
+        const char16_t* format = XMenuScreen::GetHudText("ares_bonus");
         bonus->SetText(XStatisticsHud::FillNumber(format ? format : u"%d", collected).c_str(), kTextColorUnset);
     }
     if (XTextObject* mode = Text("ModeNameVal"))
@@ -217,7 +194,7 @@ void XAttackResultsHud::RunFlow()
             m_newBest = true;
             if (XTextObject* text = Text("PersonalBest")) {
                 const std::u16string best = Ascii(leaderboard::FormatMilliseconds(double(previous)));
-                const char16_t* format = Localized("ares_personal_best");
+                const char16_t* format = XMenuScreen::GetHudText("ares_personal_best");
                 const char16_t* args[] = {best.c_str()};
                 text->SetText(FormatStringArgs(format ? format : u"%s", args, 1, 128).GetText(), kTextColorUnset);
             }

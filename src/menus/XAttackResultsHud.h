@@ -48,9 +48,6 @@ public:
     void SetLoggedOn(bool loggedOn) { m_loggedOn = loggedOn; }
 
 private:
-    XSceneObject* Child(const char* name) const;
-    XTextObject* Text(const char* name) const;
-    void Show(const char* name, bool visible) const;
     void ShowAreaResults(int area);
     void RunFlow();
     void EndFlow();

@@ -13,7 +13,6 @@
 #include "game/flow/XSteamLeaderboards.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "hud/XHudObjectMgr.h"
-#include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XScrollBoxObject.h"
 #include "hud/XTextObject.h"
@@ -197,11 +196,10 @@ constexpr int kTotalBoard = 35;
 constexpr int kCampaignAreas = 23;   // the areas of the first four regions
 constexpr const char* kModeNames[] = {"gm_normal", "gm_scab", "gm_essence", "gm_brain"};
 
+// The HUD table's text, else the key itself, so a missing entry still shows something.
 std::u16string Localized(const char* key)
 {
-    XInterfaceHost* host = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
-    const char16_t* text = host && key ? host->GetLocalizedText(key, true) : nullptr;
-    if (text)
+    if (const char16_t* text = XMenuScreen::GetHudText(key))
         return text;
     std::u16string fallback;
     for (const char* c = key; c && *c; ++c)

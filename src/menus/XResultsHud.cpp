@@ -248,22 +248,6 @@ void XResultsHud::Activate()
     XHudObjectMgr::Activate();
 }
 
-XSceneObject* XResultsHud::Child(const char* name) const
-{
-    return const_cast<XResultsHud*>(this)->FindObject(name, 0, TypeId::XSceneObject);
-}
-
-XTextObject* XResultsHud::Text(const char* name) const
-{
-    return XCast<XTextObject>(Child(name));
-}
-
-void XResultsHud::Show(const char* name, bool visible) const
-{
-    if (XSceneObject* object = Child(name))
-        object->SetVisible(visible);
-}
-
 void XResultsHud::ShowLine(std::initializer_list<const char*> names) const
 {
     for (const char* name : names)

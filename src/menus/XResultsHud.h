@@ -146,9 +146,6 @@ public:
     void SetCompletedSource(std::function<bool(int area)> source) { m_completedSource = std::move(source); }
 
 private:
-    XSceneObject* Child(const char* name) const;
-    XTextObject* Text(const char* name) const;
-    void Show(const char* name, bool visible) const;
     void ShowLine(std::initializer_list<const char*> names) const;
     void PostEvent(int argument) const;
     void Cue(int cue) const;
