@@ -6,18 +6,14 @@
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
-#include "support/PngWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
-
-int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 } // namespace
 
@@ -38,9 +34,7 @@ TEST(ProgramPicture, TheProgramsOwnDockFrameShowsSkyGrassAndTheFigure)
     ASSERT_TRUE(picture.Read(path));
     ASSERT_EQ(picture.width, 1280u);
     ASSERT_EQ(picture.height, 720u);
-    std::filesystem::create_directories(QDV_PICTURES_DIR);
-    png::Write(std::string(QDV_PICTURES_DIR) + "/program-dock.png", picture.pixels.data(), picture.width,
-               picture.height);
+    picture.Keep("program-dock.png");
 
     // The sky above the horizon, the grass of the terrain below it.
     for (float x : {0.05f, 0.5f}) {

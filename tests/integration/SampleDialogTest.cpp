@@ -6,13 +6,11 @@
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
-#include "support/PngWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,8 +28,6 @@ void RunDock(SampleRun& run, const std::string& script)
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
 }
-
-int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 // Pixels of a rectangle (in pixels of the 1280 x 720 picture) that are near white.
 int PaleIn(const WrittenPicture& picture, int left, int top, int right, int bottom, int floor)
@@ -103,9 +99,7 @@ TEST(SampleDialog, TheProgramsOwnPictureShowsTheDialogLineAndItsPromptUntilItIsR
         ASSERT_TRUE(picture.Read(path));
         ASSERT_EQ(picture.width, 1280u);
         ASSERT_EQ(picture.height, 720u);
-        std::filesystem::create_directories(QDV_PICTURES_DIR);
-        png::Write(std::string(QDV_PICTURES_DIR) + "/" + c.name + ".png", picture.pixels.data(), picture.width,
-                   picture.height);
+        picture.Keep(std::string(c.name) + ".png");
 
         // The line, white, along the top of the dialog box (240, 200, 800 x 100), and the
         // prompt, light grey, under it (320, 250, 400 x 40); the sky behind both is blue.

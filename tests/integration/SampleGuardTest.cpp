@@ -9,7 +9,6 @@
 
 #include "anim/XAnimController.h"
 #include "anim/XAnimSequence.h"
-#include "core/XFileBuffer.h"
 #include "core/XFrameHash.h"
 #include "core/XRandom.h"
 #include "scene/XAmmunitionBase.h"
@@ -23,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,11 +71,7 @@ public:
         world = std::make_unique<SampleWorld>();
         EXPECT_TRUE(world->loaded);
         // The guard's gun takes its ammunition from the inventory when the area activates it.
-        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        XFileBuffer stream;
-        stream.OpenMemory(bytes.data(), bytes.size());
-        EXPECT_TRUE(inventory.Load(stream));
+        EXPECT_TRUE(inventory.Load());
         g_pInventory = &inventory;
         g_pParty = &party;
         g_pEngineClocks->m_fFrameStep = kStep;
@@ -111,7 +104,6 @@ public:
 
     NullActorHost host;
     XFrameStateHash hashes;
-    std::vector<char> bytes;
     XInventory inventory;
     XParty party;
     std::unique_ptr<SampleWorld> world;

@@ -7,32 +7,11 @@
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
-#include "support/PngWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-
-namespace {
-
-int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
-
-bool Near(uint32_t argb, int r, int g, int b)
-{
-    constexpr int kTolerance = 24;
-    return std::abs(Channel(argb, 16) - r) <= kTolerance && std::abs(Channel(argb, 8) - g) <= kTolerance &&
-           std::abs(Channel(argb, 0) - b) <= kTolerance;
-}
-
-uint32_t Pixel(const WrittenPicture& picture, int x, int y)
-{
-    return picture.pixels[static_cast<size_t>(y) * picture.width + static_cast<size_t>(x)];
-}
-
-}  // namespace
 
 TEST(SampleMainHudPicture, TheGaugesShowFullBarsAndTheStanceCellAndTheBonusIsGreen)
 {
@@ -52,31 +31,29 @@ TEST(SampleMainHudPicture, TheGaugesShowFullBarsAndTheStanceCellAndTheBonusIsGre
     ASSERT_TRUE(picture.Read(path));
     ASSERT_EQ(picture.width, 1280u);
     ASSERT_EQ(picture.height, 720u);
-    std::filesystem::create_directories(QDV_PICTURES_DIR);
-    png::Write(std::string(QDV_PICTURES_DIR) + "/sample-main-hud.png", picture.pixels.data(), picture.width,
-               picture.height);
+    picture.Keep("sample-main-hud.png");
 
     // Health at (-600, -320), 24 x 160: screen x 40..64, y 520..680; energy 40 pixels right.
     for (int y : {524, 600, 676}) {
-        EXPECT_TRUE(Near(Pixel(picture, 52, y), 220, 40, 40)) << "health at y " << y << ": " << std::hex
-                                                              << Pixel(picture, 52, y);
-        EXPECT_TRUE(Near(Pixel(picture, 92, y), 40, 120, 230)) << "energy at y " << y << ": " << std::hex
-                                                               << Pixel(picture, 92, y);
+        EXPECT_TRUE(Near(picture.Pixel(52, y), 220, 40, 40)) << "health at y " << y << ": " << std::hex
+                                                              << picture.Pixel(52, y);
+        EXPECT_TRUE(Near(picture.Pixel(92, y), 40, 120, 230)) << "energy at y " << y << ": " << std::hex
+                                                               << picture.Pixel(92, y);
     }
     // Above the bars and between them: not the gauges' colours.
     for (int x : {52, 92}) {
-        const uint32_t above = Pixel(picture, x, 510);
+        const uint32_t above = picture.Pixel(x, 510);
         EXPECT_FALSE(Near(above, 220, 40, 40) || Near(above, 40, 120, 230)) << std::hex << above;
     }
-    EXPECT_FALSE(Near(Pixel(picture, 72, 600), 220, 40, 40));
+    EXPECT_FALSE(Near(picture.Pixel(72, 600), 220, 40, 40));
     // The stance gauge at (-520, -320), 48 x 48: the atlas's first cell.
-    EXPECT_TRUE(Near(Pixel(picture, 144, 656), 240, 200, 40)) << std::hex << Pixel(picture, 144, 656);
+    EXPECT_TRUE(Near(picture.Pixel(144, 656), 240, 200, 40)) << std::hex << picture.Pixel(144, 656);
 
     // The time bonus's box: green digits and no red ones.
     int green = 0, red = 0;
     for (int y = 298; y < 332; ++y)
         for (int x = 50; x < 270; ++x) {
-            const uint32_t p = Pixel(picture, x, y);
+            const uint32_t p = picture.Pixel(x, y);
             green += Channel(p, 8) > 180 && Channel(p, 16) < 100;
             red += Channel(p, 16) > 180 && Channel(p, 8) < 100;
         }

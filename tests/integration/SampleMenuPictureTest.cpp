@@ -6,13 +6,11 @@
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
-#include "support/PngWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -67,9 +65,7 @@ TEST(SampleMenuPicture, TheStartMenusSecondEntryTakesTheSelectedColourAndTheOthe
     ASSERT_TRUE(picture.Read(path));
     ASSERT_EQ(picture.width, 1280u);
     ASSERT_EQ(picture.height, 720u);
-    std::filesystem::create_directories(QDV_PICTURES_DIR);
-    png::Write(std::string(QDV_PICTURES_DIR) + "/program-start-menu.png", picture.pixels.data(), picture.width,
-               picture.height);
+    picture.Keep("program-start-menu.png");
 
     // The entries' rows from the screen file: centred at x 640 in a 400-wide box, 44 high,
     // 56 apart from 260; drawn 1:1 at 1280 x 720.

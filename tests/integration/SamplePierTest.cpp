@@ -18,7 +18,6 @@
 #include "SampleWorld.h"
 
 #include "camera/XCombatZone.h"
-#include "core/XFileBuffer.h"
 #include "core/XFrameHash.h"
 #include "core/XRandom.h"
 #include "game/actors/XAmmunitionMgr.h"
@@ -43,8 +42,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -75,11 +72,7 @@ public:
         g_pAI = &ai;
         world = std::make_unique<TSampleWorld<PierHost>>();
         EXPECT_TRUE(world->loaded);
-        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        XFileBuffer stream;
-        stream.OpenMemory(bytes.data(), bytes.size());
-        EXPECT_TRUE(inventory.Load(stream));
+        EXPECT_TRUE(inventory.Load());
         g_pInventory = &inventory;
         g_pParty = &party;
         // As the engine: the scene's party is the published one, which updates itself.
@@ -153,7 +146,6 @@ public:
     NullActorHost host;
     XAI ai;
     XAmmunitionMgr shots;
-    std::vector<char> bytes;
     XInventory inventory;
     XParty party;
     std::unique_ptr<TSampleWorld<PierHost>> world;

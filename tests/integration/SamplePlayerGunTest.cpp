@@ -6,7 +6,6 @@
 
 #include "SampleWorld.h"
 
-#include "core/XFileBuffer.h"
 #include "game/actors/XGun.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/items/XInventory.h"
@@ -15,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -30,11 +27,7 @@ TEST(SamplePlayerGun, TheScenesPlayerCarriesTheGunWithItsBarrelsOnceTheDockHasIt
     {
         SampleWorld world;
         ASSERT_TRUE(world.loaded);
-        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
-        std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        XFileBuffer stream;
-        stream.OpenMemory(bytes.data(), bytes.size());
-        ASSERT_TRUE(inventory.Load(stream));
+        ASSERT_TRUE(inventory.Load());
         g_pInventory = &inventory;
 
         auto* player = XCast<XPlayerUser>(world.Scene().GetParty().FindObject("Player", 0, TypeId::XPlayerUser));

@@ -8,7 +8,6 @@
 #include "SampleWorld.h"
 
 #include "app/XActorScriptRegistration.h"
-#include "core/XFileBuffer.h"
 #include "core/XRandom.h"
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XAmmunitionMgr.h"
@@ -57,11 +56,7 @@ protected:
     DockHealth() : m_savedParty(g_pParty), m_savedInventory(g_pInventory)
     {
         FastRandom::s_state = 4242u;
-        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
-        m_bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        XFileBuffer stream;
-        stream.OpenMemory(m_bytes.data(), m_bytes.size());
-        EXPECT_TRUE(inventory.Load(stream));
+        EXPECT_TRUE(inventory.Load());
         g_pInventory = &inventory;
         g_pParty = &party;
         player = new FlyingPlayer();
@@ -121,7 +116,6 @@ protected:
     TSampleWorld<DockHost> world;
 
 private:
-    std::vector<char> m_bytes;
     XParty* m_savedParty;
     XInventory* m_savedInventory;
 };

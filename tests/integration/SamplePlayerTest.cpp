@@ -13,7 +13,6 @@
 
 #include "app/XEngineCameraHost.h"
 #include "app/XEngineInputHost.h"
-#include "core/XFileBuffer.h"
 #include "core/XFrameHash.h"
 #include "core/XRandom.h"
 #include "game/actors/XAmmunition.h"
@@ -41,8 +40,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,11 +85,7 @@ public:
         EXPECT_TRUE(world.Enter("Dock"));
         g_pEngineClocks->m_fRealTime = 100.0f;   // real-time timers started now count as started
         g_pEngineClocks->m_fFrameStep = 1.0f / 30.0f;
-        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        XFileBuffer stream;
-        stream.OpenMemory(bytes.data(), bytes.size());
-        EXPECT_TRUE(inventory.Load(stream));
+        EXPECT_TRUE(inventory.Load());
         g_pInventory = &inventory;
         g_pParty = &party;
 
@@ -205,7 +198,6 @@ public:
     NullActorHost host;
     XFrameStateHash hashes;
     SampleWorld world;
-    std::vector<char> bytes;
     XInventory inventory;
     XEngineCameraHost cameraHost;
     XEngineInputHost inputHost;

@@ -6,7 +6,6 @@
 
 #include "SampleWorld.h"
 
-#include "core/XFileBuffer.h"
 #include "core/XFrameHash.h"
 #include "core/XRandom.h"
 #include "game/actors/XAmmunition.h"
@@ -28,8 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -87,11 +84,7 @@ public:
         EXPECT_TRUE(world.loaded);
         EXPECT_TRUE(world.Enter("Dock"));
         RegisterItemTypes();
-        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        XFileBuffer stream;
-        stream.OpenMemory(bytes.data(), bytes.size());
-        EXPECT_TRUE(inventory.Load(stream));
+        EXPECT_TRUE(inventory.Load());
         m_savedInventory = g_pInventory;
         g_pInventory = &inventory;
         m_savedParty = g_pParty;
@@ -158,7 +151,6 @@ public:
     PublishedHash published;
     uint64_t frameHash = 0;
     TSampleWorld<CueSceneHost> world;
-    std::vector<char> bytes;
     XInventory inventory;
     XParty party;
     XTeam* players = nullptr;

@@ -6,12 +6,9 @@
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
-#include "support/PngWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -21,26 +18,13 @@ namespace {
 constexpr const char* kToUpgrade = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
                                    "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n";
 
-bool Near(uint32_t argb, int r, int g, int b)
-{
-    constexpr int kTolerance = 24;
-    auto channel = [argb](int shift) { return static_cast<int>((argb >> shift) & 0xFF); };
-    return std::abs(channel(16) - r) <= kTolerance && std::abs(channel(8) - g) <= kTolerance &&
-           std::abs(channel(0) - b) <= kTolerance;
-}
-
-uint32_t Pixel(const WrittenPicture& picture, int x, int y)
-{
-    return picture.pixels[static_cast<size_t>(y) * picture.width + static_cast<size_t>(x)];
-}
-
 // The near-white pixels of a text box: its text drew.
 int WhitePixels(const WrittenPicture& picture, int left, int top, int width, int height)
 {
     int count = 0;
     for (int y = top; y < top + height; ++y)
         for (int x = left; x < left + width; ++x)
-            count += Near(Pixel(picture, x, y), 240, 240, 240);
+            count += Near(picture.Pixel(x, y), 240, 240, 240);
     return count;
 }
 
@@ -60,8 +44,7 @@ void TakePicture(SampleRun& run, const std::string& input, const char* name, Wri
     ASSERT_TRUE(picture.Read(path));
     ASSERT_EQ(picture.width, 1280u);
     ASSERT_EQ(picture.height, 720u);
-    std::filesystem::create_directories(QDV_PICTURES_DIR);
-    png::Write(std::string(QDV_PICTURES_DIR) + "/" + name, picture.pixels.data(), picture.width, picture.height);
+    picture.Keep(name);
 }
 
 }  // namespace
@@ -78,14 +61,14 @@ TEST(SampleUpgradeScreensPicture, TheUpgradeScreenShowsBothSkillTrees)
     // The character tree at (-300, 0), 320 x 240: screen x 180..500, y 240..480; the weapons
     // tree at (300, 0): x 780..1100.
     for (int y : {260, 360, 460}) {
-        EXPECT_TRUE(Near(Pixel(picture, 340, y), 60, 150, 90)) << "character tree at y " << y << ": " << std::hex
-                                                              << Pixel(picture, 340, y);
-        EXPECT_TRUE(Near(Pixel(picture, 940, y), 170, 80, 50)) << "weapons tree at y " << y << ": " << std::hex
-                                                              << Pixel(picture, 940, y);
+        EXPECT_TRUE(Near(picture.Pixel(340, y), 60, 150, 90)) << "character tree at y " << y << ": " << std::hex
+                                                              << picture.Pixel(340, y);
+        EXPECT_TRUE(Near(picture.Pixel(940, y), 170, 80, 50)) << "weapons tree at y " << y << ": " << std::hex
+                                                              << picture.Pixel(940, y);
     }
     // Between the trees and above them: neither colour.
     for (const auto& [x, y] : {std::pair{640, 360}, std::pair{340, 220}, std::pair{940, 500}}) {
-        const uint32_t p = Pixel(picture, x, y);
+        const uint32_t p = picture.Pixel(x, y);
         EXPECT_FALSE(Near(p, 60, 150, 90) || Near(p, 170, 80, 50)) << x << "," << y << ": " << std::hex << p;
     }
     // The experience texts, the prompt and the return prompt are not empty.
@@ -110,12 +93,12 @@ TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
     for (int card = 0; card < 4; ++card) {
         const int x = 250 + 260 * card;
         for (int y : {300, 360, 420}) {
-            const uint32_t p = Pixel(picture, x, y);
+            const uint32_t p = picture.Pixel(x, y);
             EXPECT_TRUE(Near(p, kColours[card][0], kColours[card][1], kColours[card][2]))
                 << "card " << card << " at y " << y << ": " << std::hex << p;
         }
         // The gaps between the cards show none of them.
-        const uint32_t gap = Pixel(picture, x + 130, 360);
+        const uint32_t gap = picture.Pixel(x + 130, 360);
         for (const auto& c : kColours)
             EXPECT_FALSE(Near(gap, c[0], c[1], c[2])) << "gap after card " << card << ": " << std::hex << gap;
     }

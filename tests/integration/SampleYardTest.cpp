@@ -11,7 +11,6 @@
 #include "camera/XCombatZone.h"
 #include "camera/XWaypoints.h"
 #include "physics/XCollidable.h"
-#include "core/XFileBuffer.h"
 #include "core/XFrameHash.h"
 #include "core/XRandom.h"
 #include "game/actors/XGun.h"
@@ -26,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,11 +69,7 @@ public:
         g_pAI = &ai;
         world = std::make_unique<SampleWorld>();
         EXPECT_TRUE(world->loaded);
-        std::ifstream file("media/PC/scene/Inventory.bin", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        XFileBuffer stream;
-        stream.OpenMemory(bytes.data(), bytes.size());
-        EXPECT_TRUE(inventory.Load(stream));
+        EXPECT_TRUE(inventory.Load());
         g_pInventory = &inventory;
         g_pParty = &party;
         g_pEngineClocks->m_fFrameStep = kStep;
@@ -121,7 +114,6 @@ public:
     NullActorHost host;
     XAI ai;
     XFrameStateHash hashes;
-    std::vector<char> bytes;
     XInventory inventory;
     XParty party;
     std::unique_ptr<SampleWorld> world;
