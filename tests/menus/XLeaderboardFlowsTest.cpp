@@ -111,6 +111,17 @@ protected:
         else
             world.Frame();
     }
+    // Frames of a results screen, updated by hand, until its leaderboard flow is done (at most 200).
+    template <class Hud>
+    void RunFlow(Hud& hud)
+    {
+        for (int i = 0; i < 200 && hud.IsFlowBusy(); ++i) {
+            network.Update(1.0f / 30.0f);
+            steam.RunCallbacks();
+            hud.Update();
+            world.Advance(1.0f / 30.0f);
+        }
+    }
     // Frames until the network manager and the boards are idle (and a few more).
     void Settle(XLeaderboardScreenBase* screen = nullptr)
     {
@@ -312,12 +323,7 @@ TEST_F(LeaderboardFlows, TheResultsUploadTheRunAndItsClipAndTheBoardShowsIt)
     EXPECT_TRUE(hud->IsFlowBusy());
     EXPECT_EQ(hud->GetFlowStep(), XResultsHud::FLOW_USER_ENTRY);
     EXPECT_EQ(hud->GetTallyStep(), -1);   // the tally waits for the boards
-    for (int i = 0; i < 200 && hud->IsFlowBusy(); ++i) {
-        network.Update(1.0f / 30.0f);
-        steam.RunCallbacks();
-        hud->Update();
-        world.Advance(1.0f / 30.0f);
-    }
+    RunFlow(*hud);
     ASSERT_FALSE(hud->IsFlowBusy());
     EXPECT_TRUE(hud->IsNewPersonalBest());
     EXPECT_TRUE(hud->IsFriendsBestBeaten());   // 900 led the friends
@@ -390,12 +396,7 @@ TEST_F(LeaderboardFlows, TheAttackResultsUploadANewBestTimeAndAcceptKeepsIt)
     EXPECT_EQ(Text(*hud, "Time"), "1:23.250");
     EXPECT_EQ(hud->GetBrowseList(), (std::vector<int>{3, 7}));
     ASSERT_TRUE(hud->IsFlowBusy());
-    for (int i = 0; i < 200 && hud->IsFlowBusy(); ++i) {
-        network.Update(1.0f / 30.0f);
-        steam.RunCallbacks();
-        hud->Update();
-        world.Advance(1.0f / 30.0f);
-    }
+    RunFlow(*hud);
     ASSERT_FALSE(hud->IsFlowBusy());
     EXPECT_TRUE(hud->IsNewPersonalBest());   // no time of the user's before
     EXPECT_TRUE(hud->IsFriendsBestBeaten());  // the rival's 90 s led the friends
@@ -417,12 +418,7 @@ TEST_F(LeaderboardFlows, TheAttackResultsUploadANewBestTimeAndAcceptKeepsIt)
     EXPECT_FLOAT_EQ(profile.GetAttackModes().GetBestTime(3, 1), 83.25f);
     // A slower time later keeps the better one.
     hud->Begin(true, 3, 99.0f);
-    for (int i = 0; i < 200 && hud->IsFlowBusy(); ++i) {
-        network.Update(1.0f / 30.0f);
-        steam.RunCallbacks();
-        hud->Update();
-        world.Advance(1.0f / 30.0f);
-    }
+    RunFlow(*hud);
     EXPECT_FALSE(hud->IsNewPersonalBest());
     hud->Accept();
     EXPECT_FLOAT_EQ(profile.GetAttackModes().GetBestTime(3, 1), 83.25f);
