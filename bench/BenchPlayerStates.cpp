@@ -5,6 +5,7 @@
 #include "net/XDistributedObject.h"
 #include "support/BaselineRatio.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -36,15 +37,27 @@ struct Player {
     XDistributedObject object;
 };
 
+// The copies land half a state's room away from the states modulo 4 KB: a copy whose loads
+// share their address's low 12 bits with the stores just before waits on them (a false
+// dependency), and where the heap happened to put a buffer allocated per run made the baseline
+// swing between about 0.2 and 0.7 us.
+constexpr size_t kCopyOffset = kStateCapacity / 2;
+
 struct Frame {
     std::vector<std::unique_ptr<Player>> players;
     std::vector<uint8_t> states;  // kStateCapacity a player
+    std::vector<uint8_t> copyRoom;
+    uint8_t* copies = nullptr;    // kStateCapacity a player, kCopyOffset from the states
     int stateSize = 0;
     Frame()
     {
         for (int i = 0; i < kPlayers; ++i)
             players.push_back(std::make_unique<Player>(i));
         states.resize(size_t(kPlayers) * kStateCapacity);
+        copyRoom.resize(states.size() + 4096);
+        const uintptr_t statesAt = reinterpret_cast<uintptr_t>(states.data()) % 4096;
+        const uintptr_t roomAt = reinterpret_cast<uintptr_t>(copyRoom.data()) % 4096;
+        copies = copyRoom.data() + (statesAt + kCopyOffset + 4096 - roomAt) % 4096;
         stateSize = players[0]->object.GetStateSize();
         for (int i = 0; i < kPlayers; ++i)
             players[size_t(i)]->object.WriteState(&states[size_t(i) * kStateCapacity], kStateCapacity);
@@ -83,11 +96,10 @@ void ReadEngine(benchmark::State& state)
 void CopyBaseline(benchmark::State& state)
 {
     Frame& f = TheFrame();
-    std::vector<uint8_t> out(f.states.size());
     for (auto _ : state) {
         for (int i = 0; i < kPlayers; ++i)
-            std::memcpy(&out[size_t(i) * kStateCapacity], &f.states[size_t(i) * kStateCapacity], size_t(f.stateSize));
-        benchmark::DoNotOptimize(out.data());
+            std::memcpy(&f.copies[size_t(i) * kStateCapacity], &f.states[size_t(i) * kStateCapacity], size_t(f.stateSize));
+        benchmark::DoNotOptimize(f.copies);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPlayers * f.stateSize);

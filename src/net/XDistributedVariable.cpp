@@ -103,9 +103,8 @@ XDistributedVariable* XDistributedVariable_Float_Interpolated::Clone() const
 
 int XDistributedVariable_Float_Interpolated::Read(const uint8_t* buffer, int length)
 {
-    if (!Decode(buffer, length))
+    if (!Decode(buffer, length, m_target))
         return 0;
-    m_target = m_received;
     m_elapsed = 0.0f;
     m_bInterpolating = true;
     if (std::fabs(*m_pMember - m_target) > kThreshold)
@@ -169,9 +168,8 @@ XDistributedVariable* XDistributedVariable_Placement_Interpolated::Clone() const
 
 int XDistributedVariable_Placement_Interpolated::Read(const uint8_t* buffer, int length)
 {
-    if (!Decode(buffer, length))
+    if (!Decode(buffer, length, m_target))
         return 0;
-    m_target = m_received;
     const bool moved = !PositionsWithin(*m_pMember, m_target, kPositionThreshold);
     m_elapsed = 0.0f;
     m_bInterpolating = true;

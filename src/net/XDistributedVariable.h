@@ -134,12 +134,11 @@ public:
 
 protected:
     XDistributedVariable_Float(float* member, int kind);
-    // Decodes into m_received; false when short.
-    bool Decode(const uint8_t* buffer, int length);
+    // Decodes into 'value'; false, leaving it, when short.
+    static bool Decode(const uint8_t* buffer, int length, float& value);
 
     float* m_pMember;
     float m_last;
-    float m_received = 0.0f;  // the value Decode read
 };
 
 // Glides the member to each value read over 0.1 s.
@@ -183,13 +182,12 @@ public:
 
 protected:
     XDistributedVariable_Placement(XPlacement* member, int kind);
-    // Decodes over a copy of the member into m_received; false when short.
-    bool Decode(const uint8_t* buffer, int length);
+    // Decodes over a copy of the member into 'placement'; false, leaving it, when short.
+    bool Decode(const uint8_t* buffer, int length, XPlacement& placement) const;
 
     XPlacement* m_pMember;
     // The last value's matrix: dirtiness compares only the matrix, so the rest is not kept.
     Mat4 m_last;
-    XPlacement m_received;  // what Decode read over the member
 };
 
 // Glides rotation and position to each placement read over 0.1 s; a jump of more than 25
@@ -294,11 +292,11 @@ inline int XDistributedVariable_Float::Write(uint8_t* buffer, int capacity)
     return packed::kFloatBytes;
 }
 
-inline bool XDistributedVariable_Float::Decode(const uint8_t* buffer, int length)
+inline bool XDistributedVariable_Float::Decode(const uint8_t* buffer, int length, float& value)
 {
     if (length < packed::kFloatBytes)
         return false;
-    m_received = packed::ReadFloat(buffer);
+    value = packed::ReadFloat(buffer);
     return true;
 }
 
@@ -332,12 +330,12 @@ inline int XDistributedVariable_Placement::Write(uint8_t* buffer, int capacity)
     return packed::kPlacementBytes;
 }
 
-inline bool XDistributedVariable_Placement::Decode(const uint8_t* buffer, int length)
+inline bool XDistributedVariable_Placement::Decode(const uint8_t* buffer, int length, XPlacement& placement) const
 {
     if (length < packed::kPlacementBytes)
         return false;
-    m_received = *m_pMember;
-    packed::ReadPlacement(buffer, m_received.matrix);
+    placement = *m_pMember;
+    packed::ReadPlacement(buffer, placement.matrix);
     return true;
 }
 
