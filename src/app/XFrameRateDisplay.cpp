@@ -2,9 +2,11 @@
 
 #include "core/XGlobalManagers.h"
 #include "render/XFontSystem.h"
+#include "render/XGraphics.h"
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -52,7 +54,10 @@ void XFrameRateDisplay::CountFrame(double now)
 std::u16string XFrameRateDisplay::GetText() const
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f fps", m_rate);
+    if (m_rate > 0.0)
+        std::snprintf(text, sizeof text, "%.0f fps", m_rate);
+    else
+        std::snprintf(text, sizeof text, "-- fps");   // before the first reading
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
@@ -65,6 +70,15 @@ void XFrameRateDisplay::DrawFrame()
     XFont* font = g_pTextBatch->GetFont(0);
     if (!font)
         return;
+    // The screens' 2-D states: no depth, culling, fog or lighting, the 3-D ones back after.
+    static constexpr int kStates[] = {XRS_ZENABLE, XRS_ZWRITEENABLE, XRS_CULLMODE, XRS_FOGENABLE, XRS_LIGHTING};
+    static constexpr uint32_t kValues[] = {0, 0, GFX_CULL_NONE, 0, 0};
+    uint32_t saved[std::size(kStates)] = {};
+    XGraphics* graphics = g_pGraphics;
+    for (size_t i = 0; graphics && i < std::size(kStates); ++i) {
+        saved[i] = graphics->GetRenderState(kStates[i]);
+        graphics->SetRenderState(kStates[i], kValues[i]);
+    }
     const float scaleX = font->GetScaleX();
     const float scaleY = font->GetScaleY();
     font->SetSizeFloat(kTextSize);
@@ -72,4 +86,7 @@ void XFrameRateDisplay::DrawFrame()
     font->DrawText(kLeft + 2.0f, kTop + 2.0f, kShadow, text.c_str(), 0, 0.0f, true);
     font->DrawText(kLeft, kTop, kYellow, text.c_str(), 0, 0.0f, true);
     font->SetScale(scaleX, scaleY);
+    g_pTextBatch->FlushBatches();
+    for (size_t i = 0; graphics && i < std::size(kStates); ++i)
+        graphics->SetRenderState(kStates[i], saved[i]);
 }

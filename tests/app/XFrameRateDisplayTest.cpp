@@ -33,6 +33,7 @@ TEST(FrameRateDisplay, ReadsTheFramesOfEachHalfSecond)
         EXPECT_NEAR(display.GetRate(), c.expected, 0.5) << c.step << " " << c.frames;
     }
     XFrameRateDisplay display;
+    EXPECT_EQ(display.GetText(), u"-- fps");
     display.CountFrame(10.0);
     for (int i = 1; i <= 31; ++i)
         display.CountFrame(10.0 + i / 60.0);
