@@ -56,6 +56,8 @@ std::unique_ptr<AudioOutputOpenAl> AudioOutputOpenAl::Open(bool loopback, int sa
     std::unique_ptr<AudioOutputOpenAl> out(new AudioOutputOpenAl());
     out->m_loopback = loopback;
     out->m_sampleRate = sampleRate > 0 ? sampleRate : 44100;
+    // Before the first call into OpenAL, which reads its log level once.
+    QuietSoundLibraryLogs();
     if (loopback) {
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
             error = "OpenAL has no loopback device";
@@ -74,7 +76,6 @@ std::unique_ptr<AudioOutputOpenAl> AudioOutputOpenAl::Open(bool loopback, int sa
         }
         out->m_context = alcCreateContext(out->m_device, attributes);
     } else {
-        QuietSoundLibraryLogs();
         out->m_device = alcOpenDevice(nullptr);
         if (!out->m_device) {
             error = "OpenAL could not open the default sound device";
