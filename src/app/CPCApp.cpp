@@ -111,7 +111,8 @@ bool CPCApp::InitInstance()
     m_strViewClass = "QdvGameView";
     m_Settings.Open("QDV", "Kelsu");
     if (m_Settings.GetReadError() != 0)
-        TraceError("the settings \"%s\" are not read: %s", m_Settings.GetPath().c_str(),
+        TraceError("the settings \"%s\" are not read (%s): the defaults are used and the file is left as it is",
+                   m_Settings.GetPath().c_str(),
                    os::ErrorText(m_Settings.GetReadError()));
     ReadShellSettings();
     // The frame rate shows from the start when it was left on.
