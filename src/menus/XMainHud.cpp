@@ -410,6 +410,7 @@ XMainHudView XMainHud::ReadView() const
     }
     if (area) {
         view.hasArea = true;
+        view.areaName = area->GetName();
         view.bonusLevel = area->IsBonusLevel();
         view.timeBonus = area->GetTimeBonus(view.difficulty);
         view.timeBonusPoints = area->GetTimeBonusPoints();
@@ -443,7 +444,30 @@ void XMainHud::ApplyView(const XMainHudView& view)
     ApplyScoreAndTimeBonus(view);
     ApplyCompass(view);
     ApplyGoals(view);
+    ApplyAreaTexts(view);
     TraceShown(view);
+}
+
+void XMainHud::ApplyAreaTexts(const XMainHudView& view)
+{
+    // "Title" and "Notice" show the current area's own: the string keys are the area's name
+    // followed by the child's ("DockTitle", "PierNotice"); an area without one hides it.
+    if (!view.hasArea || view.areaName == m_textsArea)
+        return;
+    m_textsArea = view.areaName;
+    std::string traced;
+    for (const char* child : {"Title", "Notice"}) {
+        auto* text = XCast<XTextObject>(FindObject(child, 0, TypeId::XTextObject));
+        if (!text)
+            continue;
+        text->SetStringId((m_textsArea + child).c_str(), true);
+        const char16_t* shown = text->GetText();
+        text->SetVisible(shown && *shown);
+        traced += traced.empty() ? "" : " / ";
+        for (const char16_t* c = shown; c && *c; ++c)
+            traced.push_back(*c < 0x80 ? char(*c) : '?');
+    }
+    TraceMessage("main hud %s shows area %s: %s", GetName(), m_textsArea.c_str(), traced.c_str());
 }
 
 void XMainHud::TraceShown(const XMainHudView& view)
@@ -560,6 +584,10 @@ void XMainHud::ApplyScoreAndTimeBonus(const XMainHudView& view)
     if (!view.campaign) {
         if (XHudObject* bar = GetGauge(TimeBonusBar))
             bar->SetVisible(false);
+        // No time bonus outside the campaign: its frame would stand empty.
+        Show("TimeBonus", false);
+        Show("TimeBonusLabel", false);
+        Show("TimeBonusFrame", false);
         const int minutes = int(view.gameTime / 60.0f);
         char text[32];
         std::snprintf(text, sizeof text, "%d:%06.3f", minutes, std::fmod(double(view.gameTime), 60.0));
@@ -827,6 +855,7 @@ void XMainHud::ClearFadeTexts()
 void XMainHud::ResetHud()
 {
     XHudObjectMgr::ResetHud();
+    m_textsArea.clear();   // the reset leaves the area texts as loaded: they are set again
     Show("WaitingForNextRound", false);
     const XMainHudView& view = CurrentView();
     if (view.hasArea) {

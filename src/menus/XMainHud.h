@@ -75,6 +75,7 @@ struct XMainHudView {
 
     int totalScore = 0;
     bool hasArea = false;
+    std::string areaName;   // the current area's object name
     bool bonusLevel = false;
     int timeBonus = 0;
     int timeBonusPoints = 0;
@@ -209,6 +210,7 @@ private:
     void ApplyScoreAndTimeBonus(const XMainHudView& view);
     void ApplyCompass(const XMainHudView& view);
     void ApplyGoals(const XMainHudView& view);
+    void ApplyAreaTexts(const XMainHudView& view);
     void ApplyStance(const XMainHudView& view);
     void ApplySnapDirection(const XMainHudView& view);
     void ApplyWeaponDisplay(const XMainHudView& view, bool primary);
@@ -230,6 +232,7 @@ private:
     XTimer m_damageTimer;
     float m_damageRepeatTime = 0.6f;
     bool m_timeStarLost = false;
+    std::string m_textsArea;   // the area whose title and notice the HUD shows
     XObjectHandle m_aimed;
     const XMainHudView* m_viewOverride = nullptr;
     XMainHudView m_frameView;

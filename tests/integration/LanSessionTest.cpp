@@ -36,6 +36,10 @@ TEST(LanSession, TwoProgramsHostJoinStartTheMatchAndTheHostSeesThePeerGo)
     const std::vector<std::string> peer = run.peer.Trace();
     EXPECT_TRUE(Has(host, "entered area Pier"));
     EXPECT_TRUE(Has(peer, "entered area Pier"));
+    // Both main HUDs name the Pier and give its notice, not the Dock's.
+    const std::string pierTexts = "Pier: THE PIER / Boats tie up along the pier, where the lanterns burn all night";
+    EXPECT_EQ(run.host.Lines("main hud DockHud shows area "), std::vector<std::string>{pierTexts});
+    EXPECT_EQ(run.peer.Lines("main hud DockHud shows area "), std::vector<std::string>{pierTexts});
     const std::vector<std::string> hostPlayers = run.host.Lines("net session: player ");
     const std::vector<std::string> peerPlayers = run.peer.Lines("net session: player ");
     ASSERT_GE(hostPlayers.size(), 3u) << "itself alone, then both";

@@ -1,8 +1,7 @@
 // The Dock's HUD drawn over the dock on the OpenGL backend without a display (EGL on Mesa's
-// software rasteriser), at frame 30 with fixed steps and a seed: the crest's tint and alpha in
-// its rectangle, the title's colour in its box with its drop shadow below and right of it, the
-// frame's gold corners around its centre, and the counter's digits matching the same digits
-// drawn through the font directly.
+// software rasteriser), at frame 30 with fixed steps and a seed: the title's colour in its box
+// with its drop shadow below and right of it, the area plate's gold corners around its centre,
+// and the counter's digits matching the same digits drawn through the font directly.
 
 #include "SampleView.h"
 #include "camera/XAreaPositions.h"
@@ -165,13 +164,11 @@ TEST_F(SampleHudPicture, TheDockHudShowsItsTextsImagesFrameAndCounter)
     for (const TAutoPtr<XSceneObject>& child : hud->GetChildren())
         child->Activate();
     auto* title = XCast<XTextObject>(Element("Title"));
-    auto* crest = XCast<XImageObject>(Element("Crest"));
-    auto* panel = Element("Panel");
+    auto* panel = Element("AreaPlate");
     auto* tally = XCast<XCounterTextObject>(Element("Tally"));
     auto* clock = XCast<XTextObjectTimer>(Element("Clock"));
-    ASSERT_TRUE(title && crest && panel && tally && clock);
+    ASSERT_TRUE(title && panel && tally && clock);
     ASSERT_NE(title->GetText(), nullptr);
-    ASSERT_NE(crest->GetTexture(), nullptr);
     auto* reference = new FontReference(*tally);
     hud->AddChild(reference);
 
@@ -189,32 +186,21 @@ TEST_F(SampleHudPicture, TheDockHudShowsItsTextsImagesFrameAndCounter)
     EXPECT_LT(tally->GetShownValue(), 250);
     ASSERT_NE(clock->GetText(), nullptr);
 
-    // The same frame's world without the title and the crest, and the counter's digits drawn
-    // through the font in the counter's place.
+    // The same frame's world without the title, and the counter's digits drawn through the
+    // font in the counter's place.
     title->SetVisible(false);
-    crest->SetVisible(false);
     tally->SetVisible(false);
     reference->SetVisible(true);
     Frames(1);
     const std::vector<uint32_t> without = world.Graphics().Pixels();
     EXPECT_TRUE(world.Graphics().Save(QDV_PICTURES_DIR, "sample-dock-hud-reference"));
 
-    // The crest: its red texture at half alpha over what lies behind it.
     // The camera's fade-in still lies over the whole of frame 30 (the HUD too), and is gone a
-    // frame later: what it leaves of each channel is read off the sky beside the crest.
+    // frame later: what it leaves of each channel is read off the sky right of the plate.
     const uint32_t skyShown = At(shown, 1090, 110), skyWithout = At(without, 1090, 110);
     auto faded = [&](int channel, int shownSky, int withoutSky) {
         return withoutSky > 0 ? channel * shownSky / withoutSky : channel;
     };
-    const XScreenRect crestRect = crest->GetScreenRect();
-    for (int dy : {16, 32, 48}) {
-        const int x = crestRect.x + 32, y = crestRect.y + dy;
-        const uint32_t over = At(shown, x, y), under = At(without, x, y);
-        EXPECT_TRUE(Near(over, faded((220 + Red(under)) / 2, Red(skyShown), Red(skyWithout)),
-                         faded((60 + Green(under)) / 2, Green(skyShown), Green(skyWithout)),
-                         faded((40 + Blue(under)) / 2, Blue(skyShown), Blue(skyWithout)), 6))
-            << std::hex << over << " over " << under;
-    }
 
     // The title: its colour in its box, and a shadow 3 pixels below and right of its strokes.
     const XScreenRect titleRect = title->GetScreenRect();
@@ -228,14 +214,14 @@ TEST_F(SampleHudPicture, TheDockHudShowsItsTextsImagesFrameAndCounter)
             if (Near(below, 255, 230, 120, 60))
                 continue;
             ++shadowSamples;
-            shadowed += Luma(below) + 25 < Luma(At(without, x + 3, y + 3)) ? 1 : 0;
+            shadowed += Luma(below) + 10 < Luma(At(without, x + 3, y + 3)) ? 1 : 0;   // on the dark plate
         }
     }
     EXPECT_GT(textPixels, 200);
     ASSERT_GT(shadowSamples, 20);
     EXPECT_GT(shadowed * 10, shadowSamples * 8) << shadowed << " of " << shadowSamples;
 
-    // The frame: gold in its four corners, the dark blue centre stretched between them.
+    // The plate: gold in its four corners, the dark blue centre stretched between them.
     const XScreenRect frame = XCast<XMenuObject>(panel)->GetScreenRect();
     const int right = frame.x + frame.width - 1, bottom = frame.y + frame.height - 1;
     for (const auto& [x, y] : {std::pair{frame.x + 5, frame.y + 5}, std::pair{right - 5, frame.y + 5},

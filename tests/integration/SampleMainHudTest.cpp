@@ -68,6 +68,10 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
 
+    // The HUD names the Dock and gives its notice, once.
+    EXPECT_EQ(run.Lines("main hud DockHud shows area "),
+              std::vector<std::string>{"Dock: THE DOCK / Ships unload at the harbour wall until the evening bell rings twice"});
+
     std::vector<size_t> at;
     const std::vector<Shown> lines = HudLines(run, &at);
     ASSERT_GT(lines.size(), 100u);

@@ -382,3 +382,49 @@ TEST_F(MainHudTest, TheScoreCounterCountsTowardsTheTotal)
     EXPECT_EQ(score->GetTarget(), 1200);
     EXPECT_TRUE(score->IsCounting());
 }
+
+TEST_F(MainHudTest, OutsideTheCampaignTheTimeBonusBoxStaysHiddenEvenWhenTheResetHadNoArea)
+{
+    auto* frame = Add<XImageObject>("TimeBonusFrame");
+    auto* label = Add<XTextObject>("TimeBonusLabel");
+    auto* bonus = Add<XTextObject>("TimeBonus");
+    Start();
+    // A network match: the reset came before the area was entered, so it left the box alone.
+    view.campaign = false;
+    view.networkGame = true;
+    hud->ResetHud();
+    view.hasArea = true;
+    hud->ApplyView(view);
+    for (XMenuObject* element : {static_cast<XMenuObject*>(frame), static_cast<XMenuObject*>(label),
+                                 static_cast<XMenuObject*>(bonus)})
+        EXPECT_FALSE(element->IsVisible()) << element->GetName();
+}
+
+TEST_F(MainHudTest, TheTitleAndTheNoticeTakeTheCurrentAreasStrings)
+{
+    auto* title = Add<XTextObject>("Title");
+    auto* notice = Add<XTextObject>("Notice");
+    Start();
+    struct Case {
+        const char* area;
+        const char* title;   // "" when the table has no such string: hidden
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"Dock", "THE DOCK", "Ships unload"},
+        {"Pier", "THE PIER", ""},
+        {"Dock", "THE DOCK", "Ships unload"},
+    };
+    world.uiHost.hudTexts["DockTitle"] = u"THE DOCK";
+    world.uiHost.hudTexts["DockNotice"] = u"Ships unload";
+    world.uiHost.hudTexts["PierTitle"] = u"THE PIER";
+    view.hasArea = true;
+    for (const Case& c : cases) {
+        view.areaName = c.area;
+        hud->ApplyView(view);
+        EXPECT_EQ(Narrow(title->GetText()), c.title) << c.area;
+        EXPECT_EQ(title->IsVisible(), *c.title != 0) << c.area;
+        EXPECT_EQ(Narrow(notice->GetText()), c.notice) << c.area;
+        EXPECT_EQ(notice->IsVisible(), *c.notice != 0) << c.area;
+    }
+}
