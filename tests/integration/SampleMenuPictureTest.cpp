@@ -2,13 +2,16 @@
 // opens the start menu and another moves the selection down once (without Steam its two
 // entries are off, so the selection lands on the options), and the last frame is written as a
 // picture. Each entry's row, centred on the screen as the screen file places it, shows its
-// text in the scene's menu colour for its state: selected, normal or disabled.
+// text in the scene's menu colour for its state: selected, normal or disabled, on the menus'
+// dark backdrop with the contrast body text needs.
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,15 +24,27 @@ struct Colour {
     int r, g, b;
 };
 // The scene's "Color.Menu Text.*" of the sample.
-constexpr Colour kNormal{160, 160, 160};
+constexpr Colour kNormal{210, 210, 210};
 constexpr Colour kSelected{255, 220, 80};
-constexpr Colour kDisabled{70, 70, 70};
+constexpr Colour kDisabled{120, 120, 120};
 
 bool Near(uint32_t argb, const Colour& c)
 {
     const int r = static_cast<int>(argb >> 16 & 0xFF), g = static_cast<int>(argb >> 8 & 0xFF),
               b = static_cast<int>(argb & 0xFF);
     return std::abs(r - c.r) <= 6 && std::abs(g - c.g) <= 6 && std::abs(b - c.b) <= 6;
+}
+
+// WCAG's contrast ratio of two colours: (L1 + 0.05) / (L2 + 0.05) of their relative luminances.
+double Contrast(const Colour& a, const Colour& b)
+{
+    auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    auto luminance = [&](const Colour& c) { return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b); };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Pixels of the colour inside [x0, x1) x [y0, y1).
@@ -67,6 +82,14 @@ TEST(SampleMenuPicture, TheStartMenusSecondEntryTakesTheSelectedColourAndTheOthe
     ASSERT_EQ(picture.width, 1280u);
     ASSERT_EQ(picture.height, 720u);
     picture.Keep("program-start-menu.png");
+
+    // Behind the text lies the menus' backdrop, not the interface's clear colour, and the
+    // entries that can be chosen read on it at WCAG's 4.5:1 for body text at least.
+    const uint32_t backdrop = picture.At(0.1f, 0.9f);
+    EXPECT_TRUE(Near(backdrop, Colour{18, 28, 48})) << std::hex << backdrop;
+    const Colour behind{int(backdrop >> 16 & 0xFF), int(backdrop >> 8 & 0xFF), int(backdrop & 0xFF)};
+    EXPECT_GE(Contrast(kNormal, behind), 4.5);
+    EXPECT_GE(Contrast(kSelected, behind), 4.5);
 
     // The entries' rows from the screen file: centred at x 640 in a 400-wide box, 44 high,
     // 56 apart from 260; drawn 1:1 at 1280 x 720.
