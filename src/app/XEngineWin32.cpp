@@ -34,6 +34,7 @@
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XPlayerNet.h"
 #include "game/enemies/XAI.h"
+#include "game/actors/XPlayerProfile.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/flow/QuestionDatabase.h"
 #include "game/flow/Win32UserDataSystem.h"
@@ -510,6 +511,10 @@ void XEngineWin32::ShareLocalPlayerName(XNetworkManager& network) const
         return;
     const XPlayerUser* player = XPlayerUser::Local();
     const char* name = player ? player->GetDisplayName() : nullptr;
+    // Without a named profile every player would be the default "Player 1": the one who joins
+    // is "Player 2".
+    if (name && std::strcmp(name, XPlayerProfile::kDefaultName) == 0 && m_NetSession.GetMode() == XEngineNetSession::MODE_JOIN)
+        name = XPlayerProfile::kDefaultJoinerName;
     if (name && name[0] && std::strncmp(name, network.GetPlayerName(), kPlayerNameSize - 1) != 0) {
         network.SetPlayerName(name);
         TraceMessage("net session: playing as \"%s\"", network.GetPlayerName());

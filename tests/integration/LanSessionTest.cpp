@@ -54,6 +54,11 @@ TEST(LanSession, TwoProgramsHostJoinStartTheMatchAndTheHostSeesThePeerGo)
     const std::string hostName = hostLast[0].substr(hostLast[0].find('"'));
     const std::string peerName = hostLast[1].substr(hostLast[1].find('"'));
     EXPECT_TRUE(Has(peer, "net session: joining " + hostName));
+    // Without profiles the host plays as "Player 1" and the one who joins as "Player 2", and
+    // the peer's copy of the host's player carries the host's name.
+    EXPECT_EQ(hostName, "\"Player 1\"");
+    EXPECT_EQ(peerName, "\"Player 2\"");
+    EXPECT_TRUE(Has(run.peer.Lines("network player "), "Player 1 made"));
     const std::vector<std::string> joins = run.host.Lines("network peer ");
     ASSERT_EQ(joins.size(), 1u);
     EXPECT_NE(joins[0].find("joined as " + peerName), std::string::npos) << joins[0];
@@ -299,10 +304,10 @@ TEST(LanSession, TheHostRelaysOnePeersShotsAndPlacementToTheOther)
     }
     EXPECT_EQ(run.SanitizerReports(), "");
 
-    // The second peer made a copy of the host's player ("NoName", as every local player
-    // introduces itself) and one of the first peer's, named by the first peer's join.
+    // The second peer made a copy of the host's player, named by the host's own introduction,
+    // and one of the first peer's, named by the first peer's join.
     const std::vector<std::string> made = run.second->Lines("network player ");
-    EXPECT_TRUE(Has(made, "NoName made"));
+    EXPECT_TRUE(Has(made, "Player 1 made"));
     EXPECT_TRUE(Has(made, name + " made"));
 
     std::vector<Shot> sent;

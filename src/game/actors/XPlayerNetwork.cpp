@@ -8,14 +8,9 @@
 #include "game/actors/XActorMessages.h"
 #include "net/NetworkMessages.h"
 #include "net/XDistributedObjectManager.h"
+#include "net/XNetworkManager.h"
 
 #include <cstring>
-
-namespace {
-
-constexpr char kLocalPlayerNetName[] = "NoName";
-
-}  // namespace
 
 bool XPlayerUser::RegisterWithNetwork()
 {
@@ -25,8 +20,11 @@ bool XPlayerUser::RegisterWithNetwork()
     // Registering again (a second id assignment) keeps the variables it has.
     if (object.GetVariableCount() == 0)
         AddReplicatedVariables(nullptr);
+    // The copies on the other peers take their name from this message: the session's name of
+    // this player, not a placeholder every peer would show.
     auto* init = new XPlayerNetNetworkInitMessage();
-    init->SetName(kLocalPlayerNetName);
+    const char* sessionName = g_pNetworkMgr ? g_pNetworkMgr->GetPlayerName() : "";
+    init->SetName(sessionName && sessionName[0] ? sessionName : GetDisplayName());
     object.SetInitMessage(init);
     return g_pDistributedObjectMgr && g_pDistributedObjectMgr->AddObject(&object);
 }

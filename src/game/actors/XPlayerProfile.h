@@ -9,6 +9,9 @@
 class XPlayerProfile {
 public:
     static constexpr int kStepCount = 3;
+    // The name of a player who has not named a profile, and of the one who joins a session so.
+    static constexpr const char* kDefaultName = "Player 1";
+    static constexpr const char* kDefaultJoinerName = "Player 2";
 
     virtual const char* GetProfileName() const = 0;
     // 1 for the left hand.

@@ -195,7 +195,7 @@ const char* XPlayerUser::GetDisplayName() const
         return m_profile->GetProfileName();
     m_displayName = GetName();
     if (std::strcmp(m_displayName.GetText(), "Player") == 0)
-        m_displayName = "Player 1";
+        m_displayName = XPlayerProfile::kDefaultName;
     return m_displayName.GetText();
 }
 

@@ -574,7 +574,7 @@ bool XProfileData::SavePlayerSettings()
 const char* XProfileData::GetProfileName() const
 {
     // A block without a profile yet answers as the player's own name would.
-    return m_strName.IsEmpty() ? "Player 1" : m_strName.GetText();
+    return m_strName.IsEmpty() ? kDefaultName : m_strName.GetText();
 }
 
 uint32_t XProfileData::GetLookSensitivity() const

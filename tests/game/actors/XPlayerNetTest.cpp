@@ -109,7 +109,8 @@ TEST_F(PlayerNetTest, OwnerAndCopyRegisterTheSameTwelveVariables)
     EXPECT_EQ(mine.GetTypeId(), 155);
     EXPECT_EQ(manager.FindObject(mine.GetObjectId()), &mine);
     ASSERT_NE(mine.GetInitMessage(), nullptr);
-    EXPECT_STREQ(static_cast<XPlayerNetNetworkInitMessage*>(mine.GetInitMessage())->GetName(), "NoName");
+    // Without a session name the copies take the player's display name.
+    EXPECT_STREQ(static_cast<XPlayerNetNetworkInitMessage*>(mine.GetInitMessage())->GetName(), owner.GetDisplayName());
 
     XPlayerNet copy;
     copy.AddNetworkVariables();
