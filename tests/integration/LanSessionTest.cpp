@@ -36,6 +36,13 @@ TEST(LanSession, TwoProgramsHostJoinStartTheMatchAndTheHostSeesThePeerGo)
     const std::vector<std::string> peer = run.peer.Trace();
     EXPECT_TRUE(Has(host, "entered area Pier"));
     EXPECT_TRUE(Has(peer, "entered area Pier"));
+    // Nothing was sent before a connection stood, and no peer took a player's add for a
+    // hologram gone wrong.
+    for (const std::vector<std::string>* side : {&host, &peer})
+        for (const std::string& line : *side) {
+            EXPECT_EQ(line.find("bad address"), std::string::npos) << line;
+            EXPECT_EQ(line.find("pMessageAdd->eType"), std::string::npos) << line;
+        }
     // Both main HUDs name the Pier and give its notice, not the Dock's.
     const std::string pierTexts = "Pier: THE PIER / Boats tie up along the pier, where the lanterns burn all night";
     EXPECT_EQ(run.host.Lines("main hud DockHud shows area "), std::vector<std::string>{pierTexts});

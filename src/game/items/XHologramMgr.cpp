@@ -374,10 +374,9 @@ XHologram* XHologramMgr::CreatePeerHologram(int kind, const XPlacement& placemen
 bool XHologramMgr::HandleAdd(NetworkMessage& message, int sender)
 {
     const auto& add = static_cast<const NetworkMessage_GAMEOBJECTADD&>(message);
-    if (add.m_typeId != kTypeIdHologram) {
-        NetworkPrint("Received: pMessageAdd->eType != QDV_RUNTIME_TYPE(XHologram)\n");
+    // Every object add passes here first; a player's is the object manager's, not an error.
+    if (add.m_typeId != kTypeIdHologram)
         return false;
-    }
     // Only the host announces holograms.
     if (!IsFromHost(sender))
         return true;
