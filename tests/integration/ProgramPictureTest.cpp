@@ -36,8 +36,9 @@ TEST(ProgramPicture, TheProgramsOwnDockFrameShowsSkyGrassAndTheFigure)
     ASSERT_EQ(picture.height, 720u);
     picture.Keep("program-dock.png");
 
-    // The sky above the horizon, the grass of the terrain below it.
-    for (float x : {0.05f, 0.5f}) {
+    // The sky above the horizon, the grass of the terrain below it (right of the HUD's area
+    // plate, which stands at the top left).
+    for (float x : {0.5f, 0.95f}) {
         const uint32_t sky = picture.At(x, 0.03f);
         EXPECT_GT(Channel(sky, 0), Channel(sky, 16) + 30) << std::hex << sky;
         EXPECT_GT(Channel(sky, 0), Channel(sky, 8)) << std::hex << sky;
