@@ -1,5 +1,7 @@
 #include "camera/XCameraMgr.h"
 
+#include "core/XTrace.h"
+
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
 #include "core/XFrameHash.h"
@@ -101,6 +103,7 @@ void XCameraMgr::SetCamera(XCamera* camera, float blendTime, bool reset, bool fo
         }
     }
     m_current = m_main = camera;
+    TraceMessage("camera %s", camera->GetName());
     if (!m_controller)
         m_controller = camera;
     if (old)
