@@ -43,7 +43,8 @@ end
 -- counts afresh.
 dockBrokenCrates = {}
 
-function handleCrateDestroyed(crate)
+-- (A handler's first argument is the object it runs for, the area; the crate's number follows.)
+function handleCrateDestroyed(area, crate)
     if dockBrokenCrates[crate] then
         return
     end
