@@ -1,11 +1,10 @@
 #include "camera/XCameraMgr.h"
 
-#include "core/XTrace.h"
-
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "objects/XObjectMgr.h"
 
 #include <cassert>
