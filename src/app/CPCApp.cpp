@@ -5,6 +5,7 @@
 #include "app/RenderWindowInputHook.h"
 #include "app/XEngineLock.h"
 #include "app/XEngineWin32.h"
+#include "app/XFrameRateDisplay.h"
 #include "app/XManagerLifecycle.h"
 #include "app/XToolsBatchFile.h"
 #include "core/XGlobalManagers.h"
@@ -114,6 +115,8 @@ bool CPCApp::InitInstance()
                    m_Settings.GetPath().c_str(),
                    os::ErrorText(m_Settings.GetReadError()));
     ReadShellSettings();
+    // The frame rate shows from the start when it was left on.
+    XFrameRateDisplay::SetShown(GetShellSetting("FrameRate"));
     // The score-posting program of the results' Share: all of it from the settings, the
     // secret handed to the program on its standard input.
     XResultsHud::SetShareSettings({m_Settings.GetString("Share", "Program", ""),
