@@ -88,7 +88,7 @@ TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
     WrittenPicture picture;
     ASSERT_TRUE(picture.Read(picturePath));
     picture.Keep("front-end-dock.png");
-    for (float x : {0.3f, 0.5f}) {
+    for (float x : {0.5f, 0.75f}) {   // right of the HUD's area plate at the top left
         EXPECT_TRUE(IsSky(picture.At(x, 0.03f))) << std::hex << picture.At(x, 0.03f);
         EXPECT_TRUE(IsGrass(picture.At(x, 0.93f))) << std::hex << picture.At(x, 0.93f);
     }
