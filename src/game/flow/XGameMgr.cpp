@@ -567,16 +567,14 @@ bool XGameMgr::IsLevelComplete()
     if (area != m_criticalItemsArea)
         RebuildCriticalItems(area);
     m_nOpenCriticalItems = 0;
-    for (XObjectHandle handle : m_criticalItems) {
-        const auto* item = static_cast<const XPlacedItem*>(g_pObjectRegistry ? g_pObjectRegistry->Resolve(handle) : nullptr);
-        if (item && item->IsVisible() && !item->IsCollected())
-            ++m_nOpenCriticalItems;
+    if (const XObjectRegistry* registry = g_pObjectRegistry) {
+        for (XObjectHandle handle : m_criticalItems) {
+            const auto* item = static_cast<const XPlacedItem*>(registry->Resolve(handle));
+            if (item && item->IsVisible() && !item->IsCollected())
+                ++m_nOpenCriticalItems;
+        }
     }
-    m_nOpenCriticalObjects = 0;
-    for (const XPlacedObjectMesh* object : m_levelCritical) {
-        if (!m_host || !m_host->IsObjectDestroyed(*object))
-            ++m_nOpenCriticalObjects;
-    }
+    m_nOpenCriticalObjects = m_host ? m_host->CountStandingObjects(m_levelCritical) : m_levelCritical.GetCount();
     const bool criticalAlive = g_pParty && g_pParty->CountCriticalCombatants() > 0
                                && g_pParty->CountLivingCriticalCombatants() > 0;
     return m_nOpenCriticalItems == 0 && m_nOpenCriticalObjects == 0 && !criticalAlive;
