@@ -192,6 +192,10 @@ void XControlMgrWin32::Update()
         UpdateRumble();
     } else if (GetHost().IsFrontEndShown()) {
         m_globalState.Clear();
+    } else {
+        // A press simulated for a screen (a click on one of its entries) is its frame's, as a
+        // key's is; standing, the next screen would take it too.
+        m_globalState.controlEvent = 0;
     }
 }
 

@@ -94,12 +94,11 @@ public:
     // True for the first gamepad of a poll: it fills the global state.
     bool ClaimGlobalPadReading();
 
+    void ClearClicks() override;
+
     bool m_bMouseDown[MOUSE_BUTTON_COUNT] = {};
     bool m_bMouseClick[MOUSE_BUTTON_COUNT] = {};
     XRealTimer m_MouseClickTimer[MOUSE_BUTTON_COUNT];
-
-protected:
-    void ClearClicks() override;
 
 private:
     explicit XControlMgrWin32(TAutoPtr<input::InputSystem> system);

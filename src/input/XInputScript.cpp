@@ -142,7 +142,7 @@ bool XInputScript::Parse(const char* text, XString& error)
             words.pop_back();
         }
         const std::string& verb = words[1];
-        if (hold && (SameNoCase(verb, "Type") || SameNoCase(verb, "MouseMove")))
+        if (hold && (SameNoCase(verb, "Type") || SameNoCase(verb, "MouseMove") || SameNoCase(verb, "MousePoint")))
             return fail("Hold takes a key, a mouse button or a gamepad control", verb);
         XInputScriptEvent event;
         event.frame = frame;
@@ -168,6 +168,11 @@ bool XInputScript::Parse(const char* text, XString& error)
             if (words.size() != 4 || !ParseInt(words[2], event.x, true) || !ParseInt(words[3], event.y, true))
                 return fail("MouseMove takes two whole numbers", Join(words, 1));
             event.kind = XInputScriptEvent::MOUSE_MOVE;
+            events.push_back(event);
+        } else if (SameNoCase(verb, "MousePoint")) {
+            if (words.size() != 4 || !ParseInt(words[2], event.x, false) || !ParseInt(words[3], event.y, false))
+                return fail("MousePoint takes two whole numbers from 0", Join(words, 1));
+            event.kind = XInputScriptEvent::MOUSE_POINT;
             events.push_back(event);
         } else if (SameNoCase(verb, "MouseClick")) {
             const std::string button = Join(words, 2);
@@ -240,6 +245,8 @@ void XInputScript::FeedFrame(int frame, input::InputSystemHeadless& system) cons
         case XInputScriptEvent::KEY_UP: system.ReleaseKey(event.code); break;
         case XInputScriptEvent::TYPE: system.Type(event.code); break;
         case XInputScriptEvent::MOUSE_MOVE: system.MoveMouse(event.x, event.y); break;
+        // The cursor is the display's, placed by the program's own thread.
+        case XInputScriptEvent::MOUSE_POINT: break;
         case XInputScriptEvent::MOUSE_DOWN: system.PressMouseButton(event.code); break;
         case XInputScriptEvent::MOUSE_UP: system.ReleaseMouseButton(event.code); break;
         }

@@ -19,11 +19,12 @@ TEST(InputScriptTest, ReadsPressesAndReleasesThemOnTheNextFrame)
                              "7 mouseclick left\n"
                              "8 MouseMove -4 12\n"
                              "9 Type q\n"
-                             "10 Left Trigger",
+                             "10 Left Trigger\n"
+                             "11 MousePoint 640 360",
                              error))
         << error.GetText();
     const TArray<XInputScriptEvent>& events = script.GetEvents();
-    ASSERT_EQ(events.GetCount(), 11);
+    ASSERT_EQ(events.GetCount(), 12);
     EXPECT_EQ(events[0].kind, XInputScriptEvent::ATTACH_PAD);
     EXPECT_EQ(events[0].frame, 1);
     EXPECT_EQ(events[1].kind, XInputScriptEvent::PAD_DOWN);
@@ -41,6 +42,9 @@ TEST(InputScriptTest, ReadsPressesAndReleasesThemOnTheNextFrame)
     EXPECT_EQ(events[8].code, 'q');
     EXPECT_EQ(events[9].kind, XInputScriptEvent::TRIGGER);
     EXPECT_EQ(events[9].x, 255);
+    EXPECT_EQ(events[11].kind, XInputScriptEvent::MOUSE_POINT);
+    EXPECT_EQ(events[11].x, 640);
+    EXPECT_EQ(events[11].y, 360);
 
     // Only that frame's events reach the queue.
     input::InputSystemHeadless layer;
@@ -114,6 +118,8 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber)
         {"2 MouseMove 1\n", "line 1: MouseMove takes two whole numbers"},
         {"2 MouseMove 1 2x\n", "line 1: MouseMove takes two whole numbers"},
         {"2 MouseClick Side\n", "line 1: MouseClick takes Left, Right or Middle"},
+        {"2 MousePoint -1 3\n", "line 1: MousePoint takes two whole numbers from 0"},
+        {"2 Hold MousePoint 1 3 4\n", "line 1: Hold takes a key, a mouse button or a gamepad control"},
         {"99999999999 A\n", "line 1: the frame is not a number from 1"},
         {"2 Hold Key W\n", "line 1: Hold takes a control and a number of frames from 1"},
         {"2 Hold Key W 0\n", "line 1: Hold takes a control and a number of frames from 1"},
