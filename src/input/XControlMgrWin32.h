@@ -68,6 +68,12 @@ public:
 
     // Ignored for a slot out of range or a code that names no key or button.
     void SetBinding(int slot, int code);
+    // The keyboard-and-mouse slot whose key stands for gamepad control X or Y: the action the
+    // scene's first control set puts on it, when that slot has a key; -1 otherwise.
+    int GetKeyboardSlotOfControl(int control) const;
+    // The name a prompt gives a menu control in the mode in use: "[X]" with a gamepad, the key
+    // ("RETURN", "Z") with the keyboard; empty for a control without one.
+    void GetMenuControlName(int control, char16_t* buffer, int length) const;
     // User index 0..3; null otherwise.
     XControllerState* GetControllerState(int userIndex);
     void StartInputLockout() { m_inputLockoutTimer.Start(); }
