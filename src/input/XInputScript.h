@@ -7,7 +7,7 @@
 // pixel of the window's client area) or "MouseClick Left|Right|Middle". Presses are
 // released on the next frame; "frame Hold control frames" keeps a key, a mouse button or a
 // gamepad control down for that many frames ("120 Hold Key W 90": down on frame 120, released
-// on frame 210). Frames count from 1 (the engine's first frame); gamepad
+// on frame 210); "frame Tap control" presses and lets go in the same frame. Frames count from 1 (the engine's first frame); gamepad
 // controls use one game controller, attached before frame 1, so its presses count from
 // frame 2. "#" starts a comment; blank lines are skipped. A line that says anything else is
 // refused with its number: nothing is guessed. Game thread only.

@@ -67,7 +67,8 @@ TEST(InputScriptTest, AHeldControlStaysDownForItsFramesAndIsReleasedAfter)
                              "4 hold A 3\n"
                              "5 Hold Left Trigger 2\n"
                              "6 Hold MouseClick Right 1\n"
-                             "7 Hold Key RETURN 1  # a plain press\n",
+                             "7 Hold Key RETURN 1  # a plain press\n"
+                             "9 Tap MouseClick Left\n",
                              error))
         << error.GetText();
     struct Expected {
@@ -78,6 +79,7 @@ TEST(InputScriptTest, AHeldControlStaysDownForItsFramesAndIsReleasedAfter)
         {XInputScriptEvent::ATTACH_PAD, 1}, {XInputScriptEvent::PAD_DOWN, 4},  {XInputScriptEvent::TRIGGER, 5},
         {XInputScriptEvent::MOUSE_DOWN, 6}, {XInputScriptEvent::PAD_UP, 7},   {XInputScriptEvent::TRIGGER, 7},
         {XInputScriptEvent::MOUSE_UP, 7},   {XInputScriptEvent::KEY_DOWN, 7}, {XInputScriptEvent::KEY_UP, 8},
+        {XInputScriptEvent::MOUSE_DOWN, 9}, {XInputScriptEvent::MOUSE_UP, 9},
         {XInputScriptEvent::KEY_DOWN, 120}, {XInputScriptEvent::KEY_UP, 210},
     };
     const TArray<XInputScriptEvent>& events = script.GetEvents();
@@ -92,7 +94,7 @@ TEST(InputScriptTest, AHeldControlStaysDownForItsFramesAndIsReleasedAfter)
     // W reads as down on every frame of the hold and up on the frame after it.
     input::InputSystemHeadless layer;
     uint8_t keys[256] = {};
-    const int w = events[9].code;
+    const int w = events[11].code;
     for (int frame = 119; frame <= 211; ++frame) {
         script.FeedFrame(frame, layer);
         layer.Pump();
@@ -120,6 +122,8 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber)
         {"2 MouseClick Side\n", "line 1: MouseClick takes Left, Right or Middle"},
         {"2 MousePoint -1 3\n", "line 1: MousePoint takes two whole numbers from 0"},
         {"2 Hold MousePoint 1 3 4\n", "line 1: Hold takes a key, a mouse button or a gamepad control"},
+        {"2 Tap\n", "line 1: Tap takes a key, a mouse button or a gamepad control"},
+        {"2 Tap MouseMove 1 3\n", "line 1: Tap takes a key, a mouse button or a gamepad control"},
         {"99999999999 A\n", "line 1: the frame is not a number from 1"},
         {"2 Hold Key W\n", "line 1: Hold takes a control and a number of frames from 1"},
         {"2 Hold Key W 0\n", "line 1: Hold takes a control and a number of frames from 1"},
