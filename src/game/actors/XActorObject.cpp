@@ -197,6 +197,7 @@ void XActorObject::Reset(bool keepVisibility)
     m_movement = Vec3{};
     m_notMovedTimer.Reset();
     m_deathTimer.Reset();
+    m_deathTimeRun = false;
     m_fallVelocity = Vec3{};
     if (m_stunCue.Get().GetText()[0])
         XScene::Host().StopCue(m_stunCue.Get().GetText());
@@ -314,6 +315,7 @@ bool XActorObject::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float
     m_health -= healthDamage;
 
     if (m_health <= 0.0f) {
+        m_health = 0.0f;
         if (attacker)
             attacker->OnKill(this, source);
         if (IsNetworkGame())
@@ -668,6 +670,16 @@ Vec3 XActorObject::GetTargetBonePosition() const
     return skeleton->GetUpperControlPosition();
 }
 
+bool XActorObject::GetTargetBonePoint(Vec3& point) const
+{
+    const XMeshObject* mesh = GetMeshObject();
+    const XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    if (!skeleton || skeleton->GetNamedBone(XNamedBones::kUpperControl3P) < 0)
+        return false;
+    point = skeleton->GetUpperControlPosition();
+    return true;
+}
+
 // ---- locomotion ----------------------------------------------------------------------------
 
 bool XActorObject::GoToPoint(const Vec3& point)
@@ -896,9 +908,15 @@ void XActorObject::EnterDeath()
         DestroyCharController();
     if (m_stunCue.Get().GetText()[0])
         XScene::Host().StopCue(m_stunCue.Get().GetText());
+    ReleaseCollidable();
+    StartDeathPose();
+}
+
+void XActorObject::StartDeathPose()
+{
     StopAllAnimations();
     PlayAnimationArgs(XAnimArgs(ANIM_CLASS_MOVE, ANIM_SEQ_DEATH));
-    ReleaseCollidable();
+    m_deathTimeRun = false;
     m_deathTimer.Start();
 }
 
@@ -915,6 +933,7 @@ void XActorObject::UpdateCorpse()
         return;
     if (m_deathTimer.HasElapsed(time)) {
         m_deathTimer.Reset();
+        m_deathTimeRun = true;
         if (m_spawned) {
             MarkForDelete();
         } else {

@@ -9,6 +9,7 @@
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XActorHost.h"
+#include "game/actors/XItemUpgrades.h"
 #include "game/items/XItemAmmo.h"
 #include "game/items/XItemBarrel.h"
 #include "input/XControlMgrWin32.h"
@@ -104,14 +105,16 @@ void XPlayerUser::UpdateInput(const XPlayerControls& controls)
         }
         return;
     }
-    // 2.
-    if (m_disableCount > 0 || paused || gameState == 2)
+    // 2. and 3. The pause stays open to a dead player, whose control is off until the
+    // level ends or restarts: it offers the retry and the quit.
+    if (paused || gameState == 2)
         return;
-    // 3. pause
-    if (controls.startPressed && host) {
+    if (controls.startPressed && host && (m_disableCount == 0 || IsDead())) {
         host->PlayInterfaceCue(XGameSound::kMenuSelectCue);
         host->OpenPauseMenu();
     }
+    if (m_disableCount > 0)
+        return;
     UpdateFirePrimary(controls);
     UpdateFireSecondary(controls);
     UpdateSnap(controls);
@@ -276,8 +279,8 @@ void XPlayerUser::UpdateJump(const XPlayerControls& controls)
         return;
     }
     const int wings = XHumanoid::GetPowerupLevel(kWingsPowerup);
-    const XUpgradeValue upgrade{XUpgradeValue::kAddValue, float(wings > 0 ? wings - 1 : 0)};
-    if (!RequestJump(wings > 0 ? &upgrade : nullptr))
+    XUpgradeValue upgrade;
+    if (!RequestJump(PowerupUpgradeValue(kWingsPowerup, wings, upgrade) ? &upgrade : nullptr))
         return;
     SendAnimJump();
     if (const int points = WingFlapPoints(GetReJumpCount()))
@@ -440,8 +443,8 @@ void XPlayerUser::Fire(int hand)
     if (!gun)
         return;
     const int fireRate = XHumanoid::GetPowerupLevel(kPowerupFireRate);
-    const XUpgradeValue modifier{XUpgradeValue::kAddPercentage, float(fireRate)};
-    if (!gun->CanFire(hand, fireRate > 0 ? &modifier : nullptr))
+    XUpgradeValue modifier;
+    if (!gun->CanFire(hand, PowerupUpgradeValue(kPowerupFireRate, fireRate, modifier) ? &modifier : nullptr))
         return;
     FireGun(m_aimPoint.x, m_aimPoint.y, m_aimPoint.z, hand);
     const XBarrel* barrel = gun->GetBarrel(hand);
