@@ -152,6 +152,14 @@ bool XEngineGameFlowHost::IsObjectDestroyed(const XPlacedObjectMesh& object) con
     return !object.HasDestructibles();
 }
 
+int XEngineGameFlowHost::CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const
+{
+    int standing = 0;
+    for (const XPlacedObjectMesh* object : objects)
+        standing += object->HasDestructibles();
+    return standing;
+}
+
 // ---- the network session
 
 bool XEngineGameFlowHost::IsNetworkHost() const
