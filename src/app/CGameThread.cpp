@@ -19,7 +19,9 @@
 #include "fx/XParticleMgr.h"
 #include "resources/XResourceMgr.h"
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,8 @@ XGraphicsWin32* Graphics()
 
 // Without a display nothing tells the render window of a mouse button: the script's button
 // presses and releases of 'frame' reach it as the display's would, at the cursor, so a scripted
-// click is a click (the window's input hook raises the control manager's click flags).
+// click is a click (the window's input hook raises the control manager's click flags); the
+// script's cursor placements come first, so a click lands where it was put.
 void SendScriptedButtons(const XInputScript& script, int frame)
 {
     const app::WindowHandle window = Graphics() ? Graphics()->GetRenderWindow() : app::WindowHandle();
@@ -41,6 +44,13 @@ void SendScriptedButtons(const XInputScript& script, int frame)
         return;
     static const uint32_t kDown[] = {app::WM_LBUTTONDOWN, app::WM_RBUTTONDOWN, app::WM_MBUTTONDOWN};
     static const uint32_t kUp[] = {app::WM_LBUTTONUP, app::WM_RBUTTONUP, app::WM_MBUTTONUP};
+    for (const XInputScriptEvent& event : script.GetEvents()) {
+        if (event.frame != frame || event.kind != XInputScriptEvent::MOUSE_POINT)
+            continue;
+        // As the display would: the cursor moves, and the window hears of it.
+        app::GetDisplay().SetCursorPos(app::ClientToScreen(window, app::Point{event.x, event.y}));
+        app::SendMessage(window, app::WM_MOUSEMOVE, 0, app::MakePointParam(event.x, event.y));
+    }
     for (const XInputScriptEvent& event : script.GetEvents()) {
         const bool down = event.kind == XInputScriptEvent::MOUSE_DOWN;
         if (event.frame != frame || (!down && event.kind != XInputScriptEvent::MOUSE_UP) || event.code < 0
@@ -152,8 +162,13 @@ bool CGameThread::OnIdle(long)
     if (g_pEngine)
         g_pEngine->Tick();
     const int frames = g_pEngine ? g_pEngine->GetClocks().m_nTickCount : 0;
-    if (running && m_RunOptions.frameCount > 0 && frames >= m_RunOptions.frameCount && !m_RunOptions.picturePath.empty())
-        WritePicture(m_RunOptions.picturePath);
+    if (running && !m_RunOptions.picturePath.empty()) {
+        const std::vector<int>& listed = m_RunOptions.pictureFrames;
+        if (std::binary_search(listed.begin(), listed.end(), frames))
+            WritePicture(PicturePathOfFrame(m_RunOptions.picturePath, frames));
+        if (m_RunOptions.frameCount > 0 && frames >= m_RunOptions.frameCount)
+            WritePicture(m_RunOptions.picturePath);
+    }
     const bool areaFailed = g_pEngine && g_pEngine->m_bAreaLoadFailed.exchange(false);
     lock.Leave();
 

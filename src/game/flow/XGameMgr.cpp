@@ -13,6 +13,7 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemPickup.h"
 #include "net/NetworkMessages.h"
+#include "net/XDistributedObjectManager.h"
 #include "net/XMessageManager.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XPlacedObjectGroup.h"
@@ -105,6 +106,12 @@ bool XGameMgr::OnNetworkEvent(int kind, void* data)
         m_host->RemovePeerObjects(connection);
     }
     return false;
+}
+
+int XGameMgr::GetHologramLevel(const XSceneObject* humanoid) const
+{
+    const auto* body = humanoid ? XCast<XHumanoid>(const_cast<XSceneObject*>(humanoid)) : nullptr;
+    return body ? body->GetHologramLevel() : 0;
 }
 
 bool XGameMgr::IsNetworkHost() const
@@ -364,6 +371,9 @@ void XGameMgr::StartLevel(bool restart)
         g_pParty->ResetAll();
     if (m_host)
         m_host->FadeInCurrentCamera();
+    // Each peer's report of this area's load places it once.
+    if (IsNetworkGame() && IsNetworkHost() && g_pDistributedObjectMgr)
+        g_pDistributedObjectMgr->ExpectPeersLoaded();
     if (IsNetworkGame() && !IsNetworkHost()) {
         PooledMessage pooled(NETWORK_MSG_TYPE_GAME_CLIENT_LOADED);
         if (pooled.message && m_host)
