@@ -542,7 +542,22 @@ TEST_F(HudMgrTest, AClickOnAnElementWithAClickControlPressesThatControl)
         controls->m_bMouseClick[MOUSE_BUTTON_LEFT] = c.click;
         Frame(0.1f);
         EXPECT_EQ(controls->GetPressedControl(controls->GetGlobalState()), c.pressed) << c.x << " " << c.click;
+        // A click that became a press is spent; one beside every element stays for the frame.
+        EXPECT_EQ(controls->m_bMouseClick[MOUSE_BUTTON_LEFT], c.click && c.pressed == 0) << c.x << " " << c.click;
     }
+}
+
+// A press read in the frame a queued line comes up was made before it was shown: it reads no
+// line, and the line stays up for the next press.
+TEST_F(HudMgrTest, APressBeforeALineIsUpReadsNoLine)
+{
+    Line("L1", false);
+    Line("L2", true);
+    Frame(0.1f, 1);
+    EXPECT_EQ(Shown(), "First");
+    EXPECT_TRUE(hud->IsLineShowing());
+    Frame(0.1f, 1);
+    EXPECT_EQ(Shown(), "Second");
 }
 
 // HUD and menu objects are lit by the scene's HUD lights, not by an area's: on a menu screen no

@@ -4,8 +4,15 @@
 // and the host's networked copy of it follows to where the peer says it stands.
 
 #include "LanSessionRun.h"
+#include "net/MessageBytes.h"
+#include "net/NetworkMessages.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -339,6 +346,49 @@ TEST(LanSession, TheHostRelaysOnePeersShotsAndPlacementToTheOther)
         EXPECT_LT(nearest, 0.25f) << (side == &run.host ? "host" : "second peer");
     }
 }
+
+// A flood of 2,000 JOINs from as many addresses, sent by this process at the host while the
+// match runs: the host keeps running and its peer stays, and none of the handshakes it could
+// not finish is reported as a peer that left.
+TEST(LanSession, AFloodOfJoinsLeavesTheMatchAndReportsNoPeerThatNeverJoined)
+{
+    LanSessionRun run;
+    for (ProgramProcess* side : {&run.host, &run.peer})
+        side->options["QDV_FRAME_HASH"] = "1";
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.WaitForMatch()) << run.Outputs();
+
+    NetworkMessage_JOIN join;
+    join.m_request = 1;
+    join.SetPlayerName("Flood");
+    const Bytes datagram = Datagram({Encoded(join)});
+    sockaddr_in host{};
+    host.sin_family = AF_INET;
+    host.sin_port = htons(uint16_t(run.port));
+    host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 2000; ++i) {
+        // Each from a port of its own: a new address every time.
+        const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(socket, 0);
+        ::sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&host), sizeof(host));
+        ::close(socket);
+        if (i % 40 == 39)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));   // 2,000 a second
+    }
+    // Past the five seconds an unfinished handshake may wait, the host still runs frames.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    const int frame = LastFrame(run.host);
+    ASSERT_TRUE(run.host.WaitForLine("frame " + std::to_string(frame + 30) + " ", std::chrono::seconds(120)));
+    for (ProgramProcess* side : {&run.peer, &run.host}) {
+        side->Kill(SIGTERM);
+        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
+    }
+    EXPECT_EQ(run.SanitizerReports(), "");
+    const std::vector<std::string> peers = run.host.Lines("network peer ");
+    ASSERT_EQ(peers.size(), 1u) << "the real peer's join, and nothing of the flood";
+    EXPECT_NE(peers[0].find(" joined as "), std::string::npos) << peers[0];
+}
+
 
 // The peer's player walks over the Pier's hologram battery, which gives it its first hologram
 // level, then presses and lets go of the hologram control: the peer asks the host for a decoy,
