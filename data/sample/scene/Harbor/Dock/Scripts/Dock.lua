@@ -9,10 +9,9 @@ function handleStartArea(area)
     -- A first visit would play the tutorial; reaching the dock is worth a few points.
     SetVar("sample/tutorial", ShouldPlayTutorial() and "yes" or "no")
     AddPointsToScore(12.9)
-    -- The intro flies along the quay (4 s), then hands over to the shot that tracks the walker;
-    -- the player looks through its own eyes 2 s later, or once the welcome is read if sooner.
+    -- The intro flies along the quay, then hands over to the shot that tracks the walker; the
+    -- player looks through its own eyes once the welcome is read.
     SetCamera("intro_cam1")
-    CreateTimer("Gate", "handleIntroDone", 6.0, false)
     CreateTimer(area, "handleDockTalk", 1.0, false)
     dockBrokenCrates = {}
 end
@@ -22,8 +21,8 @@ function handleBell(area)
 end
 
 -- A welcome over the quay, then the player's three lines; the script goes on once the last
--- one is read, and the intro ends with the view behind the player's eyes. (No other handler
--- of the area runs while it waits: the gate keeps the timed hand-over.)
+-- one is read, and the intro ends with the view behind the player. (No other handler of the
+-- area runs while it waits, so the hand-over cannot be a timer of its own.)
 function handleDockTalk(area)
     PlayFadeTextID("DockWelcome", 3, 1)
     PlayDialog("Player", "DockLine1")
