@@ -255,6 +255,10 @@ public:
     XPlayerStats& GetStatsForUpdate() { return m_stats; }
     // The experience points the player had when the level started.
     float GetSpawnExperience() const { return m_spawnExperience; }
+    // "Player.Difficulty.Extra Time Pct" of a difficulty (0 Easy, 1 Medium); 0 at any other.
+    float GetExtraTimeFactor(int difficulty) const;
+    float GetDelayAfterRoundLoss() const { return m_delayAfterRoundLoss; }
+    float GetDelayAfterBonusRound() const { return m_delayAfterBonusRound; }
     // The player's star and bonus rules of the end-of-level evaluation (the area's fields stay
     // at their defaults) and the score multiplier of a difficulty (1 for easy).
     XStarRules GetStarRules() const
@@ -294,7 +298,7 @@ public:
     // Armour to its maximum; unchanged without a "BarkSkin" item.
     void RefillBarkSkin();
     bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount) override;
-    void OnHitTarget(XSceneObject* target, XSceneObject* source) override;
+    void OnHitTarget(XSceneObject* target, XAmmunitionBase* source) override;
     // Whether the collidable's last contact was on top of 'object' (a surface facing up).
     bool IsStandingOn(const XPlacedObject& object) const;
     void OnShotExpired(XSceneObject* shot) override;

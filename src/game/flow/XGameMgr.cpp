@@ -196,10 +196,15 @@ void XGameMgr::StartGameTimer()
 
 void XGameMgr::FreezeGameTimer(float seconds)
 {
-    if (!m_levelTimer.IsPaused())
-        m_levelTimer.Pause();
+    PauseGameTimer();
     m_freezeTimer.Start();
     m_fFreezeDuration = seconds;
+}
+
+void XGameMgr::PauseGameTimer()
+{
+    if (!m_levelTimer.IsPaused())
+        m_levelTimer.Pause();
 }
 
 void XGameMgr::ResumeGameTimer()
@@ -555,6 +560,22 @@ void XGameMgr::QuitLevel()
         m_host->StopMovie();
 }
 
+bool XGameMgr::IsCriticalObjectOpen(const XPlacedObjectMesh& object) const
+{
+    return !m_host || !m_host->IsObjectDestroyed(object);
+}
+
+int XGameMgr::CountOpenCriticalItems() const
+{
+    int open = 0;
+    for (XObjectHandle handle : m_criticalItems) {
+        const auto* item = static_cast<const XPlacedItem*>(g_pObjectRegistry ? g_pObjectRegistry->Resolve(handle) : nullptr);
+        if (item && item->IsVisible() && !item->IsCollected())
+            ++open;
+    }
+    return open;
+}
+
 bool XGameMgr::IsLevelComplete()
 {
     if (m_host && m_host->IsPlayerDead())
@@ -566,15 +587,10 @@ bool XGameMgr::IsLevelComplete()
         return false;
     if (area != m_criticalItemsArea)
         RebuildCriticalItems(area);
-    m_nOpenCriticalItems = 0;
-    for (XObjectHandle handle : m_criticalItems) {
-        const auto* item = static_cast<const XPlacedItem*>(g_pObjectRegistry ? g_pObjectRegistry->Resolve(handle) : nullptr);
-        if (item && item->IsVisible() && !item->IsCollected())
-            ++m_nOpenCriticalItems;
-    }
+    m_nOpenCriticalItems = CountOpenCriticalItems();
     m_nOpenCriticalObjects = 0;
     for (const XPlacedObjectMesh* object : m_levelCritical) {
-        if (!m_host || !m_host->IsObjectDestroyed(*object))
+        if (IsCriticalObjectOpen(*object))
             ++m_nOpenCriticalObjects;
     }
     const bool criticalAlive = g_pParty && g_pParty->CountCriticalCombatants() > 0
