@@ -1,7 +1,7 @@
 #pragma once
 // XEngineDestructibleHost, the engine's side of what the destructible actions ask above the
 // items (game/items/XDestructibleActionHost.h): the game manager's campaign mode and the
-// party's local player. The player keeps no streak count yet, so the streak answers 0.
+// party's local player (its score multiplier, streak, skill levels and score).
 // Game thread only.
 
 #include "game/items/XDestructibleActionHost.h"

@@ -46,7 +46,7 @@ public:
     // progress to and from that player; with no local player (or 'unlink') neither holds the
     // other. The scene start links, the engine's teardown unlinks.
     void LinkLocalPlayer(bool unlink = false);
-    // Kept by the engine for the player to come; the game rules read it from there.
+    // The engine's difficulty, which the game rules and the par times read.
     int GetDifficulty() const override;
     void SetDifficulty(int difficulty) override;
     // The local player's progress steps through its profile, the engine's block; without a

@@ -466,11 +466,13 @@ void XEngineSceneHost::ResetPartyLists()
 
 void XEngineSceneHost::RefreshPartyForArea()
 {
-    // Not yet here: the party's cameras and the network host's leader state come with their
-    // subsystems. The AI manager prepares the area's combat zones before the party builds its
-    // teams on them.
+    // The AI manager prepares the area's combat zones before the party builds its teams on
+    // them; a network host sends its leader's state again.
     if (g_pAI)
         g_pAI->SetupArea();
+    XHumanoid* leader = g_pParty ? g_pParty->GetLocalPlayer() : nullptr;
+    if (leader && g_pGameMgr && g_pGameMgr->IsNetworkHost())
+        leader->SendState();
     if (g_pParty && g_pScene)
         g_pParty->Populate(g_pScene->GetCurrentArea());
 }
