@@ -44,6 +44,7 @@ public:
 
     // The aspect ratio of the graphics device becomes 16/9, or 4/3 without the flag.
     void SetWideScreen(bool wide);
+    bool IsWideScreen() const { return m_bWideScreen; }
 
     // resource paths (see core/XResourcePaths.h)
     bool GetResourcePath(XPath& out, int kind, const char* name, int subFolder) const;

@@ -3,6 +3,7 @@
 #include "core/XGlobalManagers.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameMgrWin32.h"
+#include "hud/XHudObjectMgr.h"
 
 bool XEngineDestructibleHost::IsCampaignMode() const
 {
@@ -38,4 +39,10 @@ void XEngineDestructibleHost::AddLocalPlayerScore(int category, int points)
 {
     if (XPlayerUser* player = XPlayerUser::Local())
         player->AddScore(category, points, false);
+}
+
+void XEngineDestructibleHost::PlayMainHudFadeText(const char* id, float duration, float fadeTime)
+{
+    if (auto* hud = dynamic_cast<XHudObjectMgr*>(g_pMainHud))
+        hud->PlayFadeText(id, duration, fadeTime, nullptr, false);
 }

@@ -62,6 +62,7 @@ public:
         m_nRunSeed = seed;
     }
     bool IsSeeded() const { return m_bSeeded; }
+    int GetCameraPassMode() const { return m_nCameraPassMode; }
     // Where the game sound plays (chosen with the run's other backends).
     void SetSoundOutput(XSoundOutput output) { m_SoundOutput = output; }
     // Whether the Steam services run, and the game language they report.

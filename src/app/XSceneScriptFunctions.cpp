@@ -16,6 +16,36 @@ struct GetCurrentArea {
     }
 };
 
+struct MoveToObjectOffset {
+    static constexpr const char* kName = "MoveToObjectOffset";
+    static int Body(XScriptArgs& args)
+    {
+        XSceneObject* object = args.Object(1, TypeId::XSceneObject);
+        const XSceneObject* destination = args.Object(2, TypeId::XSceneObject);
+        if (!object || !destination)
+            return XScriptArgs::kFailed;
+        XSceneObject::MoveToObjectOffset(object, destination,
+                                         Vec3(float(args.Number(3)), float(args.Number(4)), float(args.Number(5))));
+        return 0;
+    }
+};
+
+struct PostEvent {
+    static constexpr const char* kName = "PostEvent";
+    static int Body(XScriptArgs& args)
+    {
+        XSceneObject* object = args.Object(1, TypeId::XSceneObject);
+        if (!object)
+            return XScriptArgs::kFailed;
+        const char* message = args.String(2);
+        // The event carries the text for the length of the call.
+        const char* text = args.String(3);
+        XString argument(text ? text : "");
+        XSceneObject::PostEvent(object, message ? message : "", text ? &argument : nullptr);
+        return 0;
+    }
+};
+
 struct GotoArea {
     static constexpr const char* kName = "GotoArea";
     static int Body(XScriptArgs& args)
@@ -45,6 +75,8 @@ struct EnableRange {
 void RegisterSceneScriptFunctions()
 {
     RegisterScriptFunction<GetCurrentArea>();
+    RegisterScriptFunction<MoveToObjectOffset>();
+    RegisterScriptFunction<PostEvent>();
     RegisterScriptFunction<GotoArea>();
     RegisterScriptFunction<EnableRange>();
 }

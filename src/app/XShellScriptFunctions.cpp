@@ -18,6 +18,25 @@ struct IsSteamHolidaySaleActive {
     }
 };
 
+// Without an engine: the default wide screen and the normal pass.
+struct IsWideScreen {
+    static constexpr const char* kName = "IsWideScreen";
+    static int Body(XScriptArgs& args)
+    {
+        args.PushBoolean(!g_pEngine || g_pEngine->IsWideScreen());
+        return 1;
+    }
+};
+
+struct GetCameraPassMode {
+    static constexpr const char* kName = "GetCameraPassMode";
+    static int Body(XScriptArgs& args)
+    {
+        args.PushNumber(g_pEngine ? g_pEngine->GetCameraPassMode() : 0);
+        return 1;
+    }
+};
+
 }  // namespace
 
 const XAwardMgr* GetLocalPlayerAwards()
@@ -31,4 +50,6 @@ const XAwardMgr* GetLocalPlayerAwards()
 void RegisterShellScriptFunctions()
 {
     RegisterScriptFunction<IsSteamHolidaySaleActive>();
+    RegisterScriptFunction<IsWideScreen>();
+    RegisterScriptFunction<GetCameraPassMode>();
 }

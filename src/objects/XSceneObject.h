@@ -1,7 +1,7 @@
 #pragma once
 // XSceneObject, the base of every named object that lives in the scene, a HUD screen or a
 // menu. It gives objects a name and a place in a tree of managers (its parent owns it), a
-// visible flag, the once-per-update protocol, a stack of at most five behaviour states with
+// visible flag, the once-per-update protocol, a stack of at most six behaviour states (a monster's deepest nesting) with
 // their enter, update and exit messages, dispatch through event-handler tables
 // (XEventHandlerTable.h), a heap of delayed events, timed callbacks, a script, lookups by name
 // and path, and the walk with a callback that managers and the scene build on.
@@ -61,7 +61,7 @@ class XSceneObject : public XFileObjectTyped {
     QDV_DECLARE_TYPE(XSceneObject, TypeId::XSceneObject)
 
 public:
-    static constexpr int kMaxStateDepth = 5;
+    static constexpr int kMaxStateDepth = 6;
     static constexpr size_t kPathNameSize = 256;
     static constexpr int kEventsPerPoolBlock = 10000;
 

@@ -113,6 +113,8 @@ public:
     virtual bool CollidesWithTerrain() const { return m_collideWithTerrain; }
     virtual Vec3 GetVelocity() const { return m_velocity; }
     virtual Vec3 GetTargetPoint() const { return GetPosition(); }
+    // Where its body's target bone stands (a figure's upper body); false without one.
+    virtual bool GetTargetBonePoint(Vec3& /*point*/) const { return false; }
     virtual float GetFadeAlpha() const { return 1.0f; }
     virtual bool IsShown() const { return m_visible; }
     virtual XPlacedObject* GetTarget() const { return nullptr; }

@@ -1,6 +1,6 @@
-// The shell's script query IsSteamHolidaySaleActive, called from Lua: the Steam services'
+// The shell's script queries called from Lua: IsSteamHolidaySaleActive, the Steam services'
 // promotion test over the game manager and the awards of the engine's profile block, which
-// stand for the local player's.
+// stand for the local player's; IsWideScreen and GetCameraPassMode, the engine's flags.
 
 #include "app/XEngineWin32.h"
 #include "app/XShellScriptFunctions.h"
@@ -104,4 +104,33 @@ TEST_F(ShellScriptFunctions, TheSaleNeedsTheServicesTheEngineAndALocalPlayer)
     EXPECT_FALSE(Ask());
 }
 
-} // namespace
+TEST_F(ShellScriptFunctions, TheWideScreenFlagAndTheCameraPassModeComeFromTheEngine)
+{
+    auto ask = [&](const char* chunk) {
+        if (luaL_dostring(L, chunk) != LUA_OK) {
+            ADD_FAILURE() << lua_tostring(L, -1);
+            return std::string();
+        }
+        std::string answer = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                                  : std::to_string(int(lua_tonumber(L, -1)));
+        lua_settop(L, 0);
+        return answer;
+    };
+    g_pEngine = nullptr;
+    EXPECT_EQ(ask("return IsWideScreen()"), "true");
+    EXPECT_EQ(ask("return GetCameraPassMode()"), "0");
+    XEngineWin32 engine;
+    // The engine deletes the published managers it finds at its end (the test's are its own).
+    struct Unpublish {
+        ~Unpublish() { g_pParty = nullptr, g_pGameMgr = nullptr, g_pSteamWorksMgr = nullptr, g_pEngine = nullptr; }
+    } unpublish;
+    g_pEngine = &engine;
+    engine.SetWideScreen(false);
+    EXPECT_EQ(ask("return IsWideScreen()"), "false");
+    engine.SetWideScreen(true);
+    EXPECT_EQ(ask("return IsWideScreen()"), "true");
+    EXPECT_EQ(ask("return GetCameraPassMode()"), "0");
+}
+
+}  // namespace
+

@@ -134,15 +134,18 @@ TEST_F(XSceneObjectStates, PushAndPopSendPopOnEnterExitAndPoppedTo)
     EXPECT_EQ(m_object.GetCurrentState(), STATE_NO_STATE);
 }
 
-TEST_F(XSceneObjectStates, APushPastFiveStatesIsRefusedAndSendsNothing)
+TEST_F(XSceneObjectStates, TheMonstersDeepestNestingFitsAndAPushPastItIsRefusedAndSendsNothing)
 {
-    for (int state : {STATE_IDLE, STATE_SEARCH, STATE_ATTACK, STATE_STUN, STATE_TAUNT})
+    // A stunned monster looking round while dodging in a snap fight holds six states.
+    for (int state : {STATE_SEARCH, STATE_BUNKER_COMBAT, STATE_SNAP_AND_SHOOT, STATE_LOOK_AT, STATE_AVOIDANCE,
+                      STATE_STUN})
         EXPECT_TRUE(m_object.PushState(state));
+    EXPECT_EQ(m_object.GetStateDepth(), 6);
     Take();
-    EXPECT_FALSE(m_object.PushState(STATE_SNIPE));
+    EXPECT_FALSE(m_object.PushState(STATE_TAUNT));
     EXPECT_EQ(Take(), Log{});
     EXPECT_EQ(m_object.GetStateDepth(), XSceneObject::kMaxStateDepth);
-    EXPECT_EQ(m_object.GetCurrentState(), STATE_TAUNT);
+    EXPECT_EQ(m_object.GetCurrentState(), STATE_STUN);
     // Replacing the top still works on a full stack.
     m_object.SetState(STATE_SNIPE, false);
     EXPECT_EQ(m_object.GetCurrentState(), STATE_SNIPE);

@@ -668,6 +668,16 @@ Vec3 XActorObject::GetTargetBonePosition() const
     return skeleton->GetUpperControlPosition();
 }
 
+bool XActorObject::GetTargetBonePoint(Vec3& point) const
+{
+    const XMeshObject* mesh = GetMeshObject();
+    const XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    if (!skeleton || skeleton->GetNamedBone(XNamedBones::kUpperControl3P) < 0)
+        return false;
+    point = skeleton->GetUpperControlPosition();
+    return true;
+}
+
 // ---- locomotion ----------------------------------------------------------------------------
 
 bool XActorObject::GoToPoint(const Vec3& point)

@@ -174,6 +174,7 @@ public:
 
     // The world position of the bone "Upper Control 3P"; zero when it is not mapped.
     Vec3 GetTargetBonePosition() const;
+    bool GetTargetBonePoint(Vec3& point) const override;
     // A fidget try: plays one by chance once the wait has run.
     void TryFidget();
     void StopFidget();

@@ -382,6 +382,13 @@ void XHumanoid::Land(bool)
 
 // ---- drop, raise and hands -----------------------------------------------------------------
 
+void XHumanoid::OnCollision(XPlacedObject* other)
+{
+    XCombatant::OnCollision(other);
+    if (IsMoving())
+        RaiseEventOnSelf(MESSAGE_HUMANOID_COLLISION, nullptr, false, other, 0.0f);
+}
+
 void XHumanoid::AnimDrop()
 {
     RaiseEventOnSelf(MESSAGE_HUMANOID_DROP, nullptr, false, nullptr, 0.0f);

@@ -63,6 +63,8 @@ public:
     bool CollectPickup(XPlacedItem& item) override;
     void Stop() override;
     bool IsMoving() const override;
+    // The actor's handling; a humanoid on the move also tells itself what it ran into.
+    void OnCollision(XPlacedObject* other) override;
     bool AreWingsOpen() const override { return m_wingsOpen; }
     int GetStance() const override { return m_stance; }
     XAnimId GetIdleAnimId() const override { return m_idleId; }

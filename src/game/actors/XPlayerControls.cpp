@@ -9,6 +9,7 @@
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XActorHost.h"
+#include "game/actors/XItemUpgrades.h"
 #include "game/items/XItemAmmo.h"
 #include "game/items/XItemBarrel.h"
 #include "input/XControlMgrWin32.h"
@@ -276,8 +277,8 @@ void XPlayerUser::UpdateJump(const XPlayerControls& controls)
         return;
     }
     const int wings = XHumanoid::GetPowerupLevel(kWingsPowerup);
-    const XUpgradeValue upgrade{XUpgradeValue::kAddValue, float(wings > 0 ? wings - 1 : 0)};
-    if (!RequestJump(wings > 0 ? &upgrade : nullptr))
+    XUpgradeValue upgrade;
+    if (!RequestJump(PowerupUpgradeValue(kWingsPowerup, wings, upgrade) ? &upgrade : nullptr))
         return;
     SendAnimJump();
     if (const int points = WingFlapPoints(GetReJumpCount()))
@@ -440,8 +441,8 @@ void XPlayerUser::Fire(int hand)
     if (!gun)
         return;
     const int fireRate = XHumanoid::GetPowerupLevel(kPowerupFireRate);
-    const XUpgradeValue modifier{XUpgradeValue::kAddPercentage, float(fireRate)};
-    if (!gun->CanFire(hand, fireRate > 0 ? &modifier : nullptr))
+    XUpgradeValue modifier;
+    if (!gun->CanFire(hand, PowerupUpgradeValue(kPowerupFireRate, fireRate, modifier) ? &modifier : nullptr))
         return;
     FireGun(m_aimPoint.x, m_aimPoint.y, m_aimPoint.z, hand);
     const XBarrel* barrel = gun->GetBarrel(hand);

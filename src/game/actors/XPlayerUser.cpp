@@ -8,6 +8,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "game/actors/XActorHost.h"
+#include "game/actors/XItemUpgrades.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemAmmo.h"
 #include "game/items/XItemLevels.h"
@@ -365,8 +366,8 @@ void XPlayerUser::UpdateIndicator()
         return;
     int state = 0;
     if (const int wings = GetPowerupLevel(4)) {
-        XUpgradeValue upgrade{XUpgradeValue::kAddValue, float(wings - 1)};
-        const int allowed = upgrade.Apply(1);
+        XUpgradeValue upgrade;
+        const int allowed = PowerupUpgradeValue(4, wings, upgrade) ? upgrade.Apply(1) : 1;
         const float window = m_reJumpWindow - m_reJumpWindowIncrement * float(m_reJumpCount - 1);
         state = (m_reJumpCount >= 1 && m_reJumpCount < allowed && std::fabs(m_flightDirection.z) < window &&
                  !m_reJumpRefused)

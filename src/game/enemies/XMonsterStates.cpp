@@ -5,6 +5,7 @@
 #include "camera/XCombatZone.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "game/actors/XAmmunition.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/actors/XTeam.h"
@@ -64,6 +65,16 @@ bool IsAhead(const XPlacedObject& from, const Vec3& point)
     const Vec3 to = Vec3(point.x - position.x, point.y - position.y, 0.0f).Normalized();
     const Vec3 forward = from.GetForwardVector2D().Normalized();
     return Dot(to, forward) >= 0.7f;
+}
+
+// The start of the shot a warning carries; the shooter's place when the shot is gone.
+Vec3 IncomingShotOrigin(XSceneObject* object, const XPlacedObject& shooter)
+{
+    const auto* projectile = XCast<XProjectile>(object);
+    const XAmmunition* shot = projectile ? projectile->GetAmmunition() : nullptr;
+    if (shot && shot->GetGuidance())
+        return shot->GetGuidance()->GetStartPoint();
+    return shooter.GetPosition();
 }
 
 } // namespace
@@ -130,9 +141,8 @@ bool XMonster::OnIncomingFire(XSceneEvent& event)
         return true;
     const int state = GetCurrentState();
     if (state == STATE_SEARCH || state == STATE_BUNKER_COMBAT) {
-        const auto* shot = XCast<XPlacedObject>(event.object);
-        const Vec3 origin = shooter->GetPosition();
-        (void)shot;
+        // Where the shot started, not where the shooter stands now.
+        const Vec3 origin = IncomingShotOrigin(event.object, *shooter);
         if (!IsAhead(*this, origin)) {
             LookAt(origin);
             PushState(STATE_LOOK_AT);
@@ -230,9 +240,13 @@ bool XMonster::OnHologramDeployed(XSceneEvent& event)
     Vec3 nearFocus;
     Vec3 farFocus;
     GetVisionFoci(eye, nearFocus, farFocus);
-    const auto* owner = XCast<XActorObject>(hologram->GetOwner());
+    const auto* owner = XCast<XPlacedObject>(hologram->GetOwner());
+    // An owner without the target bone (no skeleton mapped) is judged where it is aimed at.
+    Vec3 ownerPoint;
+    if (owner && !owner->GetTargetBonePoint(ownerPoint))
+        ownerPoint = owner->GetTargetPoint();
     const float toHologram = DistanceSquared(hologram->GetPosition(), GetPosition());
-    const bool nearer = !owner || toHologram < DistanceSquared(owner->GetTargetBonePosition(), GetPosition());
+    const bool nearer = !owner || toHologram < DistanceSquared(ownerPoint, GetPosition());
     if (nearer && CanSeeHologram(hologram, eye, nearFocus, farFocus)) {
         SetHologramTarget(hologram, false);
         if (GetCurrentState() != STATE_DESTROY_HOLOGRAM)
@@ -728,7 +742,9 @@ bool XMonster::OnTaunt(XSceneEvent& event)
     if (m_stance != STANCE_STAND) {
         XAnimArgs raise(ANIM_CLASS_CROUCH, ANIM_SEQ_RAISE);
         PlayAnimationArgs(raise);
+        // Waits for the raise, or the crouched monster's raise is cut off.
         taunt.SetBlend(0.2f, false);
+        taunt.m_queue = true;
     }
     PlayAnimationArgs(taunt);
     return true;

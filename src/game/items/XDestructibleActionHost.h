@@ -1,8 +1,9 @@
 #pragma once
 // XDestructibleActionHost, what the destructible actions ask of the game above the items: the
-// game manager's campaign mode and the party's local player (its streak of scab-plant
-// destructions, score multiplier, skill levels and score). The engine publishes one; without
-// it the game is not in campaign play and there is no local player. Game thread only.
+// game manager's campaign mode, the party's local player (its streak of scab-plant
+// destructions, score multiplier, skill levels and score) and the main HUD's fading texts. The
+// engine publishes one; without it the game is not in campaign play and there is no local
+// player. Game thread only.
 
 class XSceneObject;
 
@@ -21,6 +22,8 @@ public:
     virtual int GetLocalPlayerSkillLevel(int skill) const = 0;
     // Points in a SCORE_CATEGORY of the local player's score, without the HUD event.
     virtual void AddLocalPlayerScore(int category, int points) = 0;
+    // The main HUD's fading text of a "Hud" string id on its ordinary box.
+    virtual void PlayMainHudFadeText(const char* id, float duration, float fadeTime) = 0;
 
     static XDestructibleActionHost* Get() { return s_host; }
     static void Publish(XDestructibleActionHost* host) { s_host = host; }

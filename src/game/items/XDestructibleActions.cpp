@@ -9,6 +9,8 @@
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "fx/XParticle.h"
+#include "fx/XParticleEmitter.h"
 #include "game/items/XDestructibleActionHost.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemLevels.h"
@@ -382,15 +384,18 @@ int XDestructibleActionPlaySound::BankIndexOf(const char* name)
     return -1;
 }
 
-void XDestructibleActionPlaySound::Execute(XSceneObject*, XMesh*, const XRayHit*, XAmmunitionBase*)
+void XDestructibleActionPlaySound::Execute(XSceneObject* target, XMesh*, const XRayHit*, XAmmunitionBase*)
 {
     if (m_cue.Get().IsEmpty())
         return;
     const int bank = BankIndexOf(m_bank.Get().GetText());
     if (bank < 0)
         return;
-    // The host plays cues unpositioned; the scene has no positioned cue yet.
-    Host().PlayCue(bank, m_cue.Get().GetText());
+    const auto* placed = XCast<XPlacedObject>(target);
+    if (m_in3d.Get() && placed)
+        Host().PlayCueAt(bank, m_cue.Get().GetText(), placed->GetPosition());
+    else
+        Host().PlayCue(bank, m_cue.Get().GetText());
 }
 
 XDestructibleActionRunScript::XDestructibleActionRunScript()
@@ -566,8 +571,13 @@ bool InSightOfSplash(XPlacedObjectMesh& victim, XPlacedObjectMesh* centreObject,
     filter.ignored = &victim;
     filter.groupMask = 0x936;
     const Vec3 lift{0.0f, 0.0f, 0.5f};
-    if (DynamicCast(&victim, TypeId::XHumanoid))
-        return graph->RayCastBetween(victim.GetTargetPoint(), end, filter, nullptr);
+    // A humanoid behind low cover is still reached when its body shows over it.
+    if (DynamicCast(&victim, TypeId::XHumanoid)) {
+        if (graph->RayCastBetween(victim.GetTargetPoint(), end, filter, nullptr))
+            return true;
+        Vec3 bone;
+        return victim.GetTargetBonePoint(bone) && graph->RayCastBetween(bone, end, filter, nullptr);
+    }
     return graph->RayCastBetween(victim.GetPosition() + lift, end, filter, nullptr);
 }
 
@@ -664,6 +674,12 @@ const XTraitAttributeLink& XDestructibleActionPlayFadeText::ClassTraits()
         TDefaultTraitAttributes{"Text Fade Time", &C::m_fadeTime, 0.5f},
     };
     return traits.Link();
+}
+
+void XDestructibleActionPlayFadeText::Execute(XSceneObject*, XMesh*, const XRayHit*, XAmmunitionBase*)
+{
+    if (XDestructibleActionHost* host = XDestructibleActionHost::Get())
+        host->PlayMainHudFadeText(m_textId.Get().GetText(), m_duration.Get(), m_fadeTime.Get());
 }
 
 XDestructibleActionPostHudEvent::XDestructibleActionPostHudEvent()
@@ -999,7 +1015,45 @@ void XDestructibleActionSpawnParticles::Execute(XSceneObject* target, XMesh* sub
         return;
     XPlacement placement;
     GetSpawnPlacement(target, subMesh, hit, placement);
-    Host().SpawnParticleEmitter(m_particle.Get().GetText(), placement.GetPosition());
+    const char* particle = m_particle.Get().GetText();
+    auto* emitter = XCast<XParticleEmitter>(Host().SpawnParticleEmitter(particle, placement.GetPosition()));
+    if (!emitter)
+        return;
+    emitter->SetTransform(placement.matrix, true);
+    auto* owner = XCast<XPlacedObject>(target);
+    const bool fromBone = m_spawnType.Get() == SPAWN_PLACEMENT_FROM_BONE;
+    if (!owner || !(m_attach.Get() || fromBone))
+        return;
+    emitter->SetEffectOwner(owner);
+    if (m_oneEmitterOnly.Get())
+        DetachEmittersOf(*owner, particle, emitter);
+    const XMeshObject* mesh = owner->GetMeshObject();
+    const XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    if (skeleton && fromBone) {
+        emitter->AttachToBone(owner, skeleton->FindBone(m_spawnBone.Get().GetText()));
+        emitter->SetBoneTraversal(m_boneTraversal.Get());
+    } else {
+        emitter->AttachToBone(owner, -1);
+    }
+}
+
+void XDestructibleActionSpawnParticles::Preload()
+{
+    if (!m_particle.Get().IsEmpty())
+        XParticle::LoadByName(m_particle.Get().GetText());
+}
+
+void XDestructibleActionSpawnParticles::DetachEmittersOf(XPlacedObject& owner, const char* particle,
+                                                         const XParticleEmitter* keep)
+{
+    TArray<XParticleEmitter*> same;
+    for (auto* node = owner.GetAttachedObjects().GetHead(); node; node = node->next) {
+        auto* attached = XCast<XParticleEmitter>(node->value);
+        if (attached && attached != keep && std::strcmp(attached->GetParticleName(), particle) == 0)
+            same.Add(attached);
+    }
+    for (XParticleEmitter* attached : same)
+        attached->StopAndDetach();
 }
 
 // ---- SpawnPickup -----------------------------------------------------------------------------
@@ -1045,7 +1099,11 @@ void PlacePickup(XObjectMgr& container, XArea* area, const char* name, const XPl
     pickup->Activate();
     if (area)
         pickup->SetLightEnvironmentIn(area, "Default");
-    pickup->PlayAnimation("(Move)(Spawn)");
+    pickup->PlayAnimationId(XAnimId(ANIM_CLASS_MOVE, ANIM_SEQ_SPAWN));
+    // Idles once the spawn is over.
+    XAnimArgs idle(ANIM_CLASS_MOVE, ANIM_SEQ_IDLE);
+    idle.m_queue = true;
+    pickup->PlayAnimationArgs(idle);
 }
 
 }  // namespace

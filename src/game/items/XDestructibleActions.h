@@ -19,6 +19,8 @@
 #include <initializer_list>
 
 class XObjectScript;
+class XParticleEmitter;
+class XPlacedObject;
 class XPlacedObjectMesh;
 
 // Scales the damage of one ammunition kind.
@@ -253,6 +255,8 @@ public:
     XDestructibleActionPlayFadeText();
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+    // The main HUD shows the localized text as a fading text.
+    void Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit, XAmmunitionBase* ammunition) override;
 
 private:
     XTraitString m_textId;
@@ -417,9 +421,14 @@ public:
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
     void Execute(XSceneObject* target, XMesh* subMesh, const XRayHit* hit, XAmmunitionBase* ammunition) override;
 
+    void Preload() override;
+
     void SetParticle(const char* name) { m_particle = name; }
 
 private:
+    // Stops and detaches the owner's other emitters of that particle.
+    static void DetachEmittersOf(XPlacedObject& owner, const char* particle, const XParticleEmitter* keep);
+
     XTraitString m_particle;
     XTraitbool m_attach;
     XTraitbool m_oneEmitterOnly;

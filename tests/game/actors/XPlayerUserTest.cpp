@@ -5,7 +5,9 @@
 #include "game/actors/XPlayerProfile.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
+#include "game/items/ItemTestSupport.h"
 #include "game/items/XItemAmmo.h"
+#include "game/items/XItemLevels.h"
 #include "net/NetworkMessages.h"
 #include "physics/XSceneGraph.h"
 #include "scene/XPlacedObjectMesh.h"
@@ -41,7 +43,12 @@ struct ControlGun : XGun {
 
     bool IsScopeCapable(int hand) const override { return hand && scope; }
     bool IsChargeCapable(int hand) const override { return !hand && charge; }
-    bool CanFire(int, const XUpgradeValue*) const override { return canFire; }
+    bool CanFire(int, const XUpgradeValue* modifier) const override
+    {
+        modifiers.push_back(modifier ? std::to_string(modifier->method) + " " + std::to_string(modifier->value) : "none");
+        return canFire;
+    }
+    mutable std::vector<std::string> modifiers;
     int Fire(float, float, float, int hand) override
     {
         fired.push_back(hand);
@@ -774,3 +781,57 @@ TEST_F(PlayerFixture, TheProfileStepsRunInOrderEachWaitingForTheLast)
 }
 
 }  // namespace
+
+// ---- power-ups -----------------------------------------------------------------------------
+
+namespace {
+
+// An inventory whose "Fire Rate" power-up has one level: fire 40 percent sooner.
+std::string FireRateInventory()
+{
+    using itemtest::InventoryBytes;
+    XItemPowerupLevel level;
+    EXPECT_TRUE(level.SetTraitText("Upgrade.Method", "Add Percentage"));
+    EXPECT_TRUE(level.SetTraitText("Upgrade.Amount", "-40"));
+    XItemPowerup powerup;
+    EXPECT_TRUE(powerup.SetTraitText("Powerup.Type", "Fire Rate"));
+    InventoryBytes bytes;
+    bytes.Int32(XInventory::kVersion);
+    for (int section = 0; section < 5; ++section)   // pickups to skill levels
+        bytes.Int32(0);
+    bytes.Int32(1).Record(TypeId::XItemPowerupLevel, "Fire Rate 1", level);
+    bytes.Int32(0);
+    bytes.Int32(1).Record(TypeId::XItemPowerup, "Fire Rate", powerup);
+    bytes.Int32(1).String("Fire Rate 1");
+    bytes.Int32(0);
+    return bytes.Get();
+}
+
+}  // namespace
+
+TEST_F(PlayerFixture, TheFireRatePowerUpIsTheInventorysLevelItem)
+{
+    itemtest::RegisterItemClasses();
+    XInventory inventory;
+    ASSERT_TRUE(itemtest::LoadBytes(inventory, FireRateInventory()));
+    XInventory* const saved = std::exchange(g_pInventory, &inventory);
+    const struct {
+        int level;
+        const char* modifier;
+    } cases[] = {
+        {0, "none"},
+        {1, "1 -40.000000"},
+        {2, "none"},   // a level the power-up does not have changes nothing
+    };
+    for (const auto& c : cases) {
+        player.ClearTimedEffects();
+        if (c.level > 0)
+            ASSERT_TRUE(player.ApplyPowerUp(POWERUP_TYPE_FIRE_RATE, c.level, 30.0f));
+        gun->modifiers.clear();
+        player.Fire(kPrimary);
+        ASSERT_EQ(gun->modifiers.size(), 1u) << c.level;
+        EXPECT_EQ(gun->modifiers[0], c.modifier) << c.level;
+    }
+    g_pInventory = saved;
+}
+

@@ -5,11 +5,16 @@
 
 #include "camera/XCombatZone.h"
 #include "core/XRandom.h"
+#include "anim/XAnimArgs.h"
+#include "game/actors/XAmmunition.h"
 #include "game/actors/XParty.h"
+#include "game/items/XItemAmmo.h"
 #include "game/actors/XTeam.h"
 #include "game/enemies/XMonster.h"
 #include "game/items/XHologram.h"
+#include "render/XMeshObject.h"
 #include "scene/XSceneWin32.h"
+#include "scene/XWallObject.h"
 #include "support/FlatWorldSceneGraph.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +79,62 @@ protected:
     XTeam monsters;
     XHumanoid player;
     XMonster monster;
+};
+
+// A monster whose walk the test decides (the walk cycle comes with a model) and that keeps the
+// animation requests it is given.
+class WalkingMonster : public XMonster {
+public:
+    bool IsMoving() const override { return walking; }
+    bool PlayAnimationArgs(const XAnimArgs& request) override
+    {
+        requests.push_back(request);
+        return true;
+    }
+    bool walking = true;
+    std::vector<XAnimArgs> requests;
+};
+
+class WalkingMonsterWorld : public ::testing::Test {
+protected:
+    WalkingMonsterWorld() : players(0), monsters(1)
+    {
+        monsters.AddMember(&monster);
+        players.AddMember(&player);
+        monster.SetHasBehavior(true);
+        EXPECT_TRUE(monster.SetTraitText("Actor.Collision.Escape Time", "0.5"));
+        EXPECT_TRUE(monster.SetTraitText("Actor.Collision.Panic Time", "1"));
+        EXPECT_TRUE(monster.SetTraitText("Actor.Collision.Escape Angle", "90"));
+        monster.Reset();
+        monster.ResetForSpawn();
+        monster.SetOpposingTeam(&players);
+        monster.SetTransform(At(Vec3{}), false);
+        player.SetTransform(At(Vec3(0.0f, -10.0f, 0.0f)), false);
+        monster.ResetToState(STATE_SEARCH);
+    }
+    ~WalkingMonsterWorld() override
+    {
+        monsters.RemoveMember(&monster);
+        players.RemoveMember(&player);
+        monster.ClearTeams();
+        player.ClearTeams();
+    }
+    // One frame of walking into 'other': the collision, then the queued messages.
+    void BumpFor(XPlacedObject& other, float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += ActorFixture::kStep) {
+            fixture.Advance(ActorFixture::kStep);
+            monster.OnCollision(&other);
+            monster.UpdateEvents();
+            monster.UpdateEvents();   // what the collision raised in turn
+        }
+    }
+
+    ActorFixture fixture;
+    XTeam players;
+    XTeam monsters;
+    XHumanoid player;
+    WalkingMonster monster;
 };
 
 // ---- tuning ----------------------------------------------------------------------------------
@@ -662,6 +723,146 @@ TEST_F(MonsterWorld, ACheckOutPointArrivesByValueAfterTheSenderIsGone)
     const Vec3 face = monster.GetFaceDirection();
     EXPECT_GT(face.x, 0.0f);
     EXPECT_LT(face.y, 0.0f);
+}
+
+// ---- collisions, incoming fire, taunt, holograms ----------------------------------------------
+
+TEST_F(WalkingMonsterWorld, AHumanoidOnTheMoveTellsItselfWhatItRanIntoAndAStandingOneDoesNot)
+{
+    XWallObject wall;
+    monster.walking = false;
+    monster.OnCollision(&wall);
+    EXPECT_EQ(monster.GetDelayedEventCount(), 0);
+    monster.walking = true;
+    monster.OnCollision(&wall);
+    EXPECT_EQ(monster.GetDelayedEventCount(), 1);
+}
+
+TEST_F(WalkingMonsterWorld, AMonsterStuckAtAWallAsksForANewDestinationAndTurnsOnceItPanics)
+{
+    XWallObject wall;
+    // Away from its steering goal (the origin): a new destination is a wander destination.
+    monster.SetTransform(At(Vec3(20.0f, 0.0f, 0.0f)), false);
+    monster.SetBehavior(XMonster::BEHAVIOR_MOVE_TO_DESTINATION);
+    monster.SetDestination(Vec3(0.0f, -40.0f, 0.0f));
+    const Vec3 forward = monster.GetForwardVector2D();
+    BumpFor(wall, 0.4f);
+    EXPECT_EQ(monster.GetDestination(), Vec3(0.0f, -40.0f, 0.0f)) << "not stuck long enough";
+    BumpFor(wall, 0.2f);
+    // Without waypoints the new destination is where it stands.
+    EXPECT_EQ(monster.GetDestination(), monster.GetPosition());
+    EXPECT_NEAR(Dot(monster.GetForwardVector2D(), forward), 1.0f, 1e-4f) << "no turn before the panic time";
+    // Stuck past the panic time, every further collision turns it by the escape angle.
+    float stuckFor = 0.6f;
+    while (stuckFor < 2.0f && Dot(monster.GetForwardVector2D(), forward) > 0.5f) {
+        BumpFor(wall, ActorFixture::kStep);
+        stuckFor += ActorFixture::kStep;
+    }
+    EXPECT_GE(stuckFor, 1.0f - ActorFixture::kStep);
+    EXPECT_NEAR(Dot(monster.GetForwardVector2D(), forward), 0.0f, 1e-4f) << "a quarter turn";
+}
+
+TEST_F(WalkingMonsterWorld, BumpingIntoAHologramConfirmsItAsTheTarget)
+{
+    XHologram hologram;
+    hologram.SetTransform(At(Vec3(0.0f, -1.0f, 0.0f)), false);
+    BumpFor(hologram, 0.6f);
+    EXPECT_EQ(monster.GetCurrentState(), STATE_DESTROY_HOLOGRAM);
+    EXPECT_EQ(monster.GetHologramTarget(), &hologram);
+    EXPECT_TRUE(monster.IsHologramConfirmed());
+    EXPECT_EQ(monster.GetBehavior(), XMonster::BEHAVIOR_TURN);
+    // Not deployed: nothing to shoot, the state ends and forgets the hologram.
+    monster.SendEventNow(MESSAGE_STATE_UPDATE, nullptr);
+    EXPECT_EQ(monster.GetCurrentState(), STATE_SEARCH);
+    EXPECT_EQ(monster.GetHologramTarget(), nullptr);
+}
+
+TEST_F(WalkingMonsterWorld, ACrouchedMonstersTauntWaitsForItsRaise)
+{
+    struct Case {
+        int stance;
+        std::vector<int> sequences;
+        bool tauntQueued;
+    } const cases[] = {
+        {XHumanoid::STANCE_STAND, {ANIM_SEQ_TAUNT}, false},
+        {XHumanoid::STANCE_CROUCH, {ANIM_SEQ_RAISE, ANIM_SEQ_TAUNT}, true},
+    };
+    for (const Case& c : cases) {
+        monster.SetStance(c.stance);
+        monster.requests.clear();
+        monster.SendEventNow(MESSAGE_ALL_OPPONENTS_DEAD, nullptr);
+        ASSERT_EQ(monster.GetCurrentState(), STATE_TAUNT);
+        std::vector<int> sequences;
+        for (const XAnimArgs& request : monster.requests)
+            sequences.push_back(request.m_id.m_seq);
+        EXPECT_EQ(sequences, c.sequences) << c.stance;
+        EXPECT_EQ(monster.requests.back().m_queue, c.tauntQueued) << c.stance;
+        monster.ResetToState(STATE_SEARCH);
+    }
+}
+
+TEST_F(MonsterWorld, IncomingFireIsJudgedFromWhereTheShotStarted)
+{
+    XItemAmmo bolt;
+    XProjectileAmmo shot(bolt);
+    shot.CreateGuidanceSystem(-1, 0.0f);
+    ASSERT_NE(shot.GetGuidance(), nullptr);
+    XProjectile projectile(&shot);
+    struct Case {
+        Vec3 shooter, start;
+        bool looks;
+    } const cases[] = {
+        // The shooter stands ahead now; the shot came from behind.
+        {{0.0f, -30.0f, 0.0f}, {0.0f, 30.0f, 1.0f}, true},
+        // The shooter has run behind; the shot came from ahead.
+        {{0.0f, 30.0f, 0.0f}, {0.0f, -30.0f, 1.0f}, false},
+    };
+    for (const Case& c : cases) {
+        monster.ResetToState(STATE_SEARCH);
+        player.SetTransform(At(c.shooter), false);
+        shot.GetGuidance()->Start(c.start, Vec3(0.0f, 0.0f, 1.0f), Vec3(1.0f, 0.0f, 0.0f));
+        XSceneEvent event(MESSAGE_INCOMING_FIRE, &player, nullptr, false, &projectile);
+        monster.SendEvent(event);
+        EXPECT_EQ(monster.GetCurrentState() == STATE_LOOK_AT, c.looks) << c.start.y;
+    }
+}
+
+TEST_F(MonsterWorld, ADeployedHologramInSightAndNearerThanItsOwnerIsGoneAfter)
+{
+    XSceneWin32 scene;
+    XSceneWin32* saved = std::exchange(g_pScene, &scene);
+    auto* graph = new FlatWorldSceneGraph;
+    scene.SetSceneGraph(graph);
+    ASSERT_TRUE(monster.SetTraitText("Monster.Awareness", "1"));
+    struct Case {
+        Vec3 at;
+        bool wall;
+        bool chased;
+    } const cases[] = {
+        {{0.0f, -5.0f, 0.0f}, false, true},    // ahead, nearer than its owner
+        {{0.0f, -40.0f, 0.0f}, false, false},  // farther than its owner
+        {{0.0f, -5.0f, 0.0f}, true, false},    // behind a wall
+        {{0.0f, 20.0f, 0.0f}, false, false},   // behind the monster, past the back of its sight
+    };
+    player.SetTransform(At(Vec3(0.0f, -30.0f, 0.0f)), false);
+    for (const Case& c : cases) {
+        monster.ResetToState(STATE_SEARCH);
+        if (c.wall)
+            graph->AddWall(-5.0f, -2.0f, 5.0f, -2.0f);
+        XHologram hologram;
+        hologram.SetMeshInstance(new XMeshObject());
+        hologram.SetOwner(&player);
+        hologram.SetTransform(At(c.at), false);
+        monster.SendEventNow(MESSAGE_HOLOGRAM_DEPLOYED, &hologram);
+        EXPECT_EQ(monster.GetCurrentState() == STATE_DESTROY_HOLOGRAM, c.chased) << c.at.y << " " << c.wall;
+        if (c.chased) {
+            EXPECT_EQ(monster.GetHologramTarget(), &hologram);
+            EXPECT_FALSE(monster.IsHologramConfirmed()) << "seen, not yet bumped into";
+        }
+        monster.ResetToState(STATE_SEARCH);
+        graph->walls.clear();
+    }
+    g_pScene = saved;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "anim/XRayHit.h"
 #include "core/XFileBuffer.h"
+#include "fx/XParticleEmitter.h"
 #include "game/items/XDestructibleActionHost.h"
 #include "game/items/XDestructibleActions.h"
 #include "game/items/XInventory.h"
@@ -668,6 +669,10 @@ public:
     int GetLocalPlayerScoreMultiplierLevel() const override { return multiplier; }
     int GetLocalPlayerSkillLevel(int skill) const override { return skill == SKILL_TYPE_BARKSKIN ? barkskin : 0; }
     void AddLocalPlayerScore(int category, int points) override { scores.emplace_back(category, points); }
+    void PlayMainHudFadeText(const char* id, float duration, float fadeTime) override
+    {
+        fadeTexts.push_back(std::string(id) + " " + std::to_string(duration) + " " + std::to_string(fadeTime));
+    }
 
     bool campaign = true;
     const XSceneObject* player = nullptr;
@@ -675,6 +680,7 @@ public:
     int multiplier = 0;
     int barkskin = 0;
     std::vector<std::pair<int, int>> scores;
+    std::vector<std::string> fadeTexts;
 };
 
 // The scene host, with the emitters spawned by name.
@@ -684,10 +690,25 @@ public:
     {
         emitters.emplace_back(name);
         at = position;
-        return nullptr;
+        if (!makeEmitters)
+            return nullptr;
+        made.push_back(std::make_unique<XParticleEmitter>());
+        made.back()->SetParticleName(name);
+        made.back()->SetPosition(position, true);
+        return made.back().get();
+    }
+    bool PlayCueAt(int bank, const char* cue, const Vec3& position) override
+    {
+        positionedCues.push_back(std::to_string(bank) + " " + cue);
+        cueAt = position;
+        return true;
     }
     std::vector<std::string> emitters;
     Vec3 at;
+    bool makeEmitters = false;
+    std::vector<std::unique_ptr<XParticleEmitter>> made;
+    std::vector<std::string> positionedCues;
+    Vec3 cueAt;
 };
 
 class PlayerActions : public Destructibles {
@@ -920,3 +941,74 @@ TEST_F(PlayerActions, SpawnObjectPlacesAMeshOrATemplateCopy)
     EXPECT_EQ(children.GetCount(), 3);
     area->GetSpawnContainer().ClearChildren();
 }
+
+// ---- sound, fade text and particles -----------------------------------------------------------
+
+TEST_F(PlayerActions, PlaySoundIsPositionedOnTheTargetUnlessSetToPlayPlain)
+{
+    XPlacedObjectMesh crate;
+    crate.SetPosition(Vec3{4.0f, 5.0f, 6.0f}, true);
+    XDestructibleActionPlaySound sound;
+    sound.SetCue("sfx", "Crate_Break");
+    const struct {
+        const char* in3d;
+        bool positioned;
+    } cases[] = {{"true", true}, {"false", false}};
+    for (const auto& c : cases) {
+        emitters.Clear();
+        emitters.positionedCues.clear();
+        ASSERT_TRUE(sound.SetTraitText("Play Sound in 3D", c.in3d));
+        sound.Execute(&crate, nullptr, nullptr, nullptr);
+        EXPECT_EQ(emitters.positionedCues.size(), c.positioned ? 1u : 0u) << c.in3d;
+        EXPECT_EQ(emitters.Called("PlayCue 3 Crate_Break"), !c.positioned) << c.in3d;
+    }
+    EXPECT_EQ(emitters.cueAt, (Vec3{4.0f, 5.0f, 6.0f}));
+}
+
+TEST_F(PlayerActions, PlayFadeTextShowsItsStringOnTheMainHud)
+{
+    XPlacedObjectMesh crate;
+    XDestructibleActionPlayFadeText text;
+    ASSERT_TRUE(text.SetTraitText("Text String ID", "HUD_CRATE_OPEN"));
+    ASSERT_TRUE(text.SetTraitText("Text Duraition", "3"));
+    ASSERT_TRUE(text.SetTraitText("Text Fade Time", "0.25"));
+    text.Execute(&crate, nullptr, nullptr, nullptr);
+    EXPECT_EQ(player.fadeTexts, (std::vector<std::string>{"HUD_CRATE_OPEN 3.000000 0.250000"}));
+}
+
+TEST_F(PlayerActions, SpawnedParticlesTakeThePlacementAndFollowTheirOwnerWhenAsked)
+{
+    emitters.makeEmitters = true;
+    XPlacedObjectMesh crate;
+    crate.SetPosition(Vec3{10.0f, 0.0f, 0.0f}, true);
+    XRayHit hit;
+    hit.m_point = Vec3{10.0f, 1.0f, 2.0f};
+    hit.m_normal = Vec3{1.0f, 0.0f, 0.0f};
+    XDestructibleActionSpawnParticles sparks;
+    sparks.SetParticle("Sparks");
+    sparks.SetSpawn(SPAWN_PLACEMENT_FROM_HIT_LOCATION, XPlacement(Vec3{}));
+
+    // Loose: at the hit, its up axis along the normal, owned by nobody.
+    sparks.Execute(&crate, nullptr, &hit, nullptr);
+    ASSERT_EQ(emitters.made.size(), 1u);
+    XParticleEmitter& loose = *emitters.made[0];
+    EXPECT_EQ(loose.GetParent(), nullptr);
+    EXPECT_EQ(loose.GetEffectOwner(), nullptr);
+    EXPECT_LT((loose.GetWorldMatrix().GetRow(2) - hit.m_normal).Length(), 1e-4f);
+    EXPECT_LT((loose.GetPosition() - hit.m_point).Length(), 1e-4f);
+
+    // Attached: the crate owns it and carries it; one emitter only drops the earlier one.
+    ASSERT_TRUE(sparks.SetTraitText("Attach to Object", "true"));
+    sparks.Execute(&crate, nullptr, &hit, nullptr);
+    ASSERT_EQ(emitters.made.size(), 2u);
+    XParticleEmitter& first = *emitters.made[1];
+    EXPECT_EQ(first.GetParent(), &crate);
+    EXPECT_EQ(first.GetEffectOwner(), &crate);
+    ASSERT_TRUE(sparks.SetTraitText("One Emitter Only", "true"));
+    sparks.Execute(&crate, nullptr, &hit, nullptr);
+    ASSERT_EQ(emitters.made.size(), 3u);
+    EXPECT_EQ(first.GetParent(), nullptr) << "the earlier emitter of the same particle lets go";
+    EXPECT_EQ(emitters.made[2]->GetParent(), &crate);
+    EXPECT_EQ(crate.GetAttachedObjects().GetCount(), 1);
+}
+
