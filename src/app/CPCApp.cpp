@@ -5,6 +5,7 @@
 #include "app/RenderWindowInputHook.h"
 #include "app/XEngineLock.h"
 #include "app/XEngineWin32.h"
+#include "app/XFrameRateDisplay.h"
 #include "app/XManagerLifecycle.h"
 #include "app/XToolsBatchFile.h"
 #include "core/XGlobalManagers.h"
@@ -110,9 +111,12 @@ bool CPCApp::InitInstance()
     m_strViewClass = "QdvGameView";
     m_Settings.Open("QDV", "Kelsu");
     if (m_Settings.GetReadError() != 0)
-        TraceError("the settings \"%s\" are not read: %s", m_Settings.GetPath().c_str(),
+        TraceError("the settings \"%s\" are not read (%s): the defaults are used and the file is left as it is",
+                   m_Settings.GetPath().c_str(),
                    os::ErrorText(m_Settings.GetReadError()));
     ReadShellSettings();
+    // The frame rate shows from the start when it was left on.
+    XFrameRateDisplay::SetShown(GetShellSetting("FrameRate"));
     // The score-posting program of the results' Share: all of it from the settings, the
     // secret handed to the program on its standard input.
     XResultsHud::SetShareSettings({m_Settings.GetString("Share", "Program", ""),

@@ -51,11 +51,10 @@ bool XEngineGameFlowHost::IsPlayerDead() const
     return player && player->IsDead();
 }
 
-// The corpse hides itself once its death time has run.
 bool XEngineGameFlowHost::HasPlayerDeathTimerRun() const
 {
     const XHumanoid* player = LocalPlayer();
-    return player && player->IsDead() && !player->IsVisible();
+    return player && player->IsDead() && player->HasDeathTimeRun();
 }
 
 void XEngineGameFlowHost::ResetPlayer()
