@@ -98,6 +98,9 @@ public:
     // modes and state
     int GetPlayMode() const { return m_nPlayMode; }
     void SetPlayMode(int mode) { m_nPlayMode = mode; }
+    // The controller whose profile did not load intact and is still to be told so; -1 none.
+    int GetPendingProfileController() const { return m_nPendingProfileController; }
+    void SetPendingProfileController(int index) { m_nPendingProfileController = index; }
     int GetGameState() const { return m_nGameState; }
     // Stores it and sends it to the peers when hosting.
     void SetGameState(int state);
@@ -192,6 +195,7 @@ protected:
 
     int m_nGameMode = MODE_SINGLE;
     int m_nPlayMode = 0;
+    int m_nPendingProfileController = -1;
     int m_nGameState = STATE_NONE;
     XMersenneTwister m_random;
     TAutoPtr<XGameRules> m_rules;
