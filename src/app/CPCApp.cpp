@@ -251,6 +251,11 @@ void CPCApp::ReadRunOptions()
     m_RunOptions.steamLanguage = language ? language : m_Settings.GetString(kRunSection, "SteamLanguage", "english");
     const char* picture = Environment("QDV_PICTURE");
     m_RunOptions.picturePath = picture ? picture : m_Settings.GetString(kRunSection, "Picture", "");
+    const char* pictureFrames = Environment("QDV_PICTURE_FRAMES");
+    const std::string storedFrames = m_Settings.GetString(kRunSection, "PictureFrames", "");
+    const char* framesText = pictureFrames ? pictureFrames : storedFrames.c_str();
+    if (*framesText && !ParseRunFrameList(framesText, m_RunOptions.pictureFrames))
+        TraceMessage("run option PictureFrames ignored: \"%s\" is not a list of ascending frames", framesText);
     const char* port = Environment("QDV_NET_PORT");
     const int portValue = port ? TextToInt(port) : m_Settings.GetInt(kRunSection, "NetPort", 10000);
     m_RunOptions.networkPort = uint16_t(portValue >= 0 && portValue <= 65535 ? portValue : 10000);

@@ -211,6 +211,14 @@ void XEngineGameFlowHost::DeleteAmmunitionInFlight()
         g_pAmmunitionMgr->Clear();
 }
 
+int XEngineGameFlowHost::CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const
+{
+    int standing = 0;
+    for (const XPlacedObjectMesh* object : objects)
+        standing += object->HasDestructibles() && !object->AreAllDestructiblesDestroyed();
+    return standing;
+}
+
 // ---- the network session
 
 bool XEngineGameFlowHost::IsNetworkHost() const

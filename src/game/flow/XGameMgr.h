@@ -106,6 +106,7 @@ public:
     void SetGameState(int state);
     bool IsNetworkGame() const override { return m_nGameMode == MODE_LAN || m_nGameMode == MODE_LIVE; }
     bool IsNetworkHost() const override;
+    int GetHologramLevel(const XSceneObject* humanoid) const override;
     bool IsCampaignMode() const { return (m_nGameMode == MODE_SINGLE || m_nGameMode == MODE_MENU) && m_nPlayMode == 0; }
     bool IsLevelOver() const { return m_bLevelOver; }
     void SetLevelOver(bool over) { m_bLevelOver = over; }
