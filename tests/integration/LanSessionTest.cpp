@@ -347,6 +347,19 @@ TEST(LanSession, TheHostRelaysOnePeersShotsAndPlacementToTheOther)
     }
 }
 
+// Lets 'side' run 'frames' more frames, then ends both programs, each cleanly and with no
+// sanitizer report.
+void EndAfterFrames(LanSessionRun& run, ProgramProcess& side, int frames)
+{
+    const int frame = LastFrame(side);
+    ASSERT_TRUE(side.WaitForLine("frame " + std::to_string(frame + frames) + " ", std::chrono::seconds(120)));
+    for (ProgramProcess* program : {&run.peer, &run.host}) {
+        program->Kill(SIGTERM);
+        EXPECT_EQ(program->Wait(std::chrono::seconds(60)), std::optional<int>(0));
+    }
+    EXPECT_EQ(run.SanitizerReports(), "");
+}
+
 // A flood of 2,000 JOINs from as many addresses, sent by this process at the host while the
 // match runs: the host keeps running and its peer stays, and none of the handshakes it could
 // not finish is reported as a peer that left.
@@ -377,13 +390,7 @@ TEST(LanSession, AFloodOfJoinsLeavesTheMatchAndReportsNoPeerThatNeverJoined)
     }
     // Past the five seconds an unfinished handshake may wait, the host still runs frames.
     std::this_thread::sleep_for(std::chrono::seconds(6));
-    const int frame = LastFrame(run.host);
-    ASSERT_TRUE(run.host.WaitForLine("frame " + std::to_string(frame + 30) + " ", std::chrono::seconds(120)));
-    for (ProgramProcess* side : {&run.peer, &run.host}) {
-        side->Kill(SIGTERM);
-        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
-    }
-    EXPECT_EQ(run.SanitizerReports(), "");
+    EndAfterFrames(run, run.host, 30);
     const std::vector<std::string> peers = run.host.Lines("network peer ");
     ASSERT_EQ(peers.size(), 1u) << "the real peer's join, and nothing of the flood";
     EXPECT_NE(peers[0].find(" joined as "), std::string::npos) << peers[0];
@@ -421,13 +428,7 @@ TEST(LanSession, ThePeersPlayerCollectsTheBatteryAndTheHologramItDeploysAppearsO
     // battery too.
     EXPECT_EQ(run.host.Lines("network player " + copyName + " took Hologram Battery").size(), 1u);
     // The host's announcement has had time to reach the peer.
-    const int frame = LastFrame(run.peer);
-    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(120)));
-    for (ProgramProcess* side : {&run.peer, &run.host}) {
-        side->Kill(SIGTERM);
-        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
-    }
-    EXPECT_EQ(run.SanitizerReports(), "");
+    EndAfterFrames(run, run.peer, 20);
 
     const std::vector<std::string> self = run.peer.Lines("local player ");
     ASSERT_FALSE(self.empty());
