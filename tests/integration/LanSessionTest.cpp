@@ -43,11 +43,12 @@ TEST(LanSession, TwoProgramsHostJoinStartTheMatchAndTheHostSeesThePeerGo)
     const std::vector<std::string> peer = run.peer.Trace();
     EXPECT_TRUE(Has(host, "entered area Pier"));
     EXPECT_TRUE(Has(peer, "entered area Pier"));
-    // Nothing was sent before a connection stood, and no peer took a player's add for a
-    // hologram gone wrong.
+    // Neither the game state nor the client's loaded message went out before a connection
+    // stood, and no peer took a player's add for a hologram gone wrong.
     for (const std::vector<std::string>* side : {&host, &peer})
         for (const std::string& line : *side) {
-            EXPECT_EQ(line.find("bad address"), std::string::npos) << line;
+            EXPECT_NE(line, "Failed Message ID NETWORK_MSG_TYPE_GAME_STATE") << line;
+            EXPECT_NE(line, "Failed Message ID NETWORK_MSG_TYPE_GAME_CLIENT_LOADED") << line;
             EXPECT_EQ(line.find("pMessageAdd->eType"), std::string::npos) << line;
         }
     // Both main HUDs name the Pier and give its notice, not the Dock's.
