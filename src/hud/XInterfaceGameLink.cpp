@@ -3,6 +3,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "hud/XInterfaceMgr.h"
+#include "objects/XHudScreen.h"
 
 XInterfaceMgr* XInterfaceGameLink::Mgr() const
 {
@@ -16,6 +17,13 @@ void XInterfaceGameLink::ShowOnlyMainHud()
         mgr->ShowMainHudOnly();
         mgr->SetCurrentScreen(nullptr, false);
     }
+}
+
+void XInterfaceGameLink::SetResultsFlag(bool shown)
+{
+    m_bResultsShown = shown;
+    if (g_pMainHud)
+        g_pMainHud->SetDisplayed(!shown);
 }
 
 void XInterfaceGameLink::GotoScreen(const char* name)

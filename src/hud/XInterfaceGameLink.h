@@ -1,8 +1,9 @@
 #pragma once
 // XInterfaceGameLink, the interface manager's side of the game manager's HUD link: the screens
 // and HUD events go to the interface manager (g_pInterfaceMgr when none is given). The main
-// HUD's fade texts, results flag, "WaitingForNextRound" object and stopwatch come with the main
-// HUD; until then they are recorded here, so the game flow can be followed. Game thread only.
+// HUD's fade texts, "WaitingForNextRound" object and stopwatch come with the main HUD; until then
+// they are recorded here, so the game flow can be followed; the results flag also takes the main
+// HUD down. Game thread only.
 
 #include "game/flow/XGameHudLink.h"
 
@@ -18,7 +19,9 @@ public:
     void ResetHudObjects() override;
     void OpenPauseMenu() override;
     void ClearFadeTexts() override {}
-    void SetResultsFlag(bool shown) override { m_bResultsShown = shown; }
+    // The main HUD is not drawn over the results: it goes down with them and comes back when
+    // the next level start clears the flag.
+    void SetResultsFlag(bool shown) override;
     void ShowWaitingForNextRound(bool shown) override { m_bWaitingShown = shown; }
     void StartStopwatch(float seconds) override { m_fStopwatchStart = seconds; }
 
