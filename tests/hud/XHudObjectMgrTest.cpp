@@ -16,7 +16,8 @@
 #include "scene/XSceneRenderScene.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
-#include "script/XScriptFunctionTable.h"
+
+#include "support/ScriptFunctionHelp.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -504,15 +505,8 @@ TEST(HudScriptFunctionHelp, EachFunctionIsRegisteredWithItsArgumentHelpAndHelpTe
         {"SetHudVisible", "name, bVisible [, fFadeTime]", "Set a Hud object's visibility."},
         {"StartPuzzle", nullptr, "Tell the active Puzzle Hud to start the puzzle content."},
     };
-    for (const auto& row : kRows) {
-        const ScriptFunctionRegistration* record = ScriptFunctionRegistration::Find(row.name);
-        ASSERT_NE(record, nullptr) << row.name;
-        EXPECT_STREQ(record->GetArgumentHelp(), row.arguments) << row.name;
-        EXPECT_STREQ(record->GetHelpText(), row.help) << row.name;
-        const int index = FindScriptFunctionIndex(row.name);
-        ASSERT_GE(index, 0) << row.name;
-        EXPECT_STREQ(GetScriptFunctionInfo(index).helpText, row.help) << row.name;
-    }
+    for (const auto& row : kRows)
+        ExpectScriptFunctionHelp(row.name, row.arguments, row.help);
 }
 
 TEST_F(HudMgrTest, AClickOnAnElementWithAClickControlPressesThatControl)
