@@ -3,7 +3,14 @@
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XMainHudCalls.h"
 #include "objects/XHudScreen.h"
+
+namespace {
+
+XMainHudCalls* MainHudCalls() { return dynamic_cast<XMainHudCalls*>(g_pMainHud); }
+
+} // namespace
 
 XInterfaceMgr* XInterfaceGameLink::Mgr() const
 {
@@ -19,16 +26,9 @@ void XInterfaceGameLink::ShowOnlyMainHud()
     }
 }
 
-void XInterfaceGameLink::SetResultsFlag(bool shown)
-{
-    m_bResultsShown = shown;
-    if (g_pMainHud)
-        g_pMainHud->SetDisplayed(!shown);
-}
-
 void XInterfaceGameLink::GotoScreen(const char* name)
 {
-    // The screens after a level come with the menus: the request is traced until then.
+    // Traced, so that a run's log shows the game flow's screens.
     TraceMessage("screen %s requested", name ? name : "");
     if (XInterfaceMgr* mgr = Mgr())
         mgr->GotoScreen(name);
@@ -50,4 +50,28 @@ void XInterfaceGameLink::OpenPauseMenu()
 {
     if (XInterfaceMgr* mgr = Mgr())
         mgr->OpenPauseMenu();
+}
+
+void XInterfaceGameLink::ClearFadeTexts()
+{
+    if (XMainHudCalls* hud = MainHudCalls())
+        hud->ClearFadeTexts();
+}
+
+void XInterfaceGameLink::SetResultsFlag(bool shown)
+{
+    if (XMainHudCalls* hud = MainHudCalls())
+        hud->SetResultsFlag(shown);
+}
+
+void XInterfaceGameLink::ShowWaitingForNextRound(bool shown)
+{
+    if (XMainHudCalls* hud = MainHudCalls())
+        hud->ShowWaitingForNextRound(shown);
+}
+
+void XInterfaceGameLink::StartStopwatch(float seconds)
+{
+    if (XMainHudCalls* hud = MainHudCalls())
+        hud->StartStopwatch(seconds);
 }

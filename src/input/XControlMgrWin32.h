@@ -81,6 +81,8 @@ public:
     // User index 0..3; null otherwise.
     XControllerState* GetControllerState(int userIndex);
     void StartInputLockout() { m_inputLockoutTimer.Start(); }
+    // The end of the interface frame: this frame's clicks are spent.
+    void ResetMouseFrameState() { ClearClicks(); }
     bool IsLockoutRunning() const { return m_inputLockoutTimer.IsRunning(); }
 
     // Backspace gives 2, Return 1, the printable characters 32 to 126 their upper-case form
