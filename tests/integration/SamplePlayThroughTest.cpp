@@ -12,11 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -57,13 +53,8 @@ struct PlayRun : SampleRun {
     PlayRun() : SampleRun(kFrames, "0.05")
     {
         environment.Unset("QDV_START_AREA");
-        environment.Set("QDV_STEAM", "0");
-        environment.Set("QDV_SEED", "7");
-        environment.Set("QDV_FRAME_HASH", "1");
+        SetInputScript(kPresses);
         environment.Set("QDV_GRAPHICS", "gl");
-        const std::string path = folder.Posix("input.txt");
-        std::ofstream(path) << kPresses;
-        environment.Set("QDV_INPUT_SCRIPT", path);
         environment.Set("QDV_PICTURE", folder.Posix("play.tga"));
     }
 
@@ -82,19 +73,6 @@ struct PlayRun : SampleRun {
         return found;
     }
 
-    // The frame in whose course 'line' was traced first; 0 when it never was.
-    int FrameOf(const std::string& line) const
-    {
-        int frame = 1;
-        for (const std::string& read : trace) {
-            int done = 0;
-            if (std::sscanf(read.c_str(), "frame %d state", &done) == 1)
-                frame = done + 1;
-            else if (read == line)
-                return frame;
-        }
-        return 0;
-    }
 };
 
 // What a step's check sees: the run, its own picture and the previous step's.
