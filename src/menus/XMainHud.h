@@ -138,7 +138,13 @@ public:
 
     // what the game manager's HUD link calls
     void ClearFadeTexts() override;
-    void SetResultsFlag(bool shown) override { m_resultsShown = shown; }
+    // The main HUD is not drawn over the results: it goes down with them and comes back when
+    // the next level start clears the flag.
+    void SetResultsFlag(bool shown) override
+    {
+        m_resultsShown = shown;
+        SetDisplayed(!shown);
+    }
     bool IsResultsFlagSet() const { return m_resultsShown; }
     void ShowWaitingForNextRound(bool shown) override;
     void StartStopwatch(float seconds) override;

@@ -157,11 +157,19 @@ const std::vector<Step> kSteps = {
      [](const StepView& s) {
          EXPECT_GT(s.run.FrameOf("lua: gate crossed by Player"), 330);
          EXPECT_FALSE(s.run.LastBefore(s.frame, "trivia DockTrivia: ").empty());
+         // The question along its line, its first answer and its clock are drawn.
+         EXPECT_GT(PaleIn(s.picture, 480, 190, 1040, 225, 190), 200) << "no trivia question";
+         EXPECT_GT(PaleIn(s.picture, 240, 300, 620, 340, 190), 60) << "no first answer";
+         EXPECT_GT(PaleIn(s.picture, 560, 430, 720, 480, 190), 60) << "no trivia clock";
      }},
     {kFrames, "answered", "ResultsHud", "",
      [](const StepView& s) {
          EXPECT_GE(s.run.FrameOf("lua: trivia done"), 420);
          EXPECT_GE(s.run.FrameOf("screen ResultsHud requested"), 420);
+         // The first lines' labels, from the string table, in their column; the main HUD (its
+         // score left of them) is down.
+         EXPECT_GT(PaleIn(s.picture, 140, 80, 400, 160, 190), 150) << "no results labels";
+         EXPECT_EQ(PaleIn(s.picture, 40, 200, 130, 240, 190), 0) << "the main HUD is drawn over the results";
      }},
 };
 
