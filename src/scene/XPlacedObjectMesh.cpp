@@ -646,6 +646,15 @@ XMaterialTriple XPlacedObjectMesh::GetMaterial() const
     return material;
 }
 
+void XPlacedObjectMesh::SetThrownMaterial(const XMaterialTriple& material, const char* collisionCue, float cueThreshold)
+{
+    m_staticFriction = material.staticFriction;
+    m_dynamicFriction = material.dynamicFriction;
+    m_restitution = material.restitution;
+    m_collisionCue = collisionCue ? collisionCue : "";
+    m_collisionCueThreshold = cueThreshold;
+}
+
 bool XPlacedObjectMesh::HasAnimatedCollision() const
 {
     return m_meshInstance && m_meshInstance->HasAnimatedCollision();
@@ -741,8 +750,8 @@ void XPlacedObjectMesh::EnableCollidable(bool enable)
 void XPlacedObjectMesh::PlayCollisionSound(XPlacedObject* other)
 {
     XPlacedObjectLit::PlayCollisionSound(other);
-    if (!m_collisionCue.Get().IsEmpty() && g_pScene)
-        g_pScene->GetHost().PlayCue(kEffectsBank, m_collisionCue.Get().GetText());
+    if (!m_collisionCue.Get().IsEmpty())
+        PlayCueOnEmitter(kEffectsBank, m_collisionCue.Get().GetText());
 }
 
 bool XPlacedObjectMesh::CheckLineOfSight(XPlacedObjectMesh* other) const

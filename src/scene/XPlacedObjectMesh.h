@@ -209,12 +209,15 @@ public:
     // makes a body physics moves, 'initialVelocity' (may be null) starts it moving.
     virtual void CreateCollidable(uint32_t groupOverride, bool forceDynamic, const Vec3* initialVelocity);
     void ReleaseCollidable();
+    // The physics material and collision cue of a thrown body (a gib, a bouncing shot); the
+    // next CreateCollidable uses them.
+    void SetThrownMaterial(const XMaterialTriple& material, const char* collisionCue, float cueThreshold);
     // CreateCollidable or ReleaseCollidable on every attached placed mesh, depth first.
     void SetCollidablesRecursive(bool create);
     void EnableCollidable(bool enable);
     virtual bool HasAnimatedCollision() const;
     virtual bool UsesCharacterController() const { return false; }
-    // Plays "Physics.Dynamic Collision Sound.Cue Name" from the effects bank.
+    // Plays "Physics.Dynamic Collision Sound.Cue Name" from the effects bank where it is.
     void PlayCollisionSound(XPlacedObject* other) override;
     // A ray 0.5 above this object's position to 0.5 above the other's, with both collidables
     // left out; true when nothing else blocks it.
