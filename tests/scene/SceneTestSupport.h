@@ -9,6 +9,7 @@
 #include "objects/XObjectModelTypes.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
+#include "scene/XSceneSound.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 #include "support/NullSceneHost.h"
@@ -21,6 +22,24 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// The game's sound as the world's objects reach it, recording the cues played on emitters.
+class RecordingSceneSound final : public XSceneSound {
+public:
+    bool StopEmitterCues(XSoundEmitter*) override { return false; }
+    void StopCuesByKey(XObjectHandle) override {}
+    bool PlayEmitterCue(int bank, const char* cueName, XSoundEmitter* emitter) override
+    {
+        played.push_back({bank, cueName, emitter});
+        return true;
+    }
+    struct Played {
+        int bank;
+        std::string cue;
+        XSoundEmitter* emitter;
+    };
+    std::vector<Played> played;
+};
 
 // The calls the tests look at, by name, in order.
 class RecordingHost : public NullSceneHost {
