@@ -110,7 +110,8 @@ bool CPCApp::InitInstance()
     m_strViewClass = "QdvGameView";
     m_Settings.Open("QDV", "Kelsu");
     if (m_Settings.GetReadError() != 0)
-        TraceError("the settings \"%s\" are not read: %s", m_Settings.GetPath().c_str(),
+        TraceError("the settings \"%s\" are not read (%s): the defaults are used and the file is left as it is",
+                   m_Settings.GetPath().c_str(),
                    os::ErrorText(m_Settings.GetReadError()));
     ReadShellSettings();
     // The score-posting program of the results' Share: all of it from the settings, the

@@ -361,6 +361,8 @@ bool XEngineWin32::Load()
     // A save or load that waits keeps the screen alive meanwhile.
     g_pUserDataSystem->SetWaitCallback(&UserDataWaitCallback);
     GetMenuHost().InitProfile(slotNames);
+    // The profiles on disk, so that a new one cannot take a name already in use.
+    LoadProfiles();
     // The socket opens only when a session starts, so a run without one holds no port.
     m_pNetworkTransport.Reset(new XNetworkTransport(net::CreateUdpSocket(), XNetworkTransport::GetSystemClock(),
                                                     XMessageManager::GetInstance(),
@@ -641,8 +643,14 @@ void XEngineWin32::LoadProfiles()
         XString name(find.GetFileName());
         const int keep = name.GetLength() > 4 ? name.GetLength() - 4 : 0;
         XString stem(name.GetText(), keep);
-        auto* profile =
-            new XProfileSavedGamePC(MultiByteToWideString(stem.GetText(), CP_THREAD_ACP), XString(folder.GetText()));
+        // Names are UTF-8 on disk; one that is not was written in the code page before they were.
+        XWString wide = MultiByteToWideString(stem.GetText(), CP_UTF8);
+        for (const char16_t* c = wide.GetText(); *c; ++c)
+            if (*c == 0xFFFD) {
+                wide = MultiByteToWideString(stem.GetText(), CP_THREAD_ACP);
+                break;
+            }
+        auto* profile = new XProfileSavedGamePC(wide, XString(folder.GetText()));
         profile->SetHost(this);
         m_Profiles.AddTail(TAutoPtr<XProfileSavedGamePC>(profile));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Conversion between the engine's 8-bit text and wide text. Every caller passes the thread's
 // code page (CP_THREAD_ACP), which here is always Windows-1252; text read from UTF-8 data
-// converts to wide with CP_UTF8 (that direction only).
+// converts to wide with CP_UTF8, and the names of files that a player's text names (profiles)
+// convert from wide to CP_UTF8, the file system's own form.
 
 #include "core/XString.h"
 

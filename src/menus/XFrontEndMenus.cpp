@@ -73,6 +73,14 @@ void XStartMenu::Activate()
     SetGameMode(XGameMgr::MODE_MENU);
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->SetReturnToScreenKind(FRONT_END_START_MENU);
+    // The profile is read before any screen behind this one shows or saves it: the options
+    // screens save the settings from it.
+    XMenuHost* host = GetHost();
+    if (host && !host->IsProfileLoaded() && !m_profileLoading) {
+        host->BeginProfileLoad();
+        m_profileLoading = true;
+        m_singlePlayerAfterLoad = false;
+    }
     XMenuListEx::Activate();
 }
 
@@ -91,7 +99,8 @@ void XStartMenu::Update()
         if (host && !host->StepProfileLoad())
             return;
         m_profileLoading = false;
-        OpenScreenByName("SinglePlayer_Screen", true);
+        if (m_singlePlayerAfterLoad)
+            OpenScreenByName("SinglePlayer_Screen", true);
         return;
     }
     const int pressed = GetMenuPressedControl();
@@ -109,6 +118,7 @@ void XStartMenu::Accept(const char* entry)
         } else {
             host->BeginProfileLoad();
             m_profileLoading = true;
+            m_singlePlayerAfterLoad = true;
         }
     } else if (std::strcmp(entry, "Main_Leaderboards") == 0) {
         // The game mode screen in its leaderboard mode.

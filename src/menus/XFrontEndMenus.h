@@ -38,6 +38,7 @@ private:
     XRealTimer m_profileTimer;
     bool m_profileLoading = false;
     bool m_profileReadPending = false;
+    bool m_singlePlayerAfterLoad = false;
 };
 
 class XSinglePlayerMenu : public XMenuListEx {

@@ -39,6 +39,21 @@ TEST(EngineProfiles, FilesBecomeProfilesAndFoldersAreSkipped)
     EXPECT_TRUE(engine.IsProfileNameFree(XWString(u"c"), nullptr));
 }
 
+// File names are read as UTF-8; one that is not UTF-8 was written in the code page.
+TEST(EngineProfiles, NamesAreReadAsUtf8OrElseInTheCodePage)
+{
+    TempFolder folder;
+    folder.WriteFile("design/profiles/Zo\xC3\xAB.xsv", "QDV3");
+    folder.WriteFile("design/profiles/Ma\xEF" "a.xsv", "QDV3");
+    XEngineWin32 engine;
+    engine.GetPathState().m_strRootPath = folder.Path().c_str();
+    engine.LoadProfiles();
+    std::set<std::u16string> names;
+    for (auto* node = engine.m_Profiles.GetHead(); node; node = node->next)
+        names.insert(node->value->GetName().GetText());
+    EXPECT_EQ(names, (std::set<std::u16string>{u"Zo\u00EB", u"Ma\u00EF" "a"}));
+}
+
 TEST(EngineProfiles, MissingFolderGivesNoProfiles)
 {
     TempFolder folder;

@@ -55,7 +55,7 @@ TEST(TextConvert, NullsAndShortBuffersFail)
 TEST(TextConvert, UnknownCodePageFails)
 {
     char narrow[8];
-    EXPECT_EQ(WideToMultiByte(narrow, u"abc", 8, 65001), nullptr);
+    EXPECT_EQ(WideToMultiByte(narrow, u"abc", 8, 437), nullptr);
     EXPECT_STREQ(narrow, "");
 }
 
@@ -81,6 +81,28 @@ TEST(TextConvert, Utf8DecodesToWideWithReplacementForMalformedSequences)
         const XWString wide = MultiByteToWideString(c.utf8, CP_UTF8);
         EXPECT_EQ(std::u16string(wide.GetText()), c.wide) << c.utf8;
     }
+}
+
+TEST(TextConvert, WideEncodesToUtf8WithPairsAndMarksLoneSurrogates)
+{
+    struct Case { std::u16string wide; const char* utf8; };
+    const Case kCases[] = {
+        {u"", ""},
+        {u"a\u00E9b", "a\xC3\xA9" "b"},
+        {u"\u20AC\u07FF\u0800", "\xE2\x82\xAC\xDF\xBF\xE0\xA0\x80"},
+        {u"\U0001F3AC", "\xF0\x9F\x8E\xAC"},
+        {std::u16string(1, char16_t(0xD83C)) + u"x", "\xEF\xBF\xBDx"},   // a lead without its trail
+        {std::u16string(1, char16_t(0xDFAC)), "\xEF\xBF\xBD"},           // a trail alone
+    };
+    for (const Case& c : kCases) {
+        char narrow[16];
+        ASSERT_EQ(WideToMultiByte(narrow, c.wide.c_str(), sizeof(narrow), CP_UTF8), narrow) << c.utf8;
+        EXPECT_STREQ(narrow, c.utf8);
+    }
+    char small[4];   // three bytes and the terminator: the euro sign fits, a second one does not
+    EXPECT_EQ(WideToMultiByte(small, u"\u20AC", sizeof(small), CP_UTF8), small);
+    EXPECT_EQ(WideToMultiByte(small, u"a\u20AC", sizeof(small), CP_UTF8), nullptr);
+    EXPECT_STREQ(small, "a");
 }
 
 TEST(TextConvert, Utf8IntoABufferNeedsRoomForTheWholePair)

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -135,6 +137,41 @@ TEST(SampleFrontEnd, TheSoundScreenSavesTheMusicVolumeAndThePictureScreenWritesT
     // The running mode: the headless display's 1280 x 1024, full screen.
     const std::vector<uint8_t> video = ReadBytes(folder + "/kelsu.cfg");
     EXPECT_EQ(video, (std::vector<uint8_t>{0x00, 0x05, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x01}));
+}
+
+// A player who opens the options before anything else changes one setting: the others stay as
+// they were saved, not the defaults of a profile that was never read.
+TEST(SampleFrontEnd, AChangeOnTheOptionsScreenFirstKeepsTheOtherSavedSettings)
+{
+    FrontEndRun run(80, "10 Key RETURN\n"   // attract: start
+                        "20 Key DOWN\n"     // start menu: the options
+                        "30 Key RETURN\n"
+                        "40 Key DOWN\n"     // sound
+                        "45 Key RETURN\n"
+                        "55 Key DOWN\n"     // music volume
+                        "60 Key LEFT\n"     // 5 less
+                        "70 Key RETURN\n"); // keep: saved
+    const std::string folder = run.folder.Posix("documents") + "/Kelsu";
+    std::filesystem::create_directories(folder);
+    std::vector<uint8_t> saved(5020, 0);   // a record from before the check: no trailer
+    const uint8_t flags[9] = {1, 0, 0, 1, 1, 1, 1, 1, 0};
+    std::copy(flags, flags + 9, saved.begin());
+    const int32_t numbers[5] = {20, 40, 75, 75, 95};   // look, effects, music, voice, field of view
+    for (size_t n = 0; n < 5; ++n)
+        for (size_t b = 0; b < 4; ++b)
+            saved[12 + 4 * n + b] = static_cast<uint8_t>(static_cast<uint32_t>(numbers[n]) >> (8 * b));
+    std::ofstream(folder + "/Settings.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.FrameOfScreen("Audio_Options"), 45);
+
+    const std::vector<uint8_t> settings = ReadBytes(folder + "/Settings.dat");
+    ASSERT_EQ(settings.size(), 5020u);
+    EXPECT_EQ(Int32At(settings, 12), 20);   // look sensitivity
+    EXPECT_EQ(Int32At(settings, 16), 40);   // effects
+    EXPECT_EQ(Int32At(settings, 20), 70);   // music, 5 less
+    EXPECT_EQ(Int32At(settings, 28), 95);   // field of view
 }
 
 TEST(SampleFrontEnd, AMalformedInputScriptStopsTheStartWithItsLineNumber)

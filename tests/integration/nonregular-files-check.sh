@@ -58,7 +58,16 @@ run_folder; mkfifo "$work/run/documents/Kelsu/kelsu.cfg"
 expect "kelsu.cfg" any "kelsu.cfg\" is not read: not a regular file" -- "$game" "$program"
 
 run_folder; mkfifo "$work/run/config/QDV/Kelsu.ini"
-expect "settings" any "Kelsu.ini\" are not read: not a regular file" -- "$game" "$program"
+expect "settings" any "Kelsu.ini\" are not read (not a regular file)" -- "$game" "$program"
+
+# A settings file far past any real one (sparse: it takes no disk) is refused unread and left
+# as it was, not read whole and written back.
+run_folder; truncate -s 2G "$work/run/config/QDV/Kelsu.ini"
+expect "huge settings" any "Kelsu.ini\" are not read (the file is too large)" -- "$game" "$program"
+if [ "$(stat -c %s "$work/run/config/QDV/Kelsu.ini")" != 2147483648 ]; then
+    echo "nonregular-files: huge settings: the file was rewritten" >&2
+    failures=$((failures + 1))
+fi
 
 run_folder; mkdir -p "$work/run/media/PC"; mkfifo "$work/run/media/PC/resources.txt"
 expect "resources.txt" any "resources.txt\" is not read: not a regular file" -- "$game" "$program"

@@ -42,6 +42,7 @@ public:
     {
         if (profileSteps > 0)
             --profileSteps;
+        profileLoaded = profileLoaded || profileSteps == 0;
         return profileSteps == 0;
     }
     int CountLevelsWithProgress() const override { return levelsWithProgress; }

@@ -64,10 +64,31 @@ TEST_F(FrontEndMenusTest, TheStartMenuLoadsTheProfileBeforeTheSinglePlayerMenuAn
     EXPECT_TRUE(start->GetItem(1)->IsDisabled());
     EXPECT_TRUE(start->GetItem(2)->IsDisabled());
 
+    // Shown with the profile not read yet, the menu reads it before any entry is taken: the
+    // options behind it save the settings from the profile.
+    auto* options = AddList<XMenuListEx>("Options_screen", {"Options_Audio"});
+    world.menuHost.profileLoaded = false;
+    world.menuHost.profileSteps = 2;
+    world.ui.SetCurrentScreen(options, true);
+    world.ui.SetCurrentScreen(start, true);
+    EXPECT_EQ(world.menuHost.profileLoads, 1);
+    EXPECT_TRUE(start->IsProfileLoading());
+    Choose(*start, "Main_Options");
+    EXPECT_EQ(world.ui.GetCurrentScreen(), start);
+    world.Frame();
+    EXPECT_FALSE(start->IsProfileLoading());
+    EXPECT_EQ(world.ui.GetCurrentScreen(), start) << "a load nobody asked the single-player menu for";
+    Choose(*start, "Main_Options");
+    EXPECT_EQ(world.ui.GetCurrentScreen(), options);
+    EXPECT_EQ(world.menuHost.profileLoads, 1);
+
+    // Asked for the single-player menu with the profile not read, it reads it first.
+    world.menuHost.profileLoaded = true;
+    world.ui.SetCurrentScreen(start, true);
     world.menuHost.profileLoaded = false;
     world.menuHost.profileSteps = 2;
     Choose(*start, "Main_Single");
-    EXPECT_EQ(world.menuHost.profileLoads, 1);
+    EXPECT_EQ(world.menuHost.profileLoads, 2);
     EXPECT_TRUE(start->IsProfileLoading());
     world.Frame();
     EXPECT_EQ(world.ui.GetCurrentScreen(), start);

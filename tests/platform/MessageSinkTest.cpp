@@ -6,11 +6,11 @@
 
 namespace {
 
-TEST(MessageSink, DefaultAnswersAreOkOrYes)
+TEST(MessageSink, DefaultAnswersAreOkOrNo)
 {
     EXPECT_EQ(os::DefaultButton(os::MB_ICONSTOP | os::MB_OK), os::IDOK);
-    EXPECT_EQ(os::DefaultButton(os::MB_ICONQUESTION | os::MB_YESNO), os::IDYES);
-    EXPECT_EQ(os::DefaultButton(os::MB_ICONQUESTION | os::MB_YESNOCANCEL), os::IDYES);
+    EXPECT_EQ(os::DefaultButton(os::MB_ICONQUESTION | os::MB_YESNO), os::IDNO);
+    EXPECT_EQ(os::DefaultButton(os::MB_ICONQUESTION | os::MB_YESNOCANCEL), os::IDNO);
     // The default sink logs and answers without blocking.
     EXPECT_EQ(os::GetMessageSink().Show("logged to standard error", os::MB_ICONINFORMATION), os::IDOK);
 }

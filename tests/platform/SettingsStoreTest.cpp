@@ -1,3 +1,4 @@
+#include "platform/os/LastError.h"
 #include "platform/os/SettingsStore.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
@@ -153,6 +154,47 @@ TEST(SettingsStore, RefusesNamesThatLeaveTheFolder)
     EXPECT_FALSE(store.Open("..", "Kelsu"));
     EXPECT_FALSE(store.Open("QDV", "a/b"));
     EXPECT_FALSE(store.Open("", "Kelsu"));
+}
+
+// A file that is there but not read (too large, unreadable, no regular file) leaves the store
+// at its defaults and is never replaced by what little the store holds.
+TEST(SettingsStore, AFileThatWasNotReadIsNeverWrittenOver)
+{
+    TempFolder folder;
+    const std::string path = folder.Posix("s.ini");
+    const struct {
+        const char* name;
+        uint32_t error;
+    } cases[] = {{"too large", os::ERROR_FILE_TOO_LARGE}, {"a FIFO", os::ERROR_BAD_FILE_TYPE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (c.error == os::ERROR_FILE_TOO_LARGE) {
+            folder.WriteFile("s.ini", "[Settings]\nMouseMult=3\n");
+            std::filesystem::resize_file(path, os::SettingsStore::kMaxFileSize + 1);   // sparse
+        } else {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
+        os::SettingsStore store;
+        store.OpenFile(path);
+        EXPECT_EQ(store.GetReadError(), c.error);
+        EXPECT_EQ(store.GetInt("Settings", "MouseMult", 1), 1);
+        EXPECT_FALSE(store.WriteInt("Settings", "MouseMult", 4));
+        if (c.error == os::ERROR_FILE_TOO_LARGE) {
+            EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(os::SettingsStore::kMaxFileSize + 1));
+            EXPECT_EQ(folder.ReadFile("s.ini").substr(0, 22), "[Settings]\nMouseMult=3");
+        } else {
+            EXPECT_TRUE(std::filesystem::is_fifo(path));
+        }
+    }
+    // At the limit it is read.
+    std::filesystem::remove(path);
+    folder.WriteFile("s.ini", "[Settings]\nMouseMult=3\n");
+    std::filesystem::resize_file(path, os::SettingsStore::kMaxFileSize);
+    os::SettingsStore store;
+    store.OpenFile(path);
+    EXPECT_EQ(store.GetReadError(), 0u);
+    EXPECT_EQ(store.GetInt("Settings", "MouseMult", 1), 3);
 }
 
 } // namespace

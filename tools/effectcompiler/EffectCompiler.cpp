@@ -27,6 +27,12 @@ bool CompileEffectText(const std::string& text, const std::string& sourceName, s
 
 bool CompileEffectFile(const std::string& source, const std::string& output, std::string& error)
 {
+    // A FIFO would block the read for ever and a device like /dev/zero never ends.
+    std::error_code kind;
+    if (!std::filesystem::is_regular_file(source, kind)) {
+        error = source + ": refused, it is not a regular file";
+        return false;
+    }
     std::ifstream in(source, std::ios::binary);
     if (!in) {
         error = source + ": cannot be read";

@@ -34,18 +34,44 @@ void Win32UserDataSystem::AddStandardSlots(const XWString* displayNames)
 void Win32UserDataSystem::Save(const char16_t* displayName, int slotId, const void* data)
 {
     m_pTask.Reset();
-    m_pTask.Reset(new Win32UserDataSave(displayName, FindSlot(slotId), data));
+    m_nLoadingSlot = -1;
+    // A held slot's file is never saved over: the task fails without touching it.
+    m_pTask.Reset(new Win32UserDataSave(displayName, IsSlotHeld(slotId) ? nullptr : FindSlot(slotId), data));
 }
 
 void Win32UserDataSystem::Load(const char16_t* displayName, int slotId, void* destination, int /*unused*/)
 {
     m_pTask.Reset();
+    m_nLoadingSlot = slotId;
     m_pTask.Reset(new Win32UserDataLoad(displayName, FindSlot(slotId), destination));
 }
 
 int Win32UserDataSystem::Poll()
 {
-    return m_pTask ? m_pTask->Run() : POLL_BUSY;
+    if (!m_pTask)
+        return POLL_BUSY;
+    const int result = m_pTask->Run();
+    if (result == POLL_SUCCEEDED && m_nLoadingSlot >= 0) {
+        for (int i = m_HeldSlots.GetCount() - 1; i >= 0; --i)
+            if (m_HeldSlots[i] == m_nLoadingSlot)
+                m_HeldSlots.RemoveAt(i);
+        m_nLoadingSlot = -1;
+    }
+    return result;
+}
+
+void Win32UserDataSystem::HoldSlot(int slotId)
+{
+    if (!IsSlotHeld(slotId))
+        m_HeldSlots.Add(slotId);
+}
+
+bool Win32UserDataSystem::IsSlotHeld(int slotId) const
+{
+    for (int i = 0; i < m_HeldSlots.GetCount(); ++i)
+        if (m_HeldSlots[i] == slotId)
+            return true;
+    return false;
 }
 
 int64_t Win32UserDataSystem::GetSlotFileSize(int slotId, const char16_t* displayName) const
@@ -53,13 +79,15 @@ int64_t Win32UserDataSystem::GetSlotFileSize(int slotId, const char16_t* display
     const UserDataItem* slot = FindSlot(slotId);
     XPath path;
     if (!slot || !GetUserDataSlotPath(*slot, displayName, path))
-        return -1;
+        return SLOT_FILE_MISSING;
+    if (!os::PathEntryExists(path.GetText()))
+        return SLOT_FILE_MISSING;
     const uint32_t attributes = os::GetFileAttributes(path.GetText());
     if (attributes == os::INVALID_FILE_ATTRIBUTES || (attributes & os::FILE_ATTRIBUTE_DIRECTORY))
-        return -1;
+        return SLOT_FILE_UNREADABLE;
     XFile file;
     if (!file.Open(path.GetText(), true, false))
-        return -1;
+        return SLOT_FILE_UNREADABLE;
     return file.GetSize();
 }
 
@@ -67,8 +95,7 @@ bool Win32UserDataSystem::SetAsideSlotFile(int slotId, const char16_t* displayNa
 {
     const UserDataItem* slot = FindSlot(slotId);
     XPath path;
-    if (!slot || !GetUserDataSlotPath(*slot, displayName, path) ||
-        os::GetFileAttributes(path.GetText()) == os::INVALID_FILE_ATTRIBUTES)
+    if (!slot || !GetUserDataSlotPath(*slot, displayName, path) || !os::PathEntryExists(path.GetText()))
         return false;
     for (int n = 1; n < 1000; ++n) {
         char suffix[24];
@@ -76,7 +103,7 @@ bool Win32UserDataSystem::SetAsideSlotFile(int slotId, const char16_t* displayNa
         XPath aside = path;
         if (!aside.Append(suffix))
             return false;
-        if (os::GetFileAttributes(aside.GetText()) != os::INVALID_FILE_ATTRIBUTES)
+        if (os::PathEntryExists(aside.GetText()))
             continue;
         if (!os::MoveFile(path.GetText(), aside.GetText()))
             return false;

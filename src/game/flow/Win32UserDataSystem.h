@@ -3,6 +3,7 @@
 // a time, the whole file operation done on its first poll. The engine's load creates it with
 // the four slots of AddStandardSlots. Game thread only; reached through g_pUserDataSystem.
 
+#include "core/TArray.h"
 #include "core/TAutoPtr.h"
 #include "game/flow/UserDataSystem.h"
 #include "game/flow/Win32UserDataTask.h"
@@ -26,16 +27,26 @@ public:
     int Poll() override;
 
     // the slot files themselves, for the profile's loads
-    // The byte length of the slot's file; -1 when there is no such file.
+    // The byte length of the slot's file; SLOT_FILE_MISSING when nothing is at its path,
+    // SLOT_FILE_UNREADABLE when something is (a folder, a link to nowhere, a FIFO, a file
+    // this process may not read) but cannot be read as the slot's file.
+    static constexpr int64_t SLOT_FILE_MISSING = -1;
+    static constexpr int64_t SLOT_FILE_UNREADABLE = -2;
     int64_t GetSlotFileSize(int slotId, const char16_t* displayName) const;
     // Moves the slot's file aside to the first free name "<file>.damaged", "<file>.damaged2",
     // ..., so that a file that would not read is kept and never overwritten; 'keptAs' receives
     // the new file name. False when there is no file or no free name.
     bool SetAsideSlotFile(int slotId, const char16_t* displayName, XString& keptAs) const;
+    // A held slot's file is one a load could not read and could not set aside: every save of
+    // the slot fails and leaves it as it is. A load that reads the slot releases it.
+    void HoldSlot(int slotId);
+    bool IsSlotHeld(int slotId) const;
 
 protected:
     bool HasTask() const override { return static_cast<bool>(m_pTask); }
 
 private:
     TAutoPtr<Win32UserDataTask> m_pTask;
+    TArray<int> m_HeldSlots;
+    int m_nLoadingSlot = -1;
 };

@@ -5,6 +5,7 @@
 #include "core/XResourcePaths.h"
 #include "core/XTextConvert.h"
 #include "game/flow/XSteamWorksMgr.h"
+#include "platform/os/File.h"
 
 #include <cstring>
 
@@ -51,6 +52,9 @@ int Win32UserDataTask::Run()
         XPath path;
         // No slot, no user folder, or a stem that would leave it: nothing is touched.
         const bool placed = m_bHasSlot && GetUserDataSlotPath(m_Slot, m_strDisplayName.GetText(), path);
+        // A save killed before its rename left its temporary beside the slot's file.
+        if (placed)
+            os::RemoveStaleTemporaries(path.GetText());
         m_State = placed && Perform(path.GetText()) ? SUCCEEDED : FAILED;
         return UserDataSystem::POLL_BUSY;
     }

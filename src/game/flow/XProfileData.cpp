@@ -92,24 +92,34 @@ bool AllZero(const int32_t* values, int count)
     return true;
 }
 
-// The checks both layouts share; 'why' names the first value out of its range.
+// The first value of the record out of its range, or null; both layouts share the checks.
+const char* SettingsFault(const XProfileSettings& s)
+{
+    const uint8_t flags[] = {s.vibration, s.invertX, s.invertY, s.playerFlag,
+                             s.dpadLayout, s.glow, s.refraction, s.scroll};
+    for (uint8_t flag : flags)
+        if (flag > 1)
+            return "setting flag out of range";
+    if (s.scheme >= kSchemeCount)
+        return "controller scheme out of range";
+    if (!InRange(s.lookSensitivity, 0, 100))
+        return "look sensitivity out of range";
+    if (!InRange(s.effectsVolume, 0, 100) || !InRange(s.musicVolume, 0, 100) || !InRange(s.voiceVolume, 0, 100))
+        return "volume out of range";
+    if (!InRange(s.fieldOfView, kMinFieldOfView, kMaxFieldOfView))
+        return "field of view out of range";
+    for (int32_t control : s.gamepad)
+        if (!InRange(control, 0, XGAMEPAD_CONTROL_COUNT - 1))
+            return "gamepad control out of range";
+    for (int32_t key : s.keyboard)
+        if (!InRange(key, 0, kBindingMouseMiddle))
+            return "key out of range";
+    return nullptr;
+}
+
 bool CheckSettings(const XProfileSettings& s, const char** why)
 {
-    const char* reason = nullptr;
-    if (s.scheme >= kSchemeCount)
-        reason = "controller scheme out of range";
-    else if (!InRange(s.lookSensitivity, 0, 100))
-        reason = "look sensitivity out of range";
-    else if (!InRange(s.effectsVolume, 0, 100) || !InRange(s.musicVolume, 0, 100) || !InRange(s.voiceVolume, 0, 100))
-        reason = "volume out of range";
-    else if (!InRange(s.fieldOfView, kMinFieldOfView, kMaxFieldOfView))
-        reason = "field of view out of range";
-    for (int32_t control : s.gamepad)
-        if (!reason && !InRange(control, 0, XGAMEPAD_CONTROL_COUNT - 1))
-            reason = "gamepad control out of range";
-    for (int32_t key : s.keyboard)
-        if (!reason && !InRange(key, 0, kBindingMouseMiddle))
-            reason = "key out of range";
+    const char* reason = SettingsFault(s);
     if (reason && why)
         *why = reason;
     return reason == nullptr;
@@ -483,11 +493,17 @@ void XProfileData::Refuse(int slot, const char* why)
     Win32UserDataSystem* system = UserData();
     const bool kept = system && system->SetAsideSlotFile(slot, m_SlotNames[slot].GetText(), keptAs);
     XString message;
-    if (kept)
+    if (kept) {
         message.Format("The saved %s could not be read (%s). It was kept as \"%s\" and the defaults are used.",
                        kSlotFiles[slot], why, keptAs.GetText());
-    else
-        message.Format("The saved %s could not be read (%s). The defaults are used.", kSlotFiles[slot], why);
+    } else {
+        // It could not be moved aside either: it stays where it is and no save replaces it.
+        if (system)
+            system->HoldSlot(slot);
+        message.Format("The saved %s could not be read (%s). It was left as it is, the defaults are used "
+                       "and they are not saved over it.",
+                       kSlotFiles[slot], why);
+    }
     TraceMessage("%s", message.GetText());
     m_strRefusal = MultiByteToWideString(message.GetText(), CP_THREAD_ACP);
 }
@@ -507,10 +523,15 @@ bool XProfileData::FinishLoad()
         const size_t length = static_cast<size_t>(m_PendingBuffer.GetCount());
         read = CheckSlot(m_PendingBuffer.GetData(), length, &why) &&
                ReadPart(slot, m_PendingBuffer.GetData(), length, &why);
-    } else if (system && system->GetSlotFileSize(slot, m_SlotNames[slot].GetText()) >= 0) {
-        why = "file too short";   // there, but the load could not take a whole slot from it
     } else {
-        why = nullptr;   // no file yet: a new profile
+        const int64_t size = system ? system->GetSlotFileSize(slot, m_SlotNames[slot].GetText())
+                                    : Win32UserDataSystem::SLOT_FILE_MISSING;
+        if (size >= 0)
+            why = "file too short";   // there, but the load could not take a whole slot from it
+        else if (size == Win32UserDataSystem::SLOT_FILE_UNREADABLE)
+            why = "the file cannot be opened";   // there all the same: never taken for a new profile
+        else
+            why = nullptr;   // no file yet: a new profile
     }
     if (read) {
         if (slot == SLOT_SETTINGS) {

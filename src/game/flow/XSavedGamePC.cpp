@@ -34,12 +34,11 @@ bool IsDeviceName(const char16_t* name)
     return (!std::strncmp(text, "COM", 3) || !std::strncmp(text, "LPT", 3)) && text[3] >= '1' && text[3] <= '9';
 }
 
-bool AnsiName(const char16_t* name, char (&out)[XSavedGamePC::kNameCapacity * 2])
+// The file name of a profile: its name in UTF-8, the file system's own form.
+using FileStem = char[XSavedGamePC::kNameCapacity * 4];
+bool FileStemOf(const char16_t* name, FileStem& out, unsigned codePage = CP_UTF8)
 {
-    if (!IsValidSavedGameName(name))
-        return false;
-    WideToMultiByte(out, name, sizeof(out));
-    return true;
+    return IsValidSavedGameName(name) && WideToMultiByte(out, name, sizeof(out), codePage) != nullptr;
 }
 
 } // namespace
@@ -63,7 +62,7 @@ bool IsValidSavedGameName(const char16_t* name)
         return false;
     if (IsDeviceName(name))
         return false;
-    // A character the code page lacks would come out as something else, perhaps "?".
+    // Only what the game's 8-bit text holds: a character it lacks would show as something else.
     char ansi[XSavedGamePC::kNameCapacity * 2];
     WideToMultiByte(ansi, name, sizeof(ansi));
     return MultiByteToWideString(ansi, CP_THREAD_ACP).Compare(name) == 0;
@@ -86,10 +85,10 @@ bool XSavedGamePC::Create(const char16_t* name)
     return CreateEx(kCreateKind, name, 0);
 }
 
-bool XSavedGamePC::GetPathFor(const char16_t* name, XPath& path) const
+bool XSavedGamePC::GetPathFor(const char16_t* name, XPath& path, unsigned codePage) const
 {
-    char ansi[kNameCapacity * 2];
-    if (m_strProfilesFolder.IsEmpty() || !AnsiName(name, ansi))
+    FileStem ansi;
+    if (m_strProfilesFolder.IsEmpty() || !FileStemOf(name, ansi, codePage))
         return false;
     XPath folder;
     if (!folder.Set(m_strProfilesFolder.GetText()))
@@ -138,5 +137,12 @@ bool XSavedGamePC::GetPath(XPath& path) const
     if (m_strName.IsEmpty())
         return false;
     XSavedGamePC located(m_strFolder.IsEmpty() ? m_strProfilesFolder : m_strFolder);
-    return located.GetPathFor(m_strName.GetText(), path);
+    if (!located.GetPathFor(m_strName.GetText(), path))
+        return false;
+    // A profile made before the names were UTF-8 has its file under the code page's bytes.
+    XPath older;
+    if (!os::PathEntryExists(path.GetText()) && located.GetPathFor(m_strName.GetText(), older, CP_THREAD_ACP) &&
+        os::PathEntryExists(older.GetText()))
+        path = older;
+    return true;
 }

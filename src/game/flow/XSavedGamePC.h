@@ -6,6 +6,7 @@
 
 #include "core/XPath.h"
 #include "core/XString.h"
+#include "core/XTextConvert.h"
 
 // False for a name that is empty, longer than 127 characters, has a control character, a
 // separator or one of < > : " | ? *, is or holds "..", ends with a dot or a space, names a
@@ -37,8 +38,9 @@ public:
     bool CreateEx(int kind, const char16_t* name, int value) override;
     bool Delete() override;
     bool GetPath(XPath& path) const override;
-    // The path the file would have under another name; false for a refused name.
-    bool GetPathFor(const char16_t* name, XPath& path) const;
+    // The path the file would have under another name, its stem the name in UTF-8 (or in
+    // 'codePage'); false for a refused name.
+    bool GetPathFor(const char16_t* name, XPath& path, unsigned codePage = CP_UTF8) const;
 
     // An existing file: its name and folder as found on disk.
     void Assign(const XWString& name, const XString& folder);

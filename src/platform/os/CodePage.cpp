@@ -60,8 +60,60 @@ size_t ConvertAll(const From* src, To* dest, size_t destSize, Convert convert)
 
 } // namespace
 
+namespace {
+
+// A surrogate pair gives one four-byte sequence; a lone surrogate gives U+FFFD.
+size_t ConvertWideToUtf8(const char16_t* src, char* dest, size_t destBytes)
+{
+    if (!src || !dest || destBytes == 0)
+        return 0;
+    size_t written = 0;
+    for (const char16_t* c = src; *c; ++c) {
+        char32_t value = *c;
+        if (value >= 0xD800 && value <= 0xDBFF && c[1] >= 0xDC00 && c[1] <= 0xDFFF) {
+            value = 0x10000 + ((value - 0xD800) << 10) + (static_cast<char32_t>(c[1]) - 0xDC00);
+            ++c;
+        } else if (value >= 0xD800 && value <= 0xDFFF) {
+            value = 0xFFFD;
+        }
+        unsigned char bytes[4];
+        size_t count;
+        if (value < 0x80) {
+            bytes[0] = static_cast<unsigned char>(value);
+            count = 1;
+        } else if (value < 0x800) {
+            bytes[0] = static_cast<unsigned char>(0xC0 | (value >> 6));
+            bytes[1] = static_cast<unsigned char>(0x80 | (value & 0x3F));
+            count = 2;
+        } else if (value < 0x10000) {
+            bytes[0] = static_cast<unsigned char>(0xE0 | (value >> 12));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((value >> 6) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | (value & 0x3F));
+            count = 3;
+        } else {
+            bytes[0] = static_cast<unsigned char>(0xF0 | (value >> 18));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((value >> 12) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | ((value >> 6) & 0x3F));
+            bytes[3] = static_cast<unsigned char>(0x80 | (value & 0x3F));
+            count = 4;
+        }
+        if (written + count + 1 > destBytes) {
+            dest[written] = 0;
+            return 0;
+        }
+        for (size_t i = 0; i < count; ++i)
+            dest[written++] = static_cast<char>(bytes[i]);
+    }
+    dest[written] = 0;
+    return written + 1;
+}
+
+} // namespace
+
 size_t ConvertWideToCodePage(unsigned codePage, const char16_t* src, char* dest, size_t destBytes)
 {
+    if (codePage == CP_UTF8)
+        return ConvertWideToUtf8(src, dest, destBytes);
     if (!IsWindows1252(codePage)) {
         if (dest && destBytes)
             dest[0] = 0;

@@ -81,6 +81,15 @@ std::string ReplacedPath(const std::string& path)
 
 constexpr const char* kTemporaryMark = ".~";
 
+void SyncFolder(const std::string& folder)
+{
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
 FileObject* OpenForReplacing(const std::string& linkPath)
 {
     const std::string path = ReplacedPath(linkPath);
@@ -254,6 +263,9 @@ bool CloseFile(FileHandle file, bool keep)
         std::string folder;
         std::string name;
         SplitPosixPath(file->path, folder, name);
+        // The rename itself lives in the folder: it too must reach the disk.
+        if (ok && keep)
+            SyncFolder(folder);
         ForgetFolderListing(folder);
     }
     delete file;
@@ -333,6 +345,16 @@ uint32_t GetFileAttributes(const char* path)
     if (IsReadOnly(info))
         attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool PathEntryExists(const char* path)
+{
+    struct stat info;
+    if (lstat(ToPosixPath(path).c_str(), &info) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
 }
 
 bool SetFileAttributes(const char* path, uint32_t attributes)

@@ -61,6 +61,8 @@ void RemoveStaleTemporaries(const char* path);
 
 // INVALID_FILE_ATTRIBUTES when nothing is at the path.
 uint32_t GetFileAttributes(const char* path);
+// True when anything at all is at the path, a link that leads nowhere included.
+bool PathEntryExists(const char* path);
 // Only the read-only attribute can change: set, it clears every write permission; clear, it
 // gives the owner write permission.
 bool SetFileAttributes(const char* path, uint32_t attributes);

@@ -44,6 +44,7 @@ const char* ErrorText(uint32_t code)
     case ERROR_PATH_NOT_FOUND: return "no such folder";
     case ERROR_ACCESS_DENIED: return "access denied (or a folder)";
     case ERROR_BAD_FILE_TYPE: return "not a regular file";
+    case ERROR_FILE_TOO_LARGE: return "the file is too large";
     case ERROR_NOT_ENOUGH_MEMORY: return "out of memory";
     case ERROR_WRITE_PROTECT: return "read-only file system";
     case ERROR_DISK_FULL: return "disk full";

@@ -24,6 +24,7 @@ constexpr uint32_t ERROR_DIR_NOT_EMPTY = 145;
 constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
 constexpr uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr uint32_t ERROR_BAD_FILE_TYPE = 222;  // a FIFO, a device or a socket where a file was expected
+constexpr uint32_t ERROR_FILE_TOO_LARGE = 223;
 constexpr uint32_t kErrorFromErrno = 0x20000000;
 
 uint32_t GetLastError();

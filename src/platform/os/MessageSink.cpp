@@ -34,8 +34,9 @@ std::atomic<IMessageSink*> g_sink{nullptr};
 int DefaultButton(unsigned style)
 {
     switch (style & MB_TYPEMASK) {
+    // Nobody agreed: a question that nobody can answer is answered No.
     case MB_YESNO:
-    case MB_YESNOCANCEL: return IDYES;
+    case MB_YESNOCANCEL: return IDNO;
     default: return IDOK;
     }
 }

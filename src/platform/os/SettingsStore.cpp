@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace os {
 namespace {
 
@@ -71,6 +73,12 @@ void SettingsStore::OpenFile(const std::string& posixPath)
     m_blocks.push_back(Block{});
     RemoveStaleTemporaries(m_path.c_str());
     m_readError = 0;
+    // The store holds a few dozen short values: a file far past that is not read whole.
+    struct stat info;
+    if (stat(m_path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > kMaxFileSize) {
+        m_readError = ERROR_FILE_TOO_LARGE;
+        return;
+    }
     std::string text;
     if (ReadWholeFile(m_path.c_str(), text)) {
         Parse(text);
@@ -215,7 +223,8 @@ bool SettingsStore::WriteHeld()
 
 bool SettingsStore::Save() const
 {
-    if (m_path.empty())
+    // A file that is there but was not read is never replaced by what little the store holds.
+    if (m_path.empty() || m_readError != 0)
         return false;
     std::string text;
     for (size_t b = 0; b < m_blocks.size(); ++b) {

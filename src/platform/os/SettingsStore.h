@@ -46,7 +46,9 @@ public:
 
     const std::string& GetPath() const { return m_path; }
     // Why the file was not read at the last open (a LastError code); 0 when it was read or
-    // is missing.
+    // is missing. A file that is there but was not read (unreadable, not a regular file, past
+    // kMaxFileSize) leaves the store empty and is never written: every write answers false.
+    static constexpr long long kMaxFileSize = 1 << 20;
     uint32_t GetReadError() const { return m_readError; }
 
 private:

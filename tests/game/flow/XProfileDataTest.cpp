@@ -2,16 +2,21 @@
 // the controls it applies, and the save and load steps of the four slots over files in a user
 // folder of the test's own, with damaged files refused and kept.
 #include "core/XFileBuffer.h"
+#include "core/XTextConvert.h"
 #include "game/flow/Win32UserDataSystem.h"
 #include "game/flow/XProfileData.h"
 #include "core/XGlobalManagers.h"
 
 #include "ProgressOwnerDouble.h"
 #include "input/ControlMgrFixture.h"
+#include "support/KilledAtSyscall.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/WithoutFileOverride.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -142,6 +147,7 @@ TEST(ProfileSettingsTest, AValueOutOfItsRangeRefusesTheRecord)
         {"music volume", 20, 1000, false}, {"voice volume", 24, 101, false},    {"field of view low", 28, 64, false},
         {"field of view high", 28, 121, false}, {"gamepad control", 32 + 4 * 5, XGAMEPAD_CONTROL_COUNT, false},
         {"key", 84 + 4 * 27, 259, false}, {"negative key", 84, -5, false},
+        {"vibration flag", 0, 0xFF, true}, {"player flag", 3, 0x7F, true}, {"scroll flag", 7, 2, true},
     };
     uint8_t good[196];
     Custom().Write(good);
@@ -516,6 +522,162 @@ TEST_F(ProfileSlotsTest, SavingTheSettingsWaitsAndMarksTheSaveDone)
     profile.SetSettingsSaving(false);
     EXPECT_FALSE(profile.SavePlayerSettings());
     EXPECT_FALSE(std::filesystem::exists(File("Settings.dat")));
+}
+
+// Whatever lies at a slot's path, the load says what it found and the save that follows keeps
+// every byte of a file the load could not read: beside it under a new name, or, when it cannot
+// be moved, where it is, with the save refused.
+TEST_F(ProfileSlotsTest, EachKindOfSlotFileIsLoadedThenSavedWithoutLosingAByte)
+{
+    XProfileData writer;
+    writer.SetUserDataSystem(&system);
+    writer.SetOwner(&owner);
+    writer.Initialize(true);
+    writer.GetSettings() = Custom();
+    SaveAll(writer);
+    const std::string valid = Read("Settings.dat");
+    std::string flags = valid;
+    flags[0] = '\xff';   // vibration
+    flags[3] = '\x7f';   // the player's flag
+    std::fill(flags.end() - 8, flags.end(), '\0');   // a file from before the check: only the range sees it
+    const std::string campaign = Read("Campaign Progress.dat");
+    std::filesystem::remove_all(m_folder.Posix("Kelsu"));
+
+    enum Kind { FILE, MODE_000, MODE_000_FIXED_FOLDER, FOLDER, DANGLING_LINK, FIFO };
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* stem;
+        int slot;
+        std::string bytes;
+        const char* reason;   // null: read without a word
+        bool savedOver;       // the save writes a new file at the path
+    } cases[] = {
+        {"valid", FILE, "Settings.dat", XProfileData::SLOT_SETTINGS, valid, nullptr, true},
+        {"damaged", FILE, "Campaign Progress.dat", XProfileData::SLOT_CAMPAIGN, campaign.substr(0, 70) + std::string(65466, 'x'),
+         "failed check", true},
+        {"flag bytes out of range", FILE, "Settings.dat", XProfileData::SLOT_SETTINGS, flags, "setting flag out of range", true},
+        {"unreadable by mode", MODE_000, "Settings.dat", XProfileData::SLOT_SETTINGS, valid, "cannot be opened", true},
+        {"unreadable in a folder that keeps it", MODE_000_FIXED_FOLDER, "Campaign Progress.dat",
+         XProfileData::SLOT_CAMPAIGN, campaign, "cannot be opened", false},
+        {"a folder", FOLDER, "Attack Modes.dat", XProfileData::SLOT_ATTACK_MODES, "", "cannot be opened", true},
+        {"a dangling link", DANGLING_LINK, "Achievements.dat", XProfileData::SLOT_ACHIEVEMENTS, "", "cannot be opened", true},
+        {"a FIFO", FIFO, "Settings.dat", XProfileData::SLOT_SETTINGS, "", "cannot be opened", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_folder.Posix("Kelsu"));
+        const std::string path = File(c.stem);
+        switch (c.kind) {
+        case FILE: Write(c.stem, c.bytes); break;
+        case MODE_000:
+        case MODE_000_FIXED_FOLDER:
+            Write(c.stem, c.bytes);
+            chmod(path.c_str(), 0);
+            if (c.kind == MODE_000_FIXED_FOLDER)
+                chmod(m_folder.Posix("Kelsu").c_str(), 0555);
+            break;
+        case FOLDER: std::filesystem::create_directories(path + "/inside"); break;
+        case DANGLING_LINK:
+            std::filesystem::create_directories(m_folder.Posix("Kelsu"));
+            std::filesystem::create_symlink(m_folder.Posix("nowhere"), path);
+            break;
+        case FIFO:
+            std::filesystem::create_directories(m_folder.Posix("Kelsu"));
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            break;
+        }
+        XProfileData block;
+        block.SetUserDataSystem(&system);
+        ProgressOwnerDouble player;
+        block.SetOwner(&player);
+        block.Initialize(true);
+        bool saved = false;
+        WithoutFileOverride([&] {
+            Load(block, c.slot);
+            block.StartSave(c.slot);
+            while (!block.FinishSave(&saved)) {
+            }
+        });
+        chmod(m_folder.Posix("Kelsu").c_str(), 0755);
+        char narrow[512];
+        const std::string message = WideToMultiByte(narrow, block.GetRefusalMessage().GetText(), sizeof(narrow));
+        if (!c.reason) {
+            EXPECT_TRUE(message.empty()) << message;
+            EXPECT_EQ(block.GetSettings().musicVolume, 20);
+        } else {
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+        EXPECT_EQ(saved, c.savedOver);
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(path, error);
+        if (c.savedOver) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(status));
+            EXPECT_EQ(Read(c.stem).size(), static_cast<size_t>(system.FindSlot(c.slot)->m_nSize));
+        }
+        // What the load could not take still stands, byte for byte, where the message says.
+        const std::string kept = c.reason ? (c.savedOver ? std::string(c.stem) + ".damaged" : c.stem) : "";
+        if (!kept.empty()) {
+            chmod(File(kept).c_str(), 0600);
+            switch (c.kind) {
+            case FOLDER: EXPECT_TRUE(std::filesystem::exists(File(kept) + "/inside")); break;
+            case DANGLING_LINK: EXPECT_TRUE(std::filesystem::is_symlink(File(kept))); break;
+            case FIFO: EXPECT_TRUE(std::filesystem::is_fifo(File(kept))); break;
+            default: EXPECT_TRUE(Read(kept) == c.bytes) << kept << " lost its bytes"; break;
+            }
+        }
+        // No temporary of the save is left beside the slot.
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Posix("Kelsu")))
+            EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+    }
+}
+
+// A save killed at each of its steps leaves the old slot or the new one whole, and the next
+// start's load finds it, with no temporary left behind.
+TEST_F(ProfileSlotsTest, ASaveKilledAtEachStepLeavesAWholeSlotAndNoTemporary)
+{
+    profile.GetSettings().musicVolume = 10;
+    SaveAll(profile);
+    const std::string old = Read("Settings.dat");
+    const struct {
+        KillPoint point;
+        int musicAfter;
+    } cases[] = {
+        {KillPoint::AfterTemporaryOpened, 10},
+        {KillPoint::AfterFirstWrite, 10},
+        {KillPoint::BeforeRename, 10},
+        {KillPoint::AfterRename, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.point));
+        Write("Settings.dat", old);
+        profile.GetSettings().musicVolume = 20;
+        const KilledRun run = RunKilledAt(c.point, "Settings.dat.~", [&] {
+            profile.StartSave(XProfileData::SLOT_SETTINGS);
+            while (!profile.FinishSave()) {
+            }
+        });
+        if (!run.traced)
+            GTEST_SKIP() << "tracing a child process is not allowed here";
+        ASSERT_TRUE(run.killed);
+        bool leftTemporary = false;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Posix("Kelsu")))
+            leftTemporary = leftTemporary || entry.path().filename().string().find(".~") != std::string::npos;
+        EXPECT_EQ(leftTemporary, c.point != KillPoint::AfterRename);
+
+        // The next start.
+        Win32UserDataSystem restarted;
+        restarted.AddStandardSlots();
+        XProfileData block;
+        block.SetUserDataSystem(&restarted);
+        block.SetOwner(&owner);
+        block.Initialize(true);
+        Load(block, XProfileData::SLOT_SETTINGS);
+        EXPECT_TRUE(block.GetRefusalMessage().IsEmpty());
+        EXPECT_EQ(block.GetSettings().musicVolume, c.musicAfter);
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Posix("Kelsu")))
+            EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+    }
 }
 
 } // namespace

@@ -115,6 +115,25 @@ TEST_F(ProfileFileTest, RenamingTheCurrentProfileWritesTheNewFileAndDeletesTheOl
     EXPECT_EQ(host.currentSets, 1);
 }
 
+// A name beyond ASCII is the file's name in UTF-8; a file an older build named in the code
+// page's bytes is still the profile's own: a rename replaces it.
+TEST_F(ProfileFileTest, FileNamesAreUtf8AndAnOlderCodePageFileStillRenames)
+{
+    Make(u"Zo\u00EB");
+    EXPECT_EQ(Read("Zo\xC3\xAB"), "QDV3");
+    EXPECT_FALSE(std::filesystem::exists(File("Zo\xEB")));
+
+    std::ofstream(File("Ma\xEF" "a"), std::ios::binary) << "QDV3";
+    auto* older = new XProfileSavedGamePC(XWString(u"Ma\u00EF" "a"), XString(Folder().c_str()));
+    m_owned.emplace_back(older);
+    older->SetHost(&host);
+    host.profiles.push_back(older);
+    host.current = older;
+    ASSERT_TRUE(older->Rename(u"Maya"));
+    EXPECT_FALSE(std::filesystem::exists(File("Ma\xEF" "a")));
+    EXPECT_EQ(Read("Maya"), "QDV3");
+}
+
 TEST_F(ProfileFileTest, ARenameThatCannotHappenChangesNothing)
 {
     XProfileSavedGamePC* current = Make(u"Tavi");
