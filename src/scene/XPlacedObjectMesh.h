@@ -126,6 +126,7 @@ public:
     bool PlayAnimation(const char* name) override;
     bool PlayAnimationArgs(const XAnimArgs& request) override;
     // An animation controller over the mesh instance.
+    // A plain controller; target objects (the actors) blend with the complex one.
     XAnimController* CreateAnimController() override;
     // Every playing animation stops where it is, or goes on.
     void SetAnimationsPaused(bool paused);
@@ -270,6 +271,8 @@ public:
     XMaterialTriple GetMaterial() const;
 
 protected:
+    // The controller that blends a second sequence over the first, bound to this object.
+    XAnimController* CreateComplexAnimController();
     bool OnMeshMessage(XSceneEvent& event);
     // The footfall message: the scene's footfall effect at the object's foot.
     void PlayFootfall(XScene& scene, int index);

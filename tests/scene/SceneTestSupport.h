@@ -249,3 +249,12 @@ private:
     XEngineClocks* m_savedClocks = nullptr;
     XSceneWin32* m_savedScene = nullptr;
 };
+
+// The scene answers to 'host' while this lives, then to the fixture's own host again.
+struct ScopedSceneHost {
+    ScopedSceneHost(SceneFixture& fixture, XSceneHost& host) : world(fixture) { world.scene.SetHost(&host); }
+    ~ScopedSceneHost() { world.scene.SetHost(&world.host); }
+    ScopedSceneHost(const ScopedSceneHost&) = delete;
+    ScopedSceneHost& operator=(const ScopedSceneHost&) = delete;
+    SceneFixture& world;
+};

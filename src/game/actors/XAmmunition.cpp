@@ -300,13 +300,13 @@ const XString& XAmmunition::MaterialHitName(const XHitEffect& record, XString XH
     return scene->GetDefaultHitEffect(material).*name;
 }
 
-void XAmmunition::OwnHitEmitter(XSceneObject* spawned, const Mat4* placement, XPlacedObject* owner)
+void XAmmunition::OwnHitEmitter(XSceneObject* spawned, const Vec3* up, XPlacedObject* owner)
 {
     auto* emitter = XCast<XParticleEmitter>(spawned);
     if (!emitter)
         return;
-    if (placement)
-        emitter->SetTransform(*placement, true);
+    if (up)
+        emitter->PlaceAlong(emitter->GetPosition(), *up);
     if (owner)
         emitter->SetEffectOwner(owner);
 }
@@ -324,11 +324,8 @@ void XAmmunition::SpawnHitParticles(const XRayHit* hit)
     if (precedent == HIT_FX_PRECEDENT_ITEM || precedent == HIT_FX_PRECEDENT_USE_BOTH)
         if (const char* name = m_definition.GetHitParticle()) {
             // Sprays out of the surface it struck.
-            Mat4 placement;
-            if (hit)
-                placement.SetRotationFromTo(Vec3{0.0f, 0.0f, 1.0f}, hit->m_normal, false);
-            placement.SetTranslation(point);
-            OwnHitEmitter(host.SpawnParticleEmitter(name, point), &placement, owner);
+            const Vec3 up = hit ? hit->m_normal : Vec3{0.0f, 0.0f, 1.0f};
+            OwnHitEmitter(host.SpawnParticleEmitter(name, point), &up, owner);
         }
     if ((precedent == HIT_FX_PRECEDENT_MATERIAL || precedent == HIT_FX_PRECEDENT_USE_BOTH) && hit) {
         const XString& name = MaterialHitName(record, &XHitEffect::particleName, material);

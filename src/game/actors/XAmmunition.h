@@ -94,8 +94,9 @@ protected:
     void SpawnHitParticles(const XRayHit* hit);
     // A material record's name, or the world scene's default record's where it names nothing.
     static const XString& MaterialHitName(const XHitEffect& record, XString XHitEffect::*name, int material);
-    // The spawned hit emitter takes the placement (when given) and the hit object as its owner.
-    static void OwnHitEmitter(XSceneObject* spawned, const Mat4* placement, XPlacedObject* owner);
+    // The spawned hit emitter turns its up axis onto 'up' (when given) and takes the hit object
+    // as its owner.
+    static void OwnHitEmitter(XSceneObject* spawned, const Vec3* up, XPlacedObject* owner);
     void PlayHitSounds(const XRayHit* hit);
     // Damages everything around the centre in the current damage mode.
     void ApplySplashDamage(const XRayHit* hit, bool includeParty);

@@ -1,6 +1,7 @@
 #include "WeaponTestSupport.h"
 
 #include "fx/XParticleEmitter.h"
+#include "support/EmitterSpawningHost.h"
 #include "scene/SceneTestSupport.h"
 #include "game/actors/XCombatant.h"
 #include "game/actors/XParty.h"
@@ -280,32 +281,13 @@ TEST_F(AmmunitionTest, TrailsOfADestroyedShotStopAndStayBehind)
     EXPECT_EQ(trail.GetParent(), nullptr);
 }
 
-namespace {
-
-// The scene host, with real emitters for the hit particles it is asked for.
-class HitEffectHost : public RecordingHost {
-public:
-    XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) override
-    {
-        made.push_back(std::make_unique<XParticleEmitter>());
-        made.back()->SetParticleName(name);
-        made.back()->SetPosition(position, true);
-        return made.back().get();
-    }
-    std::vector<std::unique_ptr<XParticleEmitter>> made;
-};
-
-} // namespace
 
 TEST_F(AmmunitionTest, HitParticlesFaceTheNormalBelongToWhatWasHitAndFallBackOnTheScenesDefaults)
 {
     SceneFixture world;
-    HitEffectHost host;
-    world.scene.SetHost(&host);
-    struct Restore {
-        SceneFixture& world;
-        ~Restore() { world.scene.SetHost(&world.host); }
-    } restore{world};
+    EmitterSpawningHost host;
+    host.makeEmitters = true;
+    ScopedSceneHost scoped(world, host);
     // The hit-effect records come from the binary files only; they have no text form.
     const_cast<XHitEffect&>(world.scene.GetDefaultHitEffect(0)).particleName = "Dust";
     auto bolt = MakeAmmo({{"Ammo.Particle.Hit", "Sparks"}});

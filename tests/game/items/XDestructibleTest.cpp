@@ -3,7 +3,7 @@
 
 #include "anim/XRayHit.h"
 #include "core/XFileBuffer.h"
-#include "fx/XParticleEmitter.h"
+#include "support/EmitterSpawningHost.h"
 #include "game/items/XDestructibleActionHost.h"
 #include "game/items/XDestructibleActions.h"
 #include "game/items/XInventory.h"
@@ -685,24 +685,7 @@ public:
 };
 
 // The scene host, with the emitters spawned by name.
-class EmitterHost : public RecordingHost {
-public:
-    XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) override
-    {
-        emitters.emplace_back(name);
-        at = position;
-        if (!makeEmitters)
-            return nullptr;
-        made.push_back(std::make_unique<XParticleEmitter>());
-        made.back()->SetParticleName(name);
-        made.back()->SetPosition(position, true);
-        return made.back().get();
-    }
-    std::vector<std::string> emitters;
-    Vec3 at;
-    bool makeEmitters = false;
-    std::vector<std::unique_ptr<XParticleEmitter>> made;
-};
+using EmitterHost = EmitterSpawningHost;
 
 class PlayerActions : public Destructibles {
 protected:
