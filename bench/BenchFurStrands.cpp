@@ -1,5 +1,10 @@
-// The fur's strand texture made on the CPU at its largest size (4096 x 4096), against a plain
-// loop filling the same texels from the same generator. The goal is within twice the loop.
+// The fur's strand texture made on the CPU at its largest size (4096 x 4096, the default colour,
+// not tiled), against a plain loop that makes the same texture: the texels cleared, then each
+// strand drawn from the same generator in the same order (centre, brightness, length) and drawn
+// whole at once, texel by texel over its square, with the same coverage and blend. The two
+// textures are compared texel for texel before the runs. Only the engine's: placing every
+// strand first, then drawing them a band of rows at a time. The goal is within 1.2 times the
+// loop.
 
 #include "core/XRandom.h"
 #include "render/XEffect_Fur.h"
@@ -8,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -31,18 +38,61 @@ void BM_GenerateStrands(benchmark::State& state)
 }
 BENCHMARK(BM_GenerateStrands)->Name("fur_strands_4096/engine")->Unit(benchmark::kMillisecond);
 
-void BM_PlainFill(benchmark::State& state)
+void PlainStrands(const XFurStrandSettings& s, uint32_t* out)
+{
+    const int w = s.width, h = s.height;
+    std::fill(out, out + size_t(w) * size_t(h), 0u);
+    const long long count = (long long)w * h / s.spacing;
+    const float r = s.radius, v = s.brightnessVariation;
+    for (long long i = 0; i < count; ++i) {
+        const float x = r + FastRandom::Random01() * (float(w) - 2.0f * r);
+        const float y = r + FastRandom::Random01() * (float(h) - 2.0f * r);
+        const float brightness = (1.0f - v) + FastRandom::Random01() * v;
+        uint32_t rgb = 0;
+        for (int shift : {16, 8, 0})
+            rgb |= uint32_t(std::clamp(float((s.defaultColour >> shift) & 0xFFu) * brightness, 0.0f, 255.0f)) << shift;
+        const float length = 1.0f - FastRandom::Random01() * s.lengthVariation;
+        for (int Y = int(std::floor(y - r)); Y <= int(std::ceil(y + r)); ++Y) {
+            for (int X = int(std::floor(x - r)); X <= int(std::ceil(x + r)); ++X) {
+                const float dx = float(X) - x, dy = float(Y) - y;
+                const float q = dx * dx + dy * dy;
+                if (q > r * r)
+                    continue;
+                const uint32_t na = uint32_t(std::clamp((1.0f - std::sqrt(q) / r) * length * 255.0f, 0.0f, 255.0f));
+                uint32_t& texel = out[size_t(std::clamp(Y, 0, h - 1)) * size_t(w) + size_t(std::clamp(X, 0, w - 1))];
+                const uint32_t oa = texel >> 24;
+                if (oa == 0 || na == 255) {
+                    texel = (na << 24) | rgb;
+                } else if (na != 0) {
+                    uint32_t mixed = 0;
+                    for (int shift : {16, 8, 0})
+                        mixed |= std::min((texel >> shift) & 0xFFu, (rgb >> shift) & 0xFFu) << shift;
+                    texel = (std::min(255u, oa + (255u - oa) * na / 255u) << 24) | mixed;
+                }
+            }
+        }
+    }
+}
+
+void BM_PlainStrands(benchmark::State& state)
 {
     const XFurStrandSettings s = Largest();
-    std::vector<uint32_t> texels(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+    std::vector<uint32_t> texels(size_t(s.width) * size_t(s.height)), engine(texels.size());
+    FastRandom::s_state = kSharedRandomStartState;
+    PlainStrands(s, texels.data());
+    FastRandom::s_state = kSharedRandomStartState;
+    XEffect_Fur::GenerateStrands(s, nullptr, 0, 0, engine.data());
+    if (texels != engine) {
+        state.SkipWithError("the plain loop's texture differs from the engine's");
+        return;
+    }
     for (auto _ : state) {
         FastRandom::s_state = kSharedRandomStartState;
-        for (uint32_t& t : texels)
-            t = FastRandom::NextU32();
+        PlainStrands(s, texels.data());
         benchmark::DoNotOptimize(texels.data());
     }
 }
-BENCHMARK(BM_PlainFill)->Name("fur_strands_4096/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainStrands)->Name("fur_strands_4096/baseline")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,11 @@
 // Humanoids walking and turning through their own controller moves: 32 humanoids on a ground
 // slab for 600 frames of 1/30 s, each turning its facing and stepping forward through the
 // actor's controller transform (gravity, the move, the ground contact), against the same
-// controller moves called directly. The goal is within 1.5 times the baseline.
+// controller moves called directly. The engine's frame is advanced as the game's frame advances
+// it (game time and the frame number), so the humanoids take their gravity every frame. The
+// baseline keeps a fall velocity of its own for each controller, adds a frame's gravity to it
+// every frame, moves by the step and the fall, and stops the fall on a contact below. The goal
+// is within 1.5 times the baseline.
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -108,6 +112,7 @@ void HumanoidsEngine(benchmark::State& state)
                 h.SetTransform(m, true);
             }
             world.clocks.m_fGameTime += kFrame;
+            ++world.clocks.m_nTickCount;
         }
         benchmark::DoNotOptimize(humanoids[0]->GetPosition());
         state.PauseTiming();

@@ -1,5 +1,10 @@
-// The campaign's level-completion test over an area of 2,000 placed items and 200 level-critical
-// objects, against a plain loop over the same flags held in arrays.
+// The campaign's level-completion test over an area of 2,000 placed items (200 of them
+// level-critical) and 200 level-critical objects. The baseline is a plain loop over the same
+// objects: a pointer to each of the 200 critical items, counting those visible and not collected
+// from their own flags, and a pointer to each of the 200 critical objects, counting those that
+// still have destructibles. Only the engine's: the items' handles resolved through the registry
+// (an item may be gone), the visibility asked through the object, the destroyed test asked of
+// the host.
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -52,6 +57,14 @@ struct DestroyedFlags : XGameFlowHost {
     void ForgetCombatZone() override {}
     void ResetAI() override {}
     bool IsObjectDestroyed(const XPlacedObjectMesh& object) const override { return !object.HasDestructibles(); }
+    // As the engine's host answers it.
+    int CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const override
+    {
+        int standing = 0;
+        for (const XPlacedObjectMesh* object : objects)
+            standing += object->HasDestructibles();
+        return standing;
+    }
     bool IsNetworkHost() const override { return false; }
     int GetHostConnection() const override { return -1; }
     bool SendToAll(NetworkMessage&) override { return false; }
@@ -71,6 +84,7 @@ struct World {
     XObjectRegistry::Scope registry;
     XEngineClocks clocks;
     XArea area;
+    std::vector<XPlacedItem*> criticalItems;
     std::vector<std::unique_ptr<XPlacedObjectMesh>> objects;
     DestroyedFlags host;
     AreaGameMgr mgr;
@@ -85,6 +99,8 @@ struct World {
             // Every tenth item is level-critical, and all of them are collected.
             item->SetTraitText("PlacedItem.Level Critical", i % 10 == 0 ? "true" : "false");
             area.GetObjects().AddChild(item);
+            if (i % 10 == 0)
+                criticalItems.push_back(item);
         }
         for (int i = 0; i < kCriticalObjects; ++i) {
             objects.emplace_back(new XPlacedObjectMesh);
@@ -103,24 +119,26 @@ void LevelComplete(benchmark::State& state)
         benchmark::DoNotOptimize(world.mgr.IsLevelComplete());
 }
 
-void PlainFlagLoop(benchmark::State& state)
+void PlainLoop(benchmark::State& state)
 {
-    std::vector<unsigned char> critical(kItems), visible(kItems, 1), collected(kItems, 1), destroyed(kCriticalObjects, 1);
-    for (int i = 0; i < kItems; i += 10)
-        critical[size_t(i)] = 1;
+    World world;
+    const std::vector<XPlacedItem*>& items = world.criticalItems;
+    const std::vector<std::unique_ptr<XPlacedObjectMesh>>& objects = world.objects;
     for (auto _ : state) {
-        int open = 0;
-        for (int i = 0; i < kItems; ++i)
-            open += critical[size_t(i)] && visible[size_t(i)] && !collected[size_t(i)];
-        for (int i = 0; i < kCriticalObjects; ++i)
-            open += !destroyed[size_t(i)];
-        benchmark::DoNotOptimize(open);
+        int openItems = 0;
+        for (const XPlacedItem* item : items)
+            openItems += item->XSceneObject::IsVisible() && !item->IsCollected();
+        int openObjects = 0;
+        for (const auto& object : objects)
+            openObjects += object->HasDestructibles();
+        benchmark::DoNotOptimize(openItems);
+        benchmark::DoNotOptimize(openObjects);
         benchmark::ClobberMemory();
     }
 }
 
 BENCHMARK(LevelComplete)->Name("level_complete/engine")->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainFlagLoop)->Name("level_complete/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoop)->Name("level_complete/baseline")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

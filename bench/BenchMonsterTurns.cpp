@@ -1,7 +1,10 @@
 // The AI turns of 32 monsters in one frame: each searches for its opponent (the candidates
 // sorted by distance, the vision ellipse, the sight rays) and updates its search state, in a
-// fixture zone where a wall hides the player 60 units ahead, inside the vision ellipse. The baseline makes the same sight
-// queries directly against the same scene. The goal is within 1.5 times the baseline.
+// zone where a wall of the physics layer's scene hides the player 60 units ahead, inside the
+// vision ellipse. The baseline makes the same queries by hand against the same physics scene
+// (the candidate list, the ellipse test, the three sight rays each blocked opponent costs) and
+// the same search update on a plain record a monster (no sighting: the target cleared, the
+// state's 30 s timer tested). The goal is within 1.5 times the baseline.
 
 #include "camera/XCombatZone.h"
 #include "core/XEngineClocks.h"
@@ -10,8 +13,11 @@
 #include "game/enemies/XMonster.h"
 #include "objects/XObjectRegistry.h"
 #include "scene/XSceneWin32.h"
+#include "physics/XCollidableOwner.h"
+#include "physics/XCollidablePhysX.h"
+#include "physics/XSceneGraphPhysX.h"
 #include "support/BaselineRatio.h"
-#include "support/FlatWorldSceneGraph.h"
+#include "support/PhysicsRunning.h"
 
 #include <cmath>
 #include <memory>
@@ -27,6 +33,13 @@ public:
     bool WantsStateUpdates() const override { return true; }
 };
 
+struct NoOwner : XCollidableOwner {
+    XPlacedObject* GetPlacedObject() override { return nullptr; }
+    XCollidable* GetCollidable() const override { return nullptr; }
+    Vec3 GetOwnerPosition() const override { return Vec3(); }
+    void SetOwnerPosition(const Vec3&) override {}
+};
+
 Mat4 At(const Vec3& position)
 {
     Mat4 m;
@@ -40,10 +53,17 @@ struct World {
         clocks.m_fFrameStep = 1.0f / 30.0f;
         clocks.m_fGameTime = 1.0f;
         g_pEngineClocks = &clocks;
-        graph = new FlatWorldSceneGraph;
+        graph = new XSceneGraphPhysX();
         scene.SetSceneGraph(graph);
         g_pScene = &scene;
-        graph->AddWall(-100.0f, 70.0f, 100.0f, 70.0f);
+        XCollidablePhysX::CreateParams wallParams;
+        wallParams.owner = &wallOwner;
+        wallParams.shapeType = XCollidable::SHAPE_BOX;
+        wallParams.pose.SetRow(3, Vec3(0.0f, 70.0f, 0.0f));
+        wallParams.size = Vec3(100.0f, 1.0f, 1000.0f);
+        wallParams.bodyKind = XCollidable::BODY_STATIC;
+        wallParams.group = 2;
+        wall.reset(XCollidablePhysX::Create(*graph, wallParams));
         XPlacement placement(Vec3(0.0f, 50.0f, 0.0f));
         placement.scale = Vec3(100.0f, 100.0f, 20.0f);
         placement.UpdateMatrix();
@@ -65,10 +85,19 @@ struct World {
         }
     }
 
+    ~World()
+    {
+        wall.reset();
+        g_pScene = nullptr;
+    }
+
+    PhysicsRunning physics;
     XEngineClocks clocks;
     XObjectRegistry::Scope registry;
     XSceneWin32 scene;
-    FlatWorldSceneGraph* graph = nullptr;
+    XSceneGraphPhysX* graph = nullptr;
+    NoOwner wallOwner;
+    std::unique_ptr<XCollidablePhysX> wall;
     XCombatZone zone;
     XTeam players;
     XTeam monsters;
@@ -90,20 +119,28 @@ void TurnsEngine(benchmark::State& state)
             monster->FindTargets();
             monster->SendEventNow(MESSAGE_STATE_UPDATE, nullptr);
         }
-        // The double records every query; both sides drop them each frame.
-        w.graph->queries.clear();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kMonsters);
 }
 
+// What the search update reads and writes, held plainly.
+struct PlainSearch {
+    const XHumanoid* sighting = nullptr;
+    const XHumanoid* target = nullptr;
+    float stateStart = 0.0f;
+    int lookAts = 0;
+};
+
 // The same queries made by hand: the candidate list, the ellipse test against the foci and the
-// three sight rays the blocked opponent costs each monster.
+// three sight rays the blocked opponent costs each monster; then the search update.
 void TurnsBaseline(benchmark::State& state)
 {
     World& w = TheWorld();
+    std::vector<PlainSearch> searches(w.list.size());
     for (auto _ : state) {
-        for (auto& monster : w.list) {
+        for (size_t m = 0; m < w.list.size(); ++m) {
+            auto& monster = w.list[m];
             TArray<XHumanoid*> candidates;
             w.players.GetHumanoids(candidates);
             const Vec3 eye = monster->GetTargetPoint();
@@ -125,10 +162,17 @@ void TurnsBaseline(benchmark::State& state)
                 bool seen = false;
                 for (const Vec3& end : ends)
                     seen = seen || w.graph->RayCastBetween(eye, end, filter, nullptr);
-                benchmark::DoNotOptimize(seen);
+                if (seen)
+                    searches[m].sighting = candidates[i];
             }
+            PlainSearch& search = searches[m];
+            if (search.sighting)
+                search.target = search.sighting;
+            search.target = nullptr;
+            if (w.clocks.m_fGameTime - search.stateStart > 30.0f)
+                ++search.lookAts;
         }
-        w.graph->queries.clear();
+        benchmark::DoNotOptimize(searches.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kMonsters);

@@ -1,6 +1,10 @@
 // 10,000 particles of one emitter (the arena's scale) with velocity, drag and gravity on,
-// updated per frame, against a plain loop applying the same velocity, drag and gravity to an
-// array of positions; and the quads of those particles written into the shared array against
+// updated per frame, against a plain loop over arrays of the same fields (position, velocity,
+// age, life and a living flag a particle) that ages each living particle by the step, lets it
+// die when its age reaches its life, and moves the others as the engine does: half the step's
+// velocity, then drag and gravity, then the other half. Only the engine's: its other forces
+// (off here, each then a factor of 1 or an addend of -0), the birth and death handling of the
+// slots that need it and the test whether any particle shows; and the quads of those particles written into the shared array against
 // a plain loop writing the same number of vertices.
 
 #include "core/XUnits.h"
@@ -10,6 +14,7 @@
 #include "support/BaselineRatio.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -58,16 +63,43 @@ BENCHMARK(UpdateEngine)->Name("particle_update/engine");
 
 void UpdateBaseline(benchmark::State& state)
 {
-    std::vector<Vec3> positions(kParticles), velocities(kParticles, Vec3(1.0f, 1.0f, 5.0f));
+    std::vector<float> px(kParticles), py(kParticles), pz(kParticles), age(kParticles, 0.0f), life(kParticles, 1000.0f);
+    std::vector<float> vx(kParticles, 1.0f), vy(kParticles, 1.0f), vz(kParticles, 5.0f);
+    std::vector<uint8_t> living(kParticles, 1);
     const float drag = std::pow(1.0f - 0.2f, kStep);
     const Vec3 gravity = GetGravity() * (0.5f * kStep);
+    const float half = 0.5f * kStep;
     for (auto _ : state) {
+        // Without a branch, so that the loop runs on whole vectors: a particle that dies keeps its
+        // fields.
+        float* __restrict x0 = px.data();
+        float* __restrict y0 = py.data();
+        float* __restrict z0 = pz.data();
+        float* __restrict u0 = vx.data();
+        float* __restrict v0 = vy.data();
+        float* __restrict w0 = vz.data();
+        float* __restrict ages = age.data();
+        const float* __restrict lives = life.data();
+        uint8_t* __restrict alive = living.data();
         for (int i = 0; i < kParticles; ++i) {
-            positions[i] += velocities[i] * (0.5f * kStep);
-            velocities[i] = velocities[i] * drag + gravity;
-            positions[i] += velocities[i] * (0.5f * kStep);
+            const float a = ages[i] + kStep;
+            const bool on = alive[i] != 0 && a < lives[i];
+            alive[i] = on;
+            float x = u0[i], y = v0[i], z = w0[i];
+            const float qx = x0[i] + x * half, qy = y0[i] + y * half, qz = z0[i] + z * half;
+            x = x * drag + gravity.x;
+            y = y * drag + gravity.y;
+            z = z * drag + gravity.z;
+            ages[i] = on ? a : ages[i];
+            x0[i] = on ? qx + x * half : x0[i];
+            y0[i] = on ? qy + y * half : y0[i];
+            z0[i] = on ? qz + z * half : z0[i];
+            u0[i] = on ? x : u0[i];
+            v0[i] = on ? y : v0[i];
+            w0[i] = on ? z : w0[i];
         }
-        benchmark::DoNotOptimize(positions.data());
+        benchmark::DoNotOptimize(px.data());
+        benchmark::ClobberMemory();
     }
 }
 BENCHMARK(UpdateBaseline)->Name("particle_update/baseline");

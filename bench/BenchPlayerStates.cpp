@@ -1,11 +1,20 @@
-// Writing and reading the states of 64 players in one frame against a plain copy of the same
-// bytes. Each player carries what a networked player replicates: its placement, health,
-// energy, a flag and a counter (1 + 4 + 3 + 3 + 22 bytes).
+// Writing and reading the states of 64 players in one frame. Each player carries what a
+// networked player replicates: its placement, health, energy, a flag and a counter (1 + 4 + 3 +
+// 3 + 22 bytes). The baseline is a plain loop over the same fields of 64 plain structs packing
+// them into the same wire bytes (checked byte for byte against the engine's before the runs):
+// the flag a byte, the counter four, each float a sign bit and 23 bits of 1/1000ths, the
+// placement's thirteen matrix entries bit by bit into 173 bits; and back, each field into its
+// member. Both keep each value as the last one written or read (what a dirty test compares) and
+// the read tests whether the flag and the floats changed. Only the engine's: the variables'
+// list and kinds, their bound members, the room checks.
 
 #include "net/XDistributedObject.h"
 #include "support/BaselineRatio.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -37,6 +46,98 @@ struct Player {
     XDistributedObject object;
 };
 
+// A player's fields as a plain loop holds them, beside their last values.
+struct PlainPlayer {
+    bool alive = true;
+    int32_t frags = 0;
+    float health = 0.0f, energy = 0.0f;
+    Mat4 matrix;
+    bool lastAlive = true;
+    int32_t lastFrags = 0;
+    float lastHealth = 0.0f, lastEnergy = 0.0f;
+    Mat4 lastMatrix;
+};
+
+// The placement's fields: the entry, its width in bits and its scale.
+struct PlainField {
+    int row, column;
+    unsigned width;
+    float scale;
+};
+constexpr PlainField kPlainPlacement[13] = {
+    {0, 0, 11, 1000.0f}, {0, 1, 11, 1000.0f}, {0, 2, 11, 1000.0f}, {1, 0, 11, 1000.0f}, {1, 1, 11, 1000.0f},
+    {1, 2, 11, 1000.0f}, {2, 0, 11, 1000.0f}, {2, 1, 11, 1000.0f}, {2, 2, 11, 1000.0f}, {3, 0, 23, 100.0f},
+    {3, 1, 23, 100.0f},  {3, 2, 23, 100.0f},  {3, 3, 5, 10.0f},
+};
+
+uint64_t PlainSigned(float value, float scale, unsigned width)
+{
+    const uint64_t magnitude = uint64_t(int64_t(scale * std::fabs(value))) & ((uint64_t(1) << (width - 1)) - 1);
+    return (value < 0.0f ? 1u : 0u) | (magnitude << 1);
+}
+
+float PlainValue(uint64_t bits, float scale)
+{
+    const float value = float(int64_t(bits >> 1)) / scale;
+    return (bits & 1) ? -value : value;
+}
+
+void PlainWrite(PlainPlayer& p, uint8_t* out)
+{
+    out[0] = p.alive ? 1 : 0;
+    for (int i = 0; i < 4; ++i)
+        out[1 + i] = uint8_t(uint32_t(p.frags) >> (8 * i));
+    const uint64_t health = PlainSigned(p.health, 1000.0f, 24), energy = PlainSigned(p.energy, 1000.0f, 24);
+    for (int i = 0; i < 3; ++i) {
+        out[5 + i] = uint8_t(health >> (8 * i));
+        out[8 + i] = uint8_t(energy >> (8 * i));
+    }
+    // The placement's bits, least significant first, a byte out whenever eight are gathered.
+    uint8_t* placement = out + 11;
+    uint64_t gathered = 0;
+    unsigned count = 0;
+    for (const PlainField& f : kPlainPlacement) {
+        gathered |= PlainSigned(p.matrix.m[f.row][f.column], f.scale, f.width) << count;
+        count += f.width;
+        for (; count >= 8; count -= 8, gathered >>= 8)
+            *placement++ = uint8_t(gathered);
+    }
+    *placement = uint8_t(gathered);
+    p.lastAlive = p.alive;
+    p.lastFrags = p.frags;
+    p.lastHealth = p.health;
+    p.lastEnergy = p.energy;
+    p.lastMatrix = p.matrix;
+}
+
+int PlainRead(PlainPlayer& p, const uint8_t* in)
+{
+    int changes = 0;
+    p.alive = (in[0] & 1) != 0;
+    changes += p.alive != p.lastAlive;
+    p.frags = int32_t(in[1] | (uint32_t(in[2]) << 8) | (uint32_t(in[3]) << 16) | (uint32_t(in[4]) << 24));
+    p.health = PlainValue(in[5] | (uint32_t(in[6]) << 8) | (uint32_t(in[7]) << 16), 1000.0f);
+    p.energy = PlainValue(in[8] | (uint32_t(in[9]) << 8) | (uint32_t(in[10]) << 16), 1000.0f);
+    changes += std::fabs(p.health - p.lastHealth) > 0.000001f;
+    changes += std::fabs(p.energy - p.lastEnergy) > 0.000001f;
+    const uint8_t* placement = in + 11;
+    uint64_t gathered = 0;
+    unsigned count = 0;
+    for (const PlainField& f : kPlainPlacement) {
+        for (; count < f.width; count += 8)
+            gathered |= uint64_t(*placement++) << count;
+        p.matrix.m[f.row][f.column] = PlainValue(gathered & ((uint64_t(1) << f.width) - 1), f.scale);
+        gathered >>= f.width;
+        count -= f.width;
+    }
+    p.lastAlive = p.alive;
+    p.lastFrags = p.frags;
+    p.lastHealth = p.health;
+    p.lastEnergy = p.energy;
+    p.lastMatrix = p.matrix;
+    return changes;
+}
+
 // The copies land half a state's room away from the states modulo 4 KB: a copy whose loads
 // share their address's low 12 bits with the stores just before waits on them (a false
 // dependency), and where the heap happened to put a buffer allocated per run made the baseline
@@ -45,6 +146,7 @@ constexpr size_t kCopyOffset = kStateCapacity / 2;
 
 struct Frame {
     std::vector<std::unique_ptr<Player>> players;
+    std::vector<PlainPlayer> plain;
     std::vector<uint8_t> states;  // kStateCapacity a player
     std::vector<uint8_t> copyRoom;
     uint8_t* copies = nullptr;    // kStateCapacity a player, kCopyOffset from the states
@@ -61,6 +163,32 @@ struct Frame {
         stateSize = players[0]->object.GetStateSize();
         for (int i = 0; i < kPlayers; ++i)
             players[size_t(i)]->object.WriteState(&states[size_t(i) * kStateCapacity], kStateCapacity);
+        plain.resize(kPlayers);
+        for (int i = 0; i < kPlayers; ++i) {
+            const Player& from = *players[size_t(i)];
+            PlainPlayer& to = plain[size_t(i)];
+            to.alive = from.alive;
+            to.frags = from.frags;
+            to.health = from.health;
+            to.energy = from.energy;
+            to.matrix = from.placement.matrix;
+            // The plain loop must give the engine's bytes, and read them back to its values.
+            PlainWrite(to, &copies[size_t(i) * kStateCapacity]);
+            if (std::memcmp(&copies[size_t(i) * kStateCapacity], &states[size_t(i) * kStateCapacity], size_t(stateSize)) != 0 ||
+                stateSize != 33) {
+                std::fprintf(stderr, "the plain packing differs from the engine's\n");
+                std::abort();
+            }
+            PlainPlayer back = to;
+            PlainRead(back, &copies[size_t(i) * kStateCapacity]);
+            Player& engine = *players[size_t(i)];
+            engine.object.ReadState(&states[size_t(i) * kStateCapacity], stateSize);
+            if (back.alive != engine.alive || back.frags != engine.frags || back.health != engine.health ||
+                back.energy != engine.energy || std::memcmp(&back.matrix, &engine.placement.matrix, sizeof(Mat4)) != 0) {
+                std::fprintf(stderr, "the plain reading differs from the engine's\n");
+                std::abort();
+            }
+        }
     }
 };
 
@@ -92,23 +220,35 @@ void ReadEngine(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kPlayers * f.stateSize);
 }
 
-// The baseline for both directions: each player's state bytes copied with memcpy.
-void CopyBaseline(benchmark::State& state)
+void WriteBaseline(benchmark::State& state)
 {
     Frame& f = TheFrame();
     for (auto _ : state) {
         for (int i = 0; i < kPlayers; ++i)
-            std::memcpy(&f.copies[size_t(i) * kStateCapacity], &f.states[size_t(i) * kStateCapacity], size_t(f.stateSize));
+            PlainWrite(f.plain[size_t(i)], &f.copies[size_t(i) * kStateCapacity]);
         benchmark::DoNotOptimize(f.copies);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPlayers * f.stateSize);
 }
 
+void ReadBaseline(benchmark::State& state)
+{
+    Frame& f = TheFrame();
+    for (auto _ : state) {
+        int changes = 0;
+        for (int i = 0; i < kPlayers; ++i)
+            changes += PlainRead(f.plain[size_t(i)], &f.copies[size_t(i) * kStateCapacity]);
+        benchmark::DoNotOptimize(changes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPlayers * f.stateSize);
+}
+
 BENCHMARK(WriteEngine)->Name("write/engine");
-BENCHMARK(CopyBaseline)->Name("write/baseline");
+BENCHMARK(WriteBaseline)->Name("write/baseline");
 BENCHMARK(ReadEngine)->Name("read/engine");
-BENCHMARK(CopyBaseline)->Name("read/baseline");
+BENCHMARK(ReadBaseline)->Name("read/baseline");
 
 } // namespace
 

@@ -1,14 +1,16 @@
 // The frame of the sample game's first area at 1280x720 on the OpenGL backend through EGL
 // without a display, each frame ended with glFinish so the driver's work (Mesa's software
 // rasteriser) is counted, against a plain GL program that draws the same frame: one frame of the
-// engine is recorded at the GL calls (each clear and draw with the framebuffer, viewport,
-// program, vertex array and attribute pointers, textures, samplers, uniform values and
-// fixed-function state it ran with), and the plain side replays those clears and draws in the same order on the same GL
-// objects, setting state only where it changes and nothing else. Shared: the buffers, programs,
-// textures, blend and depth states and the pixels drawn; only the engine's: its scene and world
-// update, its effect parameter and state tracking, its uploads, its copies and read-backs, its
-// back buffer's blit. The GL calls of the recorded frame are counted and printed. The same frame
-// on the null backend, the engine's own cost without drawing, is measured beside them.
+// engine is recorded at the GL calls (each clear, draw and framebuffer copy with the framebuffer
+// and its attachments, viewport, program, vertex array and attribute pointers, textures,
+// samplers, uniform values and fixed-function state it ran with; each buffer upload, through a
+// mapped range or glBufferData, with its bytes), and the plain side replays them in the same
+// order on the same GL objects: the uploads mapped and copied again, the attachments switched
+// where the engine switched them, the copies blitted, state set only where it changes. Shared:
+// the buffers, programs, textures, uploads, copies and the pixels drawn; only the engine's: its
+// scene and world update, its effect parameter and state tracking, its back buffer's blit. The
+// GL calls of the recorded frame are counted and printed. The same frame on the null backend,
+// the engine's own cost without drawing, is measured beside them.
 
 #include "camera/XAreaPositions.h"
 #include "integration/SampleView.h"
@@ -21,6 +23,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,9 +52,16 @@ struct DockFrames {
 
 constexpr int kUnits = 8;
 
+// What a framebuffer object draws into (or reads from): its colour and depth textures.
+struct Attachments {
+    GLint color, colorLevel, colorFace, depth, depthLevel;
+    GLboolean depthStencil;
+};
+
 // The fixed-function state a draw ran with, compared whole.
 struct FixedState {
     GLint framebuffer, viewport[4];
+    Attachments targets;
     GLboolean blend, depthTest, cull, depthMask, colorMask[4], scissorTest, stencilTest, polygonOffset;
     GLint blendSrcRgb, blendDstRgb, blendSrcAlpha, blendDstAlpha, blendEqRgb, blendEqAlpha;
     GLint depthFunc, cullFace, scissor[4];
@@ -78,7 +89,7 @@ struct VertexInput {
 };
 
 struct Op {
-    enum Kind { Clear, Elements, ElementsBaseVertex, Arrays } kind;
+    enum Kind { Clear, Elements, ElementsBaseVertex, Arrays, Blit, Upload, Allocate } kind;
     FixedState fixed;
     VertexInput input;
     GLint program, vertexArray, textures[kUnits], cubes[kUnits], samplers[kUnits];
@@ -90,6 +101,19 @@ struct Op {
     GLbitfield clearMask;
     GLfloat clearColor[4], clearDepth;
     GLint clearStencil;
+    // a copy: the source framebuffer, its attachments and the rectangles
+    GLint readFramebuffer;
+    Attachments source;
+    GLint blit[8];
+    GLbitfield blitMask;
+    GLenum blitFilter;
+    // an upload or a new store: the buffer, where and how, the bytes
+    GLint buffer;
+    GLintptr offset;
+    GLbitfield access;
+    GLenum usage;
+    GLsizeiptr size;
+    std::vector<uint8_t> bytes;
 };
 
 std::vector<Op>* g_recording = nullptr;
@@ -137,11 +161,39 @@ void ReadUniforms(GLuint program, std::vector<Uniform>& out)
     }
 }
 
+GLint AttachmentValue(GLenum target, GLenum attachment, GLenum what)
+{
+    GLint value = 0;
+    glGetFramebufferAttachmentParameteriv(target, attachment, what, &value);
+    return value;
+}
+
+void ReadAttachments(GLenum target, Attachments& out)
+{
+    const auto texture = [&](GLenum attachment) {
+        return AttachmentValue(target, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_TEXTURE
+                   ? AttachmentValue(target, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)
+                   : 0;
+    };
+    out.color = texture(GL_COLOR_ATTACHMENT0);
+    if (out.color) {
+        out.colorLevel = AttachmentValue(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL);
+        out.colorFace = AttachmentValue(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE);
+    }
+    out.depth = texture(GL_DEPTH_ATTACHMENT);
+    if (out.depth) {
+        out.depthLevel = AttachmentValue(target, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL);
+        out.depthStencil = texture(GL_STENCIL_ATTACHMENT) == out.depth;
+    }
+}
+
 void ReadState(Op& op)
 {
     FixedState& s = op.fixed;
     std::memset(&s, 0, sizeof s);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.framebuffer);
+    if (s.framebuffer)
+        ReadAttachments(GL_DRAW_FRAMEBUFFER, s.targets);
     glGetIntegerv(GL_VIEWPORT, s.viewport);
     s.blend = glIsEnabled(GL_BLEND);
     s.depthTest = glIsEnabled(GL_DEPTH_TEST);
@@ -198,7 +250,7 @@ void ReadState(Op& op)
         glGetIntegerv(GL_SAMPLER_BINDING, &op.samplers[unit]);
     }
     activeTexture(GLenum(activeUnit));
-    if (op.kind != Op::Clear && op.program)
+    if ((op.kind == Op::Elements || op.kind == Op::ElementsBaseVertex || op.kind == Op::Arrays) && op.program)
         ReadUniforms(GLuint(op.program), op.uniforms);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, op.clearColor);
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &op.clearDepth);
@@ -229,16 +281,12 @@ QDV_COUNTED(glBindFramebuffer, (GLenum a, GLuint b), (a, b))
 QDV_COUNTED(glBindVertexArray, (GLuint a), (a))
 QDV_COUNTED(glBindBuffer, (GLenum a, GLuint b), (a, b))
 QDV_COUNTED(glVertexAttribPointer, (GLuint a, GLint b, GLenum c, GLboolean d, GLsizei e, const void* f), (a, b, c, d, e, f))
-QDV_COUNTED(glBufferData, (GLenum a, GLsizeiptr b, const void* c, GLenum d), (a, b, c, d))
 QDV_COUNTED(glBufferSubData, (GLenum a, GLintptr b, GLsizeiptr c, const void* d), (a, b, c, d))
 QDV_COUNTED(glTexImage2D, (GLenum a, GLint b, GLint c, GLsizei d, GLsizei e, GLint f, GLenum g, GLenum h, const void* i),
             (a, b, c, d, e, f, g, h, i))
 QDV_COUNTED(glTexSubImage2D,
             (GLenum a, GLint b, GLint c, GLint d, GLsizei e, GLsizei f, GLenum g, GLenum h, const void* i),
             (a, b, c, d, e, f, g, h, i))
-QDV_COUNTED(glBlitFramebuffer,
-            (GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield i, GLenum j),
-            (a, b, c, d, e, f, g, h, i, j))
 QDV_COUNTED(glReadPixels, (GLint a, GLint b, GLsizei c, GLsizei d, GLenum e, GLenum f, void* g), (a, b, c, d, e, f, g))
 QDV_COUNTED(glUniform1f, (GLint a, GLfloat b), (a, b))
 QDV_COUNTED(glUniform1i, (GLint a, GLint b), (a, b))
@@ -248,6 +296,20 @@ QDV_COUNTED(glUniform2fv, (GLint a, GLsizei b, const GLfloat* c), (a, b, c))
 QDV_COUNTED(glUniform3fv, (GLint a, GLsizei b, const GLfloat* c), (a, b, c))
 QDV_COUNTED(glUniform4fv, (GLint a, GLsizei b, const GLfloat* c), (a, b, c))
 QDV_COUNTED(glUniformMatrix4fv, (GLint a, GLsizei b, GLboolean c, const GLfloat* d), (a, b, c, d))
+QDV_COUNTED(glFramebufferTexture2D, (GLenum a, GLenum b, GLenum c, GLuint d, GLint e), (a, b, c, d, e))
+QDV_COUNTED(glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
+QDV_COUNTED(glScissor, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
+QDV_COUNTED(glStencilFunc, (GLenum a, GLint b, GLuint c), (a, b, c))
+QDV_COUNTED(glStencilOp, (GLenum a, GLenum b, GLenum c), (a, b, c))
+QDV_COUNTED(glStencilMask, (GLuint a), (a))
+QDV_COUNTED(glPolygonOffset, (GLfloat a, GLfloat b), (a, b))
+QDV_COUNTED(glEnableVertexAttribArray, (GLuint a), (a))
+QDV_COUNTED(glDisableVertexAttribArray, (GLuint a), (a))
+QDV_COUNTED(glVertexAttrib4fv, (GLuint a, const GLfloat* b), (a, b))
+QDV_COUNTED(glUniformMatrix3fv, (GLint a, GLsizei b, GLboolean c, const GLfloat* d), (a, b, c, d))
+QDV_COUNTED(glClearColor, (GLfloat a, GLfloat b, GLfloat c, GLfloat d), (a, b, c, d))
+QDV_COUNTED(glClearDepthf, (GLfloat a), (a))
+QDV_COUNTED(glClearStencil, (GLint a), (a))
 #undef QDV_COUNTED
 
 decltype(epoxy_glClear) g_realClear = nullptr;
@@ -289,6 +351,92 @@ void EPOXY_CALLSPEC RecordedDrawElementsBaseVertex(GLenum mode, GLsizei count, G
     op.mode = mode, op.count = count, op.type = type, op.indices = indices, op.baseVertex = base;
     Record(op);
     g_realDrawElementsBaseVertex(mode, count, type, indices, base);
+}
+
+decltype(epoxy_glBlitFramebuffer) g_realBlit = nullptr;
+decltype(epoxy_glMapBufferRange) g_realMap = nullptr;
+decltype(epoxy_glUnmapBuffer) g_realUnmap = nullptr;
+decltype(epoxy_glBufferData) g_realBufferData = nullptr;
+
+void EPOXY_CALLSPEC RecordedBlit(GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield mask,
+                                 GLenum filter)
+{
+    ++g_calls["glBlitFramebuffer"];
+    Op op{};
+    op.kind = Op::Blit;
+    const GLint rectangles[8] = {a, b, c, d, e, f, g, h};
+    std::copy(std::begin(rectangles), std::end(rectangles), op.blit);
+    op.blitMask = mask;
+    op.blitFilter = filter;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &op.readFramebuffer);
+    if (op.readFramebuffer)
+        ReadAttachments(GL_READ_FRAMEBUFFER, op.source);
+    Record(op);
+    g_realBlit(a, b, c, d, e, f, g, h, mask, filter);
+}
+
+GLint BufferBoundTo(GLenum target)
+{
+    GLint buffer = 0;
+    switch (target) {
+    case GL_ARRAY_BUFFER: glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer); break;
+    case GL_ELEMENT_ARRAY_BUFFER: glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer); break;
+    case GL_COPY_WRITE_BUFFER: glGetIntegerv(GL_COPY_WRITE_BUFFER_BINDING, &buffer); break;
+    case GL_UNIFORM_BUFFER: glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &buffer); break;
+    default: break;
+    }
+    return buffer;
+}
+
+// The ranges mapped and not yet unmapped, by buffer: their bytes are taken at the unmap.
+struct Mapping {
+    GLintptr offset;
+    GLsizeiptr size;
+    GLbitfield access;
+    const void* at;
+};
+std::map<GLint, Mapping> g_mapped;
+
+void* EPOXY_CALLSPEC RecordedMap(GLenum target, GLintptr offset, GLsizeiptr size, GLbitfield access)
+{
+    ++g_calls["glMapBufferRange"];
+    void* at = g_realMap(target, offset, size, access);
+    if (at && (access & GL_MAP_WRITE_BIT))
+        g_mapped[BufferBoundTo(target)] = Mapping{offset, size, access, at};
+    return at;
+}
+
+GLboolean EPOXY_CALLSPEC RecordedUnmap(GLenum target)
+{
+    ++g_calls["glUnmapBuffer"];
+    const GLint buffer = BufferBoundTo(target);
+    if (auto found = g_mapped.find(buffer); found != g_mapped.end()) {
+        Op op{};
+        op.kind = Op::Upload;
+        op.buffer = buffer;
+        op.offset = found->second.offset;
+        op.size = found->second.size;
+        op.access = found->second.access;
+        const auto* from = static_cast<const uint8_t*>(found->second.at);
+        op.bytes.assign(from, from + op.size);
+        g_recording->push_back(std::move(op));
+        g_mapped.erase(found);
+    }
+    return g_realUnmap(target);
+}
+
+void EPOXY_CALLSPEC RecordedBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
+{
+    ++g_calls["glBufferData"];
+    Op op{};
+    op.kind = Op::Allocate;
+    op.buffer = BufferBoundTo(target);
+    op.size = size;
+    op.usage = usage;
+    if (data)
+        op.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    g_recording->push_back(std::move(op));
+    g_realBufferData(target, size, data, usage);
 }
 
 void EPOXY_CALLSPEC RecordedDrawArrays(GLenum mode, GLint first, GLsizei count)
@@ -333,11 +481,9 @@ void Interpose(bool on)
     QDV_SWAP(glBindVertexArray);
     QDV_SWAP(glBindBuffer);
     QDV_SWAP(glVertexAttribPointer);
-    QDV_SWAP(glBufferData);
     QDV_SWAP(glBufferSubData);
     QDV_SWAP(glTexImage2D);
     QDV_SWAP(glTexSubImage2D);
-    QDV_SWAP(glBlitFramebuffer);
     QDV_SWAP(glReadPixels);
     QDV_SWAP(glUniform1f);
     QDV_SWAP(glUniform1i);
@@ -347,7 +493,25 @@ void Interpose(bool on)
     QDV_SWAP(glUniform3fv);
     QDV_SWAP(glUniform4fv);
     QDV_SWAP(glUniformMatrix4fv);
+    QDV_SWAP(glFramebufferTexture2D);
+    QDV_SWAP(glViewport);
+    QDV_SWAP(glScissor);
+    QDV_SWAP(glStencilFunc);
+    QDV_SWAP(glStencilOp);
+    QDV_SWAP(glStencilMask);
+    QDV_SWAP(glPolygonOffset);
+    QDV_SWAP(glEnableVertexAttribArray);
+    QDV_SWAP(glDisableVertexAttribArray);
+    QDV_SWAP(glVertexAttrib4fv);
+    QDV_SWAP(glUniformMatrix3fv);
+    QDV_SWAP(glClearColor);
+    QDV_SWAP(glClearDepthf);
+    QDV_SWAP(glClearStencil);
 #undef QDV_SWAP
+    Swap(epoxy_glBlitFramebuffer, g_realBlit, &RecordedBlit, on);
+    Swap(epoxy_glMapBufferRange, g_realMap, &RecordedMap, on);
+    Swap(epoxy_glUnmapBuffer, g_realUnmap, &RecordedUnmap, on);
+    Swap(epoxy_glBufferData, g_realBufferData, &RecordedBufferData, on);
     Swap(epoxy_glClear, g_realClear, &RecordedClear, on);
     Swap(epoxy_glDrawElements, g_realDrawElements, &RecordedDrawElements, on);
     Swap(epoxy_glDrawElementsBaseVertex, g_realDrawElementsBaseVertex, &RecordedDrawElementsBaseVertex, on);
@@ -379,9 +543,23 @@ void Enable(GLenum cap, GLboolean on)
         glDisable(cap);
 }
 
-void ApplyFixed(const FixedState& s)
+void Attach(GLenum target, const Attachments& a)
+{
+    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, a.colorFace ? GLenum(a.colorFace) : GL_TEXTURE_2D,
+                           GLuint(a.color), a.colorLevel);
+    glFramebufferTexture2D(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    if (a.depth)
+        glFramebufferTexture2D(target, a.depthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                               GL_TEXTURE_2D, GLuint(a.depth), a.depthLevel);
+}
+
+void ApplyFixed(const FixedState& s, const FixedState* before)
 {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(s.framebuffer));
+    // The engine draws into one framebuffer object whose textures it switches.
+    if (s.framebuffer && (!before || std::memcmp(&before->targets, &s.targets, sizeof s.targets) != 0 ||
+                          before->framebuffer != s.framebuffer))
+        Attach(GL_DRAW_FRAMEBUFFER, s.targets);
     glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     Enable(GL_BLEND, s.blend);
     Enable(GL_DEPTH_TEST, s.depthTest);
@@ -425,9 +603,32 @@ void ReplayFrame(const std::vector<Op>& ops)
     std::fill(std::begin(cubes), std::end(cubes), -1);
     std::fill(std::begin(samplers), std::end(samplers), -1);
     for (const Op& op : ops) {
+        if (op.kind == Op::Upload) {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(op.buffer));
+            if (void* at = glMapBufferRange(GL_COPY_WRITE_BUFFER, op.offset, op.size, op.access)) {
+                std::memcpy(at, op.bytes.data(), op.bytes.size());
+                glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+            }
+            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+            continue;
+        }
+        if (op.kind == Op::Allocate) {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(op.buffer));
+            glBufferData(GL_COPY_WRITE_BUFFER, op.size, op.bytes.empty() ? nullptr : op.bytes.data(), op.usage);
+            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+            continue;
+        }
         if (!fixed || std::memcmp(fixed, &op.fixed, sizeof(FixedState)) != 0) {
-            ApplyFixed(op.fixed);
+            ApplyFixed(op.fixed, fixed);
             fixed = &op.fixed;
+        }
+        if (op.kind == Op::Blit) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(op.readFramebuffer));
+            if (op.readFramebuffer)
+                Attach(GL_READ_FRAMEBUFFER, op.source);
+            glBlitFramebuffer(op.blit[0], op.blit[1], op.blit[2], op.blit[3], op.blit[4], op.blit[5], op.blit[6],
+                              op.blit[7], op.blitMask, op.blitFilter);
+            continue;
         }
         if (op.kind == Op::Clear) {
             glClearColor(op.clearColor[0], op.clearColor[1], op.clearColor[2], op.clearColor[3]);
@@ -471,17 +672,22 @@ void ReplayFrame(const std::vector<Op>& ops)
             glDrawElementsBaseVertex(op.mode, op.count, op.type, const_cast<void*>(op.indices), op.baseVertex);
             break;
         case Op::Arrays: glDrawArrays(op.mode, op.first, op.count); break;
-        case Op::Clear: break;
+        default: break;
         }
     }
 }
 
 void Report(const std::vector<Op>& ops)
 {
-    int draws = 0;
-    for (const Op& op : ops)
-        draws += op.kind != Op::Clear;
-    std::fprintf(stderr, "the engine's GL frame: %d draws, %d clears; its GL calls:", draws, int(ops.size()) - draws);
+    int draws = 0, clears = 0, copies = 0, uploads = 0;
+    for (const Op& op : ops) {
+        clears += op.kind == Op::Clear;
+        copies += op.kind == Op::Blit;
+        uploads += op.kind == Op::Upload || op.kind == Op::Allocate;
+        draws += op.kind == Op::Elements || op.kind == Op::ElementsBaseVertex || op.kind == Op::Arrays;
+    }
+    std::fprintf(stderr, "the engine's GL frame: %d draws, %d clears, %d copies, %d uploads; its GL calls:", draws,
+                 clears, copies, uploads);
     for (const auto& [name, count] : g_calls)
         std::fprintf(stderr, " %s %d", name.c_str(), count);
     std::fprintf(stderr, "\n");

@@ -5,7 +5,8 @@
 // the arguments, resume the coroutine). Shared: the chunk, its re-run before every call, the
 // coroutine and a count hook every 1000 instructions (with one set, Lua stops at every
 // instruction to count it, whatever the hook does). Only the engine's: the handler lookup, what
-// its hook and its limiting allocator count, the object's handle.
+// its hook and its limiting allocator count, the object's handle. A second baseline, "bare", makes
+// the same calls with no hook at all: what the bounds cost on top of the calls themselves.
 
 #include "script/XCoreScriptFunctions.h"
 #include "support/BaselineRatio.h"
@@ -33,12 +34,13 @@ void HandlerCallsEngine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-void HandlerCallsBaseline(benchmark::State& state)
+void HandlerCalls(benchmark::State& state, bool hooked)
 {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     lua_State* thread = lua_newthread(L);
-    lua_sethook(thread, [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, 1000);
+    if (hooked)
+        lua_sethook(thread, [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, 1000);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     luaL_loadbufferx(L, kSource, std::strlen(kSource), "=Target", "t");
     const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -60,9 +62,13 @@ void HandlerCallsBaseline(benchmark::State& state)
     lua_close(L);
 }
 
+void HandlerCallsBaseline(benchmark::State& state) { HandlerCalls(state, true); }
+void HandlerCallsBare(benchmark::State& state) { HandlerCalls(state, false); }
+
 }  // namespace
 
 BENCHMARK(HandlerCallsEngine)->Name("script_handler_calls/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(HandlerCallsBaseline)->Name("script_handler_calls/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(HandlerCallsBare)->Name("script_handler_calls/baseline_bare")->Unit(benchmark::kMillisecond);
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

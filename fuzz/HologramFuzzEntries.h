@@ -59,6 +59,8 @@ struct HologramSide : XHologramHost {
     int GetGameMode() const override { return 2; }
     bool IsNetworkGame() const override { return true; }
     bool IsNetworkHost() const override { return host; }
+    // The peer took one battery: its requests of the first kind beside it go through.
+    int GetHologramLevel(const XSceneObject* humanoid) const override { return humanoid ? 1 : 0; }
 };
 
 struct HologramWorld {

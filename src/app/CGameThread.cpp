@@ -19,7 +19,9 @@
 #include "fx/XParticleMgr.h"
 #include "resources/XResourceMgr.h"
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -152,8 +154,13 @@ bool CGameThread::OnIdle(long)
     if (g_pEngine)
         g_pEngine->Tick();
     const int frames = g_pEngine ? g_pEngine->GetClocks().m_nTickCount : 0;
-    if (running && m_RunOptions.frameCount > 0 && frames >= m_RunOptions.frameCount && !m_RunOptions.picturePath.empty())
-        WritePicture(m_RunOptions.picturePath);
+    if (running && !m_RunOptions.picturePath.empty()) {
+        const std::vector<int>& listed = m_RunOptions.pictureFrames;
+        if (std::binary_search(listed.begin(), listed.end(), frames))
+            WritePicture(PicturePathOfFrame(m_RunOptions.picturePath, frames));
+        if (m_RunOptions.frameCount > 0 && frames >= m_RunOptions.frameCount)
+            WritePicture(m_RunOptions.picturePath);
+    }
     const bool areaFailed = g_pEngine && g_pEngine->m_bAreaLoadFailed.exchange(false);
     lock.Leave();
 

@@ -1,6 +1,8 @@
 #include "app/CMainFrame.h"
 
 #include "app/CPCApp.h"
+#include "app/RenderWindowInputHook.h"
+#include "app/XFrameRateDisplay.h"
 #include "app/XEngineWin32.h"
 #include "core/XGlobalManagers.h"
 #include "platform/app/Display.h"
@@ -111,6 +113,15 @@ intptr_t CMainFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
         if (g_pApp)
             g_pApp->m_bMoving = false;
         return 0;
+    case app::WM_COMMAND:
+        if ((wParam & 0xFFFF) == kCommandToggleFrameRate) {
+            // Ctrl+F; the setting keeps the choice for the next start.
+            XFrameRateDisplay::Toggle();
+            if (g_pApp)
+                g_pApp->SetShellSetting("FrameRate", XFrameRateDisplay::IsShown());
+            return 0;
+        }
+        return DefWindowProc(message, wParam, lParam);
     default:
         return DefWindowProc(message, wParam, lParam);
     }

@@ -5,6 +5,7 @@
 #include "app/RenderWindowInputHook.h"
 #include "app/XEngineLock.h"
 #include "app/XEngineWin32.h"
+#include "app/XFrameRateDisplay.h"
 #include "app/XManagerLifecycle.h"
 #include "app/XToolsBatchFile.h"
 #include "core/XGlobalManagers.h"
@@ -114,6 +115,8 @@ bool CPCApp::InitInstance()
                    m_Settings.GetPath().c_str(),
                    os::ErrorText(m_Settings.GetReadError()));
     ReadShellSettings();
+    // The frame rate shows from the start when it was left on.
+    XFrameRateDisplay::SetShown(GetShellSetting("FrameRate"));
     // The score-posting program of the results' Share: all of it from the settings, the
     // secret handed to the program on its standard input.
     XResultsHud::SetShareSettings({m_Settings.GetString("Share", "Program", ""),
@@ -248,6 +251,11 @@ void CPCApp::ReadRunOptions()
     m_RunOptions.steamLanguage = language ? language : m_Settings.GetString(kRunSection, "SteamLanguage", "english");
     const char* picture = Environment("QDV_PICTURE");
     m_RunOptions.picturePath = picture ? picture : m_Settings.GetString(kRunSection, "Picture", "");
+    const char* pictureFrames = Environment("QDV_PICTURE_FRAMES");
+    const std::string storedFrames = m_Settings.GetString(kRunSection, "PictureFrames", "");
+    const char* framesText = pictureFrames ? pictureFrames : storedFrames.c_str();
+    if (*framesText && !ParseRunFrameList(framesText, m_RunOptions.pictureFrames))
+        TraceMessage("run option PictureFrames ignored: \"%s\" is not a list of ascending frames", framesText);
     const char* port = Environment("QDV_NET_PORT");
     const int portValue = port ? TextToInt(port) : m_Settings.GetInt(kRunSection, "NetPort", 10000);
     m_RunOptions.networkPort = uint16_t(portValue >= 0 && portValue <= 65535 ? portValue : 10000);

@@ -47,11 +47,10 @@ bool XEngineGameFlowHost::IsPlayerDead() const
     return player && player->IsDead();
 }
 
-// The corpse hides itself once its death time has run.
 bool XEngineGameFlowHost::HasPlayerDeathTimerRun() const
 {
     const XHumanoid* player = LocalPlayer();
-    return player && player->IsDead() && !player->IsVisible();
+    return player && player->IsDead() && player->HasDeathTimeRun();
 }
 
 void XEngineGameFlowHost::ResetPlayer()
@@ -151,6 +150,14 @@ void XEngineGameFlowHost::ResetAI()
 bool XEngineGameFlowHost::IsObjectDestroyed(const XPlacedObjectMesh& object) const
 {
     return !object.HasDestructibles();
+}
+
+int XEngineGameFlowHost::CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const
+{
+    int standing = 0;
+    for (const XPlacedObjectMesh* object : objects)
+        standing += object->HasDestructibles();
+    return standing;
 }
 
 // ---- the network session

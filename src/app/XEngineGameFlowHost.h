@@ -47,6 +47,7 @@ public:
     void ForgetCombatZone() override;
     void ResetAI() override;
     bool IsObjectDestroyed(const XPlacedObjectMesh& object) const override;
+    int CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const override;
 
     bool IsNetworkHost() const override;
     int GetHostConnection() const override;

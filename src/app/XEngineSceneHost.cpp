@@ -153,6 +153,7 @@ void XEngineSceneHost::DrawInterface()
 {
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->DoDraw();
+    m_frameRate.DrawFrame();
 }
 
 void XEngineSceneHost::RunInterfacePostProcess()
@@ -204,6 +205,7 @@ void XEngineSceneHost::DrawInterfaceContainer()
 {
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->DrawRuntimeContainer();
+    m_frameRate.DrawFrame();
 }
 
 void XEngineSceneHost::StopAllSound()

@@ -9,6 +9,7 @@
 #include "camera/XCameraGlobal.h"
 #include "core/TAutoPtr.h"
 #include "app/XEngineSceneCamera.h"
+#include "app/XFrameRateDisplay.h"
 #include "scene/XSceneHost.h"
 
 class XEngineWin32;
@@ -133,4 +134,5 @@ private:
     mutable XEngineSceneCamera m_camera;
     TAutoPtr<XCameraGlobal> m_lightCamera;
     mutable XEngineBasicEffect m_basicEffect;
+    XFrameRateDisplay m_frameRate;
 };

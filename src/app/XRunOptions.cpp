@@ -1,5 +1,7 @@
 #include "app/XRunOptions.h"
 
+#include <utility>
+
 bool ParseRunSeed(const char* text, uint32_t& out)
 {
     if (!text || !*text)
@@ -29,4 +31,36 @@ bool ParseRunSeed(const char* text, uint32_t& out)
     }
     out = static_cast<uint32_t>(value);
     return true;
+}
+
+bool ParseRunFrameList(const char* text, std::vector<int>& out)
+{
+    if (!text || !*text)
+        return false;
+    std::vector<int> frames;
+    long long value = -1;   // -1: no digit yet in this entry
+    for (const char* c = text;; ++c) {
+        if (*c >= '0' && *c <= '9') {
+            value = (value < 0 ? 0 : value) * 10 + (*c - '0');
+            if (value > 0x7fffffff)
+                return false;
+            continue;
+        }
+        if ((*c != ',' && *c != '\0') || value <= 0 || (!frames.empty() && value <= frames.back()))
+            return false;
+        frames.push_back(static_cast<int>(value));
+        value = -1;
+        if (*c == '\0')
+            break;
+    }
+    out = std::move(frames);
+    return true;
+}
+
+std::string PicturePathOfFrame(const std::string& path, int frame)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size();
+    return path.substr(0, cut) + "-" + std::to_string(frame) + path.substr(cut);
 }

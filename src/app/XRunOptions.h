@@ -15,6 +15,9 @@
 //   QDV_STEAM_LANGUAGE=name   "SteamLanguage"   the game language they report ("english", ...)
 //   QDV_PICTURE=path          "Picture"         with a frame count: the last frame's back buffer
 //                                               is written to path as a 32-bit TGA file
+//   QDV_PICTURE_FRAMES=n,...  "PictureFrames"   with a picture path: the back buffer of each
+//                                               listed frame is written too, to the path with
+//                                               "-n" before its extension (dock-120.tga)
 //   QDV_START_AREA=name       "StartArea"       the program enters that area at once instead of
 //                                               showing the front end
 //   QDV_INPUT_SCRIPT=path     "InputScript"     the headless input is fed the presses of that
@@ -26,6 +29,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct XRunOptions {
     bool headless = false;
@@ -39,6 +43,7 @@ struct XRunOptions {
     bool steamEnabled = true;
     std::string steamLanguage = "english";
     std::string picturePath;      // empty: no picture
+    std::vector<int> pictureFrames;  // ascending, each written besides the last frame's
     uint16_t networkPort = 10000;  // 0: the system picks one
     std::string networkBrowse;     // "a.b.c.d:port,..."; empty: the LAN broadcast
     std::string networkSession;    // "host", "join"; empty: none
@@ -51,3 +56,10 @@ struct XRunOptions {
 // A seed as the run options write it: decimal or "0x" hex, a 32-bit value, nothing else
 // (no sign, no spaces). False, and 'out' unchanged, for anything else.
 bool ParseRunSeed(const char* text, uint32_t& out);
+
+// A list of frames as the run options write it: positive decimal numbers separated by commas,
+// in ascending order ("120,180,240"). False, and 'out' unchanged, for anything else.
+bool ParseRunFrameList(const char* text, std::vector<int>& out);
+
+// Where the picture of 'frame' goes: 'path' with "-frame" before its extension.
+std::string PicturePathOfFrame(const std::string& path, int frame);

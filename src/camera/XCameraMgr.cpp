@@ -4,6 +4,7 @@
 #include "camera/XCameraGlobal.h"
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "objects/XObjectMgr.h"
 
 #include <cassert>
@@ -101,6 +102,7 @@ void XCameraMgr::SetCamera(XCamera* camera, float blendTime, bool reset, bool fo
         }
     }
     m_current = m_main = camera;
+    TraceMessage("camera %s", camera->GetName());
     if (!m_controller)
         m_controller = camera;
     if (old)

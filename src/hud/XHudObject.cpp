@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <strings.h>
 
 bool SelectAtlasCell(XAnimationUV& animation, int32_t column, int32_t row)
 {
@@ -55,6 +56,25 @@ XAnimationUV* PartUVAnimation(XMesh* part)
 }
 
 }  // namespace
+
+bool SetPartMaterialUVOffset(XMeshObject* mesh, const char* part, const char* material, float u, float v)
+{
+    auto* found = mesh && part ? XCast<XMesh>(mesh->FindSubMesh(part)) : nullptr;
+    if (!found || !material)
+        return false;
+    for (XMaterial* candidate : found->GetMaterials()) {
+        const char* name = candidate ? candidate->GetName() : nullptr;
+        if (!name || strcasecmp(name, material) != 0)
+            continue;
+        XAnimationUV* animation = candidate->GetEffect() ? candidate->GetEffect()->GetUVAnimation() : nullptr;
+        if (!animation)
+            return false;
+        animation->offsetU = u;
+        animation->offsetV = v;
+        return true;
+    }
+    return false;
+}
 
 QDV_EVENT_TABLE(XHudObject, XPlacedObject,
     QDV_ON_STATE(STATE_ANY_STATE, &XHudObject::OnHudMessage))

@@ -27,6 +27,10 @@ struct XTileRect;
 // that cell's. False, and nothing changed, for a grid of no columns or rows or a cell outside.
 bool SelectAtlasCell(XAnimationUV& animation, int32_t column, int32_t row);
 
+// The texture offset of the UV animation of the effect of the material 'material' on the part
+// 'part' of 'mesh' (names compared without regard to case); false when any of them is missing.
+bool SetPartMaterialUVOffset(XMeshObject* mesh, const char* part, const char* material, float u, float v);
+
 class XHudObject : public XPlacedObject, public XHudLogicMgr, public XAnimOwner {
     QDV_DECLARE_TYPE(XHudObject, TypeId::XHudObject)
     QDV_DECLARE_EVENT_TABLE()

@@ -11,8 +11,11 @@ XInterfaceMgr* XInterfaceGameLink::Mgr() const
 
 void XInterfaceGameLink::ShowOnlyMainHud()
 {
-    if (XInterfaceMgr* mgr = Mgr())
+    // Made current as well, so the frame leaves menu mode and runs the world.
+    if (XInterfaceMgr* mgr = Mgr()) {
         mgr->ShowMainHudOnly();
+        mgr->SetCurrentScreen(nullptr, false);
+    }
 }
 
 void XInterfaceGameLink::GotoScreen(const char* name)

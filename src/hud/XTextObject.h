@@ -65,6 +65,8 @@ public:
     XFont* FontSlot() const;
     // The text being shown, or null.
     const char16_t* GetText() const { return m_resolved; }
+    // The colour SetText or SetNumber asked for; kTextColorUnset without one.
+    uint32_t GetTextColor() const { return m_custom ? m_custom->colour : kTextColorUnset; }
     void SetSelected(bool selected) { m_selected = selected; }
     void SetDisabled(bool disabled) { m_disabled = disabled; }
     bool IsSelected() const { return m_selected; }

@@ -2,7 +2,11 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "game/flow/XProfileData.h"
+#include "hud/XImageObject.h"
+#include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
+#include "game/actors/XProgressOwner.h"
 #include "hud/XMapImageObject.h"
 #include "hud/XScrollBoxObject.h"
 #include "hud/XTextObject.h"
@@ -18,6 +22,7 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "scene/XArea.h"
+#include "scene/XRegion.h"
 #include "net/XNetworkManagerWin32.h"
 #include "scene/XSceneWin32.h"
 
@@ -119,6 +124,16 @@ void XMapScreen::RememberSelection(bool on)
     m_rememberedArea = on && m_highlighted ? m_highlighted->GetAreaIndex(0) : -1;
 }
 
+void XMapScreen::ShowKey(const char* name, const char* key, bool shown)
+{
+    auto* text = XCast<XTextObject>(FindChild(name, TypeId::XTextObject));
+    if (!text)
+        return;
+    text->SetVisible(shown);
+    if (shown)
+        text->SetStringId(key, true);
+}
+
 void XMapScreen::SelectArea(XMapImageObject* icon)
 {
     if (!icon)
@@ -129,20 +144,66 @@ void XMapScreen::SelectArea(XMapImageObject* icon)
         other->SetSelected(other == icon);
     m_highlighted = icon;
     XArea* area = HighlightedArea();
-    auto* name = XCast<XTextObject>(FindChild("Area_selected", TypeId::XTextObject));
-    if (name) {
-        const bool named = area && *area->GetAreaNameKey();
-        name->SetVisible(named);
-        if (named)
-            name->SetStringId(area->GetAreaNameKey(), true);
+    const XRegion* region = area ? XCast<XRegion>(area->GetOwnerObject()) : nullptr;
+    const bool unlocked = icon->IsAreaUnlocked();
+    ShowKey("Area_selected", area ? area->GetAreaNameKey() : "", area && *area->GetAreaNameKey());
+    ShowKey("Region_selected", region ? region->GetRegionText() : "", region && *region->GetRegionText());
+    ShowKey("Area_book", area ? area->GetBookTextKey() : "", unlocked && area && *area->GetBookTextKey());
+    if (auto* description = XCast<XTextObject>(FindChild("Area_Desc", TypeId::XTextObject));
+        description && area && *area->GetBookDescriptionKey())
+        description->SetStringId(area->GetBookDescriptionKey(), true);
+    if (auto* preview = XCast<XImageObject>(FindChild("PreviewImage", TypeId::XImageObject));
+        preview && area && !area->GetPreviewImage().IsEmpty())
+        preview->SetImage(area->GetPreviewImageName());
+
+    const int index = area && g_pScene ? g_pScene->GetAreaIndex(area) : -1;
+    if (index >= 0) {
+        const bool completed = icon->IsAreaComplete(index);
+        if (auto* rank = XCast<XTextObject>(FindChild("Rank", TypeId::XTextObject))) {
+            if (unlocked)
+                rank->SetText(ShowAreaInfo(*area, index, completed).c_str(), kTextColorUnset);
+            else
+                rank->SetStringId("map_area_locked", true);
+        }
+        if (XSceneObject* modes = FindChild("AttackModes", TypeId::XMenuGroup))
+            modes->SetVisible(completed);
+        XMenuHost* host = GetHost();
+        XProfileData* profile = host ? host->GetProfile() : nullptr;
+        if (completed && profile) {
+            const char* kTimes[] = {"AttackScabTime", "AttackEssenceTime", "AttackBrainTime"};
+            for (int mode = 1; mode <= 3; ++mode)
+                if (auto* time = XCast<XTextObject>(FindChild(kTimes[mode - 1], TypeId::XTextObject))) {
+                    const std::string text = mapscreen::FormatBestTime(profile->GetAttackModes().GetBestTime(index, mode));
+                    time->SetText(std::u16string(text.begin(), text.end()).c_str(), kTextColorUnset);
+                }
+        }
     }
-    if (auto* rank = XCast<XTextObject>(FindChild("Rank", TypeId::XTextObject)); rank && !icon->IsAreaUnlocked())
-        rank->SetStringId("map_area_locked", true);
     m_friendsPending = m_friendsReceived = false;
-    const int index = icon->GetAreaIndex(0);
-    if (index >= 0 && icon->IsAreaComplete(index) && LoggedOn())
+    const int iconIndex = icon->GetAreaIndex(0);
+    if (iconIndex >= 0 && icon->IsAreaComplete(iconIndex) && LoggedOn())
         if (XGameMgrWin32* game = GameMgr())
             m_friendsPending = game->RequestAreaLeaderboardScores(icon->GetMapAreaName());
+}
+
+std::u16string XMapScreen::ShowAreaInfo(const XArea& area, int index, bool completed) const
+{
+    mapscreen::AreaInfo info;
+    info.completed = completed;
+    info.bonusLevel = area.IsBonusLevel();
+    XInterfaceHost* ui = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
+    const XProgressOwner* progress = ui ? ui->GetLocalPlayerProgress() : nullptr;
+    info.parSeconds = area.GetParTime(progress ? progress->GetDifficulty() : 0);
+    info.experience = area.GetExperiencePoints();
+    XMenuHost* host = GetHost();
+    XProfileData* profile = host ? host->GetProfile() : nullptr;
+    if (completed && profile) {
+        const XPlayerStats& record = profile->GetSinglePlayer().GetLevelRecord(index);
+        info.stars = record.CountStars();
+        info.difficulty = record.difficulty;
+        const XAward* chain = profile->GetAwards().FindAward(AWARD_ACHV_GREEN_THUMB);
+        info.perfectChain = chain && chain->IsPartEarned(index);
+    }
+    return mapscreen::AreaInfoText(info, [](const char* key) { return GetHudText(key); });
 }
 
 bool XMapScreen::CancelFriendsRequest()
@@ -261,6 +322,18 @@ void XMapScreen::Update()
     XMenuScreen::Update();
     if (!g_pControlMgr)
         return;
+    // A click on an icon highlights it (a click on the highlighted one chooses it).
+    if (!m_bookOpen)
+        for (XMapImageObject* icon : m_icons) {
+            if (!icon->IsClicked())
+                continue;
+            if (icon != m_highlighted && !CancelFriendsRequest())
+                break;
+            SelectArea(icon);
+            if (g_pGameSound)
+                g_pGameSound->PlayMenuScrollSound();
+            break;
+        }
     XControllerState& state = g_pControlMgr->GetGlobalState();
     const int pressed = g_pControlMgr->GetPressedControl(state);
     const int sector = g_pControlMgr->GetStickSector(6, 0.9f, 0.0f, state);

@@ -8,6 +8,7 @@
 #include "menus/XMenuScreen.h"
 #include "objects/TTrait.h"
 
+#include <string>
 #include <vector>
 
 class XArea;
@@ -35,6 +36,9 @@ public:
         m_rememberedArea = area;
     }
     void SelectArea(XMapImageObject* icon);
+    // The "Rank" line of an unlocked area: its par time and points, or, completed, its stars,
+    // difficulty and perfect chain.
+    std::u16string ShowAreaInfo(const XArea& area, int index, bool completed) const;
     void StepSelection(int sector);
     bool ChooseArea();
     void ToggleBook();
@@ -50,6 +54,7 @@ public:
 private:
     XArea* HighlightedArea() const;
     void ShowText(const char* name, const char* key);
+    void ShowKey(const char* name, const char* key, bool shown);
     // A pending friends' request cancelled; false when the network manager refused.
     bool CancelFriendsRequest();
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mapscreen {
@@ -23,6 +24,39 @@ int PickIcon(const std::vector<Icon>& icons, int highlighted, int sector, int ma
 
 // "%d:%06.3f": whole minutes of the truncated seconds, then the seconds modulo 60.
 std::string FormatBestTime(float seconds);
+
+// One argument of a localised format: a whole number, a real number or a text.
+struct FormatArg {
+    enum Kind { INTEGER, REAL, TEXT } kind = INTEGER;
+    long long integer = 0;
+    double real = 0.0;
+    std::u16string text;
+    static FormatArg Of(long long value) { return {INTEGER, value, 0.0, {}}; }
+    static FormatArg OfReal(double value) { return {REAL, 0, value, {}}; }
+    static FormatArg OfText(std::u16string value) { return {TEXT, 0, 0.0, std::move(value)}; }
+};
+// A format of the string table filled in order from 'args'. The format comes from data, so
+// each conversion takes the next argument as the kind it names (a whole-number conversion of
+// a real truncates it, of a text shows 0; a text conversion shows a number's digits); a
+// conversion past the arguments, or of a kind not named here, shows nothing; "%%" is "%". At most
+// 'maxChars' characters are kept.
+std::u16string FormatLocalized(const std::u16string& format, const std::vector<FormatArg>& args, size_t maxChars);
+
+// What the map screen's info line of an area tells.
+struct AreaInfo {
+    bool completed = false;
+    bool bonusLevel = false;
+    int parSeconds = 0;       // the par time at the player's difficulty
+    float experience = 0.0f;  // "Area.Experience Points"
+    int stars = 0;            // of the area's level record
+    int difficulty = 0;       // of the area's level record
+    bool perfectChain = false;
+};
+// The info line: "map_info_complete" ("map_info_bonus_complete" on a bonus level) with the par
+// minutes and seconds, one "&" a star and the difficulty's name, and "map_perfect_chain" after
+// it when earned; "map_info_bonus" with the par time; else "map_info" with the par time and
+// the experience points. 'text' looks a key up (null when missing).
+std::u16string AreaInfoText(const AreaInfo& info, const std::function<const char16_t*(const char*)>& text);
 
 }  // namespace mapscreen
 

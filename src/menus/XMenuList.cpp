@@ -1,6 +1,8 @@
 #include "menus/XMenuList.h"
 
+#include "anim/XAnimArgs.h"
 #include "core/XGlobalManagers.h"
+#include "hud/XHudObject.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
@@ -80,15 +82,21 @@ void XMenuListEx::SetItems(const char* const* names, int count, bool fromBackgro
     }
 }
 
-void XMenuListEx::ShowItem(unsigned index, bool selected)
+void XMenuListEx::ShowItem(unsigned index, bool selected, bool atEnd)
 {
     XTextObject* item = GetItem(index);
     if (!item)
         return;
     item->SetSelected(selected);
     item->SetStringId(item->GetStringId(), true);
-    // The item's 3D select object plays "select" or "deselect"; it stands in the HUD objects'
-    // subsystem, which animates it once built.
+    auto* select = index < unsigned(m_selectObjects.GetCount()) ? m_selectObjects[int(index)].ResolveAs<XHudObject>()
+                                                                 : nullptr;
+    if (!select)
+        return;
+    XAnimArgs request(selected ? "select" : "deselect");
+    if (atEnd)
+        request.m_startPosition = 1.0f;
+    select->PlayAnimationArgs(request);
 }
 
 void XMenuListEx::ShowHelp(const XTextObject* item)
@@ -104,7 +112,7 @@ void XMenuListEx::SelectItem(unsigned index)
         return;
     m_selection = index;
     for (unsigned i = 0; i < GetItemCount(); ++i)
-        ShowItem(i, i == index);
+        ShowItem(i, i == index, true);
     ShowHelp(GetItem(index));
 }
 

@@ -86,8 +86,9 @@ public:
     bool IsActivated() const { return m_activated; }
 
 protected:
-    // Rewrites item i's text from its string id, selected or not, with its select object.
-    void ShowItem(unsigned index, bool selected);
+    // Rewrites item i's text from its string id, selected or not; its select object plays
+    // "select" or "deselect", or with 'atEnd' stands at once at that animation's end pose.
+    void ShowItem(unsigned index, bool selected, bool atEnd = false);
     void ShowHelp(const XTextObject* item);
 
     TArray<XObjectHandle> m_items;

@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "game/flow/XGameMgrWin32.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XMenuObject.h"
@@ -192,8 +193,16 @@ void XMenuScreen::OpenOver(XSceneObject* from, bool playSound)
         g_pInterfaceMgr->SetCurrentScreen(this, true);
 }
 
-void XMenuScreen::OnListenerEvent(int /*kind*/, const char* /*text*/)
+void XMenuScreen::OnListenerEvent(int kind, const char* text)
 {
-    // The pending-profile pad of the profile message is the profiles' to report; until their
-    // loading sequence names one there is no message to show.
+    if (kind != kProfileListenerEvent || (text && *text) || !g_pInterfaceMgr || !g_pGameMgr)
+        return;
+    if (g_pInterfaceMgr->GetCurrentScreen() != this)
+        return;
+    // The one local player plays on controller 0.
+    const int pending = g_pGameMgr->GetPendingProfileController();
+    if (pending != kLocalController)
+        return;
+    g_pInterfaceMgr->ShowMessage(kProfileNotIntactMessage + pending, this);
+    g_pGameMgr->SetPendingProfileController(-1);
 }

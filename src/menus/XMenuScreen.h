@@ -47,6 +47,11 @@ public:
     static constexpr int kCueMove = 81;
     static constexpr int kCueSelect = 88;
     static constexpr int kCueBack = 89;
+    // The user-data event of a profile that did not load intact, and the message kind of its
+    // first controller ("warning_prof_not_intact_1").
+    static constexpr int kProfileListenerEvent = 2;
+    static constexpr int kProfileNotIntactMessage = 10;
+    static constexpr int kLocalController = 0;
 
     XMenuScreen();
     ~XMenuScreen() override;

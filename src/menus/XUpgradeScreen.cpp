@@ -6,7 +6,20 @@
 #include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "game/items/XInventory.h"
+#include "game/items/XItemAmmo.h"
+#include "game/items/XItemBarrel.h"
 #include "game/items/XItemLevels.h"
+#include "core/XTextConvert.h"
+#include "core/XWideFormat.h"
+#include "hud/XHudObjectMgr.h"
+#include "hud/XImageObject.h"
+#include "menus/XMainHud.h"
+#include "render/XMaterial.h"
+#include "render/XMesh.h"
+#include "render/XMeshObject.h"
+#include "render/XEffect.h"
+#include "game/flow/XProfileData.h"
+#include "input/XKeyNames.h"
 #include "hud/XHudObject.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
@@ -20,7 +33,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 namespace upgrade {
 
@@ -115,6 +130,65 @@ float EasedFraction(float t, float total, float accel)
     else
         f = (2.0f * t - accel) / d;
     return std::clamp(f, 0.0f, 1.0f);
+}
+
+namespace {
+
+std::u16string Format(const char16_t* format, ...)
+{
+    char16_t buffer[64];
+    va_list args;
+    va_start(args, format);
+    FormatWideNV(buffer, 64, format, args);
+    va_end(args);
+    return buffer;
+}
+
+// A whole-number figure: "%d", or with a differing previous value "%d  (%+d)"; 'percent'
+// writes each with a percent sign.
+AmmoFigure WholeFigure(const char* name, long value, const long* previous, bool percent)
+{
+    if (previous && *previous != value)
+        return {name, percent ? Format(u"%d%%  (%+d%%)", int(value), int(value - *previous))
+                              : Format(u"%d  (%+d)", int(value), int(value - *previous)),
+                true};
+    return {name, percent ? Format(u"%d%%", int(value)) : Format(u"%d", int(value)), false};
+}
+
+float ShotsPerSecond(const XItemAmmo& ammo)
+{
+    return ammo.GetFireRate() > 0.0f ? 1.0f / ammo.GetFireRate() : 0.0f;
+}
+
+}  // namespace
+
+std::vector<AmmoFigure> AmmoFigures(const XItemAmmo& shown, const XItemAmmo* previous)
+{
+    std::vector<AmmoFigure> figures;
+    const auto whole = [&](const char* name, auto value, bool percent = false) {
+        const long now = value(shown);
+        const long before = previous ? value(*previous) : 0;
+        figures.push_back(WholeFigure(name, now, previous ? &before : nullptr, percent));
+    };
+    whole("Energy", [](const XItemAmmo& a) { return long(a.GetEnergyCost()); });
+    const float rate = ShotsPerSecond(shown);
+    if (previous && std::fabs(shown.GetFireRate() - previous->GetFireRate()) > 1e-6f)
+        figures.push_back({"Rate", Format(u"%.1f  (%+.1f)", double(rate), double(rate - ShotsPerSecond(*previous))), true});
+    else
+        figures.push_back({"Rate", Format(u"%d", int(std::lround(rate))), false});
+    whole("Range", [](const XItemAmmo& a) { return std::lround(a.GetRange()); });
+    whole("Damage", [](const XItemAmmo& a) { return std::lround(a.GetMaximumDamage()); });
+    whole("Splash", [](const XItemAmmo& a) { return std::lround(a.GetRadiusRange()); });
+    whole("Malfunction", [](const XItemAmmo& a) { return std::lround(a.GetMalfunctionRate() * 100.0f); }, true);
+    whole("Projectiles", [](const XItemAmmo& a) { return long(a.GetProjectileCount()); });
+    return figures;
+}
+
+const char* SkillPartPrefix(int skillType)
+{
+    static constexpr const char* kPrefixes[] = {"Bullet", "ShotGun", "Sniper", "Bombug", "Toxin", "Burn",
+                                                "Shock", "Swarm", "Health", "Energy", "BarkSkin", "Absorb"};
+    return skillType >= 0 && skillType < int(std::size(kPrefixes)) ? kPrefixes[skillType] : "";
 }
 
 }  // namespace upgrade
@@ -221,6 +295,23 @@ void XUpgradeScreen::Place(int tree, const Vec3& position, const Vec3& rotation)
     object->SetPlacementOrDefault(&placement);
 }
 
+void XUpgradeScreen::ShowChild(const char* name, bool visible)
+{
+    if (XSceneObject* child = FindChild(name, TypeId::XSceneObject))
+        child->SetVisible(visible);
+}
+
+XMenuObject* XUpgradeScreen::MouseArea(const char* name) const
+{
+    return XCast<XMenuObject>(FindChild(name, TypeId::XMenuObject));
+}
+
+XPlacedObject* XUpgradeScreen::TreeObject(int tree) const
+{
+    return tree >= 0 && tree < kTrees ? XCast<XPlacedObject>(FindChild(kTreeNames[tree], TypeId::XHudObject))
+                                      : nullptr;
+}
+
 void XUpgradeScreen::ShowExperience()
 {
     XPlayerUser* player = Player();
@@ -238,63 +329,160 @@ void XUpgradeScreen::ShowExperience()
     }
 }
 
+void XUpgradeScreen::ShowPopup(bool shown)
+{
+    m_popup = shown;
+    ShowChild("SecondaryPopup", shown);
+}
+
 void XUpgradeScreen::Activate()
 {
     if (g_pScene)
         g_pScene->ReleaseArea();
     XMenuScreen::Activate();
+    // The mouse areas only take the pointer; they are never drawn.
+    ShowChild("WeaponsMO", false);
+    ShowChild("CharacterMO", false);
+    char name[32];
+    for (int skill = 0; skill < kSkillsPerTree; ++skill) {
+        std::snprintf(name, sizeof name, "WeaponsSkillMO%d", skill);
+        ShowChild(name, false);
+        std::snprintf(name, sizeof name, "CharacterSkillMO%d", skill);
+        ShowChild(name, false);
+    }
     for (int tree = 0; tree < kTrees; ++tree)
         Place(tree, Location(tree, 0, false).Get(), Location(tree, 0, true).Get());
     m_zoom = 0;
     m_atRest = true;
     m_tree = m_skill = -1;
-    m_popup = m_bought = m_waitingForSave = m_toFrontEnd = false;
-    if (XSceneObject* popup = FindChild("SecondaryPopup", TypeId::XSceneObject))
-        popup->SetVisible(false);
-    ShowExperience();
+    m_bought = m_waitingForSave = m_toFrontEnd = false;
+    RefreshSelectors(false);
     RefreshInfo();
+    ShowExperience();
+    for (const char* header : {"WeaponHeader", "CharacterHeader", "HologramInfo"})
+        ShowChild(header, false);
+    RefreshLocks();
+    ShowPopup(false);
+}
+
+void XUpgradeScreen::RefreshLocks()
+{
+    XPlayerUser* player = Player();
+    const int hologramLevel = player ? player->GetHologramLevel() : 0;
+    char name[16];
+    for (int i = 1; i <= 5; ++i) {
+        std::snprintf(name, sizeof name, "Lock%d", i);
+        ShowChild(name, m_zoom == 0 && m_atRest && i > hologramLevel);
+    }
+}
+
+void XUpgradeScreen::ShowAmmo(const XItemSkill& skill, int levelIndex)
+{
+    const XItemBarrel* barrel = g_pInventory ? g_pInventory->FindBarrel(skill.GetSkillType()) : nullptr;
+    const char* shownName = barrel ? barrel->GetAmmoName(levelIndex) : nullptr;
+    const XItemAmmo* shown = shownName ? g_pInventory->FindAmmo(shownName) : nullptr;
+    if (!shown)
+        return;
+    const char* previousName = levelIndex > 0 ? barrel->GetAmmoName(levelIndex - 1) : nullptr;
+    const XItemAmmo* previous = previousName ? g_pInventory->FindAmmo(previousName) : nullptr;
+    for (const upgrade::AmmoFigure& figure : upgrade::AmmoFigures(*shown, previous))
+        if (auto* text = XCast<XTextObject>(FindChild(figure.name, TypeId::XTextObject)))
+            text->SetText(figure.text.c_str(), figure.changed ? 0xFF00C000u : 0xFFFFFFFFu);
 }
 
 void XUpgradeScreen::RefreshInfo()
 {
     SetText("TreeReturnPrompt", m_zoom == 0 ? "Back" : "upg_prompt_return_trees");
+    ShowChild("SkillInfo", false);
+    ShowChild("AmmoInfo", false);
     XItemSkill* skill = GetSkillItem(m_tree, m_skill);
-    if (!skill) {
-        SetText("Prompt", m_tree < 0 ? "upg_prompt_select_tree" : m_zoom == 0 ? "upg_prompt_view_tree" : "upg_prompt_select_skill");
-        SetText("SkillHeader", nullptr, false);
-        SetText("InsufficientFunds", nullptr, false);
-        return;
+    const bool overview = m_zoom == 0;
+    bool shownSkill = false;
+    if (m_tree < 0) {
+        SetText("Prompt", "upg_prompt_select_tree");
+    } else if (!skill) {
+        SetText("Prompt", overview ? "upg_prompt_view_tree" : "upg_prompt_select_skill");
+    } else if (skill->GetLevelCount() > 0) {
+        shownSkill = true;
+        const upgrade::PlayerView view = View();
+        const bool owned = upgrade::IsOwned(*skill, view);
+        const int held = view.level ? view.level(skill->GetSkillType()) : 0;
+        const int levelIndex = owned ? skill->GetLevelCount() - 1 : std::max(held, 0);
+        const XItemSkillLevel* level = skill->GetLevel(levelIndex);
+        ShowChild("SkillInfo", true);
+        SetText("SkillHeader", level ? level->GetTitleKey() : nullptr);
+        if (auto* cost = XCast<XTextObject>(FindChild("Cost", TypeId::XTextObject))) {
+            if (owned) {
+                cost->SetStringId("upg_owned", true);
+                cost->SetColor(0xFF00C000u, false);
+            } else if (level) {
+                cost->SetNumber(int(level->GetCost()), 0xFFFFFFFFu);
+            }
+        }
+        if (m_tree == 1) {
+            ShowChild("AmmoInfo", true);
+            ShowAmmo(*skill, levelIndex);
+        }
+        if (auto* data = XCast<XTextObject>(FindChild("SkillData", TypeId::XTextObject))) {
+            const char16_t* skillText = GetHudText(skill->GetDescriptionKey());
+            const char16_t* levelText = level ? GetHudText(level->GetDescriptionKey()) : nullptr;
+            const char16_t* parts[] = {skillText ? skillText : u"", levelText ? levelText : u""};
+            data->SetText(FormatStringArgs(u"%s\n%s", parts, 2, 1024).GetText(), kTextColorUnset);
+        }
+        const bool affordable = upgrade::IsAffordable(*skill, view);
+        const bool locked = level && !owned && upgrade::IsLevelLocked(*level);
+        if (affordable && !locked)
+            ShowChild("InsufficientFunds", false);
+        else
+            SetText("InsufficientFunds", locked ? "upg_lock" : "upg_nsf");
+        if (upgrade::IsAvailable(*skill, view))
+            SetText("Prompt", "upg_prompt_acquire", affordable);
+        else
+            ShowChild("Prompt", false);
     }
-    const upgrade::PlayerView view = View();
-    const bool owned = upgrade::IsOwned(*skill, view);
-    const XItemSkillLevel* level = owned ? skill->GetLevel(skill->GetLevelCount() - 1) : upgrade::NextLevel(*skill, view);
-    if (level && level->GetTitleKey())
-        SetText("SkillHeader", level->GetTitleKey());
-    if (auto* cost = XCast<XTextObject>(FindChild("Cost", TypeId::XTextObject))) {
-        if (owned) {
-            cost->SetStringId("upg_owned", true);
-            cost->SetColor(0xFF00C000u, false);
-        } else if (level) {
-            cost->SetNumber(int(level->GetCost()), 0xFFFFFFFFu);
+    if (!shownSkill)
+        ShowChild("InsufficientFunds", false);
+    const bool headers = overview && m_tree >= 0 && m_skill < 0;
+    ShowChild("WeaponHeader", headers);
+    ShowChild("CharacterHeader", headers);
+    ShowChild("HologramInfo", overview && m_atRest);
+    ShowChild("SkillHeader", shownSkill);
+    ShowChild("SkillData", shownSkill);
+    RefreshLocks();
+}
+
+void XUpgradeScreen::RefreshSelectors(bool changed)
+{
+    for (int tree = 0; tree < kTrees; ++tree) {
+        XPlacedObject* object = TreeObject(tree);
+        if (!object)
+            continue;
+        if (XPlacedObject* selector = object->FindAttachment("selector"))
+            selector->SetVisible(m_tree == tree && m_skill < 0);
+        const auto& attachments = tree == 0 ? m_attachments0 : m_attachments1;
+        for (int j = 0; j < kSkillsPerTree; ++j) {
+            XPlacedObject* attachment =
+                attachments[j].IsEmpty() ? nullptr : object->FindAttachment(attachments[j].GetText());
+            if (!attachment)
+                continue;
+            const bool here = m_tree == tree && m_skill == j;
+            if (changed && here)
+                attachment->PlayAnimationId(XAnimId(ANIM_CLASS_MOVE, ANIM_SEQ_ACTIVATE));
+            if (XPlacedObject* selector = attachment->FindAttachment("selector"))
+                selector->SetVisible(here);
         }
     }
-    const bool affordable = upgrade::IsAffordable(*skill, view);
-    const bool locked = level && !owned && upgrade::IsLevelLocked(*level);
-    if (affordable && !locked)
-        SetText("InsufficientFunds", nullptr, false);
-    else
-        SetText("InsufficientFunds", locked ? "upg_lock" : "upg_nsf");
-    const bool available = upgrade::IsAvailable(*skill, view);
-    SetText("Prompt", "upg_prompt_acquire", available && affordable);
 }
 
 void XUpgradeScreen::Highlight(int tree, int skill)
 {
-    const bool changed = tree != m_tree || skill != m_skill;
+    const bool changed = tree != m_tree || (tree >= 0 ? skill : -1) != m_skill;
+    const bool treeChanged = tree != m_tree;
     m_tree = tree;
     m_skill = tree >= 0 ? skill : -1;
     RefreshInfo();
-    if (changed && tree >= 0 && g_pGameSound)
+    RefreshSelectors(changed);
+    if (treeChanged && tree >= 0 && g_pGameSound)
         g_pGameSound->PlayMenuScrollSound();
 }
 
@@ -326,8 +514,37 @@ void XUpgradeScreen::StepMove(float elapsed)
             at[k] = m_start[tree][k] + (m_target[tree][k] - m_start[tree][k]) * f;
         Place(tree, at[0], at[1]);
     }
-    if (elapsed >= m_lerpTime.Get())
+    if (elapsed >= m_lerpTime.Get()) {
         m_atRest = true;
+        for (const char* header : {"WeaponHeader", "CharacterHeader", "HologramInfo"})
+            ShowChild(header, m_zoom == 0);
+        RefreshLocks();
+    }
+}
+
+void XUpgradeScreen::ShowSecondaryInfo(const XItemSkill& skill)
+{
+    if (auto* icon = XCast<XImageObject>(FindChild("SecondaryIcon", TypeId::XImageObject)))
+        icon->SetImage(skill.GetIcon());
+    auto* text = XCast<XTextObject>(FindChild("SecondaryText", TypeId::XTextObject));
+    if (!text)
+        return;
+    if (g_pControlMgr && g_pControlMgr->IsGamepadActive()) {
+        XMenuHost* host = GetHost();
+        const XProfileData* profile = host ? host->GetProfile() : nullptr;
+        const int scheme = profile ? profile->GetControlSetId() : 0;
+        static constexpr const char* kKeys[] = {"upg_secondary_info_lt", "upg_secondary_info_rt",
+                                                "upg_secondary_info_rb", "upg_secondary_info_lb",
+                                                "upg_secondary_info_rt", "upg_secondary_info_lt"};
+        text->SetStringId(kKeys[scheme >= 0 && scheme < 6 ? scheme : 0], true);
+        return;
+    }
+    // The keyboard: the key that fires the secondary weapon.
+    const char* key = g_pControlMgr ? GetKeyName(g_pControlMgr->GetBinding(3)) : "";
+    const XWString keyName = MultiByteToWideString(key, CP_THREAD_ACP);
+    const char16_t* format = GetHudText("upg_secondary_info_wild");
+    const char16_t* args[] = {keyName.GetText()};
+    text->SetText(FormatStringArgs(format ? format : u"%s", args, 1, 512).GetText(), kTextColorUnset);
 }
 
 bool XUpgradeScreen::Buy()
@@ -347,27 +564,49 @@ bool XUpgradeScreen::Buy()
         for (int other : {SKILL_TYPE_POISON, SKILL_TYPE_NAPALM, SKILL_TYPE_SHOCKER, SKILL_TYPE_SWARMER})
             ownsSecondary = ownsSecondary || player->GetSkillLevel(other) > 0;
         if (!ownsSecondary) {
-            m_popup = true;
-            if (XSceneObject* popup = FindChild("SecondaryPopup", TypeId::XSceneObject))
-                popup->SetVisible(true);
+            ShowSecondaryInfo(*skill);
+            ShowPopup(true);
         }
     }
     player->SetItemLevel(type, n + 1);
     player->SetExperience(player->GetExperience() - cost);
+    // A retried level keeps the purchase: the points it returns to are the ones left now.
+    player->CommitExperience();
     ShowExperience();
     PlayCue(kBuyCue);
+    player->RefreshGun();
     RefreshInfo();
     m_bought = true;
     return true;
 }
 
-void XUpgradeScreen::Continue()
+void XUpgradeScreen::Leave(bool toFrontEnd)
 {
     if (m_bought) {
         if (XMenuHost* host = GetHost())
             host->BeginProgressSave();
         m_waitingForSave = true;
-        m_toFrontEnd = false;
+        m_toFrontEnd = toFrontEnd;
+    } else if (toFrontEnd && g_pInterfaceMgr) {
+        g_pInterfaceMgr->ReturnToFrontEnd(1);
+    }
+}
+
+void XUpgradeScreen::Continue()
+{
+    if (XMainHud* hud = MainHud())
+        hud->ClearFadeTexts();
+    XPlayerUser* player = Player();
+    if (m_bought) {
+        if (player)
+            player->SetUpgradePrompt(false);
+        Leave(false);
+        return;
+    }
+    if (player && player->GetUpgradePrompt() && player->GetExperience() > 0.0f) {
+        player->SetUpgradePrompt(false);
+        if (g_pInterfaceMgr)
+            g_pInterfaceMgr->ShowMessage(kLeaveMessage, this);
         return;
     }
     if (g_pGameMgr)
@@ -387,6 +626,90 @@ void XUpgradeScreen::OnMessageBoxResult(int kind, int button)
         Buy();
 }
 
+void XUpgradeScreen::UpdateMouse()
+{
+    if (m_popup || (g_pInterfaceMgr && g_pInterfaceMgr->IsMessageBoxShown()))
+        return;
+    if (m_zoom == 0) {
+        const struct {
+            const char* area;
+            int tree;
+        } kAreas[] = {{"WeaponsMO", 1}, {"CharacterMO", 0}};
+        for (const auto& entry : kAreas) {
+            XMenuObject* area = MouseArea(entry.area);
+            if (!area)
+                continue;
+            if (m_atRest && area->IsMouseOver(true))
+                Highlight(entry.tree, -1);
+            if (area->IsClicked()) {
+                if (g_pGameSound)
+                    g_pGameSound->PlayMenuSelectSound();
+                Zoom(entry.tree + 1, -1);
+                return;
+            }
+        }
+        return;
+    }
+    const int tree = m_zoom - 1;
+    const int count = tree == 0 ? 4 : kSkillsPerTree;
+    char name[32];
+    for (int skill = 0; skill < count; ++skill) {
+        std::snprintf(name, sizeof name, tree == 0 ? "CharacterSkillMO%d" : "WeaponsSkillMO%d", skill);
+        XMenuObject* area = MouseArea(name);
+        if (!area)
+            continue;
+        if (m_atRest && area->IsMouseOver(true))
+            Highlight(tree, skill);
+        if (area->IsClicked() && m_tree == tree && m_skill == skill) {
+            XItemSkill* item = GetSkillItem(tree, skill);
+            if (item && upgrade::IsAffordable(*item, View())) {
+                if (g_pGameSound)
+                    g_pGameSound->PlayMenuSelectSound();
+                if (g_pInterfaceMgr)
+                    g_pInterfaceMgr->ShowMessage(kBuyMessage, this);
+            } else {
+                PlayCue(kRefusalCue);
+            }
+            return;
+        }
+    }
+}
+
+float XUpgradeScreen::PartOffset(const XItemSkill& skill, int levelIndex) const
+{
+    const upgrade::PlayerView view = View();
+    const int held = view.level ? view.level(skill.GetSkillType()) : 0;
+    if (levelIndex < held)
+        return 0.25f;
+    const XItemSkillLevel* level = skill.GetLevel(levelIndex);
+    return level && upgrade::IsLevelLocked(*level) ? 0.5f : 0.0f;
+}
+
+void XUpgradeScreen::RenderHudObjs()
+{
+    for (int tree = 0; tree < kTrees; ++tree) {
+        XPlacedObject* object = TreeObject(tree);
+        if (!object)
+            continue;
+        const auto& attachments = tree == 0 ? m_attachments0 : m_attachments1;
+        for (int j = 0; j < kSkillsPerTree; ++j) {
+            const XItemSkill* skill = GetSkillItem(tree, j);
+            XPlacedObject* attachment =
+                skill && !attachments[j].IsEmpty() ? object->FindAttachment(attachments[j].GetText()) : nullptr;
+            XMeshObject* mesh = attachment ? attachment->GetMeshObject() : nullptr;
+            if (!mesh)
+                continue;
+            char part[64];
+            for (int k = 0; k < skill->GetLevelCount(); ++k) {
+                std::snprintf(part, sizeof part, "%sShape%d_0001", upgrade::SkillPartPrefix(skill->GetSkillType()), k + 1);
+                SetPartMaterialUVOffset(mesh, part, "Num", PartOffset(*skill, k), 0.0f);
+            }
+        }
+    }
+    ShowChild("TreeXP", m_zoom == 0 && m_atRest);
+    XMenuScreen::RenderHudObjs();
+}
+
 void XUpgradeScreen::Update()
 {
     XMenuScreen::Update();
@@ -395,6 +718,8 @@ void XUpgradeScreen::Update()
         if (!host || host->StepProgressSave()) {
             m_waitingForSave = false;
             if (m_toFrontEnd) {
+                if (g_pGameSound)
+                    g_pGameSound->PlayMenuSelectSound();
                 if (g_pInterfaceMgr)
                     g_pInterfaceMgr->ReturnToFrontEnd(1);
             } else if (g_pInterfaceMgr) {
@@ -403,6 +728,7 @@ void XUpgradeScreen::Update()
         }
         return;
     }
+    UpdateMouse();
     StepMove(m_moveTimer.GetElapsed());
     if (!g_pControlMgr)
         return;
@@ -422,9 +748,9 @@ void XUpgradeScreen::Update()
             Highlight(tree, sector);
         if (pressed == XGAMEPAD_CONTROL_A) {
             if (m_popup) {
-                m_popup = false;
-                if (XSceneObject* popup = FindChild("SecondaryPopup", TypeId::XSceneObject))
-                    popup->SetVisible(false);
+                if (g_pGameSound)
+                    g_pGameSound->PlayMenuSelectSound();
+                ShowPopup(false);
             } else {
                 Buy();
             }
@@ -445,16 +771,12 @@ void XUpgradeScreen::Update()
             Zoom(m_tree + 1, -1);
             m_waitForRelease = true;
         } else if (pressed == XGAMEPAD_CONTROL_B) {
+            if (XMainHud* hud = MainHud())
+                hud->ClearFadeTexts();
             if (g_pGameSound)
                 g_pGameSound->PlayMenuBackSound();
-            if (m_bought) {
-                if (XMenuHost* host = GetHost())
-                    host->BeginProgressSave();
-                m_waitingForSave = true;
-                m_toFrontEnd = true;
-            } else if (g_pInterfaceMgr) {
-                g_pInterfaceMgr->ReturnToFrontEnd(1);
-            }
+            Leave(true);
+            m_waitForRelease = true;
         }
     }
     if (pressed == XGAMEPAD_CONTROL_Y)

@@ -14,9 +14,14 @@
 #include "objects/XTraitVector.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
+class XItemAmmo;
 class XItemSkill;
 class XItemSkillLevel;
+class XMenuObject;
+class XPlacedObject;
 
 namespace upgrade {
 
@@ -37,6 +42,19 @@ bool IsAvailable(const XItemSkill& skill, const PlayerView& player);
 bool IsAffordable(const XItemSkill& skill, const PlayerView& player);
 // Poison, Napalm, Shocker and Swarmer.
 bool IsSecondaryWeapon(int skillType);
+
+// One ammunition figure of a weapon skill's level: its text object's name, the text, and
+// whether it shows a change from the level before (drawn in green).
+struct AmmoFigure {
+    const char* name;
+    std::u16string text;
+    bool changed;
+};
+// "Energy", "Rate", "Range", "Damage", "Splash", "Malfunction" and "Projectiles" of the shown
+// level's ammunition; with the previous level's, each that differs shows its change too.
+std::vector<AmmoFigure> AmmoFigures(const XItemAmmo& shown, const XItemAmmo* previous);
+// The prefix of a skill's parts on its tree ("Bullet", "ShotGun", ...); empty for no skill.
+const char* SkillPartPrefix(int skillType);
 
 // The share of a tree move after t of T seconds with A seconds of acceleration and as many of
 // deceleration, in 0..1.
@@ -69,6 +87,7 @@ public:
     void Activate() override;
     void Update() override;
     void OnMessageBoxResult(int kind, int button) override;
+    void RenderHudObjs() override;
 
     // zoom mode: 0 the overview, 1 tree 0 selected, 2 tree 1 selected
     void Zoom(int mode, int skill);
@@ -87,12 +106,26 @@ public:
     bool HasBought() const { return m_bought; }
     bool IsSecondaryPopupShown() const { return m_popup; }
     XItemSkill* GetSkillItem(int tree, int skill) const;
+    // The state a level's part shows on the tree: its UV offset (0.25 owned, 0.5 locked, 0).
+    float PartOffset(const XItemSkill& skill, int levelIndex) const;
     Vec3 GetTreePosition(int tree) const { return m_current[tree][0]; }
 
 private:
     upgrade::PlayerView View() const;
     void RefreshInfo();
+    void RefreshLocks();
+    void RefreshSelectors(bool changed);
     void ShowExperience();
+    void ShowChild(const char* name, bool visible);
+    void ShowPopup(bool shown);
+    void ShowSecondaryInfo(const XItemSkill& skill);
+    void ShowAmmo(const XItemSkill& skill, int levelIndex);
+    // The mouse's hover and clicks; true when a click was taken.
+    void UpdateMouse();
+    XMenuObject* MouseArea(const char* name) const;
+    XPlacedObject* TreeObject(int tree) const;
+    // B and Y: the save first when something was bought.
+    void Leave(bool toFrontEnd);
     void Place(int tree, const Vec3& position, const Vec3& rotation);
     const XTraitVec3& Location(int tree, int mode, bool rotation) const;
     void SetText(const char* name, const char* key, bool visible = true);

@@ -51,7 +51,15 @@ bool XConnectionManager::OnMessage(NetworkMessage* message, int senderAddressId)
     auto* join = static_cast<NetworkMessage_JOIN*>(message);
     if (senderAddressId == 0 || join->m_request != 1 || FindHandleByAddress(senderAddressId))
         return true;
-    XNetworkConnection* connection = GetConnection(CreateConnection());
+    int handshakes = 0;
+    for (const Slot& slot : m_connections)
+        if (slot.accepted && slot.connection->GetState() == XCONNECTION_STATE_ACCEPTING)
+            ++handshakes;
+    if (handshakes >= kMaxHandshakes)
+        return true;
+    const int handle = CreateConnection();
+    m_connections[m_connections.GetCount() - 1].accepted = true;
+    XNetworkConnection* connection = GetConnection(handle);
     connection->SetAddressId(senderAddressId);
     connection->SetState(XCONNECTION_STATE_ACCEPTING);
     connection->SetJoinStatus(1);
@@ -81,7 +89,8 @@ bool XConnectionManager::Update(float dt)
         XNetworkConnection* connection = m_connections[i].connection;
         const bool joiningOrJoined = m_state == XCONNECTION_MANAGER_JOINING || m_state == XCONNECTION_MANAGER_JOINED;
         if (connection->GetState() == XCONNECTION_STATE_CLOSED) {
-            m_lostConnections.AddTail(m_connections[i].handle);
+            if (!m_connections[i].accepted || m_connections[i].reported)
+                m_lostConnections.AddTail(m_connections[i].handle);
             DeleteSlot(i);
             if (joiningOrJoined)
                 m_state = XCONNECTION_MANAGER_IDLE;
@@ -145,6 +154,7 @@ int XConnectionManager::PopNewConnection()
     for (Slot& slot : m_connections) {
         if (slot.connection->IsNewConnection()) {
             slot.connection->ClearNewConnection();
+            slot.reported = true;
             return slot.handle;
         }
     }
@@ -202,6 +212,6 @@ XNetworkConnection* XConnectionManager::GetConnection(int handle) const
 int XConnectionManager::CreateConnection()
 {
     const int handle = ++m_lastHandle;
-    m_connections.Add(Slot{handle, new XNetworkConnection(m_transport)});
+    m_connections.Add(Slot{handle, new XNetworkConnection(m_transport), false, false});
     return handle;
 }

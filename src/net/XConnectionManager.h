@@ -24,8 +24,12 @@ public:
     XConnectionManager(const XConnectionManager&) = delete;
     XConnectionManager& operator=(const XConnectionManager&) = delete;
 
-    // A JOIN received while hosting creates an accepting connection; true for every JOIN
-    // received while hosting, false for everything else.
+    // Handshakes in progress at once: a flood of JOINs from new addresses waits its turn
+    // instead of making a connection each.
+    static constexpr int kMaxHandshakes = 8;
+
+    // A JOIN received while hosting creates an accepting connection, unless kMaxHandshakes are
+    // in progress already; true for every JOIN received while hosting, false for everything else.
     bool OnMessage(NetworkMessage* message, int senderAddressId) override;
 
     // lifecycle
@@ -51,7 +55,8 @@ public:
     // reports
     // The first connection (by handle) newly connected, its flag cleared; 0 when none.
     int PopNewConnection();
-    // The first handle removed since the last call; 0 when none.
+    // The first handle removed since the last call; 0 when none. A peer's handshake that ended
+    // before PopNewConnection reported it is no peer the game heard of, and is not reported.
     int PopLostConnection();
     // The first game message of the connected connections in handle order, with its handle;
     // null and handle 0 when none. The caller receives the message's reference.
@@ -69,6 +74,8 @@ private:
     struct Slot {
         int handle;
         XNetworkConnection* connection;  // owned
+        bool accepted = false;           // made for a peer's JOIN
+        bool reported = false;           // PopNewConnection gave it to the game
     };
 
     void DeleteSlot(int index);

@@ -411,13 +411,19 @@ bool XDistributedObjectManager::AddPeer(int handle)
     m_createdPlayers.Add(player);
     AddObject(player);
     auto* view = new XDistributedObjectView(*this, handle, player);
-    m_peers.Add(PeerEntry{handle, view, player});
+    m_peers.Add(PeerEntry{handle, view, player, false});
     Pooled<NetworkMessage_GAMEOBJECTIDASSIGN> assign(NETWORK_MSG_TYPE_GAME_OBJECT_ID_ASSIGN);
     if (assign.message) {
         assign.message->m_objectId = player->GetObjectId();
         Send(handle, *assign.message, true);
     }
     return true;
+}
+
+void XDistributedObjectManager::ExpectPeersLoaded()
+{
+    for (int i = 0; i < m_peers.GetCount(); ++i)
+        m_peers[i].placed = false;
 }
 
 bool XDistributedObjectManager::RemovePeer(int handle)
@@ -552,8 +558,14 @@ bool XDistributedObjectManager::HandleOnHost(NetworkMessage& message, XDistribut
             return false;
         return ReadStateWhole(player, state);
     }
-    if (type == NETWORK_MSG_TYPE_GAME_CLIENT_LOADED)
-        return PlaceAtRandomStart(player, sender);
+    if (type == NETWORK_MSG_TYPE_GAME_CLIENT_LOADED) {
+        // One start per peer and area load: later respawns are the host's own decision.
+        PeerEntry& peer = m_peers[FindPeerIndex(sender)];
+        if (peer.placed)
+            return false;
+        peer.placed = PlaceAtRandomStart(player, sender);
+        return peer.placed;
+    }
     PlayerRef ref;
     if (!GetPlayerRef(message, ref) || !player.GetPlayer())
         return false;
@@ -627,10 +639,11 @@ bool XDistributedObjectManager::HandleOnClient(NetworkMessage& message)
         return RemoveObjectById(static_cast<const NetworkMessage_GAMEOBJECTREMOVE&>(message).m_objectId);
     case NETWORK_MSG_TYPE_GAME_OBJECT_STATE: {
         const auto& state = static_cast<const NetworkMessage_GAMEOBJECTSTATE&>(message);
+        // The local player is this machine's own: the host places it through GAME_RESPAWN only.
         XDistributedObject* object = FindObject(state.m_objectId);
-        if (!object && local && local->GetObjectId() == state.m_objectId)
-            object = local;
-        return object && ReadStateWhole(*object, state);
+        if (!object || object == local || (local && local->GetObjectId() == state.m_objectId))
+            return false;
+        return ReadStateWhole(*object, state);
     }
     case NETWORK_MSG_TYPE_GAME_RESPAWN: {
         const auto& respawn = static_cast<const NetworkMessage_GAME_RESPAWN&>(message);

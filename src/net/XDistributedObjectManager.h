@@ -126,6 +126,8 @@ public:
     // A lost peer: its player and the objects it owned leave every other peer, the player
     // leaves the game, and its view goes.
     bool RemovePeer(int handle);
+    // The host loaded an area: each peer's next GAME_CLIENT_LOADED places it at a start again.
+    void ExpectPeersLoaded();
     int GetPeerHandle(const XDistributedObject* object) const;
     XDistributedObjectView* FindView(int handle) const;
     // The player of the peer's entry; null for a handle without one.
@@ -148,6 +150,7 @@ private:
         int handle;
         XDistributedObjectView* view;  // owned
         XDistributedObject* player;
+        bool placed;   // placed at a start since the host's last area load
     };
 
     bool IsHost() const;

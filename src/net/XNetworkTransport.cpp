@@ -124,10 +124,16 @@ bool XNetworkTransport::Update()
 
 XNetworkTransport::AddressEntry* XNetworkTransport::FindAddress(int addressId)
 {
-    for (AddressEntry& entry : m_addresses)
-        if (entry.id == addressId)
-            return &entry;
-    return nullptr;
+    // In id order: found in a time that grows with the log of the table.
+    int low = 0, high = m_addresses.GetCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (m_addresses[middle].id < addressId)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < m_addresses.GetCount() && m_addresses[low].id == addressId ? &m_addresses[low] : nullptr;
 }
 
 const XNetworkTransport::AddressEntry* XNetworkTransport::FindAddress(int addressId) const
@@ -375,11 +381,8 @@ void XNetworkTransport::SendQueued()
 
 XNetworkTransport::ConnectionRecord* XNetworkTransport::FindRecordBySource(const net::SocketAddressIn& source)
 {
-    for (const AddressEntry& entry : m_addresses)
-        if (entry.address == source)
-            if (ConnectionRecord* record = FindRecord(entry.id))
-                return record;
-    return nullptr;
+    const int id = FindAddressId(source);
+    return id ? FindRecord(id) : nullptr;
 }
 
 void XNetworkTransport::ProcessDatagram(const uint8_t* data, int length, const net::SocketAddressIn& source)
@@ -518,10 +521,16 @@ void XNetworkTransport::HandleWithConnection(ConnectionRecord& record, NetworkMe
 
 XNetworkTransport::ConnectionRecord* XNetworkTransport::FindRecord(int addressId) const
 {
-    for (ConnectionRecord* record : m_connections)
-        if (record->addressId == addressId)
-            return record;
-    return nullptr;
+    // In address id order, as CreateConnection keeps them.
+    int low = 0, high = m_connections.GetCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (m_connections[middle]->addressId < addressId)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < m_connections.GetCount() && m_connections[low]->addressId == addressId ? m_connections[low] : nullptr;
 }
 
 bool XNetworkTransport::CreateConnection(int addressId)

@@ -9,11 +9,17 @@
 //   or XTraitArray<S>), defaulted field by field on each element; a fixed array also copies
 //   field by field, a growable one as a whole.
 // - TListTraitAttributes: a list of owned objects, read and written through its trait.
-// None of them has a text form. The named kinds add nothing but say how a member is presented.
+// A fixed array of names or numbers has a text form: its elements separated by commas, blanks
+// around each dropped, an empty one empty and those past the text unchanged ("Bullet, , Rocket"). Other
+// arrays and lists have none. The named kinds add nothing but say how a member is presented.
 
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/XTraitCollection.h"
+#include "objects/TTextTraits.h"
 #include "objects/XTraitStruct.h"
+
+#include <string>
+#include <string_view>
 
 template <class Array>
 concept FixedTraitArray = requires { Array::kCount; };
@@ -83,6 +89,28 @@ public:
                 TBinaryForm<Element>::Write(buffer, FixedField(record)[i]);
         } else {
             TBinaryForm<TArray<Element>>::Write(buffer, GrowableField(record));
+        }
+    }
+    void SetText(void* owner, const char* text, const TTraitAttributes*, void*& changed) const override
+    {
+        if constexpr (FixedTraitArray<Array> && requires(Element& e) { TTextTraits<Element>::Parse(e, ""); }) {
+            Array& member = this->Member(owner);
+            std::string_view rest = text ? text : "";
+            for (int i = 0; i < Array::kCount; ++i) {
+                const size_t comma = rest.find(',');
+                std::string_view item = rest.substr(0, comma);
+                const size_t first = item.find_first_not_of(" \t");
+                item = first == std::string_view::npos ? std::string_view() : item.substr(first);
+                item = item.substr(0, item.find_last_not_of(" \t") + 1);
+                const std::string element(item);
+                TTextTraits<Element>::Parse(member.GetData()[i], element.c_str());
+                if (comma == std::string_view::npos)
+                    break;
+                rest.remove_prefix(comma + 1);
+            }
+            changed = &member;
+        } else {
+            TTraitAttributesBase<Array>::SetText(owner, text, nullptr, changed);
         }
     }
     void CopyValue(void* destination, const void* source) const override

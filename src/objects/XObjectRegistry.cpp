@@ -86,14 +86,6 @@ void XObjectRegistry::Leave(XSceneObject* object, XObjectHandle handle)
     --m_objectCount;
 }
 
-XSceneObject* XObjectRegistry::Resolve(XObjectHandle handle) const
-{
-    if (handle.IsNull() || handle.GetId() > static_cast<uint32_t>(m_slots.GetCount()))
-        return nullptr;
-    const Slot& slot = m_slots[static_cast<int>(handle.GetId() - 1)];
-    return slot.generation == handle.GetGeneration() ? slot.object : nullptr;
-}
-
 void XObjectRegistry::AddFrameState(XFrameHasher& hasher) const
 {
     hasher.AddI32(m_objectCount);

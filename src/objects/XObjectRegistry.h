@@ -29,7 +29,15 @@ public:
 
     // Nothing for a handle that is not the object's own.
     void Leave(XSceneObject* object, XObjectHandle handle);
-    XSceneObject* Resolve(XObjectHandle handle) const;
+    XSceneObject* Resolve(XObjectHandle handle) const
+    {
+        // Inline: per-frame walks resolve hundreds of kept handles.
+        const uint32_t id = handle.GetId();
+        if (handle.IsNull() || id > static_cast<uint32_t>(m_slots.GetCount()))
+            return nullptr;
+        const Slot& slot = m_slots[static_cast<int>(id - 1)];
+        return slot.generation == handle.GetGeneration() ? slot.object : nullptr;
+    }
     // Objects that are not scene objects but reach scripts (particle definitions) take ids of
     // the same table; Resolve answers null for them. They do not count as objects.
     XObjectHandle JoinTyped(XFileObjectTyped* object);

@@ -83,6 +83,7 @@ void XFont::Reset()
     underlineWeight = 1;
     m_table.RemoveAll();
     m_glyphs.RemoveAll();
+    m_glyphUVs.RemoveAll();
     m_underlines.RemoveAll();
 }
 
@@ -160,6 +161,13 @@ XRESULT XFont::SetMetrics(const uint8_t* bytes, size_t size, GfxTexture* texture
         glyph.advance = static_cast<int16_t>(ReadU16(record + 12));
         glyph.unused = ReadU16(record + 14);
     }
+    const float texW = m_textureWidth > 0 ? static_cast<float>(m_textureWidth) : 1.0f;
+    const float texH = m_textureHeight > 0 ? static_cast<float>(m_textureHeight) : 1.0f;
+    m_glyphUVs.SetSize(m_glyphs.GetCount());
+    for (int i = 0; i < m_glyphs.GetCount(); ++i) {
+        const XFontGlyph& glyph = m_glyphs[i];
+        m_glyphUVs[i] = {glyph.x0 / texW, glyph.y0 / texH, glyph.x1 / texW, glyph.y1 / texH};
+    }
     return S_OK;
 }
 
@@ -181,14 +189,17 @@ void XFont::SetPosition(float x, float y)
     penY = std::floor(y);
 }
 
+int XFont::GlyphIndex(char16_t code) const
+{
+    const int index = code < m_table.GetCount() ? m_table[code] : 0;
+    // A table entry past the glyph records falls back like a code without a glyph.
+    return index < m_glyphs.GetCount() ? index : 0;
+}
+
 const XFontGlyph& XFont::GetGlyph(char16_t code) const
 {
     static const XFontGlyph kNone{};
-    int index = code < m_table.GetCount() ? m_table[code] : 0;
-    // A table entry past the glyph records falls back like a code without a glyph.
-    if (index >= m_glyphs.GetCount())
-        index = 0;
-    return m_glyphs.IsEmpty() ? kNone : m_glyphs[index];
+    return m_glyphs.IsEmpty() ? kNone : m_glyphs[GlyphIndex(code)];
 }
 
 bool XFont::HasGlyph(char16_t code) const { return code < m_table.GetCount() && m_table[code] != 0; }
@@ -213,6 +224,9 @@ int XFont::MeasureText(const char16_t* text, float& widthOut, float& heightOut, 
         heightOut *= scaleY;
         return 0;
     }
+    // The widest line and the lowest bottom so far, kept in locals: the outputs may be members.
+    float widest = 0.0f;
+    float lowest = height;
     float lineWidth = 1.0f;
     float lineBottom = height;
     const char16_t* lastBreak = text;
@@ -225,12 +239,13 @@ int XFont::MeasureText(const char16_t* text, float& widthOut, float& heightOut, 
         char16_t glyph = 0;
         int style = 0;
         bool on = false;
-        int length = MatchButtonTag(p, glyph);
+        const bool tag = CouldStartTag(*p);
+        int length = tag ? MatchButtonTag(p, glyph) : 0;
         if (length && buttons && buttons != this && IsButtonActive(p)) {
             if (buttons->height > 0.0f)
                 lineWidth += (1.0f + static_cast<float>(buttons->GetAdvance(glyph))) * (height / buttons->height);
             p += length;
-        } else if ((length = MatchStyleTag(p, style, on)) != 0) {
+        } else if (tag && (length = MatchStyleTag(p, style, on)) != 0) {
             p += length;
         } else {
             const char16_t c = *p++;
@@ -249,13 +264,13 @@ int XFont::MeasureText(const char16_t* text, float& widthOut, float& heightOut, 
             p = lastBreak != text ? lastBreak : before;
             break;
         }
-        if (lineWidth > widthOut)
-            widthOut = lineWidth;
-        if (lineBottom > heightOut)
-            heightOut = lineBottom;
+        if (lineWidth > widest)
+            widest = lineWidth;
+        if (lineBottom > lowest)
+            lowest = lineBottom;
     }
-    widthOut *= scaleX;
-    heightOut *= scaleY;
+    widthOut = widest * scaleX;
+    heightOut = lowest * scaleY;
     return static_cast<int>(p - text);
 }
 
@@ -338,20 +353,21 @@ XRESULT XFont::EndBatch()
     return S_OK;
 }
 
-void XFont::WriteQuad(const XScreenVertex (&corners)[4])
+XScreenVertex* XFont::NextQuad()
 {
     if (!m_pBatchWrite)
-        return;
+        return nullptr;
     // A full batch goes to the device and the text goes on in a fresh one.
     if (quadCount == XFontSystem::kBatchQuads) {
         DrawQuads();
         m_pBatchStart = m_pBatchWrite = System()->LockVertices();
         if (!m_pBatchWrite)
-            return;
+            return nullptr;
     }
-    std::memcpy(m_pBatchWrite, corners, sizeof(corners));
+    XScreenVertex* quad = m_pBatchWrite;
     m_pBatchWrite += 4;
     ++quadCount;
+    return quad;
 }
 
 void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, uint8_t flags, float maxWidth,
@@ -386,10 +402,12 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
         MeasureText(text, w, h);
         penY = std::floor(penY - h * 0.5f);
     }
+    // The pen in locals through the loop (the quads' stores could alias the members); the
+    // members get where it ends.
+    float pen = penX;
+    float top = penY;
     const float lineQuadHeight = scaleY * height;
     const float g = scaleX * fx;
-    const float texW = m_textureWidth > 0 ? static_cast<float>(m_textureWidth) : 1.0f;
-    const float texH = m_textureHeight > 0 ? static_cast<float>(m_textureHeight) : 1.0f;
     const float slantAngle = System() ? System()->GetItalicSlantAngle() : 0.0f;
     XFont* buttons = System() ? System()->GetFont(kButtonFont) : nullptr;
     bool lineStart = true;
@@ -397,21 +415,22 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
     bool ended = false;
 
     // One glyph quad at the pen; returns where the glyph's left edge went.
-    auto emit = [&](char16_t c, float adv, float slant) -> float {
-        const XFontGlyph& glyph = GetGlyph(c);
-        const float left = penX + static_cast<float>(glyph.lead) * g;
+    auto emit = [&](char16_t c, int index, float adv, float slant) -> float {
+        const XFontGlyph& glyph = m_glyphs[index];
+        const float left = pen + static_cast<float>(glyph.lead) * g;
         const float w = static_cast<float>(glyph.width) * g;
         if (c != u' ') {
-            const float u0 = glyph.x0 / texW, v0 = glyph.y0 / texH, u1 = glyph.x1 / texW, v1 = glyph.y1 / texH;
-            const XScreenVertex corners[4] = {
-                {left - 0.5f, penY + lineQuadHeight - 0.5f, 0.0f, colour, u0, v1},
-                {left + slant - 0.5f, penY - 0.5f, 0.0f, colour, u0, v0},
-                {left + w - 0.5f, penY + lineQuadHeight - 0.5f, 0.0f, colour, u1, v1},
-                {left + slant + w - 0.5f, penY - 0.5f, 0.0f, colour, u1, v0},
-            };
-            WriteQuad(corners);
+            const auto [u0, v0, u1, v1] = m_glyphUVs[index];
+            // Straight into the batch: a quad built aside and copied makes each wide load of
+            // the copy wait on the narrow stores that built it.
+            if (XScreenVertex* quad = NextQuad()) {
+                quad[0] = {left - 0.5f, top + lineQuadHeight - 0.5f, 0.0f, colour, u0, v1};
+                quad[1] = {left + slant - 0.5f, top - 0.5f, 0.0f, colour, u0, v0};
+                quad[2] = {left + w - 0.5f, top + lineQuadHeight - 0.5f, 0.0f, colour, u1, v1};
+                quad[3] = {left + slant + w - 0.5f, top - 0.5f, 0.0f, colour, u1, v0};
+            }
         }
-        penX = left + adv;
+        pen = left + adv;
         return left;
     };
 
@@ -420,13 +439,14 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
             float w = 0.0f, h = 0.0f;
             MeasureText(p, w, h, true, 0.0f);
             w *= fx;
-            penX = (flags & TEXT_RIGHT) != 0 ? std::floor(x - w) : std::floor(x - w * 0.5f);
+            pen = (flags & TEXT_RIGHT) != 0 ? std::floor(x - w) : std::floor(x - w * 0.5f);
         }
         lineStart = false;
         char16_t button = 0;
         int style = 0;
         bool on = false;
-        int tagLength = MatchButtonTag(p, button);
+        const bool tag = CouldStartTag(*p);
+        int tagLength = tag ? MatchButtonTag(p, button) : 0;
         if (tagLength && buttons && buttons != this && buttons->IsLoaded() && IsButtonActive(p)) {
             DrawQuads();
             EndBatch();
@@ -434,8 +454,8 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
             const float scale = buttons->height > 0.0f ? lineQuadHeight / (buttons->height * fy) : 1.0f;
             buttons->SetScale(scale, scale);
             const char16_t glyphText[2] = {button, 0};
-            buttons->DrawText(penX / fx, penY / fy, colour | 0x00FFFFFFu, glyphText, 0, 0.0f, scaleToScreen);
-            penX = buttons->penX;
+            buttons->DrawText(pen / fx, top / fy, colour | 0x00FFFFFFu, glyphText, 0, 0.0f, scaleToScreen);
+            pen = buttons->penX;
             p += tagLength;
             if (!*p) {
                 ended = true;
@@ -445,7 +465,7 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
             }
             continue;
         }
-        if ((tagLength = MatchStyleTag(p, style, on)) != 0) {
+        if (tag && (tagLength = MatchStyleTag(p, style, on)) != 0) {
             m_styles[style] = on;
             if (style == TEXT_STYLE_UNDERLINE && !on)
                 underlining = false;
@@ -454,14 +474,15 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
         }
         const char16_t c = *p++;
         if (c == u'\n') {
-            penX = x;
+            pen = x;
             // The line advance takes the screen scale the glyphs take.
-            penY += lineHeight * scaleY * fy;
+            top += lineHeight * scaleY * fy;
             lineStart = true;
             continue;
         }
         const float slant = m_styles[TEXT_STYLE_ITALIC] ? slantAngle : 0.0f;
-        const XFontGlyph& glyph = GetGlyph(c);
+        const int index = GlyphIndex(c);
+        const XFontGlyph& glyph = m_glyphs[index];
         float adv = static_cast<float>(glyph.advance) * g;
         if (spacing != 0.0f) {
             if (spacingMode == 0)
@@ -471,24 +492,27 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
         }
         counter += spacingMode > 0 ? 1 : -1;
         if ((flags & TEXT_ELLIPSIS) != 0 &&
-            x + maxWidth < penX + glyph.lead * g + glyph.width * g + ellipsisWidth + slant) {
+            x + maxWidth < pen + glyph.lead * g + glyph.width * g + ellipsisWidth + slant) {
             const float dotAdvance = static_cast<float>(GetGlyph(u'.').advance) * g;
+            const int dot = GlyphIndex(u'.');
             for (int i = 0; i < 3; ++i)
-                emit(u'.', dotAdvance, slant);
+                emit(u'.', dot, dotAdvance, slant);
             ended = true;
             break;
         }
-        const float left = emit(c, adv, slant);
+        const float left = emit(c, index, adv, slant);
         if (m_styles[TEXT_STYLE_UNDERLINE]) {
             if (!underlining) {
                 UnderlineRun* run = m_underlines.AddNew();
                 run->x = ToPixels(left);
-                run->y = ToPixels(penY);
+                run->y = ToPixels(top);
                 underlining = true;
             }
             m_underlines[m_underlines.GetCount() - 1].characters.Add(c);
         }
     }
+    penX = pen;
+    penY = top;
     if (batchOpen)
         FlushBatch();
     height = savedHeight;

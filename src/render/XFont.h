@@ -119,13 +119,17 @@ private:
     };
 
     XFontSystem* System() const;
-    void WriteQuad(const XScreenVertex (&corners)[4]);
+    // Room for the next glyph quad's four vertices (a full batch is drawn first); null when the
+    // batch has no vertices.
+    XScreenVertex* NextQuad();
     void DrawQuads();
     // Number of characters of the line at 'text' that fit 'width' (at least one).
     int FitLine(const char16_t* text, float width, float* lineHeight);
     bool FitsInLines(const char16_t* text, float width, int lines);
     void DrawUnderlines(uint32_t colour);
     bool IsButtonActive(const char16_t* tag) const;
+    // The glyph record of 'code' (a code without a glyph gets record 0); only with records.
+    int GlyphIndex(char16_t code) const;
 
     float height = 1.0f;
     float unusedA = 1.0f;
@@ -139,6 +143,11 @@ private:
     int32_t underlineWeight = 1;
     TArray<uint16_t> m_table;
     TArray<XFontGlyph> m_glyphs;
+    // Each glyph's texture rectangle in texture coordinates, made once with the metrics.
+    struct GlyphUV {
+        float u0, v0, u1, v1;
+    };
+    TArray<GlyphUV> m_glyphUVs;
     bool m_styles[TEXT_STYLE_COUNT] = {};
     TArray<UnderlineRun> m_underlines;
     GfxTexture* m_pTexture = nullptr;

@@ -12,6 +12,9 @@ enum XTextStyle : int {
     TEXT_STYLE_COUNT = 10,
 };
 
+// Whether a tag can start at 'c': the text loops skip both matches for every other character.
+inline bool CouldStartTag(char16_t c) { return c == u'[' || c == u'<'; }
+
 // The length of the button tag at 'text' (0 when there is none) and its glyph code.
 int MatchButtonTag(const char16_t* text, char16_t& glyph);
 // The length of the style tag at 'text' (0 when there is none), its style and whether it

@@ -62,6 +62,9 @@ public:
     float GetExperiencePoints() const { return m_experiencePoints.Get(); }
     int GetTimeBonusPoints() const { return m_timeBonusPoints.Get(); }
     const XString& GetPreviewImage() const { return m_previewImage.Get(); }
+    // The "Hud" keys of the area's book on the map screen.
+    const char* GetBookTextKey() const { return m_bookText.Get().GetText(); }
+    const char* GetBookDescriptionKey() const { return m_bookDescription.Get().GetText(); }
 
 private:
     XTraitString m_areaName;

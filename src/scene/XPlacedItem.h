@@ -13,7 +13,7 @@
 class XMeshObject;
 class XPickupItemInfo;
 
-class XPlacedItem : public XPlacedObjectLit {
+class XPlacedItem final : public XPlacedObjectLit {
     QDV_DECLARE_TYPE(XPlacedItem, TypeId::XPlacedItem)
 
 public:

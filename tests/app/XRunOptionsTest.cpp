@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(RunSeed, AcceptsDecimalAndHexOf32BitsAndRefusesTheRest)
@@ -37,6 +39,41 @@ TEST(RunSeed, AcceptsDecimalAndHexOf32BitsAndRefusesTheRest)
     uint32_t untouched = 5;
     EXPECT_FALSE(ParseRunSeed(nullptr, untouched));
     EXPECT_EQ(untouched, 5u);
+}
+
+TEST(RunFrameList, AcceptsAscendingPositiveFramesAndRefusesTheRest)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> frames;   // empty: refused
+    };
+    const Case kCases[] = {
+        {"120", {120}},
+        {"1,2,300", {1, 2, 300}},
+        {"", {}},
+        {"0", {}},
+        {"5,5", {}},     // not ascending
+        {"9,3", {}},
+        {"1,,2", {}},
+        {"1,", {}},
+        {",1", {}},
+        {" 1", {}},
+        {"-4", {}},
+        {"1;2", {}},
+        {"2147483648", {}},   // past an int
+    };
+    for (const Case& c : kCases) {
+        std::vector<int> frames{42};
+        EXPECT_EQ(ParseRunFrameList(c.text, frames), !c.frames.empty()) << c.text;
+        EXPECT_EQ(frames, c.frames.empty() ? std::vector<int>{42} : c.frames) << c.text;
+    }
+}
+
+TEST(RunFrameList, TheFramesPictureGoesBesideThePathWithItsNumber)
+{
+    EXPECT_EQ(PicturePathOfFrame("/tmp/run/dock.tga", 120), "/tmp/run/dock-120.tga");
+    EXPECT_EQ(PicturePathOfFrame("/tmp/run.d/dock", 7), "/tmp/run.d/dock-7");
+    EXPECT_EQ(PicturePathOfFrame("dock.tga", 1), "dock-1.tga");
 }
 
 } // namespace

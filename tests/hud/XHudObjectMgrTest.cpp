@@ -16,6 +16,7 @@
 #include "scene/XSceneRenderScene.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
+#include "script/XScriptFunctionTable.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -415,6 +416,103 @@ TEST_F(HudMgrTest, ShowHudTouchesOnlyActiveHudsAndAHiddenHudStillShowsItsDialog)
     ASSERT_EQ(luaL_dostring(state, "ShowHud(true)"), LUA_OK);
     EXPECT_TRUE(hud->IsDisplayed());
     lua_close(state);
+}
+
+namespace {
+
+// A HUD object that records the animations it is asked to play.
+class RecordingHudObject : public XHudObject {
+public:
+    bool PlayAnimation(const char* name) override
+    {
+        played.push_back(name ? name : "");
+        return true;
+    }
+    std::vector<std::string> played;
+};
+
+}  // namespace
+
+TEST_F(HudMgrTest, PlayHudAnimationAndSetHudVisibleReachTheNamedHudObjectOrText)
+{
+    auto* gauge = new RecordingHudObject();
+    gauge->SetName("Gauge");
+    hud->AddChild(gauge);
+    auto* label = new XTextObject();
+    label->SetName("Label");
+    hud->AddChild(label);
+    lua_State* state = luaL_newstate();
+    RegisterScriptFunctions(state);
+
+    ASSERT_EQ(luaL_dostring(state, "PlayHudAnimation('Gauge', 'pulse') PlayHudAnimation('Nobody', 'pulse')"), LUA_OK);
+    EXPECT_EQ(gauge->played, std::vector<std::string>{"pulse"});
+
+    struct Case {
+        const char* call;
+        XSceneObject* target;
+        bool visible;
+        bool fading;
+    } cases[] = {
+        {"SetHudVisible('Gauge', false)", gauge, false, false},
+        {"SetHudVisible('Gauge', true)", gauge, true, false},
+        {"SetHudVisible('Gauge', 'yes')", gauge, false, false},   // not a boolean: hidden
+        {"SetHudVisible('Label', false)", label, false, false},   // no HUD object: the text
+        {"SetHudVisible('Label', true, 2.0)", label, true, false},
+    };
+    for (const Case& c : cases) {
+        c.target->SetVisible(!c.visible);
+        ASSERT_EQ(luaL_dostring(state, c.call), LUA_OK) << c.call;
+        EXPECT_EQ(c.target->IsVisible(), c.visible) << c.call;
+    }
+    // With a fade time a hidden HUD object fades in (shown at once, from transparent), a shown
+    // one fades out and stays visible until the fade ends.
+    gauge->SetVisible(false);
+    ASSERT_EQ(luaL_dostring(state, "SetHudVisible('Gauge', true, 2.0)"), LUA_OK);
+    EXPECT_TRUE(gauge->GetFadeState().IsRunning());
+    EXPECT_TRUE(gauge->GetFadeState().IsFadeIn());
+    EXPECT_TRUE(gauge->IsVisible());
+    EXPECT_FLOAT_EQ(gauge->GetFadeAlpha(), 0.0f);
+    ASSERT_EQ(luaL_dostring(state, "SetHudVisible('Gauge', false, 1)"), LUA_OK);
+    EXPECT_FALSE(gauge->GetFadeState().IsFadeIn());
+    EXPECT_TRUE(gauge->IsVisible());
+    lua_close(state);
+}
+
+TEST(HudScriptFunctionHelp, EachFunctionIsRegisteredWithItsArgumentHelpAndHelpText)
+{
+    RegisterHudScriptFunctions();
+    const struct {
+        const char* name;
+        const char* arguments;
+        const char* help;
+    } kRows[] = {
+        {"PlayFadeTextID", "string, fDisplayTime, fFadeTime, bAlt", "Display a text message."},
+        {"PlayDialogString", "{0|1} or {(obj|name), strDialog [, bEndDialog = false]}",
+         "Play dialog from a user created string."},
+        {"PlayDialogStringWait", "{0|1} or {(obj|name), strDialog [, bEndDialog = false]}",
+         "PlayDialogString and wait for user input or sound to end."},
+        {"PlayDialogControlString",
+         "{0|1} or {(obj|name), strDialog, bEndDialog [, nCtrl0 = -1, nCtrl1 = -1, nCtrl2 = -1, nCtrl3 = -1]}",
+         "Play dialog with controller info from a user created string."},
+        {"PlayDialogControlStringWait", "{0|1} or {(obj|name), strDialog [, bEndDialog = false]}",
+         "PlayDialogString with controller info and wait for user input or sound to end."},
+        {"GetDialogString", "dialogID", "Get the string from a dialog ID."},
+        {"CancelDialog", "", "Immediately end all dialog."},
+        {"ShowHud", "visible", "Turn on/off all active hud screens."},
+        {"ShowHudByName", "name, visible", "Turn on/off a specific hud screens."},
+        {"PlayHudAnimation", "name, animName", "Play animation on the named Hud object."},
+        {"SetHudVisible", "name, bVisible [, fFadeTime]", "Set a Hud object's visibility."},
+        {"StartPuzzle", nullptr, "Tell the active Puzzle Hud to start the puzzle content."},
+    };
+    for (const auto& row : kRows) {
+        const ScriptFunctionRegistration* record = ScriptFunctionRegistration::Find(row.name);
+        ASSERT_NE(record, nullptr) << row.name;
+        EXPECT_STREQ(record->GetArgumentHelp(), row.arguments) << row.name;
+        EXPECT_STREQ(record->GetHelpText(), row.help) << row.name;
+        const int index = FindScriptFunctionIndex(row.name);
+        ASSERT_GE(index, 0) << row.name;
+        EXPECT_STREQ(GetScriptFunctionInfo(index).helpText, row.help) << row.name;
+    }
 }
 
 TEST_F(HudMgrTest, AClickOnAnElementWithAClickControlPressesThatControl)

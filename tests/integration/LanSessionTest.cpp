@@ -367,6 +367,9 @@ TEST(LanSession, ThePeersPlayerCollectsTheBatteryAndTheHologramItDeploysAppearsO
     const std::string made = "hologram Decoy of " + copyName + " made for a peer at ";
     ASSERT_TRUE(WaitUntil(std::chrono::seconds(120), [&] { return !run.host.Lines(made).empty(); }))
         << run.Outputs();
+    // The host deploys for a peer only what the peer's player could: its copy there took the
+    // battery too.
+    EXPECT_EQ(run.host.Lines("network player " + copyName + " took Hologram Battery").size(), 1u);
     // The host's announcement has had time to reach the peer.
     const int frame = LastFrame(run.peer);
     ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(120)));

@@ -6,6 +6,7 @@
 #include "platform/os/File.h"
 #include "support/PngWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,3 +68,54 @@ struct WrittenPicture {
         return true;
     }
 };
+
+// The share of pixels of two pictures of one size, from the row at fraction 'fromY' of the
+// height down, that differ by more than 'tolerance' in a channel: 1 when the sizes differ.
+inline double ChangedShare(const WrittenPicture& a, const WrittenPicture& b, float fromY = 0.0f, int tolerance = 24)
+{
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty())
+        return 1.0;
+    const size_t first = static_cast<size_t>(fromY * static_cast<float>(a.height)) * a.width;
+    size_t changed = 0;
+    for (size_t i = first; i < a.pixels.size(); ++i)
+        for (int shift : {16, 8, 0})
+            if (std::abs(Channel(a.pixels[i], shift) - Channel(b.pixels[i], shift)) > tolerance) {
+                ++changed;
+                break;
+            }
+    return first < a.pixels.size() ? static_cast<double>(changed) / static_cast<double>(a.pixels.size() - first) : 0.0;
+}
+
+// The share of the picture's pixels that are exactly 'argb'.
+inline double ShareOfColour(const WrittenPicture& picture, uint32_t argb)
+{
+    size_t same = 0;
+    for (uint32_t p : picture.pixels)
+        same += (p | 0xFF000000u) == (argb | 0xFF000000u);
+    return picture.pixels.empty() ? 0.0 : static_cast<double>(same) / static_cast<double>(picture.pixels.size());
+}
+
+// Pixels that are near white in 'after' and were not in 'before': something bright appeared.
+inline int PixelsTurnedBright(const WrittenPicture& before, const WrittenPicture& after, int floor = 215)
+{
+    if (before.pixels.size() != after.pixels.size())
+        return 0;
+    auto bright = [floor](uint32_t p) { return std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) > floor; };
+    int count = 0;
+    for (size_t i = 0; i < after.pixels.size(); ++i)
+        count += bright(after.pixels[i]) && !bright(before.pixels[i]);
+    return count;
+}
+
+// The sample's evening sky: blue well above red, and above green.
+inline bool IsSky(uint32_t argb)
+{
+    return Channel(argb, 0) > Channel(argb, 16) + 30 && Channel(argb, 0) > Channel(argb, 8);
+}
+
+// The grass of its terrain: green above both red and blue.
+inline bool IsGrass(uint32_t argb)
+{
+    return Channel(argb, 8) > Channel(argb, 16) + 10 && Channel(argb, 8) > Channel(argb, 0) + 10;
+}
+

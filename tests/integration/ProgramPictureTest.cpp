@@ -38,12 +38,8 @@ TEST(ProgramPicture, TheProgramsOwnDockFrameShowsSkyGrassAndTheFigure)
 
     // The sky above the horizon, the grass of the terrain below it.
     for (float x : {0.05f, 0.5f}) {
-        const uint32_t sky = picture.At(x, 0.03f);
-        EXPECT_GT(Channel(sky, 0), Channel(sky, 16) + 30) << std::hex << sky;
-        EXPECT_GT(Channel(sky, 0), Channel(sky, 8)) << std::hex << sky;
-        const uint32_t grass = picture.At(x, 0.95f);
-        EXPECT_GT(Channel(grass, 8), Channel(grass, 16) + 10) << std::hex << grass;
-        EXPECT_GT(Channel(grass, 8), Channel(grass, 0) + 10) << std::hex << grass;
+        EXPECT_TRUE(IsSky(picture.At(x, 0.03f))) << std::hex << picture.At(x, 0.03f);
+        EXPECT_TRUE(IsGrass(picture.At(x, 0.95f))) << std::hex << picture.At(x, 0.95f);
     }
     // The pale figure stands near the middle, where the intro camera ends looking.
     int pale = 0;

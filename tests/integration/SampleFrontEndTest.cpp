@@ -1,8 +1,9 @@
 // The sample's front end played by the whole program, headless, with fixed steps, a seed and a
 // script of key presses: it starts at the attract screen, and the presses walk the start menu,
 // the single-player menu's new game and the difficulty screen to the movie screen before the
-// level, which enters the Dock.
+// level, which enters the Dock and draws it.
 
+#include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ struct FrontEndRun : SampleRun {
 
 TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
 {
-    FrontEndRun run(90, "# the walk to a new game\n"
+    FrontEndRun run(130, "# the walk to a new game\n"
                         "10 Key RETURN\n"           // attract: start
                         "20 Key RETURN\n"           // start menu: single player
                         "30 Key RETURN\n"           // single player: new game (no progress: no question)
@@ -57,6 +58,11 @@ TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
                         "41 Key UP\n"
                         "42 Key DOWN\n"
                         "50 Key RETURN\n");         // medium
+    // On OpenGL without a display, with the last frame's picture: the level must be on screen
+    // once the camera's fade-in from black has run (the run goes on for that).
+    const std::string picturePath = run.folder.Posix("dock.tga");
+    run.environment.Set("QDV_GRAPHICS", "gl");
+    run.environment.Set("QDV_PICTURE", picturePath);
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.FrameOfScreen("Attract_Screen"), 1);
@@ -74,6 +80,18 @@ TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
     EXPECT_EQ(run.Lines("difficulty "), std::vector<std::string>{"1"});
     // The level's own script ran in the area it entered.
     EXPECT_LT(run.IndexOf("lua: entered Dock"), run.trace.size());
+
+    // The level start made the main HUD the current screen, so the frame draws the world: the
+    // Dock's sky along the top, its grass along the bottom, where the menus had their one colour.
+    EXPECT_GT(run.IndexOf("screen DockHud"), movie);
+    EXPECT_LT(run.IndexOf("screen DockHud"), run.trace.size());
+    WrittenPicture picture;
+    ASSERT_TRUE(picture.Read(picturePath));
+    picture.Keep("front-end-dock.png");
+    for (float x : {0.3f, 0.5f}) {
+        EXPECT_TRUE(IsSky(picture.At(x, 0.03f))) << std::hex << picture.At(x, 0.03f);
+        EXPECT_TRUE(IsGrass(picture.At(x, 0.93f))) << std::hex << picture.At(x, 0.93f);
+    }
 }
 
 TEST(SampleFrontEnd, TheMultiplayerEntryLeadsToTheLocalNetworksGameBrowser)

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -93,3 +94,32 @@ TEST(SampleMenuPicture, TheStartMenusSecondEntryTakesTheSelectedColourAndTheOthe
         EXPECT_EQ(Count(picture, 850, 1280, y0, y1, row.colour), 0);
     }
 }
+
+namespace {
+
+// The frame rate left on in the settings (as Ctrl+F leaves it) shows from the first frames
+// in the top left corner, yellow on its shadow; off, that corner holds none of it.
+TEST(SampleMenuPicture, TheFrameRateShowsInTheTopLeftCornerWhileItIsOn)
+{
+    for (const bool on : {true, false}) {
+        SampleRun run(30, "0.0333333", "loose");
+        run.environment.Unset("QDV_START_AREA");
+        run.environment.Set("QDV_STEAM", "0");
+        run.environment.Set("QDV_GRAPHICS", "gl");
+        std::filesystem::create_directories(run.folder.Posix("config") + "/QDV");
+        std::ofstream(run.folder.Posix("config") + "/QDV/Kelsu.ini") << "[Settings]\nFrameRate=" << (on ? 1 : 0) << "\n";
+        const std::string path = run.folder.Posix("frame-rate.tga");
+        run.environment.Set("QDV_PICTURE", path);
+        run.Run();
+        ASSERT_EQ(run.exitCode, 0);
+        WrittenPicture picture;
+        ASSERT_TRUE(picture.Read(path));
+        const int yellow = Count(picture, 0, 200, 0, 60, Colour{255, 255, 64});
+        if (on)
+            EXPECT_GT(yellow, 40) << "no frame rate drawn";
+        else
+            EXPECT_EQ(yellow, 0);
+    }
+}
+
+}  // namespace

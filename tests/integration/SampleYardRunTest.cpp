@@ -101,13 +101,14 @@ TEST(SampleYardRun, TheMonstersSeeThePlayerWhoWalksIntoTheYardAndFireAtIt)
 
     // Its bolts fly at the player, who stands on the quay at x = 0 south of it: each shot point
     // lies between the monster and the player.
-    // (The first leaves the way the monster faced when it turned to fight.)
+    // (The first leaves the way the monster faced when it turned to fight. The monster fights
+    // from cover to the side of the quay, so the points lie up to a few units off its line.)
     const std::vector<std::string> aims = run.Lines("monster Yard Mid fires at ");
     for (size_t i = 1; i < aims.size(); ++i) {
         float x = 0.0f, y = 0.0f, z = 0.0f;
         ASSERT_EQ(std::sscanf(aims[i].c_str(), "%f %f %f", &x, &y, &z), 3) << aims[i];
         EXPECT_LT(y, 10.0f) << aims[i];
-        EXPECT_NEAR(x, 0.0f, 2.5f) << aims[i];
+        EXPECT_NEAR(x, 0.0f, 4.0f) << aims[i];
     }
     // The player carries a capsule: at the area's start it is whole; at the engine's end the
     // bolts have lowered its health, a bolt's 12 at a time at most, and it still stands.

@@ -1,9 +1,18 @@
 #include "MenuTestSupport.h"
 
+#include "game/flow/ProgressOwnerDouble.h"
+#include "game/flow/XProfileData.h"
+#include "hud/XImageObject.h"
 #include "hud/XMapImageObject.h"
+#include "hud/XMenuObject.h"
 #include "menus/XMapScreen.h"
+#include "scene/XArea.h"
+#include "scene/XRegion.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 using namespace hudtest;
 using namespace menutest;
@@ -34,4 +43,71 @@ TEST(MapScreenTest, TheStickMovesTheHighlightAndALockedAreaIsRefused)
     world.menuHost.cues.clear();
     EXPECT_FALSE(screen->ChooseArea());
     EXPECT_EQ(world.menuHost.cues, std::vector<int>{11});
+}
+
+// The Harbor's Dock, completed on hard with a best scab-attack time: the highlight shows the
+// region, the area, its book and picture, its info line and the attack modes' best times.
+TEST(MapScreenTest, TheHighlightedAreaShowsItsRegionBookInfoAndBestTimes)
+{
+    MenuWorld world;
+    ProgressOwnerDouble progress;
+    progress.difficulty = 2;
+    world.uiHost.progress = &progress;
+    XProfileData profile;
+    world.menuHost.profile = &profile;
+    world.uiHost.hudTexts = {{"map_info_complete", u"Par %d:%02d %s %s"}, {"co_diff_easy", u"Easy"},
+                             {"map_info", u"Par %d:%02d for %.0f"}};
+    auto* region = new XRegion;
+    region->SetName("Harbor");
+    ASSERT_TRUE(region->SetTraitText("Text.Region Name", "The Harbor"));
+    auto* area = new XArea();
+    area->SetName("Dock");
+    for (const auto& [key, value] : {std::pair{"Text.Area Name", "The Dock"}, {"Text.Book Text", "dock_book"},
+                                     {"Text.Book Description", "dock_desc"}, {"Area.Preview Image", "dock_preview"},
+                                     {"Statistics.Time To Complete", "125"}, {"Area.Experience Points", "40"}})
+        ASSERT_TRUE(area->SetTraitText(key, value)) << key;
+    region->AddChild(area);
+    world.scene.GetRegions().AddChild(region);
+
+    auto* screen = world.AddMenu(new XMapScreen());
+    screen->SetName("Map_Screen");
+    auto* icon = new XMapImageObject();
+    icon->SetName("DockIcon");
+    ASSERT_TRUE(icon->SetTraitText("Map.Area", "Dock"));
+    screen->AddChild(icon);
+    std::map<std::string, XTextObject*> texts;
+    for (const char* name : {"Region_selected", "Area_selected", "Area_book", "Area_Desc", "Rank", "AttackScabTime",
+                             "AttackEssenceTime", "AttackBrainTime"})
+        texts[name] = MenuWorld::AddText(*screen, name);
+    auto* preview = new XImageObject();
+    preview->SetName("PreviewImage");
+    screen->AddChild(preview);
+    auto* modes = new XMenuGroup();
+    modes->SetName("AttackModes");
+    screen->AddChild(modes);
+
+    // Not completed: the par time and the points; no best times.
+    world.ui.SetCurrentScreen(screen, true);
+    ASSERT_EQ(screen->GetHighlighted(), icon);
+    EXPECT_STREQ(texts["Region_selected"]->GetStringId(), "The Harbor");
+    EXPECT_STREQ(texts["Area_selected"]->GetStringId(), "The Dock");
+    EXPECT_STREQ(texts["Area_book"]->GetStringId(), "dock_book");
+    EXPECT_TRUE(texts["Area_book"]->IsVisible());
+    EXPECT_STREQ(texts["Area_Desc"]->GetStringId(), "dock_desc");
+    EXPECT_FALSE(texts["Area_Desc"]->IsVisible());   // until the book opens
+    EXPECT_STREQ(preview->GetImageName(), "dock_preview");
+    EXPECT_EQ(std::u16string(texts["Rank"]->GetText()), u"Par 2:05 for 40");
+    EXPECT_FALSE(modes->IsVisible());
+
+    // Completed: the info line of a completed area and the three best times.
+    progress.completed[0] = true;
+    profile.GetAttackModes().StoreBestTime(0, 1, 75.5f);
+    screen->Activate();
+    EXPECT_EQ(std::u16string(texts["Rank"]->GetText()), u"Par 2:05  Easy");   // no record yet: no stars, its difficulty easy
+    EXPECT_TRUE(modes->IsVisible());
+    EXPECT_EQ(std::u16string(texts["AttackScabTime"]->GetText()), u"1:15.500");
+    EXPECT_EQ(std::u16string(texts["AttackEssenceTime"]->GetText()), u"0:00.000");
+    screen->ToggleBook();
+    EXPECT_TRUE(texts["Area_Desc"]->IsVisible());
+    EXPECT_TRUE(preview->IsVisible());
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 using mapscreen::Icon;
 
 TEST(MapStick, TheNearestIconInsideTheSectorsCone)
@@ -76,4 +80,56 @@ TEST(RewardPages, FirstPageAndRewardIndices)
     EXPECT_EQ(rewards::RewardAt(list, 1), &b);
     EXPECT_EQ(rewards::RewardAt(list, 2), nullptr);
     EXPECT_EQ(rewards::RewardAt(list, -1), nullptr);   // more rewards counted than granted
+}
+
+TEST(MapAreaInfo, TheInfoLineOfEachKindOfArea)
+{
+    const std::map<std::string, std::u16string> table = {
+        {"map_info", u"Par %d:%02d  %.0f XP"},
+        {"map_info_bonus", u"Bonus par %d:%02d"},
+        {"map_info_complete", u"Par %d:%02d %s %s"},
+        {"map_info_bonus_complete", u"Bonus %d:%02d %s %s"},
+        {"co_diff_easy", u"Easy"},
+        {"co_diff_medium", u"Medium"},
+        {"co_diff_hard", u"Hard"},
+        {"map_perfect_chain", u" +chain"},
+    };
+    const auto text = [&](const char* key) -> const char16_t* {
+        const auto found = table.find(key);
+        return found == table.end() ? nullptr : found->second.c_str();
+    };
+    struct Case {
+        mapscreen::AreaInfo info;
+        std::u16string line;
+    } cases[] = {
+        {{false, false, 125, 300.0f, 0, 0, false}, u"Par 2:05  300 XP"},
+        {{false, true, 61, 300.0f, 0, 0, false}, u"Bonus par 1:01"},
+        {{true, false, 125, 300.0f, 5, 2, false}, u"Par 2:05 &&&&& Hard"},
+        {{true, false, 59, 0.0f, 3, 1, true}, u"Par 0:59 &&& Medium +chain"},
+        {{true, true, 120, 0.0f, 0, 0, false}, u"Bonus 2:00  Easy"},
+        {{true, false, 0, 0.0f, 1, 7, false}, u"Par 0:00 & Hard"},   // a difficulty past hard reads hard
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mapscreen::AreaInfoText(c.info, text), c.line) << c.info.parSeconds << c.info.completed;
+}
+
+TEST(MapAreaInfo, ALocalisedFormatTakesOnlyTheArgumentsItIsGiven)
+{
+    using mapscreen::FormatArg;
+    const std::vector<FormatArg> args = {FormatArg::Of(7), FormatArg::OfText(u"abc"), FormatArg::OfReal(2.5)};
+    struct Case {
+        std::u16string format;
+        std::u16string out;
+    } cases[] = {
+        {u"%d %s %.1f", u"7 abc 2.5"},
+        {u"%s %d %d", u"7 0 2"},             // each conversion takes the next argument as its kind
+        {u"%d %s %.1f %s %d", u"7 abc 2.5  "},   // past the arguments: nothing
+        {u"100%% %05d", u"100% 00007"},
+        {u"%123d|", std::u16string(11, u' ') + u"7|"},   // a width is kept to two digits
+        {u"%n%x", u""},                      // kinds not taken show nothing
+        {u"tail %", u"tail "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mapscreen::FormatLocalized(c.format, args, 127), c.out);
+    EXPECT_EQ(mapscreen::FormatLocalized(u"%s%s%s", {FormatArg::OfText(u"abcdef")}, 4), u"abcd");
 }

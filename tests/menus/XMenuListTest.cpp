@@ -1,5 +1,7 @@
 #include "MenuTestSupport.h"
 
+#include "anim/XAnimArgs.h"
+#include "hud/XHudObject.h"
 #include "menus/XMenuList.h"
 
 #include <gtest/gtest.h>
@@ -193,4 +195,90 @@ TEST(MenuScreenTest, OpenScreenByAMissingNameGoesBack)
     second->OpenScreenByName("Nowhere", true);
     EXPECT_EQ(world.ui.GetCurrentScreen(), first);
     EXPECT_EQ(world.menuHost.cues, (std::vector<int>{XMenuScreen::kCueSelect, XMenuScreen::kCueBack}));
+}
+
+namespace {
+
+// A select object that records what it is asked to play and from where.
+class RecordingSelectObject : public XHudObject {
+public:
+    bool PlayAnimationArgs(const XAnimArgs& request) override
+    {
+        played.emplace_back(request.m_id.GetName(), request.m_startPosition);
+        return true;
+    }
+    std::vector<std::pair<std::string, float>> played;
+};
+
+}  // namespace
+
+TEST(MenuListSelectObjects, TheSelectedItemsObjectPlaysSelectAndTheOthersDeselect)
+{
+    MenuWorld world;
+    auto* list = world.AddMenu(new XMenuListInstance());
+    list->SetName("List");
+    std::vector<RecordingSelectObject*> selects;
+    for (const char* name : {"Option1", "Option2", "Option3"}) {
+        MenuWorld::AddText(*list, name);
+        auto* select = new RecordingSelectObject();
+        select->SetName((std::string(name) + "_select").c_str());
+        list->AddChild(select);
+        selects.push_back(select);
+    }
+    world.ui.SetCurrentScreen(list, true);
+    for (auto* select : selects)
+        select->played.clear();
+
+    // Selecting puts every object at its animation's end at once.
+    list->SelectItem(1);
+    using Played = std::vector<std::pair<std::string, float>>;
+    EXPECT_EQ(selects[0]->played, (Played{{"deselect", 1.0f}}));
+    EXPECT_EQ(selects[1]->played, (Played{{"select", 1.0f}}));
+    EXPECT_EQ(selects[2]->played, (Played{{"deselect", 1.0f}}));
+
+    // A move plays the two animations from their start (a request's default position), on the
+    // two items only.
+    const float start = XAnimArgs().m_startPosition;
+    for (auto* select : selects)
+        select->played.clear();
+    world.Press(XGAMEPAD_CONTROL_DPAD_DOWN);
+    EXPECT_EQ(list->GetSelection(), 2u);
+    EXPECT_EQ(selects[0]->played, Played{});
+    EXPECT_EQ(selects[1]->played, (Played{{"deselect", start}}));
+    EXPECT_EQ(selects[2]->played, (Played{{"select", start}}));
+}
+
+TEST(MenuScreenProfileMessage, TheCurrentScreenShowsThePendingControllersMessageOnce)
+{
+    MenuWorld world;
+    auto* messages = world.AddMenu(new TestScreen<TypeId::XMessageScreen>("Messages"));
+    world.ui.InitMessageScreen();
+    auto* screen = world.AddMenu(new XMenuListInstance());
+    screen->SetName("Screen");
+    auto* other = world.AddMenu(new XMenuListInstance());
+    other->SetName("Other");
+    world.ui.SetCurrentScreen(screen, true);
+
+    struct Case {
+        XMenuScreen* listener;
+        int kind;
+        const char* text;
+        int pending;
+        std::vector<int> shown;
+        int pendingAfter;
+    } cases[] = {
+        {screen, 2, "", 0, {10}, -1},
+        {other, 2, "", 0, {}, 0},        // not the current screen
+        {screen, 1, "", 0, {}, 0},       // another event
+        {screen, 2, "slot", 0, {}, 0},   // an event with a text
+        {screen, 2, "", 1, {}, 1},       // another controller's profile
+        {screen, 2, "", -1, {}, -1},     // nothing pending
+    };
+    for (const Case& c : cases) {
+        messages->messages.clear();
+        world.gameMgr.SetPendingProfileController(c.pending);
+        c.listener->OnListenerEvent(c.kind, c.text);
+        EXPECT_EQ(messages->messages, c.shown) << c.kind << c.text << c.pending;
+        EXPECT_EQ(world.gameMgr.GetPendingProfileController(), c.pendingAfter) << c.kind << c.text << c.pending;
+    }
 }

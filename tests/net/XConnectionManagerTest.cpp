@@ -147,10 +147,38 @@ TEST_F(Session, RepeatedJoinsFromOneAddressMakeOneConnectionAnsweredOncePerSecon
     EXPECT_LE(responses, 4);
     // Five seconds without the confirmation close it.
     ASSERT_TRUE(RunUntil([&] { return host.manager.GetConnectionCount() == 0; }, 5.0f));
-    EXPECT_EQ(host.manager.PopLostConnection(), 1);
-    EXPECT_EQ(host.manager.PopLostConnection(), 0);
+    EXPECT_EQ(host.manager.PopLostConnection(), 0) << "a peer the game never heard join did not leave";
     int ids[4];
     EXPECT_EQ(host.transport.GetConnectionIds(ids, 4), 0);  // its address went with it
+}
+
+// JOINs from many new addresses make at most the bound of handshakes at once; those that end
+// unfinished are no lost peers, and a real peer still joins after them.
+TEST_F(Session, AFloodOfJoinsHoldsAtTheBoundOfHandshakes)
+{
+    host.muted = false;
+    NetworkMessage_JOIN join;
+    join.m_request = 1;
+    const Bytes datagram = Datagram({Encoded(join)});
+    const net::SocketAddressIn to = net::SocketAddressIn::Make(kHostAddress, kNetworkPort);
+    for (int frame = 0; frame < 20; ++frame) {
+        for (uint16_t i = 0; i < 50; ++i)
+            network.Inject(net::SocketAddressIn::Make(0x0A000000u + frame * 50u + i, 4000), to, datagram);
+        Frame();
+        EXPECT_LE(host.manager.GetConnectionCount(), XConnectionManager::kMaxHandshakes);
+    }
+    EXPECT_EQ(host.manager.GetConnectionCount(), XConnectionManager::kMaxHandshakes);
+    ASSERT_TRUE(RunUntil([&] { return host.manager.GetConnectionCount() == 0; }, 6.0f));
+    EXPECT_EQ(host.manager.PopLostConnection(), 0);
+
+    client.manager.Join(kHostAddress);
+    ASSERT_TRUE(RunUntil([&] { return host.manager.HasConnected(); }, 2.0f));
+    const int joined = host.manager.PopNewConnection();
+    EXPECT_NE(joined, 0);
+    // Once the game heard it join, its end is reported.
+    client.muted = true;
+    ASSERT_TRUE(RunUntil([&] { return host.manager.GetConnectionCount() == 0; }, 30.0f));
+    EXPECT_EQ(host.manager.PopLostConnection(), joined);
 }
 
 TEST_F(Session, ARefusedOrUnansweredJoinRepeatsEverySecondThenCloses)

@@ -303,6 +303,19 @@ TEST_F(HostSide, ALoadedPeerIsPlacedAtARandomStartAndToldWhich)
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0].except, kPeerA);
     EXPECT_EQ(states[0].flags, kMessageFlagReliable);
+
+    // Once per area load: a peer cannot respawn itself at will; the host's next load lets the
+    // next report place it again.
+    network.sent.clear();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(objects.HandleMessage(*loaded, kPeerA));
+    EXPECT_EQ(host.placed.size(), 1u);
+    EXPECT_TRUE(network.OfType(NETWORK_MSG_TYPE_GAME_RESPAWN).empty());
+    EXPECT_TRUE(objects.HandleMessage(*loaded, kPeerB)) << "each peer has its own";
+    objects.ExpectPeersLoaded();
+    EXPECT_TRUE(objects.HandleMessage(*loaded, kPeerA));
+    EXPECT_FALSE(objects.HandleMessage(*loaded, kPeerA));
+    EXPECT_EQ(host.placed.size(), 3u);
 }
 
 TEST_F(HostSide, ALostPeerTakesItsPlayerAndWhatItOwnedFromEveryOtherPeer)
@@ -452,6 +465,24 @@ TEST_F(ClientSide, ScoresDeathsOptionsAndHitsReachWhatTheyName)
     PoolMessage<NetworkMessage_GAME_ACTOR_HIT> hit(NETWORK_MSG_TYPE_GAME_ACTOR_HIT);
     EXPECT_TRUE(objects.HandleMessage(*hit, kHostConnection));
     EXPECT_EQ(host.actorHits, 1);
+}
+
+// The local player is this machine's: a host's state for it, listed or not, moves nothing.
+TEST_F(ClientSide, AStateForTheLocalPlayerIsIgnored)
+{
+    local.object.SetObjectId(0x10004);
+    TestPlayer elsewhere;
+    elsewhere.placement.matrix.m[3][0] = 1e6f;
+    PoolMessage<NetworkMessage_GAMEOBJECTSTATE> state(NETWORK_MSG_TYPE_GAME_OBJECT_STATE);
+    state->m_typeId = kTypeIdPlayer;
+    state->m_objectId = 0x10004;
+    state->m_stateLength = uint32_t(elsewhere.object.WriteState(state->m_state, int(kObjectStateCapacity)));
+    EXPECT_FALSE(objects.HandleMessage(*state, kHostConnection));
+    ASSERT_TRUE(objects.AddObject(&local.object)) << "registered as well";
+    EXPECT_FALSE(objects.HandleMessage(*state, kHostConnection));
+    Frames(5);
+    EXPECT_EQ(local.placement.matrix.m[3][0], 0.0f);
+    objects.RemoveObject(&local.object);
 }
 
 TEST_F(ClientSide, TheLocalPlayersStateGoesToTheHostUnreliablyAtMostEveryTwentiethSecond)

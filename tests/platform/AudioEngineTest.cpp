@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace audio;
@@ -342,4 +349,29 @@ TEST(AudioNull, StreamVoicesCountTheirFramesAsTimePasses)
     EXPECT_EQ(output.GetStreamPendingFrames(voice), 0u);
     EXPECT_TRUE(output.IsVoicePlaying(voice)) << "dry, not ended";
     EXPECT_EQ(output.FindVoice(voice)->queuedFrames, 500u);
+}
+
+// Opening the sound device prints nothing of the sound libraries' own: on a machine without a
+// sound card OpenAL and ALSA would print a page of errors, and the game says it in one line.
+TEST(AudioDevice, OpeningItLeavesTheSoundLibrariesQuiet)
+{
+    char path[] = "/tmp/qdv-audio-stderr-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file, 2);
+    {
+        std::string error;
+        std::unique_ptr<AudioOutput> output = AudioOutput::Create(OutputKind::Device, 44100, error);
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    std::ifstream in(path);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("AL lib"), std::string::npos) << printed;
 }

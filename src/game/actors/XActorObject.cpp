@@ -199,6 +199,7 @@ void XActorObject::Reset(bool keepVisibility)
     m_movement = Vec3{};
     m_notMovedTimer.Reset();
     m_deathTimer.Reset();
+    m_deathTimeRun = false;
     m_fallVelocity = Vec3{};
     if (m_stunCue.Get().GetText()[0])
         XScene::Host().StopCue(m_stunCue.Get().GetText());
@@ -316,6 +317,7 @@ bool XActorObject::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float
     m_health -= healthDamage;
 
     if (m_health <= 0.0f) {
+        m_health = 0.0f;
         if (attacker)
             attacker->OnKill(this, source);
         if (IsNetworkGame())
@@ -918,9 +920,15 @@ void XActorObject::EnterDeath()
         DestroyCharController();
     if (m_stunCue.Get().GetText()[0])
         XScene::Host().StopCue(m_stunCue.Get().GetText());
+    ReleaseCollidable();
+    StartDeathPose();
+}
+
+void XActorObject::StartDeathPose()
+{
     StopAllAnimations();
     PlayAnimationArgs(XAnimArgs(ANIM_CLASS_MOVE, ANIM_SEQ_DEATH));
-    ReleaseCollidable();
+    m_deathTimeRun = false;
     m_deathTimer.Start();
 }
 
@@ -937,6 +945,7 @@ void XActorObject::UpdateCorpse()
         return;
     if (m_deathTimer.HasElapsed(time)) {
         m_deathTimer.Reset();
+        m_deathTimeRun = true;
         if (m_spawned) {
             MarkForDelete();
         } else {

@@ -198,6 +198,8 @@ public:
     // Degrees; negative when the scene's limit holds.
     int GetMaxInclineOverride() const { return m_maxInclineOverride.Get(); }
     float GetDisappearAfterDeathTime() const { return m_disappearTime; }
+    // Dead for its whole "Actor.Disappear After Death Time" (the corpse has gone).
+    bool HasDeathTimeRun() const { return m_deathTimeRun; }
     // The controller's size from the traits or the collidable's bounds: radius, height and
     // vertical offset; false when no size results.
     bool ComputeControllerSize(float& radius, float& height, float& verticalOffset) const;
@@ -212,6 +214,8 @@ protected:
     // The death handling shared by the kinds: the corpse's removal once its time has run.
     void UpdateCorpse();
     void EnterDeath();
+    // The death clip and the corpse's clock, without the collision release of EnterDeath.
+    void StartDeathPose();
     bool OnStatePoppedTo(XSceneEvent& event);
     bool OnIdleEnter(XSceneEvent& event);
     bool OnIdleUpdate(XSceneEvent& event);
@@ -296,6 +300,7 @@ protected:
     XTimer m_checkTimer;
     XTimer m_notMovedTimer;
     XTimer m_deathTimer;
+    bool m_deathTimeRun = false;
     TAutoPtr<XCharacterControllerPhysX> m_controller;
     Vec3 m_fallVelocity;
     Vec3 m_contactPoint;

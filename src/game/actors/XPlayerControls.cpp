@@ -108,14 +108,16 @@ void XPlayerUser::UpdateInput(const XPlayerControls& controls)
         }
         return;
     }
-    // 2.
-    if (m_disableCount > 0 || paused || gameState == 2)
+    // 2. and 3. The pause stays open to a dead player, whose control is off until the
+    // level ends or restarts: it offers the retry and the quit.
+    if (paused || gameState == 2)
         return;
-    // 3. pause
-    if (controls.startPressed && host) {
+    if (controls.startPressed && host && (m_disableCount == 0 || IsDead())) {
         host->PlayInterfaceCue(XGameSound::kMenuSelectCue);
         host->OpenPauseMenu();
     }
+    if (m_disableCount > 0)
+        return;
     UpdateFirePrimary(controls);
     UpdateFireSecondary(controls);
     UpdateSnap(controls);

@@ -12,6 +12,7 @@
 #include "game/items/XItemBarrel.h"
 #include "net/NetworkMessages.h"
 #include "net/XDistributedObjectManager.h"
+#include "scene/XPlacedItem.h"
 #include "scene/XScene.h"
 #include "scene/XSceneCollidable.h"
 #include "scene/XSceneHost.h"
@@ -110,6 +111,7 @@ void XPlayerNet::InitNetworkAvatar()
     GetGun()->PlayAnimation("CloseMouth");
     m_mouthOpen = false;
     SetHasHologramEmitter(true);
+    SetTraitText("Actor.Can Use Pickups", "true");
     SetMoveable(true);
     if (g_pParty)
         g_pParty->AddPlayer(this);
@@ -153,6 +155,22 @@ void XPlayerNet::ClampDirectionClass()
 {
     if (m_directionClass < 0 || m_directionClass > DIR_BACKWARD)
         m_directionClass = DIR_FORWARD;
+}
+
+bool XPlayerNet::CollectPickup(XPlacedItem& item)
+{
+    // Only the host checks what a peer may deploy; elsewhere the copy leaves every pickup to
+    // the players of that machine.
+    if (!g_pActorHost || !g_pActorHost->IsNetworkHost())
+        return false;
+    const XPickupItemInfo* info = item.GetItem();
+    XPickupGrant grant;
+    if (!info || !info->GetPickupGrant(grant) || grant.type != PICKUP_TYPE_HOLOGRAM)
+        return false;
+    if (!CollectGrant(grant))
+        return false;
+    TraceMessage("network player %s took %s", GetName(), item.GetName());
+    return true;
 }
 
 int XPlayerNet::GetOwnerConnection() const

@@ -41,6 +41,9 @@ public:
     float GetEnergyReplenishment() const override;
     float GetMaxEnergy() const override;
     void OnDeath() override;
+    // On the host, a copy takes the hologram batteries it passes, raising its level: the host
+    // then knows which hologram the peer may deploy. Every other pickup is its owner's to take.
+    bool CollectPickup(XPlacedItem& item) override;
     bool SendState() override;
     void OnWeaponChanged(int hand) override;
     void UpdateGunVisibility() override;

@@ -121,6 +121,8 @@ void XPlayerUser::AddXP(float amount)
     if (Host() && Host()->GetGameState() == 1 && m_replay)
         return;
     m_experience = ToFloat((Thousandths(m_experience) + Thousandths(amount)) / 1000.0);
+    if (amount > 0.0f)
+        m_upgradePrompt = true;
 }
 
 void XPlayerUser::SetXP(float amount) { m_experience = m_displayedExperience = ToFloat(Thousandths(amount) / 1000.0); }

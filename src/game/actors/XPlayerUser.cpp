@@ -571,6 +571,8 @@ bool XPlayerUser::OnDeathEnter(XSceneEvent& event)
         m_camera->LeaveFirstPerson();
     TakeStancePair();
     UpdateGunVisibility();
+    // The fall plays and the death clock starts: the rules end the level once it has run.
+    StartDeathPose();
     // Every other team of the area's zones learns that its opponents are dead, each monster
     // later the farther it stands.
     for (int i = 0; g_pParty && i < g_pParty->GetTeamCount(); ++i) {

@@ -255,6 +255,11 @@ public:
     XPlayerStats& GetStatsForUpdate() { return m_stats; }
     // The experience points the player had when the level started.
     float GetSpawnExperience() const { return m_spawnExperience; }
+    // The points now become the ones a retried level returns to (a purchase is kept).
+    void CommitExperience() { m_spawnExperience = m_experience; }
+    // Set when points were earned; the upgrade screen asks once before it is left unspent.
+    bool GetUpgradePrompt() const { return m_upgradePrompt; }
+    void SetUpgradePrompt(bool set) { m_upgradePrompt = set; }
     // The player's star and bonus rules of the end-of-level evaluation (the area's fields stay
     // at their defaults) and the score multiplier of a difficulty (1 for easy).
     XStarRules GetStarRules() const
@@ -452,6 +457,7 @@ private:
     float m_experience = 0.0f;
     float m_displayedExperience = 0.0f;
     float m_spawnExperience = 0.0f;
+    bool m_upgradePrompt = false;
     float m_displayedHealth = 0.0f;
     float m_displayedEnergy = 0.0f;
     XRealTimer m_comboTimer;

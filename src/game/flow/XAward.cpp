@@ -94,7 +94,8 @@ void XAwardCountedAchievement::Save(XFileBuffer& buffer) const
 void XAwardCountedAchievement::Load(XFileBuffer& buffer)
 {
     XAchievement::Load(buffer);
-    buffer.ReadPod(m_nCount);
+    // Read back the way Save wrote it, swapped under the buffer's flag.
+    m_nCount = static_cast<int32_t>(buffer.Read32());
 }
 
 void XAwardPartsAchievement::Reset(bool clear)
@@ -118,7 +119,7 @@ void XAwardPartsAchievement::Save(XFileBuffer& buffer) const
 void XAwardPartsAchievement::Load(XFileBuffer& buffer)
 {
     XAchievement::Load(buffer);
-    buffer.ReadPod(m_nMask);
+    m_nMask = buffer.Read32();
 }
 
 bool XAwardPartsAchievement::MarkPart(int part)

@@ -104,7 +104,9 @@ XAward* XAwardMgr::FindAward(int id) const
 
 void XAwardMgr::Save(XFileBuffer& buffer) const
 {
-    buffer.Write32(static_cast<uint32_t>(m_Awards.GetCount()));
+    // The count is written as it stands, never swapped: Load reads it raw to tell the record's
+    // form, whatever the buffer's swap flag.
+    buffer.WritePod(static_cast<uint32_t>(m_Awards.GetCount()));
     for (const XAward* award : m_Awards)
         if (!award->IsLeftOutOfRecord())
             award->Save(buffer);

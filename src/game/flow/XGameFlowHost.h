@@ -5,6 +5,7 @@
 // game manager; the parts whose subsystems are still to come answer there. Without a host the
 // game manager runs with nothing above it (no player, nothing played). Game thread only.
 
+#include "core/TArray.h"
 #include "core/XString.h"
 
 class NetworkMessage;
@@ -59,6 +60,15 @@ public:
     virtual void ResetAI() = 0;
     // True when all of the object's destructibles are destroyed.
     virtual bool IsObjectDestroyed(const XPlacedObjectMesh& object) const = 0;
+    // How many of the objects are not destroyed: one call for the whole list, which a host can
+    // answer without a call an object.
+    virtual int CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const
+    {
+        int standing = 0;
+        for (const XPlacedObjectMesh* object : objects)
+            standing += !IsObjectDestroyed(*object);
+        return standing;
+    }
 
     // the network session: none until a network manager answers
     virtual bool IsNetworkHost() const = 0;

@@ -13,6 +13,7 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemPickup.h"
 #include "net/NetworkMessages.h"
+#include "net/XDistributedObjectManager.h"
 #include "net/XMessageManager.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XPlacedObjectGroup.h"
@@ -105,6 +106,12 @@ bool XGameMgr::OnNetworkEvent(int kind, void* data)
         m_host->RemovePeerObjects(connection);
     }
     return false;
+}
+
+int XGameMgr::GetHologramLevel(const XSceneObject* humanoid) const
+{
+    const auto* body = humanoid ? XCast<XHumanoid>(const_cast<XSceneObject*>(humanoid)) : nullptr;
+    return body ? body->GetHologramLevel() : 0;
 }
 
 bool XGameMgr::IsNetworkHost() const
@@ -364,6 +371,9 @@ void XGameMgr::StartLevel(bool restart)
         g_pParty->ResetAll();
     if (m_host)
         m_host->FadeInCurrentCamera();
+    // Each peer's report of this area's load places it once.
+    if (IsNetworkGame() && IsNetworkHost() && g_pDistributedObjectMgr)
+        g_pDistributedObjectMgr->ExpectPeersLoaded();
     if (IsNetworkGame() && !IsNetworkHost()) {
         PooledMessage pooled(NETWORK_MSG_TYPE_GAME_CLIENT_LOADED);
         if (pooled.message && m_host)
@@ -567,16 +577,14 @@ bool XGameMgr::IsLevelComplete()
     if (area != m_criticalItemsArea)
         RebuildCriticalItems(area);
     m_nOpenCriticalItems = 0;
-    for (XObjectHandle handle : m_criticalItems) {
-        const auto* item = static_cast<const XPlacedItem*>(g_pObjectRegistry ? g_pObjectRegistry->Resolve(handle) : nullptr);
-        if (item && item->IsVisible() && !item->IsCollected())
-            ++m_nOpenCriticalItems;
+    if (const XObjectRegistry* registry = g_pObjectRegistry) {
+        for (XObjectHandle handle : m_criticalItems) {
+            const auto* item = static_cast<const XPlacedItem*>(registry->Resolve(handle));
+            if (item && item->IsVisible() && !item->IsCollected())
+                ++m_nOpenCriticalItems;
+        }
     }
-    m_nOpenCriticalObjects = 0;
-    for (const XPlacedObjectMesh* object : m_levelCritical) {
-        if (!m_host || !m_host->IsObjectDestroyed(*object))
-            ++m_nOpenCriticalObjects;
-    }
+    m_nOpenCriticalObjects = m_host ? m_host->CountStandingObjects(m_levelCritical) : m_levelCritical.GetCount();
     const bool criticalAlive = g_pParty && g_pParty->CountCriticalCombatants() > 0
                                && g_pParty->CountLivingCriticalCombatants() > 0;
     return m_nOpenCriticalItems == 0 && m_nOpenCriticalObjects == 0 && !criticalAlive;

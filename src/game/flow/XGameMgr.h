@@ -98,11 +98,15 @@ public:
     // modes and state
     int GetPlayMode() const { return m_nPlayMode; }
     void SetPlayMode(int mode) { m_nPlayMode = mode; }
+    // The controller whose profile did not load intact and is still to be told so; -1 none.
+    int GetPendingProfileController() const { return m_nPendingProfileController; }
+    void SetPendingProfileController(int index) { m_nPendingProfileController = index; }
     int GetGameState() const { return m_nGameState; }
     // Stores it and sends it to the peers when hosting.
     void SetGameState(int state);
     bool IsNetworkGame() const override { return m_nGameMode == MODE_LAN || m_nGameMode == MODE_LIVE; }
     bool IsNetworkHost() const override;
+    int GetHologramLevel(const XSceneObject* humanoid) const override;
     bool IsCampaignMode() const { return (m_nGameMode == MODE_SINGLE || m_nGameMode == MODE_MENU) && m_nPlayMode == 0; }
     bool IsLevelOver() const { return m_bLevelOver; }
     void SetLevelOver(bool over) { m_bLevelOver = over; }
@@ -186,6 +190,7 @@ protected:
 
     int m_nGameMode = MODE_SINGLE;
     int m_nPlayMode = 0;
+    int m_nPendingProfileController = -1;
     int m_nGameState = STATE_NONE;
     XMersenneTwister m_random;
     TAutoPtr<XGameRules> m_rules;

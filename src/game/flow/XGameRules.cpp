@@ -123,9 +123,11 @@ void XSingleplayerRules::Update(float)
     const bool bonus = area->IsBonusLevel();
     const bool success = m_mgr.IsLevelComplete() && !bonus;
     const bool loss = host && host->IsPlayerDead() && host->HasPlayerDeathTimerRun();
-    const bool partyOver = g_pParty && g_pParty->IsLevelOver();
+    // Decided once: by the party's flag, or by the manager's that a loss also sets.
+    const bool partyOver = (g_pParty && g_pParty->IsLevelOver()) || m_mgr.IsLevelOver();
     const bool hasCritical = g_pParty && g_pParty->CountCriticalCombatants() > 0;
-    if ((success || loss) && !partyOver && (hasCritical || bonus)) {
+    // A loss ends any level: without critical combatants the dead player would wait for ever.
+    if ((success || loss) && !partyOver && (hasCritical || bonus || loss)) {
         if (g_pParty)
             g_pParty->SetLevelOver(true);
         if (host)

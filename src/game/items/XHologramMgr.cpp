@@ -449,6 +449,17 @@ bool XHologramMgr::HandleDeployRequest(NetworkMessage& message, int sender)
     const auto& request = static_cast<const NetworkMessage_GAME_DEPLOY_HOLOGRAM&>(message);
     if (!IsFinitePlacement(request.m_placement.placement))
         return true;
+    // Only what the peer's player could deploy itself: the kind its hologram level gives, beside it.
+    const int level = m_host ? m_host->GetHologramLevel(player->GetSceneObject()) : 0;
+    if (level <= 0 || request.m_kind != level - 1) {
+        TraceMessage("hologram request of kind %d refused: the peer's level is %d", request.m_kind, level);
+        return true;
+    }
+    const Vec3 away = request.m_placement.placement.GetPosition() - player->GetSceneObject()->GetPosition();
+    if (!(away.LengthSquared() <= kPeerDeployReach * kPeerDeployReach)) {
+        TraceMessage("hologram request refused: %.1f from the peer's player", double(away.Length()));
+        return true;
+    }
     XHologram* hologram = CreatePeerHologram(request.m_kind, request.m_placement.placement, player->GetSceneObject());
     if (!hologram)
         return true;

@@ -35,6 +35,8 @@ public:
     virtual bool IsNetworkGame() const = 0;
     // In a network game, whether this peer is the host.
     virtual bool IsNetworkHost() const = 0;
+    // The hologram level of a humanoid (the batteries it took); 0 for anything else.
+    virtual int GetHologramLevel(const XSceneObject* humanoid) const = 0;
 
 protected:
     ~XHologramHost() = default;
@@ -43,6 +45,9 @@ protected:
 class XHologramMgr : public XDistributedObjectAggregate {
 public:
     static constexpr int kMaxDefinitions = 5;
+    // How far from its player a peer's hologram may stand: the emitter places it beside the
+    // player, and the player's copy here trails the peer by a state or two.
+    static constexpr float kPeerDeployReach = 12.0f;
     static constexpr int kListBlockSize = 10;
     // A hologram's last seconds are spent in STATE_DEATH.
     static constexpr float kDeathTime = 2.0f;

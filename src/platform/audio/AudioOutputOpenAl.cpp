@@ -7,9 +7,36 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace audio {
+
+namespace {
+
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// A machine without a sound card makes OpenAL Soft and the ALSA library it loads print a page
+// of errors before the one line the game prints itself. Both are quietened unless the user
+// asked for OpenAL's log: OpenAL's through its log level, ALSA's through its error handler
+// (in the library OpenAL opens, so taken by name at run time).
+void QuietSoundLibraryLogs()
+{
+    if (std::getenv("ALSOFT_LOGLEVEL"))
+        return;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    // Kept open: the handler stays set for as long as the process runs.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&IgnoreAlsaError);
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::Create(OutputKind kind, int sampleRate, std::string& error)
 {
@@ -29,6 +56,8 @@ std::unique_ptr<AudioOutputOpenAl> AudioOutputOpenAl::Open(bool loopback, int sa
     std::unique_ptr<AudioOutputOpenAl> out(new AudioOutputOpenAl());
     out->m_loopback = loopback;
     out->m_sampleRate = sampleRate > 0 ? sampleRate : 44100;
+    // Before the first call into OpenAL, which reads its log level once.
+    QuietSoundLibraryLogs();
     if (loopback) {
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
             error = "OpenAL has no loopback device";

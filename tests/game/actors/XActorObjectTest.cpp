@@ -109,6 +109,8 @@ TEST_F(ActorDamageTest, ALethalHitSetsTheDeathStateAndTheDeadTakeNoDamage)
     EXPECT_TRUE(actor.TakeDamage(&shot, nullptr, 0.0f));
     EXPECT_EQ(actor.GetCurrentState(), STATE_DEATH);
     EXPECT_TRUE(actor.IsDead());
+    // Health stops at 0, whatever the hit had left over.
+    EXPECT_EQ(actor.GetHealth(), 0.0f);
     EXPECT_FALSE(actor.TakeDamage(&shot, nullptr, 0.0f));
 }
 

@@ -141,6 +141,34 @@ TEST_F(AwardsTest, TheRecordHoldsEveryAwardsStateByteByByte)
     EXPECT_EQ(std::vector<uint8_t>(again.GetBuffer(), again.GetBuffer() + again.GetPosition()), bytes);
 }
 
+TEST_F(AwardsTest, ASwappedRecordKeepsItsCountRawAndReadsBackWithTheSameFlag)
+{
+    Award(AWARD_ACHV_SHARP_SHOOTER).AddProgress(0x01020304, false);
+    Award(AWARD_ACHV_GREEN_THUMB).AddProgress(9, false);
+    XFileBuffer saved;
+    saved.SetByteSwap(true);
+    m_awards.Save(saved);
+    const std::vector<uint8_t> bytes(saved.GetBuffer(), saved.GetBuffer() + saved.GetPosition());
+    // The count as it stands; the award's own values byte-reversed.
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{46, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12), (std::vector<uint8_t>{1, 2, 3, 4}));
+
+    for (bool swap : {true, false}) {
+        XAwardMgr other;
+        other.CreateAwards(nullptr);
+        std::vector<uint8_t> copy = bytes;
+        XFileBuffer buffer;
+        buffer.OpenMemory(copy.data(), copy.size());
+        buffer.SetByteSwap(swap);
+        ASSERT_TRUE(other.Load(buffer)) << swap;
+        const auto* shooter = static_cast<const XAwardCountedAchievement*>(other.FindAward(AWARD_ACHV_SHARP_SHOOTER));
+        const auto* thumb = static_cast<const XAwardPartsAchievement*>(other.FindAward(AWARD_ACHV_GREEN_THUMB));
+        // Read with the flag it was written with, every value comes back; without it, reversed.
+        EXPECT_EQ(shooter->GetCount(), swap ? 0x01020304 : 0x04030201) << swap;
+        EXPECT_EQ(thumb->GetMask(), swap ? 1u << 9 : __builtin_bswap32(1u << 9)) << swap;
+    }
+}
+
 TEST_F(AwardsTest, AnOlderRecordOf25LeavesTheRestAndOtherRecordsChangeNothing)
 {
     Award(AWARD_ACHV_TIME_ESSENCE).AddProgress(1, false);  // award 44, past the older record

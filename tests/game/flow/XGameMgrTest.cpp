@@ -489,6 +489,31 @@ TEST_F(LevelTest, ANormalLevelWarnsOnceAtTwiceItsParTime)
     EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_PLAYING);
 }
 
+TEST_F(LevelTest, ADeadPlayerLosesALevelWithoutCriticalCombatantsOnceItsDeathTimeHasRun)
+{
+    mgr.CreateRules();
+    mgr.BeginLevelState();
+    host.dead = true;
+    Frame();
+    // Still falling: nothing is decided yet.
+    EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_PLAYING);
+    EXPECT_FALSE(mgr.IsLevelOver());
+    host.deathTimerRun = true;
+    Frame();
+    EXPECT_TRUE(mgr.IsLevelOver());
+    EXPECT_FALSE(host.control);
+    EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_PLAYING);
+    // The loss delay (5 s without the player's trait) ends it on the results.
+    Advance(4.9f);
+    Frame();
+    EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_PLAYING);
+    Advance(0.2f);
+    Frame();
+    EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_LEVEL_OVER);
+    EXPECT_TRUE(hud.results);
+    EXPECT_EQ(hud.calls.back(), "screen ResultsHud");
+}
+
 TEST_F(LevelTest, AScabAttackWithoutScabPlantsMeetsItsGoalOnTheFirstFrame)
 {
     mgr.SetPlayMode(1);

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,12 @@ struct Session : XHologramHost {
     int GetGameMode() const override { return mode; }
     bool IsNetworkGame() const override { return network; }
     bool IsNetworkHost() const override { return host; }
+    int GetHologramLevel(const XSceneObject* humanoid) const override
+    {
+        const auto it = levels.find(humanoid);
+        return it == levels.end() ? 0 : it->second;
+    }
+    std::map<const XSceneObject*, int> levels;
 };
 
 struct HologramDef {
@@ -819,19 +826,26 @@ TEST_F(NetHolograms, TheHostDeploysAPeersRequestAndAnswersIt)
     struct Case {
         const char* what;
         int sender;
+        int level;   // the hologram level of the peer's player here
         int kind;
         float x;
         bool deployed;
     };
+    const float reach = XHologramMgr::kPeerDeployReach;
     const Case cases[] = {
-        {"a handle without a peer entry", 9, 0, 1.0f, false},
-        {"a peer whose player is no humanoid", 7, 0, 1.0f, false},
-        {"a kind past the definitions", 3, 1, 1.0f, false},
-        {"a placement that is not finite", 3, 0, std::numeric_limits<float>::infinity(), false},
-        {"the peer's own request", 3, 0, 1.0f, true},
+        {"a handle without a peer entry", 9, 1, 0, 1.0f, false},
+        {"a peer whose player is no humanoid", 7, 1, 0, 1.0f, false},
+        {"a kind past the definitions", 3, 2, 1, 1.0f, false},
+        {"a placement that is not finite", 3, 1, 0, std::numeric_limits<float>::infinity(), false},
+        {"a peer that took no battery", 3, 0, 0, 1.0f, false},
+        {"a kind its level does not give", 3, 2, 0, 1.0f, false},
+        {"far from its player", 3, 1, 0, 1e6f, false},
+        {"just past its reach", 3, 1, 0, reach + 0.5f, false},
+        {"the peer's own request", 3, 1, 0, 1.0f, true},
     };
     for (const Case& c : cases) {
         network.sent.clear();
+        session.levels[peerHumanoid] = c.level;
         request.m_kind = c.kind;
         request.m_placement.placement.matrix.m[3][0] = c.x;
         EXPECT_TRUE(manager.HandleMessage(request, c.sender)) << c.what;

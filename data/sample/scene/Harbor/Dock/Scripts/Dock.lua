@@ -9,7 +9,8 @@ function handleStartArea(area)
     -- A first visit would play the tutorial; reaching the dock is worth a few points.
     SetVar("sample/tutorial", ShouldPlayTutorial() and "yes" or "no")
     AddPointsToScore(12.9)
-    -- The intro flies along the quay, then hands over to the shot that tracks the walker.
+    -- The intro flies along the quay, then hands over to the shot that tracks the walker; the
+    -- player looks through its own eyes once the welcome is read.
     SetCamera("intro_cam1")
     CreateTimer(area, "handleDockTalk", 1.0, false)
     dockBrokenCrates = {}
@@ -20,13 +21,16 @@ function handleBell(area)
 end
 
 -- A welcome over the quay, then the player's three lines; the script goes on once the last
--- one is read.
+-- one is read, and the intro ends with the view behind the player. (No other handler of the
+-- area runs while it waits, so the hand-over cannot be a timer of its own.)
 function handleDockTalk(area)
     PlayFadeTextID("DockWelcome", 3, 1)
     PlayDialog("Player", "DockLine1")
     PlayDialog("Player", "DockLine2")
     PlayDialogWait("Player", "DockLine3", true)
     TraceOutput("dock dialog read")
+    SetMainCamera()
+    EnableFirstPerson(true)
 end
 
 -- The gate's trivia answered (its HUD's exit): the level is over.
@@ -39,7 +43,8 @@ end
 -- counts afresh.
 dockBrokenCrates = {}
 
-function handleCrateDestroyed(crate)
+-- (A handler's first argument is the object it runs for, the area; the crate's number follows.)
+function handleCrateDestroyed(area, crate)
     if dockBrokenCrates[crate] then
         return
     end

@@ -3,4 +3,7 @@ function handleStartArea(area)
     TraceOutput("entered " .. GetName(area))
     SetVar("sample/area", GetName(area))
     PauseMusic(true)
+    -- No intro here: the view is the player's own camera from the start.
+    SetMainCamera()
+    EnableFirstPerson(true)
 end

@@ -1,0 +1,219 @@
+// The sample played from the program's own start, as a player meets it: the real program on
+// OpenGL without a display (EGL), fixed steps and a seed, driven by a script of presses through
+// the attract screen and the menus into the Dock, the welcome dialog read, a walk, a turn of the
+// mouse, clicks at a crate until it breaks, the walk through the gate and the trivia's answer.
+// The program writes a picture at each step's frame; each step checks the screen and camera by
+// name and what the picture shows, against the step before where the change is the point.
+//
+// To check something more, add a row to kSteps (and, when it needs them, presses to kPresses).
+
+#include "integration/ProgramPicture.h"
+#include "integration/SampleRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kPresses =
+    "# the front end: attract, start menu, single player, new game, easy\n"
+    "10 Key RETURN\n"
+    "20 Key RETURN\n"
+    "30 Key RETURN\n"
+    "50 Key RETURN\n"
+    "# the welcome dialog's three lines, once they are up\n"
+    "130 Key RETURN\n"
+    "140 Key RETURN\n"
+    "150 Key RETURN\n"
+    "# along the quay; a look far to the right and back; then right and a little down, to the\n"
+    "# first crate\n"
+    "170 Hold Key W 30\n"
+    "205 MouseMove 1800 0\n"
+    "208 MouseMove -1800 0\n"
+    "210 MouseMove 508 100\n"
+    "# fourteen clicks, one each 0.3 s: the gun's rate lets each fire\n"
+    "220 MouseClick Left\n226 MouseClick Left\n232 MouseClick Left\n238 MouseClick Left\n"
+    "244 MouseClick Left\n250 MouseClick Left\n256 MouseClick Left\n262 MouseClick Left\n"
+    "268 MouseClick Left\n274 MouseClick Left\n280 MouseClick Left\n286 MouseClick Left\n"
+    "292 MouseClick Left\n298 MouseClick Left\n"
+    "# back along the quay and through the gate; the trivia's first answer\n"
+    "320 MouseMove -508 -100\n"
+    "330 Hold Key W 60\n"
+    "420 Key RETURN\n";
+constexpr int kClicks = 14;
+constexpr int kFrames = 460;
+
+// The interface's clear colour, which filled the screen while the menus kept the level away.
+constexpr uint32_t kMenuClearColour = 0xFF8080FF;
+
+struct PlayRun : SampleRun {
+    PlayRun() : SampleRun(kFrames, "0.05")
+    {
+        environment.Unset("QDV_START_AREA");
+        environment.Set("QDV_STEAM", "0");
+        environment.Set("QDV_SEED", "7");
+        environment.Set("QDV_FRAME_HASH", "1");
+        environment.Set("QDV_GRAPHICS", "gl");
+        const std::string path = folder.Posix("input.txt");
+        std::ofstream(path) << kPresses;
+        environment.Set("QDV_INPUT_SCRIPT", path);
+        environment.Set("QDV_PICTURE", folder.Posix("play.tga"));
+    }
+
+    // The last line starting with 'prefix' before the end of 'frame', without the prefix;
+    // empty when there is none.
+    std::string LastBefore(int frame, const std::string& prefix) const
+    {
+        std::string found;
+        const std::string end = "frame " + std::to_string(frame) + " state ";
+        for (const std::string& line : trace) {
+            if (line.rfind(end, 0) == 0)
+                break;
+            if (line.rfind(prefix, 0) == 0)
+                found = line.substr(prefix.size());
+        }
+        return found;
+    }
+
+    // The frame in whose course 'line' was traced first; 0 when it never was.
+    int FrameOf(const std::string& line) const
+    {
+        int frame = 1;
+        for (const std::string& read : trace) {
+            int done = 0;
+            if (std::sscanf(read.c_str(), "frame %d state", &done) == 1)
+                frame = done + 1;
+            else if (read == line)
+                return frame;
+        }
+        return 0;
+    }
+};
+
+// What a step's check sees: the run, its own picture and the previous step's.
+struct StepView {
+    const PlayRun& run;
+    const WrittenPicture& picture;
+    const WrittenPicture& previous;
+    int frame;
+};
+
+struct Step {
+    int frame;
+    const char* label;
+    const char* screen;   // the current screen then, by name
+    const char* camera;   // the current camera then, by name; empty: not checked
+    std::function<void(const StepView&)> check;
+};
+
+// The level drawn: sky along the top, grass along the bottom, and not the menus' flat colour.
+void ExpectTheLevel(const StepView& s)
+{
+    for (float x : {0.3f, 0.5f}) {
+        EXPECT_TRUE(IsSky(s.picture.At(x, 0.03f))) << std::hex << s.picture.At(x, 0.03f);
+        EXPECT_TRUE(IsGrass(s.picture.At(x, 0.93f))) << std::hex << s.picture.At(x, 0.93f);
+    }
+    EXPECT_LT(ShareOfColour(s.picture, kMenuClearColour), 0.05);
+}
+
+int ShotsBy(const PlayRun& run, int frame)
+{
+    int shots = 0;
+    const std::string end = "frame " + std::to_string(frame) + " state ";
+    for (const std::string& line : run.trace) {
+        if (line.rfind(end, 0) == 0)
+            break;
+        shots += line == "shot Bullet Rounds launched by Player";
+    }
+    return shots;
+}
+
+const std::vector<Step> kSteps = {
+    {5, "attract", "Attract_Screen", "", nullptr},
+    {165, "dock", "DockHud", "Main_Camera",
+     [](const StepView& s) {
+         ExpectTheLevel(s);
+         EXPECT_LT(s.run.FrameOf("lua: dock dialog read"), s.frame);
+     }},
+    {204, "walked", "DockHud", "Main_Camera",
+     [](const StepView& s) {
+         ExpectTheLevel(s);
+         // The view went along with the player: the quay's objects came nearer.
+         EXPECT_GT(ChangedShare(s.previous, s.picture), 0.04);
+     }},
+    {206, "turned", "DockHud", "Main_Camera",
+     [](const StepView& s) {
+         ExpectTheLevel(s);
+         // The sky is one colour: the turn shows below the horizon, in the lit ground and all
+         // that stands on it.
+         EXPECT_GT(ChangedShare(s.previous, s.picture, 0.45f, 8), 0.5) << "the mouse did not turn the view";
+     }},
+    {209, "turned-back", "DockHud", "Main_Camera",
+     [](const StepView& s) { EXPECT_GT(ChangedShare(s.previous, s.picture, 0.45f, 8), 0.5); }},
+    {220, "before-shot", "DockHud", "Main_Camera", [](const StepView& s) { EXPECT_EQ(ShotsBy(s.run, s.frame), 0); }},
+    {222, "shot", "DockHud", "Main_Camera",
+     [](const StepView& s) {
+         EXPECT_EQ(ShotsBy(s.run, s.frame), 1);
+         EXPECT_GT(PixelsTurnedBright(s.previous, s.picture), 150) << "no muzzle flash";
+     }},
+    {270, "crate-whole", "DockHud", "Main_Camera",
+     [](const StepView& s) {
+         const int broken = s.run.FrameOf("lua: crate 1 destroyed");
+         EXPECT_TRUE(broken == 0 || broken > s.frame) << broken;
+     }},
+    {300, "crate-broken", "DockHud", "Main_Camera",
+     [](const StepView& s) {
+         EXPECT_GT(s.run.FrameOf("lua: crate 1 destroyed"), 270);
+         EXPECT_EQ(ShotsBy(s.run, s.frame), kClicks) << "a click the gun's rate allows did not fire";
+         // The crate's dark wood is gone from where it stood: much of the picture changed.
+         EXPECT_GT(ChangedShare(s.previous, s.picture), 0.01);
+     }},
+    {415, "gate", "DockHud", "Main_Camera",
+     [](const StepView& s) {
+         EXPECT_GT(s.run.FrameOf("lua: gate crossed by Player"), 330);
+         EXPECT_FALSE(s.run.LastBefore(s.frame, "trivia DockTrivia: ").empty());
+     }},
+    {kFrames, "answered", "ResultsHud", "",
+     [](const StepView& s) {
+         EXPECT_GE(s.run.FrameOf("lua: trivia done"), 420);
+         EXPECT_GE(s.run.FrameOf("screen ResultsHud requested"), 420);
+     }},
+};
+
+TEST(SamplePlayThrough, FromTheAttractScreenIntoTheDockToWalkLookFireAndAnswer)
+{
+    PlayRun run;
+    std::string frames;
+    for (const Step& step : kSteps)
+        if (step.frame != kFrames)
+            frames += (frames.empty() ? "" : ",") + std::to_string(step.frame);
+    run.environment.Set("QDV_PICTURE_FRAMES", frames);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
+
+    WrittenPicture previous;
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(std::string(step.label) + " at frame " + std::to_string(step.frame));
+        WrittenPicture picture;
+        const std::string path = step.frame == kFrames
+            ? run.folder.Posix("play.tga")
+            : run.folder.Posix("play-" + std::to_string(step.frame) + ".tga");
+        ASSERT_TRUE(picture.Read(path));
+        picture.Keep(std::string("play-through-") + step.label + ".png");
+        EXPECT_EQ(run.LastBefore(step.frame, "screen "), step.screen);
+        if (*step.camera)
+            EXPECT_EQ(run.LastBefore(step.frame, "camera "), step.camera);
+        if (step.check)
+            step.check(StepView{run, picture, previous, step.frame});
+        previous = std::move(picture);
+    }
+}
+
+}  // namespace
