@@ -35,7 +35,8 @@ XGraphicsWin32* Graphics()
 
 // Without a display nothing tells the render window of a mouse button: the script's button
 // presses and releases of 'frame' reach it as the display's would, at the cursor, so a scripted
-// click is a click (the window's input hook raises the control manager's click flags).
+// click is a click (the window's input hook raises the control manager's click flags); the
+// script's cursor placements come first, so a click lands where it was put.
 void SendScriptedButtons(const XInputScript& script, int frame)
 {
     const app::WindowHandle window = Graphics() ? Graphics()->GetRenderWindow() : app::WindowHandle();
@@ -43,6 +44,13 @@ void SendScriptedButtons(const XInputScript& script, int frame)
         return;
     static const uint32_t kDown[] = {app::WM_LBUTTONDOWN, app::WM_RBUTTONDOWN, app::WM_MBUTTONDOWN};
     static const uint32_t kUp[] = {app::WM_LBUTTONUP, app::WM_RBUTTONUP, app::WM_MBUTTONUP};
+    for (const XInputScriptEvent& event : script.GetEvents()) {
+        if (event.frame != frame || event.kind != XInputScriptEvent::MOUSE_POINT)
+            continue;
+        // As the display would: the cursor moves, and the window hears of it.
+        app::GetDisplay().SetCursorPos(app::ClientToScreen(window, app::Point{event.x, event.y}));
+        app::SendMessage(window, app::WM_MOUSEMOVE, 0, app::MakePointParam(event.x, event.y));
+    }
     for (const XInputScriptEvent& event : script.GetEvents()) {
         const bool down = event.kind == XInputScriptEvent::MOUSE_DOWN;
         if (event.frame != frame || (!down && event.kind != XInputScriptEvent::MOUSE_UP) || event.code < 0

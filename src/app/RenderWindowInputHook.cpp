@@ -7,6 +7,7 @@
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XHudObjectMgr.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XPuzzleHudBase.h"
 #include "input/XControlMgrWin32.h"
 #include "platform/app/Display.h"
 #include "platform/app/Window.h"
@@ -29,6 +30,20 @@ bool DialogTakesClicks()
 {
     const auto* hud = dynamic_cast<const XHudObjectMgr*>(g_pMainHud);
     return hud && hud->IsDialogMode();
+}
+
+// An open puzzle HUD is answered by clicking its answers, so a world click goes to it as well.
+bool PuzzleTakesClicks()
+{
+    const XObjectMgr* huds = g_pInterfaceMgr ? g_pInterfaceMgr->GetHudContainer() : nullptr;
+    if (!huds)
+        return false;
+    for (const TAutoPtr<XSceneObject>& child : huds->GetChildren()) {
+        const auto* puzzle = XCast<XPuzzleHudBase>(child.Get());
+        if (puzzle && puzzle->IsActive())
+            return true;
+    }
+    return false;
 }
 
 void UpdateCursor(app::WindowHandle window)
@@ -145,7 +160,7 @@ bool RenderWindowInputHook(app::WindowHandle window, uint32_t message, uintptr_t
         const int gameMode = g_pGameMgr ? g_pGameMgr->GetGameMode() : 0;
         // The local player's interaction counter gates world clicks; with no player it is 0.
         const int interactions = 0;
-        if (world && gameMode != 2 && interactions <= 0 && !DialogTakesClicks())
+        if (world && gameMode != 2 && interactions <= 0 && !DialogTakesClicks() && !PuzzleTakesClicks())
             return true;
         RaiseClick(MOUSE_BUTTON_LEFT);
         return true;

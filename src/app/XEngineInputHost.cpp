@@ -104,6 +104,11 @@ const XControlSet* XEngineInputHost::GetControlSet(int index) const
     return found;
 }
 
+bool XEngineInputHost::IsFrontEndShown() const
+{
+    return g_pInterfaceMgr && g_pInterfaceMgr->IsMenuMode();
+}
+
 bool XEngineInputHost::IsControlEditorShown() const
 {
     return g_pInterfaceMgr && XCast<XControlEditorScreen>(g_pInterfaceMgr->GetCurrentScreen());

@@ -4,8 +4,7 @@
 // inversion) and the scene's control sets (its "Control Sets" list, in file order). The local
 // player's vibration and look inversion come from the engine's settings record, the one the
 // settings screens edit; without an engine they come from the player's profile (vibration on,
-// no inversion). The engine switch, focus, overlay and the other screens keep the base's
-// answers. Game thread only.
+// no inversion). The engine switch, focus and overlay keep the base's answers. Game thread only.
 
 #include "input/XInputHost.h"
 
@@ -25,6 +24,8 @@ public:
     bool IsPlayerControlDisabled(int player) const override;
     bool IsPlayerInvertX(int player) const override;
     bool IsPlayerInvertY(int player) const override;
+    // The interface is in menu mode: its current screen is a front-end or in-game menu screen.
+    bool IsFrontEndShown() const override;
     // The interface's current screen is the control editor (it binds mouse buttons).
     bool IsControlEditorShown() const override;
     int GetControlSetCount() const override;

@@ -465,6 +465,9 @@ void XEngineWin32::Tick()
         }
         g_pGameSound->Update();
     }
+    // A click is the frame's: one that nothing on screen took does not stand for a later screen.
+    if (g_pControlMgr)
+        g_pControlMgr->ClearClicks();
     ++m_Clocks.m_nTickCount;
     if (m_bTraceFrameState)
         TraceFrameState();

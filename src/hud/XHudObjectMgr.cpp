@@ -1,5 +1,7 @@
 #include "hud/XHudObjectMgr.h"
 
+#include "core/XTrace.h"
+
 #include "audio/XGameSound.h"
 #include "camera/XCamera.h"
 #include "camera/XCameraMgr.h"
@@ -277,6 +279,7 @@ void XHudObjectMgr::ShowNextDialogLine()
         return;
     m_lineEndsDialog = head->endsDialog;
     m_lineShowing = true;
+    TraceMessage("dialog line %s", head->ownText ? "(text)" : head->stringId.GetText());
     if (XTextObject* box = GetDialogText())
         box->SetText(LineText(*head), kTextColorUnset);
 }
@@ -338,7 +341,8 @@ void XHudObjectMgr::UpdateDialogInput()
         return;
     }
     head = GetHeadLine();
-    if (!head)
+    // A line queued but not up yet is not answered: the press was made before it was shown.
+    if (!head || !m_dialogMode || !m_lineShowing)
         return;
     const int pressed = PressedControl();
     if (pressed == kControlA || (pressed == kControlB && head->question)) {

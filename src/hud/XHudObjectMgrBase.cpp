@@ -1,5 +1,7 @@
 #include "hud/XHudObjectMgrBase.h"
 
+#include "hud/XHudObject.h"
+
 XHudObjectMgrBase::~XHudObjectMgrBase() = default;
 
 void XHudObjectMgrBase::ResetHud()
@@ -59,4 +61,9 @@ void XHudObjectMgrBase::RunHead()
     XQueuedEntry& head = m_behaviorQueue.GetHead()->value;
     head.timer.Start();
     head.behavior->RunActions();
+}
+
+XHudObject* XHudObjectMgrBase::CreateHudObject()
+{
+    return new XHudObject();
 }

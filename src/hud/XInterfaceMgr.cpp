@@ -107,6 +107,8 @@ void XInterfaceMgr::SetCurrentScreen(XSceneObject* screen, bool reset)
     if (g_pControlMgr) {
         g_pControlMgr->m_MouseClickTimer[MOUSE_BUTTON_LEFT].Start();
         g_pControlMgr->m_MouseClickTimer[MOUSE_BUTTON_RIGHT].Start();
+        // A click standing now was made on the old screen; the new one must not take it too.
+        g_pControlMgr->ClearClicks();
     }
 
     m_pendingScreen = XObjectHandle::Of(screen);

@@ -389,6 +389,7 @@ bool ProcessScreenMouseClicks(const XObjectMgr& screen)
         if (pressed || !element || element->GetMouseClickEvent() == 0 || !element->IsClicked())
             return;
         g_pControlMgr->SimulateControlPress(element->GetMouseClickEvent());
+        g_pControlMgr->m_bMouseClick[MOUSE_BUTTON_LEFT] = false;   // the click is this press now
         pressed = true;
     });
     return pressed;

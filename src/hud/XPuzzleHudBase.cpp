@@ -66,6 +66,8 @@ void XMechanicStandard::Answer(XPuzzlePlayerRecord& player, int control)
     player.answered = true;
     player.pressedAnswer = control;
     Post(HUD_EVENT_PLAYER_ANY_ANSWER);
+    TraceMessage("puzzle %s: answer %d, %s", m_hud.GetName(), control,
+                 control == m_hud.GetCorrectAnswer() ? "right" : "wrong");
     if (control == m_hud.GetCorrectAnswer()) {
         Post(HUD_EVENT_PLAYER_CORRECT_ANSWER);
         AwardPoints(player, m_hud.GetTimeScore());
@@ -372,7 +374,12 @@ void XPuzzleHudBase::PreloadMedia(const TArray<XPuzzleMediaEntry>& list)
 
 void XPuzzleHudBase::ShowContent()
 {
+    // The first activation hid the content; a puzzle that begins shows it again, however the
+    // HUD was opened (by its puzzle type or by name from a script).
     for (const TAutoPtr<XSceneObject>& child : GetChildren()) {
+        if (!child.Get())
+            continue;
+        child->SetVisible(true);
         if (auto* object = XCast<XMenuObject>(child.Get()))
             object->OnScreenActivate();
     }

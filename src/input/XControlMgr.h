@@ -103,11 +103,12 @@ public:
     void SetRumble(float left, float right, int player);
     // One motor's speed the same way, the other motor left as it is.
     void SetMotorSpeed(bool leftMotor, uint16_t speed, int player);
+    // The window's mouse clicks are spent: a click belongs to the screen and the frame it came in.
+    virtual void ClearClicks() {}
 
 protected:
     XControlMgrGame() = default;
     // 'apply' on the state of the player (every party member for -1) whose vibration is on.
     template <class Apply>
     void ForEachRumblingPlayer(int player, Apply apply);
-    virtual void ClearClicks() {}
 };

@@ -3,8 +3,11 @@
 #include "core/XEngineClocks.h"
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTextConvert.h"
 #include "input/XControlSet.h"
 #include "input/XControllerRumble.h"
+#include "input/XGamepadControl.h"
+#include "input/XKeyNames.h"
 #include "input/XKeyboard.h"
 #include "input/XKeyboardState.h"
 #include "input/XMouse.h"
@@ -192,6 +195,10 @@ void XControlMgrWin32::Update()
         UpdateRumble();
     } else if (GetHost().IsFrontEndShown()) {
         m_globalState.Clear();
+    } else {
+        // A press simulated for a screen (a click on one of its entries) is its frame's, as a
+        // key's is; standing, the next screen would take it too.
+        m_globalState.controlEvent = 0;
     }
 }
 
@@ -276,7 +283,49 @@ int XControlMgrWin32::GetPressedControl(const XControllerState& state) const
         if (const int control = m_devices[i]->GetPressedControl())
             return control;
     }
+    // X and Y have no fixed key: they are the keys bound to the actions the default control set
+    // puts on them, so a screen that names X or Y can be answered from the keyboard.
+    for (int control : {XGAMEPAD_CONTROL_X, XGAMEPAD_CONTROL_Y}) {
+        const int slot = GetKeyboardSlotOfControl(control);
+        if (slot >= 0 && IsActionPressed(slot, state))
+            return control;
+    }
     return state.controlEvent;
+}
+
+int XControlMgrWin32::GetKeyboardSlotOfControl(int control) const
+{
+    const XControlSet* set = GetHost().GetControlSet(0);
+    if (!set)
+        return -1;
+    for (int action = 0; action < kActionCount; ++action) {
+        if (set->GetControl(action) == control)
+            return GetBinding(action) != 0 ? action : -1;
+    }
+    return -1;
+}
+
+void XControlMgrWin32::GetMenuControlName(int control, char16_t* buffer, int length) const
+{
+    if (!buffer || length <= 0)
+        return;
+    buffer[0] = 0;
+    if (m_bGamepadActive) {
+        const char16_t* name = GetGamepadPromptName(control);
+        for (int i = 0; name && name[i] && i + 1 < length; ++i) {
+            buffer[i] = name[i];
+            buffer[i + 1] = 0;
+        }
+        return;
+    }
+    const int key = MenuKeyOfControl(control);
+    if (key >= 0) {
+        MultiByteToWide(buffer, GetKeyName(key), length, CP_THREAD_ACP);
+        return;
+    }
+    const int slot = GetKeyboardSlotOfControl(control);
+    if (slot >= 0)
+        GetControlName(slot, buffer, length);
 }
 
 bool XControlMgrWin32::IsActionPressed(int action, const XControllerState& state) const

@@ -68,6 +68,12 @@ public:
 
     // Ignored for a slot out of range or a code that names no key or button.
     void SetBinding(int slot, int code);
+    // The keyboard-and-mouse slot whose key stands for gamepad control X or Y: the action the
+    // scene's first control set puts on it, when that slot has a key; -1 otherwise.
+    int GetKeyboardSlotOfControl(int control) const;
+    // The name a prompt gives a menu control in the mode in use: "[X]" with a gamepad, the key
+    // ("RETURN", "Z") with the keyboard; empty for a control without one.
+    void GetMenuControlName(int control, char16_t* buffer, int length) const;
     // User index 0..3; null otherwise.
     XControllerState* GetControllerState(int userIndex);
     void StartInputLockout() { m_inputLockoutTimer.Start(); }
@@ -94,12 +100,11 @@ public:
     // True for the first gamepad of a poll: it fills the global state.
     bool ClaimGlobalPadReading();
 
+    void ClearClicks() override;
+
     bool m_bMouseDown[MOUSE_BUTTON_COUNT] = {};
     bool m_bMouseClick[MOUSE_BUTTON_COUNT] = {};
     XRealTimer m_MouseClickTimer[MOUSE_BUTTON_COUNT];
-
-protected:
-    void ClearClicks() override;
 
 private:
     explicit XControlMgrWin32(TAutoPtr<input::InputSystem> system);

@@ -135,15 +135,25 @@ bool XInputScript::Parse(const char* text, XString& error)
         // "Hold <control> <frames>": the same press, released that many frames later.
         int held = 1;
         const bool hold = SameNoCase(words[1], "Hold");
-        if (hold) {
+        // "Tap <control>": pressed and let go before the frame's poll, as a quick tap between
+        // two slow frames is.
+        const bool tap = SameNoCase(words[1], "Tap");
+        if (tap) {
+            if (words.size() < 3)
+                return fail("Tap takes a key, a mouse button or a gamepad control", Join(words, 1));
+            held = 0;
+            words.erase(words.begin() + 1);
+        } else if (hold) {
             if (words.size() < 4 || !ParseInt(words.back(), held, false) || held < 1)
                 return fail("Hold takes a control and a number of frames from 1", Join(words, 1));
             words.erase(words.begin() + 1);
             words.pop_back();
         }
         const std::string& verb = words[1];
-        if (hold && (SameNoCase(verb, "Type") || SameNoCase(verb, "MouseMove")))
-            return fail("Hold takes a key, a mouse button or a gamepad control", verb);
+        if ((hold || tap) && (SameNoCase(verb, "Type") || SameNoCase(verb, "MouseMove") || SameNoCase(verb, "MousePoint")))
+            return fail(hold ? "Hold takes a key, a mouse button or a gamepad control"
+                             : "Tap takes a key, a mouse button or a gamepad control",
+                        verb);
         XInputScriptEvent event;
         event.frame = frame;
         XInputScriptEvent release = event;
@@ -168,6 +178,11 @@ bool XInputScript::Parse(const char* text, XString& error)
             if (words.size() != 4 || !ParseInt(words[2], event.x, true) || !ParseInt(words[3], event.y, true))
                 return fail("MouseMove takes two whole numbers", Join(words, 1));
             event.kind = XInputScriptEvent::MOUSE_MOVE;
+            events.push_back(event);
+        } else if (SameNoCase(verb, "MousePoint")) {
+            if (words.size() != 4 || !ParseInt(words[2], event.x, false) || !ParseInt(words[3], event.y, false))
+                return fail("MousePoint takes two whole numbers from 0", Join(words, 1));
+            event.kind = XInputScriptEvent::MOUSE_POINT;
             events.push_back(event);
         } else if (SameNoCase(verb, "MouseClick")) {
             const std::string button = Join(words, 2);
@@ -240,6 +255,8 @@ void XInputScript::FeedFrame(int frame, input::InputSystemHeadless& system) cons
         case XInputScriptEvent::KEY_UP: system.ReleaseKey(event.code); break;
         case XInputScriptEvent::TYPE: system.Type(event.code); break;
         case XInputScriptEvent::MOUSE_MOVE: system.MoveMouse(event.x, event.y); break;
+        // The cursor is the display's, placed by the program's own thread.
+        case XInputScriptEvent::MOUSE_POINT: break;
         case XInputScriptEvent::MOUSE_DOWN: system.PressMouseButton(event.code); break;
         case XInputScriptEvent::MOUSE_UP: system.ReleaseMouseButton(event.code); break;
         }

@@ -3,10 +3,11 @@
 // "frame control" a press, fed to the headless input layer's queue before that frame's poll.
 // A control is a gamepad control by its name ("A", "DPad Down", "Start", "Left Trigger"),
 // "Key <name>" (the key names of the controls screen, "RETURN", "ESC", "DOWN"),
-// "Type <character>", "MouseMove <dx> <dy>" or "MouseClick Left|Right|Middle". Presses are
+// "Type <character>", "MouseMove <dx> <dy>", "MousePoint <x> <y>" (the cursor put at that
+// pixel of the window's client area) or "MouseClick Left|Right|Middle". Presses are
 // released on the next frame; "frame Hold control frames" keeps a key, a mouse button or a
 // gamepad control down for that many frames ("120 Hold Key W 90": down on frame 120, released
-// on frame 210). Frames count from 1 (the engine's first frame); gamepad
+// on frame 210); "frame Tap control" presses and lets go in the same frame. Frames count from 1 (the engine's first frame); gamepad
 // controls use one game controller, attached before frame 1, so its presses count from
 // frame 2. "#" starts a comment; blank lines are skipped. A line that says anything else is
 // refused with its number: nothing is guessed. Game thread only.
@@ -19,7 +20,8 @@ class InputSystemHeadless;
 }
 
 struct XInputScriptEvent {
-    enum Kind : int { ATTACH_PAD, PAD_DOWN, PAD_UP, TRIGGER, KEY_DOWN, KEY_UP, TYPE, MOUSE_MOVE, MOUSE_DOWN, MOUSE_UP };
+    enum Kind : int { ATTACH_PAD, PAD_DOWN, PAD_UP, TRIGGER, KEY_DOWN, KEY_UP, TYPE, MOUSE_MOVE, MOUSE_POINT, MOUSE_DOWN,
+                MOUSE_UP };
     int frame = 0;
     Kind kind = ATTACH_PAD;
     int code = 0;

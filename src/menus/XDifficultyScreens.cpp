@@ -26,8 +26,9 @@ void XMainSettingsMenu::Activate()
 
 void XMainSettingsMenu::Update()
 {
-    const int pressed = GetMenuPressedControl();
     XMenuListEx::Update();
+    // Read after the list's update, which turns a click on an entry into a press.
+    const int pressed = GetMenuPressedControl();
     if (pressed != MENU_CONTROL_A || m_selection != 2 || !g_pInterfaceMgr
         || g_pInterfaceMgr->GetCurrentScreen() != this)
         return;
@@ -97,7 +98,17 @@ void XDifficultyScreen::Update()
         }
         return;
     }
-    const int pressed = GetMenuPressedControl();
+    if (TakePress(GetMenuPressedControl(), area))
+        return;
+    XMenuListEx::Update();
+    // A click on an entry is a press made by the list's update: taken in its own frame.
+    if (g_pInterfaceMgr && g_pInterfaceMgr->GetCurrentScreen() == this)
+        TakePress(GetMenuPressedControl(), area);
+}
+
+bool XDifficultyScreen::TakePress(int pressed, XSceneObject* area)
+{
+    XMenuHost* host = GetHost();
     if (m_newGame) {
         if (pressed == MENU_CONTROL_A) {
             // A start area that is not there leaves everything as it was.
@@ -106,25 +117,25 @@ void XDifficultyScreen::Update()
                 if (g_pInterfaceMgr)
                     g_pInterfaceMgr->ShowMovieScreen(0, area);
             }
-            return;
+            return true;
         }
         if (pressed == MENU_CONTROL_B) {
             // The network session of a new game is the network manager's to cancel; none runs
             // before it exists.
             if (g_pInterfaceMgr)
                 g_pInterfaceMgr->ReturnToFrontEnd(FRONT_END_SINGLE_PLAYER);
-            return;
+            return true;
         }
     } else if (pressed == MENU_CONTROL_A || pressed == MENU_CONTROL_B) {
         const int chosen = static_cast<int>(m_selection);
         if (!host || host->GetDifficulty() == chosen) {
             OpenScreen(nullptr, true);
-            return;
+            return true;
         }
         host->SetDifficulty(chosen);
         host->BeginProgressSave();
         m_saving = true;
-        return;
+        return true;
     }
-    XMenuListEx::Update();
+    return false;
 }

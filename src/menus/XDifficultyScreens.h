@@ -33,6 +33,9 @@ public:
     void Update() override;
 
 private:
+    // A or B on the screen; true when it was taken.
+    bool TakePress(int pressed, XSceneObject* area);
+
     bool m_newGame = false;
     bool m_saving = false;
 };

@@ -47,6 +47,7 @@ void EnableItem(XMenuListEx& list, const char* name, bool enabled)
 }
 
 // The entry accepted this frame: "A" on an enabled item while this list is still current.
+// 'pressed' is read after the list's update, which turns a click on an entry into a press.
 const char* AcceptedEntry(const XMenuListEx& list, int pressed)
 {
     if (pressed != MENU_CONTROL_A || !g_pInterfaceMgr || g_pInterfaceMgr->GetCurrentScreen() != &list)
@@ -103,9 +104,8 @@ void XStartMenu::Update()
             OpenScreenByName("SinglePlayer_Screen", true);
         return;
     }
-    const int pressed = GetMenuPressedControl();
     XMenuListEx::Update();
-    if (const char* entry = AcceptedEntry(*this, pressed))
+    if (const char* entry = AcceptedEntry(*this, GetMenuPressedControl()))
         Accept(entry);
 }
 
@@ -189,7 +189,7 @@ void XSinglePlayerMenu::Update()
         return;
     }
     XMenuListEx::Update();
-    if (const char* entry = AcceptedEntry(*this, pressed))
+    if (const char* entry = AcceptedEntry(*this, GetMenuPressedControl()))
         Accept(entry);
 }
 
@@ -344,7 +344,7 @@ void XPauseMenu::Update()
         return;
     }
     XMenuListEx::Update();
-    if (const char* entry = AcceptedEntry(*this, pressed))
+    if (const char* entry = AcceptedEntry(*this, GetMenuPressedControl()))
         Accept(entry);
 }
 

@@ -8,8 +8,11 @@
 #include "hud/XImageObject.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XMenuObject.h"
+#include "hud/XScrollBoxObject.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
+#include "menus/XLeaderboardScreens.h"
 #include "menus/XMenuHost.h"
 #include "menus/XMenuList.h"
 #include "menus/XMessageScreen.h"
@@ -154,6 +157,37 @@ void XLoadingScreen::Activate()
     const XArea* area = scene && host ? scene->FindArea(host->GetStartArea()) : nullptr;
     if (XTextObject* name = TextChild(*this, "AreaName"); name && area)
         name->SetStringId(area->GetAreaNameKey(), true);
+    // The friends' third column is the score in the campaign, the completion time otherwise.
+    if (auto* extras = XCast<XObjectMgr>(FindChild("Extras", TypeId::XMenuGroup))) {
+        int index = 0;
+        for (const TAutoPtr<XSceneObject>& child : extras->GetChildren())
+            if (index++ == 2) {
+                if (auto* title = XCast<XTextObject>(child.Get()))
+                    title->SetStringId(g_pGameMgr && g_pGameMgr->IsCampaignMode() ? "splb_score" : "splb_completiontime",
+                                       true);
+                break;
+            }
+    }
+}
+
+bool XLoadingScreen::ShowsFriends() const
+{
+    const auto* game = dynamic_cast<const XGameMgrWin32*>(g_pGameMgr);
+    const XScene* scene = XScene::Current();
+    const int region = scene ? scene->GetRegionIndex(scene->GetCurrentRegion()) : -1;
+    return g_pSteamWorksMgr && g_pSteamWorksMgr->IsLoggedOn() && game && game->GetFirstRowValue() > 0 && region < 9;
+}
+
+void XLoadingScreen::RenderHudObjs()
+{
+    XMenuScreen::RenderHudObjs();
+    const auto* game = dynamic_cast<const XGameMgrWin32*>(g_pGameMgr);
+    auto* friends = XCast<XScrollBoxObject>(FindChild("Friends", TypeId::XScrollBoxObject));
+    if (!ShowsFriends() || !friends || game->GetLeaderboardRowCount() < 1)
+        return;
+    friends->SetRowCount(unsigned(game->GetLeaderboardRowCount()));
+    friends->ResetScroll();
+    leaderboard::DrawCachedRows(*friends, !g_pGameMgr->IsCampaignMode());
 }
 
 void XLoadingScreen::Deactivate()
@@ -165,6 +199,8 @@ void XLoadingScreen::Deactivate()
 void XLoadingScreen::Update()
 {
     XMenuScreen::Update();
+    if (XSceneObject* extras = FindChild("Extras", TypeId::XMenuGroup))
+        extras->SetVisible(ShowsFriends());
     if (m_tipTimer.IsExpired(kTipTime))
         ShowRandomTip();
 }

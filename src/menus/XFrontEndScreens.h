@@ -40,6 +40,7 @@ public:
     void Activate() override;
     void Deactivate() override;
     void Update() override;
+    void RenderHudObjs() override;
 
     // Shows tip n unless it was shown lately or its string is missing.
     bool ShowTip(int tip);
@@ -49,6 +50,9 @@ public:
 private:
     // Draws tips at random until one shows.
     void ShowRandomTip();
+    // The friends' scores of the area being loaded show: logged on, rows received with a first
+    // value above 0, and a region of the campaign or its extras (index below 9).
+    bool ShowsFriends() const;
 
     XTipRing m_tips;
     int m_currentTip = 0;

@@ -175,7 +175,8 @@ void XMenuListEx::Update()
         } else {
             for (unsigned i = 0; i < GetItemCount(); ++i) {
                 const XTextObject* item = GetItem(i);
-                if (i == m_selection || !item || item->IsDisabled() || !item->IsMouseOver(true))
+                // A click on an entry is for that entry, even when the mouse has not moved onto it.
+                if (i == m_selection || !item || item->IsDisabled() || !(item->IsMouseOver(true) || item->IsClicked()))
                     continue;
                 SelectItem(i);
                 PlayCue(kCueMove);

@@ -16,6 +16,8 @@
 #include "script/XScriptFunctionTable.h"
 #include "support/ScriptCallState.h"
 
+#include "support/ScriptFunctionHelp.h"
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -150,15 +152,8 @@ TEST(PlacedObjectScriptTable, RegisteredFunctionsCarryTheirRowsTexts)
         {"SuspendWaypointFollowing", "(obj|name)", "Suspend the object's waypoint following."},
         {"ResumeWaypointFollowing", "(obj|name)", "Resume the object's waypoint following"},
     };
-    for (const Row& row : kRows) {
-        const ScriptFunctionRegistration* record = ScriptFunctionRegistration::Find(row.name);
-        ASSERT_NE(record, nullptr) << row.name;
-        EXPECT_STREQ(record->GetArgumentHelp(), row.arguments) << row.name;
-        EXPECT_STREQ(record->GetHelpText(), row.help) << row.name;
-        const int index = FindScriptFunctionIndex(row.name);
-        ASSERT_GE(index, 0) << row.name;
-        EXPECT_STREQ(GetScriptFunctionInfo(index).argumentHelp, row.arguments) << row.name;
-    }
+    for (const Row& row : kRows)
+        ExpectScriptFunctionHelp(row.name, row.arguments, row.help);
 }
 
 // An object of an area rides the area's spline it names; without a resolved spline the switch

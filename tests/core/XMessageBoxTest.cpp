@@ -19,8 +19,8 @@ const KindCase kKinds[] = {
     {MESSAGE_BOX_ERROR, 16, os::IDOK},
     {MESSAGE_BOX_WARNING, 48, os::IDOK},
     {MESSAGE_BOX_INFORMATION, 64, os::IDOK},
-    {MESSAGE_BOX_QUESTION, 36, os::IDYES},
-    {MESSAGE_BOX_QUESTION_CANCEL, 35, os::IDYES},
+    {MESSAGE_BOX_QUESTION, 36, os::IDNO},
+    {MESSAGE_BOX_QUESTION_CANCEL, 35, os::IDNO},
 };
 
 TEST(MessageBox, EachKindShowsItsStyleAndDefaultAnswer)

@@ -119,7 +119,8 @@ TEST_F(DialogScriptTest, AScriptDestroyedWhileWaitingLeavesTheList)
     world.Destroy(crane);
     crane = nullptr;
     EXPECT_EQ(hud.GetWaitingCount(), 0);
-    Frame(true);   // nothing to resume, nothing touched
+    Frame(false);  // the line comes up
+    Frame(true);   // and is read: nothing to resume, nothing touched
     EXPECT_EQ(hud.GetDialogLineCount(), 2);
 }
 

@@ -16,7 +16,8 @@
 #include "scene/XSceneRenderScene.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
-#include "script/XScriptFunctionTable.h"
+
+#include "support/ScriptFunctionHelp.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -504,15 +505,8 @@ TEST(HudScriptFunctionHelp, EachFunctionIsRegisteredWithItsArgumentHelpAndHelpTe
         {"SetHudVisible", "name, bVisible [, fFadeTime]", "Set a Hud object's visibility."},
         {"StartPuzzle", nullptr, "Tell the active Puzzle Hud to start the puzzle content."},
     };
-    for (const auto& row : kRows) {
-        const ScriptFunctionRegistration* record = ScriptFunctionRegistration::Find(row.name);
-        ASSERT_NE(record, nullptr) << row.name;
-        EXPECT_STREQ(record->GetArgumentHelp(), row.arguments) << row.name;
-        EXPECT_STREQ(record->GetHelpText(), row.help) << row.name;
-        const int index = FindScriptFunctionIndex(row.name);
-        ASSERT_GE(index, 0) << row.name;
-        EXPECT_STREQ(GetScriptFunctionInfo(index).helpText, row.help) << row.name;
-    }
+    for (const auto& row : kRows)
+        ExpectScriptFunctionHelp(row.name, row.arguments, row.help);
 }
 
 TEST_F(HudMgrTest, AClickOnAnElementWithAClickControlPressesThatControl)
@@ -542,7 +536,22 @@ TEST_F(HudMgrTest, AClickOnAnElementWithAClickControlPressesThatControl)
         controls->m_bMouseClick[MOUSE_BUTTON_LEFT] = c.click;
         Frame(0.1f);
         EXPECT_EQ(controls->GetPressedControl(controls->GetGlobalState()), c.pressed) << c.x << " " << c.click;
+        // A click that became a press is spent; one beside every element stays for the frame.
+        EXPECT_EQ(controls->m_bMouseClick[MOUSE_BUTTON_LEFT], c.click && c.pressed == 0) << c.x << " " << c.click;
     }
+}
+
+// A press read in the frame a queued line comes up was made before it was shown: it reads no
+// line, and the line stays up for the next press.
+TEST_F(HudMgrTest, APressBeforeALineIsUpReadsNoLine)
+{
+    Line("L1", false);
+    Line("L2", true);
+    Frame(0.1f, 1);
+    EXPECT_EQ(Shown(), "First");
+    EXPECT_TRUE(hud->IsLineShowing());
+    Frame(0.1f, 1);
+    EXPECT_EQ(Shown(), "Second");
 }
 
 // HUD and menu objects are lit by the scene's HUD lights, not by an area's: on a menu screen no

@@ -8,6 +8,7 @@
 #include "scene/XArea.h"
 #include "support/MathExpect.h"
 #include "support/NullGraphics.h"
+#include "platform/input/InputSystemHeadless.h"
 
 #include <gtest/gtest.h>
 
@@ -371,4 +372,24 @@ TEST_F(InterfaceMgrTest, MediaCompletionReachesTheCurrentMenuOnly)
     world.ui.SetCurrentScreen(menu, false);
     world.ui.NotifyMediaComplete();
     EXPECT_EQ(menu->mediaCompletions, 1);
+}
+
+// A click stands for the screen it was made on: the screen it opens does not take it too, in
+// either mode.
+TEST_F(InterfaceMgrTest, ASwitchOfScreensDropsTheClicksMadeOnTheOldOne)
+{
+    XControlMgrWin32* controls = XControlMgrWin32::Create(TAutoPtr<input::InputSystem>(new input::InputSystemHeadless()));
+    g_pControlMgr = controls;
+    auto* menu = world.AddMenu(new MenuScreen("Options"));
+    for (XSceneObject* screen : {static_cast<XSceneObject*>(menu), static_cast<XSceneObject*>(m_main)}) {
+        controls->m_bMouseClick[MOUSE_BUTTON_LEFT] = true;
+        controls->m_bMouseClick[MOUSE_BUTTON_RIGHT] = true;
+        world.ui.SetCurrentScreen(screen, true);
+        EXPECT_FALSE(controls->m_bMouseClick[MOUSE_BUTTON_LEFT]) << screen->GetName();
+        EXPECT_FALSE(controls->m_bMouseClick[MOUSE_BUTTON_RIGHT]) << screen->GetName();
+        // And the debounce keeps a click in the next moment from counting.
+        EXPECT_TRUE(controls->m_MouseClickTimer[MOUSE_BUTTON_LEFT].IsRunning()) << screen->GetName();
+    }
+    g_pControlMgr = nullptr;
+    delete controls;
 }

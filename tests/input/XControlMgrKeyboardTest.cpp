@@ -13,6 +13,8 @@ constexpr int kKeyQ = 16;
 constexpr int kKeyEsc = 1;
 constexpr int kKeyReturn = 28;
 constexpr int kKeyDown = 208;
+constexpr int kKeyZ = 44;
+constexpr int kKeyTab = 15;
 
 } // namespace
 
@@ -321,4 +323,68 @@ TEST(ControlMgrFrameHash, TheManagerAddsItsStateWhileItLives)
     delete manager;
     EXPECT_EQ(hash.GetCount(), 0);
     g_pFrameStateHash = saved;
+}
+
+// X and Y have no fixed menu key: a screen that names them is answered with the keys bound to
+// the actions the scene's first control set puts on them, and its prompt names those keys.
+TEST_F(ControlMgrTest, XAndYAreTheKeysOfTheActionsTheControlSetPutsOnThem)
+{
+    XControlSet set;
+    set.SetControl(8, XGAMEPAD_CONTROL_X);    // Switch Left: Z by default
+    set.SetControl(12, XGAMEPAD_CONTROL_Y);   // Hologram: TAB by default
+    host.controlSet = &set;
+    struct Case {
+        int key;
+        int control;
+    };
+    const Case cases[] = {{kKeyZ, XGAMEPAD_CONTROL_X}, {kKeyTab, XGAMEPAD_CONTROL_Y}, {kKeyQ, 0}};
+    for (const Case& c : cases) {
+        input->PressKey(c.key);
+        Frame();
+        EXPECT_EQ(manager->GetPressedControl(Global()), c.control) << c.key;
+        Frame();   // held: pressed once only
+        EXPECT_EQ(manager->GetPressedControl(Global()), 0) << c.key;
+        input->ReleaseKey(c.key);
+        Frame();
+    }
+
+    char16_t name[32];
+    auto nameOf = [&](int control) {
+        manager->GetMenuControlName(control, name, 32);
+        return std::u16string(name);
+    };
+    EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_X), u"Z");
+    EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_Y), u"TAB");
+    EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_A), u"RETURN");
+    EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_B), u"BKSP");
+    // Rebound, the key and its name follow the binding.
+    manager->SetBinding(8, kKeyQ);
+    EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_X), u"Q");
+    input->PressKey(kKeyQ);
+    Frame();
+    EXPECT_EQ(manager->GetPressedControl(Global()), XGAMEPAD_CONTROL_X);
+    // An action without a key gives X nothing to be pressed or named by.
+    manager->SetBinding(8, 0);
+    EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_X), u"");
+    manager->SetGamepadActive(true);
+    EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_X), u"[X]");
+    // Without a control set X and Y have no key.
+    manager->SetGamepadActive(false);
+    host.controlSet = nullptr;
+    EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_Y), u"");
+}
+
+// A press the program simulates for a screen (a click on one of its entries) belongs to the
+// frame it was made in, as a key's press does: the next screen, in the front end or the HUD,
+// never takes it too.
+TEST_F(ControlMgrTest, ASimulatedPressIsItsFramesOnly)
+{
+    for (bool frontEnd : {true, false}) {
+        host.frontEnd = frontEnd;
+        Frame();
+        manager->SimulateControlPress(XGAMEPAD_CONTROL_A);
+        EXPECT_EQ(manager->GetPressedControl(Global()), XGAMEPAD_CONTROL_A) << frontEnd;
+        Frame();
+        EXPECT_EQ(manager->GetPressedControl(Global()), 0) << frontEnd;
+    }
 }

@@ -19,11 +19,12 @@ TEST(InputScriptTest, ReadsPressesAndReleasesThemOnTheNextFrame)
                              "7 mouseclick left\n"
                              "8 MouseMove -4 12\n"
                              "9 Type q\n"
-                             "10 Left Trigger",
+                             "10 Left Trigger\n"
+                             "11 MousePoint 640 360",
                              error))
         << error.GetText();
     const TArray<XInputScriptEvent>& events = script.GetEvents();
-    ASSERT_EQ(events.GetCount(), 11);
+    ASSERT_EQ(events.GetCount(), 12);
     EXPECT_EQ(events[0].kind, XInputScriptEvent::ATTACH_PAD);
     EXPECT_EQ(events[0].frame, 1);
     EXPECT_EQ(events[1].kind, XInputScriptEvent::PAD_DOWN);
@@ -41,6 +42,9 @@ TEST(InputScriptTest, ReadsPressesAndReleasesThemOnTheNextFrame)
     EXPECT_EQ(events[8].code, 'q');
     EXPECT_EQ(events[9].kind, XInputScriptEvent::TRIGGER);
     EXPECT_EQ(events[9].x, 255);
+    EXPECT_EQ(events[11].kind, XInputScriptEvent::MOUSE_POINT);
+    EXPECT_EQ(events[11].x, 640);
+    EXPECT_EQ(events[11].y, 360);
 
     // Only that frame's events reach the queue.
     input::InputSystemHeadless layer;
@@ -63,7 +67,8 @@ TEST(InputScriptTest, AHeldControlStaysDownForItsFramesAndIsReleasedAfter)
                              "4 hold A 3\n"
                              "5 Hold Left Trigger 2\n"
                              "6 Hold MouseClick Right 1\n"
-                             "7 Hold Key RETURN 1  # a plain press\n",
+                             "7 Hold Key RETURN 1  # a plain press\n"
+                             "9 Tap MouseClick Left\n",
                              error))
         << error.GetText();
     struct Expected {
@@ -74,6 +79,7 @@ TEST(InputScriptTest, AHeldControlStaysDownForItsFramesAndIsReleasedAfter)
         {XInputScriptEvent::ATTACH_PAD, 1}, {XInputScriptEvent::PAD_DOWN, 4},  {XInputScriptEvent::TRIGGER, 5},
         {XInputScriptEvent::MOUSE_DOWN, 6}, {XInputScriptEvent::PAD_UP, 7},   {XInputScriptEvent::TRIGGER, 7},
         {XInputScriptEvent::MOUSE_UP, 7},   {XInputScriptEvent::KEY_DOWN, 7}, {XInputScriptEvent::KEY_UP, 8},
+        {XInputScriptEvent::MOUSE_DOWN, 9}, {XInputScriptEvent::MOUSE_UP, 9},
         {XInputScriptEvent::KEY_DOWN, 120}, {XInputScriptEvent::KEY_UP, 210},
     };
     const TArray<XInputScriptEvent>& events = script.GetEvents();
@@ -88,7 +94,7 @@ TEST(InputScriptTest, AHeldControlStaysDownForItsFramesAndIsReleasedAfter)
     // W reads as down on every frame of the hold and up on the frame after it.
     input::InputSystemHeadless layer;
     uint8_t keys[256] = {};
-    const int w = events[9].code;
+    const int w = events[11].code;
     for (int frame = 119; frame <= 211; ++frame) {
         script.FeedFrame(frame, layer);
         layer.Pump();
@@ -114,6 +120,10 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber)
         {"2 MouseMove 1\n", "line 1: MouseMove takes two whole numbers"},
         {"2 MouseMove 1 2x\n", "line 1: MouseMove takes two whole numbers"},
         {"2 MouseClick Side\n", "line 1: MouseClick takes Left, Right or Middle"},
+        {"2 MousePoint -1 3\n", "line 1: MousePoint takes two whole numbers from 0"},
+        {"2 Hold MousePoint 1 3 4\n", "line 1: Hold takes a key, a mouse button or a gamepad control"},
+        {"2 Tap\n", "line 1: Tap takes a key, a mouse button or a gamepad control"},
+        {"2 Tap MouseMove 1 3\n", "line 1: Tap takes a key, a mouse button or a gamepad control"},
         {"99999999999 A\n", "line 1: the frame is not a number from 1"},
         {"2 Hold Key W\n", "line 1: Hold takes a control and a number of frames from 1"},
         {"2 Hold Key W 0\n", "line 1: Hold takes a control and a number of frames from 1"},

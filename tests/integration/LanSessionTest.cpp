@@ -4,8 +4,15 @@
 // and the host's networked copy of it follows to where the peer says it stands.
 
 #include "LanSessionRun.h"
+#include "net/MessageBytes.h"
+#include "net/NetworkMessages.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -340,6 +347,56 @@ TEST(LanSession, TheHostRelaysOnePeersShotsAndPlacementToTheOther)
     }
 }
 
+// Lets 'side' run 'frames' more frames, then ends both programs, each cleanly and with no
+// sanitizer report.
+void EndAfterFrames(LanSessionRun& run, ProgramProcess& side, int frames)
+{
+    const int frame = LastFrame(side);
+    ASSERT_TRUE(side.WaitForLine("frame " + std::to_string(frame + frames) + " ", std::chrono::seconds(120)));
+    for (ProgramProcess* program : {&run.peer, &run.host}) {
+        program->Kill(SIGTERM);
+        EXPECT_EQ(program->Wait(std::chrono::seconds(60)), std::optional<int>(0));
+    }
+    EXPECT_EQ(run.SanitizerReports(), "");
+}
+
+// A flood of 2,000 JOINs from as many addresses, sent by this process at the host while the
+// match runs: the host keeps running and its peer stays, and none of the handshakes it could
+// not finish is reported as a peer that left.
+TEST(LanSession, AFloodOfJoinsLeavesTheMatchAndReportsNoPeerThatNeverJoined)
+{
+    LanSessionRun run;
+    for (ProgramProcess* side : {&run.host, &run.peer})
+        side->options["QDV_FRAME_HASH"] = "1";
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.WaitForMatch()) << run.Outputs();
+
+    NetworkMessage_JOIN join;
+    join.m_request = 1;
+    join.SetPlayerName("Flood");
+    const Bytes datagram = Datagram({Encoded(join)});
+    sockaddr_in host{};
+    host.sin_family = AF_INET;
+    host.sin_port = htons(uint16_t(run.port));
+    host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 2000; ++i) {
+        // Each from a port of its own: a new address every time.
+        const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(socket, 0);
+        ::sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&host), sizeof(host));
+        ::close(socket);
+        if (i % 40 == 39)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));   // 2,000 a second
+    }
+    // Past the five seconds an unfinished handshake may wait, the host still runs frames.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EndAfterFrames(run, run.host, 30);
+    const std::vector<std::string> peers = run.host.Lines("network peer ");
+    ASSERT_EQ(peers.size(), 1u) << "the real peer's join, and nothing of the flood";
+    EXPECT_NE(peers[0].find(" joined as "), std::string::npos) << peers[0];
+}
+
+
 // The peer's player walks over the Pier's hologram battery, which gives it its first hologram
 // level, then presses and lets go of the hologram control: the peer asks the host for a decoy,
 // the host makes it for its copy of the peer's player where the peer placed it and publishes
@@ -371,13 +428,7 @@ TEST(LanSession, ThePeersPlayerCollectsTheBatteryAndTheHologramItDeploysAppearsO
     // battery too.
     EXPECT_EQ(run.host.Lines("network player " + copyName + " took Hologram Battery").size(), 1u);
     // The host's announcement has had time to reach the peer.
-    const int frame = LastFrame(run.peer);
-    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(frame + 20) + " ", std::chrono::seconds(120)));
-    for (ProgramProcess* side : {&run.peer, &run.host}) {
-        side->Kill(SIGTERM);
-        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
-    }
-    EXPECT_EQ(run.SanitizerReports(), "");
+    EndAfterFrames(run, run.peer, 20);
 
     const std::vector<std::string> self = run.peer.Lines("local player ");
     ASSERT_FALSE(self.empty());

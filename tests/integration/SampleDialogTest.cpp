@@ -22,10 +22,7 @@ constexpr const char* kReadLine = "lua: dock dialog read";
 // Runs the Dock for 'frames' frames with the presses of 'script'.
 void RunDock(SampleRun& run, const std::string& script)
 {
-    run.environment.Set("QDV_SEED", "7");
-    const std::string path = run.folder.Posix("input.txt");
-    std::ofstream(path) << script;
-    run.environment.Set("QDV_INPUT_SCRIPT", path);
+    run.SetInputScript(script);
     run.Run();
 }
 
@@ -55,6 +52,11 @@ TEST(SampleDialog, ThreeLeftClicksReadTheWelcomeDialogAsThreeReturnsDo)
         {"100 MouseClick Left\n110 MouseClick Left\n120 MouseClick Left\n", true, true},
         // Each click reads one line: two leave the last one open.
         {"100 MouseClick Left\n110 MouseClick Left\n", true, false},
+        // Presses before the first line is up (frame 68) answer no line, not even the one queued
+        // and about to show; the three made while the lines show read them.
+        {"20 Key RETURN\n40 Key RETURN\n68 Key RETURN\n70 Key RETURN\n80 Key RETURN\n90 Key RETURN\n", true, true},
+        // Taps pressed and let go between two polls read it as presses do.
+        {"100 Tap Key RETURN\n110 Tap Key RETURN\n120 Tap Key RETURN\n", true, true},
         {"100 MouseClick Right\n110 MouseClick Right\n120 MouseClick Right\n", false, false},
     };
     for (const Case& c : cases) {
@@ -62,6 +64,14 @@ TEST(SampleDialog, ThreeLeftClicksReadTheWelcomeDialogAsThreeReturnsDo)
         RunDock(run, std::string(c.presses) + "160 Hold Key W 30\n");
         ASSERT_EQ(run.exitCode, 0) << c.presses;
         EXPECT_EQ(run.Lines(kReadLine).size(), c.resumed ? 1u : 0u) << c.presses;
+        // Each line is shown before a press reads it.
+        const std::vector<std::string> shown = run.Lines("dialog line ");
+        ASSERT_FALSE(shown.empty()) << c.presses;
+        EXPECT_EQ(shown[0], "DockLine1") << c.presses;
+        if (c.resumed) {
+            ASSERT_GE(shown.size(), 2u) << c.presses;
+            EXPECT_EQ(shown[1], "DockLine2") << c.presses;
+        }
         const std::vector<std::string> where = run.Lines("local player Player at ");
         ASSERT_EQ(where.size(), 2u) << c.presses;
         float x = 0, y = 0, z = 0;

@@ -24,12 +24,7 @@ struct FrontEndRun : SampleRun {
     FrontEndRun(int frames, const std::string& script) : SampleRun(frames)
     {
         environment.Unset("QDV_START_AREA");
-        environment.Set("QDV_STEAM", "0");
-        environment.Set("QDV_SEED", "7");
-        environment.Set("QDV_FRAME_HASH", "1");
-        const std::string path = folder.Posix("input.txt");
-        std::ofstream(path) << script;
-        environment.Set("QDV_INPUT_SCRIPT", path);
+        SetInputScript(script);
     }
 
     // The frame in which the screen became current (the frame hash line follows each frame),

@@ -4,6 +4,7 @@
 
 #include "support/HeadlessRun.h"
 
+#include <fstream>
 #include <string>
 
 struct SampleRun : HeadlessRun {
@@ -12,5 +13,17 @@ struct SampleRun : HeadlessRun {
         workingFolder = std::string(QDV_SAMPLE_DIR) + "/" + tree;
         // The world's tests start in the Dock; the front end's own runs clear this.
         environment.Set("QDV_START_AREA", "Dock");
+    }
+
+    // The presses of 'script', written as the run's input file, with Steam off, seed 7 and the
+    // frame hash after each frame.
+    void SetInputScript(const std::string& script)
+    {
+        environment.Set("QDV_STEAM", "0");
+        environment.Set("QDV_SEED", "7");
+        environment.Set("QDV_FRAME_HASH", "1");
+        const std::string path = folder.Posix("input.txt");
+        std::ofstream(path) << script;
+        environment.Set("QDV_INPUT_SCRIPT", path);
     }
 };

@@ -106,3 +106,39 @@ TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
     EXPECT_GT(WhitePixels(picture, 340, 120, 600, 50), 50);
     EXPECT_GT(WhitePixels(picture, 340, 600, 600, 40), 50);
 }
+
+// Left on the stick highlights the weapons tree, Return opens it and up highlights its first
+// skill: the bullets' level, its descriptions and its ammunition's figures draw.
+TEST(SampleUpgradeScreensPicture, TheWeaponsTreeShowsItsFirstSkillsLevelAndFigures)
+{
+    SampleRun run(540, "0.0333333", "loose");
+    WrittenPicture picture;
+    TakePicture(run, "440 Hold Key A 5\n450 Key RETURN\n500 Hold Key W 8\n", "sample-upgrade-weapons.png", picture);
+    if (HasFatalFailure())
+        return;
+    ASSERT_LT(run.IndexOf("screen Upgrade_Screen"), run.trace.size());
+    // The weapons tree in the middle now, the character tree gone to the left.
+    EXPECT_TRUE(Near(picture.Pixel(640, 360), 170, 80, 50)) << std::hex << picture.Pixel(640, 360);
+    EXPECT_FALSE(Near(picture.Pixel(340, 360), 60, 150, 90)) << std::hex << picture.Pixel(340, 360);
+    EXPECT_GT(WhitePixels(picture, 340, 520, 600, 40), 50) << "the level's title";
+    EXPECT_GT(WhitePixels(picture, 40, 440, 400, 120), 50) << "the descriptions";
+    EXPECT_GT(WhitePixels(picture, 1000, 300, 240, 28), 10) << "the energy figure";
+    EXPECT_GT(WhitePixels(picture, 1000, 480, 240, 28), 10) << "the projectiles figure";
+}
+
+// From the region map Return opens the Harbor's map: the Dock's icon done (green), the Pier's
+// open (amber) and highlighted, with the region's and the area's names and the Pier's info line.
+TEST(SampleUpgradeScreensPicture, TheMapScreenShowsTheHarborsAreas)
+{
+    SampleRun run(580, "0.0333333", "loose");
+    WrittenPicture picture;
+    TakePicture(run, "450 Key ESC\n490 Key RETURN\n530 Key RETURN\n", "sample-map-screen.png", picture);
+    if (HasFatalFailure())
+        return;
+    ASSERT_LT(run.IndexOf("screen Map_Screen"), run.trace.size());
+    EXPECT_TRUE(Near(picture.Pixel(472, 332), 60, 200, 90)) << std::hex << picture.Pixel(472, 332);
+    EXPECT_TRUE(Near(picture.Pixel(792, 332), 230, 190, 60)) << std::hex << picture.Pixel(792, 332);
+    EXPECT_GT(WhitePixels(picture, 340, 60, 600, 50), 50) << "the region's name";
+    EXPECT_GT(WhitePixels(picture, 340, 120, 600, 44), 50) << "the area's name";
+    EXPECT_GT(WhitePixels(picture, 340, 520, 600, 36), 50) << "the info line";
+}

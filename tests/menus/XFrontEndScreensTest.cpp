@@ -1,5 +1,6 @@
 #include "MenuTestSupport.h"
 
+#include "hud/XMenuObject.h"
 #include "menus/XDifficultyScreens.h"
 #include "menus/XFrontEndScreens.h"
 #include "scene/XArea.h"
@@ -168,4 +169,30 @@ TEST(AttractScreenTest, StartWithoutSteamOpensTheStartMenu)
     world.Press(XGAMEPAD_CONTROL_START);
     EXPECT_EQ(world.ui.GetCurrentScreen(), start);
     EXPECT_EQ(start->GetBackScreen(), attract);
+}
+
+// The friends' scores of the area being loaded: the third title names the score in the
+// campaign and the completion time in an attack mode; without Steam they stay hidden.
+TEST(LoadingScreenTest, TheFriendsTitleFollowsThePlayModeAndTheScoresNeedSteam)
+{
+    MenuWorld world;
+    auto* loading = world.AddMenu(new XLoadingScreen());
+    loading->SetName("Loading_Screen");
+    auto* extras = new XMenuGroup();
+    extras->SetName("Extras");
+    std::vector<XTextObject*> titles;
+    for (const char* name : {"RankTitle", "NameTitle", "ValueTitle"})
+        titles.push_back(MenuWorld::AddText(*extras, name));
+    loading->AddChild(extras);
+    world.gameMgr.SetGameMode(XGameMgr::MODE_SINGLE);
+    for (const auto& [playMode, key] : {std::pair{0, "splb_score"}, {2, "splb_completiontime"}}) {
+        world.gameMgr.SetPlayMode(playMode);
+        world.ui.SetCurrentScreen(loading, true);
+        EXPECT_STREQ(titles[2]->GetStringId(), key) << playMode;
+        EXPECT_STREQ(titles[1]->GetStringId(), "NameTitle");
+        extras->SetVisible(true);
+        world.Frame();
+        EXPECT_FALSE(extras->IsVisible()) << playMode;
+        world.ui.SetCurrentScreen(nullptr, true);
+    }
 }

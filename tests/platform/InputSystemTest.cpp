@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <thread>
 
 using namespace input;
@@ -29,6 +30,46 @@ TEST(InputSystem, KeysAndMouseFromTheScript)
     ASSERT_EQ(system.ReadMouse(mouse), ReadResult::Ok);   // motion is used up, buttons stay
     EXPECT_EQ(mouse.dx, 0);
     EXPECT_EQ(mouse.buttons[1], 0x80);
+}
+
+// A frame can take longer than a tap: a key, button or pad control pressed and let go between
+// two polls still reads down for one poll, then up; taps of the same key stay apart and in order.
+TEST(InputSystem, APressLetGoBeforeThePollIsReadDownForOnePoll)
+{
+    constexpr uint32_t kPad = 0x77;
+    InputSystemHeadless system;
+    system.AttachController(kPad);
+    system.Pump();
+    ASSERT_TRUE(system.Acquire(kPad));
+    // Two taps of Return, one click and one tap of A, all before one poll; W only goes down.
+    system.PressKey(28);
+    system.ReleaseKey(28);
+    system.PressKey(28);
+    system.ReleaseKey(28);
+    system.PressMouseButton(0);
+    system.ReleaseMouseButton(0);
+    system.PressPad(kPad, kPadA);
+    system.ReleasePad(kPad, kPadA);
+    system.PressKey(17);
+    struct Poll {
+        uint8_t returnKey;
+        uint8_t left;
+        bool padA;
+    };
+    const Poll polls[] = {{0x80, 0x80, true}, {0, 0, false}, {0x80, 0, false}, {0, 0, false}, {0, 0, false}};
+    for (size_t i = 0; i < std::size(polls); ++i) {
+        system.Pump();
+        uint8_t keys[256] = {};
+        ASSERT_EQ(system.ReadKeyboard(keys), ReadResult::Ok);
+        MouseState mouse;
+        ASSERT_EQ(system.ReadMouse(mouse), ReadResult::Ok);
+        GamepadState pad;
+        ASSERT_EQ(system.ReadGamepad(kPad, pad), ReadResult::Ok);
+        EXPECT_EQ(keys[28], polls[i].returnKey) << "poll " << i;
+        EXPECT_EQ(mouse.buttons[0], polls[i].left) << "poll " << i;
+        EXPECT_EQ((pad.buttons & kPadA) != 0, polls[i].padA) << "poll " << i;
+        EXPECT_EQ(keys[17], 0x80) << "poll " << i;   // a key held is not disturbed
+    }
 }
 
 TEST(InputSystem, FocusLossLosesKeyboardAndMouseUntilRegained)

@@ -31,10 +31,63 @@ InputSystem::InputSystem()
     m_devices[kMouseDevice] = mouse;
 }
 
+namespace {
+
+// What a press or a release is of: a key, a mouse button or one control of one pad; 0 for the
+// events that are neither.
+uint64_t PressSubject(const InputEvent& event)
+{
+    switch (event.kind) {
+    case InputEvent::KeyDown:
+    case InputEvent::KeyUp: return 0x100000000ull | static_cast<uint32_t>(event.code & 0xFFFF);
+    case InputEvent::MouseButtonDown:
+    case InputEvent::MouseButtonUp: return 0x200000000ull | static_cast<uint32_t>(event.code & 0xFFFF);
+    case InputEvent::PadButtonDown:
+    case InputEvent::PadButtonUp:
+        return 0x400000000ull | (static_cast<uint64_t>(event.device) << 16) | static_cast<uint32_t>(event.code & 0xFFFF);
+    default: return 0;
+    }
+}
+
+bool IsRelease(const InputEvent& event)
+{
+    return event.kind == InputEvent::KeyUp || event.kind == InputEvent::MouseButtonUp
+        || event.kind == InputEvent::PadButtonUp;
+}
+
+} // namespace
+
 void InputSystem::Pump()
 {
+    // The reads see states, not events: a press let go before the next poll would never be
+    // seen down, nor a release pressed again be seen up. So a key, button or pad control
+    // changes once a pump at most: a later change (and what follows it for the same one)
+    // waits for the next pump, and every press and release is read for one poll at least.
+    std::vector<InputEvent> events;
+    events.swap(m_carried);
     for (const InputEvent& event : m_queue.TakeAll())
+        events.push_back(event);
+    struct Change {
+        uint64_t subject;
+        bool release;
+        bool waiting;
+    };
+    std::vector<Change> changes;
+    for (const InputEvent& event : events) {
+        const uint64_t subject = PressSubject(event);
+        if (subject != 0) {
+            auto it = std::find_if(changes.begin(), changes.end(),
+                                   [subject](const Change& change) { return change.subject == subject; });
+            if (it == changes.end()) {
+                changes.push_back({subject, IsRelease(event), false});
+            } else if (it->waiting || it->release != IsRelease(event)) {
+                it->waiting = true;
+                m_carried.push_back(event);
+                continue;
+            }
+        }
         Apply(event);
+    }
 }
 
 InputSystem::Device* InputSystem::Find(uint32_t id)

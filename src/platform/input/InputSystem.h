@@ -95,7 +95,8 @@ public:
 
     // The queue any thread may push events into.
     InputEventQueue& GetQueue() { return m_queue; }
-    // Game thread, once a poll: applies every queued event.
+    // Game thread, once a poll: applies the queued events; a key, mouse button or pad control
+    // changes once a pump, its later changes wait for the next pumps, in order.
     void Pump();
 
     // Every device attached now, keyboard and mouse first.
@@ -150,6 +151,7 @@ private:
     int FreeUserIndex() const;
 
     InputEventQueue m_queue;
+    std::vector<InputEvent> m_carried;   // changes held over from the last pump, in order
     std::map<uint32_t, Device> m_devices;
     std::vector<DeviceInfo> m_arrivals;
     std::array<uint8_t, 256> m_keys{};
