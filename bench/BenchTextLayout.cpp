@@ -1,9 +1,13 @@
 // Laying out and batching 10,000 glyphs of wrapped text (XFont::DrawTextBox in a 600-pixel box,
-// each line measured, copied and drawn as one batch) against a plain loop that measures each word
-// from a precomputed glyph table, wraps before a word that would pass the box's edge and writes
-// the word's glyph quads into memory. Shared: word measuring, wrapping, one quad per glyph; only
-// the engine's: its font's metrics lookups, the line copies and the batch. The null device is
-// outside a frame, so it refuses the draws at once: both sides pay for the vertices, not the device.
+// each line measured, copied and drawn as one batch) against a plain loop that makes the same
+// layout: each word measured once from a table of the test font's metrics (letters lead 1, width
+// 8, advance 9; the space advance 4), a line's width counted from 1 as the font counts it, a wrap
+// before a word that would pass the box's edge, and the word's glyph quads (16 pixels high, none
+// for a space, lines 16 pixels apart as the box steps them) written into memory: the same 199
+// lines. The text has no tags. Shared: word measuring, wrapping, one quad per glyph; only the
+// engine's: its font's metrics lookups, measuring the word that ends a line again on the next,
+// the line copies and the batch. The null device is outside a frame, so it refuses the draws at
+// once: both sides pay for the vertices, not the device.
 
 #include "render/XFontSystem.h"
 #include "render/XScreenVertex.h"
@@ -70,9 +74,10 @@ void PlainQuads(benchmark::State& state)
     struct Entry {
         float lead, width, advance, u0, v0, u1, v1;
     };
-    std::vector<Entry> table(128);
-    for (int c = 0; c < 128; ++c)
-        table[static_cast<size_t>(c)] = {1.0f, 8.0f, c == ' ' ? 4.0f : 9.0f, 0.1f, 0.2f, 0.3f, 0.4f};
+    std::vector<Entry> table(128, Entry{0.0f, 4.0f, 5.0f, 0.0f, 0.0f, 0.1f, 0.2f});
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[static_cast<size_t>(c)] = table[static_cast<size_t>(c - 'a' + 'A')] = {1.0f, 8.0f, 9.0f, 0.1f, 0.2f, 0.3f, 0.4f};
+    table[' '] = {0.0f, 0.0f, 4.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     const std::u16string& text = WrappedText();
     std::vector<XScreenVertex> vertices(4 * 2048);
     for (auto _ : state) {
@@ -87,9 +92,9 @@ void PlainQuads(benchmark::State& state)
                 wordWidth += e.lead + e.advance;
                 ++end;
             }
-            if (x > 0.0f && x + wordWidth > 600.0f) {
+            if (x > 0.0f && 1.0f + x + wordWidth > 600.0f) {
                 x = 0.0f;
-                y += 20.0f;
+                y += 16.0f;
             }
             for (size_t i = at; i < end; ++i) {
                 const Entry& e = table[text[i] & 127];

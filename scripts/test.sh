@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks every include against the layer table, builds the debug preset (ASan + UBSan) and runs every test through
-# ctest. The libFuzzer targets (clang) run first, each over its seed corpus for a bounded number
+# Installs what is missing, checks every include against the layer table and the engine's hosts
+# for bodies that do nothing without their reason, builds the debug preset (ASan + UBSan) and
+# runs every test through ctest. The libFuzzer targets (clang) run first, each over its seed corpus for a bounded number
 # of inputs; then every suite with tests that start threads (streaming, thread messages, the
 # game thread, the transport) under ThreadSanitizer; the unit and integration tests run last.
 set -euo pipefail
@@ -8,6 +9,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 scripts/check-includes.sh
+scripts/check-host-bodies.sh
 jobs="$(nproc)"
 
 cmake --preset fuzz

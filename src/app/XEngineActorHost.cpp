@@ -20,6 +20,11 @@
 #include "net/XNetworkManager.h"
 #include "app/XEngineMenuHost.h"
 #include "menus/XMainHud.h"
+#include "camera/XCamera.h"
+#include "camera/XCameraMgr.h"
+#include "game/items/XInventory.h"
+#include "objects/XHudScreen.h"
+#include "scene/XPlacedObjectMesh.h"
 
 int XEngineActorHost::GetGameMode() const
 {
@@ -74,20 +79,39 @@ void XEngineActorHost::SendScores()
         g_pGameMgr->SendScores();
 }
 
-// Waits for the destructibles' tracking, which gives each open object its letter.
-int XEngineActorHost::GetOpenTrackedDestructibleCount() const
+namespace {
+
+// The index-th level-critical object of the game manager that still stands, or null.
+const XPlacedObjectMesh* OpenTrackedDestructible(int index)
 {
-    return 0;
+    if (!g_pGameMgr || index < 0)
+        return nullptr;
+    for (const XPlacedObjectMesh* object : g_pGameMgr->GetLevelCriticalObjects()) {
+        if (object && g_pGameMgr->IsCriticalObjectOpen(*object) && index-- == 0)
+            return object;
+    }
+    return nullptr;
 }
 
-char XEngineActorHost::GetOpenTrackedDestructibleLetter(int) const
+} // namespace
+
+int XEngineActorHost::GetOpenTrackedDestructibleCount() const
 {
-    return 'A';
+    int count = 0;
+    while (OpenTrackedDestructible(count))
+        ++count;
+    return count;
+}
+
+char XEngineActorHost::GetOpenTrackedDestructibleLetter(int index) const
+{
+    const XPlacedObjectMesh* object = OpenTrackedDestructible(index);
+    return object ? object->GetTrackingLetter() : XPlacedObjectMesh::TrackingLetterOf(0);
 }
 
 int XEngineActorHost::GetCountedItemCount() const
 {
-    return 0;
+    return g_pGameMgr ? g_pGameMgr->CountOpenCriticalItems() : 0;
 }
 
 void XEngineActorHost::PostHudEvent(int event, int argument)
@@ -101,11 +125,23 @@ bool XEngineActorHost::IsInterfacePaused() const
     return g_pInterfaceMgr && g_pInterfaceMgr->m_bPaused;
 }
 
-// Waits for the interface's sound bank.
-void XEngineActorHost::PlayInterfaceCue(int) {}
+void XEngineActorHost::PlayInterfaceCue(int cue)
+{
+    if (g_pGameSound)
+        g_pGameSound->PlayCue(SOUND_BANK_UI, cue, {});
+}
 
-// Waits for the main HUD's alive icons.
-void XEngineActorHost::RefreshAliveIcons() {}
+void XEngineActorHost::StopInterfaceCue(int cue)
+{
+    if (g_pGameSound)
+        g_pGameSound->StopCue(SOUND_BANK_UI, cue);
+}
+
+void XEngineActorHost::RefreshAliveIcons()
+{
+    if (XMainHud* hud = MainHud())
+        hud->UpdateCriticalEnemies();
+}
 
 XCombatZone* XEngineActorHost::GetCurrentCombatZone() const
 {
@@ -123,10 +159,10 @@ XHologramMgr* XEngineActorHost::GetHologramMgr() const
     return g_pGameMgr ? g_pGameMgr->GetHologramMgr() : nullptr;
 }
 
-// Waits for the camera manager's cinema flag.
 bool XEngineActorHost::IsCameraInCinemaMode() const
 {
-    return false;
+    const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+    return camera && camera->IsCinemaOn();
 }
 
 bool XEngineActorHost::IsLevelRunning() const
@@ -134,18 +170,33 @@ bool XEngineActorHost::IsLevelRunning() const
     return !g_pGameMgr || g_pGameMgr->IsLevelClockStarted();
 }
 
-// Waits for the game manager's pause timer and game-timer pause.
+// The game manager's pause timer is its clock freeze (a held game timer).
 bool XEngineActorHost::IsGamePauseTimerRunning() const
 {
-    return false;
+    return g_pGameMgr && g_pGameMgr->IsClockFrozen();
 }
 
-void XEngineActorHost::PauseGameTimer(bool) {}
+void XEngineActorHost::PauseGameTimer(bool pause)
+{
+    if (!g_pGameMgr)
+        return;
+    if (pause)
+        g_pGameMgr->PauseGameTimer();
+    else
+        g_pGameMgr->ResumeGameTimer();
+}
 
-// Waits for the interface's HUD managers: with no menu screen, play is never blocked.
+void XEngineActorHost::HoldGameTimer(float seconds)
+{
+    if (g_pGameMgr)
+        g_pGameMgr->FreezeGameTimer(seconds);
+}
+
+// A menu screen blocks play; a HUD screen, or no screen at all, does not.
 bool XEngineActorHost::IsHudScreenCurrent() const
 {
-    return true;
+    XSceneObject* screen = g_pInterfaceMgr ? g_pInterfaceMgr->GetCurrentScreen() : nullptr;
+    return !screen || dynamic_cast<XHudScreen*>(screen) != nullptr;
 }
 
 // The pause control opens the pause menu as a lost focus does.
@@ -186,7 +237,6 @@ void XEngineActorHost::PlaySoundCue(int bank, int cue)
         g_pGameSound->PlayCue(bank, cue, {});
 }
 
-// Waits for the hologram manager: no preview is made, so nothing is deployed.
 // The preview is the hologram itself, in the scene but not deployed until the release.
 XPlacedObjectMesh* XEngineActorHost::CreateHologramPreview(XHumanoid& owner, int index)
 {
@@ -232,18 +282,41 @@ void XEngineActorHost::AddTimeBonus(float seconds)
     g_pGameMgr->RearmCountdownWarnings();
 }
 
-// Waits for the game manager's pause timer, as PauseGameTimer does.
-void XEngineActorHost::HoldGameTimer(float) {}
+// Outside the campaign the game manager's total is the bonus time the attack results show.
+void XEngineActorHost::AddGameTotal(int amount)
+{
+    if (g_pGameMgr)
+        g_pGameMgr->AddBonusTime(float(amount));
+}
 
-// Waits for the game manager's running total of the modes outside the campaign.
-void XEngineActorHost::AddGameTotal(int) {}
-
-// Waits for the interface's sound bank, as PlayInterfaceCue does.
-void XEngineActorHost::StopInterfaceCue(int) {}
-
-// Wait for the main HUD's bark-skin, power-up, combo and time-bonus displays.
+// The main HUD draws its armour icons from the player's armour every frame: nothing to switch.
 void XEngineActorHost::ShowHudBarkSkin(bool) {}
-void XEngineActorHost::ShowHudPowerupSlot(int, bool) {}
-void XEngineActorHost::ShowHudPowerup(int) {}
-void XEngineActorHost::ShowHudCombo(bool) {}
-void XEngineActorHost::AddHudTimeBonus(float) {}
+
+// A slot is filled by the power-up it shows (ShowHudPowerup); hiding one frees it silently.
+void XEngineActorHost::ShowHudPowerupSlot(int slot, bool shown)
+{
+    if (XMainHud* hud = MainHud(); hud && !shown)
+        hud->HidePowerupSlot(slot);
+}
+
+// The level item of that kind the local player now holds.
+void XEngineActorHost::ShowHudPowerup(int kind)
+{
+    XMainHud* hud = MainHud();
+    const XPlayerUser* player = XPlayerUser::Local();
+    if (!hud || !player || !g_pInventory || kind < 0 || kind >= XHumanoid::kPowerupTypes)
+        return;
+    hud->AddPowerup(g_pInventory->GetPowerupLevel(POWERUP_TYPE(kind), player->GetPowerupLevel(kind)));
+}
+
+void XEngineActorHost::ShowHudCombo(bool shown)
+{
+    if (XMainHud* hud = MainHud())
+        hud->ShowScabCounter(shown);
+}
+
+void XEngineActorHost::AddHudTimeBonus(float seconds)
+{
+    if (XMainHud* hud = MainHud())
+        hud->AddTimerSeconds(int(seconds));
+}

@@ -1,10 +1,10 @@
 #pragma once
-// XEngineActorHost, the engine's side of the actors' host: what actors ask of the game, interface
-// and HUD managers, the AI and hologram managers and the camera. The managers that exist answer
-// (the game manager: modes, state, level flags, game time, its draws, options and scores); the
-// ones still to come (the main HUD, the tracking of destructibles) answer here as
-// nothing tracked, each marked where it waits. One per engine, published as g_pActorHost while
-// the engine lives. Game thread only.
+// XEngineActorHost, the engine's side of the actors' host: what actors ask of the game manager
+// (modes, state, level flags, its clock and freeze, its draws, options, scores and tracked
+// objects), the interface manager and the main HUD, the AI and hologram managers, the sound
+// front end and the camera manager. Each operation does nothing when its target is absent in
+// this state (no game manager, no main HUD on a menu screen, no local player). One per
+// engine, published as g_pActorHost while the engine lives. Game thread only.
 
 #include "game/actors/XActorHost.h"
 

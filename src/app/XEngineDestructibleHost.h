@@ -1,8 +1,8 @@
 #pragma once
 // XEngineDestructibleHost, the engine's side of what the destructible actions ask above the
 // items (game/items/XDestructibleActionHost.h): the game manager's campaign mode, the
-// party's local player and the main HUD's fading texts. The player keeps no streak count yet,
-// so the streak answers 0. Game thread only.
+// party's local player (its score multiplier, streak, skill levels and score) and the main
+// HUD's fading texts. Game thread only.
 
 #include "game/items/XDestructibleActionHost.h"
 

@@ -8,6 +8,8 @@
 #include "camera/XCameraMgr.h"
 #include "camera/XCombatAI.h"
 #include "core/XGlobalManagers.h"
+#include "game/actors/XAmmunitionMgr.h"
+#include "game/actors/XGun.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "game/enemies/XAI.h"
@@ -17,6 +19,8 @@
 #include "net/XNetworkManager.h"
 #include "render/XGraphicsWin32.h"
 #include "scene/XPlacedObjectMesh.h"
+
+#include <cstring>
 
 namespace {
 
@@ -57,6 +61,55 @@ void XEngineGameFlowHost::ResetPlayer()
 {
     if (XHumanoid* player = LocalPlayer())
         player->Reset(false);
+}
+
+void XEngineGameFlowHost::SetPlayerControl(bool enabled)
+{
+    m_bControl = enabled;
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->EnableControl(enabled);
+}
+
+bool XEngineGameFlowHost::IsPlayerControlEnabled() const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player ? !player->IsControlDisabled() : m_bControl;
+}
+
+void XEngineGameFlowHost::EndPlayerEffects()
+{
+    XPlayerUser* player = XPlayerUser::Local();
+    if (!player)
+        return;
+    player->ClearTimedEffects();
+    if (XGun* gun = player->GetGun())
+        gun->PutAwaySecondary();
+    player->ResetHand();
+}
+
+void XEngineGameFlowHost::RemovePlayerHologram()
+{
+    XPlayerUser* player = XPlayerUser::Local();
+    if (XHologramEmitter* emitter = player ? player->GetHologramEmitter() : nullptr)
+        emitter->RemoveHologram();
+}
+
+void XEngineGameFlowHost::AwardExperience(float points)
+{
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->AddXP(points);
+}
+
+float XEngineGameFlowHost::GetPlayerFloat(const char* name, float fallback) const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    if (!player || !name)
+        return fallback;
+    if (std::strcmp(name, "Player.Delay After Round Loss") == 0)
+        return player->GetDelayAfterRoundLoss();
+    if (std::strcmp(name, "Player.Delay After Bonus Round") == 0)
+        return player->GetDelayAfterBonusRound();
+    return fallback;
 }
 
 void XEngineGameFlowHost::PlayPlayerIdle()
@@ -146,17 +199,23 @@ void XEngineGameFlowHost::ResetAI()
         g_pAI->Reset();
 }
 
-// Until the destructibles report their state: an object counts as destroyed when it has none.
+// An object without destructibles has nothing to destroy, so it holds no level open.
 bool XEngineGameFlowHost::IsObjectDestroyed(const XPlacedObjectMesh& object) const
 {
-    return !object.HasDestructibles();
+    return !object.HasDestructibles() || object.AreAllDestructiblesDestroyed();
+}
+
+void XEngineGameFlowHost::DeleteAmmunitionInFlight()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->Clear();
 }
 
 int XEngineGameFlowHost::CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const
 {
     int standing = 0;
     for (const XPlacedObjectMesh* object : objects)
-        standing += object->HasDestructibles();
+        standing += object->HasDestructibles() && !object->AreAllDestructiblesDestroyed();
     return standing;
 }
 

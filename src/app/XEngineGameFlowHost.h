@@ -1,10 +1,10 @@
 #pragma once
-// XEngineGameFlowHost, the engine's side of the game manager's flow host. The party's first
-// player stands for the local player (control, idle animation, death, reset); what only the
-// local player of the player issue has (its statistics record, its traits, timed effects, the
-// deployed hologram, experience and pickup chains) waits here: the statistics live in this
-// object, the traits answer their defaults and the rest does nothing. The network
-// session goes through the network manager and the distributed object manager. Game thread only.
+// XEngineGameFlowHost, the engine's side of the game manager's flow host: the local player (its
+// control, idle animation, death, reset, timed effects, hologram preview, experience, pickup
+// chains, statistics and traits), the sound front end, the movie, the loading screen, the
+// cameras, the shots in flight, the AI, and the network session through the network manager
+// and the distributed object manager. Without a local player the statistics live in this
+// object and the control flag is kept here. Game thread only.
 
 #include "game/actors/XPlayerStats.h"
 #include "game/flow/XGameFlowHost.h"
@@ -16,21 +16,22 @@ public:
     explicit XEngineGameFlowHost(XEngine& engine);
 
     bool HasPlayer() const override;
-    void SetPlayerControl(bool enabled) override { m_bControl = enabled; }
-    bool IsPlayerControlEnabled() const override { return m_bControl; }
+    void SetPlayerControl(bool enabled) override;
+    bool IsPlayerControlEnabled() const override;
     bool IsPlayerDead() const override;
     bool HasPlayerDeathTimerRun() const override;
     void ResetPlayer() override;
     void PlayPlayerIdle() override;
     void HidePlayer() override;
-    void EndPlayerEffects() override {}
-    void RemovePlayerHologram() override {}
-    void AwardExperience(float) override {}
+    void EndPlayerEffects() override;
+    void RemovePlayerHologram() override;
+    void AwardExperience(float points) override;
     // The local player's, when there is one; the host's own record otherwise.
     void SetPlayerChainCount(int count) override;
     XPlayerStats* GetPlayerStats() override;
     int GetPlayerDifficulty() const override;
-    float GetPlayerFloat(const char*, float fallback) const override { return fallback; }
+    // The player's round delays; 'fallback' for any other name or without a local player.
+    float GetPlayerFloat(const char* name, float fallback) const override;
 
     const char* GetPendingAreaName() const override;
     void ShowLoadingScreen(bool shown) override;
@@ -43,7 +44,7 @@ public:
     void FadeInCurrentCamera() override;
     void ResetCameraZoom() override;
     void SwitchCamera(XSceneObject* camera) override;
-    void DeleteAmmunitionInFlight() override {}
+    void DeleteAmmunitionInFlight() override;
     void ForgetCombatZone() override;
     void ResetAI() override;
     bool IsObjectDestroyed(const XPlacedObjectMesh& object) const override;

@@ -1,6 +1,6 @@
 #include "app/XEngineInterfaceHost.h"
 
-#include "app/XEngine.h"
+#include "app/XEngineGame.h"
 #include "app/XEngineWin32.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XParty.h"
@@ -37,6 +37,32 @@ void XEngineInterfaceHost::RestoreLocalPlayerForPause()
     player->SetVisible(true);
     player->UpdateGunVisibility();
     player->EnableControl(true);
+}
+
+bool XEngineInterfaceHost::IsLocalPlayerReplaying() const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player && player->IsReplay();
+}
+
+int XEngineInterfaceHost::GetLocalPlayerXPAward() const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player ? player->GetStats().xpGained : 0;
+}
+
+int XEngineInterfaceHost::GetLocalPlayerEffectsVolume() const
+{
+    if (!XPlayerUser::Local())
+        return -1;
+    const XProfileData* profile = m_engine.GetMenuHost().GetProfile();
+    return profile ? profile->GetSettings().effectsVolume : -1;
+}
+
+void XEngineInterfaceHost::AddLocalPlayerScore(int points, int category)
+{
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->AddScore(category, points, true);
 }
 
 void XEngineInterfaceHost::EnableLocalPlayerControl(bool enable)

@@ -8,6 +8,7 @@
 #include "core/XPath.h"
 #include "core/XTrace.h"
 #include "game/actors/XParty.h"
+#include "camera/XCameraGlobal.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/flow/XProfileSavedGamePC.h"
 #include "render/XGraphics.h"
@@ -146,4 +147,49 @@ const XPlayerStats* XEngineMenuHost::GetLevelStatistics() const
         return nullptr;
     const auto* player = dynamic_cast<const XPlayerUser*>(g_pParty->GetPlayers()[0]);
     return player ? &player->GetStats() : nullptr;
+}
+
+// This engine holds back no option of the pause menu; the interface manager alone may.
+bool XEngineMenuHost::AreOptionsDisabled() const
+{
+    return false;
+}
+
+void XEngineMenuHost::ResetProgress()
+{
+    LinkLocalPlayer();
+    if (XPlayerUser* player = XPlayerUser::Local()) {
+        player->GetMutableStats().Clear();
+        player->SetExperience(0.0f);
+    }
+    m_profile.GetSinglePlayer().ResetProgress();
+}
+
+void XEngineMenuHost::SetReplaying(bool replaying)
+{
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->SetReplay(replaying);
+}
+
+void XEngineMenuHost::ResetPlayerForRetry()
+{
+    XPlayerUser* player = XPlayerUser::Local();
+    if (!player)
+        return;
+    player->SetExperience(player->GetSpawnExperience());
+    if (XHologramEmitter* emitter = player->GetHologramEmitter())
+        emitter->RemoveHologram();
+    player->ClearPickupHologram();
+    if (XCameraGlobal* camera = player->GetPlayerCamera())
+        camera->SetFirstPerson(true);
+}
+
+void XEngineMenuHost::ResetPlayerForTutorialSkip()
+{
+    XPlayerUser* player = XPlayerUser::Local();
+    if (!player)
+        return;
+    player->Reset(false);
+    if (player->GetHologramLevel() == 0)
+        player->RaiseHologramLevel(1);
 }

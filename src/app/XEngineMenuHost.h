@@ -1,9 +1,9 @@
 #pragma once
 // XEngineMenuHost, the engine's side of what the menu screens ask above themselves
 // (menus/XMenuHost.h): the interface sounds, the cursor, the application's close, the start
-// area and the slow-motion effect. The engine's profile block is the local player's profile;
-// the player's replay flag and resets are not reached from here yet.
-// Game thread only.
+// area and the slow-motion effect, the profile and progress of the local player (the engine's
+// profile block is its profile), its replay flag and its resets for a retry, a new game and a
+// skipped tutorial. Game thread only.
 
 #include "game/flow/XProfileData.h"
 #include "menus/XMenuHost.h"
@@ -22,7 +22,7 @@ public:
     // The engine enters the start area on its next frame, through the game manager.
     void StartLevel() override;
     bool IsFullScreen() const override;
-    bool AreOptionsDisabled() const override { return false; }
+    bool AreOptionsDisabled() const override;
     void CancelTimeEffect() override;
 
     // The engine's profile block: its settings slot, then the local player's progress, are read
@@ -32,8 +32,8 @@ public:
     bool StepProfileLoad() override;
     // The completed areas of the engine's block, as its last progress save or load left them.
     int CountLevelsWithProgress() const override { return m_profile.GetSinglePlayer().CountLevelFlags(); }
-    void ResetProgress() override {}
-    void SetReplaying(bool) override {}
+    void ResetProgress() override;
+    void SetReplaying(bool replaying) override;
     // The engine's block and choices stand for the player's until the player holds its own.
     XProfileData* GetProfile() override { return &m_profile; }
     // A profile file in the profiles folder, added to the engine's list and made current.
@@ -46,15 +46,15 @@ public:
     // progress to and from that player; with no local player (or 'unlink') neither holds the
     // other. The scene start links, the engine's teardown unlinks.
     void LinkLocalPlayer(bool unlink = false);
-    // Kept by the engine for the player to come; the game rules read it from there.
+    // The engine's difficulty, which the game rules and the par times read.
     int GetDifficulty() const override;
     void SetDifficulty(int difficulty) override;
     // The local player's progress steps through its profile, the engine's block; without a
     // local player it is done at once.
     void BeginProgressSave() override;
     bool StepProgressSave() override;
-    void ResetPlayerForRetry() override {}
-    void ResetPlayerForTutorialSkip() override {}
+    void ResetPlayerForRetry() override;
+    void ResetPlayerForTutorialSkip() override;
     // The party's first player's.
     const XPlayerStats* GetLevelStatistics() const override;
 

@@ -468,11 +468,13 @@ void XEngineSceneHost::ResetPartyLists()
 
 void XEngineSceneHost::RefreshPartyForArea()
 {
-    // Not yet here: the party's cameras and the network host's leader state come with their
-    // subsystems. The AI manager prepares the area's combat zones before the party builds its
-    // teams on them.
+    // The AI manager prepares the area's combat zones before the party builds its teams on
+    // them; a network host sends its leader's state again.
     if (g_pAI)
         g_pAI->SetupArea();
+    XHumanoid* leader = g_pParty ? g_pParty->GetLocalPlayer() : nullptr;
+    if (leader && g_pGameMgr && g_pGameMgr->IsNetworkHost())
+        leader->SendState();
     if (g_pParty && g_pScene)
         g_pParty->Populate(g_pScene->GetCurrentArea());
 }
@@ -566,14 +568,18 @@ void XEngineSceneHost::RemoveHolograms()
         holograms->RemoveAll();
 }
 
-// What waits for its subsystem: nothing is done, or "nothing there" answered.
+// The party leader's extra time; a level without a local player keeps its own par time.
+float XEngineSceneHost::GetParTimeFactor(int difficulty) const
+{
+    const XPlayerUser* player = XPlayerUser::Local();
+    return player ? player->GetExtraTimeFactor(difficulty) : 0.0f;
+}
 
-
-// the game manager
-float XEngineSceneHost::GetParTimeFactor(int) const { return 0.0f; }
-
-// the local player and the player camera
-void XEngineSceneHost::StopLeaderAnimations() {}
+void XEngineSceneHost::StopLeaderAnimations()
+{
+    if (XHumanoid* leader = g_pParty ? g_pParty->GetLocalPlayer() : nullptr)
+        leader->StopAllAnimations();
+}
 
 // The view about to be drawn decides between the first-person gun and the third-person ones.
 void XEngineSceneHost::PrepareLeaderView()
@@ -589,10 +595,35 @@ void XEngineSceneHost::LinkLeaderAndCamera()
         player->AttachCamera(g_pCameraMgr->GetGlobalCamera());
     m_engine.GetMenuHost().LinkLocalPlayer();
 }
-void XEngineSceneHost::RecomputeCameraDolly() {}
-void XEngineSceneHost::ResetControls() {}
+
+void XEngineSceneHost::RecomputeCameraDolly()
+{
+    if (XCameraGlobal* camera = g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr)
+        camera->SetFollowDistance(camera->GetFollowDistanceSetting());
+}
+
+void XEngineSceneHost::ResetControls()
+{
+    if (g_pControlMgr)
+        g_pControlMgr->ResetInput();
+}
 
 // the menu screens
-bool XEngineSceneHost::HidesInterface() const { return false; }
-bool XEngineSceneHost::IsInterfaceDrawOverride() const { return false; }
-void XEngineSceneHost::ResetMouseFrameState() {}
+// A camera in cinema mode hides the interface's container.
+bool XEngineSceneHost::HidesInterface() const
+{
+    const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+    return camera && camera->IsCinemaOn();
+}
+
+// The menu mode draws far billboards too.
+bool XEngineSceneHost::IsInterfaceDrawOverride() const
+{
+    return g_pInterfaceMgr && g_pInterfaceMgr->IsMenuMode();
+}
+
+void XEngineSceneHost::ResetMouseFrameState()
+{
+    if (g_pControlMgr)
+        g_pControlMgr->ResetMouseFrameState();
+}

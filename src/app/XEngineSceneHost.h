@@ -1,9 +1,9 @@
 #pragma once
 // XEngineSceneHost, the engine's side of the scene's host: what the scene asks above itself is
-// answered from the engine's flags and forwarded to the managers. Every operation is named
-// here; those whose subsystems have not come yet do nothing (or answer "nothing there") in one
-// block at the end of the source. One per engine, installed in the scene when the engine
-// creates it. Game thread only.
+// answered from the engine's flags and forwarded to the managers (the party and its local
+// player, the cameras, the interface, the control manager, sound, effects and the game
+// manager); an operation whose target is absent does nothing. One per engine, installed in the
+// scene when the engine creates it. Game thread only.
 
 #include "app/XEngineBasicEffect.h"
 #include "camera/XCameraGlobal.h"

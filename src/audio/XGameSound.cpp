@@ -3,6 +3,8 @@
 #include "audio/XSoundBank.h"
 #include "audio/XSoundMgr.h"
 #include "audio/XSoundSystem.h"
+#include "camera/XCamera.h"
+#include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
 #include "core/XString.h"
 #include "objects/XSceneObject.h"
@@ -241,12 +243,24 @@ int XGameSound::BankIndexByName(const char* name)
 
 const char* XGameSound::BankName(int bank) { return ValidBank(bank) ? kBanks[bank].name : nullptr; }
 
+XSoundListener XGameSound::ListenerAt(const XCamera& camera)
+{
+    XSoundListener listener;
+    listener.m_position = camera.GetEyePosition();
+    listener.m_velocity = camera.GetVelocity();
+    listener.m_front = camera.GetView().front;
+    listener.m_top = camera.GetView().up;
+    return listener;
+}
+
 void XGameSound::SetListener(const XSoundListener& listener) { m_pSoundMgr->GetSystem()->GetListener() = listener; }
 
 void XGameSound::Update()
 {
     if (g_pGraphics && g_pGraphics->IsLoadingScreenActive())
         return;
+    if (const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr)
+        SetListener(ListenerAt(*camera));
     for (XSoundBank* b : m_banks)
         if (b)
             b->Update();

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+class XCamera;
 class XSoundBank;
 class XSoundEmitter;
 class XSoundMgr;
@@ -104,8 +105,10 @@ public:
     // The last step of every engine frame: the listener, every bank in index order, then the
     // sound manager. Nothing while the graphics object shows its loading screen.
     void Update();
-    // Where the listener stands; the engine hands it the current camera before each update.
+    // Where the listener stands; each update puts it at the current camera.
     void SetListener(const XSoundListener& listener);
+    // The camera's eye, velocity, view direction (front) and up vector (top).
+    static XSoundListener ListenerAt(const XCamera& camera);
 
     // What the sound script functions do, once their arguments are read.
     // PlaySound: 3D on 'emitter' when one is given; nothing for an unknown bank.

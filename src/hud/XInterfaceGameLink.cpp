@@ -3,6 +3,14 @@
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XMainHudCalls.h"
+#include "objects/XHudScreen.h"
+
+namespace {
+
+XMainHudCalls* MainHudCalls() { return dynamic_cast<XMainHudCalls*>(g_pMainHud); }
+
+} // namespace
 
 XInterfaceMgr* XInterfaceGameLink::Mgr() const
 {
@@ -20,7 +28,7 @@ void XInterfaceGameLink::ShowOnlyMainHud()
 
 void XInterfaceGameLink::GotoScreen(const char* name)
 {
-    // The screens after a level come with the menus: the request is traced until then.
+    // Traced, so that a run's log shows the game flow's screens.
     TraceMessage("screen %s requested", name ? name : "");
     if (XInterfaceMgr* mgr = Mgr())
         mgr->GotoScreen(name);
@@ -42,4 +50,28 @@ void XInterfaceGameLink::OpenPauseMenu()
 {
     if (XInterfaceMgr* mgr = Mgr())
         mgr->OpenPauseMenu();
+}
+
+void XInterfaceGameLink::ClearFadeTexts()
+{
+    if (XMainHudCalls* hud = MainHudCalls())
+        hud->ClearFadeTexts();
+}
+
+void XInterfaceGameLink::SetResultsFlag(bool shown)
+{
+    if (XMainHudCalls* hud = MainHudCalls())
+        hud->SetResultsFlag(shown);
+}
+
+void XInterfaceGameLink::ShowWaitingForNextRound(bool shown)
+{
+    if (XMainHudCalls* hud = MainHudCalls())
+        hud->ShowWaitingForNextRound(shown);
+}
+
+void XInterfaceGameLink::StartStopwatch(float seconds)
+{
+    if (XMainHudCalls* hud = MainHudCalls())
+        hud->StartStopwatch(seconds);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // XInterfaceGameLink, the interface manager's side of the game manager's HUD link: the screens
-// and HUD events go to the interface manager (g_pInterfaceMgr when none is given). The main
-// HUD's fade texts, results flag, "WaitingForNextRound" object and stopwatch come with the main
-// HUD; until then they are recorded here, so the game flow can be followed. Game thread only.
+// and HUD events go to the interface manager (g_pInterfaceMgr when none is given); the fade
+// texts, the results flag, "WaitingForNextRound" and the bonus count-down go to the main HUD
+// (g_pMainHud), and do nothing while there is none. Game thread only.
 
 #include "game/flow/XGameHudLink.h"
 
@@ -17,20 +17,13 @@ public:
     void PostHudEvent(int event, int argument) override;
     void ResetHudObjects() override;
     void OpenPauseMenu() override;
-    void ClearFadeTexts() override {}
-    void SetResultsFlag(bool shown) override { m_bResultsShown = shown; }
-    void ShowWaitingForNextRound(bool shown) override { m_bWaitingShown = shown; }
-    void StartStopwatch(float seconds) override { m_fStopwatchStart = seconds; }
-
-    bool IsResultsFlagSet() const { return m_bResultsShown; }
-    bool IsWaitingForNextRoundShown() const { return m_bWaitingShown; }
-    float GetStopwatchStart() const { return m_fStopwatchStart; }
+    void ClearFadeTexts() override;
+    void SetResultsFlag(bool shown) override;
+    void ShowWaitingForNextRound(bool shown) override;
+    void StartStopwatch(float seconds) override;
 
 private:
     XInterfaceMgr* Mgr() const;
 
     XInterfaceMgr* m_mgr;
-    bool m_bResultsShown = false;
-    bool m_bWaitingShown = false;
-    float m_fStopwatchStart = 0.0f;
 };

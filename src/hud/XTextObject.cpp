@@ -125,12 +125,16 @@ void XTextObject::ResolveText(bool hudTable)
     if (key.IsEmpty() || !g_pInterfaceMgr || !g_pInterfaceMgr->GetHost())
         return;
     m_resolved = g_pInterfaceMgr->GetHost()->GetLocalizedText(key.GetText(), hudTable);
+    // A prompt names its controls by the keys of the device in use.
+    if (g_pControlMgr && g_pControlMgr->NameControlsInPrompt(m_resolved, m_prompt))
+        m_resolved = m_prompt.GetText();
 }
 
 void XTextObject::SetStringId(const char* key, bool hudTable)
 {
     const char* safeKey = key ? key : "";
-    if (!m_custom && m_resolved && m_stringId.Get() == safeKey) {
+    // A prompt is named afresh: the device in use may have changed.
+    if (!m_custom && m_resolved && m_stringId.Get() == safeKey && m_resolved != m_prompt.GetText()) {
         AutoSize();
         return;
     }

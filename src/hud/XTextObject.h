@@ -154,6 +154,7 @@ protected:
         uint32_t colour = kTextColorUnset;
     };
     TAutoPtr<CustomText> m_custom;
+    XWString m_prompt;   // the table's text with its controls named, when it names any
     const char16_t* m_resolved = nullptr;
     bool m_hudTable = true;
     int m_fadeAlpha = 255;

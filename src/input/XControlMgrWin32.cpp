@@ -15,6 +15,7 @@
 #include "platform/app/Display.h"
 #include "platform/input/InputSystemHeadless.h"
 
+#include <string>
 #include <utility>
 
 namespace {
@@ -303,6 +304,38 @@ int XControlMgrWin32::GetKeyboardSlotOfControl(int control) const
             return GetBinding(action) != 0 ? action : -1;
     }
     return -1;
+}
+
+bool XControlMgrWin32::NameControlsInPrompt(const char16_t* text, XWString& out) const
+{
+    static constexpr struct {
+        char16_t letter;
+        int control;
+    } kTokens[] = {{u'A', XGAMEPAD_CONTROL_A}, {u'B', XGAMEPAD_CONTROL_B}, {u'X', XGAMEPAD_CONTROL_X},
+                   {u'Y', XGAMEPAD_CONTROL_Y}};
+    if (!text)
+        return false;
+    std::u16string result;
+    bool named = false;
+    for (const char16_t* p = text; *p; ++p) {
+        int control = 0;
+        if (p[0] == u'{' && p[1] && p[2] == u'}') {
+            for (const auto& token : kTokens)
+                control = p[1] == token.letter ? token.control : control;
+        }
+        if (!control) {
+            result.push_back(*p);
+            continue;
+        }
+        char16_t name[32];
+        GetMenuControlName(control, name, 32);
+        result += name;
+        named = true;
+        p += 2;
+    }
+    if (named)
+        out.Assign(result.c_str());
+    return named;
 }
 
 void XControlMgrWin32::GetMenuControlName(int control, char16_t* buffer, int length) const

@@ -11,6 +11,7 @@
 
 #include "core/TArray.h"
 #include "core/TAutoPtr.h"
+#include "core/XString.h"
 #include "core/XTimer.h"
 #include "input/XControlMgr.h"
 #include "platform/input/InputSystem.h"
@@ -74,9 +75,14 @@ public:
     // The name a prompt gives a menu control in the mode in use: "[X]" with a gamepad, the key
     // ("RETURN", "Z") with the keyboard; empty for a control without one.
     void GetMenuControlName(int control, char16_t* buffer, int length) const;
+    // 'text' with each "{A}", "{B}", "{X}" and "{Y}" replaced by that control's name in the mode
+    // in use; false, and 'out' untouched, when the text holds none.
+    bool NameControlsInPrompt(const char16_t* text, XWString& out) const;
     // User index 0..3; null otherwise.
     XControllerState* GetControllerState(int userIndex);
     void StartInputLockout() { m_inputLockoutTimer.Start(); }
+    // The end of the interface frame: this frame's clicks are spent.
+    void ResetMouseFrameState() { ClearClicks(); }
     bool IsLockoutRunning() const { return m_inputLockoutTimer.IsRunning(); }
 
     // Backspace gives 2, Return 1, the printable characters 32 to 126 their upper-case form

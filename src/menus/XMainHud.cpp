@@ -70,7 +70,12 @@ XMainHud::XMainHud()
     SetTraitDefaults();
 }
 
-XMainHud::~XMainHud() = default;
+// A later scene (or a second run of the program in one process) must not reach a freed HUD.
+XMainHud::~XMainHud()
+{
+    if (g_pMainHud == this)
+        g_pMainHud = nullptr;
+}
 
 const XTraitAttributeLink& XMainHud::ClassTraits()
 {
@@ -762,6 +767,12 @@ void XMainHud::FreeSlot(Slot& slot)
     slot.used = false;
 }
 
+void XMainHud::HidePowerupSlot(int slot)
+{
+    if (slot >= 0 && slot < kPowerupSlots)
+        FreeSlot(m_slots[slot]);
+}
+
 void XMainHud::RemovePowerup(int powerupType, bool silent)
 {
     for (Slot& slot : m_slots) {
@@ -801,18 +812,29 @@ bool XMainHud::IsTimerRunning() const
 
 void XMainHud::StartBonusTimer()
 {
+    XArea* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
+    if (area)
+        StartStopwatch(float(area->GetParTime(CurrentView().difficulty)));
+}
+
+void XMainHud::StartStopwatch(float seconds)
+{
     if (!g_pGameMgr || !g_pGameMgr->IsCampaignMode())
         return;
     XArea* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
     auto* timer = XCast<XTextObjectTimer>(Get("Timer"));
     if (!area || !timer)
         return;
-    const XMainHudView& view = CurrentView();
     timer->SetVisible(true);
     timer->SetValueMode(false);
     timer->SetDependency(TIMER_DEPENDENCY_NONE);
     timer->SetDelay(0.0f);
-    timer->StartClock(unsigned(std::max(0, area->GetParTime(view.difficulty))), false, false);
+    timer->StartClock(unsigned(std::max(0, int(seconds))), false, false);
+}
+
+void XMainHud::ShowWaitingForNextRound(bool shown)
+{
+    Show("WaitingForNextRound", shown);
 }
 
 void XMainHud::ClearFadeTexts()

@@ -13,6 +13,7 @@
 #include "core/XString.h"
 #include "core/XTimer.h"
 #include "hud/XHudObjectMgr.h"
+#include "hud/XMainHudCalls.h"
 #include "objects/TTrait.h"
 
 #include <string>
@@ -94,7 +95,7 @@ struct XMainHudView {
     int barkSkinCapacity = 1;   // 1 raised by the Barkskin level's upgrade
 };
 
-class XMainHud : public XHudObjectMgr {
+class XMainHud : public XHudObjectMgr, public XMainHudCalls {
     QDV_DECLARE_TYPE(XMainHud, TypeId::XMainHud)
 
 public:
@@ -120,6 +121,8 @@ public:
     // what gameplay calls
     void AddPowerup(const XItemPowerupLevel* level);
     void RemovePowerup(int powerupType, bool silent);
+    // The slot freed and hidden without a sound; nothing for an index outside the six.
+    void HidePowerupSlot(int slot);
     void ShowScabCounter(bool show);
     void ShowDamage(bool armor);
     void UpdateCrosshair();
@@ -131,8 +134,19 @@ public:
     void PauseTimer(bool pause);
     bool IsTimerRunning() const;
     void StartBonusTimer();
-    // The fade and tutorial texts hidden.
-    void ClearFadeTexts();
+
+    // what the game manager's HUD link calls
+    void ClearFadeTexts() override;
+    // The main HUD is not drawn over the results: it goes down with them and comes back when
+    // the next level start clears the flag.
+    void SetResultsFlag(bool shown) override
+    {
+        m_resultsShown = shown;
+        SetDisplayed(!shown);
+    }
+    bool IsResultsFlagSet() const { return m_resultsShown; }
+    void ShowWaitingForNextRound(bool shown) override;
+    void StartStopwatch(float seconds) override;
     // The object the player's aim ray hits this frame.
     void SetAimedObject(XPlacedObject* object);
     XPlacedObject* GetAimedObject() const;
@@ -230,6 +244,7 @@ private:
     XTimer m_damageTimer;
     float m_damageRepeatTime = 0.6f;
     bool m_timeStarLost = false;
+    bool m_resultsShown = false;
     XObjectHandle m_aimed;
     const XMainHudView* m_viewOverride = nullptr;
     XMainHudView m_frameView;

@@ -68,6 +68,22 @@ int32_t ToPixels(float value)
     return static_cast<int32_t>(value);
 }
 
+// The glyph tables, held in locals by the loops over a text's characters so that the quads they
+// write cannot make them reload.
+struct GlyphTables {
+    const uint16_t* table;
+    int tableCount;
+    const XFontGlyph* glyphs;
+    int glyphCount;
+
+    // The glyph record of 'code': record 0 for a code without one or a table entry past the records.
+    int Index(char16_t code) const
+    {
+        const int index = code < tableCount ? table[code] : 0;
+        return index < glyphCount ? index : 0;
+    }
+};
+
 }  // namespace
 
 XFont::~XFont() { Reset(); }
@@ -83,7 +99,7 @@ void XFont::Reset()
     underlineWeight = 1;
     m_table.RemoveAll();
     m_glyphs.RemoveAll();
-    m_glyphUVs.RemoveAll();
+    m_glyphQuads.RemoveAll();
     m_underlines.RemoveAll();
 }
 
@@ -163,10 +179,17 @@ XRESULT XFont::SetMetrics(const uint8_t* bytes, size_t size, GfxTexture* texture
     }
     const float texW = m_textureWidth > 0 ? static_cast<float>(m_textureWidth) : 1.0f;
     const float texH = m_textureHeight > 0 ? static_cast<float>(m_textureHeight) : 1.0f;
-    m_glyphUVs.SetSize(m_glyphs.GetCount());
+    m_glyphQuads.SetSize(m_glyphs.GetCount());
     for (int i = 0; i < m_glyphs.GetCount(); ++i) {
         const XFontGlyph& glyph = m_glyphs[i];
-        m_glyphUVs[i] = {glyph.x0 / texW, glyph.y0 / texH, glyph.x1 / texW, glyph.y1 / texH};
+        m_glyphQuads[i] = {static_cast<float>(glyph.lead),
+                           static_cast<float>(glyph.width),
+                           static_cast<float>(glyph.advance),
+                           static_cast<float>(glyph.lead + glyph.advance),
+                           glyph.x0 / texW,
+                           glyph.y0 / texH,
+                           glyph.x1 / texW,
+                           glyph.y1 / texH};
     }
     return S_OK;
 }
@@ -191,9 +214,7 @@ void XFont::SetPosition(float x, float y)
 
 int XFont::GlyphIndex(char16_t code) const
 {
-    const int index = code < m_table.GetCount() ? m_table[code] : 0;
-    // A table entry past the glyph records falls back like a code without a glyph.
-    return index < m_glyphs.GetCount() ? index : 0;
+    return GlyphTables{m_table.GetData(), m_table.GetCount(), m_glyphs.GetData(), m_glyphs.GetCount()}.Index(code);
 }
 
 const XFontGlyph& XFont::GetGlyph(char16_t code) const
@@ -233,8 +254,29 @@ int XFont::MeasureText(const char16_t* text, float& widthOut, float& heightOut, 
     if (scaleX != 0.0f)
         maxWidth /= scaleX;
     XFont* buttons = System() ? System()->GetFont(kButtonFont) : nullptr;
+    const GlyphTables tables{m_table.GetData(), m_table.GetCount(), m_glyphs.GetData(), m_glyphs.GetCount()};
+    const GlyphQuad* const quads = m_glyphQuads.GetData();
     const char16_t* p = text;
     while (*p) {
+        // Plain characters up to the next tag or line feed. The line's bottom only moves at a
+        // line feed, which already took it into the lowest.
+        bool overflowed = false;
+        for (char16_t c; (c = *p) != 0 && c != u'\n' && !CouldStartTag(c);) {
+            const char16_t* before = p++;
+            if (c == u' ')
+                lastBreak = p;
+            if (tables.glyphCount > 0)
+                lineWidth += quads[tables.Index(c)].extent;
+            if (maxWidth != 0.0f && lineWidth > maxWidth) {
+                p = lastBreak != text ? lastBreak : before;
+                overflowed = true;
+                break;
+            }
+            if (lineWidth > widest)
+                widest = lineWidth;
+        }
+        if (overflowed || !*p)
+            break;
         const char16_t* before = p;
         char16_t glyph = 0;
         int style = 0;
@@ -385,8 +427,8 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
     BeginBatch();
     bool batchOpen = true;
     m_underlines.Clear();
-    const int length = Length(text);
-    int counter = spacingMode <= 0 ? length : 0;
+    // The counter only matters with spacing: the text is not walked for its length without.
+    int counter = spacingMode <= 0 && spacing != 0.0f ? Length(text) : 0;
     penX = std::floor(x);
     penY = std::floor(y);
     const float ellipsisWidth = 3.0f * static_cast<float>(GetAdvance(u'.')) * scaleX;
@@ -420,7 +462,8 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
         const float left = pen + static_cast<float>(glyph.lead) * g;
         const float w = static_cast<float>(glyph.width) * g;
         if (c != u' ') {
-            const auto [u0, v0, u1, v1] = m_glyphUVs[index];
+            const GlyphQuad& quadOf = m_glyphQuads[index];
+            const float u0 = quadOf.u0, v0 = quadOf.v0, u1 = quadOf.u1, v1 = quadOf.v1;
             // Straight into the batch: a quad built aside and copied makes each wide load of
             // the copy wait on the narrow stores that built it.
             if (XScreenVertex* quad = NextQuad()) {
@@ -434,6 +477,13 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
         return left;
     };
 
+    // Without spacing, an ellipsis or an underline, a run of characters up to the next tag, line
+    // feed or full batch makes its quads in a tighter loop: the batch's write position and the
+    // tables in locals, nothing else to decide a glyph.
+    const bool plainRuns = spacing == 0.0f && (flags & TEXT_ELLIPSIS) == 0;
+    const GlyphTables tables{m_table.GetData(), m_table.GetCount(), m_glyphs.GetData(), m_glyphs.GetCount()};
+    const GlyphQuad* const quads = m_glyphQuads.GetData();
+
     for (const char16_t* p = text; *p && !ended;) {
         if (lineStart && (flags & (TEXT_RIGHT | TEXT_CENTRE)) != 0) {
             float w = 0.0f, h = 0.0f;
@@ -442,6 +492,34 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
             pen = (flags & TEXT_RIGHT) != 0 ? std::floor(x - w) : std::floor(x - w * 0.5f);
         }
         lineStart = false;
+        if (plainRuns && !m_styles[TEXT_STYLE_UNDERLINE] && m_pBatchWrite) {
+            const float slant = m_styles[TEXT_STYLE_ITALIC] ? slantAngle : 0.0f;
+            const float lower = top + lineQuadHeight - 0.5f;
+            const float upper = top - 0.5f;
+            XScreenVertex* write = m_pBatchWrite;
+            int room = XFontSystem::kBatchQuads - quadCount;
+            for (char16_t c; (c = *p) != 0 && c != u'\n' && !CouldStartTag(c); ++p) {
+                if (c != u' ' && room == 0)
+                    break;   // the general path below draws the full batch first
+                const GlyphQuad& glyph = quads[tables.Index(c)];
+                const float adv = glyph.advance * g;
+                const float left = pen + glyph.lead * g;
+                if (c != u' ') {
+                    const float w = glyph.width * g;
+                    write[0] = {left - 0.5f, lower, 0.0f, colour, glyph.u0, glyph.v1};
+                    write[1] = {left + slant - 0.5f, upper, 0.0f, colour, glyph.u0, glyph.v0};
+                    write[2] = {left + w - 0.5f, lower, 0.0f, colour, glyph.u1, glyph.v1};
+                    write[3] = {left + slant + w - 0.5f, upper, 0.0f, colour, glyph.u1, glyph.v0};
+                    write += 4;
+                    --room;
+                }
+                pen = left + adv;
+            }
+            m_pBatchWrite = write;
+            quadCount = XFontSystem::kBatchQuads - room;
+            if (!*p)
+                break;
+        }
         char16_t button = 0;
         int style = 0;
         bool on = false;

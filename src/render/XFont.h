@@ -143,11 +143,14 @@ private:
     int32_t underlineWeight = 1;
     TArray<uint16_t> m_table;
     TArray<XFontGlyph> m_glyphs;
-    // Each glyph's texture rectangle in texture coordinates, made once with the metrics.
-    struct GlyphUV {
+    // Each glyph's metrics as floats and its texture rectangle in texture coordinates, made once
+    // with the metrics for the loops that lay text out.
+    struct GlyphQuad {
+        float lead, width, advance;
+        float extent;   // lead plus advance
         float u0, v0, u1, v1;
     };
-    TArray<GlyphUV> m_glyphUVs;
+    TArray<GlyphQuad> m_glyphQuads;
     bool m_styles[TEXT_STYLE_COUNT] = {};
     TArray<UnderlineRun> m_underlines;
     GfxTexture* m_pTexture = nullptr;

@@ -274,7 +274,7 @@ bool XPlacedObjectMesh::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, 
     if (source) {
         if (g_pObjectRegistry) {
             if (auto* shooter = XCast<XTargetObject>(g_pObjectRegistry->Resolve(source->GetShooter())))
-                shooter->OnHitTarget(this, nullptr);
+                shooter->OnHitTarget(this, source);
         }
         amount = source->GetDamage(GetPosition());
     }

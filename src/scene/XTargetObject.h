@@ -33,7 +33,8 @@ public:
     virtual bool IsAttackable() const { return false; }
     // True while the top of the state stack is STATE_DEATH.
     virtual bool IsDead() const;
-    virtual void OnHitTarget(XSceneObject* /*target*/, XSceneObject* /*source*/) {}
+    // One of this object's shots damaged the target.
+    virtual void OnHitTarget(XSceneObject* /*target*/, XAmmunitionBase* /*shot*/) {}
     virtual void OnShotExpired(XSceneObject* /*shot*/) {}
 
     // The aiming point: the position raised by 0.4 x the height and, with a collidable, by the

@@ -162,7 +162,8 @@ bool XScript::PrepareCall(const char* name, XSceneObject* object)
             return false;
         }
     }
-    m_savedTop = lua_gettop(m_thread);
+    // A fresh call starts from the empty stack the chunk's re-run left.
+    m_savedTop = m_running ? lua_gettop(m_thread) : 0;
     if (lua_getglobal(m_thread, name) != LUA_TFUNCTION || m_waiting) {
         lua_settop(m_thread, m_savedTop);
         return false;
@@ -214,8 +215,9 @@ void XScript::Run(int extraArgCount)
 {
     const int argCount = 1 + extraArgCount;
     if (!m_running) {
+        // PrepareCall set the hook for this call before the chunk's re-run; setting it again
+        // would only give back the instructions the re-run counted.
         m_running = true;
-        WatchScriptThread(m_thread);
         int results = 0;
         int status = LUA_OK;
         {

@@ -283,20 +283,6 @@ size_t LongestRun(const char* item, const char* itemEnd, const char* subject, si
 
 }  // namespace
 
-void XScriptBudget::Begin()
-{
-    if (m_depth++ == 0) {
-        m_used = 0;
-        m_spent = false;
-    }
-}
-
-void XScriptBudget::End()
-{
-    if (m_depth > 0)
-        --m_depth;
-}
-
 bool XScriptBudget::Charge(int64_t instructions)
 {
     if (!m_spent) {

@@ -39,8 +39,18 @@ public:
     int64_t GetLimit() const { return m_limit; }
 
     // The outermost Begin starts a fresh count.
-    void Begin();
-    void End();
+    void Begin()
+    {
+        if (m_depth++ == 0) {
+            m_used = 0;
+            m_spent = false;
+        }
+    }
+    void End()
+    {
+        if (m_depth > 0)
+            --m_depth;
+    }
     // Adds work; false once the budget is spent.
     bool Charge(int64_t instructions);
     bool IsSpent() const { return m_spent; }

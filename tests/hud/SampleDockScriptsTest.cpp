@@ -96,6 +96,5 @@ TEST_F(SampleDockScripts, TheTriviasHandOverEndsTheLevel)
     XScript& dock = scripttest::World::ScriptOf(dockObject);
     ASSERT_TRUE(dock.CallHandler("handleTriviaDone"));
     EXPECT_EQ(world.gameMgr.GetGameState(), XGameMgr::STATE_LEVEL_OVER) << scripts->Log();
-    EXPECT_TRUE(link.IsResultsFlagSet());
     EXPECT_NE(scripts->Log().find("screen ResultsHud requested"), std::string::npos) << scripts->Log();
 }

@@ -357,6 +357,23 @@ TEST_F(ControlMgrTest, XAndYAreTheKeysOfTheActionsTheControlSetPutsOnThem)
     EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_Y), u"TAB");
     EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_A), u"RETURN");
     EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_B), u"BKSP");
+    // A prompt's controls are named by their keys; a text without one is left alone.
+    struct Prompt {
+        const char16_t* text;
+        const char16_t* named;   // null: nothing to name
+    };
+    const Prompt prompts[] = {
+        {u"{X}: the run's clip", u"Z: the run's clip"},
+        {u"{X}: change    {A}: keep    {B}: back", u"Z: change    RETURN: keep    BKSP: back"},
+        {u"{Y}", u"TAB"},
+        {u"Continue", nullptr},
+        {u"{Q} and {X", nullptr},
+    };
+    for (const Prompt& p : prompts) {
+        XWString out(u"untouched");
+        EXPECT_EQ(manager->NameControlsInPrompt(p.text, out), p.named != nullptr);
+        EXPECT_EQ(std::u16string(out.GetText()), p.named ? p.named : u"untouched");
+    }
     // Rebound, the key and its name follow the binding.
     manager->SetBinding(8, kKeyQ);
     EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_X), u"Q");
@@ -368,6 +385,9 @@ TEST_F(ControlMgrTest, XAndYAreTheKeysOfTheActionsTheControlSetPutsOnThem)
     EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_X), u"");
     manager->SetGamepadActive(true);
     EXPECT_EQ(nameOf(XGAMEPAD_CONTROL_X), u"[X]");
+    XWString pad;
+    ASSERT_TRUE(manager->NameControlsInPrompt(u"{X}: the run's clip", pad));
+    EXPECT_EQ(std::u16string(pad.GetText()), u"[X]: the run's clip");
     // Without a control set X and Y have no key.
     manager->SetGamepadActive(false);
     host.controlSet = nullptr;

@@ -119,3 +119,15 @@ inline bool IsGrass(uint32_t argb)
     return Channel(argb, 8) > Channel(argb, 16) + 10 && Channel(argb, 8) > Channel(argb, 0) + 10;
 }
 
+// Pixels of a rectangle (in pixels from the picture's top left) whose every channel is above
+// 'floor': light text on the darker world or panels.
+inline int PaleIn(const WrittenPicture& picture, int left, int top, int right, int bottom, int floor)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t p = picture.Pixel(x, y);
+            count += std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) > floor;
+        }
+    return count;
+}

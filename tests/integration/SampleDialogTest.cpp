@@ -26,18 +26,6 @@ void RunDock(SampleRun& run, const std::string& script)
     run.Run();
 }
 
-// Pixels of a rectangle (in pixels of the 1280 x 720 picture) that are near white.
-int PaleIn(const WrittenPicture& picture, int left, int top, int right, int bottom, int floor)
-{
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const uint32_t p = picture.pixels[static_cast<size_t>(y) * picture.width + static_cast<size_t>(x)];
-            count += std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) > floor;
-        }
-    return count;
-}
-
 } // namespace
 
 TEST(SampleDialog, ThreeLeftClicksReadTheWelcomeDialogAsThreeReturnsDo)
@@ -52,9 +40,9 @@ TEST(SampleDialog, ThreeLeftClicksReadTheWelcomeDialogAsThreeReturnsDo)
         {"100 MouseClick Left\n110 MouseClick Left\n120 MouseClick Left\n", true, true},
         // Each click reads one line: two leave the last one open.
         {"100 MouseClick Left\n110 MouseClick Left\n", true, false},
-        // Presses before the first line is up (frame 68) answer no line, not even the one queued
+        // Presses before the first line is up (frame 70) answer no line, not even the one queued
         // and about to show; the three made while the lines show read them.
-        {"20 Key RETURN\n40 Key RETURN\n68 Key RETURN\n70 Key RETURN\n80 Key RETURN\n90 Key RETURN\n", true, true},
+        {"20 Key RETURN\n40 Key RETURN\n70 Key RETURN\n100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n", true, true},
         // Taps pressed and let go between two polls read it as presses do.
         {"100 Tap Key RETURN\n110 Tap Key RETURN\n120 Tap Key RETURN\n", true, true},
         {"100 MouseClick Right\n110 MouseClick Right\n120 MouseClick Right\n", false, false},

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -29,18 +28,7 @@ struct FrontEndRun : SampleRun {
 
     // The frame in which the screen became current (the frame hash line follows each frame),
     // 0 when it never did.
-    int FrameOfScreen(const std::string& name) const
-    {
-        int frame = 1;
-        for (const std::string& line : trace) {
-            int done = 0;
-            if (std::sscanf(line.c_str(), "frame %d state", &done) == 1)
-                frame = done + 1;
-            else if (line == "screen " + name)
-                return frame;
-        }
-        return 0;
-    }
+    int FrameOfScreen(const std::string& name) const { return FrameOf("screen " + name); }
 };
 
 TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)

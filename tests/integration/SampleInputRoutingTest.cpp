@@ -66,11 +66,11 @@ std::string ClickAt(int frame, const char* point)
     return At(frame, point) + At(frame, "MouseClick Left");
 }
 
-// The Dock's welcome read by three Returns once its first line is up (frame 68), then W to the
+// The Dock's welcome read by three Returns once its first line is up (frame 70), then W to the
 // gate, whose trivia opens at frame 240 and takes answers from frame 256.
 std::string ToTheGate()
 {
-    return At(70, "Key RETURN") + At(80, "Key RETURN") + At(90, "Key RETURN") + At(160, "Hold Key W 200");
+    return At(100, "Key RETURN") + At(110, "Key RETURN") + At(120, "Key RETURN") + At(160, "Hold Key W 200");
 }
 
 }  // namespace
@@ -169,16 +169,6 @@ TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndC
     ASSERT_EQ(picture.width, 1280u);
     picture.Keep("program-dock-trivia.png");
 
-    // Light text pixels in a rectangle of the picture.
-    auto pale = [&](int left, int top, int right, int bottom) {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                const uint32_t p = picture.Pixel(x, y);
-                count += std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) > 190;
-            }
-        return count;
-    };
     struct Area {
         const char* name;
         int left, top, right, bottom;
@@ -188,5 +178,5 @@ TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndC
         {"answer 3", 240, 360, 620, 400},  {"answer 4", 660, 360, 1040, 400}, {"clock", 560, 430, 720, 480},
     };
     for (const Area& area : areas)
-        EXPECT_GT(pale(area.left, area.top, area.right, area.bottom), 60) << area.name << " is not drawn";
+        EXPECT_GT(PaleIn(picture, area.left, area.top, area.right, area.bottom, 190), 60) << area.name << " is not drawn";
 }

@@ -103,7 +103,8 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
     EXPECT_GT(lines.back().score, 1000);
 
     // While the level runs, the bonus is the area's 50000 points times the share left of twice
-    // the par time (240 s at this difficulty): 50000 / 480 s, 3 or 4 points a 1/30 s frame.
+    // the par time (the Dock's 240 s with Easy's extra half, 360 s): 50000 / 720 s, 2 or 3
+    // points a 1/30 s frame.
     const size_t requested = run.IndexOf("screen ResultsHud requested");
     ASSERT_LT(requested, run.trace.size());
     int steps = 0;
@@ -111,7 +112,7 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
         const int drop = Digits(lines[i - 1].bonus) - Digits(lines[i].bonus);
         if (drop == 0)
             continue;
-        EXPECT_TRUE(drop == 3 || drop == 4) << "a frame's drop of " << drop << " at line " << i;
+        EXPECT_TRUE(drop == 2 || drop == 3) << "a frame's drop of " << drop << " at line " << i;
         ++steps;
     }
     EXPECT_GT(steps, 200);

@@ -12,10 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -56,13 +53,8 @@ struct PlayRun : SampleRun {
     PlayRun() : SampleRun(kFrames, "0.05")
     {
         environment.Unset("QDV_START_AREA");
-        environment.Set("QDV_STEAM", "0");
-        environment.Set("QDV_SEED", "7");
-        environment.Set("QDV_FRAME_HASH", "1");
+        SetInputScript(kPresses);
         environment.Set("QDV_GRAPHICS", "gl");
-        const std::string path = folder.Posix("input.txt");
-        std::ofstream(path) << kPresses;
-        environment.Set("QDV_INPUT_SCRIPT", path);
         environment.Set("QDV_PICTURE", folder.Posix("play.tga"));
     }
 
@@ -81,19 +73,6 @@ struct PlayRun : SampleRun {
         return found;
     }
 
-    // The frame in whose course 'line' was traced first; 0 when it never was.
-    int FrameOf(const std::string& line) const
-    {
-        int frame = 1;
-        for (const std::string& read : trace) {
-            int done = 0;
-            if (std::sscanf(read.c_str(), "frame %d state", &done) == 1)
-                frame = done + 1;
-            else if (read == line)
-                return frame;
-        }
-        return 0;
-    }
 };
 
 // What a step's check sees: the run, its own picture and the previous step's.
@@ -178,11 +157,19 @@ const std::vector<Step> kSteps = {
      [](const StepView& s) {
          EXPECT_GT(s.run.FrameOf("lua: gate crossed by Player"), 330);
          EXPECT_FALSE(s.run.LastBefore(s.frame, "trivia DockTrivia: ").empty());
+         // The question along its line, its first answer and its clock are drawn.
+         EXPECT_GT(PaleIn(s.picture, 480, 190, 1040, 225, 190), 200) << "no trivia question";
+         EXPECT_GT(PaleIn(s.picture, 240, 300, 620, 340, 190), 60) << "no first answer";
+         EXPECT_GT(PaleIn(s.picture, 560, 430, 720, 480, 190), 60) << "no trivia clock";
      }},
     {kFrames, "answered", "ResultsHud", "",
      [](const StepView& s) {
          EXPECT_GE(s.run.FrameOf("lua: trivia done"), 420);
          EXPECT_GE(s.run.FrameOf("screen ResultsHud requested"), 420);
+         // The first lines' labels, from the string table, in their column; the main HUD (its
+         // score left of them) is down.
+         EXPECT_GT(PaleIn(s.picture, 140, 80, 400, 160, 190), 150) << "no results labels";
+         EXPECT_EQ(PaleIn(s.picture, 40, 200, 130, 240, 190), 0) << "the main HUD is drawn over the results";
      }},
 };
 

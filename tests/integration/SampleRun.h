@@ -4,6 +4,7 @@
 
 #include "support/HeadlessRun.h"
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -25,5 +26,20 @@ struct SampleRun : HeadlessRun {
         const std::string path = folder.Posix("input.txt");
         std::ofstream(path) << script;
         environment.Set("QDV_INPUT_SCRIPT", path);
+    }
+
+    // The frame in whose course 'line' was traced first (the frame hash line follows each
+    // frame); 0 when it never was.
+    int FrameOf(const std::string& line) const
+    {
+        int frame = 1;
+        for (const std::string& read : trace) {
+            int done = 0;
+            if (std::sscanf(read.c_str(), "frame %d state", &done) == 1)
+                frame = done + 1;
+            else if (read == line)
+                return frame;
+        }
+        return 0;
     }
 };

@@ -6,6 +6,9 @@
 #include "core/XGlobalManagers.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XPlayerUser.h"
+#include "game/items/XHologram.h"
+#include "game/items/XHologramMgr.h"
+#include "scene/XSceneSound.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XScene.h"
 
@@ -121,4 +124,17 @@ void XHologramEmitter::Deploy(XPlacedObjectMesh& preview)
         g_pActorHost->PlaySoundCue(kSfxBank, kDeployCue);
         g_pActorHost->PlaySoundCue(kSfxBank, kDeployedCue);
     }
+}
+
+void XHologramEmitter::RemoveHologram()
+{
+    XPlacedObjectMesh* preview = GetPreview();
+    m_preview = XObjectHandle();
+    if (!preview)
+        return;
+    if (g_pSceneSound)
+        g_pSceneSound->StopEmitterCues(preview->GetSoundEmitter());
+    XHologramMgr* holograms = g_pActorHost ? g_pActorHost->GetHologramMgr() : nullptr;
+    if (auto* hologram = XCast<XHologram>(preview); hologram && holograms)
+        holograms->RemoveHologram(hologram);
 }

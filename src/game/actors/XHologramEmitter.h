@@ -43,6 +43,8 @@ public:
     // Places the current preview; from the humanoid's update.
     void UpdatePreview();
     void Deploy(XPlacedObjectMesh& preview);
+    // A preview not yet deployed is dropped: its cues stop and the hologram manager removes it.
+    void RemoveHologram();
 
 private:
     XObjectHandle m_preview;                  // the hologram manager's, which an area change removes

@@ -162,7 +162,7 @@ bool XPlayerUser::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float 
     return dealt;
 }
 
-void XPlayerUser::OnHitTarget(XSceneObject* target, XSceneObject* source)
+void XPlayerUser::OnHitTarget(XSceneObject* target, XAmmunitionBase* source)
 {
     XActorHost* host = Host();
     auto* actor = XCast<XActorObject>(target);
@@ -170,8 +170,7 @@ void XPlayerUser::OnHitTarget(XSceneObject* target, XSceneObject* source)
     const bool single = GetGameMode() == XActorHost::kSinglePlayer;
     if (actor && (single || (IsNetworkGame() && IsNetworkHost())) && host)
         XScene::Host().PlayCue(kSfxBank, "ActorHit");
-    auto* projectile = XCast<XProjectile>(source);
-    XAmmunition* shot = projectile ? projectile->GetAmmunition() : nullptr;
+    auto* shot = dynamic_cast<XAmmunition*>(source);
     const bool destructible = mesh && !mesh->GetDestructibles().IsEmpty();
     if (single && shot && !shot->IsCounted() && (actor || destructible)) {
         const int weapon = shot->GetWeaponSkill();

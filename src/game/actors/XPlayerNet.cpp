@@ -228,7 +228,7 @@ bool XPlayerNet::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float a
     return dealt;
 }
 
-void XPlayerNet::OnHitTarget(XSceneObject* target, XSceneObject*)
+void XPlayerNet::OnHitTarget(XSceneObject* target, XAmmunitionBase*)
 {
     if (XCast<XActorObject>(target))
         SendActorHit();

@@ -34,7 +34,7 @@ public:
     void Teleport(const Mat4& matrix) override;
     // The attachments, then the gun bound to them (made when there is none).
     void CreateMeshAttachments() override;
-    void OnHitTarget(XSceneObject* target, XSceneObject* source) override;
+    void OnHitTarget(XSceneObject* target, XAmmunitionBase* source) override;
     bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount) override;
     float GetHealthRegeneration() const override;
     float GetMaxHealth() const override;

@@ -202,6 +202,13 @@ const char* XPlayerUser::GetDisplayName() const
 
 // ---- control ---------------------------------------------------------------------------------
 
+float XPlayerUser::GetExtraTimeFactor(int difficulty) const
+{
+    if (difficulty == 0)
+        return m_extraTimeEasy;
+    return difficulty == 1 ? float(m_extraTimeMedium) : 0.0f;
+}
+
 void XPlayerUser::EnableControl(bool enable, bool animate)
 {
     if (!enable) {

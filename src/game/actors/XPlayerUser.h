@@ -255,6 +255,10 @@ public:
     XPlayerStats& GetStatsForUpdate() { return m_stats; }
     // The experience points the player had when the level started.
     float GetSpawnExperience() const { return m_spawnExperience; }
+    // "Player.Difficulty.Extra Time Pct" of a difficulty (0 Easy, 1 Medium); 0 at any other.
+    float GetExtraTimeFactor(int difficulty) const;
+    float GetDelayAfterRoundLoss() const { return m_delayAfterRoundLoss; }
+    float GetDelayAfterBonusRound() const { return m_delayAfterBonusRound; }
     // The points now become the ones a retried level returns to (a purchase is kept).
     void CommitExperience() { m_spawnExperience = m_experience; }
     // Set when points were earned; the upgrade screen asks once before it is left unspent.
@@ -299,7 +303,7 @@ public:
     // Armour to its maximum; unchanged without a "BarkSkin" item.
     void RefillBarkSkin();
     bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount) override;
-    void OnHitTarget(XSceneObject* target, XSceneObject* source) override;
+    void OnHitTarget(XSceneObject* target, XAmmunitionBase* source) override;
     // Whether the collidable's last contact was on top of 'object' (a surface facing up).
     bool IsStandingOn(const XPlacedObject& object) const;
     void OnShotExpired(XSceneObject* shot) override;

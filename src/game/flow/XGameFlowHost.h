@@ -2,8 +2,8 @@
 // XGameFlowHost, what the game manager and the rules ask of the engine: the local player, the
 // sound, the movie, the loading screen, the cameras, the shots in flight, the AI and the
 // distributed objects of a network session. The engine implements it and installs it in the
-// game manager; the parts whose subsystems are still to come answer there. Without a host the
-// game manager runs with nothing above it (no player, nothing played). Game thread only.
+// game manager. Without a host the game manager runs with nothing above it (no player,
+// nothing played). Game thread only.
 
 #include "core/TArray.h"
 #include "core/XString.h"

@@ -203,10 +203,15 @@ void XGameMgr::StartGameTimer()
 
 void XGameMgr::FreezeGameTimer(float seconds)
 {
-    if (!m_levelTimer.IsPaused())
-        m_levelTimer.Pause();
+    PauseGameTimer();
     m_freezeTimer.Start();
     m_fFreezeDuration = seconds;
+}
+
+void XGameMgr::PauseGameTimer()
+{
+    if (!m_levelTimer.IsPaused())
+        m_levelTimer.Pause();
 }
 
 void XGameMgr::ResumeGameTimer()
@@ -565,6 +570,24 @@ void XGameMgr::QuitLevel()
         m_host->StopMovie();
 }
 
+bool XGameMgr::IsCriticalObjectOpen(const XPlacedObjectMesh& object) const
+{
+    return !m_host || !m_host->IsObjectDestroyed(object);
+}
+
+int XGameMgr::CountOpenCriticalItems() const
+{
+    int open = 0;
+    if (const XObjectRegistry* registry = g_pObjectRegistry) {
+        for (XObjectHandle handle : m_criticalItems) {
+            const auto* item = static_cast<const XPlacedItem*>(registry->Resolve(handle));
+            if (item && item->IsVisible() && !item->IsCollected())
+                ++open;
+        }
+    }
+    return open;
+}
+
 bool XGameMgr::IsLevelComplete()
 {
     if (m_host && m_host->IsPlayerDead())
@@ -576,14 +599,7 @@ bool XGameMgr::IsLevelComplete()
         return false;
     if (area != m_criticalItemsArea)
         RebuildCriticalItems(area);
-    m_nOpenCriticalItems = 0;
-    if (const XObjectRegistry* registry = g_pObjectRegistry) {
-        for (XObjectHandle handle : m_criticalItems) {
-            const auto* item = static_cast<const XPlacedItem*>(registry->Resolve(handle));
-            if (item && item->IsVisible() && !item->IsCollected())
-                ++m_nOpenCriticalItems;
-        }
-    }
+    m_nOpenCriticalItems = CountOpenCriticalItems();
     m_nOpenCriticalObjects = m_host ? m_host->CountStandingObjects(m_levelCritical) : m_levelCritical.GetCount();
     const bool criticalAlive = g_pParty && g_pParty->CountCriticalCombatants() > 0
                                && g_pParty->CountLivingCriticalCombatants() > 0;

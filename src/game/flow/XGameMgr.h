@@ -125,6 +125,8 @@ public:
     // "StartGameTimer": the clock starts, the correction returns to 0.
     void StartGameTimer();
     void FreezeGameTimer(float seconds);
+    // The level timer stops (the player's control is off) until ResumeGameTimer.
+    void PauseGameTimer();
     void ResumeGameTimer();
     bool IsFreezeOver() const;
     // A freeze was started and has not lasted its duration yet (never started: not frozen).
@@ -166,6 +168,10 @@ public:
     int RandomBelow(int n);
 
     const TArray<XPlacedObjectMesh*>& GetLevelCriticalObjects() const { return m_levelCritical; }
+    // A tracked destructible that still stands (every one does without a flow host to ask).
+    bool IsCriticalObjectOpen(const XPlacedObjectMesh& object) const;
+    // The level-critical items of the level's area still shown and not taken.
+    int CountOpenCriticalItems() const;
 
     // the HUD and host calls, doing nothing without them
     void PostHudEvent(int event, int argument);
