@@ -398,6 +398,14 @@ void XParticleEmitter::SetAttractor(XPlacedObject* object, int mode, float gravi
     m_attractorGravity = gravity;
 }
 
+void XParticleEmitter::PlaceAlong(const Vec3& point, const Vec3& up)
+{
+    Mat4 placement;
+    placement.SetRotationFromTo(Vec3{0.0f, 0.0f, 1.0f}, up, false);
+    placement.SetTranslation(point);
+    SetTransform(placement, true);
+}
+
 void XParticleEmitter::StopAndDetach()
 {
     m_stopRequested = true;

@@ -192,6 +192,8 @@ public:
     void SetDefinition(XParticle* definition) { m_definition = definition; }
     const char* GetParticleName() const { return m_particleName.Get().GetText(); }
     void SetParticleName(const char* name) { m_particleName = name; }
+    // At 'point' with its up axis (+Z) turned onto 'up' (a surface's normal).
+    void PlaceAlong(const Vec3& point, const Vec3& up);
     int GetUpgradeLevel() const { return m_upgradeLevel; }
     void SetUpgradeLevel(int level) { m_upgradeLevel = level; }
     int GetBoneTraversal() const { return m_boneTraversal; }

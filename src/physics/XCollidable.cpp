@@ -17,6 +17,13 @@ void XCollidable::RecordContact(const XRayHit& hit, const XCollidableOwner* touc
     m_hasContact = true;
 }
 
+void XCollidable::ClearContact()
+{
+    m_lastHit = XRayHit{1.0f};
+    m_lastContactObject = XObjectHandle();
+    m_hasContact = false;
+}
+
 Mat4 XCollidable::GetWorldBounds() const
 {
     Mat4 box;

@@ -129,6 +129,8 @@ public:
     bool HasContact() const { return m_hasContact; }
     const XObjectHandle& GetLastContactObject() const { return m_lastContactObject; }
     void RecordContact(const XRayHit& hit, const XCollidableOwner* touched);
+    // Back to a body that touched nothing (what it stood on went).
+    void ClearContact();
     // The distance from a point of triangle 'face' of the collidable's triangle mesh, given by
     // its barycentric coordinates, to the nearest edge of that triangle; -1 for a collidable
     // without such a triangle.

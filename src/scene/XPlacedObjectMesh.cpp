@@ -2,6 +2,7 @@
 
 #include "scene/XSpawnRequester.h"
 
+#include "anim/XAnimController.h"
 #include "anim/XAnimControllerComplex.h"
 #include "anim/XRayHit.h"
 #include "anim/XSkeleton.h"
@@ -124,13 +125,19 @@ bool XPlacedObjectMesh::InitSpawn(const XSpawnSetup& setup)
     return true;
 }
 
-void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool)
+void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool applyTemplate)
 {
     SetPlacementOrDefault(placement);
-    if (const XMeshObject* mesh = XCast<XMeshObject>(definition)) {
-        m_modelName = mesh->GetName();
-        SetMeshInstance(mesh->Clone());
-    }
+    const XMeshObject* mesh = XCast<XMeshObject>(definition);
+    if (!mesh)
+        return;
+    m_modelName = mesh->GetName();
+    // A spawned mesh takes what the scene's template of that mesh says (its physics, its
+    // collision, its scale).
+    if (applyTemplate && g_pScene)
+        if (const auto* templ = XCast<XPlacedObject>(g_pScene->FindTemplate(mesh->GetName())))
+            ApplyTemplate(*templ, true);
+    SetMeshInstance(mesh->Clone());
 }
 
 void XPlacedObjectMesh::RefreshMesh()
@@ -550,6 +557,11 @@ bool XPlacedObjectMesh::PlayAnimationArgs(const XAnimArgs& request)
 
 XAnimController* XPlacedObjectMesh::CreateAnimController()
 {
+    return m_meshInstance ? new XAnimController(m_meshInstance.Get(), this) : nullptr;
+}
+
+XAnimController* XPlacedObjectMesh::CreateComplexAnimController()
+{
     if (!m_meshInstance)
         return nullptr;
     // The complex controller plays its masked requests (a humanoid's moves) on the skeleton's
@@ -644,6 +656,15 @@ XMaterialTriple XPlacedObjectMesh::GetMaterial() const
     material.dynamicFriction = m_dynamicFriction;
     material.restitution = m_restitution;
     return material;
+}
+
+void XPlacedObjectMesh::SetThrownMaterial(const XMaterialTriple& material, const char* collisionCue, float cueThreshold)
+{
+    m_staticFriction = material.staticFriction;
+    m_dynamicFriction = material.dynamicFriction;
+    m_restitution = material.restitution;
+    m_collisionCue = collisionCue ? collisionCue : "";
+    m_collisionCueThreshold = cueThreshold;
 }
 
 bool XPlacedObjectMesh::HasAnimatedCollision() const
@@ -741,8 +762,8 @@ void XPlacedObjectMesh::EnableCollidable(bool enable)
 void XPlacedObjectMesh::PlayCollisionSound(XPlacedObject* other)
 {
     XPlacedObjectLit::PlayCollisionSound(other);
-    if (!m_collisionCue.Get().IsEmpty() && g_pScene)
-        g_pScene->GetHost().PlayCue(kEffectsBank, m_collisionCue.Get().GetText());
+    if (!m_collisionCue.Get().IsEmpty())
+        PlayCueOnEmitter(kEffectsBank, m_collisionCue.Get().GetText());
 }
 
 bool XPlacedObjectMesh::CheckLineOfSight(XPlacedObjectMesh* other) const

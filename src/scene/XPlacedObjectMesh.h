@@ -126,6 +126,7 @@ public:
     bool PlayAnimation(const char* name) override;
     bool PlayAnimationArgs(const XAnimArgs& request) override;
     // An animation controller over the mesh instance.
+    // A plain controller; target objects (the actors) blend with the complex one.
     XAnimController* CreateAnimController() override;
     // Every playing animation stops where it is, or goes on.
     void SetAnimationsPaused(bool paused);
@@ -209,12 +210,15 @@ public:
     // makes a body physics moves, 'initialVelocity' (may be null) starts it moving.
     virtual void CreateCollidable(uint32_t groupOverride, bool forceDynamic, const Vec3* initialVelocity);
     void ReleaseCollidable();
+    // The physics material and collision cue of a thrown body (a gib, a bouncing shot); the
+    // next CreateCollidable uses them.
+    void SetThrownMaterial(const XMaterialTriple& material, const char* collisionCue, float cueThreshold);
     // CreateCollidable or ReleaseCollidable on every attached placed mesh, depth first.
     void SetCollidablesRecursive(bool create);
     void EnableCollidable(bool enable);
     virtual bool HasAnimatedCollision() const;
     virtual bool UsesCharacterController() const { return false; }
-    // Plays "Physics.Dynamic Collision Sound.Cue Name" from the effects bank.
+    // Plays "Physics.Dynamic Collision Sound.Cue Name" from the effects bank where it is.
     void PlayCollisionSound(XPlacedObject* other) override;
     // A ray 0.5 above this object's position to 0.5 above the other's, with both collidables
     // left out; true when nothing else blocks it.
@@ -267,6 +271,8 @@ public:
     XMaterialTriple GetMaterial() const;
 
 protected:
+    // The controller that blends a second sequence over the first, bound to this object.
+    XAnimController* CreateComplexAnimController();
     bool OnMeshMessage(XSceneEvent& event);
     // The footfall message: the scene's footfall effect at the object's foot.
     void PlayFootfall(XScene& scene, int index);

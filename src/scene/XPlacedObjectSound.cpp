@@ -52,3 +52,11 @@ void XPlacedObjectSound::UpdateEmitter()
     m_pEmitter->m_front = NormalisedOrZero(-matrix.GetRow(1));
     m_pEmitter->m_top = NormalisedOrZero(matrix.GetRow(2));
 }
+
+bool XPlacedObjectSound::PlayCueOnEmitter(int bank, const char* cue)
+{
+    if (!g_pSceneSound || !cue || !*cue)
+        return false;
+    UpdateEmitter();
+    return g_pSceneSound->PlayEmitterCue(bank, cue, m_pEmitter);
+}

@@ -17,6 +17,9 @@ public:
     ~XPlacedObjectSound() override;
 
     XSoundEmitter* GetSoundEmitter() const { return m_pEmitter; }
+    // Plays the bank's cue on this object's emitter (brought to where the object is first), so
+    // it is heard where the object goes; false without the game's sound or the cue.
+    bool PlayCueOnEmitter(int bank, const char* cue);
     // Stops what the object plays; subclasses that play cues of their own override it.
     virtual void StopSound() {}
     bool DeletesWhenSoundEnds() const { return m_deleteWhenSoundEnds; }

@@ -22,6 +22,7 @@ public:
 
     void Activate() override;
     void Deactivate() override;
+    XAnimController* CreateAnimController() override { return CreateComplexAnimController(); }
     // Hiding, forced or not, forgets the target.
     bool SetVisible(bool visible, bool force) override;
     using XPlacedObjectMesh::SetVisible;

@@ -7,6 +7,8 @@
 #include "objects/XObjectScript.h"
 #include "objects/XSceneObject.h"
 #include "objects/XTypeIds.h"
+#include "scene/XCollisionObject.h"
+#include "scene/XPlacedObjectLit.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptSystem.h"
 #include "script/XScriptTimerCallback.h"
@@ -144,7 +146,20 @@ struct SetVisible {
         XSceneObject* object = args.Object(1, TypeId::XSceneObject);
         if (!object)
             return XScriptArgs::kFailed;
-        object->SetVisible(args.Boolean(2));
+        const bool visible = args.Boolean(2);
+        if (args.Count() > 2)
+            if (auto* lit = XCast<XPlacedObjectLit>(object)) {
+                lit->GetFadeState().Start(visible, float(args.Number(3)), false);
+                return 0;
+            }
+        // A collision box, and an object held at an attachment point, switch whatever their
+        // attachment says, and take along what is attached to them.
+        if (auto* placed = XCast<XPlacedObject>(object)) {
+            const bool force = XCast<XCollisionObject>(object) || placed->GetAttachmentPoint();
+            placed->SetVisible(visible, force);
+            return 0;
+        }
+        object->SetVisible(visible);
         return 0;
     }
 };

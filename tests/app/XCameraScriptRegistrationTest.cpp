@@ -13,6 +13,7 @@
 #include "scene/XWaypointsSimple.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
+#include "support/ScriptCallState.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -33,35 +34,24 @@ protected:
         m_placed.SetName("cam_1");
         m_placed.SetEyeAndLookAt(Vec3(0, 0, 1), Vec3(0, 10, 1));
         RegisterCameraScriptFunctions();
-        L = luaL_newstate();
-        RegisterScriptFunctions(L);
-        lua_pushlightuserdata(L, HandleToScriptValue(m_placed.GetHandle()));
-        lua_setglobal(L, "cam");
-        lua_pushlightuserdata(L, HandleToScriptValue(m_mgr.GetGlobalCamera()->GetHandle()));
-        lua_setglobal(L, "main");
+        lua.Bind("cam", &m_placed);
+        lua.Bind("main", m_mgr.GetGlobalCamera());
     }
     ~CameraScriptRegistration() override
     {
-        lua_close(L);
         g_pCameraMgr = m_previousMgr;
         g_pEngineClocks = m_previousClocks;
     }
 
     // Runs the chunk; its error message, or "" when it ran.
-    std::string Run(const char* chunk)
-    {
-        if (luaL_dostring(L, chunk) == LUA_OK)
-            return "";
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
+    std::string Run(const char* chunk) { return lua.Run(chunk); }
 
     XObjectRegistry::Scope m_registry;
     XEngineClocks m_clocks;
     XCameraMgr m_mgr;
     XCameraFixed m_placed;
-    lua_State* L = nullptr;
+    ScriptCallState lua;
+    lua_State* const L = lua.L;
 
 private:
     XEngineClocks* m_previousClocks = nullptr;

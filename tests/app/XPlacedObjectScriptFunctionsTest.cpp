@@ -14,6 +14,7 @@
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
 #include "script/XScriptFunctionTable.h"
+#include "support/ScriptCallState.h"
 
 #include "support/ScriptFunctionHelp.h"
 
@@ -42,27 +43,12 @@ protected:
         objects.AddChild(child);
         objects.AddChild(other);
         child->AttachTo(parent, nullptr);
-        L = luaL_newstate();
-        RegisterScriptFunctions(L);
-        for (auto [name, object] : {std::pair<const char*, XSceneObject*>{"parent", parent}, {"child", child}, {"other", other}}) {
-            lua_pushlightuserdata(L, HandleToScriptValue(object->GetHandle()));
-            lua_setglobal(L, name);
-        }
+        for (auto [name, object] : {std::pair<const char*, XSceneObject*>{"parent", parent}, {"child", child}, {"other", other}})
+            lua.Bind(name, object);
     }
-    ~PlacedObjectScriptFunctions() override
-    {
-        lua_close(L);
-        g_pEngineClocks = m_previousClocks;
-    }
+    ~PlacedObjectScriptFunctions() override { g_pEngineClocks = m_previousClocks; }
 
-    std::string Run(const char* chunk)
-    {
-        if (luaL_dostring(L, chunk) == LUA_OK)
-            return "";
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
+    std::string Run(const char* chunk) { return lua.Run(chunk); }
     XObjectHandle Global(const char* name)
     {
         lua_getglobal(L, name);
@@ -77,7 +63,8 @@ protected:
     XPlacedObjectMesh* parent = nullptr;
     XPlacedObjectMesh* child = nullptr;
     XPlacedObject* other = nullptr;
-    lua_State* L = nullptr;
+    ScriptCallState lua;
+    lua_State* const L = lua.L;
 
 private:
     XEngineClocks* m_previousClocks = nullptr;

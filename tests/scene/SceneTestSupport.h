@@ -9,6 +9,7 @@
 #include "objects/XObjectModelTypes.h"
 #include "resources/XResourceMgr.h"
 #include "scene/XSceneLightList.h"
+#include "scene/XSceneSound.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
 #include "support/NullSceneHost.h"
@@ -21,6 +22,24 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// The game's sound as the world's objects reach it, recording the cues played on emitters.
+class RecordingSceneSound final : public XSceneSound {
+public:
+    bool StopEmitterCues(XSoundEmitter*) override { return false; }
+    void StopCuesByKey(XObjectHandle) override {}
+    bool PlayEmitterCue(int bank, const char* cueName, XSoundEmitter* emitter) override
+    {
+        played.push_back({bank, cueName, emitter});
+        return true;
+    }
+    struct Played {
+        int bank;
+        std::string cue;
+        XSoundEmitter* emitter;
+    };
+    std::vector<Played> played;
+};
 
 // The calls the tests look at, by name, in order.
 class RecordingHost : public NullSceneHost {
@@ -229,4 +248,13 @@ private:
     const XResourcePathState* m_savedPaths = nullptr;
     XEngineClocks* m_savedClocks = nullptr;
     XSceneWin32* m_savedScene = nullptr;
+};
+
+// The scene answers to 'host' while this lives, then to the fixture's own host again.
+struct ScopedSceneHost {
+    ScopedSceneHost(SceneFixture& fixture, XSceneHost& host) : world(fixture) { world.scene.SetHost(&host); }
+    ~ScopedSceneHost() { world.scene.SetHost(&world.host); }
+    ScopedSceneHost(const ScopedSceneHost&) = delete;
+    ScopedSceneHost& operator=(const ScopedSceneHost&) = delete;
+    SceneFixture& world;
 };

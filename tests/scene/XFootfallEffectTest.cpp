@@ -13,6 +13,8 @@
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneSound.h"
 
+#include "scene/SceneTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,23 +22,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingSceneSound final : public XSceneSound {
-public:
-    bool StopEmitterCues(XSoundEmitter*) override { return false; }
-    void StopCuesByKey(XObjectHandle) override {}
-    bool PlayEmitterCue(int bank, const char* cueName, XSoundEmitter* emitter) override
-    {
-        played.push_back({bank, cueName, emitter});
-        return true;
-    }
-    struct Played {
-        int bank;
-        std::string cue;
-        XSoundEmitter* emitter;
-    };
-    std::vector<Played> played;
-};
 
 class FootfallEffects : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // when objects go.
 #include "scene/XPlacedObject.h"
 
+#include "anim/XAnimControllerComplex.h"
 #include "anim/XAnimId.h"
 #include "anim/XAnimTypes.h"
 #include "anim/XSkeleton.h"
@@ -24,6 +25,7 @@
 #include "scene/XPlacedObjectScriptOps.h"
 #include "scene/XSceneTypes.h"
 #include "scene/XSceneWin32.h"
+#include "scene/XTargetObject.h"
 #include "scene/XWaypointsSimple.h"
 #include "support/NullGraphics.h"
 #include "support/NullSceneHost.h"
@@ -384,6 +386,36 @@ TEST_F(PlacedObjectTest, RemovingAttachedMeshesKeepsTheOthers)
     mover->RemoveAttachedObjects();
     EXPECT_EQ(area.GetChildCount(), before - 2);
     EXPECT_TRUE(mover->GetAttachedObjects().IsEmpty());
+}
+
+TEST_F(PlacedObjectTest, ASpawnedMeshTakesTheScenesTemplateOfItsNameWhenAskedAndAPlainController)
+{
+    mesh_test::MeshStream stream;
+    stream.model = mesh_test::FigureModel();
+    XMeshObject definition;
+    ReadFrom(stream.Body(), [&](XFile& s) { definition.Load(s); });
+    definition.SetName("Crate");
+    XSceneWin32 scene;
+    NullSceneHost host;
+    scene.SetHost(&host);
+    XSceneWin32* const saved = std::exchange(g_pScene, &scene);
+    auto* templ = new XPlacedObjectMesh;
+    templ->SetName("Crate");
+    ASSERT_TRUE(templ->SetTraitText("Physics.Friction.Restitution", "0.75"));
+    scene.GetTemplates().AddChild(templ);
+    for (bool apply : {false, true}) {
+        XPlacedObjectMesh crate;
+        crate.InitSpawned(&definition, nullptr, apply);
+        EXPECT_FLOAT_EQ(crate.GetMaterial().restitution, apply ? 0.75f : 0.0f) << apply;
+        EXPECT_STREQ(crate.GetModelName(), "Crate");
+        ASSERT_NE(crate.GetAnimController(), nullptr);
+        EXPECT_EQ(dynamic_cast<const XAnimControllerComplex*>(crate.GetAnimController()), nullptr)
+            << "only target objects blend";
+    }
+    XTargetObject target;
+    target.InitSpawned(&definition, nullptr, false);
+    EXPECT_NE(dynamic_cast<const XAnimControllerComplex*>(target.GetAnimController()), nullptr);
+    g_pScene = saved;
 }
 
 TEST_F(PlacedObjectTest, AnimationsAreFoundInTheMeshsSequences)

@@ -10,6 +10,7 @@
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TStructTraitAttributes.h"
 #include "objects/TTraitTable.h"
+#include "objects/XObjectScript.h"
 #include "objects/XEnumTraitAttribute.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XTraitObjectAttributes.h"
@@ -107,7 +108,8 @@ QDV_EVENT_TABLE(XActorObject, XTargetObject,
         QDV_ON_MESSAGE(MESSAGE_STATE_ENTER, &XActorObject::OnWaypointsEnter),
         QDV_ON_MESSAGE(MESSAGE_STATE_UPDATE, &XActorObject::OnWaypointsUpdate),
         QDV_ON_MESSAGE(MESSAGE_STATE_EXIT, &XActorObject::OnHandled),
-        QDV_ON_MESSAGE(MESSAGE_SEQUENCE_END, &XActorObject::OnWaypointsSequenceEnd)),
+        QDV_ON_MESSAGE(MESSAGE_SEQUENCE_END, &XActorObject::OnWaypointsSequenceEnd),
+        QDV_ON_MESSAGE(MESSAGE_OBJ_ACTIVATE, &XActorObject::OnWaypointsActivate)),
     QDV_ON_STATE_MESSAGES(STATE_LOCOMOTE_TO_WAYPOINT,
         QDV_ON_MESSAGE(MESSAGE_STATE_ENTER, &XActorObject::OnLocomoteEnter),
         QDV_ON_MESSAGE(MESSAGE_STATE_UPDATE, &XActorObject::OnLocomoteUpdate),
@@ -550,6 +552,8 @@ void XActorObject::MoveTo(const Mat4& transform, bool flag, XCharacterMoveReport
     if (moveReport.collisionFlags & XCharacterMoveReport::COLLISION_BELOW)
         m_fallVelocity = Vec3{};
     if ((moveReport.collisionFlags & (XCharacterMoveReport::COLLISION_SIDES | XCharacterMoveReport::COLLISION_ABOVE))) {
+        m_contactPoint = moveReport.point;
+        m_contactNormal = moveReport.normal;
         OnCollision(moveReport.object);
         if (moveReport.object)
             moveReport.object->OnCollision(this);
@@ -866,6 +870,14 @@ bool XActorObject::OnWaypointsEnter(XSceneEvent&)
 bool XActorObject::OnWaypointsUpdate(XSceneEvent&)
 {
     AdvanceWaypoint();
+    return true;
+}
+
+// Activated on its round (a talking character): its script opens the dialogue.
+bool XActorObject::OnWaypointsActivate(XSceneEvent&)
+{
+    if (XObjectScript* script = GetScript())
+        script->CallHandler("handleDialog");
     return true;
 }
 

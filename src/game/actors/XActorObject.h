@@ -170,6 +170,10 @@ public:
     // The controller in that scene graph; false when the size gives none.
     bool CreateCharControllerIn(XSceneGraphPhysX& graph);
     const Vec3& GetFallVelocity() const { return m_fallVelocity; }
+    // Where and facing which way the last side or overhead contact of a move touched, for the
+    // OnCollision that the move runs.
+    const Vec3& GetContactPoint() const { return m_contactPoint; }
+    const Vec3& GetContactNormal() const { return m_contactNormal; }
     bool IsWaypointRunEnded() const { return m_waypointRunEnded; }
 
     // The world position of the bone "Upper Control 3P"; zero when it is not mapped.
@@ -222,6 +226,7 @@ protected:
     bool OnWaypointsUpdate(XSceneEvent& event);
     bool OnHandled(XSceneEvent& event);
     bool OnWaypointsSequenceEnd(XSceneEvent& event);
+    bool OnWaypointsActivate(XSceneEvent& event);
     bool OnLocomoteEnter(XSceneEvent& event);
     bool OnLocomoteUpdate(XSceneEvent& event);
     bool OnDeathEnter(XSceneEvent& event);
@@ -298,6 +303,8 @@ protected:
     bool m_deathTimeRun = false;
     TAutoPtr<XCharacterControllerPhysX> m_controller;
     Vec3 m_fallVelocity;
+    Vec3 m_contactPoint;
+    Vec3 m_contactNormal{0.0f, 0.0f, 1.0f};
     int m_fallFrame = -1;   // the frame whose gravity the fall has taken
     bool m_teleportPending = false;
     bool m_spawned = false;

@@ -11,6 +11,7 @@
 #include "game/actors/XParty.h"
 #include "game/items/XItemAmmo.h"
 #include "physics/XCollidable.h"
+#include "physics/XCollidablePhysX.h"
 #include "physics/XSceneGraph.h"
 #include "render/XMaterial.h"
 #include "render/XMesh.h"
@@ -272,6 +273,12 @@ bool XAmmunition::HandleHit(const XRayHit& hit)
         } else if (m_projectile) {
             const Vec3 back = m_guidance->GetDirection() * (2.0f * m_projectile->GetPlacement().scale.y);
             m_projectile->SetPosition(m_guidance->GetPreviousPosition() - back, false);
+            XMaterialTriple material;
+            material.restitution = m_definition.GetDynamicRestitution();
+            material.dynamicFriction = m_definition.GetDynamicFriction();
+            material.staticFriction = m_definition.GetStaticFriction();
+            m_projectile->SetThrownMaterial(material, m_definition.GetDynamicCollisionCue(),
+                                            m_definition.GetDynamicCollisionThreshold());
             const Vec3 velocity = m_guidance->GetVelocity();
             m_projectile->CreateCollidable(XPlacedObjectMesh::GROUP_DYNAMIC, true, &velocity);
             m_dynamic = true;
@@ -285,24 +292,52 @@ bool XAmmunition::HandleHit(const XRayHit& hit)
     return counted;
 }
 
+const XString& XAmmunition::MaterialHitName(const XHitEffect& record, XString XHitEffect::*name, int material)
+{
+    XScene* scene = XScene::Current();
+    if (!(record.*name).IsEmpty() || !scene)
+        return record.*name;
+    return scene->GetDefaultHitEffect(material).*name;
+}
+
+void XAmmunition::OwnHitEmitter(XSceneObject* spawned, const Vec3* up, XPlacedObject* owner)
+{
+    auto* emitter = XCast<XParticleEmitter>(spawned);
+    if (!emitter)
+        return;
+    if (up)
+        emitter->PlaceAlong(emitter->GetPosition(), *up);
+    if (owner)
+        emitter->SetEffectOwner(owner);
+}
+
 void XAmmunition::SpawnHitParticles(const XRayHit* hit)
 {
     if (hit && hit->m_object && hit->m_object == (g_pParty ? g_pParty->GetLocalPlayer() : nullptr))
         return;
-    const XHitEffect& record = m_definition.GetHitEffect(ClampMaterial(GetHitMaterial(hit)));
+    const int material = ClampMaterial(GetHitMaterial(hit));
+    const XHitEffect& record = m_definition.GetHitEffect(material);
     const int precedent = int(record.particlePrecedent);
     const Vec3 point = CurrentPoint(hit);
     XSceneHost& host = XScene::Host();
+    XPlacedObject* owner = hit ? hit->m_object : nullptr;
     if (precedent == HIT_FX_PRECEDENT_ITEM || precedent == HIT_FX_PRECEDENT_USE_BOTH)
-        if (const char* name = m_definition.GetHitParticle())
-            host.SpawnParticleEmitter(name, point);
-    if ((precedent == HIT_FX_PRECEDENT_MATERIAL || precedent == HIT_FX_PRECEDENT_USE_BOTH) && hit && !record.particleName.IsEmpty())
-        host.SpawnParticleEmitter(record.particleName.GetText(), point);
+        if (const char* name = m_definition.GetHitParticle()) {
+            // Sprays out of the surface it struck.
+            const Vec3 up = hit ? hit->m_normal : Vec3{0.0f, 0.0f, 1.0f};
+            OwnHitEmitter(host.SpawnParticleEmitter(name, point), &up, owner);
+        }
+    if ((precedent == HIT_FX_PRECEDENT_MATERIAL || precedent == HIT_FX_PRECEDENT_USE_BOTH) && hit) {
+        const XString& name = MaterialHitName(record, &XHitEffect::particleName, material);
+        if (!name.IsEmpty())
+            OwnHitEmitter(host.SpawnParticleEmitter(name.GetText(), point), nullptr, owner);
+    }
 }
 
 void XAmmunition::PlayHitSounds(const XRayHit* hit)
 {
-    const XHitEffect& record = m_definition.GetHitEffect(ClampMaterial(GetHitMaterial(hit)));
+    const int material = ClampMaterial(GetHitMaterial(hit));
+    const XHitEffect& record = m_definition.GetHitEffect(material);
     const int precedent = int(record.soundPrecedent);
     XSceneHost& host = XScene::Host();
     // Heard from the hit point; the subwoofer's cue is not positioned.
@@ -313,8 +348,11 @@ void XAmmunition::PlayHitSounds(const XRayHit* hit)
         if (const char* cue = m_definition.GetHitSubwooferCue())
             host.PlayCue(0, cue);
     }
-    if ((precedent == HIT_FX_PRECEDENT_MATERIAL || precedent == HIT_FX_PRECEDENT_USE_BOTH) && hit && !record.soundName.IsEmpty())
-        host.PlayCueAt(int(kSoundBankSfx), record.soundName.GetText(), point);
+    if ((precedent == HIT_FX_PRECEDENT_MATERIAL || precedent == HIT_FX_PRECEDENT_USE_BOTH) && hit) {
+        const XString& name = MaterialHitName(record, &XHitEffect::soundName, material);
+        if (!name.IsEmpty())
+            host.PlayCueAt(int(kSoundBankSfx), name.GetText(), point);
+    }
 }
 
 void XAmmunition::Impact(const XRayHit* hit)
@@ -466,7 +504,7 @@ void XProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3
         m_projectile->SetVisible(false, true);
         LightShotMesh(*m_projectile);
         if (const char* cue = m_definition.GetInFlightCue())
-            XScene::Host().PlayCue(3, cue);
+            m_projectile->PlayCueOnEmitter(int(kSoundBankSfx), cue);
     }
     if (m_definition.IsChargeCapable() && !m_chargeExempt) {
         m_chargeFraction = ChargeFraction(chargeSeconds, m_definition.GetChargeGrowthTime());
@@ -548,8 +586,12 @@ void XProjectileAmmo::Expire(XAmmunition* other, const XRayHit*)
         if (multiplier == 1 || multiplier == 2)
             if (const char* particle = m_definition.GetInterceptScoreParticle(multiplier + 1))
                 host.SpawnParticleEmitter(particle, point);
-        if (const char* cue = m_definition.GetInterceptCue())
-            host.PlayCue(3, cue);
+        if (const char* cue = m_definition.GetInterceptCue()) {
+            if (m_projectile)
+                m_projectile->PlayCueOnEmitter(int(kSoundBankSfx), cue);
+            else
+                host.PlayCueAt(int(kSoundBankSfx), cue, point);
+        }
         if (m_definition.GetInterceptDamage() > 0.0f) {
             m_damageMode = DAMAGE_INTERCEPT;
             ApplySplashDamage(nullptr, false);

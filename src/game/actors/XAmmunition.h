@@ -16,6 +16,7 @@
 class XCombatant;
 class XItemAmmo;
 class XProjectile;
+struct XHitEffect;
 struct XRayHit;
 struct XUpgradeValue;
 
@@ -91,6 +92,11 @@ protected:
     // exploding where it is, without one).
     void Impact(const XRayHit* hit);
     void SpawnHitParticles(const XRayHit* hit);
+    // A material record's name, or the world scene's default record's where it names nothing.
+    static const XString& MaterialHitName(const XHitEffect& record, XString XHitEffect::*name, int material);
+    // The spawned hit emitter turns its up axis onto 'up' (when given) and takes the hit object
+    // as its owner.
+    static void OwnHitEmitter(XSceneObject* spawned, const Vec3* up, XPlacedObject* owner);
     void PlayHitSounds(const XRayHit* hit);
     // Damages everything around the centre in the current damage mode.
     void ApplySplashDamage(const XRayHit* hit, bool includeParty);

@@ -27,6 +27,9 @@ constexpr float kAxisRest = 0.02f;
 constexpr float kMinMoveSpeed = 0.015f;
 constexpr float kAirControlScale = 0.1f;
 constexpr int kWingsPowerup = 4;   // POWERUP_TYPE "Wings" among the humanoid's power-ups
+constexpr int kJumpLandingAward = 39;   // "Sky Is The Limit": every landing after a jump counts
+constexpr int kFullFlightAward = 0;     // "Hologram Rider": a landing after four jumps of one flight
+constexpr int kFullFlightReJumps = 4;
 constexpr int kWingFlapPoints[] = {0, 250, 500, 1000};
 
 float Sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
@@ -306,6 +309,7 @@ void XPlayerUser::UpdateSideSwitch(const XPlayerControls& controls)
     if (!m_snapActive && m_requestedSide != m_targetHand) {
         m_targetHand = m_requestedSide;
         SwitchHands();
+        SendSwitchHands();
     }
     if (g_pActorHost)
         g_pActorHost->UpdateHudSnapDirection();
@@ -456,9 +460,15 @@ void XPlayerUser::Fire(int hand)
 void XPlayerUser::Land(bool onHologram)
 {
     const bool afterJump = m_wingsOpen;
+    const int reJumps = GetReJumpCount();
     XHumanoid::Land(onHologram);
     const RumbleValues& rumble = m_landingRumble.Get();
     m_rumble.Start(kLandingRumbleTime, rumble.heavyValue, rumble.lightValue);
+    if (afterJump) {
+        PostAward(kJumpLandingAward);
+        if (reJumps == kFullFlightReJumps)
+            PostAward(kFullFlightAward);
+    }
     ClearAerialChain();
     if (afterJump)
         SendAnimJumpLand();

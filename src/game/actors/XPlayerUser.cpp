@@ -7,6 +7,7 @@
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "fx/XParticleEmitter.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XItemUpgrades.h"
 #include "game/items/XInventory.h"
@@ -606,6 +607,10 @@ void XPlayerUser::OnCollision(XPlacedObject* other)
             m_wallHitTimer.Start();
             if (ActorHost())
                 ActorHost()->PlaySoundCue(kSfxBank, kWallCue);
+            if (!m_wallParticle.Get().IsEmpty())
+                if (auto* sparks = XCast<XParticleEmitter>(
+                        XScene::Host().SpawnParticleEmitter(m_wallParticle.Get().GetText(), GetContactPoint())))
+                    sparks->PlaceAlong(GetContactPoint(), GetContactNormal());
         }
     }
     XHumanoid::OnCollision(other);
@@ -643,7 +648,10 @@ void XPlayerUser::UpdateFidget()
         return;
     if (FastRandom::Random01() < GetFidgetChance()) {
         m_lastFidget = PickFidget(FastRandom::Random01());
-        PlayAnimationArgs(XAnimArgs(ANIM_CLASS(m_stance), ANIM_SEQ_FIDGET));
+        // The pick is the fidget's variant, carried in the id's variant byte.
+        XAnimArgs fidget(ANIM_CLASS(m_stance), ANIM_SEQ_FIDGET);
+        fidget.m_id.m_leftHand = uint8_t(m_lastFidget > 0 ? m_lastFidget : 0);
+        PlayAnimationArgs(fidget);
     } else {
         FidgetTimer().Start();
     }

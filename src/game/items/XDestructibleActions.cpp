@@ -25,6 +25,7 @@
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneStates.h"
 #include "physics/XCollidable.h"
+#include "physics/XCollidablePhysX.h"
 #include "physics/XSceneGraph.h"
 #include "render/XMesh.h"
 #include "render/XMeshObject.h"
@@ -35,6 +36,7 @@
 #include "scene/XLight.h"
 #include "scene/XPlacedItem.h"
 #include "scene/XPlacedObjectMesh.h"
+#include "scene/XPlacedObjectSound.h"
 #include "scene/XScene.h"
 
 #include <algorithm>
@@ -391,9 +393,9 @@ void XDestructibleActionPlaySound::Execute(XSceneObject* target, XMesh*, const X
     const int bank = BankIndexOf(m_bank.Get().GetText());
     if (bank < 0)
         return;
-    const auto* placed = XCast<XPlacedObject>(target);
-    if (m_in3d.Get() && placed)
-        Host().PlayCueAt(bank, m_cue.Get().GetText(), placed->GetPosition());
+    auto* sounding = XCast<XPlacedObjectSound>(target);
+    if (m_in3d.Get() && sounding)
+        sounding->PlayCueOnEmitter(bank, m_cue.Get().GetText());
     else
         Host().PlayCue(bank, m_cue.Get().GetText());
 }
@@ -977,12 +979,11 @@ void XDestructibleActionSpawnGibs::Execute(XSceneObject* object, XMesh* subMesh,
             direction = direction * (1.0f / (direction.Length() + kNormalizeBias));
         }
         const Vec3 velocity = ammunition ? direction * (ammunition->GetExplosiveForce() * 0.25f) : direction;
-        gib->SetTraitText("Physics.Friction.Restitution", std::to_string(m_restitution.Get()).c_str());
-        gib->SetTraitText("Physics.Friction.Dynamic", std::to_string(m_dynamicFriction.Get()).c_str());
-        gib->SetTraitText("Physics.Friction.Static", std::to_string(m_staticFriction.Get()).c_str());
-        gib->SetTraitText("Physics.Dynamic Collision Sound.Cue Name", m_collisionCue.Get().GetText());
-        gib->SetTraitText("Physics.Dynamic Collision Sound.Force Threshold",
-                          std::to_string(m_collisionThreshold.Get()).c_str());
+        XMaterialTriple material;
+        material.restitution = m_restitution.Get();
+        material.dynamicFriction = m_dynamicFriction.Get();
+        material.staticFriction = m_staticFriction.Get();
+        gib->SetThrownMaterial(material, m_collisionCue.Get().GetText(), m_collisionThreshold.Get());
         gib->SetTransform(gibPlacement.matrix, true);
         gib->CreateCollidable(XPlacedObjectMesh::GROUP_DYNAMIC, true, &velocity);
         gib->SetLightEnvironmentIn(area, "Default");

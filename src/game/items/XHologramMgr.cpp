@@ -14,6 +14,7 @@
 #include "objects/XRuntimeType.h"
 #include "objects/XSceneStates.h"
 #include "objects/XTraitEnums.h"
+#include "physics/XCollidable.h"
 #include "physics/XSceneGraph.h"
 #include "render/XDecalMgr.h"
 #include "scene/XScene.h"
@@ -266,6 +267,11 @@ void XHologramMgr::RemoveHologram(XHologram* hologram)
         return;
     if (hologram->IsRegistered())
         hologram->UnregisterFromNetwork();
+    // An owner standing on its hologram stands on nothing once it goes.
+    if (const auto* owner = XCast<XPlacedObject>(hologram->GetOwner()))
+        if (XCollidable* collidable = owner->GetCollidable())
+            if (collidable->GetLastContactObject() == XObjectHandle::Of(hologram))
+                collidable->ClearContact();
     if (g_pDecalMgr)
         g_pDecalMgr->RemoveObjectDecals(hologram);
     if (Node* node = FindNode(hologram))

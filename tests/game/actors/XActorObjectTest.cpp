@@ -4,6 +4,7 @@
 #include "game/actors/XNonCombatant.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
+#include "game/items/ItemTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -289,4 +290,19 @@ TEST_F(ActorDamageTest, DestructiblesFollowTheActorsHealthAndMayBlockItsDamage)
     EXPECT_FLOAT_EQ(shield->GetHealth(), 70.0f);
 }
 
+TEST_F(ActorDamageTest, ActivatedOnItsRoundTheActorsScriptOpensTheDialogue)
+{
+    std::vector<std::pair<std::string, std::string>> calls;
+    actor.SetScript(new itemtest::RecordingScript(&calls));
+    actor.SetHasBehavior(true);
+    actor.SetState(STATE_IDLE, false);
+    actor.SendEventNow(MESSAGE_OBJ_ACTIVATE, nullptr);
+    EXPECT_TRUE(calls.empty()) << "standing idle, nobody to talk to";
+    actor.SetState(STATE_WAYPOINTS, false);
+    actor.SendEventNow(MESSAGE_OBJ_ACTIVATE, nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, "handleDialog");
+}
+
 }  // namespace
+

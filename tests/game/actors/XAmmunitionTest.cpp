@@ -1,12 +1,14 @@
 #include "WeaponTestSupport.h"
 
 #include "fx/XParticleEmitter.h"
+#include "support/EmitterSpawningHost.h"
 #include "scene/SceneTestSupport.h"
 #include "game/actors/XCombatant.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
 #include "render/XMaterial.h"
 #include "render/XMesh.h"
+#include "physics/XCollidablePhysX.h"
 #include "scene/XCollisionObject.h"
 
 #include <cmath>
@@ -278,3 +280,57 @@ TEST_F(AmmunitionTest, TrailsOfADestroyedShotStopAndStayBehind)
     EXPECT_TRUE(trail.IsStopRequested());
     EXPECT_EQ(trail.GetParent(), nullptr);
 }
+
+
+TEST_F(AmmunitionTest, HitParticlesFaceTheNormalBelongToWhatWasHitAndFallBackOnTheScenesDefaults)
+{
+    SceneFixture world;
+    EmitterSpawningHost host;
+    host.makeEmitters = true;
+    ScopedSceneHost scoped(world, host);
+    // The hit-effect records come from the binary files only; they have no text form.
+    const_cast<XHitEffect&>(world.scene.GetDefaultHitEffect(0)).particleName = "Dust";
+    auto bolt = MakeAmmo({{"Ammo.Particle.Hit", "Sparks"}});
+    const_cast<XHitEffect&>(bolt->GetHitEffect(0)).particlePrecedent = HIT_FX_PRECEDENT_USE_BOTH;
+    auto shot = LaunchShot(*bolt, Vec3(), Vec3(0, 1, 0));
+    XPlacedObjectMesh crate;
+    XRayHit hit;
+    hit.m_object = &crate;
+    hit.m_point = Vec3(1, 2, 3);
+    hit.m_normal = Vec3(1, 0, 0);
+    shot->HandleHit(hit);
+    ASSERT_EQ(host.made.size(), 2u);
+    const XParticleEmitter& item = *host.made[0];
+    const XParticleEmitter& material = *host.made[1];
+    EXPECT_STREQ(item.GetParticleName(), "Sparks");
+    EXPECT_STREQ(material.GetParticleName(), "Dust") << "the material record names none: the scene's default";
+    EXPECT_LT((item.GetWorldMatrix().GetRow(2) - hit.m_normal).Length(), 1e-4f) << "sprays out of the surface";
+    EXPECT_LT((item.GetPosition() - hit.m_point).Length(), 1e-4f);
+    EXPECT_EQ(item.GetEffectOwner(), &crate);
+    EXPECT_EQ(material.GetEffectOwner(), &crate);
+}
+
+TEST_F(AmmunitionTest, AShotThatTurnsDynamicOnImpactBouncesWithItsOwnFactors)
+{
+    SceneFixture world;
+    auto mortar = MakeAmmo({{"Ammo.Velocity", "10"}, {"Item.RtgName", "shell"},
+                            {"Trajectory.Is Dynamic On Impact", "true"},
+                            {"Trajectory.Dynamic Restitution Factor", "0.25"},
+                            {"Trajectory.Dynamic Friction Factor", "0.75"},
+                            {"Trajectory.Static Friction Factor", "2"}});
+    XAmmunition* shot = mgr->Spawn(*mortar, -1, 0.0f);
+    ASSERT_NE(shot, nullptr);
+    shot->Launch(nullptr, Vec3(), Vec3(0, 1, 0), nullptr, nullptr, 0.0f, false);
+    ASSERT_NE(shot->GetProjectile(), nullptr);
+    XPlacedObjectMesh wall;
+    XRayHit hit;
+    hit.m_object = &wall;
+    shot->HandleHit(hit);
+    EXPECT_TRUE(shot->IsDynamic());
+    const XMaterialTriple material = shot->GetProjectile()->GetMaterial();
+    EXPECT_FLOAT_EQ(material.restitution, 0.25f);
+    EXPECT_FLOAT_EQ(material.dynamicFriction, 0.75f);
+    EXPECT_FLOAT_EQ(material.staticFriction, 2.0f);
+    mgr->Clear();
+}
+

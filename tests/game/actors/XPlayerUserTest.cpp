@@ -12,6 +12,8 @@
 #include "physics/XSceneGraph.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneWin32.h"
+#include "scene/XWallObject.h"
+#include "support/EmitterSpawningHost.h"
 
 #include <gtest/gtest.h>
 
@@ -422,11 +424,100 @@ TEST_F(PlayerFixture, FidgetsAreChosenByWeightAndTheCountStopsAtTen)
     EXPECT_LT(player.PickFidget(0.999f), XPlayerUser::kMaxFidgets);
 }
 
+TEST_F(PlayerFixture, TheWeightedPickIsTheFidgetThatPlays)
+{
+    struct Fidgeting : XPlayerUser {
+        Fidgeting() : XPlayerUser(true) {}
+        bool PlayAnimationArgs(const XAnimArgs& request) override
+        {
+            played.push_back(request.m_id);
+            return true;
+        }
+        std::vector<XAnimId> played;
+    } fidgeting;
+    ASSERT_TRUE(fidgeting.SetTraitText("Animation.Fidget.Chance", "1"));
+    ASSERT_TRUE(fidgeting.SetTraitText("Fidget.Array.Count", "3"));
+    fidgeting.FidgetTimer().Start();
+    Advance(10.0f);
+    // The try draws twice, the chance and then the pick, from the shared generator.
+    for (uint32_t seed : {1u, 7u, 12345u, 99999u}) {
+        FastRandom::s_state = seed;
+        FastRandom::Random01();
+        const int expected = fidgeting.PickFidget(FastRandom::Random01());
+        FastRandom::s_state = seed;
+        fidgeting.played.clear();
+        fidgeting.UpdateFidget();
+        ASSERT_EQ(fidgeting.played.size(), 1u) << seed;
+        EXPECT_EQ(fidgeting.played[0].m_seq, ANIM_SEQ_FIDGET);
+        EXPECT_EQ(fidgeting.played[0].m_leftHand, expected) << "the picked fidget's variant, seed " << seed;
+    }
+}
+
 TEST(PlayerWingFlapTest, PointsByTheReJumpCount)
 {
     const int expected[][2] = {{0, 0}, {1, 250}, {2, 500}, {3, 1000}, {4, 0}, {-1, 0}};
     for (const auto& [count, points] : expected)
         EXPECT_EQ(XPlayerUser::WingFlapPoints(count), points) << count;
+}
+
+TEST_F(PlayerFixture, ALandingAfterAJumpCountsTowardsTheJumpAwardsAndAFourFlapFlightTowardsTheOther)
+{
+    struct Case {
+        int jumps;
+        std::vector<std::pair<int, int>> awards;
+    } const cases[] = {
+        {0, {}},                    // a step down is no jump
+        {1, {{39, 1}}},
+        {4, {{39, 1}, {0, 1}}},
+        {3, {{39, 1}}},
+    };
+    for (const Case& c : cases) {
+        XPlayerUser jumper(true);
+        for (int i = 0; i < c.jumps; ++i) {
+            XSceneEvent jump(MESSAGE_HUMANOID_JUMP, &jumper);
+            jumper.HandleEvent(jump);
+        }
+        ASSERT_EQ(jumper.GetReJumpCount(), c.jumps);
+        host.awards.clear();
+        jumper.Land(false);
+        EXPECT_EQ(host.awards, c.awards) << c.jumps;
+    }
+}
+
+TEST_F(PlayerFixture, ADirectSideSwitchTellsThePeers)
+{
+    host.networkGame = true;
+    Input(Press(XPlayerUser::ACTION_SWITCH_LEFT));
+    ASSERT_EQ(player.GetTargetHand(), 1);
+    ASSERT_EQ(host.sentMessages.size(), 1u);
+    EXPECT_EQ(host.sentMessages[0].first[0], NETWORK_MSG_TYPE_GAME_SWITCHHANDS);
+    Input(Press(XPlayerUser::ACTION_SWITCH_LEFT));   // already on that side
+    EXPECT_EQ(host.sentMessages.size(), 1u);
+}
+
+TEST_F(PlayerFixture, AWallHitSparksFromTheContactAlongItsNormalAtMostOnceASecond)
+{
+    SceneFixture world;
+    EmitterSpawningHost spawner;
+    spawner.makeEmitters = true;
+    ScopedSceneHost scoped(world, spawner);
+    world.clocks.m_fGameTime = 5.0f;   // the scene's clock is the one the timers read now
+    ASSERT_TRUE(player.SetTraitText("Player.Wall Collide Particle", "Wall Sparks"));
+    XWallObject wall;
+    XWallObject quiet;
+    ASSERT_TRUE(quiet.SetTraitText("Wall.Play Boundary Effect", "false"));
+    player.OnCollision(&quiet);
+    EXPECT_TRUE(spawner.made.empty()) << "a wall without the boundary effect";
+    player.OnCollision(&wall);
+    ASSERT_EQ(spawner.made.size(), 1u);
+    EXPECT_STREQ(spawner.made[0]->GetParticleName(), "Wall Sparks");
+    EXPECT_LT((spawner.made[0]->GetWorldMatrix().GetRow(2) - player.GetContactNormal()).Length(), 1e-4f);
+    world.clocks.m_fGameTime += 0.5f;
+    player.OnCollision(&wall);
+    EXPECT_EQ(spawner.made.size(), 1u);
+    world.clocks.m_fGameTime += 0.6f;
+    player.OnCollision(&wall);
+    EXPECT_EQ(spawner.made.size(), 2u);
 }
 
 TEST_F(PlayerFixture, LandingStartsTheLandingRumbleWithTheMotorsCrossed)

@@ -865,4 +865,59 @@ TEST_F(MonsterWorld, ADeployedHologramInSightAndNearerThanItsOwnerIsGoneAfter)
     g_pScene = saved;
 }
 
+TEST_F(MonsterWorld, LeavingItsZoneTheMonsterSnipesAndComingBackItFightsOn)
+{
+    monster.ResetToState(STATE_SEARCH);
+    XCombatZone other;
+    monster.SendEventNow(MESSAGE_COMBAT_ZONE_EXITED, &other);
+    EXPECT_EQ(monster.GetCurrentState(), STATE_SEARCH) << "another team's zone";
+    monster.SendEventNow(MESSAGE_COMBAT_ZONE_EXITED, &zone);
+    EXPECT_EQ(monster.GetCurrentState(), STATE_SNIPE);
+    monster.SendEventNow(MESSAGE_COMBAT_ZONE_EXITED, &zone);
+    EXPECT_EQ(monster.GetStateDepth(), 2) << "already sniping: not pushed twice";
+    monster.SendEventNow(MESSAGE_COMBAT_ZONE_ENTERED, &zone);
+    EXPECT_EQ(monster.GetCurrentState(), STATE_SEARCH);
+    EXPECT_EQ(monster.GetStateDepth(), 1);
+    // A dormant monster stays dormant when the zone is left, and wakes when it is entered.
+    monster.ResetToState(STATE_IDLE);
+    monster.SendEventNow(MESSAGE_COMBAT_ZONE_EXITED, &zone);
+    EXPECT_EQ(monster.GetCurrentState(), STATE_IDLE);
+}
+
+TEST_F(MonsterWorld, ANewDestinationAtTheSteeringGoalStopsWhereTheMonsterStands)
+{
+    struct Case {
+        Vec3 goal, destination;
+        bool destinationStays;
+    } const cases[] = {
+        // At its goal, which was its destination: the monster stays.
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false},
+        // At its goal on the way elsewhere: the destination stays, the goal comes to it.
+        {{0.0f, 0.0f, 0.0f}, {0.0f, -30.0f, 0.0f}, true},
+    };
+    monster.SetTransform(At(Vec3(0.0f, 0.0f, 0.0f)), false);
+    for (const Case& c : cases) {
+        monster.ResetToState(STATE_SEARCH);
+        monster.SetTargetPointOfLeg(c.goal);
+        monster.SetDestination(c.destination);
+        monster.SendEventNow(MESSAGE_FIND_NEW_DESTINATION, nullptr);
+        EXPECT_EQ(monster.GetDestination(), c.destinationStays ? c.destination : monster.GetPosition())
+            << c.destination.y;
+        EXPECT_EQ(monster.GetTargetPointOfLeg(), monster.GetPosition());
+    }
+}
+
+TEST_F(MonsterWorld, AStunnedMonsterStopsAndStandsStillThenGoesBackToWhatItDid)
+{
+    monster.ResetToState(STATE_SEARCH);
+    monster.SetBehavior(XMonster::BEHAVIOR_MOVE_SEARCHING);
+    monster.StartStun();
+    ASSERT_EQ(monster.GetCurrentState(), STATE_STUN);
+    EXPECT_EQ(monster.GetBehavior(), XMonster::BEHAVIOR_NONE);
+    EXPECT_EQ(monster.GetStance(), XHumanoid::STANCE_STAND);
+    monster.StopStun();
+    EXPECT_EQ(monster.GetCurrentState(), STATE_SEARCH);
+}
+
 } // namespace
+

@@ -3,7 +3,7 @@
 
 #include "anim/XRayHit.h"
 #include "core/XFileBuffer.h"
-#include "fx/XParticleEmitter.h"
+#include "support/EmitterSpawningHost.h"
 #include "game/items/XDestructibleActionHost.h"
 #include "game/items/XDestructibleActions.h"
 #include "game/items/XInventory.h"
@@ -18,6 +18,7 @@
 #include "scene/XArea.h"
 #include "scene/XLight.h"
 #include "scene/XRegion.h"
+#include "scene/XSoundEmitter.h"
 #include "scene/XPlacedObjectMesh.h"
 
 #include <gtest/gtest.h>
@@ -684,32 +685,7 @@ public:
 };
 
 // The scene host, with the emitters spawned by name.
-class EmitterHost : public RecordingHost {
-public:
-    XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) override
-    {
-        emitters.emplace_back(name);
-        at = position;
-        if (!makeEmitters)
-            return nullptr;
-        made.push_back(std::make_unique<XParticleEmitter>());
-        made.back()->SetParticleName(name);
-        made.back()->SetPosition(position, true);
-        return made.back().get();
-    }
-    bool PlayCueAt(int bank, const char* cue, const Vec3& position) override
-    {
-        positionedCues.push_back(std::to_string(bank) + " " + cue);
-        cueAt = position;
-        return true;
-    }
-    std::vector<std::string> emitters;
-    Vec3 at;
-    bool makeEmitters = false;
-    std::vector<std::unique_ptr<XParticleEmitter>> made;
-    std::vector<std::string> positionedCues;
-    Vec3 cueAt;
-};
+using EmitterHost = EmitterSpawningHost;
 
 class PlayerActions : public Destructibles {
 protected:
@@ -944,25 +920,31 @@ TEST_F(PlayerActions, SpawnObjectPlacesAMeshOrATemplateCopy)
 
 // ---- sound, fade text and particles -----------------------------------------------------------
 
-TEST_F(PlayerActions, PlaySoundIsPositionedOnTheTargetUnlessSetToPlayPlain)
+TEST_F(PlayerActions, PlaySoundIsHeardFromTheTargetUnlessSetToPlayPlain)
 {
+    RecordingSceneSound sound;
+    XSceneSound* const saved = std::exchange(g_pSceneSound, &sound);
     XPlacedObjectMesh crate;
     crate.SetPosition(Vec3{4.0f, 5.0f, 6.0f}, true);
-    XDestructibleActionPlaySound sound;
-    sound.SetCue("sfx", "Crate_Break");
+    XDestructibleActionPlaySound action;
+    action.SetCue("sfx", "Crate_Break");
     const struct {
         const char* in3d;
-        bool positioned;
+        bool onEmitter;
     } cases[] = {{"true", true}, {"false", false}};
     for (const auto& c : cases) {
         emitters.Clear();
-        emitters.positionedCues.clear();
-        ASSERT_TRUE(sound.SetTraitText("Play Sound in 3D", c.in3d));
-        sound.Execute(&crate, nullptr, nullptr, nullptr);
-        EXPECT_EQ(emitters.positionedCues.size(), c.positioned ? 1u : 0u) << c.in3d;
-        EXPECT_EQ(emitters.Called("PlayCue 3 Crate_Break"), !c.positioned) << c.in3d;
+        sound.played.clear();
+        ASSERT_TRUE(action.SetTraitText("Play Sound in 3D", c.in3d));
+        action.Execute(&crate, nullptr, nullptr, nullptr);
+        ASSERT_EQ(sound.played.size(), c.onEmitter ? 1u : 0u) << c.in3d;
+        EXPECT_EQ(emitters.Called("PlayCue 3 Crate_Break"), !c.onEmitter) << c.in3d;
+        if (c.onEmitter) {
+            EXPECT_EQ(sound.played[0].emitter, crate.GetSoundEmitter());
+            EXPECT_EQ(crate.GetSoundEmitter()->m_position, (Vec3{4.0f, 5.0f, 6.0f})) << "where the crate stands";
+        }
     }
-    EXPECT_EQ(emitters.cueAt, (Vec3{4.0f, 5.0f, 6.0f}));
+    g_pSceneSound = saved;
 }
 
 TEST_F(PlayerActions, PlayFadeTextShowsItsStringOnTheMainHud)

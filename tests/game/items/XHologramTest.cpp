@@ -374,6 +374,29 @@ TEST_F(Holograms, RemoveAllEmptiesTheListAndTheScene)
     EXPECT_EQ(fixture.scene.GetWorldSpawnMgr().GetChildCount(), spawned - 3);
 }
 
+TEST_F(Holograms, AnOwnerStandingOnItsHologramStandsOnNothingOnceItGoes)
+{
+    // An owner with a body whose last contact the test sets.
+    struct StandingOwner : XPlacedObject {
+        XCollidable body{nullptr};
+        XCollidable* GetCollidable() const override { return const_cast<XCollidable*>(&body); }
+    };
+    auto* standing = new StandingOwner;
+    standing->SetName("Standing");
+    fixture.scene.GetParty().AddChild(standing);
+    Load({{"Decoy", 0, 5, 30}});
+    XHologram* under = DeployFor(standing);
+    XHologram* aside = DeployFor(standing);
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(aside, nullptr);
+    standing->body.RecordContact(XRayHit{}, under);
+    manager.RemoveHologram(aside);
+    EXPECT_TRUE(standing->body.HasContact()) << "another hologram went";
+    manager.RemoveHologram(under);
+    EXPECT_FALSE(standing->body.HasContact());
+    EXPECT_TRUE(standing->body.GetLastContactObject().IsNull());
+}
+
 TEST_F(Holograms, AHologramDestroyedElsewhereIsDroppedUnread)
 {
     Load({{"Decoy", 0, 5, 30}});
