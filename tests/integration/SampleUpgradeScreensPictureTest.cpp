@@ -107,13 +107,15 @@ TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
     EXPECT_GT(WhitePixels(picture, 340, 600, 600, 40), 50);
 }
 
-// Left on the stick highlights the weapons tree, Return opens it and up highlights its first
-// skill: the bullets' level, its descriptions and its ammunition's figures draw.
+// In keyboard mode the mouse picks: a click on the weapons tree opens it and the pointer over
+// its first skill highlights it: the bullets' level, its descriptions and its ammunition's
+// figures draw.
 TEST(SampleUpgradeScreensPicture, TheWeaponsTreeShowsItsFirstSkillsLevelAndFigures)
 {
     SampleRun run(540, "0.0333333", "loose");
     WrittenPicture picture;
-    TakePicture(run, "440 Hold Key A 5\n450 Key RETURN\n500 Hold Key W 8\n", "sample-upgrade-weapons.png", picture);
+    TakePicture(run, "440 MousePoint 940 360\n450 MouseClick Left\n500 MousePoint 545 360\n", "sample-upgrade-weapons.png",
+                picture);
     if (HasFatalFailure())
         return;
     ASSERT_LT(run.IndexOf("screen Upgrade_Screen"), run.trace.size());
