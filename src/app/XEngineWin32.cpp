@@ -435,8 +435,14 @@ void XEngineWin32::Tick()
     if (g_pControlMgr)
         g_pControlMgr->Update();
     UpdateMouseLook();
-    if (m_bAreaChangePending)
+    // A new area first gets a frame of the loading screen, so its long load is not spent on
+    // the last menu frame; the area loads in the next frame.
+    if (m_bAreaChangePending && !m_bAreaLoadingShown && ShowAreaLoadingScreen())
+        m_bAreaLoadingShown = true;
+    else if (m_bAreaChangePending) {
+        m_bAreaLoadingShown = false;
         EnterRequestedArea();
+    }
     if (g_pScene) {
         if (g_pInterfaceMgr && g_pInterfaceMgr->IsMenuMode()) {
             g_pScene->RunInterfaceFrame();
@@ -472,6 +478,21 @@ void XEngineWin32::Tick()
     ++m_Clocks.m_nTickCount;
     if (m_bTraceFrameState)
         TraceFrameState();
+}
+
+bool XEngineWin32::ShowAreaLoadingScreen()
+{
+    if (!g_pScene || !g_pInterfaceMgr)
+        return false;
+    const XArea* current = g_pScene->GetCurrentArea();
+    const XArea* next = g_pScene->FindArea(m_strAreaName.GetText());
+    if (current && (!next || next == current))
+        return false;   // a restart of the same area loads nothing
+    XSceneObject* screen = g_pInterfaceMgr->FindInterfaceScreen("Loading_Screen", TypeId::XLoadingScreen);
+    if (!screen)
+        return false;
+    g_pInterfaceMgr->SetCurrentScreen(screen, true);
+    return g_pInterfaceMgr->IsMenuMode();
 }
 
 bool XEngineWin32::EnterRequestedArea()

@@ -53,6 +53,8 @@ public:
     // of entering the area; the menus start the level.
     void SetStartAtFrontEnd(bool frontEnd) { m_bStartAtFrontEnd = frontEnd; }
     bool EnterRequestedArea();
+    // Makes the loading screen current for the area about to load; false when none is shown.
+    bool ShowAreaLoadingScreen();
     // One frame while content loads after the first load: the interface frame, the time step
     // and the frame counter.
     void RunLoadingFrame();
@@ -76,6 +78,7 @@ public:
     int m_nLoadingScreenTicks = 0;
     int m_nLoadingScreenDraws = 0;
     bool m_bAreaChangePending = false;
+    bool m_bAreaLoadingShown = false;
     // An area whose files failed to load was not entered: the world has no area to run, so the
     // game thread ends the program as a failed load (set by the game thread, taken by it).
     std::atomic<bool> m_bAreaLoadFailed{false};

@@ -77,6 +77,47 @@ TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
     }
 }
 
+TEST(SampleFrontEnd, TheLoadingScreenIsOnScreenBetweenTheMovieScreenAndTheDock)
+{
+    FrontEndRun run(90, "10 Key RETURN\n"
+                        "20 Key RETURN\n"
+                        "30 Key RETURN\n"
+                        "50 Key RETURN\n");   // easy: the movie screen, then the level
+    // Every frame from the movie screen on: the frames run inside the load write none.
+    std::string frames;
+    for (int frame = 50; frame < 90; ++frame)
+        frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    run.environment.Set("QDV_GRAPHICS", "gl");
+    run.environment.Set("QDV_PICTURE", run.folder.Posix("run.tga"));
+    run.environment.Set("QDV_PICTURE_FRAMES", frames);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+
+    const size_t movie = run.IndexOf("screen Movie_Screen");
+    const size_t loading = run.IndexOf("screen Loading_Screen");
+    const size_t entered = run.IndexOf("entered area Dock");
+    ASSERT_LT(entered, run.trace.size());
+    EXPECT_LT(movie, loading);
+    EXPECT_LT(loading, entered);
+
+    // The frame that made it current drew it, before the area's load began.
+    const int shown = run.FrameOfScreen("Loading_Screen");
+    ASSERT_GE(shown, 50);
+    WrittenPicture movieScreen, loadingScreen;
+    ASSERT_TRUE(movieScreen.Read(run.folder.Posix("run-50.tga")));
+    ASSERT_TRUE(loadingScreen.Read(run.folder.Posix("run-" + std::to_string(shown) + ".tga")));
+    loadingScreen.Keep("front-end-loading.png");
+    // Its title "Loading", the area's name and a tip, none of which the movie screen has.
+    struct Line {
+        const char* name;
+        int top, bottom;
+    };
+    for (const Line& line : {Line{"title", 120, 180}, Line{"area name", 200, 240}, Line{"tip", 560, 600}}) {
+        EXPECT_GT(PaleIn(loadingScreen, 240, line.top, 1040, line.bottom, 140), 40) << line.name << " not drawn";
+    }
+    EXPECT_GT(ChangedShare(movieScreen, loadingScreen), 0.005) << "the movie screen is still up";
+}
+
 TEST(SampleFrontEnd, TheMultiplayerEntryLeadsToTheLocalNetworksGameBrowser)
 {
     FrontEndRun run(60, "10 Key RETURN\n"  // attract: start
