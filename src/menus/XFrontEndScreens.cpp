@@ -118,13 +118,23 @@ bool XLoadingScreen::ShowTip(int tip)
     return true;
 }
 
+uint32_t XLoadingScreen::NextTipRandom()
+{
+    const uint32_t shared = GetNextRandomState();
+    SetNextRandomState(m_tipRandomState);
+    const uint32_t value = NextRandom();
+    m_tipRandomState = GetNextRandomState();
+    SetNextRandomState(shared);
+    return value;
+}
+
 void XLoadingScreen::ShowRandomTip()
 {
     if (m_tips.GetCount() == 0 || !TextChild(*this, "Tips_text"))
         return;
     // Bounded: the ring never holds every tip, but a table with gaps may refuse many draws.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (ShowTip(static_cast<int>(NextRandom() % static_cast<uint32_t>(m_tips.GetCount()))))
+        if (ShowTip(static_cast<int>(NextTipRandom() % static_cast<uint32_t>(m_tips.GetCount()))))
             break;
     }
     m_tipTimer.Start();
@@ -134,6 +144,7 @@ void XLoadingScreen::Activate()
 {
     if (m_firstActivation) {
         m_firstActivation = false;
+        m_tipRandomState = GetNextRandomState();
         int count = 0;
         for (int n = 0; n < 1000; ++n) {
             char key[16];
@@ -142,7 +153,7 @@ void XLoadingScreen::Activate()
                 count = n + 1;
         }
         m_tips.Reset(count);
-        m_currentTip = count > 0 ? static_cast<int>(NextRandom() % static_cast<uint32_t>(count)) : 0;
+        m_currentTip = count > 0 ? static_cast<int>(NextTipRandom() % static_cast<uint32_t>(count)) : 0;
     }
     for (const char* name : {"gradient", "Tips_image"}) {
         if (XSceneObject* child = FindChild(name, TypeId::XImageObject))

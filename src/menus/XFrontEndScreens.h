@@ -50,12 +50,16 @@ public:
 private:
     // Draws tips at random until one shows.
     void ShowRandomTip();
+    // The tips draw from a copy of the shared generator, so showing this screen changes no
+    // draw the game makes after it.
+    uint32_t NextTipRandom();
     // The friends' scores of the area being loaded show: logged on, rows received with a first
     // value above 0, and a region of the campaign or its extras (index below 9).
     bool ShowsFriends() const;
 
     XTipRing m_tips;
     int m_currentTip = 0;
+    uint32_t m_tipRandomState = 0;
     XRealTimer m_tipTimer;
 };
 

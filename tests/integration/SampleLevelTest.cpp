@@ -14,7 +14,8 @@ namespace {
 
 TEST(SampleLevel, TheDockStartsAsACampaignLevelAndItsClockRunsWithTheFrames)
 {
-    SampleRun run(40);
+    // The load runs frames of its own, after the frame of the loading screen.
+    SampleRun run(45);
     run.environment.Set("QDV_SEED", "7");
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
