@@ -235,8 +235,8 @@ int XEngineGameFlowHost::GetHostConnection() const
 
 bool XEngineGameFlowHost::SendToAll(NetworkMessage& message)
 {
-    // A level that starts before the session has a peer (a host still alone, a joiner not yet
-    // in) has no one to tell: the peer learns the state when it joins.
+    // A level that starts before the session has a peer (a host still alone, a joiner still
+    // joining) has no one to tell: the peer learns the state when it joins.
     const XConnectionManager* connections = g_pNetworkMgr ? g_pNetworkMgr->GetConnectionManager() : nullptr;
     if (!connections || !connections->HasConnected())
         return false;

@@ -25,6 +25,18 @@ bool XRegionMapScreen::IsRegionLocked(int region) const
     return player && region >= 0 && region < XProgressOwner::kRegionCount && player->IsRegionLocked(region);
 }
 
+XRegionBase* XRegionMapScreen::FindRegion(int index) const
+{
+    if (!g_pScene)
+        return nullptr;
+    int at = 0;
+    for (const TAutoPtr<XSceneObject>& child : g_pScene->GetRegions().GetChildren()) {
+        if (at++ == index)
+            return XCast<XRegionBase>(child.Get());
+    }
+    return nullptr;
+}
+
 void XRegionMapScreen::ShowSlots()
 {
     char name[16];
@@ -33,6 +45,13 @@ void XRegionMapScreen::ShowSlots()
         if (auto* slot = XCast<XHudObject>(FindChild(name, TypeId::XHudObject))) {
             slot->SetSubmeshFrame(0, m_selection.offset + i, 0);
             slot->PlayAnimationId(XAnimId(ANIM_CLASS_MOVE, i == m_selection.Slot() ? ANIM_SEQ_ACTIVATE : ANIM_SEQ_IDLE));
+        }
+        // A card's label follows the region its card shows as the cards scroll; a card past the
+        // scene's regions reads as locked, since A cannot open it.
+        std::snprintf(name, sizeof name, "RegionName%d", i + 1);
+        if (auto* label = XCast<XTextObject>(FindChild(name, TypeId::XTextObject))) {
+            auto* placed = dynamic_cast<XRegion*>(FindRegion(m_selection.offset + i));
+            label->SetStringId(placed ? placed->GetRegionText() : "map_card_locked", true);
         }
     }
 }
@@ -54,14 +73,7 @@ void XRegionMapScreen::Activate()
 
 void XRegionMapScreen::ShowRegionInfo()
 {
-    XRegionBase* region = nullptr;
-    if (g_pScene) {
-        int index = 0;
-        for (const TAutoPtr<XSceneObject>& child : g_pScene->GetRegions().GetChildren()) {
-            if (index++ == m_selection.region)
-                region = XCast<XRegionBase>(child.Get());
-        }
-    }
+    XRegionBase* region = FindRegion(m_selection.region);
     if (!region)
         return;
     if (auto* name = XCast<XTextObject>(FindChild("Region_selected", TypeId::XTextObject)))

@@ -8,6 +8,8 @@
 #include "menus/XMapScreens.h"
 #include "menus/XMenuScreen.h"
 
+class XRegionBase;
+
 class XRegionMapScreen : public XMenuScreen {
     QDV_DECLARE_TYPE(XRegionMapScreen, TypeId::XRegionMapScreen)
 
@@ -29,6 +31,7 @@ public:
 
 private:
     void ShowSlots();
+    XRegionBase* FindRegion(int index) const;
 
     regionmap::Selection m_selection;
     bool m_keepSelection = false;

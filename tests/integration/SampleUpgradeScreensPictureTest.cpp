@@ -97,6 +97,8 @@ TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
             EXPECT_TRUE(Near(p, kColours[card][0], kColours[card][1], kColours[card][2]))
                 << "card " << card << " at y " << y << ": " << std::hex << p;
         }
+        // Its label (the Harbor's name, or "Locked" past the sample's one region) draws under it.
+        EXPECT_GT(WhitePixels(picture, x - 100, 440, 200, 32), 30) << "label of card " << card;
         // The gaps between the cards show none of them.
         const uint32_t gap = picture.Pixel(x + 130, 360);
         for (const auto& c : kColours)
