@@ -23,6 +23,7 @@
 #include "scene/XTerrainObject.h"
 #include "scene/XWallObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -266,6 +267,49 @@ TEST_F(PlacedMeshTest, DroppingPutsAMeshOnTheGroundWithItsCollidableThere)
     EXPECT_NEAR(crate->GetCollidable()->GetPosition().z, crate->GetPosition().z, 1e-3f);
     area.Deactivate();
     g_pScene = saved;
+}
+
+// A crate of mass 8 set down on the ground presses with its weight, about 257; dropped 4 feet
+// it lands with a push of about 15000. Its collision cue sounds once when the landing presses
+// harder than its threshold, never for a touch below it.
+TEST_F(PlacedMeshTest, ADynamicBodysCollisionCueSoundsOnlyWhenItPressesHarderThanItsThreshold)
+{
+    RecordingSceneSound sound;
+    XSceneSound* savedSound = std::exchange(g_pSceneSound, &sound);
+    Add<XTerrainObject>(area.GetTerrains(), "Ground", "ground");
+    struct Case {
+        float drop;
+        const char* threshold;
+        int cues;
+    };
+    const Case cases[] = {{0.0f, "1000", 0}, {0.0f, "0", 1}, {4.0f, "1000", 1}, {4.0f, "50000", 0}};
+    std::vector<XPlacedObjectMesh*> crates;
+    float x = -12.0f;
+    for (const Case& c : cases) {
+        auto* crate = Add<XPlacedObjectMesh>(area.GetObjects(), "Crate", "crate");
+        ASSERT_TRUE(crate->SetTraitText("Physics.Dynamic", "true"));
+        ASSERT_TRUE(crate->SetTraitText("Collidable.Shape", "Box"));
+        ASSERT_TRUE(crate->SetTraitText("Physics.Dynamic Collision Sound.Cue Name", "thud"));
+        ASSERT_TRUE(crate->SetTraitText("Physics.Dynamic Collision Sound.Force Threshold", c.threshold));
+        // The box reaches a unit below the crate's origin.
+        crate->SetTransform(TranslationMatrix(Vec3(x, 0, 1.0f + c.drop)), false);
+        crates.push_back(crate);
+        x += 8.0f;
+    }
+    XSceneObject::ActivateObject(&area);
+    world.Step(area.GetObjects(), 60);
+    for (size_t i = 0; i < crates.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << cases[i].drop << " " << cases[i].threshold);
+        ASSERT_EQ(crates[i]->GetCollidable()->GetBodyKind(), XCollidable::BODY_DYNAMIC);
+        EXPECT_NEAR(crates[i]->GetPosition().z, 1.0f, 0.05f) << "it came to rest on the ground";
+        const XSoundEmitter* emitter = crates[i]->GetSoundEmitter();
+        const auto cues = std::count_if(sound.played.begin(), sound.played.end(), [&](const auto& played) {
+            return emitter && played.emitter == emitter && played.cue == "thud" && played.bank == 3;
+        });
+        EXPECT_EQ(cues, cases[i].cues);
+    }
+    area.Deactivate();
+    g_pSceneSound = savedSound;
 }
 
 TEST_F(PlacedMeshTest, HidingTurnsCollisionOffAndCollisionObjectsRebuildOnlyWhenForced)
