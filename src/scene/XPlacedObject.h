@@ -166,6 +166,8 @@ public:
         m_previousKnown = false;
     }
     bool GetTerrainLockState() const { return m_terrainLockState; }
+    // "Position.Terrain Lock", which a reset gives the state.
+    bool IsTerrainLocked() const { return m_terrainLock; }
     void SetTerrainLockState(bool locked) { m_terrainLockState = locked; }
 
     // visibility

@@ -312,6 +312,45 @@ TEST_F(PlacedMeshTest, ADynamicBodysCollisionCueSoundsOnlyWhenItPressesHarderTha
     g_pSceneSound = savedSound;
 }
 
+// The walker's animations carry it along (root motion); the crate's do not. Spawned, the walker
+// becomes moveable and terrain-locked, so its walk moves it over the ground with its body.
+TEST_F(PlacedMeshTest, ASpawnedWalkerMovesByItsAnimationsOverTheGroundAndACrateStaysPut)
+{
+    XSceneWin32* saved = std::exchange(g_pScene, &world.fixture.scene);
+    Add<XTerrainObject>(area.GetTerrains(), "Ground", "ground");
+    XSceneObject::ActivateObject(&area);
+    XObjectMgr& spawned = world.fixture.scene.GetWorldSpawnMgr();
+    XPlacement placement;
+    placement.matrix = TranslationMatrix(Vec3(2, 3, 0));
+    auto* walker = XCast<XPlacedObjectMesh>(spawned.SpawnObject("walker", placement, 0));
+    auto* crate = XCast<XPlacedObjectMesh>(spawned.SpawnObject("crate", placement, 0));
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_TRUE(walker->IsMoveable());
+    EXPECT_TRUE(walker->GetTerrainLockState());
+    EXPECT_TRUE(walker->IsTerrainLocked());
+    EXPECT_FALSE(crate->IsMoveable());
+    EXPECT_FALSE(crate->GetTerrainLockState());
+    EXPECT_FALSE(crate->IsTerrainLocked());
+    ASSERT_TRUE(walker->SetTraitText("Collidable.Shape", "Capsule"));
+    walker->CreateCollidable(0, false, nullptr);
+    ASSERT_NE(walker->GetCollidable(), nullptr);
+    EXPECT_EQ(walker->GetCollidable()->GetBodyKind(), XCollidable::BODY_KINEMATIC);
+    ASSERT_EQ(crate->GetCollidable()->GetBodyKind(), XCollidable::BODY_STATIC);
+
+    ASSERT_TRUE(walker->PlayAnimation("Walk"));
+    world.Step(spawned, 30);
+    const Vec3 moved = walker->GetPosition() - Vec3(2, 3, 0);
+    EXPECT_GT(Vec3(moved.x, moved.y, 0).Length(), 0.5f) << "a second of walking";
+    EXPECT_NEAR(walker->GetPosition().z, 0.0f, 1e-3f) << "on the ground";
+    EXPECT_LT((walker->GetCollidable()->GetPosition() - walker->GetPosition()).Length(), 1.0f) << "its body came along";
+    EXPECT_EQ(crate->GetPosition(), Vec3(2, 3, 0));
+    spawned.DestroyChild(walker);
+    spawned.DestroyChild(crate);
+    area.Deactivate();
+    g_pScene = saved;
+}
+
 TEST_F(PlacedMeshTest, HidingTurnsCollisionOffAndCollisionObjectsRebuildOnlyWhenForced)
 {
     XContainer& objects = area.GetObjects();
