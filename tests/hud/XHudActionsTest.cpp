@@ -2,8 +2,8 @@
 // and copies, and RunLuaScript's reading of its argument text.
 #include "HudTestSupport.h"
 
-#include "MeshObjectWriter.h"
 #include "ProceduralShapes.h"
+#include "scene/BuiltMesh.h"
 #include "anim/XAnimTypes.h"
 #include "render/RenderSceneDouble.h"
 #include "render/XRenderTypes.h"
@@ -484,17 +484,7 @@ XMeshObject* AddBox(XMeshTable& table, const char* name, const std::function<voi
     MakeBox(source, 1.0f, 1.0f, 1.0f);
     source.name = name;
     source.collidable = false;
-    std::string error;
-    XMeshObject built;
-    EXPECT_TRUE(BuildMeshObject(source, built, error)) << error;
-    if (edit)
-        edit(built);
-    XFileBuffer buffer;
-    XMeshTable::SaveMeshFile(built, buffer);
-    std::string bytes(reinterpret_cast<const char*>(buffer.GetBuffer()), buffer.GetPosition());
-    XFileBuffer stream;
-    stream.OpenMemory(bytes.data(), bytes.size());
-    return table.LoadMeshObject(stream);
+    return LoadBuiltMesh(table, source, edit);
 }
 
 }  // namespace
