@@ -1,11 +1,14 @@
 // Shots in flight: 500 shots of mixed guidance (straight, arc, spiral, converging) moved by the
 // ammunition manager for 300 frames of 1/30 s, against a plain loop of the same position
-// arithmetic over arrays. "shots" has no scene current, so neither side ray-casts: it measures
-// the per-shot cost of the list walk, the virtual guidance step and the expiry tests.
+// arithmetic over arrays: each shot's own speed, directions, axes, start, range and deviance,
+// the definitions' spread figures, the spirals' fixed angle taken at the start (they do not
+// turn), and the range and flight-time tests. "shots" has no scene current, so neither side
+// ray-casts: it measures the per-shot cost of the list walk, the virtual guidance step and the
+// expiry tests.
 // "shots_raycast" makes a scene with its physics world current, and both sides cast each shot's
 // segment of the frame with the shots' mask; the world's meshes stand off the shots' paths, so
-// no shot hits. The arcs leave their range after about 8 s: the engine drops them, the plain
-// loop moves them on. The goal is within 1.3 times the baseline.
+// no shot hits. The arcs leave their range after about 8 s: both sides stop moving them. The
+// goal is within 1.3 times the baseline.
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
