@@ -530,6 +530,8 @@ void XPlayerUser::ResetForSpawn()
         m_camera->SetPlayer(this);
     SetTeleportPending(true);
     m_actionLock = false;
+    // A battery found in the last life stays found; the new life has granted none yet.
+    m_grantedHologram = 0;
     m_spawnExperience = m_experience;
     SetHealth(GetMaxHealth());
     SetEnergy(GetMaxEnergy());
@@ -572,6 +574,8 @@ bool XPlayerUser::OnDeathEnter(XSceneEvent& event)
     }
     EnableControl(false);
     EnableControl(false);
+    // A battery picked up in the life that ended is not kept: the level is played again.
+    ClearPickupHologram();
     if (XGun* gun = GetGun())
         gun->PutAwaySecondary();
     if (m_camera)

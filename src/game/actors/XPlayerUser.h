@@ -314,7 +314,9 @@ public:
     void PullPickup(XPlacedItem& item);
     bool RaiseHologramLevel(int level) override;
     void AddHologramLevel(int amount) override;
-    void ClearPickupHologram() { m_grantedHologram = 0; }
+    // Takes back the battery a pickup granted in this life (not in a replay): its flag and
+    // the hologram level it gave, then forgets the slot.
+    void ClearPickupHologram();
     int GetGrantedHologram() const { return m_grantedHologram; }
     // The level of that kind becomes the inventory item's level count - 1.
     void SetMaxItemLevel(int kind);
