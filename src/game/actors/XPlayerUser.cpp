@@ -620,6 +620,13 @@ void XPlayerUser::OnCollision(XPlacedObject* other)
     XHumanoid::OnCollision(other);
 }
 
+void XPlayerUser::SavePreviousPosition()
+{
+    if (AreWingsOpen() && !IsLanding())
+        return;
+    XHumanoid::SavePreviousPosition();
+}
+
 int XPlayerUser::GetFidgetCount() const
 {
     // The weights hold ten fidgets; a larger count from data would read past them.

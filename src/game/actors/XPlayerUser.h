@@ -103,6 +103,9 @@ public:
     void Teleport(const Mat4& matrix) override;
     void OnTeleport() override;
     void OnCollision(XPlacedObject* other) override;
+    // Not in flight: the flight step saves it before its move, so that the velocity is the
+    // flight's.
+    void SavePreviousPosition() override;
     void AddFrameState(XFrameHasher& hasher) const override;
     const char* GetGunAttachName() const override { return "Gun_first"; }
     bool IsModelVisible() const override;
