@@ -33,6 +33,8 @@
 int XPlayerUser::s_profilePlayer = 0;
 int XPlayerUser::s_profileStep = 0;
 bool XPlayerUser::s_profileStepStarted = false;
+bool XPlayerUser::s_profileSaveRequested = false;
+bool XPlayerUser::s_profileSaveStarted = false;
 
 namespace {
 
@@ -186,8 +188,16 @@ void XPlayerUser::ApplyProfile()
         return;
     m_leftHand = m_profile->GetHandPreference() == 1;
     m_targetHand = m_requestedSide = m_leftHand ? 1 : 0;
-    if (m_controllerState && g_pControlMgr)
-        m_controllerState->LoadControlSet(m_profile->GetControlSetId(), g_pControlMgr->GetHost());
+    ReloadControlSet();
+}
+
+void XPlayerUser::ReloadControlSet()
+{
+    if (!m_profile || !m_controllerState || !g_pControlMgr)
+        return;
+    m_controllerState->LoadControlSet(m_profile->GetControlSetId(), g_pControlMgr->GetHost());
+    // The scheme's set would otherwise overwrite the player's own layout.
+    m_profile->ApplyStoredControls();
 }
 
 const char* XPlayerUser::GetDisplayName() const
@@ -915,6 +925,29 @@ bool XPlayerUser::StepProfiles(bool save)
         if (s_profileStep >= XPlayerProfile::kStepCount && !save)
             player->ApplyProfile();
     }
+    return true;
+}
+
+bool XPlayerUser::FlushPendingProfileSave()
+{
+    if (!s_profileSaveRequested)
+        return true;
+    XPlayerUser* player = Local();
+    XPlayerProfile* profile = player ? player->GetProfile() : nullptr;
+    if (!s_profileSaveStarted) {
+        // Nothing would ever answer a write that did not start: the request ends here.
+        if (!profile || !profile->StartSettingsSave()) {
+            s_profileSaveRequested = false;
+            return true;
+        }
+        s_profileSaveStarted = true;
+        return false;
+    }
+    if (profile && !profile->IsSettingsSaveComplete())
+        return false;
+    s_profileSaveRequested = s_profileSaveStarted = false;
+    if (profile)
+        player->ReloadControlSet();
     return true;
 }
 
