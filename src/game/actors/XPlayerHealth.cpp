@@ -414,10 +414,12 @@ bool XPlayerUser::HasHologramBattery(int slot) const
 
 int XPlayerUser::AllocTimedEffectSlot()
 {
-    const int slot = XHumanoid::AllocTimedEffectSlot();
-    if (slot >= 0 && Host())
-        Host()->ShowHudPowerupSlot(slot, true);
-    return slot;
+    // The power-up whose time ran out leaves the HUD with it (the slot it had is not its kind's
+    // index: the HUD fills its slots in the order power-ups come).
+    const int kind = XHumanoid::AllocTimedEffectSlot();
+    if (kind >= 0 && Host())
+        Host()->RemoveHudPowerup(kind);
+    return kind;
 }
 
 void XPlayerUser::ClearTimedEffects()

@@ -446,9 +446,17 @@ TEST_F(PlayerHealthTest, AHitOnTheDestructibleUnderfootLiftsThePlayerClearOfIt)
 TEST_F(PlayerHealthTest, TimedEffectSlotsAreMirroredOnTheHud)
 {
     player.ApplyPowerUp(POWERUP_TYPE_REGENERATION, 1, 1.0f);
-    Advance(1.5f);
+    player.ApplyPowerUp(POWERUP_TYPE_DAMAGE, 1, 3.0f);
+    Advance(0.5f);
+    EXPECT_EQ(player.AllocTimedEffectSlot(), -1);
+    EXPECT_TRUE(host.removedHudPowerups.empty());
+    // The one whose time ran out leaves the HUD, once; the other stays.
+    Advance(1.0f);
     EXPECT_EQ(player.AllocTimedEffectSlot(), POWERUP_TYPE_REGENERATION);
-    EXPECT_TRUE(host.hudPowerupSlots[POWERUP_TYPE_REGENERATION]);
+    EXPECT_EQ(player.AllocTimedEffectSlot(), -1);
+    EXPECT_EQ(host.removedHudPowerups, std::vector<int>{POWERUP_TYPE_REGENERATION});
+    for (int slot = 0; slot < 6; ++slot)
+        host.hudPowerupSlots[slot] = true;
     player.ClearTimedEffects();
     EXPECT_TRUE(std::none_of(std::begin(host.hudPowerupSlots), std::end(host.hudPowerupSlots), [](bool b) { return b; }));
 }
