@@ -1,6 +1,7 @@
 #include "game/flow/XGameMgr.h"
 
 #include "camera/XAreaPositions.h"
+#include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "game/actors/XCombatant.h"
@@ -291,11 +292,15 @@ bool XGameMgr::GatherCycleCameras(TArray<XCameraCycleEntry>& list) const
     XArea* area = GetCurrentArea();
     if (!area)
         return false;
-    // Camera groups come with the placed cameras' groups; a normal level has none yet.
     if (area->IsBonusLevel()) {
         for (int i = 0; i < area->GetBonusCamCount(); ++i)
             list.Add(XCameraCycleEntry{area->GetBonusCam(i), true});
+        return true;
     }
+    TArray<XCameraGroup> groups;
+    XCameraMgr::GatherCameraGroups(*area, groups);
+    for (const XCameraGroup& group : groups)
+        list.Add(XCameraCycleEntry{group.first, group.enabled});
     return true;
 }
 
@@ -515,6 +520,8 @@ void XGameMgr::CountTotals()
 void XGameMgr::RebuildCriticalItems(XArea* area)
 {
     m_criticalItems.RemoveAll();
+    m_criticalItemObjects.RemoveAll();
+    m_criticalItemsStamp = 0;
     m_criticalItemsArea = area;
     if (!area)
         return;
@@ -590,14 +597,19 @@ bool XGameMgr::IsCriticalObjectOpen(const XPlacedObjectMesh& object) const
 
 int XGameMgr::CountOpenCriticalItems() const
 {
-    int open = 0;
-    if (const XObjectRegistry* registry = g_pObjectRegistry) {
-        for (XObjectHandle handle : m_criticalItems) {
-            const auto* item = static_cast<const XPlacedItem*>(registry->Resolve(handle));
-            if (item && item->IsVisible() && !item->IsCollected())
-                ++open;
-        }
+    const XObjectRegistry* registry = g_pObjectRegistry;
+    if (!registry)
+        return 0;
+    // Resolved again only once an object may have gone, or the list or the registry changed.
+    if (registry->GetStamp() != m_criticalItemsStamp) {
+        m_criticalItemObjects.RemoveAll();
+        for (XObjectHandle handle : m_criticalItems)
+            m_criticalItemObjects.Add(static_cast<const XPlacedItem*>(registry->Resolve(handle)));
+        m_criticalItemsStamp = registry->GetStamp();
     }
+    int open = 0;
+    for (const XPlacedItem* item : m_criticalItemObjects)
+        open += item && item->IsVisible() && !item->IsCollected();
     return open;
 }
 
