@@ -1,6 +1,7 @@
 #include "game/flow/XGameMgr.h"
 
 #include "camera/XAreaPositions.h"
+#include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "game/actors/XCombatant.h"
@@ -277,11 +278,15 @@ bool XGameMgr::GatherCycleCameras(TArray<XCameraCycleEntry>& list) const
     XArea* area = GetCurrentArea();
     if (!area)
         return false;
-    // Camera groups come with the placed cameras' groups; a normal level has none yet.
     if (area->IsBonusLevel()) {
         for (int i = 0; i < area->GetBonusCamCount(); ++i)
             list.Add(XCameraCycleEntry{area->GetBonusCam(i), true});
+        return true;
     }
+    TArray<XCameraGroup> groups;
+    XCameraMgr::GatherCameraGroups(*area, groups);
+    for (const XCameraGroup& group : groups)
+        list.Add(XCameraCycleEntry{group.first, group.enabled});
     return true;
 }
 
