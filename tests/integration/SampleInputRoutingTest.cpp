@@ -179,4 +179,13 @@ TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndC
     };
     for (const Area& area : areas)
         EXPECT_GT(PaleIn(picture, area.left, area.top, area.right, area.bottom, 190), 60) << area.name << " is not drawn";
+
+    // Seed 7's question is wider than its box: it wraps onto a second row inside the box, and
+    // nothing of it lies beside the box on the trivia's plate (300..1256) or below it before
+    // the answers.
+    ASSERT_EQ(run.Lines("trivia DockTrivia: "), std::vector<std::string>{"TQ1_003, answer 1"});
+    EXPECT_GT(PaleIn(picture, 330, 292, 1230, 332, 190), 100) << "the question has no second row";
+    EXPECT_EQ(PaleIn(picture, 300, 252, 330, 332, 190) + PaleIn(picture, 1230, 252, 1280, 332, 190), 0)
+        << "the question runs out of its box";
+    EXPECT_EQ(PaleIn(picture, 300, 334, 1256, 346, 190), 0) << "the question runs into the answers";
 }

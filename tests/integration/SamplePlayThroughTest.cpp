@@ -195,11 +195,10 @@ const std::vector<Step> kSteps = {
      [](const StepView& s) {
          EXPECT_GT(s.run.FrameOf("lua: gate crossed by Player"), 330);
          EXPECT_FALSE(s.run.LastBefore(s.frame, "trivia DockTrivia: ").empty());
-         // The question, wrapped onto two rows of its box (330..1230, 252..332) on the trivia's
-         // plate (from 300), and nothing of it beside the box or in the gap down to the
-         // answers; its first answer and its clock are drawn.
-         EXPECT_GT(PaleIn(s.picture, 330, 252, 1230, 292, 190), 200) << "no first row of the question";
-         EXPECT_GT(PaleIn(s.picture, 330, 292, 1230, 332, 190), 100) << "no second row of the question";
+         // The question in its box (330..1230, 252..332) on the trivia's plate (from 300), and
+         // nothing of it beside the box or in the gap down to the answers; its first answer and
+         // its clock are drawn.
+         EXPECT_GT(PaleIn(s.picture, 330, 252, 1230, 292, 190), 200) << "no trivia question";
          EXPECT_EQ(PaleOutside(s.picture, 300, 1280, 252, 332, 330, 1230), 0) << "the question runs out of its box";
          EXPECT_EQ(PaleIn(s.picture, 300, 334, 1256, 346, 190), 0) << "the question runs into the answers";
          EXPECT_GT(PaleIn(s.picture, 330, 348, 620, 388, 190), 60) << "no first answer";
