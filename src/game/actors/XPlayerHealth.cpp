@@ -214,7 +214,6 @@ void XPlayerUser::OnDeath()
     XSceneHost& scene = XScene::Host();
     scene.SpawnParticleEmitter("blood_spray_oneshot", GetPosition());
     scene.SpawnParticleEmitter("gibs_emitter_oneshot", GetPosition());
-    m_grantedHologram = 0;
     // Every mode: a peer's copy dies with it.
     SendPlayerEvent(NETWORK_MSG_TYPE_GAME_PLAYER_DEATH);
 }
@@ -396,6 +395,16 @@ void XPlayerUser::SetMaxItemLevel(int kind)
     const XItemSkill* skill = g_pInventory ? g_pInventory->FindSkill(SKILL_TYPE(kind)) : nullptr;
     if (skill)
         SetItemLevel(kind, skill->GetLevelCount() - 1);
+}
+
+void XPlayerUser::ClearPickupHologram()
+{
+    if (m_grantedHologram <= 0 || m_replay)
+        return;
+    m_hologramBatteries[m_grantedHologram] = 0;
+    if (m_hologramLevel > 0)
+        AddHologramLevel(-1);
+    m_grantedHologram = 0;
 }
 
 bool XPlayerUser::HasHologramBattery(int slot) const

@@ -509,6 +509,8 @@ void XGameMgr::CountTotals()
 void XGameMgr::RebuildCriticalItems(XArea* area)
 {
     m_criticalItems.RemoveAll();
+    m_criticalItemObjects.RemoveAll();
+    m_criticalItemsStamp = 0;
     m_criticalItemsArea = area;
     if (!area)
         return;
@@ -584,14 +586,19 @@ bool XGameMgr::IsCriticalObjectOpen(const XPlacedObjectMesh& object) const
 
 int XGameMgr::CountOpenCriticalItems() const
 {
-    int open = 0;
-    if (const XObjectRegistry* registry = g_pObjectRegistry) {
-        for (XObjectHandle handle : m_criticalItems) {
-            const auto* item = static_cast<const XPlacedItem*>(registry->Resolve(handle));
-            if (item && item->IsVisible() && !item->IsCollected())
-                ++open;
-        }
+    const XObjectRegistry* registry = g_pObjectRegistry;
+    if (!registry)
+        return 0;
+    // Resolved again only once an object may have gone, or the list or the registry changed.
+    if (registry->GetStamp() != m_criticalItemsStamp) {
+        m_criticalItemObjects.RemoveAll();
+        for (XObjectHandle handle : m_criticalItems)
+            m_criticalItemObjects.Add(static_cast<const XPlacedItem*>(registry->Resolve(handle)));
+        m_criticalItemsStamp = registry->GetStamp();
     }
+    int open = 0;
+    for (const XPlacedItem* item : m_criticalItemObjects)
+        open += item && item->IsVisible() && !item->IsCollected();
     return open;
 }
 

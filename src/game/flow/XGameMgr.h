@@ -25,6 +25,7 @@ class XGameFlowHost;
 class XGameHudLink;
 class XGameRules;
 class XItemSkillLevel;
+class XPlacedItem;
 class XPlacedObjectMesh;
 class XSceneObject;
 
@@ -219,6 +220,9 @@ protected:
     int m_nOpenCriticalObjects = 0;
     TArray<XObjectHandle> m_criticalItems;
     const XArea* m_criticalItemsArea = nullptr;
+    // The items the handles resolved to, good while the registry's stamp is the one kept.
+    mutable TArray<const XPlacedItem*> m_criticalItemObjects;
+    mutable uint64_t m_criticalItemsStamp = 0;
 
     XGameHudLink* m_hud = nullptr;
     XGameFlowHost* m_host = nullptr;
