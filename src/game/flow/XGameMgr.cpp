@@ -98,6 +98,9 @@ bool XGameMgr::OnNetworkMessage(NetworkMessage* message, int sender)
 
 bool XGameMgr::OnNetworkEvent(int kind, void* data)
 {
+    // A client's only connection is the host's: once it stands, what waited for it goes.
+    if (kind == EVENT_PEER_CONNECTED && !IsNetworkHost())
+        SendClientLoaded();
     if (!IsNetworkHost() || !m_host)
         return false;
     const int connection = data ? *static_cast<const int*>(data) : -1;
@@ -138,6 +141,17 @@ bool XGameMgr::SendGameState(int state)
         return false;
     static_cast<NetworkMessage_GAME_STATE*>(pooled.message)->m_state = uint32_t(state);
     return m_host->SendToAll(*pooled.message);
+}
+
+bool XGameMgr::SendClientLoaded()
+{
+    if (!m_bClientLoadedPending || !m_host || !IsNetworkGame() || IsNetworkHost())
+        return false;
+    PooledMessage pooled(NETWORK_MSG_TYPE_GAME_CLIENT_LOADED);
+    if (!pooled.message || !m_host->SendToAll(*pooled.message))
+        return false;
+    m_bClientLoadedPending = false;
+    return true;
 }
 
 bool XGameMgr::SendGameOptions()
@@ -386,10 +400,9 @@ void XGameMgr::StartLevel(bool restart)
     // Each peer's report of this area's load places it once.
     if (IsNetworkGame() && IsNetworkHost() && g_pDistributedObjectMgr)
         g_pDistributedObjectMgr->ExpectPeersLoaded();
-    if (IsNetworkGame() && !IsNetworkHost()) {
-        PooledMessage pooled(NETWORK_MSG_TYPE_GAME_CLIENT_LOADED);
-        if (pooled.message && m_host)
-            m_host->SendToAll(*pooled.message);
+    m_bClientLoadedPending = IsNetworkGame() && !IsNetworkHost();
+    if (m_bClientLoadedPending) {
+        SendClientLoaded();
     } else if (XArea* current = GetCurrentArea()) {
         // An area without start positions leaves the party where it stands.
         XAreaPositions* positions = XAreaPositions::Of(current);

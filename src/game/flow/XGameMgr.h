@@ -118,6 +118,10 @@ public:
     bool SendGameState(int state);
     bool SendGameOptions();
     bool SendScores();
+    // A client's report that it loaded the area, kept until its connection to the host stands
+    // (a level that starts while the client is still joining) and sent once it does.
+    bool SendClientLoaded();
+    bool IsClientLoadedPending() const { return m_bClientLoadedPending; }
     XGameOptions& GetGameOptions() { return m_options; }
     const XGameOptions& GetGameOptions() const { return m_options; }
 
@@ -214,6 +218,7 @@ protected:
     TArray<XGameReward> m_rewards;
     bool m_bLevelOver = false;
     bool m_bLevelClockStarted = false;
+    bool m_bClientLoadedPending = false;
     XTimer m_areaChangeTimer;
     XGameOptions m_options;
     int m_nOpenCriticalItems = 0;
