@@ -173,8 +173,10 @@ void XSingleplayerRules::Update(float)
 void XAttackRules::Start()
 {
     m_bGoalReached = false;
-    if (g_pParty)
+    if (g_pParty) {
         g_pParty->SetLevelOver(false);
+        g_pParty->SetLevelWon(false);
+    }
     m_mgr.SetLevelOver(false);
     m_mgr.SetLevelClockStarted(false);
     if (XGameFlowHost* host = m_mgr.GetFlowHost())
@@ -190,10 +192,15 @@ void XAttackRules::UpdateWithGoal(bool goalMet)
     const bool dead = host && host->IsPlayerDead();
     if (!m_bGoalReached && (dead || goalMet)) {
         m_bGoalReached = true;
-        if (dead)
+        if (dead) {
             m_endTimer.Start();
-        else if (XArea* area = m_mgr.GetCurrentArea())
-            m_mgr.CallAreaHandler(*area, "handleLevelComplete");
+        } else {
+            // The goal met alive wins the run: the results read it from the party.
+            if (g_pParty)
+                g_pParty->SetLevelWon(true);
+            if (XArea* area = m_mgr.GetCurrentArea())
+                m_mgr.CallAreaHandler(*area, "handleLevelComplete");
+        }
     } else if (dead && !m_endTimer.IsRunning()) {
         m_endTimer.Start();
     }

@@ -601,6 +601,27 @@ TEST_F(LevelTest, AScabAttackWithoutScabPlantsMeetsItsGoalOnTheFirstFrame)
     EXPECT_EQ(mgr.handlers.size(), 1u);
 }
 
+// The attack results read the outcome from the party: a goal met alive wins the run, a death
+// loses it, and the next start forgets it.
+TEST_F(LevelTest, AnAttackGoalMetAliveWinsTheRunAndADeathLosesIt)
+{
+    XParty party;
+    XParty* saved = std::exchange(g_pParty, &party);
+    for (bool dead : {false, true}) {
+        party.SetLevelWon(true);   // from an earlier run
+        host.dead = false;
+        mgr.SetPlayMode(1);
+        mgr.CreateRules();
+        mgr.BeginLevelState();
+        EXPECT_FALSE(party.IsLevelWon()) << dead;
+        host.dead = dead;
+        Frame();
+        EXPECT_EQ(party.IsLevelWon(), !dead) << dead;
+        EXPECT_EQ(mgr.IsLevelComplete(), !dead) << dead;
+    }
+    g_pParty = saved;
+}
+
 TEST_F(LevelTest, QuittingLeavesTheLevelOverWithNoState)
 {
     mgr.CreateRules();
