@@ -472,6 +472,19 @@ TEST_F(LevelTest, ACampaignLevelIsCompleteWhenItsCriticalItemsAndObjectsAreDone)
     EXPECT_FALSE(mgr.IsLevelComplete());
 }
 
+TEST_F(LevelTest, ACriticalItemDeletedAfterTheListWasMadeNoLongerCounts)
+{
+    XPlacedItem& kept = AddItem(true, false);
+    XPlacedItem* deleted = &AddItem(true, false);
+    EXPECT_FALSE(mgr.IsLevelComplete());
+    EXPECT_EQ(mgr.CountOpenCriticalItems(), 2);
+    area.GetObjects().DestroyChild(deleted);
+    EXPECT_EQ(mgr.CountOpenCriticalItems(), 1);
+    kept.SetVisible(false);
+    EXPECT_EQ(mgr.CountOpenCriticalItems(), 0);
+    EXPECT_TRUE(mgr.IsLevelComplete());
+}
+
 TEST_F(LevelTest, OutsideTheCampaignTheLevelIsCompleteWhenThePartyWonIt)
 {
     XParty party;
