@@ -130,25 +130,25 @@ TEST(SampleInputRouting, TapsQuickerThanAFrameCountAndEachScreenTakesItsOwnPress
 
 TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAnswers)
 {
-    // Seed 7 draws TQ1_003 at the gate; its right answer is the first, on A.
+    // Seed 7 draws TQ1_001 at the gate; its right answer is the fourth, on Y.
     struct Case {
         std::string answer;
         const char* traced;
     };
     const Case cases[] = {
-        {At(265, "Key RETURN"), "answer 1, right"},
+        {At(265, "Key RETURN"), "answer 1, wrong"},
         {At(265, "Key BKSP"), "answer 2, wrong"},
         {At(265, "Key Z"), "answer 3, wrong"},    // X: the key of the action the control set puts on X
-        {At(265, "Key TAB"), "answer 4, wrong"},  // Y likewise
-        {ClickAt(265, "MousePoint 850 380"), "answer 4, wrong"},
-        {ClickAt(265, "MousePoint 300 320"), "answer 1, right"},
+        {At(265, "Key TAB"), "answer 4, right"},  // Y likewise
+        {ClickAt(265, "MousePoint 850 380"), "answer 4, right"},
+        {ClickAt(265, "MousePoint 300 320"), "answer 1, wrong"},
         {ClickAt(265, "MousePoint 850 320"), "answer 2, wrong"},
     };
     for (const Case& c : cases) {
         RoutedRun run(300, ToTheGate() + c.answer, true);
         run.Run();
         ASSERT_EQ(run.exitCode, 0) << c.answer;
-        EXPECT_EQ(run.Lines("trivia DockTrivia: "), std::vector<std::string>{"TQ1_003, answer 1"}) << c.answer;
+        EXPECT_EQ(run.Lines("trivia DockTrivia: "), std::vector<std::string>{"TQ1_001, answer 4"}) << c.answer;
         EXPECT_EQ(run.Lines("puzzle DockTrivia: "), std::vector<std::string>{c.traced}) << c.answer;
         EXPECT_FALSE(run.Lines("lua: trivia done").empty()) << c.answer;
     }
