@@ -2,9 +2,9 @@
 // level-critical) and 200 level-critical objects. The baseline is a plain loop over the same
 // objects: a pointer to each of the 200 critical items, counting those visible and not collected
 // from their own flags, and a pointer to each of the 200 critical objects, counting those that
-// still have destructibles. Only the engine's: the items' handles resolved through the registry
-// (an item may be gone), the visibility asked through the object, the destroyed test asked of
-// the host.
+// still have destructibles. Only the engine's: the test that no object left the registry since
+// the items' handles were last resolved (an item may be gone), the visibility asked through the
+// object, the destroyed test asked of the host.
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"

@@ -1,11 +1,14 @@
 // Shots in flight: 500 shots of mixed guidance (straight, arc, spiral, converging) moved by the
 // ammunition manager for 300 frames of 1/30 s, against a plain loop of the same position
-// arithmetic over arrays. "shots" has no scene current, so neither side ray-casts: it measures
-// the per-shot cost of the list walk, the virtual guidance step and the expiry tests.
+// arithmetic over arrays: each shot's own speed, directions, axes, start, range and deviance,
+// the definitions' spread figures, the spirals' fixed angle taken at the start (they do not
+// turn), and the range and flight-time tests. "shots" has no scene current, so neither side
+// ray-casts: it measures the per-shot cost of the list walk, the virtual guidance step and the
+// expiry tests.
 // "shots_raycast" makes a scene with its physics world current, and both sides cast each shot's
 // segment of the frame with the shots' mask; the world's meshes stand off the shots' paths, so
-// no shot hits. The arcs leave their range after about 8 s: the engine drops them, the plain
-// loop moves them on. The goal is within 1.3 times the baseline.
+// no shot hits. The arcs leave their range after about 8 s: both sides stop moving them. The
+// goal is within 1.3 times the baseline.
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -99,6 +102,29 @@ void ShotsEngine(benchmark::State& state, bool rays)
     g_pEngineClocks = nullptr;
 }
 
+// What a plain loop keeps of a shot: the fields its frame reads and writes.
+struct PlainShots {
+    explicit PlainShots(int count)
+        : kind(count), live(count, 1), start(count), centre(count), current(count), previous(count),
+          direction(count), startDirection(count), velocity(count), side(count), up(count), speed(count),
+          startTime(count), range(count), radius(count), angleCos(count), angleSin(count), deviance(count)
+    {
+    }
+    std::vector<int> kind;
+    std::vector<char> live;
+    std::vector<Vec3> start, centre, current, previous, direction, startDirection, velocity, side, up;
+    std::vector<float> speed, startTime, range, radius, angleCos, angleSin, deviance;
+};
+
+// The trajectory figures the shots' definitions give them.
+struct PlainDefinition {
+    float divergence = 2.0f;
+    float convergence = 2.0f;
+    float spreadInitial = 1.0f;
+    float spreadFinal = 1.0f;
+    float spreadMax = 1.0f;
+};
+
 void ShotsBaseline(benchmark::State& state, bool rays)
 {
     XObjectRegistry::Scope registry;
@@ -112,51 +138,79 @@ void ShotsBaseline(benchmark::State& state, bool rays)
     filter.groupMask = XAmmunition::kShotMask;
     XRayHit hit;
     int hits = 0;
+    const PlainDefinition definitions[4];
+    const Vec3 g(0, 0, XGuidanceSystem::kGravityZ);
     for (auto _ : state) {
-        std::vector<Vec3> start(kShots), centre(kShots), current(kShots), previous(kShots);
-        std::vector<Vec3> velocity(kShots), heading(kShots);
-        std::vector<float> radius(kShots, 0.0f), angle(kShots);
+        PlainShots shots(kShots);
         for (int i = 0; i < kShots; ++i) {
-            start[i] = centre[i] = current[i] = Vec3(float(i), 0, 0);
-            angle[i] = float(i) * 0.01f;
+            shots.kind[i] = i % 4;
+            shots.start[i] = shots.centre[i] = shots.current[i] = Vec3(float(i), 0, 0);
+            shots.direction[i] = shots.startDirection[i] = Vec3(0, 1, 0.1f).Normalized();
+            shots.speed[i] = 5.0f;
+            shots.velocity[i] = shots.direction[i] * shots.speed[i];
+            shots.side[i] = Vec3(1, 0, 0);
+            shots.up[i] = Cross(shots.side[i], shots.direction[i]).Normalized();
+            shots.startTime[i] = 1.0f;
+            shots.range[i] = 1000.0f;
+            shots.radius[i] = definitions[i % 4].spreadInitial;
+            // The spirals do not turn: their angle's cosine and sine are fixed at the start.
+            shots.angleCos[i] = std::cos(float(i) * 0.01f);
+            shots.angleSin[i] = std::sin(float(i) * 0.01f);
+            shots.deviance[i] = 0.2f + 0.2f * float(i % 7) / 7.0f;
         }
-        const Vec3 dir = Vec3(0, 1, 0.1f).Normalized();
         for (int frame = 1; frame <= kFrames; ++frame) {
-            const float t = float(frame) * kFrame;
+            const float now = 1.0f + float(frame) * kFrame;
             for (int i = 0; i < kShots; ++i) {
-                previous[i] = current[i];
-                switch (i % 4) {
+                if (!shots.live[i])
+                    continue;
+                const int kind = shots.kind[i];
+                const PlainDefinition& def = definitions[kind];
+                const float age = now - shots.startTime[i];
+                const float step = shots.speed[i] * kFrame;
+                shots.previous[i] = shots.current[i];
+                switch (kind) {
                 case 0:
-                    current[i] += dir * (5.0f * kFrame);
+                    shots.current[i] += shots.direction[i] * step;
                     break;
-                case 1: {
-                    current[i] = start[i] + dir * (5.0f * t) + Vec3(0, 0, -32.1522331f) * (0.5f * t * t);
-                    velocity[i] = dir * 5.0f + Vec3(0, 0, -32.1522331f) * t;
-                    heading[i] = velocity[i].Normalized();
+                case 1:
+                    shots.current[i] = shots.start[i] + shots.startDirection[i] * (age * shots.speed[i]) + g * (0.5f * age * age);
+                    shots.velocity[i] = shots.startDirection[i] * shots.speed[i] + g * age;
+                    shots.direction[i] = shots.velocity[i].Normalized();
                     break;
-                }
-                default:
-                    if (t <= 2.0f) {
-                        const float f = t / 2.0f;
-                        radius[i] = i % 4 == 2 ? (1.0f - f) * 1.0f + f * 1.0f
-                                               : std::sin(0.3f * 6.0f + t * 10.0f) * radius[i] * 0.3f + (1.0f - f) + f;
-                    } else if (i % 4 == 3) {
-                        radius[i] = t <= 4.0f ? std::sin(t * 0.5f * 10.0f + 1.8f) * 0.3f * 0.5f * radius[i] + 1.0f : 1.0f;
+                default: {
+                    float& r = shots.radius[i];
+                    if (kind == 2) {
+                        if (age <= def.divergence) {
+                            const float f = age / def.divergence;
+                            r = (1.0f - f) * def.spreadInitial + f * def.spreadFinal;
+                        }
+                    } else if (age <= def.divergence) {
+                        const float f = age / def.divergence;
+                        const float dev = shots.deviance[i];
+                        r = std::sin(dev * 6.0f + age * 10.0f) * r * dev + (1.0f - f) * def.spreadInitial + f * def.spreadMax;
+                    } else if (age <= def.divergence + def.convergence) {
+                        const float b = (age - def.divergence) / def.convergence;
+                        const float dev = shots.deviance[i];
+                        r = std::sin(age * (1.0f - b) * 10.0f + dev * 6.0f) * dev * (1.0f - b) * r + b * def.spreadFinal +
+                            (1.0f - b) * def.spreadMax;
+                    } else {
+                        r = def.spreadFinal;
                     }
-                    centre[i] += dir * (5.0f * kFrame);
-                    current[i] = centre[i] + (Vec3(1, 0, 0) * std::cos(angle[i]) + Vec3(0, 0, 1) * std::sin(angle[i])) * radius[i];
+                    shots.centre[i] += shots.direction[i] * step;
+                    shots.current[i] = shots.centre[i] + (shots.side[i] * shots.angleCos[i] + shots.up[i] * shots.angleSin[i]) * r;
                     break;
                 }
-                const Vec3& from = (i % 4) >= 2 ? centre[i] : current[i];
-                if ((from - start[i]).LengthSquared() > 1000.0f * 1000.0f || t > 15.0f)
-                    radius[i] = -1.0f;
-                if (graph && graph->RaycastSegmentClosest(previous[i], current[i], filter, &hit) && hit.m_object)
+                }
+                const Vec3& from = kind >= 2 ? shots.centre[i] : shots.current[i];
+                if ((from - shots.start[i]).LengthSquared() > shots.range[i] * shots.range[i] || age > 15.0f)
+                    shots.live[i] = 0;
+                if (graph && graph->RaycastSegmentClosest(shots.previous[i], shots.current[i], filter, &hit) && hit.m_object)
                     ++hits;
             }
         }
-        benchmark::DoNotOptimize(current[0]);
-        benchmark::DoNotOptimize(previous[0]);
-        benchmark::DoNotOptimize(heading[1]);
+        benchmark::DoNotOptimize(shots.current[0]);
+        benchmark::DoNotOptimize(shots.previous[0]);
+        benchmark::DoNotOptimize(shots.velocity[1]);
     }
     // The same segments as the shots': none may hit, or the engine's shots would end there.
     if (hits > 0)

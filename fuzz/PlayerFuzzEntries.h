@@ -4,8 +4,10 @@
 // weapon and hand switches, drop, raise, jump, landing, respawn, health, death and actor hit,
 // and the creation of a peer's player with its name) through the distributed object manager's
 // entry into a real local player and real networked copies, as a host with two peers or as a
-// client. Afterwards every player must hold its values in range: a direction class of 0 to 9,
-// finite numbers, health within 0 and its maximum. Anything else aborts.
+// client. Afterwards every player must hold its values in range: a direction class of 0 to 9, a
+// stance of the animation classes, finite numbers, the aim pitch within 8 radians and the snap
+// amount within 10 either way, the ground speed within 100, health within 0 and its maximum.
+// Anything else aborts.
 
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
@@ -72,10 +74,12 @@ inline void CheckPlayer(XHumanoid& player)
 {
     const int direction = player.GetDirectionClass();
     const float health = player.GetHealth();
+    const auto within = [](float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; };
     if (direction < 0 || direction > XActorObject::DIR_BACKWARD || !std::isfinite(health) || health < 0.0f ||
-        health > player.GetMaxHealth() || !std::isfinite(player.GetSnapAmount()) ||
-        !std::isfinite(player.GetAimPitch()) || !std::isfinite(player.GetPosition().x) ||
-        player.GetReJumpCount() < 0)
+        health > player.GetMaxHealth() || !within(player.GetSnapAmount(), 10.0f) ||
+        !within(player.GetAimPitch(), 8.0f) || !within(player.GetCurrentGroundSpeed(), 100.0f) ||
+        player.GetStance() < ANIM_CLASS_NONE || player.GetStance() > ANIM_CLASS_PRONE ||
+        !std::isfinite(player.GetPosition().x) || player.GetReJumpCount() < 0)
         std::abort();
 }
 

@@ -309,6 +309,13 @@ void XEngineActorHost::ShowHudPowerup(int kind)
     hud->AddPowerup(g_pInventory->GetPowerupLevel(POWERUP_TYPE(kind), player->GetPowerupLevel(kind)));
 }
 
+// A power-up that ran out: its slot is freed, with the HUD's cue for it.
+void XEngineActorHost::RemoveHudPowerup(int kind)
+{
+    if (XMainHud* hud = MainHud())
+        hud->RemovePowerup(kind, false);
+}
+
 void XEngineActorHost::ShowHudCombo(bool shown)
 {
     if (XMainHud* hud = MainHud())

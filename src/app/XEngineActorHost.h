@@ -56,6 +56,7 @@ public:
     void ShowHudBarkSkin(bool shown) override;
     void ShowHudPowerupSlot(int slot, bool shown) override;
     void ShowHudPowerup(int kind) override;
+    void RemoveHudPowerup(int kind) override;
     void ShowHudCombo(bool shown) override;
     void AddHudTimeBonus(float seconds) override;
 

@@ -16,7 +16,6 @@
 #include "movie/XBinkMovieMgrWin32.h"
 #include "net/XDistributedObjectManager.h"
 #include "core/XTrace.h"
-#include "net/XConnectionManager.h"
 #include "net/XNetworkManager.h"
 #include "render/XGraphicsWin32.h"
 #include "scene/XPlacedObjectMesh.h"
@@ -235,12 +234,8 @@ int XEngineGameFlowHost::GetHostConnection() const
 
 bool XEngineGameFlowHost::SendToAll(NetworkMessage& message)
 {
-    // A level that starts before the session has a peer (a host still alone, a joiner still
-    // joining) has no one to tell: the peer learns the state when it joins.
-    const XConnectionManager* connections = g_pNetworkMgr ? g_pNetworkMgr->GetConnectionManager() : nullptr;
-    if (!connections || !connections->HasConnected())
-        return false;
-    return g_pNetworkMgr->SendToAll(&message, kMessageFlagReliable);
+    // Before the session has a peer nothing goes: a peer learns the state when it joins.
+    return g_pNetworkMgr && g_pNetworkMgr->SendToAll(&message, kMessageFlagReliable);
 }
 
 void XEngineGameFlowHost::HandleObjectMessage(NetworkMessage& message, int sender)

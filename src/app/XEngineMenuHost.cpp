@@ -107,6 +107,16 @@ bool XEngineMenuHost::StepProfileLoad()
     return true;
 }
 
+bool XEngineMenuHost::RequestSettingsSave()
+{
+    // The player's profile is this block: its save is the one the player serves.
+    LinkLocalPlayer();
+    XPlayerUser::RequestProfileSave();
+    return !XPlayerUser::FlushPendingProfileSave();
+}
+
+bool XEngineMenuHost::FlushSettingsSave() { return XPlayerUser::FlushPendingProfileSave(); }
+
 void XEngineMenuHost::BeginProgressSave()
 {
     LinkLocalPlayer();

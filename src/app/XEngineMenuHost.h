@@ -51,6 +51,8 @@ public:
     void SetDifficulty(int difficulty) override;
     // The local player's progress steps through its profile, the engine's block; without a
     // local player it is done at once.
+    bool RequestSettingsSave() override;
+    bool FlushSettingsSave() override;
     void BeginProgressSave() override;
     bool StepProgressSave() override;
     void ResetPlayerForRetry() override;

@@ -54,6 +54,10 @@ public:
     // 0 easy, 1 medium, 2 hard.
     virtual int GetDifficulty() const = 0;
     virtual void SetDifficulty(int difficulty) = 0;
+    // The settings save of the player's profile: Request starts it and answers false when it
+    // could not start; Flush serves it a step a frame and answers true once it is over.
+    virtual bool RequestSettingsSave() = 0;
+    virtual bool FlushSettingsSave() = 0;
     // The progress save: Begin starts it, Step runs it and answers true once it is over.
     virtual void BeginProgressSave() = 0;
     virtual bool StepProgressSave() = 0;

@@ -196,7 +196,7 @@ void XSettingsMenuBase::StartSave()
     profile->SetSettingsSaving(true);
     // A save that could not start (no user data, a record that does not fit) is not waited
     // for: no task would ever answer, and the screen would never leave.
-    m_saving = profile->StartSave(XProfileData::SLOT_SETTINGS);
+    m_saving = host->RequestSettingsSave();
     if (!m_saving)
         TraceMessage("the settings save could not start");
 }
@@ -223,8 +223,7 @@ void XSettingsMenuBase::Update()
 {
     if (m_saving) {
         XMenuHost* host = GetHost();
-        XProfileData* profile = host ? host->GetProfile() : nullptr;
-        if (profile && !profile->FinishSave())
+        if (host && !host->FlushSettingsSave())
             return;
         m_saving = false;
         OpenScreen(nullptr, true);

@@ -84,16 +84,16 @@ XDistributedVariable* XDistributedObject::AddBoolVariable(bool* member)
     return Append(new XDistributedVariable_Bool(member));
 }
 
-XDistributedVariable* XDistributedObject::AddIntegerVariable(int32_t* member)
+XDistributedVariable* XDistributedObject::AddIntegerVariable(int32_t* member, const XIntegerRange& range)
 {
-    return Append(new XDistributedVariable_Integer(member));
+    return Append(new XDistributedVariable_Integer(member, range));
 }
 
-XDistributedVariable* XDistributedObject::AddFloatVariable(float* member)
+XDistributedVariable* XDistributedObject::AddFloatVariable(float* member, const XFloatRange& range)
 {
     if (m_replicationMode == REPLICATION_INTERPOLATED)
-        return Append(new XDistributedVariable_Float_Interpolated(member));
-    return Append(new XDistributedVariable_Float(member));
+        return Append(new XDistributedVariable_Float_Interpolated(member, range));
+    return Append(new XDistributedVariable_Float(member, range));
 }
 
 XDistributedVariable* XDistributedObject::AddPlacementVariable(XPlacement* member)

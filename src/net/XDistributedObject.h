@@ -95,10 +95,10 @@ public:
     // when it is still registered there.
     virtual ~XDistributedObject();
 
-    // variables, in state order
+    // variables, in state order; what is read into a member keeps to its range
     XDistributedVariable* AddBoolVariable(bool* member);
-    XDistributedVariable* AddIntegerVariable(int32_t* member);
-    XDistributedVariable* AddFloatVariable(float* member);
+    XDistributedVariable* AddIntegerVariable(int32_t* member, const XIntegerRange& range = {});
+    XDistributedVariable* AddFloatVariable(float* member, const XFloatRange& range = {});
     XDistributedVariable* AddPlacementVariable(XPlacement* member);
     int GetVariableCount() const { return m_variables.GetCount(); }
     XDistributedVariable* GetVariable(int index) const { return m_variables[index]; }

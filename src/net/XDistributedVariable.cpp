@@ -60,14 +60,14 @@ XDistributedVariable* XDistributedVariable_Bool::Clone() const
 
 // ---- integer
 
-XDistributedVariable_Integer::XDistributedVariable_Integer(int32_t* member)
-    : XDistributedVariable(KIND_INTEGER), m_pMember(member), m_last(*member)
+XDistributedVariable_Integer::XDistributedVariable_Integer(int32_t* member, const XIntegerRange& range)
+    : XDistributedVariable(KIND_INTEGER), m_pMember(member), m_last(*member), m_range(range)
 {
 }
 
 XDistributedVariable* XDistributedVariable_Integer::Clone() const
 {
-    auto* copy = new XDistributedVariable_Integer(m_pMember);
+    auto* copy = new XDistributedVariable_Integer(m_pMember, m_range);
     copy->m_last = m_last;
     copy->m_pListener = m_pListener;
     return copy;
@@ -75,14 +75,14 @@ XDistributedVariable* XDistributedVariable_Integer::Clone() const
 
 // ---- float
 
-XDistributedVariable_Float::XDistributedVariable_Float(float* member, int kind)
-    : XDistributedVariable(kind), m_pMember(member), m_last(*member)
+XDistributedVariable_Float::XDistributedVariable_Float(float* member, int kind, const XFloatRange& range)
+    : XDistributedVariable(kind), m_pMember(member), m_last(*member), m_range(range)
 {
 }
 
 XDistributedVariable* XDistributedVariable_Float::Clone() const
 {
-    auto* copy = new XDistributedVariable_Float(m_pMember);
+    auto* copy = new XDistributedVariable_Float(m_pMember, m_range);
     copy->m_last = m_last;
     copy->m_pListener = m_pListener;
     return copy;
@@ -95,7 +95,7 @@ bool XDistributedVariable_Float::IsDirty() const
 
 XDistributedVariable* XDistributedVariable_Float_Interpolated::Clone() const
 {
-    auto* copy = new XDistributedVariable_Float_Interpolated(m_pMember);
+    auto* copy = new XDistributedVariable_Float_Interpolated(m_pMember, m_range);
     copy->m_last = m_last;
     copy->m_pListener = m_pListener;
     return copy;
@@ -103,8 +103,13 @@ XDistributedVariable* XDistributedVariable_Float_Interpolated::Clone() const
 
 int XDistributedVariable_Float_Interpolated::Read(const uint8_t* buffer, int length)
 {
-    if (!Decode(buffer, length, m_target))
+    float target = 0.0f;
+    if (!Decode(buffer, length, target))
         return 0;
+    // A value that is no number takes its bytes and changes nothing.
+    if (!m_range.Apply(target))
+        return GetSize();
+    m_target = target;
     m_elapsed = 0.0f;
     m_bInterpolating = true;
     if (std::fabs(*m_pMember - m_target) > kThreshold)

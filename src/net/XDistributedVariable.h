@@ -4,17 +4,45 @@
 // packed carrier (Bool 1 byte, Integer 4, Float 3, Placement 22, Vector none), written directly
 // (PackedFields.h). Dirty means the member moved past the kind's threshold since that last value. The interpolated kinds
 // glide the member to a received value over 0.1 s, and a placement that jumps more than 25
-// units snaps at once. The bound member must outlive the variable. Game thread only.
+// units snaps at once. A received integer outside its range reads as the range's default and a
+// received float is clamped into its range, so no peer's bytes put a member where its owner
+// never could. The bound member must outlive the variable. Game thread only.
 
 #include "core/XPlacement.h"
 #include "net/PackedFields.h"
 #include "net/PackedVariables.h"
 
 #include <cmath>
-
 #include <cstdint>
+#include <limits>
 
 class XDistributedVariable;
+
+// The values an integer member may take (an enumeration's, mostly); one read from outside them
+// becomes 'outside'. By default every value is taken.
+struct XIntegerRange {
+    int32_t min = std::numeric_limits<int32_t>::min();
+    int32_t max = std::numeric_limits<int32_t>::max();
+    int32_t outside = 0;
+
+    int32_t Apply(int32_t value) const { return value < min || value > max ? outside : value; }
+};
+
+// The values a float member may take; one read from beyond them is clamped to the nearer end,
+// and one that is no number keeps the member as it was. By default every finite value is taken.
+struct XFloatRange {
+    float min = -std::numeric_limits<float>::max();
+    float max = std::numeric_limits<float>::max();
+
+    // False for a value that is no number; else 'value' clamped.
+    bool Apply(float& value) const
+    {
+        if (std::isnan(value))
+            return false;
+        value = value < min ? min : (value > max ? max : value);
+        return true;
+    }
+};
 
 class XDistributedVariableListener {
 public:
@@ -103,7 +131,7 @@ private:
 
 class XDistributedVariable_Integer final : public XDistributedVariable {
 public:
-    explicit XDistributedVariable_Integer(int32_t* member);
+    explicit XDistributedVariable_Integer(int32_t* member, const XIntegerRange& range = {});
     XDistributedVariable* Clone() const override;
     int Write(uint8_t* buffer, int capacity) override;
     int Read(const uint8_t* buffer, int length) override;
@@ -116,13 +144,17 @@ public:
 private:
     int32_t* m_pMember;
     int32_t m_last;
+    XIntegerRange m_range;
 };
 
 class XDistributedVariable_Float : public XDistributedVariable {
 public:
     static constexpr float kThreshold = 0.000001f;
 
-    explicit XDistributedVariable_Float(float* member) : XDistributedVariable_Float(member, KIND_FLOAT) {}
+    explicit XDistributedVariable_Float(float* member, const XFloatRange& range = {})
+        : XDistributedVariable_Float(member, KIND_FLOAT, range)
+    {
+    }
     XDistributedVariable* Clone() const override;
     int Write(uint8_t* buffer, int capacity) override;
     int Read(const uint8_t* buffer, int length) override;
@@ -133,19 +165,20 @@ public:
     int GetSize() const override { return 3; }
 
 protected:
-    XDistributedVariable_Float(float* member, int kind);
+    XDistributedVariable_Float(float* member, int kind, const XFloatRange& range);
     // Decodes into 'value'; false, leaving it, when short.
     static bool Decode(const uint8_t* buffer, int length, float& value);
 
     float* m_pMember;
     float m_last;
+    XFloatRange m_range;
 };
 
 // Glides the member to each value read over 0.1 s.
 class XDistributedVariable_Float_Interpolated final : public XDistributedVariable_Float {
 public:
-    explicit XDistributedVariable_Float_Interpolated(float* member)
-        : XDistributedVariable_Float(member, KIND_FLOAT_INTERPOLATED)
+    explicit XDistributedVariable_Float_Interpolated(float* member, const XFloatRange& range = {})
+        : XDistributedVariable_Float(member, KIND_FLOAT_INTERPOLATED, range)
     {
     }
     XDistributedVariable* Clone() const override;
@@ -266,7 +299,7 @@ inline int XDistributedVariable_Integer::Write(uint8_t* buffer, int capacity)
 
 inline void XDistributedVariable_Integer::ReadBytes(const uint8_t* in)
 {
-    *m_pMember = m_last = int32_t(packed::ReadInteger(in));
+    *m_pMember = m_last = m_range.Apply(int32_t(packed::ReadInteger(in)));
 }
 
 inline int XDistributedVariable_Integer::Read(const uint8_t* buffer, int length)
@@ -302,7 +335,9 @@ inline bool XDistributedVariable_Float::Decode(const uint8_t* buffer, int length
 
 inline void XDistributedVariable_Float::ReadBytes(const uint8_t* in)
 {
-    const float value = packed::ReadFloat(in);
+    float value = packed::ReadFloat(in);
+    if (!m_range.Apply(value))
+        return;
     const bool changed = std::fabs(value - m_last) > kThreshold;
     *m_pMember = m_last = value;
     if (changed)

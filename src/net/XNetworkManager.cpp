@@ -577,7 +577,10 @@ void XNetworkManager::GetPeerName(int handle, char (&out)[kPlayerNameSize]) cons
 
 bool XNetworkManager::SendToAll(NetworkMessage* message, uint8_t flags)
 {
-    return m_pConnections && message && m_pConnections->SendMessage(0, message, flags);
+    // A host still alone or a client still joining has nobody to send to: nothing goes out,
+    // and that is no fault to report.
+    return m_pConnections && message && m_pConnections->HasConnected() &&
+           m_pConnections->SendMessage(0, message, flags);
 }
 
 bool XNetworkManager::SendTo(int handle, NetworkMessage* message, uint8_t flags)

@@ -99,7 +99,8 @@ public:
     // A client's connection to its host; 0 on a host or without a session.
     int GetHostConnection() const { return IsClient() ? m_hostConnection : 0; }
 
-    // sending; flags 1 reliable, 0 not; false when nothing was sent
+    // sending; flags 1 reliable, 0 not; false when nothing was sent. To all: every connected
+    // peer, and quietly nothing while there is none.
     virtual bool SendToAll(NetworkMessage* message, uint8_t flags);
     virtual bool SendTo(int handle, NetworkMessage* message, uint8_t flags);
     virtual bool SendToAllExcept(int handle, NetworkMessage* message, uint8_t flags);

@@ -5,10 +5,20 @@
 #include "objects/XSceneEvent.h"
 #include "objects/XSceneObject.h"
 
+#include <atomic>
 #include <cassert>
 
+namespace {
+
+// Shared by every registry, so that a registry built where another was never repeats its stamp.
+std::atomic<uint64_t> s_lastStamp{0};
+
+uint64_t NextStamp() { return s_lastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+} // namespace
+
 XObjectRegistry::XObjectRegistry()
-    : m_eventPool(static_cast<int>(sizeof(XQueuedSceneEvent)), XSceneObject::kEventsPerPoolBlock)
+    : m_stamp(NextStamp()), m_eventPool(static_cast<int>(sizeof(XQueuedSceneEvent)), XSceneObject::kEventsPerPoolBlock)
 {
     m_eventPool.Init();
 }
@@ -75,6 +85,7 @@ void XObjectRegistry::FreeId(uint32_t id)
         slot.generation = 1;
     slot.nextFree = m_firstFree;
     m_firstFree = id;
+    m_stamp = NextStamp();
 }
 
 void XObjectRegistry::Leave(XSceneObject* object, XObjectHandle handle)

@@ -44,6 +44,9 @@ public:
     void LeaveTyped(XFileObjectTyped* object, XObjectHandle handle);
     XFileObjectTyped* ResolveTyped(XObjectHandle handle) const;
     int GetObjectCount() const { return m_objectCount; }
+    // Changes whenever a handle that resolved may stop resolving (an id freed), and differs
+    // between registries: objects resolved under one stamp still stand while it holds.
+    uint64_t GetStamp() const { return m_stamp; }
     // Every live object's id and frame state (XSceneObject::AddFrameState), in id order.
     void AddFrameState(XFrameHasher& hasher) const;
 
@@ -69,6 +72,7 @@ private:
     TArray<Slot> m_slots;        // id - 1
     uint32_t m_firstFree = 0;    // 0: none
     int m_objectCount = 0;
+    uint64_t m_stamp;
     XBlockPool m_eventPool;
 };
 

@@ -680,7 +680,7 @@ void XPlacedObject::UpdateVelocity()
         else
             m_velocity = moved * (1.0f / dt);
     }
-    SetPreviousPosition(position);
+    SavePreviousPosition();
 }
 
 void XPlacedObject::PostUpdate()

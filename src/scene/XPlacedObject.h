@@ -159,6 +159,9 @@ public:
         m_previousPosition = position;
         m_previousKnown = true;
     }
+    // The position the next velocity update measures from becomes the current one; each
+    // velocity update ends with it.
+    virtual void SavePreviousPosition() { SetPreviousPosition(GetPosition()); }
     // A jump, not a move: the next update measures from where the object stands then.
     void ClearVelocity()
     {

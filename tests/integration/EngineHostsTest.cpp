@@ -136,6 +136,34 @@ const std::vector<Row>& Rows()
                      return Describe("still used: slot", slot);
              return std::string();
          }},
+        {"RemoveHudPowerup", "the local player's own update, once a power-up's time has run out", [] {
+             const XItemPowerupLevel* level = nullptr;
+             auto shown = [&level] {
+                 for (int slot = 0; slot < XMainHud::kPowerupSlots; ++slot)
+                     if (MainHud()->IsSlotUsed(slot) && MainHud()->GetSlotLevel(slot) == level)
+                         return true;
+                 return false;
+             };
+             {
+                 XEngineLockScope lock;
+                 Player().ApplyPowerUp(POWERUP_TYPE_DAMAGE, 1, 0.5f);
+                 g_pActorHost->ShowHudPowerup(POWERUP_TYPE_DAMAGE);
+                 level = g_pInventory->GetPowerupLevel(POWERUP_TYPE_DAMAGE, 1);
+                 if (!level || !shown())
+                     return std::string("the Damage power-up was not shown");
+             }
+             RunFrames(10);
+             {
+                 XEngineLockScope lock;
+                 if (!shown())
+                     return std::string("gone before its time ran out");
+             }
+             RunFrames(15);
+             XEngineLockScope lock;
+             if (shown())
+                 return std::string("its slot stayed after its time ran out");
+             return Player().GetPowerupLevel(POWERUP_TYPE_DAMAGE) == 0 ? std::string() : std::string("level kept");
+         }},
         {"PauseGameTimer", "the actors' host pauses, as a player without control does, then resumes", [] {
              float before = 0.0f;
              {

@@ -43,14 +43,17 @@ TEST(LanSession, TwoProgramsHostJoinStartTheMatchAndTheHostSeesThePeerGo)
     const std::vector<std::string> peer = run.peer.Trace();
     EXPECT_TRUE(Has(host, "entered area Pier"));
     EXPECT_TRUE(Has(peer, "entered area Pier"));
-    // Neither the game state nor the client's loaded message went out before a connection
-    // stood, and no peer took a player's add for a hologram gone wrong.
+    // No message went out before its connection stood (the host's own state while it was
+    // alone, the game state, the client's loaded message), and no peer took a player's add for
+    // a hologram gone wrong.
     for (const std::vector<std::string>* side : {&host, &peer})
         for (const std::string& line : *side) {
-            EXPECT_NE(line, "Failed Message ID NETWORK_MSG_TYPE_GAME_STATE") << line;
-            EXPECT_NE(line, "Failed Message ID NETWORK_MSG_TYPE_GAME_CLIENT_LOADED") << line;
+            EXPECT_EQ(line.find("bad address"), std::string::npos) << line;
+            EXPECT_EQ(line.find("Failed Message ID"), std::string::npos) << line;
             EXPECT_EQ(line.find("pMessageAdd->eType"), std::string::npos) << line;
         }
+    // The peer's report that it loaded the Pier placed it once.
+    EXPECT_EQ(run.host.Lines("WAYPOINT: ").size(), 1u);
     // Both main HUDs name the Pier and give its notice, not the Dock's.
     const std::string pierTexts = "Pier: THE PIER / Boats tie up along the pier, where the lanterns burn all night";
     EXPECT_EQ(run.host.Lines("main hud DockHud shows area "), std::vector<std::string>{pierTexts});
@@ -111,6 +114,33 @@ int LastFrame(const ProgramProcess& side)
 {
     const std::vector<std::string> frames = side.Lines("frame ");
     return frames.empty() ? 0 : std::atoi(frames.back().c_str());
+}
+
+// The peer enters its area while it is still joining, before any connection stands: its
+// report that it loaded goes once the connection to the host does, and the host places it,
+// though the match (which waits here for a third player) never starts.
+TEST(LanSession, APeerThatLoadedItsAreaWhileJoiningIsPlacedOnceItsConnectionStands)
+{
+    LanSessionRun run;
+    run.host.options["QDV_NET_PLAYERS"] = "3";
+    run.peer.options["QDV_FRAME_HASH"] = "1";
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.peer.WaitForLine("net session: in the lobby", std::chrono::seconds(90))) << run.Outputs();
+    const std::vector<std::string> joining = run.peer.Trace();
+    const auto at = [&](const std::string& line) { return std::find(joining.begin(), joining.end(), line); };
+    ASSERT_NE(at("entered area Pier"), joining.end());
+    EXPECT_LT(at("entered area Pier"), at("net session: in the lobby")) << "the area loaded before the connection";
+
+    EXPECT_TRUE(run.host.WaitForLine("WAYPOINT: ", std::chrono::seconds(30))) << run.Outputs();
+    // Some frames more: the report came once, and nothing went out before its connection.
+    const int frame = LastFrame(run.peer);
+    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(frame + 40) + " ", std::chrono::seconds(60)));
+    EXPECT_EQ(run.host.Lines("WAYPOINT: ").size(), 1u);
+    EXPECT_TRUE(run.host.Lines("net session: match started").empty());
+    for (ProgramProcess* side : run.Sides())
+        for (const std::string& line : side->Trace())
+            EXPECT_EQ(line.find("bad address"), std::string::npos) << line;
+    EXPECT_EQ(run.SanitizerReports(), "");
 }
 
 TEST(LanSession, ThePeersPlayerWalksAndTheHostsCopyStandsWhereThePeerSaysItStands)

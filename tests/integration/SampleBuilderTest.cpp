@@ -84,6 +84,27 @@ TEST_F(SampleBuilderTest, ATextureEditChangesItsFileAndTheArchive)
     EXPECT_EQ(before.at("loose/media/PC/textures/pier_rope.dds"), after.at("loose/media/PC/textures/pier_rope.dds"));
 }
 
+// A radial glow keeps its colour at the centre and fades to nothing at the edge, so a
+// billboard drawn with it shows a round halo, not a square.
+TEST(SampleBuilderTextures, ARadialGlowFadesFromItsCentreToNothing)
+{
+    const uint32_t size = 32;
+    const std::vector<uint8_t> dds = sample::MakeRadialDds(size, size, 0xA0FFDC96u);
+    ASSERT_EQ(dds.size(), 128u + size * size * 4);
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = dds.data() + 128 + (size_t(y) * size + x) * 4;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    const uint32_t centre = pixel(16, 16);
+    // The centre texels lie half a texel off the exact centre: within a tenth of the colour.
+    EXPECT_GE(centre >> 24, 0x90u);
+    EXPECT_GE(centre >> 16 & 0xFF, 0xE5u);
+    EXPECT_EQ(pixel(0, 0), 0u);
+    EXPECT_EQ(pixel(0, 16) >> 24, 0u);
+    EXPECT_LT(pixel(8, 16) >> 24, centre >> 24);
+    EXPECT_GT(pixel(8, 16) >> 24, 0u);
+}
+
 // The item store is built from its text into both trees and reads back with the engine's load.
 TEST_F(SampleBuilderTest, TheItemStoreBuildsFromTextAndLoads)
 {

@@ -6,6 +6,7 @@
 
 #include "hud/HudTestSupport.h"
 #include "hud/XTextObject.h"
+#include "game/flow/XProfileData.h"
 #include "menus/XMenuHost.h"
 #include "menus/XMenuList.h"
 #include "menus/XMenuTypes.h"
@@ -50,6 +51,8 @@ public:
     void SetReplaying(bool replaying) override { this->replaying = replaying; }
     int GetDifficulty() const override { return difficulty; }
     void SetDifficulty(int value) override { difficulty = value; }
+    bool RequestSettingsSave() override { return profile && profile->StartSave(XProfileData::SLOT_SETTINGS); }
+    bool FlushSettingsSave() override { return !profile || profile->FinishSave(); }
     void BeginProgressSave() override { ++progressSaves; }
     bool StepProgressSave() override
     {

@@ -62,6 +62,28 @@ TEST_F(XObjectHandles, AHandleResolvesWhileItsObjectLivesAndToNullAfter)
     EXPECT_EQ(next.GetHandle().Resolve(), &next);
 }
 
+TEST_F(XObjectHandles, TheStampChangesWhenAnObjectLeavesAndDiffersBetweenRegistries)
+{
+    XObjectRegistry& registry = m_registry.Get();
+    const uint64_t start = registry.GetStamp();
+    auto object = std::make_unique<XTestPlaced>();
+    XTestPlaced kept;
+    // Joining leaves every resolved handle good.
+    EXPECT_EQ(registry.GetStamp(), start);
+    object.reset();
+    const uint64_t afterLeave = registry.GetStamp();
+    EXPECT_NE(afterLeave, start);
+    // A registry built where another one was still has a stamp of its own.
+    uint64_t first = 0;
+    {
+        XObjectRegistry::Scope inner;
+        first = inner.Get().GetStamp();
+    }
+    XObjectRegistry::Scope again;
+    EXPECT_NE(again.Get().GetStamp(), first);
+    EXPECT_NE(again.Get().GetStamp(), afterLeave);
+}
+
 TEST_F(XObjectHandles, NullAndForeignHandlesResolveToNull)
 {
     XTestPlaced object;

@@ -54,6 +54,7 @@ struct NullActorHost : XActorHost {
     bool hudBarkSkin = false;
     bool hudPowerupSlots[6] = {};
     std::vector<int> hudPowerups;
+    std::vector<int> removedHudPowerups;
     bool hudCombo = false;
     float hudTimeBonus = 0.0f;
 
@@ -121,6 +122,7 @@ struct NullActorHost : XActorHost {
             hudPowerupSlots[slot] = shown;
     }
     void ShowHudPowerup(int kind) override { hudPowerups.push_back(kind); }
+    void RemoveHudPowerup(int kind) override { removedHudPowerups.push_back(kind); }
     void ShowHudCombo(bool shown) override { hudCombo = shown; }
     void AddHudTimeBonus(float seconds) override { hudTimeBonus += seconds; }
     // How often award 'award' progressed.

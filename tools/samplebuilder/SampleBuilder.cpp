@@ -598,6 +598,8 @@ struct TextureSource {
     bool interface = false;
     bool bordered = false;
     uint32_t border = 0xFFFFFFFFu;
+    // A glow: 'argb' at the centre, fading to nothing at the edge of the inscribed circle.
+    bool radial = false;
     // A texture atlas or a gauge's two halves: "Cells = columns rows" and one "Cell Color" a
     // cell, row by row from the top.
     uint32_t columns = 1;
@@ -610,6 +612,8 @@ struct TextureSource {
             return MakeInterfaceTga(width, height, argb, bordered ? border : argb);
         if (!cellColours.empty())
             return MakeCellsDds(width, height, columns, rows, cellColours);
+        if (radial)
+            return MakeRadialDds(width, height, argb);
         return cube ? MakeCubeDds(width, argb, top, bottom) : MakeSolidDds(width, height, argb);
     }
 };
@@ -655,6 +659,8 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
                 ReadColor(in, source.bottom);
             } else if (key == "Cube") {
                 source.cube = value == "true";
+            } else if (key == "Radial") {
+                source.radial = value == "true";
             } else if (key == "Interface") {
                 source.interface = value == "true";
             } else if (key == "Border Color") {
@@ -676,6 +682,8 @@ bool ReadTextures(const std::string& path, std::map<std::string, TextureSource>&
             return context.Fail(Where(path, *block) + "a cube texture is square");
         if (source.cube && source.interface)
             return context.Fail(Where(path, *block) + "an interface image is flat");
+        if (source.radial && (source.cube || source.interface))
+            return context.Fail(Where(path, *block) + "a radial glow is a flat texture");
         if (!source.cellColours.empty() || source.columns != 1 || source.rows != 1) {
             if (source.cube || source.interface || source.columns == 0 || source.rows == 0 ||
                 source.columns > source.width || source.rows > source.height ||
@@ -1114,6 +1122,28 @@ std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb
     std::vector<uint8_t> out;
     PutDdsHeader(out, width, height, 0x1000, 0);
     PutPixels(out, width * height, argb);
+    return out;
+}
+
+std::vector<uint8_t> MakeRadialDds(uint32_t width, uint32_t height, uint32_t argb)
+{
+    std::vector<uint8_t> out;
+    PutDdsHeader(out, width, height, 0x1000, 0);
+    const float cx = width * 0.5f;
+    const float cy = height * 0.5f;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const float dx = (x + 0.5f - cx) / cx;
+            const float dy = (y + 0.5f - cy) / cy;
+            // A squared falloff: bright core, soft rim, zero at and past the circle's edge.
+            const float edge = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            const float f = edge * edge;
+            auto scale = [f](uint32_t channel) { return uint32_t(std::lround(channel * f)) & 0xFF; };
+            PutPixels(out, 1,
+                      scale(argb >> 24) << 24 | scale(argb >> 16 & 0xFF) << 16 | scale(argb >> 8 & 0xFF) << 8 |
+                          scale(argb & 0xFF));
+        }
+    }
     return out;
 }
 

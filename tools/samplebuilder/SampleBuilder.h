@@ -66,6 +66,9 @@ bool BuildScriptBundle(const std::string& scriptFolder, const std::string& keyPr
                        std::string& error);
 // An uncompressed A8R8G8B8 DDS image of one colour.
 std::vector<uint8_t> MakeSolidDds(uint32_t width, uint32_t height, uint32_t argb);
+// A glow: 'argb' (alpha included) at the centre, scaled by (1 - r)^2 out to nothing at the
+// inscribed circle's edge, r the distance from the centre over the half size.
+std::vector<uint8_t> MakeRadialDds(uint32_t width, uint32_t height, uint32_t argb);
 // A flat texture of columns x rows cells of their own colours (row by row from the top; the
 // pixels of a cell a width or height does not divide go to the last one).
 std::vector<uint8_t> MakeCellsDds(uint32_t width, uint32_t height, uint32_t columns, uint32_t rows,

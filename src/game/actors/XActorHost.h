@@ -91,11 +91,12 @@ public:
     // The game manager's total outside the campaign.
     virtual void AddGameTotal(int amount) = 0;
     virtual void StopInterfaceCue(int cue) = 0;
-    // the main HUD: bark skin, the six power-up slots, a power-up collected, the combo, the
-    // time-bonus display
+    // the main HUD: bark skin, the six power-up slots, a power-up collected or run out, the
+    // combo, the time-bonus display
     virtual void ShowHudBarkSkin(bool shown) = 0;
     virtual void ShowHudPowerupSlot(int slot, bool shown) = 0;
     virtual void ShowHudPowerup(int kind) = 0;
+    virtual void RemoveHudPowerup(int kind) = 0;
     virtual void ShowHudCombo(bool shown) = 0;
     virtual void AddHudTimeBonus(float seconds) = 0;
 };

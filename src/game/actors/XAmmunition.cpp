@@ -22,6 +22,7 @@
 #include "scene/XLight.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
+#include "scene/XSceneWin32.h"
 
 #include <cmath>
 
@@ -69,10 +70,10 @@ bool DamagesHere()
            g_pActorHost->IsNetworkHost();
 }
 
+// The current scene's, read directly: every projectile asks every frame.
 XSceneGraph* Graph()
 {
-    XScene* scene = XScene::Current();
-    return scene ? scene->GetSceneGraph() : nullptr;
+    return g_pScene ? g_pScene->GetSceneGraph() : nullptr;
 }
 
 bool IsDynamicBody(const XPlacedObject& object)
@@ -214,37 +215,51 @@ void XAmmunition::Launch(XCombatant* shooter, const Vec3& origin, const Vec3& ta
     m_chargeExempt = secondUpgrade != nullptr;
 }
 
-bool XAmmunition::Update()
+bool XAmmunition::Update() { return Fly(); }
+
+// Every shot runs this every frame: the rare cases are calls of their own, the rest inlined.
+inline bool XAmmunition::Fly()
 {
-    const bool dynamicOnImpact = m_definition.IsDynamicOnImpact();
-    if (!m_tracer && !dynamicOnImpact && m_guidance->IsOutOfRange())
+    if ((!m_tracer && !m_definition.IsDynamicOnImpact() && m_guidance->IsOutOfRange()) ||
+        m_guidance->GetAge() > kMaxFlightTime)
         m_expired = true;
-    if (m_guidance->GetAge() > kMaxFlightTime)
-        m_expired = true;
-    if (m_expired) {
-        if (g_pAmmunitionMgr)
-            g_pAmmunitionMgr->Remove(this);
-        return false;
-    }
-    if (m_dynamic) {
-        if (m_detonationTimer.HasElapsed(m_definition.GetDetonationDelay())) {
-            if (m_projectile)
-                m_guidance->SetCurrentPosition(m_projectile->GetPosition());
-            Impact(nullptr);
-            m_expired = true;
-            return false;
-        }
-        if (m_projectile)
-            m_guidance->SetCurrentPosition(m_projectile->GetPosition());
-        return false;
-    }
+    if (m_expired)
+        return RemoveExpired();
+    if (m_dynamic)
+        return UpdateDynamic();
     m_guidance->Update();
     if (m_expired)
         return false;
     if (g_pParty)
-        g_pParty->WarnIncomingFire(m_projectile, m_guidance->GetCurrentPosition(), m_definition.GetDetectionRadius(),
-                                   ResolveShooter());
+        WarnParty();
     return true;
+}
+
+bool XAmmunition::RemoveExpired()
+{
+    if (g_pAmmunitionMgr)
+        g_pAmmunitionMgr->Remove(this);
+    return false;
+}
+
+bool XAmmunition::UpdateDynamic()
+{
+    if (m_detonationTimer.HasElapsed(m_definition.GetDetonationDelay())) {
+        if (m_projectile)
+            m_guidance->SetCurrentPosition(m_projectile->GetPosition());
+        Impact(nullptr);
+        m_expired = true;
+        return false;
+    }
+    if (m_projectile)
+        m_guidance->SetCurrentPosition(m_projectile->GetPosition());
+    return false;
+}
+
+void XAmmunition::WarnParty()
+{
+    g_pParty->WarnIncomingFire(m_projectile, m_guidance->GetCurrentPosition(), m_definition.GetDetectionRadius(),
+                               ResolveShooter());
 }
 
 bool XAmmunition::HandleHit(const XRayHit& hit)
@@ -523,11 +538,8 @@ void XProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3
         m_projectile->CreateCollidable(0, false, nullptr);
 }
 
-void XProjectileAmmo::UpdateDissipation()
+void XProjectileAmmo::UpdateDissipation(float rate)
 {
-    const float rate = m_definition.GetDissipationRate();
-    if (!(rate > 0.0f))
-        return;
     if (m_fadeStart == 0.0f) {
         if (m_guidance->DistanceFromStart() < m_guidance->GetMaximumRange()) {
             m_fade = 1.0f;
@@ -547,11 +559,13 @@ void XProjectileAmmo::UpdateDissipation()
 
 bool XProjectileAmmo::Update()
 {
-    if (!XAmmunition::Update())
+    if (!Fly())
         return false;
     if (m_projectile)
         m_projectile->SetPosition(m_guidance->GetCurrentPosition(), false);
-    UpdateDissipation();
+    // Most shots never fade: no call for them.
+    if (const float rate = m_definition.GetDissipationRate(); rate > 0.0f)
+        UpdateDissipation(rate);
     XSceneGraph* graph = Graph();
     if (!graph)
         return true;
@@ -622,7 +636,7 @@ void XNonProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const V
 
 bool XNonProjectileAmmo::Update()
 {
-    if (!XAmmunition::Update())
+    if (!Fly())
         return false;
     if (m_tracerTimer.IsRunning()) {
         const float duration = m_definition.GetTracerDuration();

@@ -104,6 +104,11 @@ protected:
     Vec3 CurrentPoint(const XRayHit* hit) const;
     // Removes and deletes the mesh with its decals.
     void DestroyMesh();
+    // The frame's step shared by the kinds: expiry, the guidance's move, the party's warning.
+    bool Fly();
+    bool RemoveExpired();
+    bool UpdateDynamic();
+    void WarnParty();
 
     XProjectile* m_projectile = nullptr;   // owned; in the scene's object manager
     const XItemAmmo& m_definition;
@@ -139,7 +144,8 @@ public:
     static float ChargeFraction(float seconds, float growthTime);
 
 private:
-    void UpdateDissipation();
+    // 'rate' is the definition's dissipation rate, above 0.
+    void UpdateDissipation(float rate);
 
     float m_fade = 1.0f;
     float m_fadeStart = 0.0f;
@@ -190,3 +196,14 @@ private:
 };
 
 inline bool XAmmunition::IsMeshFading() const { return m_projectile && m_projectile->IsFading(); }
+
+inline bool XGuidanceSystem::IsOutOfRange() const
+{
+    if (m_malfunction && m_malfunctionTravel > m_maxRange)
+        return true;
+    if (m_owner.IsMeshFading())
+        return false;
+    // Squared: no root for the test every shot makes every frame.
+    const Vec3& from = CentreOfTravel();
+    return m_maxRange < 0.0f || (from - m_startPoint).LengthSquared() > m_maxRange * m_maxRange;
+}

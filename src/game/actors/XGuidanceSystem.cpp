@@ -51,6 +51,7 @@ void XGuidanceSystem::Start(const Vec3& origin, const Vec3& direction, const Vec
     m_maxRange = Definition().GetRange();
     m_sideAxis = Normal(sideAxis);
     m_upAxis = Normal(Cross(m_sideAxis, m_direction));
+    m_ownerIsProjectile = m_owner.IsProjectile();
 }
 
 void XGuidanceSystem::SetSpeed(float speed)
@@ -70,23 +71,12 @@ float XGuidanceSystem::BeginStep()
 
 void XGuidanceSystem::Update() { BeginStep(); }
 
-bool XGuidanceSystem::IsOutOfRange() const
-{
-    if (m_malfunction && m_malfunctionTravel > m_maxRange)
-        return true;
-    if (m_owner.IsMeshFading())
-        return false;
-    // Squared: no root for the test every shot makes every frame.
-    const Vec3& from = CentreOfTravel();
-    return m_maxRange < 0.0f || (from - m_startPoint).LengthSquared() > m_maxRange * m_maxRange;
-}
-
 float XGuidanceSystem::DistanceFromStart() const { return (CentreOfTravel() - m_startPoint).Length(); }
 
 void XGuidanceSystemLinear::Update()
 {
     const float dt = BeginStep();
-    const float step = m_owner.IsProjectile() ? m_speed * dt : m_maxRange;
+    const float step = m_ownerIsProjectile ? m_speed * dt : m_maxRange;
     m_current += m_direction * step;
 }
 
@@ -129,6 +119,7 @@ XGuidanceSystemRadial::XGuidanceSystemRadial(XAmmunition& owner, float startAngl
     m_divergenceTime = def.GetDivergenceTime();
     m_spreadRadius = m_divergenceTime > 0.0f ? def.GetSpreadRadiusInitial() : def.GetSpreadRadiusFinal();
     m_spiralPeriod = def.GetSpiralPeriod();
+    m_spiral = def.IsSpiral();
     if (FastRandom::Random01() < def.GetMalfunctionRate()) {
         if (FastRandom::Random01() < def.GetCatastrophicRatio())
             m_spiralPeriod = FastRandom::Random01() * 2.0f * m_spiralPeriod;
@@ -164,7 +155,7 @@ void XGuidanceSystemRadial::Update()
     }
     m_centre += m_direction * step;
     m_current = m_centre;
-    if (Definition().IsSpiral()) {
+    if (m_spiral) {
         if (m_spiralPeriod > 0.0f) {
             const float turn = dt / m_spiralPeriod * kTwoPi;
             SetAngle(WrapAngle(m_angle + turn));

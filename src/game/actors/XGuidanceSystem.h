@@ -32,6 +32,7 @@ public:
     virtual void Start(const Vec3& origin, const Vec3& direction, const Vec3& sideAxis);
     virtual void Update();
     // Not virtual: every shot asks every frame, and only a malfunctioning spiral adds a test.
+    // Inline in XAmmunition.h, which knows the owner.
     bool IsOutOfRange() const;
     bool IsMalfunctioning() const { return m_malfunction; }
     virtual float DistanceFromStart() const;
@@ -77,6 +78,8 @@ protected:
     Vec3 m_startPoint;
     Vec3 m_startDirection;
     bool m_travelsByCentre = false;
+    // The owner's kind, kept at the start: the straight step asks every frame.
+    bool m_ownerIsProjectile = false;
     // Set only by the spirals.
     bool m_malfunction = false;
     float m_malfunctionTravel = 0.0f;
@@ -134,6 +137,7 @@ protected:
     float m_spreadRadius = 0.0f;
     float m_spiralPeriod = 0.0f;
     float m_divergenceTime = 0.0f;
+    bool m_spiral = false;
 };
 
 class XGuidanceSystemConverging : public XGuidanceSystemRadial {

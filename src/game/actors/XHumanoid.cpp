@@ -769,17 +769,19 @@ void XHumanoid::AddReplicatedVariables(XDistributedVariableListener* listener)
         if (listener)
             variable->SetListener(listener);
     };
+    // What a peer sends keeps to what a player can hold: a direction class or stance outside
+    // its table reads as forward or standing, and the floats clamp to their ranges.
     listen(object.AddPlacementVariable(&m_placement.Get()));
-    object.AddFloatVariable(&m_aimPitch);
-    object.AddFloatVariable(&m_groundSpeed);
-    object.AddIntegerVariable(&m_directionClass);
-    object.AddIntegerVariable(&m_stance);
-    listen(object.AddFloatVariable(&m_snapAmount));
+    object.AddFloatVariable(&m_aimPitch, {-8.0f, 8.0f});
+    object.AddFloatVariable(&m_groundSpeed, {-100.0f, 100.0f});
+    object.AddIntegerVariable(&m_directionClass, {DIR_FORWARD, DIR_BACKWARD, DIR_FORWARD});
+    object.AddIntegerVariable(&m_stance, {ANIM_CLASS_NONE, ANIM_CLASS_PRONE, STANCE_STAND});
+    listen(object.AddFloatVariable(&m_snapAmount, {-10.0f, 10.0f}));
     listen(object.AddBoolVariable(&m_snapActive));
     object.AddBoolVariable(&m_snapUp);
     object.AddBoolVariable(&m_snapRequested);
     object.AddBoolVariable(&m_snapFinished);
-    object.AddFloatVariable(&m_airControl);
+    object.AddFloatVariable(&m_airControl, {-100.0f, 100.0f});
     listen(object.AddBoolVariable(&m_leftHand));
 }
 

@@ -383,6 +383,8 @@ void XHumanoid::UpdateAirborne()
 {
     if (m_landing)
         return;
+    // Saved before the move whatever the owner's own rule, so the next velocity is this step's.
+    XPlacedObject::SavePreviousPosition();
     const float now = GameTime();
     const float dt = now - m_lastFlightTime;
     float speed = m_flightSpeed;

@@ -214,7 +214,6 @@ void XPlayerUser::OnDeath()
     XSceneHost& scene = XScene::Host();
     scene.SpawnParticleEmitter("blood_spray_oneshot", GetPosition());
     scene.SpawnParticleEmitter("gibs_emitter_oneshot", GetPosition());
-    m_grantedHologram = 0;
     // Every mode: a peer's copy dies with it.
     SendPlayerEvent(NETWORK_MSG_TYPE_GAME_PLAYER_DEATH);
 }
@@ -398,6 +397,16 @@ void XPlayerUser::SetMaxItemLevel(int kind)
         SetItemLevel(kind, skill->GetLevelCount() - 1);
 }
 
+void XPlayerUser::ClearPickupHologram()
+{
+    if (m_grantedHologram <= 0 || m_replay)
+        return;
+    m_hologramBatteries[m_grantedHologram] = 0;
+    if (m_hologramLevel > 0)
+        AddHologramLevel(-1);
+    m_grantedHologram = 0;
+}
+
 bool XPlayerUser::HasHologramBattery(int slot) const
 {
     return slot >= 0 && slot <= kHologramFlagCount && m_hologramBatteries[slot];
@@ -405,10 +414,12 @@ bool XPlayerUser::HasHologramBattery(int slot) const
 
 int XPlayerUser::AllocTimedEffectSlot()
 {
-    const int slot = XHumanoid::AllocTimedEffectSlot();
-    if (slot >= 0 && Host())
-        Host()->ShowHudPowerupSlot(slot, true);
-    return slot;
+    // The power-up whose time ran out leaves the HUD with it (the slot it had is not its kind's
+    // index: the HUD fills its slots in the order power-ups come).
+    const int kind = XHumanoid::AllocTimedEffectSlot();
+    if (kind >= 0 && Host())
+        Host()->RemoveHudPowerup(kind);
+    return kind;
 }
 
 void XPlayerUser::ClearTimedEffects()

@@ -147,14 +147,6 @@ void XPlayerNet::UpdateDistributed(float dt)
     else if (XSceneCollidable::GetSceneGraph())
         CreateCollidable(0, false, nullptr);
     GetDistributed().XDistributedObject::UpdateVariables(dt);
-    ClampDirectionClass();
-}
-
-// A direction class from the wire outside the table reads as forward.
-void XPlayerNet::ClampDirectionClass()
-{
-    if (m_directionClass < 0 || m_directionClass > DIR_BACKWARD)
-        m_directionClass = DIR_FORWARD;
 }
 
 bool XPlayerNet::CollectPickup(XPlacedItem& item)
@@ -353,7 +345,6 @@ void XPlayerNet::OnVariableEvent(int event, XDistributedVariable& variable)
 {
     switch (VariableIndex(variable)) {
     case kVariablePlacement:
-        ClampDirectionClass();
         if (event == XDistributedVariable::EVENT_INTERPOLATION_STARTED) {
             XAnimArgs request;
             if (!m_wingsOpen && BuildMoveRequest(m_directionClass, m_groundSpeed, request))

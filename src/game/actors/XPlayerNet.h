@@ -61,7 +61,6 @@ public:
 
 private:
     int VariableIndex(const XDistributedVariable& variable) const;
-    void ClampDirectionClass();
 
     XHumanoidNetActions m_actions{*this};
     bool m_mouthOpen = false;

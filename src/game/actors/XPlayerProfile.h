@@ -30,6 +30,14 @@ public:
     // Whether the step last started has completed; a load step reads its part as it does.
     virtual bool IsStepComplete() = 0;
 
+    // Starts writing the settings; false when it cannot start (a profile that keeps none).
+    virtual bool StartSettingsSave() { return false; }
+    // Whether the settings write last started is over.
+    virtual bool IsSettingsSaveComplete() { return true; }
+    // The stored control assignment over the control set just loaded: a set of the player's
+    // own binds what the scheme's set does not say.
+    virtual void ApplyStoredControls() {}
+
 protected:
     ~XPlayerProfile() = default;
 };

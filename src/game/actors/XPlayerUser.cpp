@@ -33,6 +33,8 @@
 int XPlayerUser::s_profilePlayer = 0;
 int XPlayerUser::s_profileStep = 0;
 bool XPlayerUser::s_profileStepStarted = false;
+bool XPlayerUser::s_profileSaveRequested = false;
+bool XPlayerUser::s_profileSaveStarted = false;
 
 namespace {
 
@@ -186,8 +188,16 @@ void XPlayerUser::ApplyProfile()
         return;
     m_leftHand = m_profile->GetHandPreference() == 1;
     m_targetHand = m_requestedSide = m_leftHand ? 1 : 0;
-    if (m_controllerState && g_pControlMgr)
-        m_controllerState->LoadControlSet(m_profile->GetControlSetId(), g_pControlMgr->GetHost());
+    ReloadControlSet();
+}
+
+void XPlayerUser::ReloadControlSet()
+{
+    if (!m_profile || !m_controllerState || !g_pControlMgr)
+        return;
+    m_controllerState->LoadControlSet(m_profile->GetControlSetId(), g_pControlMgr->GetHost());
+    // The scheme's set would otherwise overwrite the player's own layout.
+    m_profile->ApplyStoredControls();
 }
 
 const char* XPlayerUser::GetDisplayName() const
@@ -530,6 +540,8 @@ void XPlayerUser::ResetForSpawn()
         m_camera->SetPlayer(this);
     SetTeleportPending(true);
     m_actionLock = false;
+    // A battery found in the last life stays found; the new life has granted none yet.
+    m_grantedHologram = 0;
     m_spawnExperience = m_experience;
     SetHealth(GetMaxHealth());
     SetEnergy(GetMaxEnergy());
@@ -572,6 +584,8 @@ bool XPlayerUser::OnDeathEnter(XSceneEvent& event)
     }
     EnableControl(false);
     EnableControl(false);
+    // A battery picked up in the life that ended is not kept: the level is played again.
+    ClearPickupHologram();
     if (XGun* gun = GetGun())
         gun->PutAwaySecondary();
     if (m_camera)
@@ -614,6 +628,13 @@ void XPlayerUser::OnCollision(XPlacedObject* other)
         }
     }
     XHumanoid::OnCollision(other);
+}
+
+void XPlayerUser::SavePreviousPosition()
+{
+    if (AreWingsOpen() && !IsLanding())
+        return;
+    XHumanoid::SavePreviousPosition();
 }
 
 int XPlayerUser::GetFidgetCount() const
@@ -904,6 +925,29 @@ bool XPlayerUser::StepProfiles(bool save)
         if (s_profileStep >= XPlayerProfile::kStepCount && !save)
             player->ApplyProfile();
     }
+    return true;
+}
+
+bool XPlayerUser::FlushPendingProfileSave()
+{
+    if (!s_profileSaveRequested)
+        return true;
+    XPlayerUser* player = Local();
+    XPlayerProfile* profile = player ? player->GetProfile() : nullptr;
+    if (!s_profileSaveStarted) {
+        // Nothing would ever answer a write that did not start: the request ends here.
+        if (!profile || !profile->StartSettingsSave()) {
+            s_profileSaveRequested = false;
+            return true;
+        }
+        s_profileSaveStarted = true;
+        return false;
+    }
+    if (profile && !profile->IsSettingsSaveComplete())
+        return false;
+    s_profileSaveRequested = s_profileSaveStarted = false;
+    if (profile)
+        player->ReloadControlSet();
     return true;
 }
 

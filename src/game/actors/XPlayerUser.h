@@ -103,6 +103,9 @@ public:
     void Teleport(const Mat4& matrix) override;
     void OnTeleport() override;
     void OnCollision(XPlacedObject* other) override;
+    // Not in flight: the flight step saves it before its move, so that the velocity is the
+    // flight's.
+    void SavePreviousPosition() override;
     void AddFrameState(XFrameHasher& hasher) const override;
     const char* GetGunAttachName() const override { return "Gun_first"; }
     bool IsModelVisible() const override;
@@ -130,6 +133,8 @@ public:
     XPlayerProfile* GetProfile() const { return m_profile; }
     // The profile's hand preference and control set.
     void ApplyProfile();
+    // The profile's control set into the controller state, its stored assignment over it.
+    void ReloadControlSet();
     void SetControllerState(XControllerState* state) { m_controllerState = state; }
     XControllerState* GetControllerState() const { return m_controllerState; }
     // The user's own score on the last leaderboard read and on the total board, kept for the
@@ -173,6 +178,14 @@ public:
     static bool StepProfileSave();
     static void BeginProfileLoad();
     static bool StepProfileLoad();
+    // A save of the first player's profile is asked for; FlushPendingProfileSave serves it.
+    static void RequestProfileSave() { s_profileSaveRequested = true; }
+    static bool IsProfileSavePending() { return s_profileSaveRequested; }
+    // Serves a pending save request a step a call: writes the first player's profile and,
+    // once that has completed, reloads that player's control set. True when no save is
+    // pending (any more): a request without a profile to write, or whose write cannot start,
+    // is dropped.
+    static bool FlushPendingProfileSave();
 
     // queries
     const Vec3& GetAimPoint() const { return m_aimPoint; }
@@ -314,7 +327,9 @@ public:
     void PullPickup(XPlacedItem& item);
     bool RaiseHologramLevel(int level) override;
     void AddHologramLevel(int amount) override;
-    void ClearPickupHologram() { m_grantedHologram = 0; }
+    // Takes back the battery a pickup granted in this life (not in a replay): its flag and
+    // the hologram level it gave, then forgets the slot.
+    void ClearPickupHologram();
     int GetGrantedHologram() const { return m_grantedHologram; }
     // The level of that kind becomes the inventory item's level count - 1.
     void SetMaxItemLevel(int kind);
@@ -536,4 +551,6 @@ private:
     static int s_profilePlayer;
     static int s_profileStep;
     static bool s_profileStepStarted;
+    static bool s_profileSaveRequested;
+    static bool s_profileSaveStarted;
 };

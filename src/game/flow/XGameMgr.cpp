@@ -1,6 +1,7 @@
 #include "game/flow/XGameMgr.h"
 
 #include "camera/XAreaPositions.h"
+#include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "game/actors/XCombatant.h"
@@ -96,6 +97,9 @@ bool XGameMgr::OnNetworkMessage(NetworkMessage* message, int sender)
 
 bool XGameMgr::OnNetworkEvent(int kind, void* data)
 {
+    // A client's only connection is the host's: once it stands, what waited for it goes.
+    if (kind == EVENT_PEER_CONNECTED && !IsNetworkHost())
+        SendClientLoaded();
     if (!IsNetworkHost() || !m_host)
         return false;
     const int connection = data ? *static_cast<const int*>(data) : -1;
@@ -136,6 +140,17 @@ bool XGameMgr::SendGameState(int state)
         return false;
     static_cast<NetworkMessage_GAME_STATE*>(pooled.message)->m_state = uint32_t(state);
     return m_host->SendToAll(*pooled.message);
+}
+
+bool XGameMgr::SendClientLoaded()
+{
+    if (!m_bClientLoadedPending || !m_host || !IsNetworkGame() || IsNetworkHost())
+        return false;
+    PooledMessage pooled(NETWORK_MSG_TYPE_GAME_CLIENT_LOADED);
+    if (!pooled.message || !m_host->SendToAll(*pooled.message))
+        return false;
+    m_bClientLoadedPending = false;
+    return true;
 }
 
 bool XGameMgr::SendGameOptions()
@@ -277,11 +292,15 @@ bool XGameMgr::GatherCycleCameras(TArray<XCameraCycleEntry>& list) const
     XArea* area = GetCurrentArea();
     if (!area)
         return false;
-    // Camera groups come with the placed cameras' groups; a normal level has none yet.
     if (area->IsBonusLevel()) {
         for (int i = 0; i < area->GetBonusCamCount(); ++i)
             list.Add(XCameraCycleEntry{area->GetBonusCam(i), true});
+        return true;
     }
+    TArray<XCameraGroup> groups;
+    XCameraMgr::GatherCameraGroups(*area, groups);
+    for (const XCameraGroup& group : groups)
+        list.Add(XCameraCycleEntry{group.first, group.enabled});
     return true;
 }
 
@@ -379,10 +398,9 @@ void XGameMgr::StartLevel(bool restart)
     // Each peer's report of this area's load places it once.
     if (IsNetworkGame() && IsNetworkHost() && g_pDistributedObjectMgr)
         g_pDistributedObjectMgr->ExpectPeersLoaded();
-    if (IsNetworkGame() && !IsNetworkHost()) {
-        PooledMessage pooled(NETWORK_MSG_TYPE_GAME_CLIENT_LOADED);
-        if (pooled.message && m_host)
-            m_host->SendToAll(*pooled.message);
+    m_bClientLoadedPending = IsNetworkGame() && !IsNetworkHost();
+    if (m_bClientLoadedPending) {
+        SendClientLoaded();
     } else if (XArea* current = GetCurrentArea()) {
         // An area without start positions leaves the party where it stands.
         XAreaPositions* positions = XAreaPositions::Of(current);
@@ -502,6 +520,8 @@ void XGameMgr::CountTotals()
 void XGameMgr::RebuildCriticalItems(XArea* area)
 {
     m_criticalItems.RemoveAll();
+    m_criticalItemObjects.RemoveAll();
+    m_criticalItemsStamp = 0;
     m_criticalItemsArea = area;
     if (!area)
         return;
@@ -577,14 +597,19 @@ bool XGameMgr::IsCriticalObjectOpen(const XPlacedObjectMesh& object) const
 
 int XGameMgr::CountOpenCriticalItems() const
 {
-    int open = 0;
-    if (const XObjectRegistry* registry = g_pObjectRegistry) {
-        for (XObjectHandle handle : m_criticalItems) {
-            const auto* item = static_cast<const XPlacedItem*>(registry->Resolve(handle));
-            if (item && item->IsVisible() && !item->IsCollected())
-                ++open;
-        }
+    const XObjectRegistry* registry = g_pObjectRegistry;
+    if (!registry)
+        return 0;
+    // Resolved again only once an object may have gone, or the list or the registry changed.
+    if (registry->GetStamp() != m_criticalItemsStamp) {
+        m_criticalItemObjects.RemoveAll();
+        for (XObjectHandle handle : m_criticalItems)
+            m_criticalItemObjects.Add(static_cast<const XPlacedItem*>(registry->Resolve(handle)));
+        m_criticalItemsStamp = registry->GetStamp();
     }
+    int open = 0;
+    for (const XPlacedItem* item : m_criticalItemObjects)
+        open += item && item->IsVisible() && !item->IsCollected();
     return open;
 }
 

@@ -25,6 +25,7 @@ class XGameFlowHost;
 class XGameHudLink;
 class XGameRules;
 class XItemSkillLevel;
+class XPlacedItem;
 class XPlacedObjectMesh;
 class XSceneObject;
 
@@ -117,6 +118,10 @@ public:
     bool SendGameState(int state);
     bool SendGameOptions();
     bool SendScores();
+    // A client's report that it loaded the area, kept until its connection to the host stands
+    // (a level that starts while the client is still joining) and sent once it does.
+    bool SendClientLoaded();
+    bool IsClientLoadedPending() const { return m_bClientLoadedPending; }
     XGameOptions& GetGameOptions() { return m_options; }
     const XGameOptions& GetGameOptions() const { return m_options; }
 
@@ -213,12 +218,16 @@ protected:
     TArray<XGameReward> m_rewards;
     bool m_bLevelOver = false;
     bool m_bLevelClockStarted = false;
+    bool m_bClientLoadedPending = false;
     XTimer m_areaChangeTimer;
     XGameOptions m_options;
     int m_nOpenCriticalItems = 0;
     int m_nOpenCriticalObjects = 0;
     TArray<XObjectHandle> m_criticalItems;
     const XArea* m_criticalItemsArea = nullptr;
+    // The items the handles resolved to, good while the registry's stamp is the one kept.
+    mutable TArray<const XPlacedItem*> m_criticalItemObjects;
+    mutable uint64_t m_criticalItemsStamp = 0;
 
     XGameHudLink* m_hud = nullptr;
     XGameFlowHost* m_host = nullptr;

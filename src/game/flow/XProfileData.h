@@ -132,6 +132,9 @@ public:
     bool IsHandSwap() const override { return m_Settings.playerFlag != 0; }
     bool StartStep(bool save, int step) override;
     bool IsStepComplete() override;
+    bool StartSettingsSave() override { return StartSave(SLOT_SETTINGS); }
+    bool IsSettingsSaveComplete() override { return FinishSave(); }
+    void ApplyStoredControls() override { ApplyControls(); }
     // The slot of progress step 0..2; -1 for any other step.
     static int GetStepSlot(int step);
 

@@ -311,6 +311,60 @@ TEST_F(PlayerHealthTest, EachPickupTypeDoesItsOwnPart)
     EXPECT_TRUE(host.Posted(17, 100));  // the points, in campaign mode
 }
 
+// A battery picked up in this life is taken back whole: its flag, the hologram level it gave
+// and the grant; a replay keeps it, and so does a later life for one found before.
+TEST_F(PlayerHealthTest, ClearingThePickupHologramTakesBackTheBatteryAndItsLevel)
+{
+    pickups.Add("Battery3", {{"Pickup.Type", "Hologram"}, {"Pickup.Amount", "3"}});
+    host.maxHologramLevel = 5;
+    player.SetHasHologramEmitter(true);
+    struct Case {
+        const char* what;
+        bool replay;
+        int levelBefore;   // the level just before the clear
+        bool kept;
+        int levelAfter;
+    } const cases[] = {
+        {"this life", false, 2, false, 1},
+        {"a replay", true, 2, true, 2},
+        {"no level left to lower", false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.SetHologramLevel(1);
+        player.SetReplay(c.replay);
+        ASSERT_TRUE(player.CollectPickup(Place("Battery3")));
+        EXPECT_EQ(player.GetHologramLevel(), 2);
+        player.SetHologramLevel(c.levelBefore);
+        player.ClearPickupHologram();
+        EXPECT_EQ(player.HasHologramBattery(3), c.kept);
+        EXPECT_EQ(player.GetHologramLevel(), c.levelAfter);
+        EXPECT_EQ(player.GetGrantedHologram(), c.kept ? 3 : 0);
+        // A second clear finds nothing more to take back.
+        player.ClearPickupHologram();
+        EXPECT_EQ(player.GetHologramLevel(), c.levelAfter);
+        player.SetReplay(false);
+        player.SetHologramFlag(3, false);
+        player.ResetForSpawn();
+    }
+
+    // Dying takes it back; a battery of an earlier life survives the death.
+    player.SetHologramLevel(1);
+    ASSERT_TRUE(player.CollectPickup(Place("Battery3")));
+    player.SetState(STATE_DEATH, true);
+    EXPECT_FALSE(player.HasHologramBattery(3));
+    EXPECT_EQ(player.GetHologramLevel(), 1);
+
+    player.ResetForSpawn();
+    player.SetState(STATE_IDLE, true);
+    ASSERT_TRUE(player.CollectPickup(Place("Battery3")));
+    player.ResetForSpawn();
+    EXPECT_EQ(player.GetGrantedHologram(), 0);
+    player.SetState(STATE_DEATH, true);
+    EXPECT_TRUE(player.HasHologramBattery(3));
+    EXPECT_EQ(player.GetHologramLevel(), 2);
+}
+
 TEST_F(PlayerHealthTest, ThreeGlobesOfAGroupTakenInOneFlightCompleteTheChain)
 {
     pickups.Add("Globe", {{"Pickup.Type", "Score"}, {"Pickup.Score Points", "10"}});
@@ -392,9 +446,17 @@ TEST_F(PlayerHealthTest, AHitOnTheDestructibleUnderfootLiftsThePlayerClearOfIt)
 TEST_F(PlayerHealthTest, TimedEffectSlotsAreMirroredOnTheHud)
 {
     player.ApplyPowerUp(POWERUP_TYPE_REGENERATION, 1, 1.0f);
-    Advance(1.5f);
+    player.ApplyPowerUp(POWERUP_TYPE_DAMAGE, 1, 3.0f);
+    Advance(0.5f);
+    EXPECT_EQ(player.AllocTimedEffectSlot(), -1);
+    EXPECT_TRUE(host.removedHudPowerups.empty());
+    // The one whose time ran out leaves the HUD, once; the other stays.
+    Advance(1.0f);
     EXPECT_EQ(player.AllocTimedEffectSlot(), POWERUP_TYPE_REGENERATION);
-    EXPECT_TRUE(host.hudPowerupSlots[POWERUP_TYPE_REGENERATION]);
+    EXPECT_EQ(player.AllocTimedEffectSlot(), -1);
+    EXPECT_EQ(host.removedHudPowerups, std::vector<int>{POWERUP_TYPE_REGENERATION});
+    for (int slot = 0; slot < 6; ++slot)
+        host.hudPowerupSlots[slot] = true;
     player.ClearTimedEffects();
     EXPECT_TRUE(std::none_of(std::begin(host.hudPowerupSlots), std::end(host.hudPowerupSlots), [](bool b) { return b; }));
 }

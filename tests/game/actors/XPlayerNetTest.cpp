@@ -292,3 +292,86 @@ TEST_F(HostedCopyTest, TheHostAppliesAPeersActionToItsOwnCopyAndRelaysIt)
     fire->m_barrel = 0;
     EXPECT_FALSE(manager.HandleMessage(*fire, kPeer));
 }
+
+// A peer's forged state for its own player: the twelve variables in the player's order, bound
+// to values no player holds, written by the peer's own encoder. The host's copy keeps each to
+// its range (a direction class or stance outside its table reads as forward or standing, the
+// floats clamp, what is no number arrives as some number in range).
+TEST_F(HostedCopyTest, AForgedStateKeepsEveryVariableOfTheCopyInItsRange)
+{
+    ASSERT_NE(copy, nullptr);
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Values {
+        int32_t direction, stance;
+        float pitch, speed, snap, air;
+    };
+    struct Row {
+        const char* what;
+        Values sent;
+        bool exact;       // false: only that each lands in its range
+        Values expected;
+    };
+    const int stand = XHumanoid::STANCE_STAND, crouch = XHumanoid::STANCE_CROUCH;
+    const Row rows[] = {
+        {"in range", {XActorObject::DIR_STRAFE_RIGHT, crouch, 0.5f, 3.25f, 2.0f, 0.05f}, true,
+         {XActorObject::DIR_STRAFE_RIGHT, crouch, 0.5f, 3.25f, 2.0f, 0.05f}},
+        {"at the ends", {XActorObject::DIR_BACKWARD, ANIM_CLASS_PRONE, -8.0f, 100.0f, -10.0f, -100.0f}, true,
+         {XActorObject::DIR_BACKWARD, ANIM_CLASS_PRONE, -8.0f, 100.0f, -10.0f, -100.0f}},
+        {"above", {1628211634, 31, 100.0f, 5000.0f, 50.0f, 8000.0f}, true,
+         {XActorObject::DIR_FORWARD, stand, 8.0f, 100.0f, 10.0f, 100.0f}},
+        {"below", {-1, -7, -8000.0f, -5000.0f, -50.0f, -300.0f}, true,
+         {XActorObject::DIR_FORWARD, stand, -8.0f, -100.0f, -10.0f, -100.0f}},
+        {"just outside", {XActorObject::DIR_BACKWARD + 1, ANIM_CLASS_PRONE + 1, 8.001f, -100.5f, 10.01f, 100.001f},
+         true, {XActorObject::DIR_FORWARD, stand, 8.0f, -100.0f, 10.0f, 100.0f}},
+        {"no numbers", {XActorObject::DIR_FORWARD, stand, kNaN, kInf, -kInf, kNaN}, false, {}},
+        {"past the wire's range", {XActorObject::DIR_FORWARD, stand, 1e9f, -1e30f, 3e38f, -1e12f}, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        XPlacement placement;
+        Values v = row.sent;
+        bool flags[5] = {};
+        XDistributedObject forged;  // the peer's: no ranges of its own
+        forged.AddPlacementVariable(&placement);
+        forged.AddFloatVariable(&v.pitch);
+        forged.AddFloatVariable(&v.speed);
+        forged.AddIntegerVariable(&v.direction);
+        forged.AddIntegerVariable(&v.stance);
+        forged.AddFloatVariable(&v.snap);
+        for (int i = 0; i < 4; ++i)
+            forged.AddBoolVariable(&flags[i]);
+        forged.AddFloatVariable(&v.air);
+        forged.AddBoolVariable(&flags[4]);
+        ASSERT_EQ(forged.GetStateSize(), copy->GetDistributed().GetStateSize());
+
+        PoolMessage<NetworkMessage_GAMEOBJECTSTATE> state(NETWORK_MSG_TYPE_GAME_OBJECT_STATE);
+        state->m_typeId = kTypeIdPlayer;
+        state->m_objectId = copy->GetDistributed().GetObjectId();
+        state->m_stateLength = uint32_t(forged.WriteState(state->m_state, int(kObjectStateCapacity)));
+        EXPECT_TRUE(manager.HandleMessage(*state, kPeer));
+        copy->GetDistributed().UpdateVariables(1.0f);  // past the glide
+
+        const auto inRange = [](float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; };
+        EXPECT_GE(copy->GetDirectionClass(), XActorObject::DIR_FORWARD);
+        EXPECT_LE(copy->GetDirectionClass(), XActorObject::DIR_BACKWARD);
+        EXPECT_GE(copy->GetStance(), ANIM_CLASS_NONE);
+        EXPECT_LE(copy->GetStance(), ANIM_CLASS_PRONE);
+        EXPECT_TRUE(inRange(copy->GetAimPitch(), 8.0f)) << copy->GetAimPitch();
+        EXPECT_TRUE(inRange(copy->GetCurrentGroundSpeed(), 100.0f)) << copy->GetCurrentGroundSpeed();
+        EXPECT_TRUE(inRange(copy->GetSnapAmount(), 10.0f)) << copy->GetSnapAmount();
+        if (!row.exact)
+            continue;
+        EXPECT_EQ(copy->GetDirectionClass(), row.expected.direction);
+        EXPECT_EQ(copy->GetStance(), row.expected.stance);
+        EXPECT_NEAR(copy->GetAimPitch(), row.expected.pitch, 1e-3f);
+        EXPECT_NEAR(copy->GetCurrentGroundSpeed(), row.expected.speed, 1e-3f);
+        EXPECT_NEAR(copy->GetSnapAmount(), row.expected.snap, 1e-3f);
+        // The copy's air control is only ever sent back: the next state to another peer shows it.
+        std::vector<uint8_t> bytes = State(copy->GetDistributed());
+        float air = 0.0f;
+        XDistributedVariable_Float reader(&air);
+        ASSERT_EQ(reader.Read(bytes.data() + 22 + 3 + 3 + 4 + 4 + 3 + 4, 3), 3);
+        EXPECT_NEAR(air, row.expected.air, 1e-3f);
+    }
+}

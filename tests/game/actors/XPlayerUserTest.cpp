@@ -399,6 +399,39 @@ TEST_F(PlayerFixture, FallingBelowMinusFifteenEntersDeath)
     EXPECT_NE(late.GetCurrentState(), STATE_DEATH);
 }
 
+// In flight the velocity is the flight step's own: the step saves where it leaves from, and the
+// player's save at the end of each velocity update waits until it is back on the ground; a
+// plain humanoid's save counts whenever it comes.
+TEST_F(PlayerFixture, InFlightTheVelocityIsMeasuredFromWhereTheFlightStepLeft)
+{
+    XHumanoid plain;
+    for (XHumanoid* who : {static_cast<XHumanoid*>(&player), &plain}) {
+        SCOPED_TRACE(who == &player ? "player" : "humanoid");
+        who->SetPosition(Vec3{}, false);
+        who->ClearVelocity();
+        who->SendEventNow(MESSAGE_HUMANOID_JUMP, nullptr);
+        ASSERT_TRUE(who->AreWingsOpen());
+        Advance(kStep);
+        const Vec3 from = who->GetPosition();
+        who->UpdateAirborne();
+        const Vec3 to = who->GetPosition();
+        ASSERT_GT((to - from).Length(), 0.0f);
+        who->SavePreviousPosition();   // what the end of a velocity update does
+        Advance(kStep);
+        who->XPlacedObject::Update();
+        const Vec3 expected = who == &player ? (to - from) * (1.0f / kStep) : Vec3{};
+        EXPECT_NEAR((who->GetVelocity() - expected).Length(), 0.0f, 1e-3f);
+    }
+    // Back on the ground the player's save counts again.
+    player.Land(false);
+    player.ClearWingState(false);
+    player.SetPosition(Vec3{3.0f, 0.0f, 0.0f}, false);
+    player.SavePreviousPosition();
+    Advance(kStep);
+    player.XPlacedObject::Update();
+    EXPECT_FLOAT_EQ(player.GetVelocity().Length(), 0.0f);
+}
+
 TEST_F(PlayerFixture, APlayerNamedPlayerWithoutAProfileIsPlayerOne)
 {
     player.SetName("Player");

@@ -1,6 +1,7 @@
 #include "GameFlowTestSupport.h"
 #include "game/items/ItemTestSupport.h"
 
+#include "camera/XCameraFixed.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "game/flow/XGameRules.h"
@@ -165,6 +166,49 @@ TEST_F(GameMgrTest, TheCameraCycleSkipsDisabledGroupsAndDoesNothingOnAnEmptyList
         if (list.GetCount() == 0) {
             EXPECT_EQ(index, 0);
         }
+    }
+}
+
+// Outside a bonus level the showcase walks the area's numbered camera groups, one camera each.
+TEST_F(GameMgrTest, TheShowcaseWalksTheAreasCameraGroupsSkippingDisabledOnes)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::pair<const char*, bool>> cameras;   // name, shown
+        std::vector<const char*> switches;   // from the start and three steps
+    } const cases[] = {
+        {"three groups, the second hidden",
+         {{"quay_1", true}, {"quay_2", true}, {"crane_1", false}, {"yard_1", true}, {"plain", true}},
+         {"quay_1", "yard_1", "quay_1", "yard_1"}},
+        // A hidden first group: no camera at the start, and the cycle never lands on it.
+        {"the first group hidden", {{"quay_1", false}, {"yard_1", true}}, {"yard_1", "yard_1", "yard_1"}},
+        // A group without a camera numbered 1 is reached but switches to nothing.
+        {"a group without its first camera", {{"quay_1", true}, {"yard_2", true}}, {"quay_1", "quay_1"}},
+        {"no numbered cameras", {{"plain", true}, {"BonusCam_A", true}}, {}},
+    };
+    for (const Case& c : cases) {
+        XObjectRegistry::Scope registry;
+        XArea area;
+        for (const auto& [name, shown] : c.cameras) {
+            auto* camera = new XCameraFixed();
+            camera->SetName(name);
+            camera->SetVisible(shown);
+            area.GetObjects().AddChild(camera);
+        }
+        mgr.area = &area;
+        host.cameras.clear();
+        mgr.SetGameState(XGameMgr::STATE_LEVEL_OVER);
+        mgr.StartCameraCycle(1.0f);
+        for (int step = 0; step < 3; ++step) {
+            Advance(1.0f);
+            mgr.Update(kStep);
+        }
+        std::vector<std::string> seen;
+        for (XSceneObject* camera : host.cameras)
+            seen.emplace_back(camera ? camera->GetName() : "(none)");
+        EXPECT_EQ(seen, std::vector<std::string>(c.switches.begin(), c.switches.end())) << c.label;
+        mgr.StopCameraCycle();
+        mgr.area = nullptr;
     }
 }
 
@@ -456,6 +500,19 @@ TEST_F(LevelTest, ACampaignLevelIsCompleteWhenItsCriticalItemsAndObjectsAreDone)
     host.destroyed = {&objectA, &objectB};
     host.dead = false;
     EXPECT_FALSE(mgr.IsLevelComplete());
+}
+
+TEST_F(LevelTest, ACriticalItemDeletedAfterTheListWasMadeNoLongerCounts)
+{
+    XPlacedItem& kept = AddItem(true, false);
+    XPlacedItem* deleted = &AddItem(true, false);
+    EXPECT_FALSE(mgr.IsLevelComplete());
+    EXPECT_EQ(mgr.CountOpenCriticalItems(), 2);
+    area.GetObjects().DestroyChild(deleted);
+    EXPECT_EQ(mgr.CountOpenCriticalItems(), 1);
+    kept.SetVisible(false);
+    EXPECT_EQ(mgr.CountOpenCriticalItems(), 0);
+    EXPECT_TRUE(mgr.IsLevelComplete());
 }
 
 TEST_F(LevelTest, OutsideTheCampaignTheLevelIsCompleteWhenThePartyWonIt)

@@ -6,6 +6,8 @@
 #include "game/flow/Win32UserDataSystem.h"
 #include "game/flow/XProfileData.h"
 #include "core/XGlobalManagers.h"
+#include "game/actors/XParty.h"
+#include "game/actors/XPlayerUser.h"
 
 #include "ProgressOwnerDouble.h"
 #include "input/ControlMgrFixture.h"
@@ -271,6 +273,106 @@ TEST_F(ProfileControlsTest, TheDefaultTestsFollowTheActiveDevice)
     EXPECT_TRUE(profile.IsControlAssignmentDefault(&set));
     s.gamepad[12] = 2;
     EXPECT_FALSE(profile.IsControlAssignmentDefault(&set));
+}
+
+// The local player's pending profile save: written a step a frame, and once it is over the
+// player's control set is loaded again, the layout of the player's own over it.
+class PlayerProfileSaveTest : public ControlMgrTest {
+protected:
+    void SetUp() override
+    {
+        ControlMgrTest::SetUp();
+        m_environment.Set("XDG_DOCUMENTS_DIR", m_folder.Path());
+        system.AddStandardSlots();
+        profile.SetUserDataSystem(&system);
+        profile.SetInput(manager, &state);
+        profile.Initialize(true);
+        for (int a = 0; a < 13; ++a)
+            scheme.SetControl(a, static_cast<XGAMEPAD_CONTROL>(1 + a));
+        host.controlSet = &scheme;
+        m_savedParty = std::exchange(g_pParty, &party);
+        player = new XPlayerUser(true);
+        party.AddPlayer(player);   // the party's child
+        player->SetControllerState(&state);
+    }
+    void TearDown() override
+    {
+        g_pParty = m_savedParty;
+        ControlMgrTest::TearDown();
+    }
+    // Flushes until the save is over; the number of calls that found it still running.
+    static int Flush()
+    {
+        int waits = 0;
+        while (!XPlayerUser::FlushPendingProfileSave() && waits < 100)
+            ++waits;
+        return waits;
+    }
+
+    TempFolder m_folder;
+    ScopedEnvironment m_environment;
+    Win32UserDataSystem system;
+    XProfileData profile;
+    XControllerState state;
+    XControlSet scheme;
+    XParty party;
+    XPlayerUser* player = nullptr;
+
+private:
+    XParty* m_savedParty = nullptr;
+};
+
+TEST_F(PlayerProfileSaveTest, APendingSaveIsWrittenThenTheControlsAreLoadedAgain)
+{
+    player->SetProfile(&profile);
+    EXPECT_EQ(state.actions[2], 3);   // the scheme's
+
+    EXPECT_TRUE(XPlayerUser::FlushPendingProfileSave());   // nothing asked
+    profile.GetSettings().musicVolume = 35;
+    state.actions[2] = 9;   // a binding the screens changed live
+    XPlayerUser::RequestProfileSave();
+    EXPECT_FALSE(XPlayerUser::FlushPendingProfileSave());   // the write starts
+    EXPECT_TRUE(XPlayerUser::IsProfileSavePending());
+    EXPECT_EQ(state.actions[2], 9);   // nothing reloaded before the write is over
+    EXPECT_LT(Flush(), 100);
+    EXPECT_FALSE(XPlayerUser::IsProfileSavePending());
+    EXPECT_EQ(state.actions[2], 3);
+    XProfileData reread;
+    reread.SetUserDataSystem(&system);
+    reread.Initialize(true);
+    ASSERT_TRUE(reread.StartLoad(XProfileData::SLOT_SETTINGS));
+    while (!reread.FinishLoad()) {
+    }
+    EXPECT_EQ(reread.GetSettings().musicVolume, 35);
+
+    // A layout of the player's own stays over the scheme's, when the profile is taken and
+    // after a save alike.
+    for (int a = 0; a < 13; ++a)
+        profile.GetSettings().gamepad[a] = 13 - a;
+    player->SetProfile(&profile);
+    EXPECT_EQ(state.actions[2], 11);
+    XPlayerUser::RequestProfileSave();
+    EXPECT_LT(Flush(), 100);
+    EXPECT_EQ(state.actions[2], 11);
+    EXPECT_EQ(state.actions[12], 1);
+}
+
+TEST_F(PlayerProfileSaveTest, ARequestWithNothingToWriteIsDropped)
+{
+    // No profile on the player, then a profile with nowhere to write: neither is waited for.
+    for (const bool withProfile : {false, true}) {
+        SCOPED_TRACE(withProfile ? "no user data" : "no profile");
+        if (withProfile) {
+            profile.SetUserDataSystem(nullptr);
+            player->SetProfile(&profile);
+        }
+        state.actions[2] = 9;
+        XPlayerUser::RequestProfileSave();
+        EXPECT_TRUE(XPlayerUser::FlushPendingProfileSave());
+        EXPECT_FALSE(XPlayerUser::IsProfileSavePending());
+        EXPECT_EQ(state.actions[2], 9);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Posix("Kelsu/Settings.dat")));
 }
 
 class ProfileSlotsTest : public ::testing::Test {

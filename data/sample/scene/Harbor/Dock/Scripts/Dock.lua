@@ -30,7 +30,6 @@ function handleDockTalk(area)
     PlayDialogWait("Player", "DockLine3", true)
     TraceOutput("dock dialog read")
     SetMainCamera()
-    EnableFirstPerson(true)
 end
 
 -- The gate's trivia answered (its HUD's exit): the level is over.
