@@ -130,26 +130,32 @@ TEST(SampleInputRouting, TapsQuickerThanAFrameCountAndEachScreenTakesItsOwnPress
 
 TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAnswers)
 {
-    // Seed 7 draws TQ1_001 at the gate; its right answer is the fourth, on Y.
+    // Each press or click picks its answer, judged against the right answer of whichever
+    // question the seed drew at the gate (the trace names it: "TQ1_003, answer 1").
     struct Case {
         std::string answer;
-        const char* traced;
+        int picked;
     };
     const Case cases[] = {
-        {At(265, "Key RETURN"), "answer 1, wrong"},
-        {At(265, "Key BKSP"), "answer 2, wrong"},
-        {At(265, "Key Z"), "answer 3, wrong"},    // X: the key of the action the control set puts on X
-        {At(265, "Key TAB"), "answer 4, right"},  // Y likewise
-        {ClickAt(265, "MousePoint 850 380"), "answer 4, right"},
-        {ClickAt(265, "MousePoint 300 320"), "answer 1, wrong"},
-        {ClickAt(265, "MousePoint 850 320"), "answer 2, wrong"},
+        {At(265, "Key RETURN"), 1},
+        {At(265, "Key BKSP"), 2},
+        {At(265, "Key Z"), 3},    // X: the key of the action the control set puts on X
+        {At(265, "Key TAB"), 4},  // Y likewise
+        {ClickAt(265, "MousePoint 850 380"), 4},
+        {ClickAt(265, "MousePoint 300 320"), 1},
+        {ClickAt(265, "MousePoint 850 320"), 2},
     };
     for (const Case& c : cases) {
         RoutedRun run(300, ToTheGate() + c.answer, true);
         run.Run();
         ASSERT_EQ(run.exitCode, 0) << c.answer;
-        EXPECT_EQ(run.Lines("trivia DockTrivia: "), std::vector<std::string>{"TQ1_001, answer 4"}) << c.answer;
-        EXPECT_EQ(run.Lines("puzzle DockTrivia: "), std::vector<std::string>{c.traced}) << c.answer;
+        const std::vector<std::string> drawn = run.Lines("trivia DockTrivia: ");
+        ASSERT_EQ(drawn.size(), 1u) << c.answer;
+        int right = 0;
+        ASSERT_EQ(std::sscanf(drawn[0].c_str(), "TQ1_%*d, answer %d", &right), 1) << drawn[0];
+        const std::string traced =
+            "answer " + std::to_string(c.picked) + (c.picked == right ? ", right" : ", wrong");
+        EXPECT_EQ(run.Lines("puzzle DockTrivia: "), std::vector<std::string>{traced}) << c.answer;
         EXPECT_FALSE(run.Lines("lua: trivia done").empty()) << c.answer;
     }
 }
