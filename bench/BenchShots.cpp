@@ -141,6 +141,8 @@ void ShotsBaseline(benchmark::State& state, bool rays)
     const PlainDefinition definitions[4];
     const Vec3 g(0, 0, XGuidanceSystem::kGravityZ);
     for (auto _ : state) {
+        // Set up outside the timing, as the engine's shots are spawned and launched.
+        state.PauseTiming();
         PlainShots shots(kShots);
         for (int i = 0; i < kShots; ++i) {
             shots.kind[i] = i % 4;
@@ -158,6 +160,7 @@ void ShotsBaseline(benchmark::State& state, bool rays)
             shots.angleSin[i] = std::sin(float(i) * 0.01f);
             shots.deviance[i] = 0.2f + 0.2f * float(i % 7) / 7.0f;
         }
+        state.ResumeTiming();
         for (int frame = 1; frame <= kFrames; ++frame) {
             const float now = 1.0f + float(frame) * kFrame;
             for (int i = 0; i < kShots; ++i) {
@@ -211,6 +214,9 @@ void ShotsBaseline(benchmark::State& state, bool rays)
         benchmark::DoNotOptimize(shots.current[0]);
         benchmark::DoNotOptimize(shots.previous[0]);
         benchmark::DoNotOptimize(shots.velocity[1]);
+        state.PauseTiming();
+        shots = PlainShots(0);
+        state.ResumeTiming();
     }
     // The same segments as the shots': none may hit, or the engine's shots would end there.
     if (hits > 0)

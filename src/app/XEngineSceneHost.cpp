@@ -468,6 +468,12 @@ void XEngineSceneHost::ResetPartyLists()
 
 void XEngineSceneHost::RefreshPartyForArea()
 {
+    // Each player's camera first comes back to its player in the new area, keeping first person.
+    if (g_pParty)
+        for (XHumanoid* member : g_pParty->GetPlayers())
+            if (auto* player = dynamic_cast<XPlayerUser*>(member))
+                if (XCameraGlobal* camera = player->GetPlayerCamera())
+                    camera->RefreshForArea(player->IsFirstPersonMode());
     // The AI manager prepares the area's combat zones before the party builds its teams on
     // them; a network host sends its leader's state again.
     if (g_pAI)

@@ -239,6 +239,31 @@ void XCameraGlobal::ReturnToThirdPerson()
     m_mode = MODE_THIRD_PERSON;
 }
 
+void XCameraGlobal::RefreshForArea(bool firstPerson)
+{
+    if (!g_pCameraMgr || g_pCameraMgr->GetCurrentCamera() != this)
+        return;
+    if (firstPerson && Tuning().firstPersonEnable) {
+        if (m_mode != MODE_FIRST_PERSON)
+            EnterFirstPerson();
+    } else {
+        // Straight to third person: no return from first person across the change.
+        if (m_mode == MODE_FIRST_PERSON)
+            if (XCameraPlayer* player = GetPlayer()) {
+                player->HandleFirstPerson(false);
+                player->RefreshGun();
+            }
+        m_mode = MODE_THIRD_PERSON;
+        m_dollyDirection = 0;
+        m_progress = 0.0f;
+    }
+    ResetView();
+    if (m_mode == MODE_FIRST_PERSON)
+        ResetHeading();
+    UpdateFrame();
+    SetupView();
+}
+
 void XCameraGlobal::RotateBehindPlayer()
 {
     XCameraPlayer* player = GetPlayer();

@@ -70,6 +70,10 @@ public:
     void CopyAreaCameraSettings();
     void CopyAreaCameraSettings(const XAreaBase& area);
     void ResetForLevel() {}
+    // After an area change, while it is the current camera: back to its player at the player's
+    // new place, in first person when the scene allows it and 'firstPerson' asks for it, else in
+    // third person, with its view rebuilt at once.
+    void RefreshForArea(bool firstPerson);
     // The aim-assist nudge of the first-person heading when the player fires.
     void NudgeHeading(float x, float y, float radius);
     // MESSAGE_CAMERA_SWITCH's text: a camera name, optionally a blank and a blend time.

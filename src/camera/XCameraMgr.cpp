@@ -30,27 +30,6 @@ long long ReadNumber(const char* text, size_t length)
     return value;
 }
 
-// A camera name split into its prefix and its trailing number; false without trailing digits
-// (or with a number too large for an int).
-bool SplitNumberedName(const char* name, size_t& prefixLength, long long& number)
-{
-    if (!name)
-        return false;
-    const size_t length = std::strlen(name);
-    size_t digits = 0;
-    while (digits < length && std::isdigit(static_cast<unsigned char>(name[length - 1 - digits])))
-        ++digits;
-    number = ReadNumber(name + length - digits, digits);
-    prefixLength = length - digits;
-    return number >= 0;
-}
-
-bool CollectPlacedCamera(XSceneObject* object, void* list)
-{
-    static_cast<TArray<XCameraFixed*>*>(list)->Add(static_cast<XCameraFixed*>(object));
-    return false;
-}
-
 } // namespace
 
 XCameraMgr::XCameraMgr()
@@ -152,10 +131,16 @@ void XCameraMgr::CycleCameraGroup(float blendTime)
         return;
     // The name is read where it lies, whatever its length: no copy to overrun.
     const char* name = current->GetName();
-    size_t prefixLength = 0;
-    long long number = 0;
-    if (!SplitNumberedName(name, prefixLength, number))
+    if (!name)
         return;
+    const size_t length = std::strlen(name);
+    size_t digits = 0;
+    while (digits < length && std::isdigit(static_cast<unsigned char>(name[length - 1 - digits])))
+        ++digits;
+    const long long number = ReadNumber(name + length - digits, digits);
+    if (number < 0)
+        return;
+    const size_t prefixLength = length - digits;
     XObjectMgr* const parent = current->GetParentMgr();
     if (!parent)
         return;
@@ -177,35 +162,6 @@ void XCameraMgr::CycleCameraGroup(float blendTime)
     }
     if (first)
         SetCamera(first, blendTime, false, false);
-}
-
-void XCameraMgr::GatherCameraGroups(XSceneObject& root, TArray<XCameraGroup>& groups)
-{
-    TArray<XCameraFixed*> cameras;
-    root.ForEachObject(CollectPlacedCamera, &cameras, 0, TypeId::XCameraFixed);
-    for (XCameraFixed* camera : cameras) {
-        const char* name = camera->GetName();
-        size_t prefixLength = 0;
-        long long number = 0;
-        if (!SplitNumberedName(name, prefixLength, number))
-            continue;
-        XCameraGroup* group = nullptr;
-        for (XCameraGroup& known : groups) {
-            if (known.prefixLength == prefixLength && std::strncmp(known.prefix, name, prefixLength) == 0) {
-                group = &known;
-                break;
-            }
-        }
-        if (!group) {
-            groups.Add(XCameraGroup{name, prefixLength, nullptr, true});
-            group = &groups[groups.GetCount() - 1];
-        }
-        // As in the cycle, the last camera numbered 1 that the walk meets leads the group.
-        if (number == 1) {
-            group->first = camera;
-            group->enabled = camera->IsVisible();
-        }
-    }
 }
 
 void XCameraMgr::ForgetCamera(const XCamera* camera)

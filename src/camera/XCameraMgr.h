@@ -15,22 +15,11 @@
 
 #include "camera/XCameraHost.h"
 #include "camera/XCameraMgrBase.h"
-#include "core/TArray.h"
 #include "core/TAutoPtr.h"
 #include "core/XVector.h"
 
-class XCameraFixed;
 class XFrameHasher;
 class XObjectMgr;
-class XSceneObject;
-
-// One numbered group of placed cameras: those whose names are its prefix and a number.
-struct XCameraGroup {
-    const char* prefix = nullptr;   // the start of a member's name; valid while the cameras are
-    size_t prefixLength = 0;
-    XCameraFixed* first = nullptr;  // its camera numbered 1, when it has one
-    bool enabled = true;            // false while that camera is hidden
-};
 
 class XCameraMgr : public XCameraMgrBase {
 public:
@@ -69,10 +58,6 @@ public:
     // The next camera of the current camera's numbered group, wrapping to number 1; nothing
     // for the player camera, a name without trailing digits or a group without either.
     void CycleCameraGroup(float blendTime);
-    // The numbered groups among the placed cameras under 'root', in the order in which the walk
-    // meets each group's first member. A group whose camera numbered 1 is hidden is disabled:
-    // that takes it out of the results' showcase.
-    static void GatherCameraGroups(XSceneObject& root, TArray<XCameraGroup>& groups);
 
     // A camera being destroyed: no pointer of the manager keeps it.
     void ForgetCamera(const XCamera* camera);

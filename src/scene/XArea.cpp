@@ -146,9 +146,9 @@ int XArea::GetTimeBonus(int difficulty) const
 
 void XArea::GatherCombatZones()
 {
+    // Its own zones, as the scene's walk of the current area finds them, current or not.
     m_combatZones.RemoveAll();
-    if (XScene* scene = XScene::Current())
-        scene->ForEachObject(CollectObject, &m_combatZones, WALK_CURRENT_AREA, TypeId::XCombatZone);
+    ForEachObject(CollectObject, &m_combatZones, WALK_CURRENT_AREA, TypeId::XCombatZone);
 }
 
 XSceneObject* XArea::GetCombatZone(int index) const

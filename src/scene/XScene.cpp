@@ -239,6 +239,7 @@ XSceneCameraTuning XScene::GetCameraTuning() const
 {
     XSceneCameraTuning t;
     t.thirdPersonDolly = m_thirdPersonDolly;
+    t.firstPersonEnable = m_firstPersonEnable;
     t.firstPersonDolly = m_firstPersonDolly;
     t.thirdPersonOffsetZ = m_thirdPersonOffsetZ;
     t.firstPersonOffsetZ = m_firstPersonOffsetZ;

@@ -28,4 +28,5 @@ struct XSceneCameraTuning {
     float yawBoostTime = 0.5f;
     float sensitivity = 8.5f;
     float snapSensitivity = 2.5f;
+    bool firstPersonEnable = true;
 };

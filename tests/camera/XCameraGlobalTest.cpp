@@ -399,3 +399,57 @@ TEST_F(XCameraGlobalTest, LongSwitchTextsAreCutNotOverrun)
     camera->SendEventNow(MESSAGE_CAMERA_SWITCH, nullptr, &message);
     EXPECT_EQ(m_mgr.GetCurrentCamera(), camera);
 }
+
+TEST_F(XCameraGlobalTest, AnAreaChangeBringsThePlayerCameraBackToItsPlayer)
+{
+    struct Case {
+        const char* label;
+        bool startFirst;    // in first person before the change
+        bool firstPerson;   // what the member asks for
+        bool sceneAllows;   // "Cam.First Person.Enable"
+        int32_t mode;
+        const char* firstPersonCalls;
+    } const cases[] = {
+        {"third person stays", false, false, true, XCameraGlobal::MODE_THIRD_PERSON, ""},
+        {"first person stays", true, true, true, XCameraGlobal::MODE_FIRST_PERSON, "1"},
+        {"first person, the scene forbids it", true, true, false, XCameraGlobal::MODE_THIRD_PERSON, "10"},
+        {"asked into first person", false, true, true, XCameraGlobal::MODE_FIRST_PERSON, "1"},
+        {"out of first person at once", true, false, true, XCameraGlobal::MODE_THIRD_PERSON, "10"},
+    };
+    for (const Case& c : cases) {
+        scene.SetTraitText("Cam.First Person.Enable", c.sceneAllows ? "true" : "false");
+        camera->ReturnToThirdPerson();
+        for (int i = 0; i < 20; ++i)
+            Frame();
+        player.position = Vec3(0, 0, 0);
+        player.forward = Vec3(1, 0, 0);
+        camera->ResetView();
+        if (c.startFirst)
+            camera->EnterFirstPerson();
+        player.firstPersonCalls.clear();
+        if (c.startFirst)
+            player.firstPersonCalls = "1";
+        // The player stands elsewhere in the new area, facing along +Y.
+        player.position = Vec3(100, 50, 0);
+        player.forward = Vec3(0, 1, 0);
+        camera->RefreshForArea(c.firstPerson);
+        EXPECT_EQ(camera->GetMode(), c.mode) << c.label;
+        EXPECT_EQ(player.firstPersonCalls, c.firstPersonCalls) << c.label;
+        Vec3 at;
+        camera->GetLookAtPoint(at);
+        const Vec3 eye = camera->GetView().center;
+        // In the player's head, or behind the player along its new facing at the follow
+        // distance: at the player's new place either way, not where it was.
+        const float behind = c.mode == XCameraGlobal::MODE_FIRST_PERSON ? 0.0f : camera->GetFollowDistanceSetting();
+        EXPECT_NEAR(eye.x, 100.0f, 1e-3f) << c.label;
+        EXPECT_NEAR(eye.y, 50.0f - behind, 1e-3f) << c.label;
+        EXPECT_NEAR(at.x - eye.x, 0.0f, 1e-3f) << c.label;
+    }
+    // Not the current camera: left alone.
+    XCameraFixed placed;
+    m_mgr.SetCamera(&placed, 0.0f, false, false);
+    camera->EnterFirstPerson();
+    camera->RefreshForArea(false);
+    EXPECT_EQ(camera->GetMode(), XCameraGlobal::MODE_FIRST_PERSON);
+    m_mgr.UseGlobalCamera();
+}

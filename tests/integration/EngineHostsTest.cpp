@@ -13,6 +13,7 @@
 #include "audio/XSoundMgr.h"
 #include "audio/XSoundSystemXact.h"
 #include "camera/XCamera.h"
+#include "camera/XCameraGlobal.h"
 #include "camera/XCameraMgr.h"
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
@@ -269,6 +270,21 @@ const std::vector<Row>& Rows()
              const bool set = MainHud()->IsResultsFlagSet();
              g_pGameMgr->GetHudLink()->SetResultsFlag(false);
              return set && !MainHud()->IsResultsFlagSet() ? std::string() : std::string("the main HUD's flag did not follow");
+         }},
+        {"RefreshPartyForArea", "the scene's host, with the player camera left far from the player", [] {
+             XEngineLockScope lock;
+             XCameraGlobal* camera = Player().GetPlayerCamera();
+             // As the area change leaves it: the player camera current.
+             g_pCameraMgr->UseGlobalCamera();
+             if (!camera || g_pCameraMgr->GetCurrentCamera() != camera)
+                 return std::string("the player camera is not current");
+             camera->SetEyeAndLookAt(Vec3(500.0f, 500.0f, 50.0f), Vec3(510.0f, 500.0f, 50.0f));
+             g_pScene->GetHost().RefreshPartyForArea();
+             Vec3 at;
+             camera->GetLookAtPoint(at);
+             const float offset = (camera->GetView().center - Player().GetPosition()).Length();
+             const float expected = camera->GetMode() == XCameraGlobal::MODE_FIRST_PERSON ? 0.0f : camera->GetFollowDistance();
+             return std::fabs(offset - expected) < 15.0f ? std::string() : Describe("the eye stays away from the player:", offset);
          }},
         {"OnHitTarget", "an instant shot of the player's gun fired at Crate1 from 4 units", [] {
              int before = 0;

@@ -97,6 +97,18 @@ struct LanSessionRun {
         return reports;
     }
 
+    // The lines of either trace that tell of a message sent to a connection that did not
+    // stand (nobody yet, or a handle that is not there); empty when there were none.
+    std::vector<std::string> UnaddressedSends()
+    {
+        std::vector<std::string> lines;
+        for (ProgramProcess* side : Sides())
+            for (const std::string& line : side->Trace())
+                if (line.find("bad address") != std::string::npos || line.rfind("Failed Message ID", 0) == 0)
+                    lines.push_back(line);
+        return lines;
+    }
+
     // Every side's output, for a failure's message.
     std::string Outputs()
     {

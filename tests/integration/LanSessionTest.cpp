@@ -46,12 +46,10 @@ TEST(LanSession, TwoProgramsHostJoinStartTheMatchAndTheHostSeesThePeerGo)
     // No message went out before its connection stood (the host's own state while it was
     // alone, the game state, the client's loaded message), and no peer took a player's add for
     // a hologram gone wrong.
+    EXPECT_EQ(run.UnaddressedSends(), std::vector<std::string>{});
     for (const std::vector<std::string>* side : {&host, &peer})
-        for (const std::string& line : *side) {
-            EXPECT_EQ(line.find("bad address"), std::string::npos) << line;
-            EXPECT_EQ(line.find("Failed Message ID"), std::string::npos) << line;
+        for (const std::string& line : *side)
             EXPECT_EQ(line.find("pMessageAdd->eType"), std::string::npos) << line;
-        }
     // The peer's report that it loaded the Pier placed it once.
     EXPECT_EQ(run.host.Lines("WAYPOINT: ").size(), 1u);
     // Both main HUDs name the Pier and give its notice, not the Dock's.
@@ -137,9 +135,7 @@ TEST(LanSession, APeerThatLoadedItsAreaWhileJoiningIsPlacedOnceItsConnectionStan
     ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(frame + 40) + " ", std::chrono::seconds(60)));
     EXPECT_EQ(run.host.Lines("WAYPOINT: ").size(), 1u);
     EXPECT_TRUE(run.host.Lines("net session: match started").empty());
-    for (ProgramProcess* side : run.Sides())
-        for (const std::string& line : side->Trace())
-            EXPECT_EQ(line.find("bad address"), std::string::npos) << line;
+    EXPECT_EQ(run.UnaddressedSends(), std::vector<std::string>{});
     EXPECT_EQ(run.SanitizerReports(), "");
 }
 
@@ -270,6 +266,8 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
         EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
     }
     EXPECT_EQ(run.SanitizerReports(), "");
+    // The host fired while it was still alone too: those shots went to nobody, quietly.
+    EXPECT_EQ(run.UnaddressedSends(), std::vector<std::string>{});
 
     // The copy carries the name the peer's player plays under, and the host heard it join so.
     EXPECT_TRUE(Has(run.host.Lines("network player "), name + " made"));

@@ -1,7 +1,7 @@
 // The Dock's HUD drawn over the dock on the OpenGL backend without a display (EGL on Mesa's
 // software rasteriser), at frame 30 with fixed steps and a seed: the title's colour in its box
 // with its drop shadow below and right of it, the area plate's gold corners around its centre,
-// and the counter's digits matching the same digits drawn through the font directly.
+// and the clock's digits matching the same digits drawn through the font directly.
 
 #include "SampleView.h"
 #include "camera/XAreaPositions.h"
@@ -67,7 +67,7 @@ public:
     XStringTable dialogs;
 };
 
-// The reference for the counter: a text drawn through the font directly, in the counter's
+// The reference for the clock: a text drawn through the font directly, in the clock's
 // rectangle, font, size and format, with nothing else of the text element.
 class FontReference : public XMenuObject {
 public:
@@ -142,7 +142,7 @@ protected:
 
 } // namespace
 
-TEST_F(SampleHudPicture, TheDockHudShowsItsTextsImagesFrameAndCounter)
+TEST_F(SampleHudPicture, TheDockHudShowsItsTextsImagesFrameAndClock)
 {
     ASSERT_TRUE(world.Graphics().Created()) << "OpenGL did not start through EGL";
     ASSERT_TRUE(world.loaded);
@@ -165,31 +165,25 @@ TEST_F(SampleHudPicture, TheDockHudShowsItsTextsImagesFrameAndCounter)
         child->Activate();
     auto* title = XCast<XTextObject>(Element("Title"));
     auto* panel = Element("AreaPlate");
-    auto* tally = XCast<XCounterTextObject>(Element("Tally"));
     auto* clock = XCast<XTextObjectTimer>(Element("Clock"));
-    ASSERT_TRUE(title && panel && tally && clock);
+    ASSERT_TRUE(title && panel && clock);
     ASSERT_NE(title->GetText(), nullptr);
-    auto* reference = new FontReference(*tally);
+    auto* reference = new FontReference(*clock);
     hud->AddChild(reference);
 
     Frames(1);   // a timer started at game time 0 reads as never started
-    tally->SetValue(0);
-    tally->StartCounting();
     clock->StartClock(90, false, true);
     Frames(29);
     const std::vector<uint32_t> shown = world.Graphics().Pixels();
     ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth) * kHeight);
     EXPECT_TRUE(world.Graphics().Save(QDV_PICTURES_DIR, "sample-dock-hud"));
-    ASSERT_NE(tally->GetText(), nullptr);
-    reference->SetText(tally->GetText());   // the digits of the frame drawn
-    EXPECT_GT(tally->GetShownValue(), 0);
-    EXPECT_LT(tally->GetShownValue(), 250);
     ASSERT_NE(clock->GetText(), nullptr);
+    reference->SetText(clock->GetText());   // the digits of the frame drawn
 
-    // The same frame's world without the title, and the counter's digits drawn through the
-    // font in the counter's place.
+    // The same frame's world without the title, and the clock's digits drawn through the
+    // font in the clock's place.
     title->SetVisible(false);
-    tally->SetVisible(false);
+    clock->SetVisible(false);
     reference->SetVisible(true);
     Frames(1);
     const std::vector<uint32_t> without = world.Graphics().Pixels();
@@ -234,11 +228,11 @@ TEST_F(SampleHudPicture, TheDockHudShowsItsTextsImagesFrameAndCounter)
                      faded(90, Blue(skyShown), Blue(skyWithout)), 6))
         << std::hex << centre;
 
-    // The counter: its white digits where the font alone puts them.
-    const XScreenRect tallyRect = tally->GetScreenRect();
+    // The clock: its white digits where the font alone puts them.
+    const XScreenRect clockRect = clock->GetScreenRect();
     int both = 0, either = 0;
-    for (int y = tallyRect.y; y < tallyRect.y + tallyRect.height; ++y) {
-        for (int x = tallyRect.x; x < tallyRect.x + tallyRect.width; ++x) {
+    for (int y = clockRect.y; y < clockRect.y + clockRect.height; ++y) {
+        for (int x = clockRect.x; x < clockRect.x + clockRect.width; ++x) {
             const bool a = Near(At(shown, x, y), faded(255, Red(skyShown), Red(skyWithout)),
                                 faded(255, Green(skyShown), Green(skyWithout)),
                                 faded(255, Blue(skyShown), Blue(skyWithout)), 12);

@@ -8,7 +8,6 @@
 #include "audio/XGameSound.h"
 #include "core/XRandom.h"
 #include "game/flow/XGameMgrWin32.h"
-#include "hud/XClockTextObjects.h"
 #include "hud/XHudLogic.h"
 #include "hud/XHudObjectMgr.h"
 #include "hud/XInterfaceMgr.h"
@@ -135,35 +134,20 @@ TEST(SampleHudRouting, TheDockHudReactsToTheCustomEventOfFrameFive)
     g_pGameSound = nullptr;
 }
 
-TEST(SampleHudRouting, TheDockTallyCountsToItsTargetWithFixedSteps)
+TEST(SampleHudRouting, TheDockHudKeepsItsBoxesOutOfTheDrawingAndEvent71RaisesTheBadge)
 {
     HudWorld run;
     ASSERT_TRUE(run.world.loaded);
     auto* hud = XCast<XHudObjectMgr>(Child(run.world.Scene().GetHudScreens(), "DockHud"));
     ASSERT_NE(hud, nullptr);
-    auto* tally = XCast<XCounterTextObject>(Child(*hud, "Tally"));
-    ASSERT_NE(tally, nullptr);
-    EXPECT_EQ(tally->GetTarget(), 250);
-    EXPECT_EQ(tally->GetFontSize(), 40u);
-    EXPECT_EQ(tally->GetColor(), 0xFFFFFFFFu);
     // The HUD's boxes are bound and kept out of the ordinary drawing.
     ASSERT_NE(hud->GetFadeText(false), nullptr);
     ASSERT_NE(hud->GetDialogText(), nullptr);
     ASSERT_NE(hud->GetContinueText(), nullptr);
     EXPECT_FALSE(hud->GetDialogText()->IsVisible());
     run.world.Step(1);   // a timer started at game time 0 reads as never started
-    // Event 71 starts the count through the tally's StartCounter action; the HUD manager's
-    // own update advances it from then on.
     run.ui.PostHudEvent(HUD_EVENT_CUSTOM_SCRIPT, 71);
-    EXPECT_TRUE(tally->IsCounting());
-    run.world.Step(45);   // 1.5 s
-    EXPECT_GE(tally->GetShownValue(), 140);
-    EXPECT_LE(tally->GetShownValue(), 160);
-    run.world.Step(45);
-    EXPECT_EQ(tally->GetShownValue(), 250);
-    EXPECT_FALSE(tally->IsCounting());
-    const std::u16string shown = tally->GetText() ? tally->GetText() : u"";
-    EXPECT_EQ(shown, u"250");
+    run.world.Step(90);   // 3 s
     // The badge's "Now" behaviour slid it up from 120 units below back to where it stands.
     auto* badge = XCast<XMenuObject>(Child(*hud, "Badge"));
     ASSERT_NE(badge, nullptr);

@@ -141,9 +141,9 @@ TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAn
         {At(265, "Key BKSP"), 2},
         {At(265, "Key Z"), 3},    // X: the key of the action the control set puts on X
         {At(265, "Key TAB"), 4},  // Y likewise
-        {ClickAt(265, "MousePoint 850 380"), 4},
-        {ClickAt(265, "MousePoint 300 320"), 1},
-        {ClickAt(265, "MousePoint 850 320"), 2},
+        {ClickAt(265, "MousePoint 850 424"), 4},
+        {ClickAt(265, "MousePoint 400 368"), 1},
+        {ClickAt(265, "MousePoint 850 368"), 2},
     };
     for (const Case& c : cases) {
         RoutedRun run(300, ToTheGate() + c.answer, true);
@@ -180,9 +180,18 @@ TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndC
         int left, top, right, bottom;
     };
     const Area areas[] = {
-        {"question", 240, 190, 1040, 270}, {"answer 1", 240, 300, 620, 340}, {"answer 2", 660, 300, 1040, 340},
-        {"answer 3", 240, 360, 620, 400},  {"answer 4", 660, 360, 1040, 400}, {"clock", 560, 430, 720, 480},
+        {"question", 330, 252, 1230, 332}, {"answer 1", 330, 348, 620, 388}, {"answer 2", 790, 348, 1230, 388},
+        {"answer 3", 330, 404, 620, 444},  {"answer 4", 790, 404, 1230, 444}, {"clock", 700, 452, 860, 496},
     };
     for (const Area& area : areas)
         EXPECT_GT(PaleIn(picture, area.left, area.top, area.right, area.bottom, 190), 60) << area.name << " is not drawn";
+
+    // Seed 7's question is wider than its box: it wraps onto a second row inside the box, and
+    // nothing of it lies beside the box on the trivia's plate (300..1256) or below it before
+    // the answers.
+    ASSERT_EQ(run.Lines("trivia DockTrivia: "), std::vector<std::string>{"TQ1_003, answer 1"});
+    EXPECT_GT(PaleIn(picture, 330, 292, 1230, 332, 190), 100) << "the question has no second row";
+    EXPECT_EQ(PaleIn(picture, 300, 252, 330, 332, 190) + PaleIn(picture, 1230, 252, 1280, 332, 190), 0)
+        << "the question runs out of its box";
+    EXPECT_EQ(PaleIn(picture, 300, 334, 1256, 346, 190), 0) << "the question runs into the answers";
 }

@@ -1,7 +1,8 @@
 // The sample played from the program's own start, as a player meets it: the real program on
 // OpenGL without a display (EGL), fixed steps and a seed, driven by a script of presses through
 // the attract screen and the menus into the Dock, the welcome dialog read, a walk, a turn of the
-// mouse, clicks at a crate until it breaks, the walk through the gate and the trivia's answer.
+// mouse, clicks at a crate until it breaks (each fire spends energy, which the HUD shows), the
+// walk through the gate, the trivia's answer and the results' tally skipped.
 // The program writes a picture at each step's frame; each step checks the screen and camera by
 // name and what the picture shows, against the step before where the change is the point.
 //
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,9 +45,11 @@ constexpr const char* kPresses =
     "# back along the quay and through the gate; the trivia's first answer\n"
     "320 MouseMove -508 -100\n"
     "330 Hold Key W 60\n"
-    "420 Key RETURN\n";
+    "420 Key RETURN\n"
+    "# the results' tally skipped: every line at once\n"
+    "470 Key RETURN\n";
 constexpr int kClicks = 14;
-constexpr int kFrames = 460;
+constexpr int kFrames = 490;
 
 // The interface's clear colour, which filled the screen while the menus kept the level away.
 constexpr uint32_t kMenuClearColour = 0xFF8080FF;
@@ -102,6 +106,28 @@ void ExpectTheLevel(const StepView& s)
     EXPECT_LT(ShareOfColour(s.picture, kMenuClearColour), 0.05);
 }
 
+// The energy the main HUD showed last before the end of 'frame' (each fire spends it), -1
+// when it traced none.
+float EnergyShownBy(const PlayRun& run, int frame)
+{
+    float health = 0, maxHealth = 0, energy = -1;
+    const std::string shown = run.LastBefore(frame, "main hud DockHud: ");
+    return std::sscanf(shown.c_str(), "health %f/%f energy %f", &health, &maxHealth, &energy) == 3 ? energy : -1;
+}
+
+// The energy bar's filled colour at (92, y): the bar stands at x 80..104, y 520..680, full.
+bool EnergyBarFilledAt(const WrittenPicture& picture, int y)
+{
+    return Near(picture.Pixel(92, y), 40, 120, 230);
+}
+
+// The pale pixels of the rows top..bottom that lie in the band left0..right0 but outside the
+// columns left..right.
+int PaleOutside(const WrittenPicture& picture, int left0, int right0, int top, int bottom, int left, int right)
+{
+    return PaleIn(picture, left0, top, left, bottom, 190) + PaleIn(picture, right, top, right0, bottom, 190);
+}
+
 int ShotsBy(const PlayRun& run, int frame)
 {
     int shots = 0;
@@ -156,11 +182,23 @@ const std::vector<Step> kSteps = {
      }},
     {209, "turned-back", "DockHud", "Main_Camera",
      [](const StepView& s) { EXPECT_GT(ChangedShare(s.previous, s.picture, 0.45f, 8), 0.5); }},
-    {220, "before-shot", "DockHud", "Main_Camera", [](const StepView& s) { EXPECT_EQ(ShotsBy(s.run, s.frame), 0); }},
+    {220, "before-shot", "DockHud", "Main_Camera",
+     [](const StepView& s) {
+         EXPECT_EQ(ShotsBy(s.run, s.frame), 0);
+         EXPECT_EQ(EnergyShownBy(s.run, s.frame), 100.0f);
+         EXPECT_TRUE(EnergyBarFilledAt(s.picture, 522)) << "the energy bar is not full";
+         // The ammunition gauge right of the stance: the loaded barrel's cell (the bullets'
+         // steel) under its skill level's bar.
+         EXPECT_TRUE(Near(s.picture.Pixel(204, 656), 170, 190, 210)) << std::hex << s.picture.Pixel(204, 656);
+     }},
     {222, "shot", "DockHud", "Main_Camera",
      [](const StepView& s) {
          EXPECT_EQ(ShotsBy(s.run, s.frame), 1);
          EXPECT_GT(PixelsTurnedBright(s.previous, s.picture), 150) << "no muzzle flash";
+         // The fire spent its 3 energy: the figure and the bar's top dropped.
+         EXPECT_EQ(EnergyShownBy(s.run, s.frame), 97.0f);
+         EXPECT_FALSE(EnergyBarFilledAt(s.picture, 522)) << "the energy bar did not drop";
+         EXPECT_TRUE(EnergyBarFilledAt(s.picture, 530));
      }},
     {270, "crate-whole", "DockHud", "Main_Camera",
      [](const StepView& s) {
@@ -178,19 +216,33 @@ const std::vector<Step> kSteps = {
      [](const StepView& s) {
          EXPECT_GT(s.run.FrameOf("lua: gate crossed by Player"), 330);
          EXPECT_FALSE(s.run.LastBefore(s.frame, "trivia DockTrivia: ").empty());
-         // The question along its line, its first answer and its clock are drawn.
-         EXPECT_GT(PaleIn(s.picture, 480, 190, 1040, 225, 190), 200) << "no trivia question";
-         EXPECT_GT(PaleIn(s.picture, 240, 300, 620, 340, 190), 60) << "no first answer";
-         EXPECT_GT(PaleIn(s.picture, 560, 430, 720, 480, 190), 60) << "no trivia clock";
+         // The question in its box (330..1230, 252..332) on the trivia's plate (from 300), and
+         // nothing of it beside the box or in the gap down to the answers; its first answer and
+         // its clock are drawn.
+         EXPECT_GT(PaleIn(s.picture, 330, 252, 1230, 292, 190), 200) << "no trivia question";
+         EXPECT_EQ(PaleOutside(s.picture, 300, 1280, 252, 332, 330, 1230), 0) << "the question runs out of its box";
+         EXPECT_EQ(PaleIn(s.picture, 300, 334, 1256, 346, 190), 0) << "the question runs into the answers";
+         EXPECT_GT(PaleIn(s.picture, 330, 348, 620, 388, 190), 60) << "no first answer";
+         EXPECT_GT(PaleIn(s.picture, 700, 452, 860, 496, 190), 60) << "no trivia clock";
      }},
     {kFrames, "answered", "ResultsHud", "",
      [](const StepView& s) {
          EXPECT_GE(s.run.FrameOf("lua: trivia done"), 420);
          EXPECT_GE(s.run.FrameOf("screen ResultsHud requested"), 420);
-         // The first lines' labels, from the string table, in their column; the main HUD (its
-         // score left of them) is down.
-         EXPECT_GT(PaleIn(s.picture, 140, 80, 400, 160, 190), 150) << "no results labels";
-         EXPECT_EQ(PaleIn(s.picture, 40, 200, 130, 240, 190), 0) << "the main HUD is drawn over the results";
+         // Every line shows once the tally is skipped: each label from the string table in its
+         // column (100..460 and 640..910), each figure in its own (500.. and 930..), and 30 pixels
+         // of clear space before each figure on every row.
+         EXPECT_GT(PaleIn(s.picture, 100, 80, 460, 160, 190), 150) << "no results labels";
+         for (const auto& [top, left] : {std::pair{220, 100}, std::pair{260, 100}, std::pair{300, 100},
+                                         std::pair{170, 640}, std::pair{220, 640}, std::pair{260, 640},
+                                         std::pair{300, 640}, std::pair{340, 640}}) {
+             SCOPED_TRACE("the line at " + std::to_string(left) + ", " + std::to_string(top));
+             const int figure = left == 100 ? 500 : 930;
+             EXPECT_GT(PaleIn(s.picture, left, top, figure - 30, top + 40, 190), 60) << "no label";
+             EXPECT_EQ(PaleIn(s.picture, figure - 30, top, figure, top + 40, 190), 0) << "a label touches its figure";
+             EXPECT_GT(PaleIn(s.picture, figure, top, figure + 200, top + 40, 190), 20) << "no figure";
+         }
+         EXPECT_EQ(PaleIn(s.picture, 40, 200, 90, 240, 190), 0) << "the main HUD is drawn over the results";
          ExpectTheLevelHeldBehindTheResults(s);
      }},
 };
@@ -217,8 +269,9 @@ TEST(SamplePlayThrough, FromTheAttractScreenIntoTheDockToWalkLookFireAndAnswer)
         ASSERT_TRUE(picture.Read(path));
         picture.Keep(std::string("play-through-") + step.label + ".png");
         EXPECT_EQ(run.LastBefore(step.frame, "screen "), step.screen);
-        if (*step.camera)
+        if (*step.camera) {
             EXPECT_EQ(run.LastBefore(step.frame, "camera "), step.camera);
+        }
         if (step.check)
             step.check(StepView{run, picture, previous, step.frame});
         previous = std::move(picture);

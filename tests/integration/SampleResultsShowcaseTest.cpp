@@ -1,6 +1,7 @@
 // The whole program, headless with 1/30 s steps and a seed, plays the Dock to its end and
-// stays on the results: behind them the showcase walks the Dock's camera groups, one camera a
-// group, every five seconds ("Results.Camera Cycle Time"), and wraps.
+// stays on the results: behind them the showcase walks the cameras of the Dock's combat zones
+// that the player entered (the quay on the way, the yard past the gate), one every five seconds
+// ("Results.Camera Cycle Time"), and wraps.
 
 #include "integration/SampleRun.h"
 
@@ -19,7 +20,7 @@ namespace {
 constexpr const char* kWalkToTheEnd =
     "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n300 Key RETURN\n";
 
-TEST(SampleResultsShowcase, TheDocksResultsCycleThroughItsCameraGroups)
+TEST(SampleResultsShowcase, TheDocksResultsShowTheZonesThePlayerEnteredInTurn)
 {
     SampleRun run(640, "0.0333333");
     run.SetInputScript(kWalkToTheEnd);
@@ -38,11 +39,10 @@ TEST(SampleResultsShowcase, TheDocksResultsCycleThroughItsCameraGroups)
         else if (frame >= results && line.rfind("camera ", 0) == 0)
             switches.emplace_back(frame, line.substr(7));
     }
-    // The quay's two cameras are one group, led by DockCam_1, the intro's two another: the
-    // showcase starts on the first group and steps every 150 frames. (The intro's flight hands
-    // over to its tracking shot at the end of its spline, as it does in the intro.)
+    // The yard's zone comes first, seen from DockCam_1, the quay's from DockCam_2: the showcase
+    // starts on the first and steps every 150 frames.
     const std::vector<std::pair<int, std::string>> expected = {
-        {results, "DockCam_1"}, {results + 150, "intro_cam1"}, {results + 300, "DockCam_1"}};
+        {results, "DockCam_1"}, {results + 150, "DockCam_2"}, {results + 300, "DockCam_1"}};
     std::string seenText;
     for (const auto& [when, name] : switches)
         seenText += " " + name + "@" + std::to_string(when);
@@ -53,7 +53,7 @@ TEST(SampleResultsShowcase, TheDocksResultsCycleThroughItsCameraGroups)
         EXPECT_TRUE(seen) << camera << " near frame " << at << "; seen:" << seenText;
     }
     for (const auto& [when, name] : switches)
-        EXPECT_TRUE(name == "DockCam_1" || name == "intro_cam1" || name == "intro_cam2") << name << " at " << when;
+        EXPECT_TRUE(name == "DockCam_1" || name == "DockCam_2") << name << " at " << when;
 }
 
 }  // namespace

@@ -126,13 +126,13 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     ASSERT_TRUE(world.loaded);
     XSceneWin32& scene = world.Scene();
     // The interface's HUD meshes come with the global resources, before any area.
-    const std::vector<std::string> hud = {"hud_health", "hud_energy", "hud_stance", "hud_region1", "hud_region2",
+    const std::vector<std::string> hud = {"hud_health", "hud_energy", "hud_stance", "hud_ammo", "hud_region1", "hud_region2",
                                           "hud_region3", "hud_region4", "hud_tree_character", "hud_tree_weapons"};
     EXPECT_EQ(world.MeshNames(), hud);
 
     ASSERT_TRUE(world.Enter("Dock"));
     EXPECT_EQ(world.MeshNames(),
-              std::vector<std::string>({"hud_health", "hud_energy", "hud_stance", "hud_region1", "hud_region2",
+              std::vector<std::string>({"hud_health", "hud_energy", "hud_stance", "hud_ammo", "hud_region1", "hud_region2",
                                         "hud_region3", "hud_region4", "hud_tree_character", "hud_tree_weapons",
                                         "ground", "crate", "pillar", "walker", "barrel", "seawall", "lantern", "gib",
                                         "water", "pane", "patch", "buoy", "decoy", "fighter", "gun", "bolt_barrel",

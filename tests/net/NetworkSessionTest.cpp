@@ -9,6 +9,7 @@
 #include "net/XNetworkTransport.h"
 #include "support/InMemoryNetwork.h"
 #include "support/ManualNetworkClock.h"
+#include "support/RecordingNetworkLog.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,29 @@ TEST_F(SessionPeers, AListenerThatEndsTheSessionWhileHearingOfAPeerEndsItCleanly
     EXPECT_TRUE(RunUntil([&] { return !host.manager.IsSessionActive(); }));
     EXPECT_EQ(host.manager.GetConnectionManager(), nullptr);
     EXPECT_EQ(host.manager.GetPlayerCount(), 0);
+}
+
+// A host still alone and a client still joining send to all nobody: nothing goes out and
+// nothing is reported, while a message to a connection that is not there still is.
+TEST_F(SessionPeers, ABroadcastBeforeAnyConnectionStandsSendsNothingQuietly)
+{
+    RecordingNetworkLog log;
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    ASSERT_TRUE(a.manager.JoinSessionAt(kHostAddress, kNetworkPort));
+    // Queued messages are the pool's.
+    PoolMessage<NetworkMessage_GAME_CLIENT_LOADED> loaded(NETWORK_MSG_TYPE_GAME_CLIENT_LOADED);
+    ASSERT_NE(loaded.message, nullptr);
+    for (Side* side : {&host, &a})
+        EXPECT_FALSE(side->manager.SendToAll(loaded.message, kMessageFlagReliable));
+    EXPECT_FALSE(host.manager.SendToAllExcept(0, loaded.message, kMessageFlagReliable));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+
+    ASSERT_TRUE(RunUntil([&] { return a.manager.IsSessionActive() && host.manager.GetPlayerCount() == 2; }));
+    EXPECT_TRUE(a.manager.SendToAll(loaded.message, kMessageFlagReliable));
+    EXPECT_TRUE(host.manager.SendToAll(loaded.message, kMessageFlagReliable));
+    EXPECT_FALSE(host.manager.SendTo(0x2a, loaded.message, kMessageFlagReliable));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"XConnectionManager::SendMessage: Error, bad address (2a)\n",
+                                                     "Failed Message ID NETWORK_MSG_TYPE_GAME_CLIENT_LOADED\n"}));
 }
 
 TEST_F(SessionPeers, TheLobbyListsEveryPlayerAndStartsWhenAllAreReady)

@@ -1,7 +1,8 @@
 #include "game/flow/XGameMgr.h"
 
 #include "camera/XAreaPositions.h"
-#include "camera/XCameraMgr.h"
+#include "camera/XCamera.h"
+#include "camera/XCombatZone.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "game/actors/XCombatant.h"
@@ -297,10 +298,11 @@ bool XGameMgr::GatherCycleCameras(TArray<XCameraCycleEntry>& list) const
             list.Add(XCameraCycleEntry{area->GetBonusCam(i), true});
         return true;
     }
-    TArray<XCameraGroup> groups;
-    XCameraMgr::GatherCameraGroups(*area, groups);
-    for (const XCameraGroup& group : groups)
-        list.Add(XCameraCycleEntry{group.first, group.enabled});
+    // Outside a bonus level the groups are the area's combat zones, each with its camera; a
+    // zone counts once the player has entered it.
+    for (int i = 0; i < area->GetCombatZoneCount(); ++i)
+        if (const auto* zone = XCast<XCombatZone>(area->GetCombatZone(i)))
+            list.Add(XCameraCycleEntry{XCast<XCamera>(zone->GetCamera()), zone->IsActive()});
     return true;
 }
 

@@ -496,8 +496,11 @@ TArray<XObjectHandle>& SplashShielded()
 
 bool IsShielded(const XSceneObject* object)
 {
+    const TArray<XObjectHandle>& list = SplashShielded();
+    if (list.IsEmpty())
+        return false;
     const XObjectHandle handle = XObjectHandle::Of(object);
-    for (const XObjectHandle& shielded : SplashShielded()) {
+    for (const XObjectHandle& shielded : list) {
         if (shielded == handle)
             return true;
     }
@@ -553,13 +556,16 @@ void CollectSplashVictim(XPlacedObjectMesh* mesh, SplashWalk& walk)
         return;
     if (DynamicCast(mesh, TypeId::XProjectile))
         return;
-    const XCollidable* collidable = mesh->GetCollidable();
-    const bool dynamic = collidable && collidable->GetBodyKind() == XCollidable::BODY_DYNAMIC;
-    if (!mesh->HasDestructibles() && !dynamic && !DynamicCast(mesh, TypeId::XActorObject))
-        return;
+    // Most victims have destructibles: the body and kind are asked only of those without.
+    if (!mesh->HasDestructibles()) {
+        const XCollidable* collidable = mesh->GetCollidable();
+        const bool dynamic = collidable && collidable->GetBodyKind() == XCollidable::BODY_DYNAMIC;
+        if (!dynamic && !DynamicCast(mesh, TypeId::XActorObject))
+            return;
+    }
     if (IsShielded(mesh))
         return;
-    walk.victims.Add(XObjectHandle::Of(mesh));
+    walk.victims.Add(mesh->GetHandle());
 }
 
 bool InSightOfSplash(XPlacedObjectMesh& victim, XPlacedObjectMesh* centreObject, const Vec3& end)

@@ -1,6 +1,7 @@
 // The stored player-message fuzz inputs, and shaped and random ones, fed through the fuzz
 // target's entry step in the normal build: no crash, and every player's values in range.
 
+#include "ForgedPlayerState.h"
 #include "PlayerFuzzEntries.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,34 @@ std::vector<Input> StoredInputs()
     return inputs;
 }
 
+// A state message for each player id either side knows, as its entry step reads it: the side
+// (host or client, from its usual sender), the message type's index, then the fields. The state
+// holds a player's twelve variables with every number out of its range.
+std::vector<Input> OutOfRangeStates()
+{
+    ForgedPlayerState forged({1628211634, 31, 100.0f, 5000.0f, -50.0f, 8000.0f});
+    uint8_t typeIndex = 0;
+    while (fuzzing::kPlayerMessageTypes[typeIndex] != NETWORK_MSG_TYPE_GAME_OBJECT_STATE)
+        ++typeIndex;
+    std::vector<Input> inputs;
+    for (uint8_t side : {0, 1})
+        for (int32_t id = 0x10000; id < 0x10004; ++id) {
+            NetworkMessage_GAMEOBJECTSTATE state;
+            state.m_typeId = kTypeIdPlayer;
+            state.m_objectId = id;
+            state.m_stateLength = uint32_t(forged.object.WriteState(state.m_state, int(kObjectStateCapacity)));
+            Input bytes(kMaxMessageSize);
+            int length = int(bytes.size()) - 2;
+            if (!state.EncodeFields(bytes.data() + 2, length))
+                continue;
+            bytes.resize(size_t(length) + 2);
+            bytes[0] = side;
+            bytes[1] = typeIndex;
+            inputs.push_back(bytes);
+        }
+    return inputs;
+}
+
 }  // namespace
 
 TEST(PlayerFuzzInputs, PlayerMessagesRunCleanAndKeepValuesInRange)
@@ -42,7 +71,9 @@ TEST(PlayerFuzzInputs, PlayerMessagesRunCleanAndKeepValuesInRange)
         bytes[1] = static_cast<uint8_t>(i % sizeof(fuzzing::kPlayerMessageTypes));
         shaped.push_back(bytes);
     }
-    for (const std::vector<Input>& set : {stored, shaped})
+    const std::vector<Input> states = OutOfRangeStates();
+    EXPECT_EQ(states.size(), 8u);
+    for (const std::vector<Input>& set : {stored, shaped, states})
         for (const Input& input : set)
             fuzzing::RunPlayerMessage(input.data(), input.size());
 }

@@ -3,6 +3,7 @@
 // the host's relay and its checks, and the copy's reports to its owner.
 
 #include "ActorTestSupport.h"
+#include "ForgedPlayerState.h"
 
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerNet.h"
@@ -302,10 +303,7 @@ TEST_F(HostedCopyTest, AForgedStateKeepsEveryVariableOfTheCopyInItsRange)
     ASSERT_NE(copy, nullptr);
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    struct Values {
-        int32_t direction, stance;
-        float pitch, speed, snap, air;
-    };
+    using Values = ForgedPlayerState::Values;
     struct Row {
         const char* what;
         Values sent;
@@ -329,26 +327,13 @@ TEST_F(HostedCopyTest, AForgedStateKeepsEveryVariableOfTheCopyInItsRange)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        XPlacement placement;
-        Values v = row.sent;
-        bool flags[5] = {};
-        XDistributedObject forged;  // the peer's: no ranges of its own
-        forged.AddPlacementVariable(&placement);
-        forged.AddFloatVariable(&v.pitch);
-        forged.AddFloatVariable(&v.speed);
-        forged.AddIntegerVariable(&v.direction);
-        forged.AddIntegerVariable(&v.stance);
-        forged.AddFloatVariable(&v.snap);
-        for (int i = 0; i < 4; ++i)
-            forged.AddBoolVariable(&flags[i]);
-        forged.AddFloatVariable(&v.air);
-        forged.AddBoolVariable(&flags[4]);
-        ASSERT_EQ(forged.GetStateSize(), copy->GetDistributed().GetStateSize());
+        ForgedPlayerState forged(row.sent);
+        ASSERT_EQ(forged.object.GetStateSize(), copy->GetDistributed().GetStateSize());
 
         PoolMessage<NetworkMessage_GAMEOBJECTSTATE> state(NETWORK_MSG_TYPE_GAME_OBJECT_STATE);
         state->m_typeId = kTypeIdPlayer;
         state->m_objectId = copy->GetDistributed().GetObjectId();
-        state->m_stateLength = uint32_t(forged.WriteState(state->m_state, int(kObjectStateCapacity)));
+        state->m_stateLength = uint32_t(forged.object.WriteState(state->m_state, int(kObjectStateCapacity)));
         EXPECT_TRUE(manager.HandleMessage(*state, kPeer));
         copy->GetDistributed().UpdateVariables(1.0f);  // past the glide
 

@@ -2,6 +2,7 @@
 #include "game/items/ItemTestSupport.h"
 
 #include "camera/XCameraFixed.h"
+#include "camera/XCombatZone.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
 #include "game/flow/XGameRules.h"
@@ -169,32 +170,47 @@ TEST_F(GameMgrTest, TheCameraCycleSkipsDisabledGroupsAndDoesNothingOnAnEmptyList
     }
 }
 
-// Outside a bonus level the showcase walks the area's numbered camera groups, one camera each.
-TEST_F(GameMgrTest, TheShowcaseWalksTheAreasCameraGroupsSkippingDisabledOnes)
+// Outside a bonus level the showcase walks the area's combat zones: the camera of each zone the
+// player entered, in turn.
+TEST_F(GameMgrTest, TheShowcaseWalksTheCamerasOfTheZonesThePlayerEntered)
 {
+    struct Zone {
+        const char* camera;   // the zone's camera; empty: it names none
+        bool entered;
+    };
     struct Case {
         const char* label;
-        std::vector<std::pair<const char*, bool>> cameras;   // name, shown
+        std::vector<Zone> zones;
         std::vector<const char*> switches;   // from the start and three steps
     } const cases[] = {
-        {"three groups, the second hidden",
-         {{"quay_1", true}, {"quay_2", true}, {"crane_1", false}, {"yard_1", true}, {"plain", true}},
-         {"quay_1", "yard_1", "quay_1", "yard_1"}},
-        // A hidden first group: no camera at the start, and the cycle never lands on it.
-        {"the first group hidden", {{"quay_1", false}, {"yard_1", true}}, {"yard_1", "yard_1", "yard_1"}},
-        // A group without a camera numbered 1 is reached but switches to nothing.
-        {"a group without its first camera", {{"quay_1", true}, {"yard_2", true}}, {"quay_1", "quay_1"}},
-        {"no numbered cameras", {{"plain", true}, {"BonusCam_A", true}}, {}},
+        {"three zones, the second not entered", {{"quay", true}, {"crane", false}, {"yard", true}},
+         {"quay", "yard", "quay", "yard"}},
+        // Zone 0 not entered: nothing at the start, and the cycle never lands on it.
+        {"the first zone not entered", {{"quay", false}, {"yard", true}}, {"yard", "yard", "yard"}},
+        // An entered zone without a camera is reached but switches to nothing.
+        {"a zone without a camera", {{"quay", true}, {"", true}}, {"quay", "quay"}},
+        {"no zone entered", {{"quay", false}, {"yard", false}}, {}},
+        {"no zones", {}, {}},
     };
+    XSceneObject player;
     for (const Case& c : cases) {
         XObjectRegistry::Scope registry;
         XArea area;
-        for (const auto& [name, shown] : c.cameras) {
+        for (const char* name : {"quay", "crane", "yard"}) {
             auto* camera = new XCameraFixed();
             camera->SetName(name);
-            camera->SetVisible(shown);
             area.GetObjects().AddChild(camera);
         }
+        std::vector<XCombatZone*> zones;
+        for (const Zone& zone : c.zones) {
+            auto* added = new XCombatZone();
+            added->SetTraitText("Combat Zone.Camera", zone.camera);
+            area.GetObjects().AddChild(added);
+            added->ResolveLinks();
+            if (zone.entered)
+                added->OnEnter(player);
+        }
+        area.GatherCombatZones();
         mgr.area = &area;
         host.cameras.clear();
         mgr.SetGameState(XGameMgr::STATE_LEVEL_OVER);
