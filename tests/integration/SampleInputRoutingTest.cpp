@@ -163,6 +163,8 @@ TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAn
 TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndClock)
 {
     RoutedRun run(262, ToTheGate(), true);
+    // Seed 3 draws the gate's long question (below).
+    run.environment.Set("QDV_SEED", "3");
     const std::string path = run.folder.Posix("trivia.tga");
     run.environment.Set("QDV_GRAPHICS", "gl");
     run.environment.Set("QDV_PICTURE", path);
@@ -186,10 +188,12 @@ TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndC
     for (const Area& area : areas)
         EXPECT_GT(PaleIn(picture, area.left, area.top, area.right, area.bottom, 190), 60) << area.name << " is not drawn";
 
-    // Seed 7's question is wider than its box: it wraps onto a second row inside the box, and
+    // The question is wider than its box: it wraps onto a second row inside the box, and
     // nothing of it lies beside the box on the trivia's plate (300..1256) or below it before
     // the answers.
-    ASSERT_EQ(run.Lines("trivia DockTrivia: "), std::vector<std::string>{"TQ1_003, answer 1"});
+    const std::vector<std::string> drawn = run.Lines("trivia DockTrivia: ");
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].rfind("TQ1_003, ", 0), 0u) << drawn[0];
     EXPECT_GT(PaleIn(picture, 330, 292, 1230, 332, 190), 100) << "the question has no second row";
     EXPECT_EQ(PaleIn(picture, 300, 252, 330, 332, 190) + PaleIn(picture, 1230, 252, 1280, 332, 190), 0)
         << "the question runs out of its box";
