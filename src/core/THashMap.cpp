@@ -42,13 +42,19 @@ int Threshold(uint32_t buckets, float factor)
     return value > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(value);
 }
 
-void** AllocateBucketArray(uint32_t count)
+void* AllocateBucketArray(uint32_t count)
 {
     if (count > kMaxBucketCount)
         ThrowEngineException(QDV_EXCEPTION_OUT_OF_MEMORY);
-    void** buckets = static_cast<void**>(::operator new[](static_cast<size_t>(count) * sizeof(void*)));
-    std::memset(buckets, 0, static_cast<size_t>(count) * sizeof(void*));
+    const size_t bytes = static_cast<size_t>(count) * kBucketBytes;
+    void* buckets = ::operator new[](bytes, std::align_val_t{kBucketBytes});
+    std::memset(buckets, 0, bytes);
     return buckets;
+}
+
+void FreeBucketArray(void* buckets)
+{
+    ::operator delete[](buckets, std::align_val_t{kBucketBytes});
 }
 
 } // namespace hashmap

@@ -53,7 +53,7 @@ public:
     XMeshObject* GetMeshObject() const override { return m_mesh.Get(); }
     XHudLogicMgr* GetHudLogicMgr() const override { return const_cast<XHudObject*>(this); }
     void InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool applyTemplate) override;
-    bool IsOrthographic() const { return m_orthographic.Get(); }
+    bool IsOrthographic() const override { return m_orthographic.Get(); }
 
     // the HUD logics
     XHudLogicList& GetLogics() override

@@ -63,7 +63,7 @@ void XHudObjectMgrBase::RunHead()
     head.behavior->RunActions();
 }
 
-XHudObject* XHudObjectMgrBase::CreateHudObject()
+XSceneObject* XHudObjectMgrBase::CreateHudObject()
 {
     return new XHudObject();
 }

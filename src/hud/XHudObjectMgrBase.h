@@ -41,8 +41,8 @@ public:
                               const char* /*argumentId*/, bool /*alternative*/)
     {
     }
-    // A new HUD object, in no manager, for the caller to name, place and own.
-    virtual XHudObject* CreateHudObject();
+    // A new XHudObject, in no manager, for the caller to name, place and own.
+    XSceneObject* CreateHudObject() override;
     // The puzzle kind the HUD serves; the plain HUD managers serve none (0).
     virtual int GetPuzzleType() const { return 0; }
     // The puzzle HUDs' current puzzle index; the others show none (-1).

@@ -25,6 +25,9 @@ public:
     virtual void RenderFadeTexts() = 0;
     // The HUD's own reset when it becomes current.
     virtual void ResetHud() = 0;
+    // A new HUD mesh object, in no manager, for the caller to name, place and own (mesh
+    // attachments of HUD objects are made this way).
+    virtual XSceneObject* CreateHudObject() = 0;
 
 protected:
     XHudScreen() = default;

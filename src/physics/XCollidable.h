@@ -116,6 +116,9 @@ public:
     // collision and mass
     virtual void SetCollisionEnabled(bool enabled) { m_collisionEnabled = enabled; }
     virtual void SetMass(float /*mass*/) {}
+    // Dynamic bodies only: their contacts are reported once the pair's normal force rises above
+    // 'force' (at most 0: any push at all).
+    virtual void SetContactForceThreshold(float /*force*/) {}
     // Forgets the body without releasing it (its scene went first).
     virtual void DetachActor() {}
 

@@ -27,6 +27,6 @@ public:
     virtual void SetOwnerPosition(const Vec3& position) = 0;
 
     // A contact reported between the owner's collidable and another object's (null when the
-    // other body has no owner).
-    virtual void PlayCollisionSound(XPlacedObject* /*other*/) {}
+    // other body has no owner), pressed together with 'force' (the pair's normal force).
+    virtual void PlayCollisionSound(XPlacedObject* /*other*/, float /*force*/) {}
 };

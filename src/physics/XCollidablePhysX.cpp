@@ -22,6 +22,8 @@ namespace {
 constexpr float kTinyScale = 9.536743e-7f;  // 2^-20
 constexpr float kScaleQuantum = 1.0f / 1024.0f;
 constexpr float kMinMass = 1e-8f;
+// The contact force a dynamic body reports above until told otherwise: any push at all.
+constexpr float kMinContactForce = 1e-8f;
 
 float QuantiseScale(float x) { return std::floor(x * 1024.0f) / 1024.0f; }
 
@@ -159,6 +161,7 @@ bool XCollidablePhysX::CreateActor(PhysShapeDesc& shape, const Mat4& pose, const
     m_actor->userData = this;
     m_bodyKind = bodyKind;
     UpdateActorGroup();
+    m_actor->SetContactReportThreshold(m_contactForceThreshold);
     return true;
 }
 
@@ -574,6 +577,13 @@ bool XCollidablePhysX::IsCollisionEnabled() const
     return m_actor && !m_actor->ReadActorFlag(PHYS_AF_DISABLE_COLLISION);
 }
 
+void XCollidablePhysX::SetContactForceThreshold(float force)
+{
+    m_contactForceThreshold = force > 0.0f ? force : kMinContactForce;
+    if (m_actor)
+        m_actor->SetContactReportThreshold(m_contactForceThreshold);
+}
+
 void XCollidablePhysX::SetMass(float mass)
 {
     if (m_actor && m_group == 3)
@@ -621,10 +631,10 @@ void XCollidablePhysX::SetShapeSize(const Vec3& size, int index)
     }
 }
 
-void XCollidablePhysX::OnContact(XCollidable* other)
+void XCollidablePhysX::OnContact(XCollidable* other, float force)
 {
     if (m_owner)
-        m_owner->PlayCollisionSound(other ? other->GetOwnerObject() : nullptr);
+        m_owner->PlayCollisionSound(other ? other->GetOwnerObject() : nullptr, force);
 }
 
 int XCollidablePhysX::FindNearestPoint(const Vec3& position) const

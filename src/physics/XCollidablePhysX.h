@@ -84,6 +84,7 @@ public:
 
     void SetCollisionEnabled(bool enabled) override;
     void SetMass(float mass) override;
+    void SetContactForceThreshold(float force) override;
     void DetachActor() override;
 
     // PhysX-side operations
@@ -97,7 +98,8 @@ public:
     // Box: half extents; sphere: radius size.x; capsule: radius size.x, height size.z.
     void SetShapeSize(const Vec3& size, int index);
     bool IsCollisionEnabled() const;
-    void OnContact(XCollidable* other);
+    // A contact with 'other' reported at 'force' (the pair's normal force) reaches the owner.
+    void OnContact(XCollidable* other, float force);
     int GetShapeCount() const;
     float DistanceToFaceEdge(uint32_t face, const float (&barycentric)[3]) const override;
 
@@ -139,5 +141,6 @@ private:
     int m_bodyKind = BODY_STATIC;
     Vec3 m_scale{1.0f, 1.0f, 1.0f};
     uint32_t m_groupsMask = kDefaultGroupsMask;
+    float m_contactForceThreshold = 1e-8f;   // dynamic bodies report contacts pressing harder
     TArray<Vec3> m_points;
 };

@@ -23,7 +23,8 @@ namespace {
 constexpr float kReachTolerance = 0.001f;
 constexpr uint32_t kRayHintFlags = PHYS_RAYCAST_SHAPE | PHYS_RAYCAST_IMPACT | PHYS_RAYCAST_NORMAL |
                                    PHYS_RAYCAST_FACE_INDEX | PHYS_RAYCAST_DISTANCE;  // 55
-constexpr uint32_t kContactPairFlags = PHYS_NOTIFY_ON_START_TOUCH;
+// Contacts reach the report when they press harder than a dynamic body's threshold.
+constexpr uint32_t kContactPairFlags = PHYS_NOTIFY_ON_START_TOUCH_FORCE_THRESHOLD;  // 256
 constexpr float kGroundDrop = 1000.0f;
 constexpr float kRetryDrop = 5.1f;
 constexpr float kRetryRise = 5.0f;
@@ -93,9 +94,9 @@ void XPhysXContactReport::OnContactNotify(const PhysContactPair& pair, uint32_t 
     }
     for (uint32_t n = 0; n < pair.shapePairCount; ++n) {
         if (first)
-            first->OnContact(second);
+            first->OnContact(second, pair.normalForce);
         if (second)
-            second->OnContact(first);
+            second->OnContact(first, pair.normalForce);
     }
 }
 

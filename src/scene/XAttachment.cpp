@@ -3,12 +3,14 @@
 #include "anim/XSkeleton.h"
 #include "core/XFile.h"
 #include "core/XFileBuffer.h"
+#include "core/XGlobalManagers.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TStructTraitAttributes.h"
 #include "objects/TTextTraits.h"
 #include "objects/TTraitTable.h"
 #include "objects/XEnumNameTable.h"
 #include "objects/XEnumTraitAttribute.h"
+#include "objects/XHudScreen.h"
 #include "objects/XObjectMgr.h"
 #include "render/XMeshObject.h"
 #include "render/XMeshTable.h"
@@ -236,13 +238,39 @@ XSceneObject* XAttachmentMesh::CreateObject(XPlacedObject& owner)
     m_found = XMeshTable::FindMeshObject(m_meshName.Get().GetText());
     if (!m_found)
         return nullptr;
-    auto* mesh = new XPlacedObjectMesh;
-    if (!AddToOwner(owner, *mesh))
+    XPlacedObject* object = nullptr;
+    auto* mesh = DynamicCast(&owner, TypeId::XHudObject) ? nullptr : new XPlacedObjectMesh;
+    if (mesh) {
+        object = mesh;
+    } else {
+        // A HUD object's mesh is a HUD object too, drawn the way its owner is.
+        object = NewHudObject(owner);
+        if (!object)
+            return nullptr;
+        SetBoolText(*object, "Render.Orthographic", owner.IsOrthographic());
+    }
+    if (!AddToOwner(owner, *object))
         return nullptr;
-    mesh->InitSpawned(const_cast<XMeshObject*>(m_found), nullptr, false);
-    mesh->SetMoveable(owner.IsMoveable());
-    mesh->SetTraitText("Animation.Sequence.Start", m_startSequence.Get().GetText());
-    return mesh;
+    object->InitSpawned(const_cast<XMeshObject*>(m_found), nullptr, false);
+    object->SetMoveable(owner.IsMoveable());
+    if (mesh)
+        mesh->SetTraitText("Animation.Sequence.Start", m_startSequence.Get().GetText());
+    return object;
+}
+
+XPlacedObject* XAttachmentMesh::NewHudObject(XPlacedObject& owner)
+{
+    // The HUD manager the owner belongs to makes it; an owner outside any, the main HUD.
+    XHudScreen* hud = nullptr;
+    for (XObjectMgr* manager = owner.GetParentMgr(); manager && !hud; manager = manager->GetParentMgr())
+        hud = XCast<XHudScreen>(manager);
+    if (!hud)
+        hud = g_pMainHud;
+    XSceneObject* made = hud ? hud->CreateHudObject() : nullptr;
+    auto* object = XCast<XPlacedObject>(made);
+    if (made && !object)
+        delete made;
+    return object;
 }
 
 // --- lights ---

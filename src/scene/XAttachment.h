@@ -119,10 +119,14 @@ public:
     XAttachmentMesh();
     static const XTraitAttributeLink& ClassTraits();
     const XTraitAttributeLink& GetTraitAttributes() const override { return ClassTraits(); }
+    // A placed mesh of the mesh named "Attach.RtgName"; on a HUD object a HUD object of it,
+    // made by the HUD manager, orthographic when the owner is.
     XSceneObject* CreateObject(XPlacedObject& owner) override;
     const XMeshObject* GetFoundMesh() const { return m_found; }
 
 private:
+    static XPlacedObject* NewHudObject(XPlacedObject& owner);
+
     XTraitString m_meshName;
     XTraitString m_startSequence;
     const XMeshObject* m_found = nullptr;

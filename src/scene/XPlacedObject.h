@@ -135,7 +135,7 @@ public:
     XCollidable* GetCollidable() const override { return nullptr; }
     Vec3 GetOwnerPosition() const override { return GetPosition(); }
     void SetOwnerPosition(const Vec3& position) override;
-    void PlayCollisionSound(XPlacedObject* other) override { OnCollision(other); }
+    void PlayCollisionSound(XPlacedObject* other, float /*force*/) override { OnCollision(other); }
     void GetInverseMatrix(Mat4& out) const;
     // The collision groups that block sight and fire lines.
     static constexpr uint32_t kSightLineMask = 2358;
@@ -169,6 +169,8 @@ public:
         m_previousKnown = false;
     }
     bool GetTerrainLockState() const { return m_terrainLockState; }
+    // "Position.Terrain Lock", which a reset gives the state.
+    bool IsTerrainLocked() const { return m_terrainLock; }
     void SetTerrainLockState(bool locked) { m_terrainLockState = locked; }
 
     // visibility

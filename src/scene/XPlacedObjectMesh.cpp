@@ -138,6 +138,12 @@ void XPlacedObjectMesh::InitSpawned(XFileObjectTyped* definition, const XPlaceme
         if (const auto* templ = XCast<XPlacedObject>(g_pScene->FindTemplate(mesh->GetName())))
             ApplyTemplate(*templ, true);
     SetMeshInstance(mesh->Clone());
+    // A mesh whose animations carry it along walks: it moves by them and keeps to the ground.
+    if (mesh->GetShared().GetRootMotionCount() > 0) {
+        SetMoveable(true);
+        m_terrainLock = true;
+        SetTerrainLockState(true);
+    }
 }
 
 void XPlacedObjectMesh::RefreshMesh()
@@ -732,6 +738,7 @@ void XPlacedObjectMesh::CreateCollidable(uint32_t groupOverride, bool forceDynam
     params.velocity = initialVelocity;
     params.groupsMask = group == GROUP_DYNAMIC ? kDynamicGroupsMask : XCollidablePhysX::kDefaultGroupsMask;
     m_collidable.Create(params, m_meshInstance.Get());
+    SetCollisionSoundThreshold(m_collisionCueThreshold);
 }
 
 void XPlacedObjectMesh::ReleaseCollidable()
@@ -759,10 +766,17 @@ void XPlacedObjectMesh::EnableCollidable(bool enable)
         m_collidable->SetCollisionEnabled(enable);
 }
 
-void XPlacedObjectMesh::PlayCollisionSound(XPlacedObject* other)
+void XPlacedObjectMesh::SetCollisionSoundThreshold(float force)
 {
-    XPlacedObjectLit::PlayCollisionSound(other);
-    if (!m_collisionCue.Get().IsEmpty())
+    if (m_collidable)
+        m_collidable->SetContactForceThreshold(force);
+}
+
+void XPlacedObjectMesh::PlayCollisionSound(XPlacedObject* other, float force)
+{
+    XPlacedObjectLit::PlayCollisionSound(other, force);
+    // The other body of the pair may report at a lower threshold than this one's.
+    if (!m_collisionCue.Get().IsEmpty() && force > m_collisionCueThreshold)
         PlayCueOnEmitter(kEffectsBank, m_collisionCue.Get().GetText());
 }
 

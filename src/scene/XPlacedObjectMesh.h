@@ -71,7 +71,8 @@ public:
     // after it and set up with InitSpawned.
     bool InitSpawn(const XSpawnSetup& setup) override;
     // The placement (or the default one); then, with a mesh object, its name as "Model.Name"
-    // and an instance of it.
+    // and an instance of it. A mesh whose animations have root motion makes the object
+    // moveable and terrain-locked.
     void InitSpawned(XFileObjectTyped* definition, const XPlacement* placement, bool applyTemplate) override;
 
     const char* GetModelName() const { return m_modelName.Get().GetText(); }
@@ -216,10 +217,14 @@ public:
     // CreateCollidable or ReleaseCollidable on every attached placed mesh, depth first.
     void SetCollidablesRecursive(bool create);
     void EnableCollidable(bool enable);
+    // The contact force above which the collidable reports its contacts (dynamic bodies).
+    virtual void SetCollisionSoundThreshold(float force);
     virtual bool HasAnimatedCollision() const;
     virtual bool UsesCharacterController() const { return false; }
-    // Plays "Physics.Dynamic Collision Sound.Cue Name" from the effects bank where it is.
-    void PlayCollisionSound(XPlacedObject* other) override;
+    // Plays "Physics.Dynamic Collision Sound.Cue Name" from the effects bank on the object's
+    // emitter when the contact pressed harder than "Physics.Dynamic Collision Sound.Force
+    // Threshold": a body set down softly makes no sound.
+    void PlayCollisionSound(XPlacedObject* other, float force) override;
     // A ray 0.5 above this object's position to 0.5 above the other's, with both collidables
     // left out; true when nothing else blocks it.
     bool CheckLineOfSight(XPlacedObjectMesh* other) const;

@@ -95,6 +95,15 @@ void XScript::CreateThread()
     m_threadRef = luaL_ref(m_state, LUA_REGISTRYINDEX);   // anchors the coroutine
     m_memory.thread = m_thread;
     WatchScriptThread(m_thread);
+    m_watchStamp = ScriptHookStamp();
+}
+
+void XScript::KeepWatchingThread()
+{
+    if (m_watchStamp == ScriptHookStamp())
+        return;
+    WatchScriptThread(m_thread);
+    m_watchStamp = ScriptHookStamp();
 }
 
 void XScript::CloseThread()
@@ -147,9 +156,11 @@ bool XScript::PrepareCall(const char* name, XSceneObject* object)
     if (!m_running) {
         if (m_chunkRef == LUA_NOREF && !CompileChunk())
             return false;
-        lua_settop(m_thread, 0);
+        // Every call leaves the stack empty; only a failure elsewhere could have left values.
+        if (lua_gettop(m_thread) != 0)
+            lua_settop(m_thread, 0);
         m_memory.refused = false;
-        WatchScriptThread(m_thread);
+        KeepWatchingThread();
         lua_rawgeti(m_thread, LUA_REGISTRYINDEX, m_chunkRef);
         int status = LUA_OK;
         {
@@ -215,8 +226,6 @@ void XScript::Run(int extraArgCount)
 {
     const int argCount = 1 + extraArgCount;
     if (!m_running) {
-        // PrepareCall set the hook for this call before the chunk's re-run; setting it again
-        // would only give back the instructions the re-run counted.
         m_running = true;
         int results = 0;
         int status = LUA_OK;
@@ -324,7 +333,7 @@ void XScript::Resume()
         g_pScriptSystem->Host().RemoveWaitingScript(this);
     BudgetScope budget;
     m_memory.refused = false;
-    WatchScriptThread(m_thread);
+    KeepWatchingThread();
     int results = 0;
     int status = LUA_OK;
     {

@@ -74,6 +74,8 @@ private:
     void FinishResume(int status, int results);
     bool OpenState();
     void CreateThread();
+    // Puts the thread's budget hook back when a spent budget may have changed it.
+    void KeepWatchingThread();
     void CloseThread();
     void LogError(const char* what, lua_State* from);
     void Reset();
@@ -83,6 +85,7 @@ private:
     lua_State* m_state = nullptr;
     lua_State* m_thread = nullptr;
     int m_threadRef = -2;   // LUA_NOREF
+    uint32_t m_watchStamp = 0;   // ScriptHookStamp() when the thread's hook was last set
     int m_chunkRef = -2;    // the compiled chunk in the registry
     bool m_resumeRequested = false;
     bool m_waiting = false;

@@ -16,18 +16,28 @@ constexpr int kHookEvery = 1000;              // instructions between budget che
 constexpr int64_t kBytesPerInstruction = 16;  // allocation charged as the instructions a copy of it costs
 constexpr const char* kBudgetMessage = "the handler ran past its instruction budget and was ended";
 
+uint32_t g_hookStamp = 0;
+
 XScriptBudget& CurrentBudget()
 {
     static XScriptBudget unowned;
     return g_pScriptSystem ? g_pScriptSystem->Budget() : unowned;
 }
 
+void BudgetHook(lua_State* thread, lua_Debug* event);
+
+// From here every instruction of 'thread' fails, whatever the script catches.
+void FailEveryInstruction(lua_State* thread)
+{
+    ++g_hookStamp;
+    lua_sethook(thread, BudgetHook, LUA_MASKCOUNT, 1);
+}
+
 void BudgetHook(lua_State* thread, lua_Debug* /*event*/)
 {
     if (CurrentBudget().Charge(kHookEvery))
         return;
-    // From here every instruction fails, whatever the script catches.
-    lua_sethook(thread, BudgetHook, LUA_MASKCOUNT, 1);
+    FailEveryInstruction(thread);
     luaL_error(thread, kBudgetMessage);
 }
 
@@ -47,7 +57,7 @@ void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
             return nullptr;
         }
         if (!CurrentBudget().Charge(int64_t(growth / kBytesPerInstruction)) && memory.thread)
-            lua_sethook(memory.thread, BudgetHook, LUA_MASKCOUNT, 1);
+            FailEveryInstruction(memory.thread);
     }
     void* grown = std::realloc(block, newSize);
     if (!grown) {
@@ -283,15 +293,6 @@ size_t LongestRun(const char* item, const char* itemEnd, const char* subject, si
 
 }  // namespace
 
-bool XScriptBudget::Charge(int64_t instructions)
-{
-    if (!m_spent) {
-        m_used += std::max<int64_t>(instructions, 0);
-        m_spent = m_used > m_limit;
-    }
-    return !m_spent;
-}
-
 double PatternWorstCase(const char* pattern, size_t patternSize, const char* subject, size_t subjectSize,
                         bool fromEveryStart)
 {
@@ -368,3 +369,5 @@ void InstallScriptLimits(lua_State* state)
 }
 
 void WatchScriptThread(lua_State* thread) { lua_sethook(thread, BudgetHook, LUA_MASKCOUNT, kHookEvery); }
+
+uint32_t ScriptHookStamp() { return g_hookStamp; }

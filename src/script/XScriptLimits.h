@@ -52,7 +52,14 @@ public:
             --m_depth;
     }
     // Adds work; false once the budget is spent.
-    bool Charge(int64_t instructions);
+    bool Charge(int64_t instructions)
+    {
+        if (!m_spent) {
+            m_used += instructions > 0 ? instructions : 0;
+            m_spent = m_used > m_limit;
+        }
+        return !m_spent;
+    }
     bool IsSpent() const { return m_spent; }
     int64_t Remaining() const { return m_spent ? 0 : m_limit - m_used; }
 
@@ -68,8 +75,13 @@ lua_State* NewLimitedScriptState(XScriptMemory* memory);
 // Replaces the base and string functions that could evade the bounds; call after opening the
 // libraries.
 void InstallScriptLimits(lua_State* state);
-// Starts counting a coroutine's instructions against the current budget.
+// Starts counting a coroutine's instructions against the current budget. The hook stays for
+// the thread's later calls, each of which starts a fresh budget: setting it again every call
+// would cost more than the calls themselves.
 void WatchScriptThread(lua_State* thread);
+// Changes whenever a spent budget makes some thread's hook fail every instruction; a thread
+// watched while the stamp had its current value still has its own hook.
+uint32_t ScriptHookStamp();
 
 // Script code runs in the state between construction and destruction (nesting keeps the outer).
 class XScriptRunScope {

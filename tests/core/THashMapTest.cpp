@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
 #include <map>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -212,6 +215,137 @@ TEST(THashMap, AgreesWithAnOrderedMapUnderRandomChanges)
         ASSERT_TRUE(map.Lookup(key, found)) << key;
         EXPECT_EQ(found, value);
     }
+}
+
+// A table of plain chains, each pushed at the front and rehashed chain by chain: the order in
+// which the table must walk its entries, however it lays them out.
+class FrontPushedChains {
+public:
+    explicit FrontPushedChains(uint32_t buckets) : m_chains(buckets) {}
+    void Add(uint32_t key) { m_chains[key % m_chains.size()].push_front(key); }
+    void Remove(uint32_t key) { m_chains[key % m_chains.size()].remove(key); }
+    void Rehash(uint32_t buckets)
+    {
+        std::vector<std::list<uint32_t>> chains(buckets);
+        for (const auto& chain : m_chains)
+            for (uint32_t key : chain)
+                chains[key % buckets].push_front(key);
+        m_chains.swap(chains);
+    }
+    uint32_t GetBucketCount() const { return static_cast<uint32_t>(m_chains.size()); }
+    std::vector<uint32_t> Order() const
+    {
+        std::vector<uint32_t> keys;
+        for (const auto& chain : m_chains)
+            keys.insert(keys.end(), chain.begin(), chain.end());
+        return keys;
+    }
+
+private:
+    std::vector<std::list<uint32_t>> m_chains;
+};
+
+std::vector<uint32_t> WalkOrder(const UIntMap& map)
+{
+    std::vector<uint32_t> keys;
+    map.ForEach([&](const UIntMap::Node& node) { keys.push_back(node.key); });
+    return keys;
+}
+
+// Many keys a bucket, so that buckets run past their slots into overflow chains, then removals
+// from slots and from chains while the table grows, shrinks and is held busy.
+TEST(THashMap, WalksInTheOrderOfFrontPushedChainsThroughGrowthShrinkAndBusy)
+{
+    std::mt19937 random(11);
+    UIntMap map;
+    FrontPushedChains model(map.GetBucketCount());
+    std::vector<uint32_t> present;
+    auto follow = [&] {
+        if (map.GetBucketCount() != model.GetBucketCount())
+            model.Rehash(map.GetBucketCount());
+    };
+    int overflowSeen = 0;
+    map.RaiseBusy();  // 17 buckets for the first 1500 steps: long overflow chains
+    for (int step = 0; step < 6000; ++step) {
+        if (step == 1500)
+            map.LowerBusy();
+        const bool add = step < 3000 ? random() % 5 < 3 : random() % 4 == 0;
+        if (add || present.empty()) {
+            const uint32_t key = random() % 1500;
+            if (map.Find(key))
+                continue;
+            map.SetAt(key, step);
+            model.Add(key);
+            present.push_back(key);
+        } else {
+            const size_t at = random() % present.size();
+            ASSERT_TRUE(map.RemoveKey(present[at]));
+            model.Remove(present[at]);
+            present.erase(present.begin() + static_cast<long>(at));
+        }
+        follow();
+        for (uint32_t b = 0; b < map.GetBucketCount(); ++b)
+            overflowSeen = std::max(overflowSeen, map.GetOverflowCount(b));
+        if (step % 25 == 0) {
+            ASSERT_EQ(WalkOrder(map), model.Order()) << "step " << step;
+        }
+    }
+    EXPECT_EQ(WalkOrder(map), model.Order());
+    EXPECT_GT(overflowSeen, 10);
+    EXPECT_EQ(map.GetCount(), static_cast<int>(present.size()));
+    for (uint32_t key : present)
+        EXPECT_NE(map.Find(key), nullptr) << key;
+}
+
+// Removing every node of crowded buckets while walking them: slots refill from the overflow
+// chains behind the walk, and every node is still seen once.
+TEST(THashMap, ForEachRemovesFromCrowdedBuckets)
+{
+    UIntMap map;
+    map.RaiseBusy();
+    for (uint32_t key = 0; key < 17 * 12; ++key)
+        map.SetAt(key, static_cast<int>(key));
+    map.LowerBusy();
+    ASSERT_EQ(map.GetBucketCount(), 17u);
+    ASSERT_EQ(map.GetOverflowCount(5), 8);
+    std::vector<uint32_t> seen;
+    map.ForEach([&](UIntMap::Node& node) {
+        seen.push_back(node.key);
+        if (node.key % 2 == 0)
+            map.RemoveKey(node.key);
+    });
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen.size(), 17u * 12);
+    for (uint32_t key = 0; key < seen.size(); ++key)
+        EXPECT_EQ(seen[key], key);
+    EXPECT_EQ(map.GetCount(), 17 * 6);
+    for (uint32_t key = 0; key < 17 * 12; ++key)
+        EXPECT_EQ(map.Find(key) != nullptr, key % 2 == 1) << key;
+    EXPECT_EQ(map.GetOverflowCount(5), 2);
+}
+
+// Keys that share a hash bucket and a slot hash only by their text: the slots compare keys too.
+TEST(THashMap, EqualHashesDifferentKeys)
+{
+    struct SameHash {
+        using ArgType = uint32_t;
+        static uint32_t Hash(uint32_t) { return 0; }  // also the hash an unused slot holds
+        static bool Equal(uint32_t a, uint32_t b) { return a == b; }
+    };
+    THashMap<uint32_t, int, SameHash> map;
+    for (uint32_t key = 1; key <= 9; ++key) {
+        EXPECT_EQ(map.Find(key), nullptr);
+        map.SetAt(key, static_cast<int>(key) * 10);
+    }
+    for (uint32_t key = 1; key <= 9; ++key) {
+        int value = 0;
+        ASSERT_TRUE(map.Lookup(key, value)) << key;
+        EXPECT_EQ(value, static_cast<int>(key) * 10);
+    }
+    EXPECT_FALSE(map.RemoveKey(10));
+    for (uint32_t key = 1; key <= 9; ++key)
+        EXPECT_TRUE(map.RemoveKey(key)) << key;
+    EXPECT_EQ(map.Find(3), nullptr);
 }
 
 TEST(THashMap, SetLoadFactorsRehashesWhenAsked)

@@ -2,6 +2,12 @@
 // and copies, and RunLuaScript's reading of its argument text.
 #include "HudTestSupport.h"
 
+#include "ProceduralShapes.h"
+#include "scene/BuiltMesh.h"
+#include "anim/XAnimTypes.h"
+#include "render/RenderSceneDouble.h"
+#include "render/XRenderTypes.h"
+
 #include "core/XFileBuffer.h"
 #include "fx/XParticle.h"
 #include "fx/XParticleEmitter.h"
@@ -24,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -455,4 +462,83 @@ TEST_F(HudActions, AHudObjectMakesItsMeshAttachmentsAtActivationAndDropsThemAfte
     EXPECT_EQ(object->GetAttachedObjects().GetCount(), 0);
     hud->DestroyChild(object);
     g_pMeshTable = saved;
+}
+
+namespace {
+
+// A HUD manager that counts the HUD objects it makes.
+class MakingHud : public XHudObjectMgr {
+public:
+    XSceneObject* CreateHudObject() override
+    {
+        ++made;
+        return XHudObjectMgr::CreateHudObject();
+    }
+    int made = 0;
+};
+
+// A box of the mesh converter read back from its mesh file into 'table'.
+XMeshObject* AddBox(XMeshTable& table, const char* name, const std::function<void(XMeshObject&)>& edit = {})
+{
+    MeshSource source;
+    MakeBox(source, 1.0f, 1.0f, 1.0f);
+    source.name = name;
+    source.collidable = false;
+    return LoadBuiltMesh(table, source, edit);
+}
+
+}  // namespace
+
+// A dial's needle: on a HUD object a mesh attachment is a HUD object of the needle's mesh, made
+// by the dial's HUD manager, orthographic as the dial is, and drawn with the dial as a HUD item.
+TEST_F(HudActions, AHudObjectsMeshAttachmentIsAHudObjectOfItsManagerDrawnWithIt)
+{
+    RegisterAnimTypes();
+    RegisterRenderTypes();
+    RegisterSceneTypes();
+    XMeshTable table;
+    XMeshLookup* saved = std::exchange(g_pMeshTable, &table);
+    ASSERT_NE(AddBox(table, "needle"), nullptr);
+    ASSERT_NE(AddBox(table, "dial", [](XMeshObject& mesh) {
+                  auto* needle = new XAttachmentMesh;
+                  needle->SetAttachmentName("Needle");
+                  EXPECT_TRUE(needle->SetTraitText("Attach.RtgName", "needle"));
+                  EXPECT_TRUE(needle->SetTraitText("Attach.Placement", "(0 0 1) (0 0 0) (1 1 1)"));
+                  mesh.AddAttachment(needle);
+              }),
+              nullptr);
+    auto* gauges = world.AddHud(new MakingHud());
+    gauges->SetName("Gauges");
+    for (bool orthographic : {true, false}) {
+        SCOPED_TRACE(orthographic);
+        auto* dial = new XHudObject();
+        dial->SetName("Dial");
+        gauges->AddChild(dial);
+        ASSERT_TRUE(dial->SetTraitText("Model.Name", "dial"));
+        ASSERT_TRUE(dial->SetTraitText("Render.Orthographic", orthographic ? "true" : "false"));
+        const int before = gauges->made;
+        XSceneObject::ActivateObject(dial);
+        auto* needle = XCast<XHudObject>(dial->FindAttachment("Needle"));
+        ASSERT_NE(needle, nullptr);
+        EXPECT_EQ(gauges->made, before + 1);
+        EXPECT_EQ(needle->GetParent(), dial);
+        EXPECT_EQ(needle->IsOrthographic(), orthographic);
+        ASSERT_NE(needle->GetMeshObject(), nullptr);
+        EXPECT_STREQ(needle->GetMeshObject()->GetName(), "needle");
+
+        RenderSceneDouble scene;
+        dial->SetupPrimitives();
+        std::vector<const XSceneObject*> drawn;
+        for (const TArray<XRenderItem>& queue : scene.queues)
+            for (const XRenderItem& item : queue)
+                drawn.push_back(item.owner);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), dial), 1);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), needle), 1);
+        dial->Deactivate();
+        EXPECT_EQ(dial->FindAttachment("Needle"), nullptr);
+        gauges->DestroyChild(dial);
+    }
+    g_pMeshTable = saved;
+    for (XMeshObject* mesh : table.GetMeshObjects())
+        delete mesh;
 }

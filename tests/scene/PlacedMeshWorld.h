@@ -6,6 +6,7 @@
 
 #include "SceneTestSupport.h"
 
+#include "BuiltMesh.h"
 #include "MeshObjectWriter.h"
 #include "ProceduralShapes.h"
 #include "core/XFileBuffer.h"
@@ -70,21 +71,11 @@ public:
     // The same for a source the test has built.
     XMeshObject* AddMesh(const MeshSource& source, const std::function<void(XMeshObject&)>& edit = {})
     {
-        std::string error;
-        XMeshObject built;
-        EXPECT_TRUE(BuildMeshObject(source, built, error)) << error;
-        if (edit)
-            edit(built);
-        XFileBuffer buffer;
-        XMeshTable::SaveMeshFile(built, buffer);
-        const std::string bytes(reinterpret_cast<const char*>(buffer.GetBuffer()), buffer.GetPosition());
         if (XMeshObject* old = table.Find(source.name.c_str())) {
             table.RemoveMeshObject(old);
             delete old;
         }
-        XMeshObject* mesh = nullptr;
-        ReadBytes(bytes, [&](XFile& stream) { mesh = table.LoadMeshObject(stream); });
-        return mesh;
+        return LoadBuiltMesh(table, source, edit);
     }
 
     // Actors in the scene's physics scene.

@@ -23,6 +23,7 @@
 #include "scene/XTerrainObject.h"
 #include "scene/XWallObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -264,6 +265,88 @@ TEST_F(PlacedMeshTest, DroppingPutsAMeshOnTheGroundWithItsCollidableThere)
     ASSERT_NE(crate->GetCollidable(), nullptr);
     // The body stands where the crate landed, not where it was placed.
     EXPECT_NEAR(crate->GetCollidable()->GetPosition().z, crate->GetPosition().z, 1e-3f);
+    area.Deactivate();
+    g_pScene = saved;
+}
+
+// A crate of mass 8 set down on the ground presses with its weight, about 257; dropped 4 feet
+// it lands with a push of about 15000. Its collision cue sounds once when the landing presses
+// harder than its threshold, never for a touch below it.
+TEST_F(PlacedMeshTest, ADynamicBodysCollisionCueSoundsOnlyWhenItPressesHarderThanItsThreshold)
+{
+    RecordingSceneSound sound;
+    XSceneSound* savedSound = std::exchange(g_pSceneSound, &sound);
+    Add<XTerrainObject>(area.GetTerrains(), "Ground", "ground");
+    struct Case {
+        float drop;
+        const char* threshold;
+        int cues;
+    };
+    const Case cases[] = {{0.0f, "1000", 0}, {0.0f, "0", 1}, {4.0f, "1000", 1}, {4.0f, "50000", 0}};
+    std::vector<XPlacedObjectMesh*> crates;
+    float x = -12.0f;
+    for (const Case& c : cases) {
+        auto* crate = Add<XPlacedObjectMesh>(area.GetObjects(), "Crate", "crate");
+        ASSERT_TRUE(crate->SetTraitText("Physics.Dynamic", "true"));
+        ASSERT_TRUE(crate->SetTraitText("Collidable.Shape", "Box"));
+        ASSERT_TRUE(crate->SetTraitText("Physics.Dynamic Collision Sound.Cue Name", "thud"));
+        ASSERT_TRUE(crate->SetTraitText("Physics.Dynamic Collision Sound.Force Threshold", c.threshold));
+        // The box reaches a unit below the crate's origin.
+        crate->SetTransform(TranslationMatrix(Vec3(x, 0, 1.0f + c.drop)), false);
+        crates.push_back(crate);
+        x += 8.0f;
+    }
+    XSceneObject::ActivateObject(&area);
+    world.Step(area.GetObjects(), 60);
+    for (size_t i = 0; i < crates.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << cases[i].drop << " " << cases[i].threshold);
+        ASSERT_EQ(crates[i]->GetCollidable()->GetBodyKind(), XCollidable::BODY_DYNAMIC);
+        EXPECT_NEAR(crates[i]->GetPosition().z, 1.0f, 0.05f) << "it came to rest on the ground";
+        const XSoundEmitter* emitter = crates[i]->GetSoundEmitter();
+        const auto cues = std::count_if(sound.played.begin(), sound.played.end(), [&](const auto& played) {
+            return emitter && played.emitter == emitter && played.cue == "thud" && played.bank == 3;
+        });
+        EXPECT_EQ(cues, cases[i].cues);
+    }
+    area.Deactivate();
+    g_pSceneSound = savedSound;
+}
+
+// The walker's animations carry it along (root motion); the crate's do not. Spawned, the walker
+// becomes moveable and terrain-locked, so its walk moves it over the ground with its body.
+TEST_F(PlacedMeshTest, ASpawnedWalkerMovesByItsAnimationsOverTheGroundAndACrateStaysPut)
+{
+    XSceneWin32* saved = std::exchange(g_pScene, &world.fixture.scene);
+    Add<XTerrainObject>(area.GetTerrains(), "Ground", "ground");
+    XSceneObject::ActivateObject(&area);
+    XObjectMgr& spawned = world.fixture.scene.GetWorldSpawnMgr();
+    XPlacement placement;
+    placement.matrix = TranslationMatrix(Vec3(2, 3, 0));
+    auto* walker = XCast<XPlacedObjectMesh>(spawned.SpawnObject("walker", placement, 0));
+    auto* crate = XCast<XPlacedObjectMesh>(spawned.SpawnObject("crate", placement, 0));
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_TRUE(walker->IsMoveable());
+    EXPECT_TRUE(walker->GetTerrainLockState());
+    EXPECT_TRUE(walker->IsTerrainLocked());
+    EXPECT_FALSE(crate->IsMoveable());
+    EXPECT_FALSE(crate->GetTerrainLockState());
+    EXPECT_FALSE(crate->IsTerrainLocked());
+    ASSERT_TRUE(walker->SetTraitText("Collidable.Shape", "Capsule"));
+    walker->CreateCollidable(0, false, nullptr);
+    ASSERT_NE(walker->GetCollidable(), nullptr);
+    EXPECT_EQ(walker->GetCollidable()->GetBodyKind(), XCollidable::BODY_KINEMATIC);
+    ASSERT_EQ(crate->GetCollidable()->GetBodyKind(), XCollidable::BODY_STATIC);
+
+    ASSERT_TRUE(walker->PlayAnimation("Walk"));
+    world.Step(spawned, 30);
+    const Vec3 moved = walker->GetPosition() - Vec3(2, 3, 0);
+    EXPECT_GT(Vec3(moved.x, moved.y, 0).Length(), 0.5f) << "a second of walking";
+    EXPECT_NEAR(walker->GetPosition().z, 0.0f, 1e-3f) << "on the ground";
+    EXPECT_LT((walker->GetCollidable()->GetPosition() - walker->GetPosition()).Length(), 1.0f) << "its body came along";
+    EXPECT_EQ(crate->GetPosition(), Vec3(2, 3, 0));
+    spawned.DestroyChild(walker);
+    spawned.DestroyChild(crate);
     area.Deactivate();
     g_pScene = saved;
 }

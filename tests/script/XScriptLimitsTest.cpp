@@ -122,6 +122,25 @@ TEST_F(ScriptLimitsTest, TheBudgetCoversHandlersCalledOnOtherObjects)
     EXPECT_EQ(m_world.String("caller"), "yes");
 }
 
+// The top level spends the budget once, so the coroutine lives on with the hook that fails every
+// instruction; the next call must get back its whole budget and the usual hook.
+TEST_F(ScriptLimitsTest, TheCallAfterASpentBudgetHasItsWholeBudget)
+{
+    m_world.SetScripts({{"Crane", R"(
+        if not spent then spent = true while true do end end
+        function handleWork(self)
+            local n = 0
+            for i = 1, 20000 do n = n + i end
+            SetVar("work", "sum " .. n)
+        end
+    )"}});
+    XScript& crane = scripttest::World::ScriptOf(m_world.Object("Crane"));
+    EXPECT_FALSE(crane.CallHandler("handleWork"));
+    EXPECT_NE(m_world.Log().find("instruction budget"), std::string::npos) << m_world.Log();
+    EXPECT_TRUE(crane.CallHandler("handleWork"));
+    EXPECT_EQ(m_world.String("work"), "sum 200010000") << m_world.Log();
+}
+
 TEST_F(ScriptLimitsTest, OrdinaryWorkStaysWithinTheBounds)
 {
     m_world.SetScripts({{"Crane", R"(

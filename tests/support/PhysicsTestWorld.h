@@ -34,7 +34,11 @@ public:
             m_collidable->SetGlobalPose(pose, false);
         }
     }
-    void PlayCollisionSound(XPlacedObject* other) override { m_contacts.push_back(other); }
+    void PlayCollisionSound(XPlacedObject* other, float force) override
+    {
+        m_contacts.push_back(other);
+        m_forces.push_back(force);
+    }
     XObjectHandle GetOwnerHandle() const override { return m_handle; }
 
     XCollidable* m_collidable = nullptr;
@@ -42,6 +46,7 @@ public:
     bool m_placedMesh = false;
     Vec3 m_position;
     std::vector<XPlacedObject*> m_contacts;
+    std::vector<float> m_forces;   // with each contact
 
 private:
     alignas(16) char m_tag = 0;

@@ -505,32 +505,36 @@ void XProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3
                              const XUpgradeValue* secondUpgrade, float chargeSeconds, bool tracer)
 {
     XAmmunition::Launch(shooter, origin, target, damageUpgrade, secondUpgrade, chargeSeconds, tracer);
+    const bool charged = m_definition.IsChargeCapable() && !m_chargeExempt;
+    float size = 1.0f;
+    if (charged) {
+        m_chargeFraction = ChargeFraction(chargeSeconds, m_definition.GetChargeGrowthTime());
+        size = m_definition.GetChargeMinimumSize() +
+               (m_definition.GetChargeMaximumSize() - m_definition.GetChargeMinimumSize()) * m_chargeFraction;
+    }
     const char* meshName = m_definition.GetRtgName();
     XScene* scene = XScene::Current();
     if (meshName && *meshName && scene) {
         m_projectile = new XProjectile(this);
         scene->GetWorldSpawnMgr().AddChild(m_projectile);
-        m_projectile->SetMeshName(meshName);
-        m_projectile->SetName(m_definition.GetName());
+        // Placing restores every trait's default, so it comes once and first: a charged
+        // shot's mesh grows with the charge, and the mesh name follows.
         XPlacement placement(m_guidance->GetCurrentPosition());
         TurnToward(placement, target - m_guidance->GetCurrentPosition());
+        if (charged) {
+            placement.scale = placement.scale * size;
+            placement.UpdateMatrix();
+        }
         m_projectile->SetPlacementOrDefault(&placement);
+        m_projectile->SetMeshName(meshName);
+        m_projectile->SetName(m_definition.GetName());
         m_projectile->Activate();
         m_projectile->SetVisible(false, true);
         LightShotMesh(*m_projectile);
         if (const char* cue = m_definition.GetInFlightCue())
             m_projectile->PlayCueOnEmitter(int(kSoundBankSfx), cue);
     }
-    if (m_definition.IsChargeCapable() && !m_chargeExempt) {
-        m_chargeFraction = ChargeFraction(chargeSeconds, m_definition.GetChargeGrowthTime());
-        const float size = m_definition.GetChargeMinimumSize() +
-                           (m_definition.GetChargeMaximumSize() - m_definition.GetChargeMinimumSize()) * m_chargeFraction;
-        if (m_projectile) {
-            XPlacement placement = m_projectile->GetPlacement();
-            placement.scale = placement.scale * size;
-            placement.UpdateMatrix();
-            m_projectile->SetPlacementOrDefault(&placement);
-        }
+    if (charged) {
         const float speed = m_guidance->GetSpeed();
         m_guidance->SetSpeed(speed - speed * m_chargeFraction * 0.85f);
     }
@@ -698,11 +702,12 @@ void XNonProjectileAmmo::CreateTracer(float length)
     XScene* scene = XScene::Current();
     m_projectile = new XProjectile(this);
     scene->GetWorldSpawnMgr().AddChild(m_projectile);
-    m_projectile->SetMeshName(m_definition.GetRtgName());
-    m_projectile->SetName(m_definition.GetName());
+    // Placing restores every trait's default: the mesh name comes after.
     XPlacement placement(m_guidance->GetStartPoint() + m_guidance->GetStartDirection());
     TurnToward(placement, m_guidance->GetCurrentPosition() - placement.GetPosition());
     m_projectile->SetPlacementOrDefault(&placement);
+    m_projectile->SetMeshName(m_definition.GetRtgName());
+    m_projectile->SetName(m_definition.GetName());
     m_projectile->Activate();
     LightShotMesh(*m_projectile);
     const XMeshObject* mesh = m_projectile->GetMeshObject();

@@ -42,11 +42,11 @@ bool XNonCombatant::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, floa
     return XActorObject::TakeDamage(source, hit, amount);
 }
 
-void XNonCombatant::PlayCollisionSound(XPlacedObject* other)
+void XNonCombatant::PlayCollisionSound(XPlacedObject* other, float force)
 {
     if (!XCast<XActorObject>(other))
         ++m_collisionCount;
-    XActorObject::PlayCollisionSound(other);
+    XActorObject::PlayCollisionSound(other, force);
 }
 
 void XNonCombatant::PreEventUpdate()

@@ -17,7 +17,7 @@ public:
 
     void Update() override;
     bool TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float amount) override;
-    void PlayCollisionSound(XPlacedObject* other) override;
+    void PlayCollisionSound(XPlacedObject* other, float force) override;
     bool IsCombatant() const override { return false; }
     bool IsAttackable() const override { return m_attackable; }
     // The nearest actor of its ranges' objects is found before its events run.

@@ -477,6 +477,17 @@ void PhysActor::ClearActorFlag(uint32_t flag)
     }
 }
 
+void PhysActor::SetContactReportThreshold(float force)
+{
+    if (m_kind == Kind::Dynamic && force >= 0)
+        m_contactReportThreshold = force;
+}
+
+float PhysActor::GetContactReportThreshold() const
+{
+    return m_kind == Kind::Dynamic ? m_contactReportThreshold : 3.402823466e+38f;
+}
+
 void PhysActor::SetMass(float mass)
 {
     if (m_kind == Kind::Dynamic && mass > 0 && std::isfinite(mass))

@@ -73,6 +73,11 @@ public:
     void SetGroup(uint16_t group) { m_group = group; }
     uint16_t GetGroup() const { return m_group; }
 
+    // Contact reports: the force at which a pair with this actor reaches the force-threshold
+    // events of its actor groups. Only dynamic bodies have one; the others never reach it.
+    void SetContactReportThreshold(float force);
+    float GetContactReportThreshold() const;
+
     // mass
     void SetMass(float mass);
     float GetMass() const { return m_mass; }
@@ -109,6 +114,7 @@ private:
     uint32_t m_groupBits = 0;       // one bit per collision group among the shapes
     float m_mass = 0.0f;
     float m_density = 1.0f;
+    float m_contactReportThreshold = 3.402823466e+38f;
     PhysVec3 m_pendingForce, m_pendingTorque;
     bool m_hasPendingForce = false;
     PhysController* m_controller = nullptr;  // set on the capsule a controller moves

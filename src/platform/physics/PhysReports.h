@@ -22,11 +22,15 @@ struct PhysContactShapePair {
     uint32_t pointCount = 0;
 };
 
+// The shapes and points are those of the last step of the simulation call in which the pair
+// touched. The normal force is how hard the two met: the largest, over the call's steps, of the
+// normal impulses of the pair's points summed over one step and divided by that step.
 struct PhysContactPair {
     PhysActor* actors[2] = {nullptr, nullptr};
     uint32_t shapePairCount = 0;
     const PhysContactShapePair* shapePairs = nullptr;
     const PhysContactPoint* points = nullptr;
+    float normalForce = 0.0f;
 };
 
 class PhysUserContactReport {

@@ -230,6 +230,10 @@ void PhysScene::ReleaseActor(PhysActor& actor)
         return;
     m_actors.erase(it);
     // A gone actor's pairs end without a report; a new actor may take its address.
+    for (auto pair = m_gathered.begin(); pair != m_gathered.end();)
+        pair = pair->first.first == &actor || pair->first.second == &actor ? m_gathered.erase(pair) : std::next(pair);
+    if (m_reporting)
+        m_releasedInReport.push_back(&actor);
     m_touching.erase(std::remove_if(m_touching.begin(), m_touching.end(),
                                     [&](const TouchingPair& t) { return t.key.first == &actor || t.key.second == &actor; }),
                      m_touching.end());
@@ -270,6 +274,8 @@ void PhysScene::StepOnce(float step)
     m_bullet->world->StepFixed(step);
     ++m_lastStepCount;
     ++m_totalStepCount;
+    if (m_contactReport && !m_pairFlags.empty())
+        GatherContacts(step);
 }
 
 bool PhysScene::FetchResults(bool)
@@ -279,19 +285,8 @@ bool PhysScene::FetchResults(bool)
     return true;
 }
 
-void PhysScene::ReportContacts()
+void PhysScene::GatherContacts(float step)
 {
-    if (!m_contactReport || m_pairFlags.empty()) {
-        m_touching.clear();
-        return;
-    }
-    struct Gathered {
-        PhysActor* actors[2];
-        uint32_t flags;
-        std::vector<PhysContactShapePair> shapePairs;
-        std::vector<PhysContactPoint> points;
-    };
-    std::map<ActorPair, Gathered> pairs;
     btCollisionDispatcher& dispatcher = m_bullet->dispatcher;
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
@@ -304,11 +299,18 @@ void PhysScene::ReportContacts()
         const uint32_t flags = GetActorGroupPairFlags(a->GetGroup(), b->GetGroup());
         if (!flags)
             continue;
-        Gathered& g = pairs[OrderedPair(a, b)];
+        GatheredPair& g = m_gathered[OrderedPair(a, b)];
         if (!g.actors[0]) {
             g.actors[0] = a;
             g.actors[1] = b;
             g.flags = flags;
+        }
+        // A pair can meet in several manifolds (compound children): one step adds them up.
+        if (g.step != m_totalStepCount) {
+            g.step = m_totalStepCount;
+            g.stepForce = 0.0f;
+            g.shapePairs.clear();
+            g.points.clear();
         }
         const bool swapped = g.actors[0] != a;
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
@@ -325,35 +327,73 @@ void PhysScene::ReportContacts()
             out.separation = float(point.getDistance());
             g.points.push_back(out);
             ++g.shapePairs.back().pointCount;
+            g.stepForce += float(point.getAppliedImpulse()) / step;
         }
+        g.force = std::max(g.force, g.stepForce);
     }
+}
+
+void PhysScene::ReportContacts()
+{
+    std::map<ActorPair, GatheredPair> gathered = std::move(m_gathered);
+    m_gathered.clear();
+    if (!m_contactReport || m_pairFlags.empty()) {
+        m_touching.clear();
+        return;
+    }
+    struct Report {
+        PhysContactPair pair;
+        uint32_t events;
+    };
+    std::vector<Report> reports;
     std::vector<TouchingPair> touching;
-    touching.reserve(pairs.size());
+    touching.reserve(gathered.size());
     auto byKey = [](const TouchingPair& t, const ActorPair& key) { return t.key < key; };
-    for (auto& [key, g] : pairs) {
-        touching.push_back(TouchingPair{key, g.flags});
+    for (auto& [key, g] : gathered) {
         auto previous = std::lower_bound(m_touching.begin(), m_touching.end(), key, byKey);
         const bool wasTouching = previous != m_touching.end() && previous->key == key;
+        const bool wasAbove = wasTouching && previous->aboveThreshold;
+        const float threshold =
+            std::min(g.actors[0]->GetContactReportThreshold(), g.actors[1]->GetContactReportThreshold());
+        const bool above = g.force > threshold;
+        touching.push_back(TouchingPair{key, g.flags, above});
         uint32_t events = g.flags & PHYS_NOTIFY_ON_TOUCH;
         if (!wasTouching)
             events |= g.flags & PHYS_NOTIFY_ON_START_TOUCH;
+        if (above && !wasAbove)
+            events |= g.flags & PHYS_NOTIFY_ON_START_TOUCH_FORCE_THRESHOLD;
         if (!events)
             continue;
-        PhysContactPair pair;
-        pair.actors[0] = g.actors[0];
-        pair.actors[1] = g.actors[1];
-        pair.shapePairCount = uint32_t(g.shapePairs.size());
-        pair.shapePairs = g.shapePairs.data();
-        pair.points = g.points.data();
-        m_contactReport->OnContactNotify(pair, events);
+        Report report;
+        report.pair.actors[0] = g.actors[0];
+        report.pair.actors[1] = g.actors[1];
+        report.pair.shapePairCount = uint32_t(g.shapePairs.size());
+        report.pair.shapePairs = g.shapePairs.data();
+        report.pair.points = g.points.data();
+        report.pair.normalForce = g.force;
+        report.events = events;
+        reports.push_back(report);
     }
     for (const TouchingPair& before : m_touching) {
-        if (!(before.flags & PHYS_NOTIFY_ON_END_TOUCH) || pairs.count(before.key))
+        if (!(before.flags & PHYS_NOTIFY_ON_END_TOUCH) || gathered.count(before.key))
             continue;
-        PhysContactPair pair;
-        pair.actors[0] = before.key.first;
-        pair.actors[1] = before.key.second;
-        m_contactReport->OnContactNotify(pair, PHYS_NOTIFY_ON_END_TOUCH);
+        Report report;
+        report.pair.actors[0] = before.key.first;
+        report.pair.actors[1] = before.key.second;
+        report.events = PHYS_NOTIFY_ON_END_TOUCH;
+        reports.push_back(report);
     }
     m_touching = std::move(touching);  // std::map keeps the keys sorted
+    // A receiver may release actors: what is still to come of theirs is dropped.
+    m_reporting = true;
+    const auto released = [&](const PhysActor* actor) {
+        return std::find(m_releasedInReport.begin(), m_releasedInReport.end(), actor) != m_releasedInReport.end();
+    };
+    for (const Report& report : reports) {
+        if (released(report.pair.actors[0]) || released(report.pair.actors[1]))
+            continue;
+        m_contactReport->OnContactNotify(report.pair, report.events);
+    }
+    m_reporting = false;
+    m_releasedInReport.clear();
 }

@@ -5,8 +5,10 @@
 // as many fixed steps of the timing's step as that covers, at most the timing's count; the rest
 // below one step is carried to the next call, time beyond the count is dropped. The variable
 // method runs one step of exactly the elapsed time. FetchResults then reports contacts: each
-// touching actor pair whose actor groups have report flags (SetActorGroupPairFlags), with the
-// events that apply to it.
+// actor pair that touched in any step of the call and whose actor groups have report flags
+// (SetActorGroupPairFlags), with the events that apply to it. The force-threshold event comes
+// when the pair's normal force rises above the lower of its actors' contact-report thresholds.
+// An actor released by a report's receiver gets no further report of that fetch.
 //
 // Filtering: two shapes collide unless the 32 x 32 collision-group table switches their groups'
 // pair off (SetGroupCollisionFlag), unless either actor has collision switched off, and never
@@ -21,6 +23,7 @@
 #include "platform/physics/PhysTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -123,6 +126,8 @@ private:
     ~PhysScene();
 
     void StepOnce(float step);
+    // Adds the contacts of the step just run to those of the call.
+    void GatherContacts(float step);
     void ReportContacts();
     void OnMaterialChanged(uint16_t index);
 
@@ -142,7 +147,20 @@ private:
     struct TouchingPair {
         ActorPair key;
         uint32_t flags;
+        bool aboveThreshold;
     };
     std::vector<TouchingPair> m_touching;  // reported pairs touching at the last fetch, by key
+    struct GatheredPair {
+        PhysActor* actors[2] = {nullptr, nullptr};
+        uint32_t flags = 0;
+        uint64_t step = 0;          // the step whose shapes and points the lists hold
+        float stepForce = 0.0f;     // that step's
+        float force = 0.0f;         // the largest of the call's steps
+        std::vector<PhysContactShapePair> shapePairs;
+        std::vector<PhysContactPoint> points;
+    };
+    std::map<ActorPair, GatheredPair> m_gathered;  // since the last fetch
+    std::vector<PhysActor*> m_releasedInReport;    // while reports are delivered
+    bool m_reporting = false;
     PhysSceneBullet* m_bullet = nullptr;
 };

@@ -63,6 +63,8 @@ constexpr uint32_t PHYS_NOTIFY_ON_START_TOUCH = 1u << 1;
 constexpr uint32_t PHYS_NOTIFY_ON_END_TOUCH = 1u << 2;
 constexpr uint32_t PHYS_NOTIFY_ON_TOUCH = 1u << 3;
 constexpr uint32_t PHYS_NOTIFY_ALL = PHYS_NOTIFY_ON_START_TOUCH | PHYS_NOTIFY_ON_END_TOUCH | PHYS_NOTIFY_ON_TOUCH;
+// The pair's normal force rose above the lower contact-report threshold of its actors.
+constexpr uint32_t PHYS_NOTIFY_ON_START_TOUCH_FORCE_THRESHOLD = 1u << 8;
 
 // What a ray report wants filled in (each hit has everything; the flags say what is asked).
 constexpr uint32_t PHYS_RAYCAST_SHAPE = 1u << 0;

@@ -2,6 +2,7 @@
 
 #include "fx/XParticleEmitter.h"
 #include "support/EmitterSpawningHost.h"
+#include "scene/PlacedMeshWorld.h"
 #include "scene/SceneTestSupport.h"
 #include "game/actors/XCombatant.h"
 #include "game/actors/XParty.h"
@@ -11,7 +12,9 @@
 #include "physics/XCollidablePhysX.h"
 #include "scene/XCollisionObject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -332,5 +335,108 @@ TEST_F(AmmunitionTest, AShotThatTurnsDynamicOnImpactBouncesWithItsOwnFactors)
     EXPECT_FLOAT_EQ(material.dynamicFriction, 0.75f);
     EXPECT_FLOAT_EQ(material.staticFriction, 2.0f);
     mgr->Clear();
+}
+
+// The shot goes on as a body (a box of half a foot) on a floor that neither bounces nor grips;
+// the two materials average. Thrown down at 20 feet a second, it comes back up at half its
+// restitution factor times the speed it landed with. Thrown along the floor, it keeps its
+// speed without friction and loses more of it the higher its friction factors.
+TEST_F(AmmunitionTest, ABouncingShotLosesSpeedByItsRestitutionAndFrictionFactors)
+{
+    PlacedMeshWorld world;
+    struct ClearShots {
+        XAmmunitionMgr& shots;
+        ~ClearShots() { shots.Clear(); }   // before the world takes their meshes
+    } clearShots{*mgr};
+    auto* floor = new XPlacedObjectMesh;
+    floor->SetName("Floor");
+    for (auto [key, value] : {std::pair{"Model.Name", "crate"}, {"Collidable.Shape", "Box"},
+                              {"Collidable.Placement", "(0 0 -1) (0 0 0) (40 40 1)"},
+                              {"Physics.Friction.Restitution", "0"}, {"Physics.Friction.Dynamic", "0"},
+                              {"Physics.Friction.Static", "0"}})
+        ASSERT_TRUE(floor->SetTraitText(key, value)) << key;
+    world.fixture.scene.GetWorldSpawnMgr().AddChild(floor);
+    XSceneObject::ActivateObject(floor);
+    ASSERT_NE(floor->GetCollidable(), nullptr);
+
+    // Throws the shot from 3 feet up along 'direction' and follows its body in steps of 1/120 s
+    // for two seconds: where it is after each.
+    auto throwShot = [&](const char* restitution, const char* friction, const Vec3& direction) {
+        std::vector<Vec3> path;
+        auto mortar = MakeAmmo({{"Ammo.Velocity", "20"}, {"Item.RtgName", "crate"},
+                                {"Trajectory.Is Dynamic On Impact", "true"},
+                                {"Trajectory.Dynamic Restitution Factor", restitution},
+                                {"Trajectory.Dynamic Friction Factor", friction},
+                                {"Trajectory.Static Friction Factor", friction}});
+        XAmmunition* shot = mgr->Spawn(*mortar, -1, 0.0f);
+        EXPECT_NE(shot, nullptr);
+        if (!shot)
+            return path;
+        const Vec3 start(0, 0, 3);
+        shot->Launch(nullptr, start, start + direction * 10.0f, nullptr, nullptr, 0.0f, false);
+        XPlacedObjectMesh* body = shot->GetProjectile();
+        EXPECT_TRUE(body && body->GetMeshObject()) << "it flies with its mesh";
+        if (!body)
+            return path;
+        body->SetTraitText("Collidable.Shape", "Box");
+        body->SetTraitText("Collidable.Placement", "(0 0 0) (0 0 0) (0.25 0.25 0.25)");
+        XRayHit hit;
+        hit.m_object = floor;
+        shot->HandleHit(hit);
+        EXPECT_TRUE(shot->IsDynamic());
+        XCollidable* collidable = body->GetCollidable();
+        EXPECT_NE(collidable, nullptr);
+        if (!collidable)
+            return path;
+        EXPECT_EQ(collidable->GetBodyKind(), XCollidable::BODY_DYNAMIC);
+        path.push_back(collidable->GetPosition());
+        for (int i = 0; i < 240; ++i) {
+            world.Graph().SimulateFor(1.0f / 120.0f);
+            path.push_back(collidable->GetPosition());
+        }
+        mgr->Clear();
+        return path;
+    };
+    // The first step that does not go down: the landing.
+    auto landing = [](const std::vector<Vec3>& path) {
+        for (size_t i = 1; i < path.size(); ++i)
+            if (path[i].z >= path[i - 1].z)
+                return i;
+        return path.size();
+    };
+    const float g = 32.152233f;
+
+    struct Bounce {
+        const char* restitution;
+        float rebound;   // upward speed after landing over the speed it landed with
+    };
+    for (const Bounce& c : {Bounce{"0", 0.0f}, Bounce{"0.6", 0.3f}, Bounce{"1", 0.5f}}) {
+        SCOPED_TRACE(c.restitution);
+        const std::vector<Vec3> path = throwShot(c.restitution, "0", Vec3(0, 0, -1));
+        const size_t landed = landing(path);
+        ASSERT_LT(landed, path.size());
+        const float landingSpeed = (path[landed - 2].z - path[landed - 1].z) * 120.0f;
+        float apex = path[landed - 1].z;
+        for (size_t i = landed; i < path.size(); ++i)
+            apex = std::max(apex, path[i].z);
+        // The apex the rebound reaches above where the body comes to rest gives its speed.
+        const float rest = path.back().z;
+        EXPECT_NEAR(std::sqrt(2.0f * g * std::max(apex - rest, 0.0f)) / landingSpeed, c.rebound, 0.07f);
+    }
+
+    // Horizontal speed half a second after landing, over the throw's (12 feet a second).
+    float kept[3] = {};
+    const char* frictions[3] = {"0", "0.5", "1.5"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(frictions[i]);
+        const std::vector<Vec3> path = throwShot("0", frictions[i], Vec3(0.6f, 0, -0.8f));
+        const size_t landed = landing(path);
+        ASSERT_LT(landed + 61, path.size());
+        const Vec3 step = path[landed + 61] - path[landed + 60];
+        kept[i] = Vec3(step.x, step.y, 0).Length() * 120.0f / 12.0f;
+    }
+    EXPECT_NEAR(kept[0], 1.0f, 0.05f) << "nothing grips it";
+    EXPECT_LT(kept[1], 0.8f);
+    EXPECT_LT(kept[2], kept[1] - 0.1f);
 }
 

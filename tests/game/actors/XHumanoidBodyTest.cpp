@@ -2,10 +2,13 @@
 // model turns by the body heading offset so that the legs and the root motion follow the
 // movement, while the "Twist 3P" bone turns the upper body back to the facing and the object's
 // own matrix keeps its facing; standing, the legs stay where they stood. The mesh and the
-// secondary mesh are drawn under the same turned matrix.
+// secondary mesh are drawn under the same turned matrix. A splash reaches the body when either
+// its target point or its upper body's bone is in sight.
 
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XTeam.h"
+#include "game/items/XDestructibleActions.h"
+#include "objects/XObjectRegistry.h"
 
 #include "anim/XNamedBones.h"
 #include "anim/XSkeleton.h"
@@ -255,3 +258,68 @@ TEST_F(UntwistedHumanoidBodyTest, AFigureWithoutTheTwistBoneDoesNotTurnItsModel)
 }
 
 }  // namespace
+
+// A splash from a barrel four feet in front of a guard: the rays run from the guard's target
+// point (half a foot before its head) and from its upper body's bone to half a foot above the
+// barrel. A beam at head height hides the target point but not the bone, and the guard is
+// still hit; a wall before both hides the guard.
+TEST_F(HumanoidBodyTest, ASplashReachesAHumanoidWhoseBoneShowsWhileItsTargetPointIsHidden)
+{
+    struct Case {
+        const char* cover;
+        Vec3 centre;   // of the cover's box
+        Vec3 half;     // its half extents
+        bool targetPointSeen, boneSeen, hit;
+    };
+    const Case cases[] = {
+        {"none", Vec3(0, 20, 0), Vec3(0.1f, 0.1f, 0.1f), true, true, true},
+        {"beam at head height", Vec3(0, -1, 1.7f), Vec3(1, 0.05f, 0.2f), false, true, true},
+        {"wall", Vec3(0, -1, 1.0f), Vec3(1, 0.05f, 1.0f), false, false, false},
+    };
+    XObjectRegistry::Scope registry;   // the splash keeps its victims by handle
+    XObjectMgr& spawned = world.fixture.scene.GetWorldSpawnMgr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cover);
+        auto* guard = new XHumanoid;
+        guard->SetTeam(&team);
+        ASSERT_TRUE(guard->SetTraitText("Model.Name", "twister"));
+        ASSERT_TRUE(guard->SetTraitText("Physics.Create CharController", "false"));
+        spawned.AddChild(guard);
+        XSceneObject::ActivateObject(guard);
+        guard->Reset(false);
+        guard->Update();
+        Vec3 bone;
+        ASSERT_TRUE(guard->GetTargetBonePoint(bone));
+        ASSERT_GT(guard->GetTargetPoint().z, bone.z) << "the head is above the bone";
+        auto* barrel = new XPlacedObjectMesh;
+        barrel->SetPosition(Vec3(0, -4, 0), true);
+        spawned.AddChild(barrel);
+
+        TestOwner coverOwner;
+        XCollidablePhysX::CreateParams params;
+        params.owner = &coverOwner;
+        params.shapeType = XCollidable::SHAPE_BOX;
+        params.pose = TranslationMatrix(c.centre);
+        params.size = c.half;
+        params.enableCollision = true;
+        std::unique_ptr<XCollidablePhysX> cover(XCollidablePhysX::Create(world.Graph(), params));
+        ASSERT_NE(cover, nullptr);
+        XLineOfSightFilter filter;
+        filter.ignored = guard;
+        filter.groupMask = 0x936;
+        const Vec3 end(0, -4, 0.5f);
+        EXPECT_EQ(world.Graph().RayCastBetween(guard->GetTargetPoint(), end, filter, nullptr), c.targetPointSeen);
+        EXPECT_EQ(world.Graph().RayCastBetween(bone, end, filter, nullptr), c.boneSeen);
+
+        XDestructibleActionSplashDamage splash;
+        splash.Set(40.0f, 8.0f, 0.0f);
+        const float before = guard->GetHealth();
+        splash.Execute(barrel, nullptr, nullptr, nullptr);
+        // Four feet of eight: half the damage.
+        EXPECT_FLOAT_EQ(before - guard->GetHealth(), c.hit ? 20.0f : 0.0f);
+        cover.reset();
+        guard->SetTeam(nullptr);
+        spawned.DestroyChild(guard);
+        spawned.DestroyChild(barrel);
+    }
+}

@@ -131,9 +131,9 @@ TEST(NonCombatantFamilyTest, OnlyCollisionsWithNonActorsCountAndItIsNoCombatant)
     XActorObject walker;
     XPlacedObjectMesh crate;
     for (int i = 0; i < 10; ++i)
-        gull.PlayCollisionSound(&crate);
-    gull.PlayCollisionSound(&walker);
-    gull.PlayCollisionSound(nullptr);
+        gull.PlayCollisionSound(&crate, 1.0f);
+    gull.PlayCollisionSound(&walker, 1.0f);
+    gull.PlayCollisionSound(nullptr, 1.0f);
     EXPECT_EQ(gull.GetCollisionCount(), 11);
     EXPECT_FALSE(gull.IsCombatant());
     EXPECT_FALSE(gull.IsAttackable());

@@ -117,11 +117,12 @@ struct RecordingContacts : PhysUserContactReport {
         PhysActor* b;
         uint32_t events;
         uint32_t shapePairs;
+        float force;
     };
     std::vector<Pair> pairs;
     void OnContactNotify(const PhysContactPair& pair, uint32_t events) override
     {
-        pairs.push_back(Pair{pair.actors[0], pair.actors[1], events, pair.shapePairCount});
+        pairs.push_back(Pair{pair.actors[0], pair.actors[1], events, pair.shapePairCount, pair.normalForce});
     }
     bool Saw(const PhysActor* x, const PhysActor* y) const
     {
@@ -178,6 +179,50 @@ TEST_F(PhysSceneTest, StartAndEndOfTouchAreReportedOnce)
     Run(2);
     ASSERT_EQ(contacts.pairs.size(), 2u);
     EXPECT_EQ(contacts.pairs[1].events, PHYS_NOTIFY_ON_END_TOUCH);
+}
+
+// A box of mass 0.512 resting on the floor presses with its weight, about 16.5; dropped 3 units
+// it lands with a push of several hundred. Each reaches the report once, when its push first
+// rises above the body's threshold; the floor, being static, has none of its own.
+TEST_F(PhysSceneTest, ForceThresholdReportsComeOnceWhenAPairFirstPressesHarderThanTheBodysThreshold)
+{
+    struct Case {
+        float dropHeight;   // above resting on the floor
+        float threshold;
+        bool reported;
+        float force;   // mass x speed at landing / step; the weight at rest
+    };
+    const float weight = 0.512f * 32.152233f;
+    const float landing = 0.512f * std::sqrt(2.0f * 32.152233f * 3.0f) * 120.0f;
+    const Case cases[] = {
+        {0.0f, 5.0f, true, weight}, {0.0f, 100.0f, false, 0.0f}, {3.0f, 100.0f, true, landing},
+        {3.0f, 5000.0f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dropHeight << " " << c.threshold);
+        RecordingContacts contacts;
+        scene->SetUserContactReport(&contacts);
+        scene->SetActorGroupPairFlags(1, 2, PHYS_NOTIFY_ON_START_TOUCH_FORCE_THRESHOLD);
+        PhysActor* floor = Box(PhysVec3{0, 0, 0}, PhysVec3{2, 2, 0.25f}, false);
+        floor->SetGroup(2);
+        floor->SetContactReportThreshold(0.0f);
+        EXPECT_GT(floor->GetContactReportThreshold(), 1e30f);
+        PhysActor* box = Box(PhysVec3{0, 0, 0.65f + c.dropHeight}, PhysVec3{0.4f, 0.4f, 0.4f}, true);
+        box->SetGroup(1);
+        box->SetContactReportThreshold(c.threshold);
+        // Frames of four steps: a landing inside a frame counts as well as one at its end.
+        for (int frame = 0; frame < 60; ++frame) {
+            scene->Simulate(1.0f / 30.0f);
+            scene->FetchResults(true);
+        }
+        ASSERT_EQ(contacts.pairs.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(contacts.pairs[0].events, PHYS_NOTIFY_ON_START_TOUCH_FORCE_THRESHOLD);
+            EXPECT_NEAR(contacts.pairs[0].force, c.force, 0.05f * c.force);
+        }
+        scene->ReleaseActor(*box);
+        scene->ReleaseActor(*floor);
+    }
 }
 
 TEST_F(PhysSceneTest, ActorsKeepCreationOrderAndReleaseCleanly)
