@@ -85,6 +85,7 @@
 #include "script/XCoreScriptFunctions.h"
 #include "script/XScriptSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,7 @@ XEngineWin32::~XEngineWin32()
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
     TraceLocalPlayer();
     TraceNetworkPlayers();
+    TraceCombatants();
     GetMenuHost().LinkLocalPlayer(true);
     // The camera manager, which owns the player's camera, goes before the party.
     if (auto* player = XPlayerUser::Local())
@@ -441,12 +443,15 @@ void XEngineWin32::Tick()
         m_bAreaLoadingShown = true;
     else if (m_bAreaChangePending) {
         m_bAreaLoadingShown = false;
+        m_LevelFrameCost.BeginLoad();
         EnterRequestedArea();
+        m_LevelFrameCost.EndLoad();
     }
     if (g_pScene) {
         if (g_pInterfaceMgr && g_pInterfaceMgr->IsMenuMode()) {
             g_pScene->RunInterfaceFrame();
         } else {
+            m_LevelFrameCost.BeginFrame();
             if (advance && g_pInterfaceMgr && g_pInterfaceMgr->IsMessageBoxShown())
                 g_pInterfaceMgr->GetMessageScreen()->Update();
             XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
@@ -458,7 +463,9 @@ void XEngineWin32::Tick()
             // The world update may have switched cameras.
             if (g_pCameraMgr && (camera = g_pCameraMgr->GetCurrentCamera()))
                 camera->SetupView();
+            PrepareAreaFrame();
             g_pScene->RenderWorld();
+            m_LevelFrameCost.EndFrame();
         }
     }
     if (g_pGameSound) {
@@ -478,6 +485,23 @@ void XEngineWin32::Tick()
     ++m_Clocks.m_nTickCount;
     if (m_bTraceFrameState)
         TraceFrameState();
+}
+
+void XEngineWin32::PrepareAreaFrame()
+{
+    const XArea* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
+    if (!area || (area == m_pPreparedArea && m_strPreparedArea == area->GetName()))
+        return;
+    m_pPreparedArea = area;
+    m_strPreparedArea = area->GetName();
+    // The area's first frame drawn before it is shown, while the loading screen still stands:
+    // the device builds the programs, shader variants and targets its passes and HUDs need now,
+    // so the first frame the player sees costs what the frames after it do. Twice, as the
+    // second sees what the first made (the shadow maps, the glow target) and draws with it.
+    m_LevelFrameCost.BeginPreparation();
+    for (int draw = 0; draw < kAreaPreparationDraws; ++draw)
+        g_pScene->RenderWorld(false);
+    m_LevelFrameCost.EndPreparation(area->GetName());
 }
 
 bool XEngineWin32::ShowAreaLoadingScreen()
@@ -568,6 +592,22 @@ void XEngineWin32::TraceNetworkPlayers() const
         const Vec3 at = player->GetPosition();
         TraceMessage("network player %s at %.3f %.3f %.3f", player->GetName(), double(at.x), double(at.y),
                      double(at.z));
+    }
+}
+
+void XEngineWin32::TraceCombatants() const
+{
+    // Where each living member of the party that no player plays stands when the engine ends.
+    if (!g_pParty)
+        return;
+    const TArray<XHumanoid*>& players = g_pParty->GetPlayers();
+    for (const XCombatant* member : g_pParty->GetMembers()) {
+        const bool played = std::any_of(players.begin(), players.end(),
+                                         [member](const XHumanoid* player) { return player == member; });
+        if (played || !member->IsAlive())
+            continue;
+        const Vec3 at = member->GetPosition();
+        TraceMessage("combatant %s at %.3f %.3f %.3f", member->GetName(), double(at.x), double(at.y), double(at.z));
     }
 }
 

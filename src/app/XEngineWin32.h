@@ -11,6 +11,7 @@
 #include "app/XEngineLeaderboardAreas.h"
 #include "app/XEngineOverlayPause.h"
 #include "app/XEngineSceneHost.h"
+#include "app/XLevelFrameCost.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
 #include "fx/XPostProcessMgr.h"
@@ -22,6 +23,8 @@
 #include "resources/XResourceGroup.h"
 
 #include <atomic>
+
+class XArea;
 
 class XEngineWin32 final : public XEngineGame {
 public:
@@ -55,12 +58,17 @@ public:
     bool EnterRequestedArea();
     // Makes the loading screen current for the area about to load; false when none is shown.
     bool ShowAreaLoadingScreen();
+    // Before the first world frame of an area newly current (however it was entered) is drawn:
+    // that frame drawn unseen.
+    void PrepareAreaFrame();
+    static constexpr int kAreaPreparationDraws = 2;
     // One frame while content loads after the first load: the interface frame, the time step
     // and the frame counter.
     void RunLoadingFrame();
     void ShareLocalPlayerName(XNetworkManager& network) const;
     void TraceLocalPlayer() const;
     void TraceNetworkPlayers() const;
+    void TraceCombatants() const;
 
     const char* GetLoadingImageName() const;
 
@@ -102,6 +110,12 @@ public:
     XEngineDistributedHost m_DistributedHost;
     // The movie manager draws through it; it goes with the movie manager.
     XMovieRendererGraphics m_MovieRenderer;
+    // What entering an area costs: its load and its first frames, traced.
+    XLevelFrameCost m_LevelFrameCost;
+    // The area whose first frame was prepared; its name too, as a later area may be made at the
+    // same address.
+    const XArea* m_pPreparedArea = nullptr;
+    XString m_strPreparedArea;
 
 private:
     void LoadEffects();

@@ -1,5 +1,7 @@
 #include "core/XMemory.h"
 
+#include "platform/os/HeapPolicy.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -9,6 +11,10 @@ void ThrowEngineException(int kind)
 }
 
 namespace {
+
+// Before any thread: streamed resource buffers made on the loader thread then reuse the pages
+// that the group's last load freed.
+const bool kOneHeap = (os::UseOneHeapForAllThreads(), true);
 
 void* AlignedAlloc(size_t size, size_t alignment) noexcept
 {

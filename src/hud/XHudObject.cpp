@@ -28,32 +28,12 @@
 
 bool SelectAtlasCell(XAnimationUV& animation, int32_t column, int32_t row)
 {
-    const uint32_t columns = animation.tilesU;
-    const uint32_t rows = animation.tilesV;
-    if (columns == 0 || rows == 0 || column < 0 || row < 0 || static_cast<uint32_t>(column) >= columns ||
-        static_cast<uint32_t>(row) >= rows)
-        return false;
-    animation.tileU = static_cast<uint32_t>(column);
-    animation.tileV = static_cast<uint32_t>(row);
-    XTileRect& rect = animation.tileRect;
-    rect.u0 = static_cast<float>(column) / static_cast<float>(columns);
-    rect.v0 = static_cast<float>(row) / static_cast<float>(rows);
-    rect.u1 = rect.u0 + 1.0f / static_cast<float>(columns);
-    rect.v1 = rect.v0 + 1.0f / static_cast<float>(rows);
-    return true;
+    return animation.SelectCell(column, row);
 }
 
 namespace {
 
-// The UV animation of a mesh part's first material effect; null without one.
-XAnimationUV* PartUVAnimation(XMesh* part)
-{
-    if (!part || part->GetMaterials().IsEmpty())
-        return nullptr;
-    XMaterial* material = part->GetMaterials()[0];
-    XEffect* effect = material ? material->GetEffect() : nullptr;
-    return effect ? effect->GetUVAnimation() : nullptr;
-}
+XAnimationUV* PartUVAnimation(XMesh* part) { return part ? part->GetUVAnimation() : nullptr; }
 
 }  // namespace
 

@@ -86,6 +86,20 @@ void XAnimationUV::Update(float step, bool computeNext)
     }
 }
 
+bool XAnimationUV::SelectCell(int32_t column, int32_t row)
+{
+    if (tilesU == 0 || tilesV == 0 || column < 0 || row < 0 || static_cast<uint32_t>(column) >= tilesU ||
+        static_cast<uint32_t>(row) >= tilesV)
+        return false;
+    tileU = static_cast<uint32_t>(column);
+    tileV = static_cast<uint32_t>(row);
+    tileRect.u0 = static_cast<float>(column) / static_cast<float>(tilesU);
+    tileRect.v0 = static_cast<float>(row) / static_cast<float>(tilesV);
+    tileRect.u1 = tileRect.u0 + 1.0f / static_cast<float>(tilesU);
+    tileRect.v1 = tileRect.v0 + 1.0f / static_cast<float>(tilesV);
+    return true;
+}
+
 XTileRect XAnimationUV::GetTileRect(uint32_t index) const
 {
     if (tilesU <= 1 && tilesV <= 1)

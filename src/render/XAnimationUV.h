@@ -47,6 +47,9 @@ public:
     // a = t × (k × tiles - 1): the tile floor(a), or ceil(a) when 'upper'; 'weight' receives
     // 1 - frac(a).
     XTileRect GetBlendTileRect(float t, float k, bool upper, float& weight) const;
+    // Selects the cell (column, row) of the tile grid: the texture rectangle becomes that
+    // cell's. False, and nothing changed, for a grid of no columns or rows or a cell outside.
+    bool SelectCell(int32_t column, int32_t row);
 
 private:
     XTileRect RectOf(uint32_t column, uint32_t row) const;

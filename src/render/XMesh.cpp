@@ -8,6 +8,7 @@
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XSceneObject.h"
+#include "render/XAnimationUV.h"
 #include "render/XEffect.h"
 #include "render/XGraphics.h"
 #include "render/XMaterial.h"
@@ -179,6 +180,7 @@ XMesh::XMesh(XMeshShared* shared)
 XMesh::XMesh(const XMesh& other)
     : XFileObjectTyped(other)
     , XRenderableMesh(other)
+    , m_state(other.m_state)
     , m_shared(other.m_shared)
     , m_cornerLimits(other.m_cornerLimits)
 {
@@ -191,6 +193,20 @@ XMesh::XMesh(const XMesh& other)
     }
     if (other.m_next)
         m_next = other.m_next->Clone();
+}
+
+XAnimationUV* XMesh::GetUVAnimation() const
+{
+    XMaterial* material = m_materials.IsEmpty() ? nullptr : m_materials[0];
+    XEffect* effect = material ? material->GetEffect() : nullptr;
+    return effect ? effect->GetUVAnimation() : nullptr;
+}
+
+void XMesh::SetState(uint8_t state)
+{
+    m_state = state;
+    if (XAnimationUV* animation = GetUVAnimation(); animation && animation->type == ANIMUV_TILED)
+        animation->SelectCell(state, 0);
 }
 
 XMesh::~XMesh()

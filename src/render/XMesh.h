@@ -32,6 +32,7 @@
 
 #include <cstdint>
 
+class XAnimationUV;
 class XMaterial;
 class XMeshObject;
 class XRenderSkeleton;
@@ -152,6 +153,12 @@ public:
     void SetPose(const XRenderSkeleton* pose) { m_pose = pose; }
     bool IsVisible() const { return visible; }
     void SetVisible(bool on) { visible = on; }
+    // The UV animation of the first material's effect; null without one.
+    XAnimationUV* GetUVAnimation() const;
+    // The part's shown state (an indicator's): the cell of that column in the first row of
+    // its first material's tile grid, kept for a material without one.
+    void SetState(uint8_t state);
+    uint8_t GetState() const { return m_state; }
     XTextureBase* GetLightmap() const { return m_lightmap; }
     uint32_t GetLightmapId() const { return m_lightmapId; }
     TArray<float>& GetCornerLimits() { return m_cornerLimits; }
@@ -175,6 +182,7 @@ protected:
 
     uint8_t visible = 1;
     uint8_t secondFlag = 1;
+    uint8_t m_state = 0;
     uint32_t m_lightmapId = 0;
     XTextureBase* m_lightmap = nullptr;
     XMeshShared* m_shared;

@@ -212,7 +212,10 @@ public:
     // A HUD manager or a menu screen; anything else answers false and draws nothing. True when
     // a HUD dialog was drawn.
     bool DrawScreen(XSceneObject* screen);
-    void RenderWorld();
+    // The world, its HUDs and the interface over it. Without 'present' the frame stays in the
+    // back buffer, which the next frame clears: a frame drawn only so that the device has built
+    // what drawing it needs.
+    void RenderWorld(bool present = true);
     // Sets the frame's objects up again and draws the lists of 'mask' in pass 'kind' (the
     // shadow maps' and the ambient-occlusion depth pass).
     void RenderPass(int mask, int kind);

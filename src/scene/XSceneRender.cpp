@@ -229,7 +229,7 @@ bool XScene::DrawScreen(XSceneObject* screen)
 
 // ---- the world render -------------------------------------------------------------------------
 
-void XScene::RenderWorld()
+void XScene::RenderWorld(bool present)
 {
     XSceneHost& host = GetHost();
     XGraphics* graphics = g_pGraphics;
@@ -305,7 +305,8 @@ void XScene::RenderWorld()
     m_drawingHud = false;
     if (graphics) {
         graphics->EndScene();
-        graphics->Present();
+        if (present)
+            graphics->Present();
     }
 }
 

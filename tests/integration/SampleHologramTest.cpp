@@ -8,6 +8,13 @@
 #include "SampleWorld.h"
 #include "core/XFileBuffer.h"
 #include "core/XRandom.h"
+#include "game/actors/XAmmunitionMgr.h"
+#include "game/actors/XAmmunition.h"
+#include "game/actors/XGuidanceSystem.h"
+#include "game/enemies/XMonster.h"
+#include "scene/XDestructible.h"
+#include "scene/XPosition.h"
+#include "support/NullActorHost.h"
 #include "game/items/XHologram.h"
 #include "game/items/XHologramMgr.h"
 #include "game/items/XInventory.h"
@@ -15,6 +22,7 @@
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneStates.h"
 #include "physics/XSceneGraph.h"
+#include "render/XMesh.h"
 #include "render/XMeshObject.h"
 #include "scene/XAreaBase.h"
 #include "scene/XPlacedObjectMesh.h"
@@ -24,7 +32,10 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -190,4 +201,81 @@ TEST_F(SampleHologram, TheDecoyStandsDiesExpiresAndGoes)
     EXPECT_EQ(manager.GetHologramCount(), 0);
 }
 
+
+// A monster that counts what its shots hit.
+struct Hunter : XMonster {
+    void OnHitTarget(XSceneObject* target, XAmmunitionBase* shot) override
+    {
+        hits.push_back(target);
+        XMonster::OnHitTarget(target, shot);
+    }
+    std::vector<XSceneObject*> hits;
+};
+
+// A monster sent to destroy the decoy aims at the centre of one of its panels after another,
+// and each shot, flying through the dock's physics, reaches the decoy.
+TEST_F(SampleHologram, AMonstersShotsAtTheDecoysPanelsReachTheDecoy)
+{
+    ASSERT_TRUE(inventory.loaded);
+    ASSERT_TRUE(world.loaded);
+    ASSERT_TRUE(manager.Setup(inventory.inventory));
+    ASSERT_TRUE(world.Enter("Dock"));
+    XInventory* const savedInventory = std::exchange(g_pInventory, &inventory.inventory);
+    NullActorHost actors;
+    actors.holograms = &manager;
+    XAmmunitionMgr shots;
+    XAreaBase& dock = *world.Scene().FindArea("Dock");
+    owner = dock.FindObject("Walker", 0, TypeId::XPlacedObjectMesh);
+    ASSERT_NE(owner, nullptr);
+    world.Step(2);
+    XHologram* decoy = Deploy();
+    ASSERT_NE(decoy, nullptr);
+    world.Step(1);
+    ASSERT_TRUE(manager.HasHologram(decoy));
+
+    // The monster stands six units before the decoy, its gun's muzzle at chest height.
+    auto* monster = new Hunter();   // the area's from here on
+    monster->SetName("Hunter");
+    ASSERT_TRUE(monster->SetTraitText("Combatant.Ammunition Item", "Guard Bolt"));
+    const Vec3 at = decoy->GetPosition() + Vec3{0.0f, -6.0f, 0.0f};
+    monster->SetPosition(at, false);
+    dock.GetObjects().AddChild(monster);
+    auto tip = std::make_unique<XPosition>();   // the monster's muzzle; the test's
+    tip->SetName("weapon_tip");
+    tip->AttachTo(monster, nullptr);
+    tip->SetPosition(at + Vec3{0.0f, 0.5f, 1.2f}, false);
+    XGunSimple::EquipCombatant(*monster);
+    ASSERT_NE(monster->GetGun(), nullptr);
+    struct Detach {
+        XPosition& tip;
+        ~Detach() { tip.Detach(); }
+    } detach{*tip};
+
+    // Without a hologram target nothing is fired at.
+    EXPECT_FALSE(monster->ShootHologramPart());
+    EXPECT_EQ(shots.GetCount(), 0);
+    monster->SetHologramTarget(decoy, true);
+
+    // Within the 4 s before it starts to die: a shot at a time.
+    int fired = 0;
+    for (int frame = 0; frame < 110 && manager.HasHologram(decoy); ++frame) {
+        if (shots.GetCount() == 0 && monster->CanFire()) {
+            const bool shot = monster->ShootHologramPart();
+            EXPECT_TRUE(shot) << "frame " << frame;
+            if (!shot)
+                break;
+            fired += shots.GetCount();
+        }
+        world.Step(1);
+        shots.Update();
+    }
+    EXPECT_GE(fired, 3);
+    EXPECT_FALSE(monster->hits.empty());
+    for (XSceneObject* hit : monster->hits)
+        EXPECT_EQ(hit, decoy);
+    EXPECT_GE(monster->hits.size() + 1, size_t(fired)) << "every shot but the one in flight reached it";
+    shots.Clear();
+    monster->SetHologramTarget(nullptr, false);
+    g_pInventory = savedInventory;
+}
 }  // namespace

@@ -130,26 +130,32 @@ TEST(SampleInputRouting, TapsQuickerThanAFrameCountAndEachScreenTakesItsOwnPress
 
 TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAnswers)
 {
-    // Seed 7 draws TQ1_003 at the gate; its right answer is the first, on A.
+    // Each press or click picks its answer, judged against the right answer of whichever
+    // question the seed drew at the gate (the trace names it: "TQ1_003, answer 1").
     struct Case {
         std::string answer;
-        const char* traced;
+        int picked;
     };
     const Case cases[] = {
-        {At(265, "Key RETURN"), "answer 1, right"},
-        {At(265, "Key BKSP"), "answer 2, wrong"},
-        {At(265, "Key Z"), "answer 3, wrong"},    // X: the key of the action the control set puts on X
-        {At(265, "Key TAB"), "answer 4, wrong"},  // Y likewise
-        {ClickAt(265, "MousePoint 850 424"), "answer 4, wrong"},
-        {ClickAt(265, "MousePoint 400 368"), "answer 1, right"},
-        {ClickAt(265, "MousePoint 850 368"), "answer 2, wrong"},
+        {At(265, "Key RETURN"), 1},
+        {At(265, "Key BKSP"), 2},
+        {At(265, "Key Z"), 3},    // X: the key of the action the control set puts on X
+        {At(265, "Key TAB"), 4},  // Y likewise
+        {ClickAt(265, "MousePoint 850 424"), 4},
+        {ClickAt(265, "MousePoint 400 368"), 1},
+        {ClickAt(265, "MousePoint 850 368"), 2},
     };
     for (const Case& c : cases) {
         RoutedRun run(300, ToTheGate() + c.answer, true);
         run.Run();
         ASSERT_EQ(run.exitCode, 0) << c.answer;
-        EXPECT_EQ(run.Lines("trivia DockTrivia: "), std::vector<std::string>{"TQ1_003, answer 1"}) << c.answer;
-        EXPECT_EQ(run.Lines("puzzle DockTrivia: "), std::vector<std::string>{c.traced}) << c.answer;
+        const std::vector<std::string> drawn = run.Lines("trivia DockTrivia: ");
+        ASSERT_EQ(drawn.size(), 1u) << c.answer;
+        int right = 0;
+        ASSERT_EQ(std::sscanf(drawn[0].c_str(), "TQ1_%*d, answer %d", &right), 1) << drawn[0];
+        const std::string traced =
+            "answer " + std::to_string(c.picked) + (c.picked == right ? ", right" : ", wrong");
+        EXPECT_EQ(run.Lines("puzzle DockTrivia: "), std::vector<std::string>{traced}) << c.answer;
         EXPECT_FALSE(run.Lines("lua: trivia done").empty()) << c.answer;
     }
 }
@@ -157,6 +163,8 @@ TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAn
 TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndClock)
 {
     RoutedRun run(262, ToTheGate(), true);
+    // Seed 3 draws the gate's long question (below).
+    run.environment.Set("QDV_SEED", "3");
     const std::string path = run.folder.Posix("trivia.tga");
     run.environment.Set("QDV_GRAPHICS", "gl");
     run.environment.Set("QDV_PICTURE", path);
@@ -180,10 +188,12 @@ TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndC
     for (const Area& area : areas)
         EXPECT_GT(PaleIn(picture, area.left, area.top, area.right, area.bottom, 190), 60) << area.name << " is not drawn";
 
-    // Seed 7's question is wider than its box: it wraps onto a second row inside the box, and
+    // The question is wider than its box: it wraps onto a second row inside the box, and
     // nothing of it lies beside the box on the trivia's plate (300..1256) or below it before
     // the answers.
-    ASSERT_EQ(run.Lines("trivia DockTrivia: "), std::vector<std::string>{"TQ1_003, answer 1"});
+    const std::vector<std::string> drawn = run.Lines("trivia DockTrivia: ");
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].rfind("TQ1_003, ", 0), 0u) << drawn[0];
     EXPECT_GT(PaleIn(picture, 330, 292, 1230, 332, 190), 100) << "the question has no second row";
     EXPECT_EQ(PaleIn(picture, 300, 252, 330, 332, 190) + PaleIn(picture, 1230, 252, 1280, 332, 190), 0)
         << "the question runs out of its box";

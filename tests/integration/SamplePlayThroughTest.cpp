@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -139,6 +140,26 @@ int ShotsBy(const PlayRun& run, int frame)
     return shots;
 }
 
+// Behind the results the level stands still: its monsters where the fight ended for them, no
+// shot fired, the level clock where the level ended, to the run's last frame.
+void ExpectTheLevelHeldBehindTheResults(const StepView& s)
+{
+    const std::vector<std::string> ended = s.run.Lines("combat over for ");
+    EXPECT_GE(ended.size(), 2u) << "the monsters' fight did not end with the level";
+    const std::vector<std::string> last = s.run.Lines("combatant ");
+    for (const std::string& where : ended)
+        EXPECT_NE(std::find(last.begin(), last.end(), where), last.end()) << "moved after the level ended: " << where;
+    bool results = false;
+    for (const std::string& line : s.run.trace) {
+        results = results || line == "screen ResultsHud requested";
+        EXPECT_FALSE(results && line.rfind("monster ", 0) == 0 && line.find(" fires at ") != std::string::npos)
+            << "behind the results: " << line;
+    }
+    const std::vector<std::string> over = s.run.Lines("level over, level time ");
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(s.run.Lines("game state ").back(), "2, level time " + over[0]);
+}
+
 const std::vector<Step> kSteps = {
     {5, "attract", "Attract_Screen", "", nullptr},
     {165, "dock", "DockHud", "Main_Camera",
@@ -222,6 +243,7 @@ const std::vector<Step> kSteps = {
              EXPECT_GT(PaleIn(s.picture, figure, top, figure + 200, top + 40, 190), 20) << "no figure";
          }
          EXPECT_EQ(PaleIn(s.picture, 40, 200, 90, 240, 190), 0) << "the main HUD is drawn over the results";
+         ExpectTheLevelHeldBehindTheResults(s);
      }},
 };
 

@@ -11,8 +11,14 @@
 
 #include "app/XEngineCameraHost.h"
 #include "app/XEngineInputHost.h"
+#include "core/XFile.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
+#include "game/items/XInventory.h"
+#include "render/XAnimationUV.h"
+#include "render/XMesh.h"
+#include "render/XMeshObject.h"
+#include "scene/XPlacedObjectMesh.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectRegistry.h"
 #include "platform/input/InputSystemHeadless.h"
@@ -21,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -178,6 +187,62 @@ TEST_F(SamplePlayerOnTheDock, SpaceAndTheJumpButtonJumpStraightUpAndLandOnTheQua
     EXPECT_TRUE(button.rumbled) << "the landing rumble reached the layer";
 }
 
+
+// The sample's first-person gun carries the "Indicator" lamp over a row of three cells: dark
+// until the "Wings" power-up of the sample's inventory, red on the ground with it, green in the
+// air while the second jump it gives would be taken, red again once that jump is spent.
+TEST_F(SamplePlayerOnTheDock, TheGunsLampShowsWhenTheWingsGiveAFurtherJump)
+{
+    XInventory inventory;
+    XFile file;
+    ASSERT_TRUE(file.Open(QDV_SAMPLE_DIR "/loose/media/PC/scene/Inventory.bin", true, false));
+    ASSERT_TRUE(inventory.Load(file));
+    XInventory* const savedInventory = std::exchange(g_pInventory, &inventory);
+    auto* gun = XCast<XPlacedObjectMesh>(player->FindAttachment("Gun_first"));
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetMeshObject(), nullptr);
+    auto* lamp = XCast<XMesh>(gun->GetMeshObject()->FindSubMesh(XPlayerUser::kIndicatorPart, true));
+    ASSERT_NE(lamp, nullptr);
+    XAnimationUV* cells = lamp->GetUVAnimation();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->tilesU, 3u);
+    const auto cell = [&] { return int(std::lround(cells->tileRect.u0 * 3.0f)); };
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(lamp->GetState(), 0);
+    EXPECT_EQ(cell(), 0);
+
+    ASSERT_TRUE(player->ApplyPowerUp(POWERUP_TYPE_WINGS, 1, 30.0f));
+    Frame();
+    EXPECT_EQ(lamp->GetState(), 1);
+    EXPECT_EQ(cell(), 1);
+    // Up from the quay, and at the top of the rise a second flap: the lamp goes green for the
+    // jump the wings still hold, then red once it is taken.
+    std::vector<int> shown;
+    const auto note = [&] {
+        if (shown.empty() || shown.back() != cell())
+            shown.push_back(cell());
+    };
+    layer->PressKey(kKeySpace);
+    Frame();
+    layer->ReleaseKey(kKeySpace);
+    for (int i = 0; i < 120 && player->GetReJumpCount() < 2; ++i) {
+        Frame();
+        note();
+        if (player->GetIndicatorState() == 2 && i > 3) {
+            layer->PressKey(kKeySpace);
+            Frame();
+            layer->ReleaseKey(kKeySpace);
+            note();
+        }
+    }
+    for (int i = 0; i < 150 && player->AreWingsOpen(); ++i)
+        Frame();
+    note();
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(lamp->GetState(), 1);
+    g_pInventory = savedInventory;
+}
 
 // Dropped from ten units above the quay with no input: after n frames of step dt the player has
 // fallen g dt^2 n(n+1)/2, the stepped form of 0.5 g t^2 with the engine's gravity, until it

@@ -561,6 +561,46 @@ TEST_F(MeshConverterTest, EachMaterialGetsASubMeshOfItsOwnTriangles)
     a->GetShared().geometry->buffers.indexBuffer->Unlock();
 }
 
+// A box with a further part: the first box keeps the mesh's name and material, the part is a
+// sub-mesh of its own name and material standing where it is placed (a gun's lamp); bad parts
+// are refused.
+TEST_F(MeshConverterTest, ABoxPartIsANamedSubMeshOfItsOwnMaterialWhereItIsPlaced)
+{
+    NullGraphics graphics;
+    MeshSource source;
+    std::string error;
+    ASSERT_TRUE(ReadShapeSource("Name = gun\nShape = Box\nSize = 0.2 0.4 0.1\nMaterial = stone\n"
+                                "Part = Indicator lamp 0 0.1 0.1 0.06 0.06 0.02\n",
+                                source, error))
+        << error;
+    EXPECT_EQ(source.indices.size(), 72u);
+    auto mesh = ReadBack(source);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetSubMeshes().GetCount(), 2);
+    auto* body = XCast<XMesh>(mesh->FindSubMesh("gun", true));
+    auto* lamp = XCast<XMesh>(mesh->FindSubMesh("Indicator", true));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_STREQ(body->GetMaterials()[0]->GetName(), "stone");
+    EXPECT_STREQ(lamp->GetMaterials()[0]->GetName(), "lamp");
+    const Vec3& centre = lamp->GetShared().bounds.centre;
+    EXPECT_NEAR(centre.x, 0.0f, 1e-5);
+    EXPECT_NEAR(centre.y, 0.1f, 1e-5);
+    EXPECT_NEAR(centre.z, 0.11f, 1e-5);
+    EXPECT_NEAR(lamp->GetShared().bounds.radius, std::sqrt(0.03f * 0.03f * 2 + 0.01f * 0.01f), 1e-5);
+
+    for (const char* text : {"Name = a\nShape = Box\nPart = p m 0 0 0 1 1\n",
+                             "Name = a\nShape = Box\nPart = p m 0 0 0 1 0 1\n",
+                             "Name = a\nShape = Box\nPart = a m 0 0 0 1 1 1\n",
+                             "Name = a\nShape = Box\nMaterial = m\nPart = p m 0 0 0 1 1 1\n",
+                             "Name = a\nShape = Box\nPart = p m 0 0 0 1 1 1\nPart = p n 0 0 0 1 1 1\n",
+                             "Name = a\nShape = Grid\nPart = p m 0 0 0 1 1 1\n"}) {
+        MeshSource bad;
+        EXPECT_FALSE(ReadShapeSource(text, bad, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
 TEST_F(MeshConverterTest, GltfWithoutNormalsGetsTheNormalsOfItsTriangles)
 {
     TempFolder folder;

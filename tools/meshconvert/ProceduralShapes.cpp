@@ -266,7 +266,53 @@ void AddPanel(MeshSource& out, const PanelSource& panel)
     out.triangleMaterials.resize(out.indices.size() / 3, material);
 }
 
+void AddBoxPart(MeshSource& out, const BoxPartSource& part)
+{
+    const size_t firstVertex = out.VertexCount();
+    const size_t firstTriangle = out.indices.size() / 3;
+    MakeBox(out, part.sx, part.sy, part.sz);
+    for (size_t v = firstVertex; v < out.VertexCount(); ++v) {
+        out.positions[v * 3 + 0] += part.x;
+        out.positions[v * 3 + 1] += part.y;
+        out.positions[v * 3 + 2] += part.z;
+    }
+    const uint32_t material = static_cast<uint32_t>(out.materials.size());
+    out.materials.push_back(part.material);
+    out.partNames.resize(out.materials.size());
+    out.partNames.back() = part.name;
+    out.triangleMaterials.resize(firstTriangle, 0);
+    out.triangleMaterials.resize(out.indices.size() / 3, material);
+}
+
 namespace {
+
+// False, with 'error' saying so, when a part of the mesh already has that name or material.
+bool IsPartFree(const MeshSource& out, const char* key, const std::string& name, const std::string& material,
+                std::string& error)
+{
+    for (size_t i = 0; i < out.partNames.size(); ++i) {
+        if (out.partNames[i] == name || out.materials[i] == material) {
+            error = std::string(key) + " " + name + ": each part has its own name and material";
+            return false;
+        }
+    }
+    return true;
+}
+
+// "name material x y z sx sy sz"
+bool ReadBoxPart(const std::string& value, BoxPartSource& part, std::string& error)
+{
+    std::istringstream in(value);
+    in.imbue(std::locale::classic());
+    if (!(in >> part.name >> part.material >> part.x >> part.y >> part.z >> part.sx >> part.sy >> part.sz) ||
+        !std::isfinite(part.x) || !std::isfinite(part.y) || !std::isfinite(part.z) || !(part.sx > 0) ||
+        !(part.sy > 0) || !(part.sz > 0) || !std::isfinite(part.sx) || !std::isfinite(part.sy) ||
+        !std::isfinite(part.sz)) {
+        error = "Part: expected a name, a material, the centre of its base and three positive extents";
+        return false;
+    }
+    return true;
+}
 
 // "name material left bottom width height [u0 v0 u1 v1]"
 bool ReadPanel(const std::string& value, PanelSource& panel, std::string& error)
@@ -308,6 +354,7 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
 {
     std::map<std::string, std::string> values;
     std::vector<std::string> panels;   // "Panel" lines, in order
+    std::vector<std::string> parts;    // "Part" lines, in order
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -324,6 +371,8 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
         const std::string key = trim(line.substr(0, equals));
         if (key == "Panel")
             panels.push_back(trim(line.substr(equals + 1)));
+        else if (key == "Part")
+            parts.push_back(trim(line.substr(equals + 1)));
         else
             values[key] = trim(line.substr(equals + 1));
     }
@@ -356,6 +405,24 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
         if (!numbers("Size", 3, size, fallback))
             return false;
         MakeBox(out, size[0], size[1], size[2]);
+        if (!parts.empty()) {
+            // The first box comes first, named after the mesh, with the mesh's material.
+            const auto material = values.find("Material");
+            out.materials.push_back(material == values.end() ? "default" : material->second);
+            out.partNames.push_back(out.name);
+        }
+        for (const std::string& value : parts) {
+            BoxPartSource part;
+            if (!ReadBoxPart(value, part, error))
+                return false;
+            // Parts are found by name, and materials by name too.
+            if (!IsPartFree(out, "Part", part.name, part.material, error))
+                return false;
+            AddBoxPart(out, part);
+        }
+    } else if (!parts.empty()) {
+        error = "Part: only a Box shape has further parts";
+        return false;
     } else if (shape == "Grid") {
         const float fallbackSize[2] = {10, 10}, fallbackCells[2] = {4, 4};
         float size[2], cells[2];
@@ -391,12 +458,8 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
             if (!ReadPanel(value, panel, error))
                 return false;
             // Parts are found by name and scroll their own material's texture coordinates.
-            for (size_t i = 0; i < out.partNames.size(); ++i) {
-                if (out.partNames[i] == panel.name || out.materials[i] == panel.material) {
-                    error = "Panel " + panel.name + ": each part has its own name and material";
-                    return false;
-                }
-            }
+            if (!IsPartFree(out, "Panel", panel.name, panel.material, error))
+                return false;
             AddPanel(out, panel);
         }
     } else {
@@ -424,8 +487,8 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
         }
         out.collidable = found->second == "true";
     }
-    // A Panels shape names its materials part by part.
-    if (shape != "Panels") {
+    // A Panels shape names its materials part by part, a Box with parts its first one too.
+    if (shape != "Panels" && parts.empty()) {
         if (auto found = values.find("Material"); found != values.end())
             out.materials.push_back(found->second);
     }

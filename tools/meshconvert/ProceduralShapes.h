@@ -13,6 +13,10 @@
 //                           Panels: one flat part facing +z, a line each: the part's name, its
 //                           material, its left and bottom, width and height, and optionally the
 //                           texture coordinates of its top-left and bottom-right corners (0 0 1 1)
+//   Part = lamp glass 0 0.1 0.12 0.08 0.08 0.03
+//                           Box: a further box, a line each: the part's name, its material,
+//                           the centre of its base (x, y, z) and its extents in x, y, z; the
+//                           first box is then the part named after the mesh
 //   Mesh Type = HUD         the mesh's type: Normal (the default), HUD or Terrain
 //   Creature Clips = true   Figure: also the "Move" class clips creatures play (idle, walks,
 //                           turns, recoils, activation, spawn) and the named "Fire", "flip"
@@ -38,6 +42,15 @@ struct PanelSource {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 };
 void AddPanel(MeshSource& out, const PanelSource& panel);
+
+// A further box of a Box shape: its own render sub-mesh, named, with its own material.
+struct BoxPartSource {
+    std::string name;
+    std::string material;
+    float x = 0, y = 0, z = 0;
+    float sx = 1, sy = 1, sz = 1;
+};
+void AddBoxPart(MeshSource& out, const BoxPartSource& part);
 
 // False, with 'error' saying why, for a text that names no shape or gives bad values.
 bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& error);

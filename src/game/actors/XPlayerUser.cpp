@@ -22,6 +22,7 @@
 #include "objects/TTraitTable.h"
 #include "objects/XObjectScript.h"
 #include "physics/XSceneGraph.h"
+#include "render/XMesh.h"
 #include "render/XMeshObject.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
@@ -386,6 +387,10 @@ void XPlayerUser::UpdateIndicator()
                     : 1;
     }
     m_indicatorState = state;
+    // Found by name each frame: the gun's mesh instance may be made again under it.
+    XMeshObject* mesh = gunMesh->GetMeshObject();
+    if (auto* indicator = mesh ? XCast<XMesh>(mesh->FindSubMesh(kIndicatorPart, true)) : nullptr)
+        indicator->SetState(uint8_t(state));
 }
 
 void XPlayerUser::UpdatePause()

@@ -70,6 +70,8 @@ public:
     static constexpr uint32_t kAimMask = 0x1B36;
     static constexpr uint32_t kCameraMask = 0x636;
     static constexpr int kWallCue = 198;
+    // The gun's part that shows whether a further jump would be taken.
+    static constexpr const char* kIndicatorPart = "Indicator";
     // How far above a destructible underfoot a hit on it puts the player.
     static constexpr float kLiftOffDestructible = 5.0f;
     // The least upward share of a contact's normal that counts as standing on it.
@@ -206,7 +208,8 @@ public:
     // The fidget of a draw in [0, 1) by the weights; -1 without fidgets.
     int PickFidget(float draw) const;
     int GetLastFidget() const { return m_lastFidget; }
-    // The gun's "Indicator" state: 0 without wings, 2 while a further jump would be taken, else 1.
+    // The gun's "Indicator" state, which its part shows: 0 without wings, 2 while a further
+    // jump would be taken, else 1.
     int GetIndicatorState() const { return m_indicatorState; }
 
     // XCameraPlayer

@@ -755,6 +755,12 @@ bool XMonster::OnCombatOver(XSceneEvent& event)
     if (event.message == MESSAGE_STATE_ENTER || event.message == MESSAGE_STATE_POPPED_TO) {
         ResetSnap();
         m_actionLock = false;
+        // The fight is over: a monster on its way somewhere stands where it is, or its walk
+        // would carry it on under the idle the combatant plays.
+        StopStun();
+        Stop();
+        m_behavior = BEHAVIOR_NONE;
+        ClearTarget();
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "game/flow/XGameRules.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/actors/XCombatant.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
@@ -34,11 +35,32 @@ void XGameRules::DisableControl()
         host->SetPlayerControl(false);
 }
 
+void XGameRules::EndCombat()
+{
+    if (!g_pParty)
+        return;
+    // The whole stack goes: a search or a fight left under it would still take the events
+    // offered to every state, and push the monster back into the fight.
+    const XCombatant* local = g_pParty->GetLocalPlayer();
+    for (XCombatant* member : g_pParty->GetMembers()) {
+        if (member == local || !member->IsAlive())
+            continue;
+        member->ResetToState(kStateCombatOver);
+        const Vec3 at = member->GetPosition();
+        TraceMessage("combat over for %s at %.3f %.3f %.3f", member->GetName(), double(at.x), double(at.y), double(at.z));
+    }
+}
+
 void XGameRules::RunEndSequence(const char* screen)
 {
     if (g_pParty)
         g_pParty->SetLevelOver(true);
     m_mgr.SetLevelOver(true);
+    // A level its script ends has not been through the rules' own outcome: without this its
+    // monsters would go on fighting behind the results, and its clock on running.
+    EndCombat();
+    m_mgr.PauseGameTimer();
+    TraceMessage("level over, level time %.6f", double(m_mgr.GetGameTime()));
     if (XGameFlowHost* host = m_mgr.GetFlowHost()) {
         host->EndPlayerEffects();
         host->RemovePlayerHologram();
@@ -132,13 +154,7 @@ void XSingleplayerRules::Update(float)
             g_pParty->SetLevelOver(true);
         if (host)
             host->RemovePlayerHologram();
-        if (g_pParty) {
-            const XCombatant* local = g_pParty->GetLocalPlayer();
-            for (XCombatant* member : g_pParty->GetMembers()) {
-                if (member != local && member->IsAlive())
-                    member->SetState(kStateCombatOver, true);
-            }
-        }
+        EndCombat();
         if (success && !loss) {
             if (host)
                 host->AwardExperience(area->GetExperiencePoints());
@@ -173,8 +189,10 @@ void XSingleplayerRules::Update(float)
 void XAttackRules::Start()
 {
     m_bGoalReached = false;
-    if (g_pParty)
+    if (g_pParty) {
         g_pParty->SetLevelOver(false);
+        g_pParty->SetLevelWon(false);
+    }
     m_mgr.SetLevelOver(false);
     m_mgr.SetLevelClockStarted(false);
     if (XGameFlowHost* host = m_mgr.GetFlowHost())
@@ -190,10 +208,15 @@ void XAttackRules::UpdateWithGoal(bool goalMet)
     const bool dead = host && host->IsPlayerDead();
     if (!m_bGoalReached && (dead || goalMet)) {
         m_bGoalReached = true;
-        if (dead)
+        if (dead) {
             m_endTimer.Start();
-        else if (XArea* area = m_mgr.GetCurrentArea())
-            m_mgr.CallAreaHandler(*area, "handleLevelComplete");
+        } else {
+            // The goal met alive wins the run: the results read it from the party.
+            if (g_pParty)
+                g_pParty->SetLevelWon(true);
+            if (XArea* area = m_mgr.GetCurrentArea())
+                m_mgr.CallAreaHandler(*area, "handleLevelComplete");
+        }
     } else if (dead && !m_endTimer.IsRunning()) {
         m_endTimer.Start();
     }

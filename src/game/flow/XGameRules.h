@@ -25,6 +25,8 @@ protected:
     void RunEndSequence(const char* screen);
     // The player's control disabled unless it already is.
     void DisableControl();
+    // Every living member of the party but the local player to STATE_COMBAT_OVER.
+    void EndCombat();
     XGameMgr& m_mgr;
 };
 

@@ -10,6 +10,11 @@
 #include "game/items/XItemLevels.h"
 #include "net/NetworkMessages.h"
 #include "physics/XSceneGraph.h"
+#include "render/XAnimationUV.h"
+#include "render/XEffect.h"
+#include "render/XMaterial.h"
+#include "render/XMesh.h"
+#include "render/XMeshObject.h"
 #include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneWin32.h"
 #include "scene/XWallObject.h"
@@ -911,22 +916,24 @@ TEST_F(PlayerFixture, TheProfileStepsRunInOrderEachWaitingForTheLast)
 namespace {
 
 // An inventory whose "Fire Rate" power-up has one level: fire 40 percent sooner.
-std::string FireRateInventory()
+// An inventory of one power-up of that type with one level of that upgrade.
+std::string PowerupInventory(const char* type, const char* method, const char* amount)
 {
     using itemtest::InventoryBytes;
     XItemPowerupLevel level;
-    EXPECT_TRUE(level.SetTraitText("Upgrade.Method", "Add Percentage"));
-    EXPECT_TRUE(level.SetTraitText("Upgrade.Amount", "-40"));
+    EXPECT_TRUE(level.SetTraitText("Upgrade.Method", method));
+    EXPECT_TRUE(level.SetTraitText("Upgrade.Amount", amount));
     XItemPowerup powerup;
-    EXPECT_TRUE(powerup.SetTraitText("Powerup.Type", "Fire Rate"));
+    EXPECT_TRUE(powerup.SetTraitText("Powerup.Type", type));
+    const std::string levelName = std::string(type) + " 1";
     InventoryBytes bytes;
     bytes.Int32(XInventory::kVersion);
     for (int section = 0; section < 5; ++section)   // pickups to skill levels
         bytes.Int32(0);
-    bytes.Int32(1).Record(TypeId::XItemPowerupLevel, "Fire Rate 1", level);
+    bytes.Int32(1).Record(TypeId::XItemPowerupLevel, levelName.c_str(), level);
     bytes.Int32(0);
-    bytes.Int32(1).Record(TypeId::XItemPowerup, "Fire Rate", powerup);
-    bytes.Int32(1).String("Fire Rate 1");
+    bytes.Int32(1).Record(TypeId::XItemPowerup, type, powerup);
+    bytes.Int32(1).String(levelName);
     bytes.Int32(0);
     return bytes.Get();
 }
@@ -937,7 +944,7 @@ TEST_F(PlayerFixture, TheFireRatePowerUpIsTheInventorysLevelItem)
 {
     itemtest::RegisterItemClasses();
     XInventory inventory;
-    ASSERT_TRUE(itemtest::LoadBytes(inventory, FireRateInventory()));
+    ASSERT_TRUE(itemtest::LoadBytes(inventory, PowerupInventory("Fire Rate", "Add Percentage", "-40")));
     XInventory* const saved = std::exchange(g_pInventory, &inventory);
     const struct {
         int level;
@@ -959,3 +966,65 @@ TEST_F(PlayerFixture, TheFireRatePowerUpIsTheInventorysLevelItem)
     g_pInventory = saved;
 }
 
+
+// The gun's "Indicator" part shows the player's state in the cell of its row of three: the
+// first without wings, the third while a further jump would be taken, the second otherwise.
+TEST_F(PlayerFixture, TheGunsIndicatorPartShowsWhetherAFurtherJumpWouldBeTaken)
+{
+    itemtest::RegisterItemClasses();
+    XInventory inventory;
+    ASSERT_TRUE(itemtest::LoadBytes(inventory, PowerupInventory("Wings", "Add Value", "1")));
+    XInventory* const saved = std::exchange(g_pInventory, &inventory);
+    ASSERT_TRUE(player.SetTraitText("Jump.In Air Re-Jump Window", "5"));
+    XPlacedObjectMesh gunMesh;
+    gunMesh.SetName("Gun_first");
+    auto* instance = new XMeshObject();
+    auto* lamp = new XMesh();   // the instance's part from here on
+    lamp->SetName(XPlayerUser::kIndicatorPart);
+    auto* material = new XMaterial;   // the part holds it
+    XAnimationUV* cells = material->GetEffect()->GetUVAnimation();
+    ASSERT_NE(cells, nullptr);
+    cells->type = ANIMUV_TILED;
+    cells->tilesU = 3;
+    cells->tilesV = 1;
+    lamp->AddMaterial(material);
+    instance->AddSubMesh(lamp);
+    gunMesh.SetMeshInstance(instance);
+    gunMesh.AttachTo(&player, nullptr);
+    gun->SetOwner(&player, false);
+    ASSERT_EQ(gun->GetGunMesh(), &gunMesh);
+    const auto shown = [&](int state) {
+        Advance(kStep);
+        player.UpdateWith(Controls{});
+        EXPECT_EQ(player.GetIndicatorState(), state);
+        EXPECT_EQ(lamp->GetState(), state);
+        EXPECT_FLOAT_EQ(cells->tileRect.u0, float(state) / 3.0f);
+    };
+    {
+        SCOPED_TRACE("no wings");
+        shown(0);
+    }
+    ASSERT_TRUE(player.ApplyPowerUp(POWERUP_TYPE_WINGS, 1, 30.0f));
+    {
+        SCOPED_TRACE("wings, on the ground");
+        shown(1);
+    }
+    player.SendEventNow(MESSAGE_HUMANOID_JUMP, nullptr);
+    {
+        SCOPED_TRACE("the first jump: one more would be taken");
+        shown(2);
+    }
+    player.SendEventNow(MESSAGE_HUMANOID_JUMP, nullptr);
+    {
+        SCOPED_TRACE("the second: none more");
+        shown(1);
+    }
+    player.ClearTimedEffects();
+    {
+        SCOPED_TRACE("the wings gone");
+        shown(0);
+    }
+    gunMesh.Detach();
+    gun->SetOwner(&player, false);
+    g_pInventory = saved;
+}

@@ -921,3 +921,63 @@ TEST_F(MonsterWorld, AStunnedMonsterStopsAndStandsStillThenGoesBackToWhatItDid)
 
 } // namespace
 
+
+// A teammate's death turns a fighting monster towards the one who killed it: only while it
+// snaps out of cover (or fights from its bunker), when the teammate fell within 60 units, when the killer is not already ahead,
+// and when its own target is neither the killer, nor within 25 units, nor able to shoot it.
+TEST_F(MonsterWorld, ATeammatesDeathTurnsAFightingMonsterTowardsTheKiller)
+{
+    XHumanoid killer;
+    players.AddMember(&killer);
+    killer.Reset();
+    struct Case {
+        const char* what;
+        int state;
+        float teammateY;   // the teammate falls on the monster's line, this far along y
+        bool killed;       // the teammate holds its killer
+        float killerY;     // ahead of the monster is -y
+        XHumanoid* target;
+        bool looks;
+    } const cases[] = {
+        {"snapping to shoot", STATE_SNAP_AND_SHOOT, -10.0f, true, 30.0f, nullptr, true},
+        {"snapping to look", STATE_SNAP_AND_LOOK, -10.0f, true, 30.0f, nullptr, true},
+        {"searching", STATE_SEARCH, -10.0f, true, 30.0f, nullptr, false},
+        {"the teammate fell too far", STATE_SNAP_AND_SHOOT, -61.0f, true, 30.0f, nullptr, false},
+        {"no killer recorded", STATE_SNAP_AND_SHOOT, -10.0f, false, 30.0f, nullptr, false},
+        {"the killer already ahead", STATE_SNAP_AND_SHOOT, -10.0f, true, -30.0f, nullptr, false},
+        {"its target is the killer", STATE_SNAP_AND_SHOOT, -10.0f, true, 30.0f, &killer, false},
+        {"its target is close", STATE_SNAP_AND_SHOOT, -10.0f, true, 30.0f, &player, false},
+    };
+    player.SetTransform(At(Vec3(0.0f, -10.0f, 0.0f)), false);   // 10 units: close
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XMonster teammate;
+        monsters.AddMember(&teammate);
+        teammate.Reset();
+        teammate.SetTransform(At(Vec3(0.0f, c.teammateY, 0.0f)), false);
+        killer.SetTransform(At(Vec3(0.0f, c.killerY, 0.0f)), false);
+        if (c.killed) {
+            TestShot shot;
+            shot.shooter = XObjectHandle::Of(&killer);
+            shot.damage = 1.0f;
+            ASSERT_TRUE(teammate.TakeDamage(&shot, nullptr, 1.0f));
+        }
+        monster.ResetToState(c.state);
+        monster.SetTarget(c.target);
+        monster.SendEventNow(MESSAGE_TEAMMATE_DIED, &teammate);
+        EXPECT_EQ(monster.GetCurrentState() == STATE_LOOK_AT, c.looks);
+        if (c.looks) {
+            // It turns until the killer is ahead, then goes back to the fight.
+            for (int i = 0; i < 90 && monster.GetCurrentState() == STATE_LOOK_AT; ++i) {
+                fixture.Advance(ActorFixture::kStep);
+                Update();
+            }
+            EXPECT_EQ(monster.GetCurrentState(), c.state);
+        }
+        monster.SetTarget(nullptr);
+        monsters.RemoveMember(&teammate);
+        teammate.ClearTeams();
+    }
+    players.RemoveMember(&killer);
+    killer.ClearTeams();
+}

@@ -10,6 +10,7 @@
 #include "game/items/XItemBarrel.h"
 #include "net/XMessageManager.h"
 #include "objects/XObjectRegistry.h"
+#include "objects/XSceneStates.h"
 #include "scene/XPlacedItem.h"
 
 #include <gtest/gtest.h>
@@ -411,6 +412,35 @@ TEST_F(PartyGameTest, ADeathmatchRoundEndsAtTheFragLimitAndResetsTenSecondsLater
     EXPECT_FALSE(hud.waiting);
 }
 
+TEST_F(PartyGameTest, ALevelItsScriptEndsEndsEveryFightAndStopsTheLevelClock)
+{
+    AddMembers(2);
+    // One fights from a search, the other stands idle.
+    members[0]->ResetToState(STATE_SEARCH);
+    members[0]->PushState(STATE_BUNKER_COMBAT);
+    members[1]->ResetToState(STATE_IDLE);
+    mgr.CreateRules();
+    mgr.BeginLevelState();
+    mgr.StartGameTimer();
+    Advance(3.0f);
+    const float ended = mgr.GetGameTime();
+    mgr.GetRules()->EndLevel();
+    EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_LEVEL_OVER);
+    for (Member* member : members) {
+        // Nothing left under it that would take the fight up again.
+        EXPECT_EQ(member->GetCurrentState(), STATE_COMBAT_OVER);
+        EXPECT_EQ(member->GetStateDepth(), 1);
+    }
+    // The results screen shows the time the level ended with.
+    Advance(5.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(mgr.GetGameTime(), ended);
+    // A restart runs the clock from 0 again.
+    mgr.BeginLevelState();
+    Advance(1.0f);
+    EXPECT_NEAR(mgr.GetGameTime(), 1.0f, 1e-4f);
+}
+
 TEST_F(PartyGameTest, OnAClientTheDeathmatchRulesDoNothing)
 {
     AddMembers(1);
@@ -599,6 +629,27 @@ TEST_F(LevelTest, AScabAttackWithoutScabPlantsMeetsItsGoalOnTheFirstFrame)
     EXPECT_EQ(mgr.handlers, (std::vector<std::string>{"handleLevelComplete"}));
     Frame();
     EXPECT_EQ(mgr.handlers.size(), 1u);
+}
+
+// The attack results read the outcome from the party: a goal met alive wins the run, a death
+// loses it, and the next start forgets it.
+TEST_F(LevelTest, AnAttackGoalMetAliveWinsTheRunAndADeathLosesIt)
+{
+    XParty party;
+    XParty* saved = std::exchange(g_pParty, &party);
+    for (bool dead : {false, true}) {
+        party.SetLevelWon(true);   // from an earlier run
+        host.dead = false;
+        mgr.SetPlayMode(1);
+        mgr.CreateRules();
+        mgr.BeginLevelState();
+        EXPECT_FALSE(party.IsLevelWon()) << dead;
+        host.dead = dead;
+        Frame();
+        EXPECT_EQ(party.IsLevelWon(), !dead) << dead;
+        EXPECT_EQ(mgr.IsLevelComplete(), !dead) << dead;
+    }
+    g_pParty = saved;
 }
 
 TEST_F(LevelTest, QuittingLeavesTheLevelOverWithNoState)

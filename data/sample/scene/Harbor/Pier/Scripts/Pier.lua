@@ -6,3 +6,10 @@ function handleStartArea(area)
     -- No intro here: the view trails the player from the start.
     SetMainCamera()
 end
+
+-- An attack mode's goal met (the pier has no scab plants, brains or essence of its own, so it is
+-- met as the run starts): the level is over, and its results follow.
+function handleLevelComplete(area)
+    TraceOutput("attack goal met")
+    EndLevel()
+end
