@@ -89,20 +89,6 @@ TEST(SampleResultsSave, AcceptOnTheResultsSavesTheDocksResultInTheCampaignSlot)
 
 }  // namespace
 
-namespace {
-
-// The near-white pixels of a rectangle: text drew there.
-int WhitePixels(const WrittenPicture& picture, int left, int top, int width, int height)
-{
-    int count = 0;
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x)
-            count += Near(picture.Pixel(x, y), 240, 240, 240);
-    return count;
-}
-
-}  // namespace
-
 // On OpenGL without a display (EGL): the Dock's board after the results shows the run it just
 // uploaded, its row's cells and the entry count drawn where the screen file places them.
 TEST(SampleResultsSave, TheDocksBoardDrawsTheUploadedRunsRow)
