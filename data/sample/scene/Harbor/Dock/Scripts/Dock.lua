@@ -21,7 +21,7 @@ function handleBell(area)
 end
 
 -- A welcome over the quay, then the player's three lines; the script goes on once the last
--- one is read, and the intro ends with the view behind the player. (No other handler of the
+-- one is read, and the intro ends in the player's own view. (No other handler of the
 -- area runs while it waits, so the hand-over cannot be a timer of its own.)
 function handleDockTalk(area)
     PlayFadeTextID("DockWelcome", 3, 1)

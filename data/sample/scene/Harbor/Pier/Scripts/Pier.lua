@@ -3,7 +3,7 @@ function handleStartArea(area)
     TraceOutput("entered " .. GetName(area))
     SetVar("sample/area", GetName(area))
     PauseMusic(true)
-    -- No intro here: the view trails the player from the start.
+    -- No intro here: the view is the player's own, in first person, from the start.
     SetMainCamera()
 end
 
