@@ -131,3 +131,13 @@ inline int PaleIn(const WrittenPicture& picture, int left, int top, int right, i
         }
     return count;
 }
+
+// The near-white pixels of a rectangle (pixels from the top left): text drew there.
+inline int WhitePixels(const WrittenPicture& picture, int left, int top, int width, int height)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            count += Near(picture.Pixel(x, y), 240, 240, 240);
+    return count;
+}

@@ -72,7 +72,7 @@ TEST(SampleDeath, TheShotDownPlayerLosesTheLevelAndTheRetryRestartsTheDock)
         {"screen Pause_Menu", 699},
         {"screen DockHud", 759},
         {"screen ResultsHud", 759},
-        {"results of area 0: lost, total 112", 759},
+        {"results of area 0: lost, total 100", 759},
         {"lua: entered Dock", 1129},
         {"player Player health 100.000 of 100.000", 1129},
     };

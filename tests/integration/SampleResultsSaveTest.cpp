@@ -5,6 +5,7 @@
 // campaign slot in the run's own documents folder then holds the Dock's record, read back by
 // a profile block of the test's.
 
+#include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
 
 #include "game/flow/ProgressOwnerDouble.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,3 +88,46 @@ TEST(SampleResultsSave, AcceptOnTheResultsSavesTheDocksResultInTheCampaignSlot)
 }
 
 }  // namespace
+
+// On OpenGL without a display (EGL): the Dock's board after the results shows the run it just
+// uploaded, its row's cells and the entry count drawn where the screen file places them.
+TEST(SampleResultsSave, TheDocksBoardDrawsTheUploadedRunsRow)
+{
+    SampleRun run(410, "0.0333333");
+    const std::string picturePath = run.folder.Posix("board.tga");
+    run.environment.Set("QDV_GRAPHICS", "gl");
+    run.environment.Set("QDV_PICTURE", picturePath);
+    const std::string path = run.folder.Posix("input.txt");
+    std::ofstream(path) << kWalkToTheEnd;
+    run.environment.Set("QDV_INPUT_SCRIPT", path);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
+    ASSERT_LT(run.IndexOf("screen LeaderboardSP"), run.trace.size());
+    ASSERT_EQ(run.Lines("LeaderboardSP: 1 rows of 1 from rank 1").size(), 1u);
+    ASSERT_EQ(run.IndexOf("screen Upgrade_Screen"), run.trace.size()) << "the board was left too early";
+    WrittenPicture picture;
+    ASSERT_TRUE(picture.Read(picturePath));
+    ASSERT_EQ(picture.width, 1280u);
+    ASSERT_EQ(picture.height, 720u);
+    picture.Keep("sample-dock-board.png");
+
+    // The row under the totals (y 180 on): rank, name, score, time, scab ratio, combo and stars,
+    // each cell where its column starts.
+    const struct {
+        const char* cell;
+        int left, width;
+    } kCells[] = {{"rank", 240, 60},  {"name", 340, 120}, {"score", 560, 100}, {"time", 700, 110},
+                  {"scab", 820, 60},  {"combo", 900, 40}, {"stars", 960, 60}};
+    for (const auto& cell : kCells)
+        EXPECT_GT(WhitePixels(picture, cell.left, 180, cell.width, 30), 10) << "the row's " << cell.cell;
+    // Below the one row the board is empty.
+    EXPECT_EQ(WhitePixels(picture, 240, 230, 800, 240), 0);
+
+    // The level starts at a score of 0: the first frames of the Dock show no points.
+    const std::vector<std::string> hud = run.Lines("main hud DockHud: health");
+    ASSERT_FALSE(hud.empty());
+    EXPECT_NE(hud.front().find(" score 0 "), std::string::npos) << hud.front();
+    if (hud.size() > 1)
+        EXPECT_NE(hud[1].find(" score 0 "), std::string::npos) << hud[1];
+}

@@ -18,16 +18,6 @@ namespace {
 constexpr const char* kToUpgrade = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
                                    "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n";
 
-// The near-white pixels of a text box: its text drew.
-int WhitePixels(const WrittenPicture& picture, int left, int top, int width, int height)
-{
-    int count = 0;
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x)
-            count += Near(picture.Pixel(x, y), 240, 240, 240);
-    return count;
-}
-
 // Runs the program with the input after the upgrade screen's and reads its last picture back.
 void TakePicture(SampleRun& run, const std::string& input, const char* name, WrittenPicture& picture)
 {

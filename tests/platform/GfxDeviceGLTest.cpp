@@ -839,20 +839,51 @@ TEST_F(GfxDeviceGLTest, StencilAndColourWriteStatesMaskWhatIsDrawn)
 
 // On a display (the test command runs this under Xvfb): Present puts the back buffer into the
 // window the right way up.
-TEST(GfxWindowGL, PresentShowsTheBackBufferTheRightWayUp)
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no display";
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("picture", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
+// A 64 x 64 window with the device opened on it.
+class GfxWindowGL : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        GLPictureDevice gl;
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no display";
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        m_video = true;
+        m_window = SDL_CreateWindow("picture", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(m_window, nullptr) << SDL_GetError();
         GfxGLOptions options;
-        options.sdlWindow = window;
+        options.sdlWindow = m_window;
         options.vsync = false;
-        ASSERT_TRUE(gl.Open(64, 64, options));
+        ASSERT_TRUE(m_gl.Open(64, 64, options));
+    }
+    void TearDown() override
+    {
+        m_gl.Close();
+        if (m_window)
+            SDL_DestroyWindow(m_window);
+        if (m_video)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // The window's own pixel, whose rows GL counts from the bottom. Mesa's software drivers
+    // keep the back buffer through a swap (their front buffer reads as black).
+    static void WindowPixel(int x, int y, uint8_t (&rgba)[4])
+    {
+        glFinish();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+
+    GLPictureDevice m_gl;
+    SDL_Window* m_window = nullptr;
+    bool m_video = false;
+};
+
+TEST_F(GfxWindowGL, PresentShowsTheBackBufferTheRightWayUp)
+{
+    GLPictureDevice& gl = m_gl;
+    {
         ASSERT_EQ(gl->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0), GFX_OK);
         ASSERT_EQ(gl->BeginScene(), GFX_OK);
         gl.Untextured();
@@ -860,19 +891,45 @@ TEST(GfxWindowGL, PresentShowsTheBackBufferTheRightWayUp)
         ASSERT_EQ(gl->EndScene(), GFX_OK);
         SDL_PumpEvents();
         ASSERT_EQ(gl->Present(), GFX_OK);
-        // The window's own pixels, whose rows GL counts from the bottom. Mesa's software
-        // drivers keep the back buffer through a swap (their front buffer reads as black).
-        glFinish();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
         uint8_t top[4] = {}, bottom[4] = {};
-        glReadPixels(4, 60, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
-        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+        WindowPixel(4, 60, top);
+        WindowPixel(4, 4, bottom);
         EXPECT_EQ(top[0], 255);
         EXPECT_EQ(top[2], 0);
         EXPECT_EQ(bottom[0], 0);
         EXPECT_EQ(bottom[2], 255);
     }
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A frame whose last draw was clipped leaves the scissor on in GL; the present must still put
+// the whole back buffer into the window, not only the clip's rectangle.
+TEST_F(GfxWindowGL, PresentCopiesTheWholeFrameAfterAClippedDraw)
+{
+    GLPictureDevice& gl = m_gl;
+    {
+        // Two frames: the window first holds red, then the back buffer turns blue with a clipped
+        // green quad in the top left corner drawn last.
+        for (const uint32_t colour : {0xFFFF0000u, 0xFF0000FFu}) {
+            ASSERT_EQ(gl->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, colour, 1.0f, 0), GFX_OK);
+            ASSERT_EQ(gl->BeginScene(), GFX_OK);
+            if (colour == 0xFF0000FFu) {
+                GfxRect clip;
+                clip.right = 8;
+                clip.bottom = 8;
+                ASSERT_EQ(gl->SetScissorRect(clip), GFX_OK);
+                gl->SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+                gl.Untextured();
+                ASSERT_EQ(gl.Quad(0, 0, 32, 32, 0xFF00FF00u), GFX_OK);
+            }
+            ASSERT_EQ(gl->EndScene(), GFX_OK);
+            SDL_PumpEvents();
+            ASSERT_EQ(gl->Present(), GFX_OK);
+        }
+        uint8_t inside[4] = {}, outside[4] = {};
+        WindowPixel(4, 60, inside);
+        WindowPixel(40, 20, outside);
+        EXPECT_EQ(inside[1], 255) << "the clipped quad";
+        EXPECT_EQ(outside[0], 0) << "the window still shows the first frame outside the clip";
+        EXPECT_EQ(outside[2], 255);
+    }
 }

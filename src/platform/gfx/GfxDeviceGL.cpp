@@ -514,6 +514,10 @@ GfxResult GfxDeviceGL::Present()
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         // The back buffer's row 0 is the top of the picture; the window's is the bottom.
         const bool same = width == desc.width && height == desc.height;
+        // A blit is scissored too: a clip left on by the frame's last clipped draw would copy
+        // only that rectangle and leave the rest of the window showing older frames.
+        glDisable(GL_SCISSOR_TEST);
+        m_dirtyGroups |= kGroupScissor;
         glBlitFramebuffer(0, 0, static_cast<GLint>(desc.width), static_cast<GLint>(desc.height), 0,
                           static_cast<GLint>(height), static_cast<GLint>(width), 0, GL_COLOR_BUFFER_BIT,
                           same ? GL_NEAREST : GL_LINEAR);

@@ -6,9 +6,9 @@ function handleStartArea(area)
     PlayMusic("Harbor Theme")
     SetVar("sample/area", GetName(area))
     CreateTimer(area, "handleBell", 2.0, false)
-    -- A first visit would play the tutorial; reaching the dock is worth a few points.
+    -- A first visit would play the tutorial. (The level starts at a score of 0: points come
+    -- from what the player does.)
     SetVar("sample/tutorial", ShouldPlayTutorial() and "yes" or "no")
-    AddPointsToScore(12.9)
     -- The intro flies along the quay, then hands over to the shot that tracks the walker; the
     -- player looks through its own eyes once the welcome is read.
     SetCamera("intro_cam1")
@@ -48,6 +48,8 @@ function handleCrateDestroyed(area, crate)
         return
     end
     dockBrokenCrates[crate] = true
+    -- Each crate broken is worth a few points of the script's own.
+    AddPointsToScore(12.9)
     local broken = 0
     for _ in pairs(dockBrokenCrates) do
         broken = broken + 1
