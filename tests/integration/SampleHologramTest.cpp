@@ -21,6 +21,7 @@
 #include "game/items/XItemBarrel.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneStates.h"
+#include "physics/XCollidable.h"
 #include "physics/XSceneGraph.h"
 #include "render/XMesh.h"
 #include "render/XMeshObject.h"
@@ -213,7 +214,9 @@ struct Hunter : XMonster {
 };
 
 // A monster sent to destroy the decoy aims at the centre of one of its panels after another,
-// and each shot, flying through the dock's physics, reaches the decoy.
+// and each shot, flying through the dock's physics, reaches the decoy and wears down the panel
+// it strikes: at its level the panels come in their order, so the left one breaks (hidden,
+// its collision shape gone) and the shots move on to the centre one.
 TEST_F(SampleHologram, AMonstersShotsAtTheDecoysPanelsReachTheDecoy)
 {
     ASSERT_TRUE(inventory.loaded);
@@ -237,6 +240,7 @@ TEST_F(SampleHologram, AMonstersShotsAtTheDecoysPanelsReachTheDecoy)
     auto* monster = new Hunter();   // the area's from here on
     monster->SetName("Hunter");
     ASSERT_TRUE(monster->SetTraitText("Combatant.Ammunition Item", "Guard Bolt"));
+    ASSERT_TRUE(monster->SetTraitText("Monster.AI Level", "Level 3"));
     const Vec3 at = decoy->GetPosition() + Vec3{0.0f, -6.0f, 0.0f};
     monster->SetPosition(at, false);
     dock.GetObjects().AddChild(monster);
@@ -274,6 +278,23 @@ TEST_F(SampleHologram, AMonstersShotsAtTheDecoysPanelsReachTheDecoy)
     for (XSceneObject* hit : monster->hits)
         EXPECT_EQ(hit, decoy);
     EXPECT_GE(monster->hits.size() + 1, size_t(fired)) << "every shot but the one in flight reached it";
+
+    std::vector<const XDestructible*> panels;
+    for (const auto& destructible : decoy->GetDestructibles())
+        panels.push_back(destructible.Get());
+    ASSERT_EQ(panels.size(), 3u);
+    const XDestructible& left = *panels[0];
+    const XDestructible& centre = *panels[1];
+    const XDestructible& right = *panels[2];
+    EXPECT_TRUE(left.IsDestroyed()) << "health left " << left.GetHealth();
+    const auto* leftMesh = XCast<XMesh>(decoy->GetMeshObject()->FindSubMesh(left.GetSubmesh(), true));
+    ASSERT_NE(leftMesh, nullptr);
+    EXPECT_FALSE(leftMesh->IsVisible());
+    ASSERT_NE(decoy->GetCollidable(), nullptr);
+    EXPECT_LT(decoy->GetCollidable()->FindShapeIndex(left.GetSubmesh()), 0) << "shots pass where it stood";
+    EXPECT_GE(decoy->GetCollidable()->FindShapeIndex(centre.GetSubmesh()), 0);
+    EXPECT_LT(centre.GetHealth(), 30.0f) << "the next shots strike the centre panel";
+    EXPECT_FLOAT_EQ(right.GetHealth(), 30.0f);
     shots.Clear();
     monster->SetHologramTarget(nullptr, false);
     g_pInventory = savedInventory;

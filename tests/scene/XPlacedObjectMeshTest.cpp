@@ -11,6 +11,7 @@
 #include "platform/physics/PhysScene.h"
 #include "render/RenderSceneDouble.h"
 #include "render/XEffect.h"
+#include "render/XMesh.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XRenderItem.h"
 #include "scene/XArea.h"
@@ -493,6 +494,50 @@ TEST_F(PlacedMeshTest, LineOfSightStopsAtWhatStandsBetween)
     EXPECT_TRUE(left->CheckLineOfSight(right));
     EXPECT_TRUE(right->CheckLineOfSight(left));
     EXPECT_FALSE(left->CheckLineOfSight(nullptr));
+    area.Deactivate();
+}
+
+// A ray that strikes a placed mesh reports the sub-mesh it struck, whether the part is named,
+// named after its material, or the mesh is one part: its destructibles are found by that name.
+TEST_F(PlacedMeshTest, ARayHitReportsTheSubMeshItStruck)
+{
+    MeshSource shelf;
+    std::string error;
+    ASSERT_TRUE(ReadShapeSource("Name = shelf\nShape = Box\nSize = 2 2 2\nMaterial = wood\n"
+                                "Part = Lid tin 0 0 2 2 2 0.5\n",
+                                shelf, error))
+        << error;
+    MeshSource unnamed = shelf;   // parts named after the mesh and their materials
+    unnamed.name = "rack";
+    unnamed.partNames.clear();
+    world.AddMesh(shelf);
+    world.AddMesh(unnamed);
+    struct Case {
+        const char* model;
+        Vec3 from, to;   // relative to the object
+        const char* subMesh;
+    };
+    const Case cases[] = {
+        {"shelf", Vec3(0, -5, 1), Vec3(0, 5, 1), "shelf"},
+        {"shelf", Vec3(0, 0, 6), Vec3(0, 0, -1), "Lid"},
+        {"rack", Vec3(0, -5, 1), Vec3(0, 5, 1), "rack_wood"},
+        {"rack", Vec3(0.5f, -5, 2.25f), Vec3(0.5f, 5, 2.25f), "rack_tin"},
+        {"crate", Vec3(-5, 0, 1), Vec3(5, 0, 1), "crate"},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        auto* object = Add<XPlacedObjectMesh>(area.GetObjects(), c.subMesh, c.model);
+        const Vec3 at(x, 30, 0);
+        x += 10.0f;
+        object->SetPosition(at, false);
+        XSceneObject::ActivateObject(object);
+        ASSERT_NE(object->GetCollidable(), nullptr) << c.model;
+        XRayHit hit;
+        ASSERT_TRUE(world.Graph().RaycastSegmentClosest(at + c.from, at + c.to, XRayFilter{}, &hit)) << c.subMesh;
+        EXPECT_EQ(hit.m_object, object) << c.subMesh;
+        ASSERT_NE(hit.m_mesh, nullptr) << c.subMesh;
+        EXPECT_STREQ(hit.m_mesh->GetName(), c.subMesh);
+    }
     area.Deactivate();
 }
 

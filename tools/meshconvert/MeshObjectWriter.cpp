@@ -180,14 +180,73 @@ XMaterial* MakeMaterial(const std::string& name, const MaterialList* list)
     return material;
 }
 
+std::vector<std::string> MaterialNames(const MeshSource& source)
+{
+    std::vector<std::string> names = source.materials;
+    if (names.empty())
+        names.push_back("default");
+    return names;
+}
+
+uint32_t TriangleMaterial(const MeshSource& source, size_t triangle)
+{
+    return triangle < source.triangleMaterials.size() ? source.triangleMaterials[triangle] : 0;
+}
+
+// The render sub-mesh of material m: its part's name, else the mesh's, else both joined.
+std::string SubMeshName(const MeshSource& source, const std::vector<std::string>& names, size_t m)
+{
+    if (m < source.partNames.size() && !source.partNames[m].empty())
+        return source.partNames[m];
+    return names.size() == 1 ? source.name : source.name + "_" + names[m];
+}
+
+// One cooked triangle mesh per render sub-mesh, named as it, so that the collidable's shape of
+// each part knows its sub-mesh and a hit on it reports which part it struck.
+bool AddCookedMeshes(const MeshSource& source, XMeshObjectShared& shared, std::string& error)
+{
+    const std::vector<std::string> names = MaterialNames(source);
+    const size_t triangles = source.indices.size() / 3;
+    for (size_t m = 0; m < names.size(); ++m) {
+        PhysCookedTriangleMesh cooked;
+        std::vector<int64_t> local(source.VertexCount(), -1);
+        for (size_t t = 0; t < triangles; ++t) {
+            if (TriangleMaterial(source, t) != m)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = source.indices[t * 3 + k];
+                if (local[v] < 0) {
+                    local[v] = static_cast<int64_t>(cooked.vertices.size());
+                    cooked.vertices.push_back(
+                        {source.positions[v * 3], source.positions[v * 3 + 1], source.positions[v * 3 + 2]});
+                }
+                cooked.indices.push_back(static_cast<uint32_t>(local[v]));
+            }
+        }
+        if (cooked.indices.empty())
+            continue;
+        const std::string name = SubMeshName(source, names, m);
+        XPhysXMemoryStream stream;
+        if (!PhysWriteCookedTriangleMesh(cooked, stream)) {
+            error = name + ": the collision mesh is past the cooked format's limits";
+            return false;
+        }
+        XCookedMeshRecord record;
+        record.name = name.c_str();
+        record.kind = COOKED_TRIANGLE_MESH;
+        record.bytes.SetSize(static_cast<int>(stream.GetSize()));
+        std::memcpy(record.bytes.GetData(), stream.GetData(), stream.GetSize());
+        shared.GetPhysicsRecords().Add(record);
+    }
+    return true;
+}
+
 // One render sub-mesh per material that has triangles, each over the vertices its triangles
 // use, drawn with that material.
 void AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialList* list)
 {
     const DeviceScope device;
-    std::vector<std::string> names = source.materials;
-    if (names.empty())
-        names.push_back("default");
+    const std::vector<std::string> names = MaterialNames(source);
     std::vector<XMaterial*> materials;
     for (const std::string& name : names) {
         materials.push_back(MakeMaterial(name, list));
@@ -200,8 +259,7 @@ void AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialL
         std::vector<float> positions;
         std::vector<int64_t> local(source.VertexCount(), -1);
         for (size_t t = 0; t < triangles; ++t) {
-            const uint32_t material = t < source.triangleMaterials.size() ? source.triangleMaterials[t] : 0;
-            if (material != m)
+            if (TriangleMaterial(source, t) != m)
                 continue;
             // Sources wind their front faces counter-clockwise (as glTF does); the engine's
             // front faces are clockwise.
@@ -225,10 +283,7 @@ void AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialL
         if (indices.empty())
             continue;
         auto* mesh = new XMesh;
-        if (m < source.partNames.size() && !source.partNames[m].empty())
-            mesh->SetName(source.partNames[m].c_str());
-        else
-            mesh->SetName(materials.size() == 1 ? source.name.c_str() : (source.name + "_" + names[m]).c_str());
+        mesh->SetName(SubMeshName(source, names, m).c_str());
         XMeshShared& shared = mesh->GetShared();
         shared.bounds = BoundingSphere(positions);
         shared.geometry = MakeGeometry(vertices, indices);
@@ -285,21 +340,8 @@ bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& er
     }
 
     if (source.collidable) {
-        PhysCookedTriangleMesh cooked;
-        for (size_t i = 0; i < source.positions.size(); i += 3)
-            cooked.vertices.push_back({source.positions[i], source.positions[i + 1], source.positions[i + 2]});
-        cooked.indices = source.indices;
-        XPhysXMemoryStream stream;
-        if (!PhysWriteCookedTriangleMesh(cooked, stream)) {
-            error = source.name + ": the collision mesh is past the cooked format's limits";
+        if (!AddCookedMeshes(source, shared, error))
             return false;
-        }
-        XCookedMeshRecord record;
-        record.name = source.name.c_str();
-        record.kind = COOKED_TRIANGLE_MESH;
-        record.bytes.SetSize(static_cast<int>(stream.GetSize()));
-        std::memcpy(record.bytes.GetData(), stream.GetData(), stream.GetSize());
-        shared.GetPhysicsRecords().Add(record);
         shared.SetTraitText("Collision.Collidable", "true");
         // Placed objects of the mesh collide with its triangles unless they choose a shape.
         if (!shared.SetTraitText("Collidable.Shape", source.collidableShape.c_str())) {

@@ -313,6 +313,9 @@ void XParty::SetupPrimitives()
     for (int i = 0; i < m_humanoids.GetCount(); ++i)
         if (m_humanoids[i]->IsVisible() && !m_humanoids[i]->IsMonster())
             m_humanoids[i]->SetupPrimitives();
+    // The players' attached meshes (their guns) live in the sub-manager.
+    if (XObjectMgr* sub = PeekSubMgr())
+        sub->SetupPrimitives();
 }
 
 bool XParty::ForEachObject(XObjectCallback callback, void* userData, uint32_t flags, int typeId)
