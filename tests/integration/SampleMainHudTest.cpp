@@ -94,8 +94,8 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
         previousScore = shown.score;
     }
 
-    // The script's 12 points and the 100 of the score globe on the walk from the start show
-    // before the gate; the trivia's points count up after it.
+    // The 100 of the score globe on the walk from the start show before the gate (the walk
+    // breaks no crate, so the script adds none); the trivia's points count up after it.
     const size_t done = run.IndexOf("lua: trivia done");
     ASSERT_LT(done, run.trace.size());
     EXPECT_LT(run.IndexOf("player Player collected Score Globe"), done);
@@ -103,7 +103,7 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
     for (size_t i = 0; i < lines.size(); ++i)
         if (at[i] < done)
             scoreAtAnswer = lines[i].score;
-    EXPECT_EQ(scoreAtAnswer, 112);
+    EXPECT_EQ(scoreAtAnswer, 100);
     EXPECT_GT(lines.back().score, 1000);
 
     // While the level runs, the bonus is the area's 50000 points times the share left of twice
