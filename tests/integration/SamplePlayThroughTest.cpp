@@ -176,12 +176,13 @@ const std::vector<Step> kSteps = {
     {206, "turned", "DockHud", "Main_Camera",
      [](const StepView& s) {
          ExpectTheLevel(s);
-         // The sky is one colour: the turn shows below the horizon, in the lit ground and all
-         // that stands on it.
-         EXPECT_GT(ChangedShare(s.previous, s.picture, 0.45f, 8), 0.5) << "the mouse did not turn the view";
+         // The sky is one colour: the turn shows below the horizon (half the height, the view
+         // being level), in the lit ground and all that stands on it; the gun held at the lower
+         // right stays where it is.
+         EXPECT_GT(ChangedShare(s.previous, s.picture, 0.5f, 8), 0.5) << "the mouse did not turn the view";
      }},
     {209, "turned-back", "DockHud", "Main_Camera",
-     [](const StepView& s) { EXPECT_GT(ChangedShare(s.previous, s.picture, 0.45f, 8), 0.5); }},
+     [](const StepView& s) { EXPECT_GT(ChangedShare(s.previous, s.picture, 0.5f, 8), 0.5); }},
     {220, "before-shot", "DockHud", "Main_Camera",
      [](const StepView& s) {
          EXPECT_EQ(ShotsBy(s.run, s.frame), 0);

@@ -5,6 +5,8 @@
 // area brings its own figure, which the player then carries.
 
 #include "SampleWorld.h"
+#include "integration/ProgramPicture.h"
+#include "integration/SampleRun.h"
 
 #include "game/actors/XGun.h"
 #include "game/actors/XPlayerUser.h"
@@ -14,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,3 +74,43 @@ TEST(SamplePlayerGun, TheScenesPlayerCarriesTheGunWithItsBarrelsOnceTheDockHasIt
 }
 
 }  // namespace
+
+// The program itself on OpenGL without a display: once the Dock's welcome dialog is read, the
+// player looks through its own eyes, and the first-person gun it holds ahead of them is drawn
+// at the lower right of the frame, where the grass would show without it.
+TEST(SamplePlayerGunPicture, TheFirstPersonGunIsDrawnAtTheLowerRight)
+{
+    SampleRun run(200, "0.0333333", "loose");
+    const std::string path = run.folder.Posix("gun.tga");
+    run.environment.Set("QDV_GRAPHICS", "gl");
+    run.environment.Set("QDV_SEED", "7");
+    run.environment.Set("QDV_PICTURE", path);
+    const std::string input = run.folder.Posix("input.txt");
+    std::ofstream(input) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n";
+    run.environment.Set("QDV_INPUT_SCRIPT", input);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
+
+    WrittenPicture picture;
+    ASSERT_TRUE(picture.Read(path));
+    ASSERT_EQ(picture.width, 1280u);
+    ASSERT_EQ(picture.height, 720u);
+    picture.Keep("sample-player-gun.png");
+
+    // The gun's stone is a dark grey; the grass there is green, and so is the lower left.
+    const auto darkGrey = [](uint32_t p) {
+        const int r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
+        return std::max({r, g, b}) < 110 && std::abs(r - g) < 20 && std::abs(g - b) < 20;
+    };
+    int gun = 0, samples = 0;
+    for (int y = 560; y < 700; y += 10)
+        for (int x = 960; x < 1260; x += 10, ++samples)
+            gun += darkGrey(picture.Pixel(x, y));
+    EXPECT_GT(gun, samples * 3 / 4) << "no gun at the lower right";
+    int left = 0;
+    for (int y = 560; y < 700; y += 10)
+        for (int x = 400; x < 700; x += 10)
+            left += darkGrey(picture.Pixel(x, y));
+    EXPECT_EQ(left, 0) << "the lower left is grass";
+}

@@ -47,10 +47,12 @@
 namespace {
 
 // The dock's start, the player facing -Y; the guard 10 units ahead, its face 9.5 units from
-// the muzzle, which sits at the first-person eye's height.
+// the muzzle, which sits at the first-person eye's height (the scene's 1.6 above the feet: the
+// fighter has no head bone), so the eye's aim and the bolt's path are one level line.
+constexpr float kEyeHeight = 1.6f;
 const Vec3 kStart(0.0f, -20.0f, 0.0f);
-const Vec3 kEye(0.0f, -20.0f, 5.0f);
-const Vec3 kGuardAt(0.0f, -30.0f, 5.0f);
+const Vec3 kEye = kStart + Vec3(0.0f, 0.0f, kEyeHeight);
+const Vec3 kGuardAt(0.0f, -30.0f, kEyeHeight);
 constexpr int kClickFrame = 5;
 constexpr int kKeyTwo = 3;   // the key code of "2": weapon key 1, the second primary barrel
 constexpr int kKeyE = 18;
