@@ -7,7 +7,9 @@
 #include "hud/XHudScriptFunctions.h"
 #include "hud/XInterfaceGameLink.h"
 #include "hud/XTriviaHud.h"
+#include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptTestWorld.h"
+#include "script/XScriptArgs.h"
 #include "script/XCoreScriptFunctions.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,17 @@ std::string SampleScript(const char* name)
     return all.str();
 }
 
+// The player's experience lives above this layer: the grant is only counted here.
+struct CountedExperience {
+    static constexpr const char* kName = "AddExperiencePoints";
+    static inline double granted = 0.0;
+    static int Body(XScriptArgs& args)
+    {
+        granted += args.Count() >= 1 ? args.Number(1) : 0.0;
+        return 0;
+    }
+};
+
 class SampleDockScripts : public ::testing::Test {
 protected:
     SampleDockScripts()
@@ -36,6 +49,8 @@ protected:
         RegisterCoreScriptFunctions();
         RegisterHudScriptFunctions();
         RegisterGameScriptFunctions();
+        RegisterScriptFunction<CountedExperience>();
+        CountedExperience::granted = 0.0;
         trivia = world.AddHud(new XTriviaHud());
         trivia->SetName("DockTrivia");
         trivia->Activate();
@@ -97,4 +112,5 @@ TEST_F(SampleDockScripts, TheTriviasHandOverEndsTheLevel)
     ASSERT_TRUE(dock.CallHandler("handleTriviaDone"));
     EXPECT_EQ(world.gameMgr.GetGameState(), XGameMgr::STATE_LEVEL_OVER) << scripts->Log();
     EXPECT_NE(scripts->Log().find("screen ResultsHud requested"), std::string::npos) << scripts->Log();
+    EXPECT_EQ(CountedExperience::granted, 5.0) << "the Dock's experience";
 }

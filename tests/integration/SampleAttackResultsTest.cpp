@@ -14,14 +14,14 @@
 
 namespace {
 
-// The Dock to its end (the dialog, the walk through the gate, the trivia, the results and the
-// Dock's board accepted), Escape from the upgrade screen, Return on the menu's world map entry,
+// The Dock to its end (the dialog, the walk through the gate, the trivia, the results, the
+// Dock's board and the experience it earned accepted), Escape from the upgrade screen, Return on the menu's world map entry,
 // on the region map and on the Pier's map; Right to the scab attack and Return to start it.
 constexpr const char* kToTheAttack = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
-                                     "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n"
-                                     "450 Key ESC\n490 Key RETURN\n530 Key RETURN\n570 Key RETURN\n"
-                                     "610 Key RIGHT\n640 Key RETURN\n";
-constexpr int kFrames = 760;
+                                     "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n"
+                                     "480 Key ESC\n520 Key RETURN\n560 Key RETURN\n600 Key RETURN\n"
+                                     "640 Key RIGHT\n670 Key RETURN\n";
+constexpr int kFrames = 790;
 
 TEST(SampleAttackResults, AScabAttackOnThePierEndsOnTheAttackResultsScreen)
 {

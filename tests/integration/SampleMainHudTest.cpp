@@ -59,11 +59,11 @@ int Digits(const std::string& grouped)
 
 TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
 {
-    SampleRun run(520, "0.0333333");
+    SampleRun run(550, "0.0333333");
     run.environment.Set("QDV_SEED", "7");
     const std::string path = run.folder.Posix("input.txt");
     std::ofstream(path) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
-                           "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n";
+                           "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n";
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
@@ -94,9 +94,8 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
         previousScore = shown.score;
     }
 
-    // The 100 of the score globe on the walk from the start show before the gate (the script's
-    // own points come only with a broken crate, and this walk breaks none); the trivia's points
-    // count up after it.
+    // The 100 of the score globe on the walk from the start show before the gate (the walk
+    // breaks no crate, so the script adds none); the trivia's points count up after it.
     const size_t done = run.IndexOf("lua: trivia done");
     ASSERT_LT(done, run.trace.size());
     EXPECT_LT(run.IndexOf("player Player collected Score Globe"), done);
@@ -123,7 +122,8 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
     EXPECT_GT(steps, 200);
 
     // The finished trivia leaves the results screen open: it takes the presses to its end (one
-    // skips the tally, the next accepts), and the Dock's board it shows then takes one more.
+    // skips the tally, the next accepts), and the Dock's board it shows then takes one more, and
+    // the experience the Dock earned one more again.
     const size_t results = run.IndexOf("screen ResultsHud");
     const size_t upgrade = run.IndexOf("screen Upgrade_Screen");
     ASSERT_LT(results, run.trace.size());

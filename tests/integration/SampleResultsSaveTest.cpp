@@ -85,6 +85,7 @@ TEST(SampleResultsSave, AcceptOnTheResultsSavesTheDocksResultInTheCampaignSlot)
     EXPECT_EQ(dock.levelFlag, 1) << "the Dock's result was stored";
     EXPECT_TRUE(owner.completed[0]) << "the Dock is complete";
     EXPECT_GT(dock.levelTimeMs, 0u);
+    EXPECT_EQ(block.GetSinglePlayer().GetExperience(), 5.0f) << "the Dock's experience was stored";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kToUpgrade = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
-                                   "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n";
+                                   "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n";
 
 // Runs the program with the input after the upgrade screen's and reads its last picture back.
 void TakePicture(SampleRun& run, const std::string& input, const char* name, WrittenPicture& picture)
@@ -41,9 +41,11 @@ void TakePicture(SampleRun& run, const std::string& input, const char* name, Wri
 
 TEST(SampleUpgradeScreensPicture, TheUpgradeScreenShowsBothSkillTrees)
 {
-    SampleRun run(470, "0.0333333", "loose");
+    SampleRun run(500, "0.0333333", "loose");
     WrittenPicture picture;
-    TakePicture(run, "", "sample-upgrade-screen.png", picture);
+    // The pointer rests on the weapons tree: highlighted in the overview, the trees name
+    // themselves.
+    TakePicture(run, "470 MousePoint 940 360\n", "sample-upgrade-screen.png", picture);
     if (HasFatalFailure())
         return;
     ASSERT_LT(run.IndexOf("screen Upgrade_Screen"), run.trace.size());
@@ -66,13 +68,16 @@ TEST(SampleUpgradeScreensPicture, TheUpgradeScreenShowsBothSkillTrees)
     EXPECT_GT(WhitePixels(picture, 840, 40, 400, 44), 50);
     EXPECT_GT(WhitePixels(picture, 340, 600, 600, 40), 50);
     EXPECT_GT(WhitePixels(picture, 340, 640, 600, 40), 50);
+    // Each tree's header over it.
+    EXPECT_GT(WhitePixels(picture, 80, 150, 440, 40), 50) << "the character tree's header";
+    EXPECT_GT(WhitePixels(picture, 760, 150, 440, 40), 50) << "the weapons tree's header";
 }
 
 TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
 {
-    SampleRun run(540, "0.0333333", "loose");
+    SampleRun run(570, "0.0333333", "loose");
     WrittenPicture picture;
-    TakePicture(run, "450 Key ESC\n490 Key RETURN\n", "sample-region-map.png", picture);
+    TakePicture(run, "480 Key ESC\n520 Key RETURN\n", "sample-region-map.png", picture);
     if (HasFatalFailure())
         return;
     ASSERT_LT(run.IndexOf("screen Region_Map_Screen"), run.trace.size());
@@ -104,9 +109,9 @@ TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
 // figures draw.
 TEST(SampleUpgradeScreensPicture, TheWeaponsTreeShowsItsFirstSkillsLevelAndFigures)
 {
-    SampleRun run(540, "0.0333333", "loose");
+    SampleRun run(570, "0.0333333", "loose");
     WrittenPicture picture;
-    TakePicture(run, "440 MousePoint 940 360\n450 MouseClick Left\n500 MousePoint 545 360\n", "sample-upgrade-weapons.png",
+    TakePicture(run, "470 MousePoint 940 360\n480 MouseClick Left\n530 MousePoint 545 360\n", "sample-upgrade-weapons.png",
                 picture);
     if (HasFatalFailure())
         return;
@@ -124,9 +129,9 @@ TEST(SampleUpgradeScreensPicture, TheWeaponsTreeShowsItsFirstSkillsLevelAndFigur
 // open (amber) and highlighted, with the region's and the area's names and the Pier's info line.
 TEST(SampleUpgradeScreensPicture, TheMapScreenShowsTheHarborsAreas)
 {
-    SampleRun run(580, "0.0333333", "loose");
+    SampleRun run(610, "0.0333333", "loose");
     WrittenPicture picture;
-    TakePicture(run, "450 Key ESC\n490 Key RETURN\n530 Key RETURN\n", "sample-map-screen.png", picture);
+    TakePicture(run, "480 Key ESC\n520 Key RETURN\n560 Key RETURN\n", "sample-map-screen.png", picture);
     if (HasFatalFailure())
         return;
     ASSERT_LT(run.IndexOf("screen Map_Screen"), run.trace.size());

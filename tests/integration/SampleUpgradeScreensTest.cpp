@@ -1,6 +1,6 @@
 // After the Dock the program leaves its results for the upgrade screen; from there the keyboard
 // reaches the region map the way a player without a gamepad does: Escape (the B control)
-// returns to the single-player menu, which comes back with its world map entry selected once a
+// returns to the single-player menu at once, the Dock's points still unspent, which comes back with its world map entry selected once a
 // level has progress, and Return opens the region map. The screens' texts all come from the
 // sample's "Hud" table, the region's name included.
 
@@ -16,27 +16,30 @@
 
 namespace {
 
-// The Dock played to its end, the results and the Dock's board accepted: the upgrade screen
-// opens at about frame 419.
+// The Dock played to its end, the results, the Dock's board and the experience it earned
+// accepted: the upgrade screen opens at about frame 450.
 constexpr const char* kToUpgrade = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
-                                   "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n";
+                                   "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n";
 
 }  // namespace
 
 TEST(SampleUpgradeScreens, TheKeyboardGoesFromTheUpgradeScreenToTheRegionMap)
 {
-    SampleRun run(540, "0.0333333");
+    SampleRun run(570, "0.0333333");
     run.environment.Set("QDV_SEED", "7");
     const std::string path = run.folder.Posix("input.txt");
-    std::ofstream(path) << kToUpgrade << "450 Key ESC\n490 Key RETURN\n";
+    std::ofstream(path) << kToUpgrade << "480 Key ESC\n520 Key RETURN\n";
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
 
+    const size_t reward = run.IndexOf("screen Reward_Screen");
     const size_t upgrade = run.IndexOf("screen Upgrade_Screen");
     const size_t menu = run.IndexOf("screen SinglePlayer_Screen");
     const size_t map = run.IndexOf("screen Region_Map_Screen");
+    ASSERT_LT(reward, run.trace.size()) << "the Dock's experience was not shown";
     ASSERT_LT(upgrade, run.trace.size());
+    EXPECT_LT(reward, upgrade);
     ASSERT_LT(menu, run.trace.size()) << "Escape did not leave the upgrade screen";
     ASSERT_LT(map, run.trace.size()) << "Return did not open the world map";
     EXPECT_LT(upgrade, menu);

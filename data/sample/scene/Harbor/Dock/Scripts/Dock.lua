@@ -32,10 +32,17 @@ function handleDockTalk(area)
     SetMainCamera()
 end
 
+-- The Dock has no critical combatants, so the rules never decide its win: both of its ends
+-- grant the area's experience here before closing the level.
+function finishDock()
+    AddExperiencePoints(5)
+    EndLevel()
+end
+
 -- The gate's trivia answered (its HUD's exit): the level is over.
 function handleTriviaDone(area)
     TraceOutput("trivia done")
-    EndLevel()
+    finishDock()
 end
 
 -- The level ends once both critical crates are broken, each counted once; a start of the area
@@ -57,6 +64,6 @@ function handleCrateDestroyed(area, crate)
     TraceOutput("crate " .. crate .. " destroyed")
     if broken == 2 then
         TraceOutput("crates destroyed: level over")
-        EndLevel()
+        finishDock()
     end
 end
