@@ -5,6 +5,7 @@
 // the stance gauge on the cell of its 4 x 2 atlas for the standing stance. The time bonus reads
 // in green digits: no clock freeze runs.
 
+#include "integration/DockPicture.h"
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
 
@@ -15,23 +16,8 @@
 
 TEST(SampleMainHudPicture, TheGaugesShowFullBarsAndTheStanceCellAndTheBonusIsGreen)
 {
-    SampleRun run(200, "0.0333333", "loose");
-    const std::string path = run.folder.Posix("hud.tga");
-    run.environment.Set("QDV_GRAPHICS", "gl");
-    run.environment.Set("QDV_SEED", "7");
-    run.environment.Set("QDV_PICTURE", path);
-    const std::string input = run.folder.Posix("input.txt");
-    std::ofstream(input) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n";
-    run.environment.Set("QDV_INPUT_SCRIPT", input);
-    run.Run();
-    ASSERT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
-
     WrittenPicture picture;
-    ASSERT_TRUE(picture.Read(path));
-    ASSERT_EQ(picture.width, 1280u);
-    ASSERT_EQ(picture.height, 720u);
-    picture.Keep("sample-main-hud.png");
+    ASSERT_NO_FATAL_FAILURE(DrawTheDockPastItsDialog("sample-main-hud.png", picture));
 
     // Health at (-600, -320), 24 x 160: screen x 40..64, y 520..680; energy 40 pixels right.
     for (int y : {524, 600, 676}) {

@@ -5,6 +5,7 @@
 // area brings its own figure, which the player then carries.
 
 #include "SampleWorld.h"
+#include "integration/DockPicture.h"
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
 
@@ -80,23 +81,8 @@ TEST(SamplePlayerGun, TheScenesPlayerCarriesTheGunWithItsBarrelsOnceTheDockHasIt
 // at the lower right of the frame, where the grass would show without it.
 TEST(SamplePlayerGunPicture, TheFirstPersonGunIsDrawnAtTheLowerRight)
 {
-    SampleRun run(200, "0.0333333", "loose");
-    const std::string path = run.folder.Posix("gun.tga");
-    run.environment.Set("QDV_GRAPHICS", "gl");
-    run.environment.Set("QDV_SEED", "7");
-    run.environment.Set("QDV_PICTURE", path);
-    const std::string input = run.folder.Posix("input.txt");
-    std::ofstream(input) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n";
-    run.environment.Set("QDV_INPUT_SCRIPT", input);
-    run.Run();
-    ASSERT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
-
     WrittenPicture picture;
-    ASSERT_TRUE(picture.Read(path));
-    ASSERT_EQ(picture.width, 1280u);
-    ASSERT_EQ(picture.height, 720u);
-    picture.Keep("sample-player-gun.png");
+    ASSERT_NO_FATAL_FAILURE(DrawTheDockPastItsDialog("sample-player-gun.png", picture));
 
     // The gun's stone is a dark grey; the grass there is green, and so is the lower left.
     const auto darkGrey = [](uint32_t p) {
