@@ -9,6 +9,7 @@
 #include "game/actors/XGun.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
+#include "game/actors/XShotFlight.h"
 #include "game/items/XItemAmmo.h"
 #include "physics/XCollidable.h"
 #include "physics/XCollidablePhysX.h"
@@ -25,6 +26,7 @@
 #include "scene/XSceneWin32.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -84,7 +86,10 @@ bool IsDynamicBody(const XPlacedObject& object)
 
 } // namespace
 
-XAmmunition::XAmmunition(const XItemAmmo& definition) : m_definition(definition) {}
+XAmmunition::XAmmunition(const XItemAmmo& definition, bool projectile)
+    : m_definition(definition), m_projectileKind(projectile)
+{
+}
 
 XAmmunition::~XAmmunition()
 {
@@ -98,6 +103,13 @@ XAmmunition::~XAmmunition()
             emitter->StopAndDetach();
     }
     DestroyMesh();
+    DestroyGuidance();
+}
+
+void XAmmunition::DestroyGuidance()
+{
+    if (XGuidanceSystem* guidance = std::exchange(m_guidance, nullptr))
+        guidance->~XGuidanceSystem();
 }
 
 void XAmmunition::DestroyMesh()
@@ -196,7 +208,8 @@ void XAmmunition::CreateGuidanceSystem(int trajectory, float startAngle)
 {
     if (trajectory < 0)
         trajectory = int(m_definition.GetTrajectoryType());
-    m_guidance.Reset(XGuidanceSystem::Create(*this, trajectory, startAngle));
+    DestroyGuidance();
+    m_guidance = XGuidanceSystem::Create(m_guidanceRoom, *this, trajectory, startAngle);
 }
 
 void XAmmunition::Launch(XCombatant* shooter, const Vec3& origin, const Vec3& target, const XUpgradeValue* damageUpgrade,
@@ -215,25 +228,7 @@ void XAmmunition::Launch(XCombatant* shooter, const Vec3& origin, const Vec3& ta
     m_chargeExempt = secondUpgrade != nullptr;
 }
 
-bool XAmmunition::Update() { return Fly(); }
-
-// Every shot runs this every frame: the rare cases are calls of their own, the rest inlined.
-inline bool XAmmunition::Fly()
-{
-    if ((!m_tracer && !m_definition.IsDynamicOnImpact() && m_guidance->IsOutOfRange()) ||
-        m_guidance->GetAge() > kMaxFlightTime)
-        m_expired = true;
-    if (m_expired)
-        return RemoveExpired();
-    if (m_dynamic)
-        return UpdateDynamic();
-    m_guidance->Update();
-    if (m_expired)
-        return false;
-    if (g_pParty)
-        WarnParty();
-    return true;
-}
+bool XAmmunition::Update() { return Fly(XGuidanceSystem::Now()); }
 
 bool XAmmunition::RemoveExpired()
 {
@@ -561,18 +556,13 @@ void XProjectileAmmo::UpdateDissipation(float rate)
         m_expired = true;
 }
 
-bool XProjectileAmmo::Update()
+bool XProjectileAmmo::Update() { return Frame(XGuidanceSystem::Now()); }
+
+void XProjectileAmmo::TestFlightSegment()
 {
-    if (!Fly())
-        return false;
-    if (m_projectile)
-        m_projectile->SetPosition(m_guidance->GetCurrentPosition(), false);
-    // Most shots never fade: no call for them.
-    if (const float rate = m_definition.GetDissipationRate(); rate > 0.0f)
-        UpdateDissipation(rate);
     XSceneGraph* graph = Graph();
     if (!graph)
-        return true;
+        return;
     XRayFilter filter;
     filter.ignored = m_projectile;
     filter.groupMask = kShotMask;
@@ -583,7 +573,6 @@ bool XProjectileAmmo::Update()
         if (!m_definition.IsDynamicOnImpact())
             m_expired = true;
     }
-    return true;
 }
 
 void XProjectileAmmo::Expire(XAmmunition* other, const XRayHit*)
@@ -638,27 +627,22 @@ void XNonProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const V
     m_tracer = tracer;
 }
 
-bool XNonProjectileAmmo::Update()
+bool XNonProjectileAmmo::Update() { return Frame(XGuidanceSystem::Now()); }
+
+void XNonProjectileAmmo::UpdateTracer()
 {
-    if (!Fly())
-        return false;
-    if (m_tracerTimer.IsRunning()) {
-        const float duration = m_definition.GetTracerDuration();
-        const float fadeOut = m_definition.GetTracerFadeOutTime();
-        if (m_tracerTimer.HasElapsed(duration)) {
-            m_tracerTimer.Reset();
-            m_expired = true;
-        } else if (!m_tracerFading && m_tracerTimer.HasElapsed(duration - fadeOut)) {
-            m_tracerFading = true;
-            if (m_projectile) {
-                m_projectile->SetFading();
-                m_projectile->GetFadeState().Start(false, fadeOut, false);
-            }
+    const float duration = m_definition.GetTracerDuration();
+    const float fadeOut = m_definition.GetTracerFadeOutTime();
+    if (m_tracerTimer.HasElapsed(duration)) {
+        m_tracerTimer.Reset();
+        m_expired = true;
+    } else if (!m_tracerFading && m_tracerTimer.HasElapsed(duration - fadeOut)) {
+        m_tracerFading = true;
+        if (m_projectile) {
+            m_projectile->SetFading();
+            m_projectile->GetFadeState().Start(false, fadeOut, false);
         }
-        return true;
     }
-    FireInstant();
-    return true;
 }
 
 void XNonProjectileAmmo::FireInstant()

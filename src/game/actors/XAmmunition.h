@@ -6,7 +6,6 @@
 // XNonProjectileAmmo covers its whole range in one step (instant hits, with an optional
 // tracer mesh). The ammunition manager owns every shot. Game thread only.
 
-#include "core/TAutoPtr.h"
 #include "core/XTimer.h"
 #include "core/XVector.h"
 #include "game/actors/XGuidanceSystem.h"
@@ -28,7 +27,6 @@ public:
     static constexpr uint32_t kSplashSightMask = 0x936; // groups 1, 2, 4, 5, 8, 11
     enum : int { DAMAGE_INTERCEPT = 2 };
 
-    explicit XAmmunition(const XItemAmmo& definition);
     virtual ~XAmmunition();
     XAmmunition(const XAmmunition&) = delete;
     XAmmunition& operator=(const XAmmunition&) = delete;
@@ -62,11 +60,14 @@ public:
     virtual bool HandleHit(const XRayHit& hit);
     // Whether the shot moved this frame. May delete the shot (through the manager).
     virtual bool Update();
+    // Update at game time 'now' without a virtual call: the manager's walk, once a shot a
+    // frame. Defined in XShotFlight.h.
+    [[gnu::always_inline]] inline bool Advance(float now);
     virtual void Expire(XAmmunition* /*other*/, const XRayHit* /*hit*/) { m_expired = true; }
 
     // A negative trajectory takes the definition's.
     void CreateGuidanceSystem(int trajectory, float startAngle);
-    XGuidanceSystem* GetGuidance() const { return m_guidance.Get(); }
+    XGuidanceSystem* GetGuidance() const { return m_guidance; }
     const XItemAmmo& GetDefinition() const { return m_definition; }
     // The shooter while it exists.
     XCombatant* ResolveShooter() const;
@@ -88,6 +89,8 @@ public:
     static float Falloff(float distance, float range);
 
 protected:
+    XAmmunition(const XItemAmmo& definition, bool projectile);
+
     // Particles, sounds, decal, light, radius damage and impact effect of a hit (or of the shot
     // exploding where it is, without one).
     void Impact(const XRayHit* hit);
@@ -104,8 +107,9 @@ protected:
     Vec3 CurrentPoint(const XRayHit* hit) const;
     // Removes and deletes the mesh with its decals.
     void DestroyMesh();
+    void DestroyGuidance();
     // The frame's step shared by the kinds: expiry, the guidance's move, the party's warning.
-    bool Fly();
+    [[gnu::always_inline]] inline bool Fly(float now);
     bool RemoveExpired();
     bool UpdateDynamic();
     void WarnParty();
@@ -114,7 +118,7 @@ protected:
     const XItemAmmo& m_definition;
     XObjectHandle m_shooter;
     const XPlacedObject* m_passedActor = nullptr;   // compared only: the actor a bouncing shot flew on through
-    TAutoPtr<XGuidanceSystem> m_guidance;
+    XGuidanceSystem* m_guidance = nullptr;   // owned, made in m_guidanceRoom; null until created
     const XRayHit* m_splashHit = nullptr;   // borrowed for one damage pass
     XTimer m_detonationTimer;
     float m_damage = 0.0f;
@@ -124,11 +128,14 @@ protected:
     bool m_tracer = false;
     bool m_dynamic = false;
     bool m_chargeExempt = false;
+    const bool m_projectileKind;   // IsProjectile, kept for the walk
+    // The guidance lives here: its figures sit beside the shot's own.
+    alignas(kGuidanceAlign) unsigned char m_guidanceRoom[kGuidanceRoom];
 };
 
-class XProjectileAmmo : public XAmmunition {
+class XProjectileAmmo final : public XAmmunition {
 public:
-    using XAmmunition::XAmmunition;
+    explicit XProjectileAmmo(const XItemAmmo& definition) : XAmmunition(definition, true) {}
 
     float GetDamage(const Vec3& point) const override;
     float GetDamageRange() const override;
@@ -136,6 +143,8 @@ public:
                 const XUpgradeValue* secondUpgrade, float chargeSeconds, bool tracer) override;
     bool IsProjectile() const override { return true; }
     bool Update() override;
+    // Update's body, for the walk as well.
+    [[gnu::always_inline]] inline bool Frame(float now);
     void Expire(XAmmunition* other, const XRayHit* hit) override;
 
     float GetFade() const { return m_fade; }
@@ -146,25 +155,30 @@ public:
 private:
     // 'rate' is the definition's dissipation rate, above 0.
     void UpdateDissipation(float rate);
+    // The segment flown this frame against the scene: a hit ends the shot or sets it bouncing.
+    void TestFlightSegment();
 
     float m_fade = 1.0f;
     float m_fadeStart = 0.0f;
     float m_chargeFraction = 0.0f;
 };
 
-class XNonProjectileAmmo : public XAmmunition {
+class XNonProjectileAmmo final : public XAmmunition {
 public:
-    using XAmmunition::XAmmunition;
+    explicit XNonProjectileAmmo(const XItemAmmo& definition) : XAmmunition(definition, false) {}
 
     void Launch(XCombatant* shooter, const Vec3& origin, const Vec3& target, const XUpgradeValue* damageUpgrade,
                 const XUpgradeValue* secondUpgrade, float chargeSeconds, bool tracer) override;
     bool IsProjectile() const override { return false; }
     bool Update() override;
+    // Update's body, for the walk as well.
+    [[gnu::always_inline]] inline bool Frame(float now);
     // Y scale of a tracer mesh of 'radius' and 'scale' stretched over 'length'; 0 for a mesh
     // without extent (no tracer is drawn).
     static float TracerScale(float length, float radius, float scale);
 
 private:
+    void UpdateTracer();
     void FireInstant();
     void CreateTracer(float length);
 
@@ -199,9 +213,9 @@ inline bool XAmmunition::IsMeshFading() const { return m_projectile && m_project
 
 inline bool XGuidanceSystem::IsOutOfRange() const
 {
-    if (m_malfunction && m_malfunctionTravel > m_maxRange)
+    if (m_malfunction && m_malfunctionTravel > m_maxRange) [[unlikely]]
         return true;
-    if (m_owner.IsMeshFading())
+    if (m_owner.IsMeshFading()) [[unlikely]]
         return false;
     // Squared: no root for the test every shot makes every frame.
     const Vec3& from = CentreOfTravel();
