@@ -12,6 +12,8 @@
 #include "scene/XAmmunitionBase.h"
 #include "scene/XPlacedObjectMesh.h"
 
+#include <new>
+
 class XCombatant;
 class XItemAmmo;
 class XProjectile;
@@ -67,7 +69,7 @@ public:
 
     // A negative trajectory takes the definition's.
     void CreateGuidanceSystem(int trajectory, float startAngle);
-    XGuidanceSystem* GetGuidance() const { return m_guidance; }
+    XGuidanceSystem* GetGuidance() const { return m_hasGuidance ? Guidance() : nullptr; }
     const XItemAmmo& GetDefinition() const { return m_definition; }
     // The shooter while it exists.
     XCombatant* ResolveShooter() const;
@@ -108,29 +110,34 @@ protected:
     // Removes and deletes the mesh with its decals.
     void DestroyMesh();
     void DestroyGuidance();
+    // The guidance in its room; only once it has been created.
+    XGuidanceSystem* Guidance() const
+    {
+        return std::launder(reinterpret_cast<XGuidanceSystem*>(const_cast<unsigned char*>(m_guidanceRoom)));
+    }
     // The frame's step shared by the kinds: expiry, the guidance's move, the party's warning.
     [[gnu::always_inline]] inline bool Fly(float now);
     bool RemoveExpired();
     bool UpdateDynamic();
     void WarnParty();
 
-    XProjectile* m_projectile = nullptr;   // owned; in the scene's object manager
+    // What every frame reads comes first, then the guidance: a shot's frame touches few lines.
     const XItemAmmo& m_definition;
-    XObjectHandle m_shooter;
-    const XPlacedObject* m_passedActor = nullptr;   // compared only: the actor a bouncing shot flew on through
-    XGuidanceSystem* m_guidance = nullptr;   // owned, made in m_guidanceRoom; null until created
-    const XRayHit* m_splashHit = nullptr;   // borrowed for one damage pass
-    XTimer m_detonationTimer;
-    float m_damage = 0.0f;
-    int m_counted = 0;
-    int m_damageMode = DAMAGE_DIRECT;
+    XProjectile* m_projectile = nullptr;   // owned; in the scene's object manager
     bool m_expired = false;
     bool m_tracer = false;
     bool m_dynamic = false;
     bool m_chargeExempt = false;
     const bool m_projectileKind;   // IsProjectile, kept for the walk
-    // The guidance lives here: its figures sit beside the shot's own.
+    bool m_hasGuidance = false;    // the guidance is made in the room below, owned
     alignas(kGuidanceAlign) unsigned char m_guidanceRoom[kGuidanceRoom];
+    XObjectHandle m_shooter;
+    const XPlacedObject* m_passedActor = nullptr;   // compared only: the actor a bouncing shot flew on through
+    const XRayHit* m_splashHit = nullptr;   // borrowed for one damage pass
+    XTimer m_detonationTimer;
+    float m_damage = 0.0f;
+    int m_counted = 0;
+    int m_damageMode = DAMAGE_DIRECT;
 };
 
 class XProjectileAmmo final : public XAmmunition {
@@ -217,7 +224,7 @@ inline bool XGuidanceSystem::IsOutOfRange() const
         return true;
     if (m_owner.IsMeshFading()) [[unlikely]]
         return false;
-    // Squared: no root for the test every shot makes every frame.
+    // Squared: no root for the test every shot makes every frame; both halves taken, no branch.
     const Vec3& from = CentreOfTravel();
-    return m_maxRange < 0.0f || (from - m_startPoint).LengthSquared() > m_maxRange * m_maxRange;
+    return (m_maxRange < 0.0f) | ((from - m_startPoint).LengthSquared() > m_maxRange * m_maxRange);
 }

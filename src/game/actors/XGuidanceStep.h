@@ -58,7 +58,6 @@ inline void XGuidanceSystemRadial::Move(float now)
         m_spreadRadius += age * step * f;
     }
     m_centre += m_direction * step;
-    m_current = m_centre;
     if (m_spiral) {
         if (m_spiralPeriod > 0.0f) {
             const float turn = dt / m_spiralPeriod * kTwoPi;
@@ -69,7 +68,7 @@ inline void XGuidanceSystemRadial::Move(float now)
             m_malfunctionTravel += step;
         }
     }
-    m_current += (m_sideAxis * m_angleCos + m_upAxis * m_angleSin) * m_spreadRadius;
+    m_current = m_centre + (m_sideAxis * m_angleCos + m_upAxis * m_angleSin) * m_spreadRadius;
 }
 
 inline void XGuidanceSystemRadial::SpreadRadial()
@@ -107,23 +106,15 @@ inline void XGuidanceSystemConverging::SpreadConverging()
 
 inline void XGuidanceSystem::Step(float now)
 {
-    switch (m_kind) {
-    case LINEAR:
+    // Tests, not a jump table: the frequent kinds reach their move without an indirect jump.
+    if (m_kind == LINEAR)
         static_cast<XGuidanceSystemLinear*>(this)->Move(now);
-        break;
-    case LINEAR_SPREAD:
-        static_cast<XGuidanceSystemLinearSpread*>(this)->Move(now);
-        break;
-    case PARABOLIC:
-        static_cast<XGuidanceSystemParabolic*>(this)->Move(now);
-        break;
-    case RADIAL:
-    case CONVERGING:
+    else if (m_kind == RADIAL || m_kind == CONVERGING)
         static_cast<XGuidanceSystemRadial*>(this)->Move(now);
-        break;
-    case HEAT_SEEKING:
+    else if (m_kind == PARABOLIC)
+        static_cast<XGuidanceSystemParabolic*>(this)->Move(now);
+    else if (m_kind == LINEAR_SPREAD)
+        static_cast<XGuidanceSystemLinearSpread*>(this)->Move(now);
+    else
         static_cast<XGuidanceSystemHeatSeeking*>(this)->XGuidanceSystemHeatSeeking::Update();
-        break;
-    }
 }
-

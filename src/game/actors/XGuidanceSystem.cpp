@@ -78,7 +78,7 @@ XGuidanceSystemRadial::XGuidanceSystemRadial(XAmmunition& owner, float startAngl
     : XGuidanceSystem(owner, kind)
 {
     const XItemAmmo& def = Definition();
-    m_travelsByCentre = true;
+    m_travelPoint = &m_centre;
     SetAngle(startAngle);
     m_divergenceTime = def.GetDivergenceTime();
     m_spreadRadius = m_divergenceTime > 0.0f ? def.GetSpreadRadiusInitial() : def.GetSpreadRadiusFinal();

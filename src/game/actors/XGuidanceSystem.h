@@ -67,35 +67,36 @@ protected:
     XGuidanceSystem(XAmmunition& owner, Kind kind);
 
     const XItemAmmo& Definition() const;
-    // The point whose distance from the start is the distance travelled. A flag, not a virtual
-    // call: every shot asks every frame.
-    const Vec3& CentreOfTravel() const { return m_travelsByCentre ? m_centre : m_current; }
+    // The point whose distance from the start is the distance travelled. Kept as a pointer to
+    // the member, not a virtual call nor a test: every shot asks every frame.
+    const Vec3& CentreOfTravel() const { return *m_travelPoint; }
     // dt since the last update; moves the time stamps and the previous position.
     [[gnu::always_inline]] inline float BeginStep(float now);
     // Multiplies by 1 / (length + FLT_MIN).
     static Vec3 Unit(const Vec3& v) { return v * (1.0f / (v.Length() + kNormalizeBias)); }
 
+    // Ordered by use: every kind's step reads the first lines, the spirals and the arcs more.
     XAmmunition& m_owner;
     Kind m_kind;
+    // The owner's kind, kept at the start: the straight step asks every frame.
+    bool m_ownerIsProjectile = false;
+    // Set only by the spirals.
+    bool m_malfunction = false;
     Vec3 m_previous;
     Vec3 m_current;
-    Vec3 m_velocity;
+    const Vec3* m_travelPoint = &m_current;   // m_current, or m_centre for the radial kinds
     Vec3 m_direction;
     float m_speed = 0.0f;
     float m_startTime = 0.0f;
     float m_lastUpdate = 0.0f;
     float m_maxRange = 0.0f;
+    Vec3 m_startPoint;
+    float m_malfunctionTravel = 0.0f;
+    Vec3 m_centre;
     Vec3 m_sideAxis;
     Vec3 m_upAxis;
-    Vec3 m_centre;
-    Vec3 m_startPoint;
+    Vec3 m_velocity;
     Vec3 m_startDirection;
-    bool m_travelsByCentre = false;
-    // The owner's kind, kept at the start: the straight step asks every frame.
-    bool m_ownerIsProjectile = false;
-    // Set only by the spirals.
-    bool m_malfunction = false;
-    float m_malfunctionTravel = 0.0f;
 };
 
 class XGuidanceSystemLinear final : public XGuidanceSystem {

@@ -10,14 +10,14 @@
 inline bool XAmmunition::Fly(float now)
 {
     // The rare turns are marked so: the common path runs straight through.
-    if ((!m_tracer && !m_definition.IsDynamicOnImpact() && m_guidance->IsOutOfRange()) ||
-        m_guidance->GetAge() > kMaxFlightTime) [[unlikely]]
+    if ((!m_tracer && !m_definition.IsDynamicOnImpact() && Guidance()->IsOutOfRange()) ||
+        Guidance()->GetAge() > kMaxFlightTime) [[unlikely]]
         m_expired = true;
     if (m_expired) [[unlikely]]
         return RemoveExpired();
     if (m_dynamic) [[unlikely]]
         return UpdateDynamic();
-    m_guidance->Step(now);
+    Guidance()->Step(now);
     if (m_expired) [[unlikely]]
         return false;
     if (g_pParty)
@@ -30,7 +30,7 @@ inline bool XProjectileAmmo::Frame(float now)
     if (!Fly(now))
         return false;
     if (m_projectile)
-        m_projectile->SetPosition(m_guidance->GetCurrentPosition(), false);
+        m_projectile->SetPosition(Guidance()->GetCurrentPosition(), false);
     // Most shots never fade: no call for them.
     if (const float rate = m_definition.GetDissipationRate(); rate > 0.0f) [[unlikely]]
         UpdateDissipation(rate);

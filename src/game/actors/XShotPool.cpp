@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr std::size_t kSlotAlign = 16;
+// Slots start on cache lines: a shot's frame reads the fewest lines.
+constexpr std::size_t kSlotAlign = 64;
 
 // A free slot holds the link to the next one.
 std::size_t RoundedSlot(std::size_t size)

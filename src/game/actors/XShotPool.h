@@ -12,13 +12,13 @@ class XShotPool {
 public:
     static constexpr int kSlotsPerBlock = 64;
 
-    // 'slotSize' is rounded up to whole 16-byte units.
+    // 'slotSize' is rounded up to whole 64-byte cache lines.
     explicit XShotPool(std::size_t slotSize);
     ~XShotPool();
     XShotPool(const XShotPool&) = delete;
     XShotPool& operator=(const XShotPool&) = delete;
 
-    // Room for one object of the slot size, aligned to 16 bytes.
+    // Room for one object of the slot size, aligned to 64 bytes.
     void* Allocate();
     // 'slot' came from Allocate and its object has been destroyed.
     void Free(void* slot);

@@ -150,7 +150,7 @@ TEST_F(AmmunitionWalkTest, GrowthKeepsEveryShotWhereItIsAndAnEmptyListStartsOver
     EXPECT_EQ(std::set<XAmmunition*>(shots.begin(), shots.end()).size(), size_t(count));
     ASSERT_EQ(List(), shots) << "no shot moved while blocks were added";
     for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(shots[i]) % 16, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(shots[i]) % 64, 0u);
         EXPECT_EQ(shots[i]->GetGuidance()->GetStartPoint().x, float(i)) << i;
         EXPECT_EQ(shots[i]->GetDefinition().GetVelocity(), 10.0f);
     }
@@ -182,7 +182,7 @@ TEST(ShotPool, SlotsAreDistinctAlignedAndReusedAndBlocksStay)
     EXPECT_EQ(pool.GetBlockCount(), 2);
     EXPECT_EQ(pool.GetLiveCount(), XShotPool::kSlotsPerBlock + 1);
     for (size_t i = 0; i < slots.size(); ++i) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slots[i]) % 16, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slots[i]) % 64, 0u);
         EXPECT_EQ(slots[i][0], static_cast<unsigned char>(i)) << "another slot's writes reached this one";
         EXPECT_EQ(slots[i][39], static_cast<unsigned char>(i));
     }
