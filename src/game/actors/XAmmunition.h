@@ -220,11 +220,15 @@ inline bool XAmmunition::IsMeshFading() const { return m_projectile && m_project
 
 inline bool XGuidanceSystem::IsOutOfRange() const
 {
-    if (m_malfunction && m_malfunctionTravel > m_maxRange) [[unlikely]]
-        return true;
-    if (m_owner.IsMeshFading()) [[unlikely]]
-        return false;
-    // Squared: no root for the test every shot makes every frame; both halves taken, no branch.
-    const Vec3& from = CentreOfTravel();
-    return (m_maxRange < 0.0f) | ((from - m_startPoint).LengthSquared() > m_maxRange * m_maxRange);
+    if (m_rangeTestedInFull) [[unlikely]] {
+        if (m_malfunction && m_malfunctionTravel > m_maxRange)
+            return true;
+        if (m_owner.IsMeshFading())
+            return false;
+        if (m_maxRange < 0.0f)
+            return true;
+    }
+    // Squared: no root for the test every shot makes every frame. A fading mesh stays in
+    // range; only a shot past it asks.
+    return (CentreOfTravel() - m_startPoint).LengthSquared() > m_maxRangeSquared && !m_owner.IsMeshFading();
 }

@@ -104,7 +104,7 @@ inline void XGuidanceSystemConverging::SpreadConverging()
     }
 }
 
-inline void XGuidanceSystem::Step(float now)
+inline bool XGuidanceSystem::Step(float now)
 {
     // Tests, not a jump table: the frequent kinds reach their move without an indirect jump.
     if (m_kind == LINEAR)
@@ -115,6 +115,10 @@ inline void XGuidanceSystem::Step(float now)
         static_cast<XGuidanceSystemParabolic*>(this)->Move(now);
     else if (m_kind == LINEAR_SPREAD)
         static_cast<XGuidanceSystemLinearSpread*>(this)->Move(now);
-    else
+    else {
+        // Only a homing shot can lose its target and end in its move.
         static_cast<XGuidanceSystemHeatSeeking*>(this)->XGuidanceSystemHeatSeeking::Update();
+        return !m_owner.IsExpired();
+    }
+    return true;
 }

@@ -40,6 +40,8 @@ void XGuidanceSystem::Start(const Vec3& origin, const Vec3& direction, const Vec
     m_speed = Definition().GetVelocity();
     m_velocity = direction * m_speed;
     m_maxRange = Definition().GetRange();
+    m_maxRangeSquared = m_maxRange * m_maxRange;
+    m_rangeTestedInFull = m_malfunction || m_maxRange < 0.0f;
     m_sideAxis = Unit(sideAxis);
     m_upAxis = Unit(Cross(m_sideAxis, m_direction));
     m_ownerIsProjectile = m_owner.IsProjectile();
@@ -90,6 +92,7 @@ XGuidanceSystemRadial::XGuidanceSystemRadial(XAmmunition& owner, float startAngl
         else
             m_spiralPeriod = 0.0f;
         m_malfunction = true;
+        m_rangeTestedInFull = true;
     }
 }
 

@@ -36,11 +36,10 @@ public:
     virtual void Start(const Vec3& origin, const Vec3& direction, const Vec3& sideAxis);
     virtual void Update();
     // The frame's move of whatever kind this is at game time 'now', without a virtual call:
-    // the shots' walk. Defined in XGuidanceStep.h.
-    [[gnu::always_inline]] inline void Step(float now);
-    // Not virtual: every shot asks every frame, and only a malfunctioning spiral adds a test.
-    // Inline in XAmmunition.h, which knows the owner.
-    bool IsOutOfRange() const;
+    // the shots' walk. False when the move ended the shot. Defined in XGuidanceStep.h.
+    [[gnu::always_inline]] inline bool Step(float now);
+    // Not virtual: every shot asks every frame. Inline in XAmmunition.h, which knows the owner.
+    [[gnu::always_inline]] inline bool IsOutOfRange() const;
     bool IsMalfunctioning() const { return m_malfunction; }
     virtual float DistanceFromStart() const;
     virtual int GetTrajectoryType() const { return m_kind; }
@@ -82,6 +81,8 @@ protected:
     bool m_ownerIsProjectile = false;
     // Set only by the spirals.
     bool m_malfunction = false;
+    // A malfunction or a negative range: the range test takes its long way.
+    bool m_rangeTestedInFull = false;
     Vec3 m_previous;
     Vec3 m_current;
     const Vec3* m_travelPoint = &m_current;   // m_current, or m_centre for the radial kinds
@@ -89,12 +90,13 @@ protected:
     float m_speed = 0.0f;
     float m_startTime = 0.0f;
     float m_lastUpdate = 0.0f;
-    float m_maxRange = 0.0f;
-    Vec3 m_startPoint;
-    float m_malfunctionTravel = 0.0f;
+    float m_maxRangeSquared = 0.0f;
+    Vec3 m_startPoint;   // the straight kinds read nothing past it
     Vec3 m_centre;
     Vec3 m_sideAxis;
     Vec3 m_upAxis;
+    float m_maxRange = 0.0f;
+    float m_malfunctionTravel = 0.0f;
     Vec3 m_velocity;
     Vec3 m_startDirection;
 };

@@ -10,15 +10,15 @@
 inline bool XAmmunition::Fly(float now)
 {
     // The rare turns are marked so: the common path runs straight through.
-    if ((!m_tracer && !m_definition.IsDynamicOnImpact() && Guidance()->IsOutOfRange()) ||
+    // The range first: a shot within it asks nothing more.
+    if ((Guidance()->IsOutOfRange() && !m_tracer && !m_definition.IsDynamicOnImpact()) ||
         Guidance()->GetAge() > kMaxFlightTime) [[unlikely]]
         m_expired = true;
     if (m_expired) [[unlikely]]
         return RemoveExpired();
     if (m_dynamic) [[unlikely]]
         return UpdateDynamic();
-    Guidance()->Step(now);
-    if (m_expired) [[unlikely]]
+    if (!Guidance()->Step(now)) [[unlikely]]
         return false;
     if (g_pParty)
         WarnParty();
