@@ -92,13 +92,13 @@ protected:
     float m_lastUpdate = 0.0f;
     float m_maxRangeSquared = 0.0f;
     Vec3 m_startPoint;   // the straight kinds read nothing past it
+    Vec3 m_velocity;
+    Vec3 m_startDirection;   // the arcs read nothing past it
     Vec3 m_centre;
     Vec3 m_sideAxis;
     Vec3 m_upAxis;
     float m_maxRange = 0.0f;
     float m_malfunctionTravel = 0.0f;
-    Vec3 m_velocity;
-    Vec3 m_startDirection;
 };
 
 class XGuidanceSystemLinear final : public XGuidanceSystem {
