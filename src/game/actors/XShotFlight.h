@@ -9,8 +9,8 @@
 
 inline bool XAmmunition::Fly(float now)
 {
-    // The rare turns are marked so: the common path runs straight through.
-    // The range first: a shot within it asks nothing more.
+    // The rare turns are marked so: the common path runs straight through. The range comes
+    // first: of a shot within it nothing more is asked.
     if ((Guidance()->IsOutOfRange() && !m_tracer && !m_definition.IsDynamicOnImpact()) ||
         Guidance()->GetAge() > kMaxFlightTime) [[unlikely]]
         m_expired = true;
