@@ -24,7 +24,12 @@ std::vector<std::string> PlayerShots(const char* script, int frames)
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
     EXPECT_EQ(run.exitCode, 0);
-    return run.Lines("shot ");
+    // Only the launches: a shot that strikes something traces its hit on a "shot " line too.
+    std::vector<std::string> launched;
+    for (const std::string& line : run.Lines("shot "))
+        if (line.find(" launched by ") != std::string::npos)
+            launched.push_back(line);
+    return launched;
 }
 
 TEST(SampleFire, AClickLaunchesOneShotOfThePlayersGun)
