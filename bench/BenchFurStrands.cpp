@@ -10,6 +10,7 @@
 #include "render/XEffect_Fur.h"
 
 #include "support/BaselineRatio.h"
+#include "support/PlainStrandTexel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,15 +61,7 @@ void PlainStrands(const XFurStrandSettings& s, uint32_t* out)
                     continue;
                 const uint32_t na = uint32_t(std::clamp((1.0f - std::sqrt(q) / r) * length * 255.0f, 0.0f, 255.0f));
                 uint32_t& texel = out[size_t(std::clamp(Y, 0, h - 1)) * size_t(w) + size_t(std::clamp(X, 0, w - 1))];
-                const uint32_t oa = texel >> 24;
-                if (oa == 0 || na == 255) {
-                    texel = (na << 24) | rgb;
-                } else if (na != 0) {
-                    uint32_t mixed = 0;
-                    for (int shift : {16, 8, 0})
-                        mixed |= std::min((texel >> shift) & 0xFFu, (rgb >> shift) & 0xFFu) << shift;
-                    texel = (std::min(255u, oa + (255u - oa) * na / 255u) << 24) | mixed;
-                }
+                LayPlainStrandTexel(texel, na, rgb);
             }
         }
     }

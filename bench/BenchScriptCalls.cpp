@@ -5,8 +5,10 @@
 // the arguments, resume the coroutine). Shared: the chunk, its re-run before every call, the
 // coroutine and a count hook every 1000 instructions (with one set, Lua stops at every
 // instruction to count it, whatever the hook does). Only the engine's: the handler lookup, what
-// its hook and its limiting allocator count, the object's handle. A second baseline, "bare", makes
-// the same calls with no hook at all: what the bounds cost on top of the calls themselves.
+// its hook and its limiting allocator count, the object's handle. The baselines allocate through
+// the system allocator as a plain state does; the engine's states take their small blocks from
+// pools of their own. A second baseline, "bare", makes the same calls with no hook at all: what
+// the bounds cost on top of the calls themselves.
 
 #include "script/XCoreScriptFunctions.h"
 #include "support/BaselineRatio.h"

@@ -105,6 +105,10 @@ void XBlockPool::FreeAll()
         block = previous;
     }
     m_blockChain = nullptr;
+    m_freeList = nullptr;
+    m_cachedElement = nullptr;
+    m_usedCount = 0;
+    m_initialised = false;
 }
 
 namespace {

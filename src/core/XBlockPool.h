@@ -22,7 +22,7 @@ public:
     void Free(void* element);
     // For an element handed out behind an 8-byte header: marks the header and frees it.
     void FreeWithHeader(void* element);
-    // Frees every block; the pool must be constructed again before further use.
+    // Frees every block; the pool starts again empty.
     void FreeAll();
 
     int GetElementSize() const { return m_elementSize; }

@@ -312,7 +312,7 @@ struct ColourRule {
                 const float g = from.g + (to.g - from.g) * t;
                 const float b = from.b + (to.b - from.b) * t;
                 const uint32_t mixed = ToByte(r) << 16 | ToByte(g) << 8 | ToByte(b);
-                channels = !endless & (f > endAt) ? mixed : plain;
+                channels = (!endless && f > endAt) ? mixed : plain;
             }
             out[k] = ToByte(alpha) << 24 | channels;
         }

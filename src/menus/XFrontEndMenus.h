@@ -35,9 +35,7 @@ private:
     void Accept(const char* entry);
 
     XRealTimer m_achievementsLock;
-    XRealTimer m_profileTimer;
     bool m_profileLoading = false;
-    bool m_profileReadPending = false;
     bool m_singlePlayerAfterLoad = false;
 };
 

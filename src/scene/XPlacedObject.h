@@ -28,7 +28,7 @@
 #include "objects/XTraitVector.h"
 #include "physics/XCollidableOwner.h"
 
-class XAnimArgs;
+struct XAnimArgs;
 class XAnimController;
 class XAnimSequence;
 class XAttachmentPoint;

@@ -75,6 +75,7 @@ bool XScript::Init(XSceneObject* owner, bool closeIfMissing)
 bool XScript::OpenState()
 {
     m_memory = XScriptMemory();
+    m_memory.heap = &m_heap;
     m_memory.limit = g_pScriptSystem ? g_pScriptSystem->GetMemoryLimit() : XScriptSystem::kDefaultMemoryLimit;
     m_state = NewLimitedScriptState(&m_memory);
     if (!m_state)
@@ -98,10 +99,8 @@ void XScript::CreateThread()
     m_watchStamp = ScriptHookStamp();
 }
 
-void XScript::KeepWatchingThread()
+void XScript::WatchThreadAgain()
 {
-    if (m_watchStamp == ScriptHookStamp())
-        return;
     WatchScriptThread(m_thread);
     m_watchStamp = ScriptHookStamp();
 }
@@ -124,6 +123,7 @@ void XScript::Close()
         CloseThread();
         // No finalizer can have been set (setmetatable refuses them), so closing runs no script.
         lua_close(m_state);
+        m_heap.Release();
     }
     Reset();
 }
@@ -156,9 +156,8 @@ bool XScript::PrepareCall(const char* name, XSceneObject* object)
     if (!m_running) {
         if (m_chunkRef == LUA_NOREF && !CompileChunk())
             return false;
-        // Every call leaves the stack empty; only a failure elsewhere could have left values.
-        if (lua_gettop(m_thread) != 0)
-            lua_settop(m_thread, 0);
+        // Every call ends on an empty stack (FinishResume and each failure empty it), so the chunk
+        // runs on one.
         m_memory.refused = false;
         KeepWatchingThread();
         lua_rawgeti(m_thread, LUA_REGISTRYINDEX, m_chunkRef);
@@ -179,7 +178,8 @@ bool XScript::PrepareCall(const char* name, XSceneObject* object)
         lua_settop(m_thread, m_savedTop);
         return false;
     }
-    lua_pushlightuserdata(m_thread, HandleToScriptValue(XObjectHandle::Of(object ? object : m_owner)));
+    const XSceneObject* self = object ? object : m_owner;
+    lua_pushlightuserdata(m_thread, HandleToScriptValue(self ? self->GetHandle() : XObjectHandle()));
     return true;
 }
 
@@ -232,6 +232,11 @@ void XScript::Run(int extraArgCount)
         {
             XScriptRunScope running(m_memory);
             status = lua_resume(m_thread, m_state, argCount, &results);
+        }
+        if (status == LUA_OK) {   // the handler returned: the common case, kept short
+            lua_settop(m_thread, 0);
+            m_running = false;
+            return;
         }
         FinishResume(status, results);
         return;

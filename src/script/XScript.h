@@ -18,6 +18,7 @@
 
 #include "core/XString.h"
 #include "objects/XObjectScript.h"
+#include "script/XScriptHeap.h"
 #include "script/XScriptLimits.h"
 
 #include <cstdint>
@@ -75,7 +76,12 @@ private:
     bool OpenState();
     void CreateThread();
     // Puts the thread's budget hook back when a spent budget may have changed it.
-    void KeepWatchingThread();
+    void KeepWatchingThread()
+    {
+        if (m_watchStamp != ScriptHookStamp())
+            WatchThreadAgain();
+    }
+    void WatchThreadAgain();
     void CloseThread();
     void LogError(const char* what, lua_State* from);
     void Reset();
@@ -92,5 +98,6 @@ private:
     XSceneObject* m_owner = nullptr;   // the object this script belongs to; it owns the script
     XString m_key;
     XString m_folder;
+    XScriptHeap m_heap;   // the state's blocks; outlives it
     XScriptMemory m_memory;
 };

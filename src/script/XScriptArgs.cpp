@@ -10,18 +10,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-void* HandleToScriptValue(XObjectHandle handle)
-{
-    const uint64_t packed = (uint64_t(handle.GetId()) << 32) | handle.GetGeneration();
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(packed));
-}
-
-XObjectHandle ScriptValueToHandle(const void* value)
-{
-    const uint64_t packed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(value));
-    return XObjectHandle(uint32_t(packed >> 32), uint32_t(packed & 0xFFFFFFFFu));
-}
-
 void RaiseScriptError(lua_State* state, const char* message)
 {
     lua_pushstring(state, message);

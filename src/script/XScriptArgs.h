@@ -75,9 +75,17 @@ private:
     int* m_yieldCount;
 };
 
-// The light user data that stands for a handle, and back.
-void* HandleToScriptValue(XObjectHandle handle);
-XObjectHandle ScriptValueToHandle(const void* value);
+// The light user data that stands for a handle, and back. Inline: every handler call passes one.
+inline void* HandleToScriptValue(XObjectHandle handle)
+{
+    const uint64_t packed = (uint64_t(handle.GetId()) << 32) | handle.GetGeneration();
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(packed));
+}
+inline XObjectHandle ScriptValueToHandle(const void* value)
+{
+    const uint64_t packed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(value));
+    return XObjectHandle(uint32_t(packed >> 32), uint32_t(packed & 0xFFFFFFFFu));
+}
 
 // Raises the script error 'message' on the state; never returns.
 [[noreturn]] void RaiseScriptError(lua_State* state, const char* message);

@@ -1,6 +1,7 @@
 #include "script/XScriptLimits.h"
 
 #include "core/XGlobalManagers.h"
+#include "script/XScriptHeap.h"
 #include "script/XScriptSystem.h"
 
 #include <lua.hpp>
@@ -16,8 +17,6 @@ constexpr int kHookEvery = 1000;              // instructions between budget che
 constexpr int64_t kBytesPerInstruction = 16;  // allocation charged as the instructions a copy of it costs
 constexpr const char* kBudgetMessage = "the handler ran past its instruction budget and was ended";
 
-uint32_t g_hookStamp = 0;
-
 XScriptBudget& CurrentBudget()
 {
     static XScriptBudget unowned;
@@ -29,7 +28,7 @@ void BudgetHook(lua_State* thread, lua_Debug* event);
 // From here every instruction of 'thread' fails, whatever the script catches.
 void FailEveryInstruction(lua_State* thread)
 {
-    ++g_hookStamp;
+    ++g_scriptHookStamp;
     lua_sethook(thread, BudgetHook, LUA_MASKCOUNT, 1);
 }
 
@@ -41,30 +40,34 @@ void BudgetHook(lua_State* thread, lua_Debug* /*event*/)
     luaL_error(thread, kBudgetMessage);
 }
 
+// Whether the script may grow its state by 'growth' bytes; charges the growth to the budget.
+// Out of line: the allocator's common path stays a few instructions around realloc and free.
+[[gnu::noinline]] bool AdmitGrowth(XScriptMemory& memory, size_t growth)
+{
+    if (memory.used > memory.limit || growth > memory.limit - memory.used) {
+        memory.refused = true;
+        return false;
+    }
+    if (!CurrentBudget().Charge(int64_t(growth / kBytesPerInstruction)) && memory.thread)
+        FailEveryInstruction(memory.thread);
+    return true;
+}
+
 void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
 {
     XScriptMemory& memory = *static_cast<XScriptMemory*>(userData);
     const size_t held = block ? oldSize : 0;   // without a block the size names the object's kind
     if (newSize == 0) {
-        std::free(block);
         memory.used -= held;
+        memory.heap->Free(block, held);
         return nullptr;
     }
-    if (newSize > held && memory.scriptRunning) {
-        const size_t growth = newSize - held;
-        if (memory.used > memory.limit || growth > memory.limit - memory.used) {
-            memory.refused = true;
-            return nullptr;
-        }
-        if (!CurrentBudget().Charge(int64_t(growth / kBytesPerInstruction)) && memory.thread)
-            FailEveryInstruction(memory.thread);
-    }
-    void* grown = std::realloc(block, newSize);
-    if (!grown) {
-        if (newSize > held)
-            return nullptr;
-        return block;   // a shrink that fails keeps the larger block
-    }
+    // Only growth while the script runs is bounded: the engine's own work in the state never is.
+    if (newSize > held && memory.scriptRunning && !AdmitGrowth(memory, newSize - held))
+        return nullptr;
+    void* grown = memory.heap->Reallocate(block, held, newSize);
+    if (__builtin_expect(!grown, 0))
+        return newSize > held ? nullptr : block;   // a shrink that fails keeps the larger block
     memory.used = memory.used - held + newSize;
     return grown;
 }
@@ -370,4 +373,3 @@ void InstallScriptLimits(lua_State* state)
 
 void WatchScriptThread(lua_State* thread) { lua_sethook(thread, BudgetHook, LUA_MASKCOUNT, kHookEvery); }
 
-uint32_t ScriptHookStamp() { return g_hookStamp; }

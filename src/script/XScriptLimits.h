@@ -19,8 +19,11 @@
 
 struct lua_State;
 
+class XScriptHeap;
+
 // The allocator's account of one state.
 struct XScriptMemory {
+    XScriptHeap* heap = nullptr;   // where the state's blocks come from; outlives the state
     size_t used = 0;
     size_t limit = 0;
     // Set by the owner around the calls that run script code; the engine's own work in the state
@@ -80,8 +83,10 @@ void InstallScriptLimits(lua_State* state);
 // would cost more than the calls themselves.
 void WatchScriptThread(lua_State* thread);
 // Changes whenever a spent budget makes some thread's hook fail every instruction; a thread
-// watched while the stamp had its current value still has its own hook.
-uint32_t ScriptHookStamp();
+// watched while the stamp had its current value still has its own hook. Every handler call reads
+// it, so it is inline.
+inline uint32_t g_scriptHookStamp = 0;
+inline uint32_t ScriptHookStamp() { return g_scriptHookStamp; }
 
 // Script code runs in the state between construction and destruction (nesting keeps the outer).
 class XScriptRunScope {

@@ -99,6 +99,20 @@ TEST(XBlockPool, FreeWithHeaderMarksAndFreesTheHeader)
     pool.FreeAll();
 }
 
+TEST(XBlockPool, ServesAgainAfterFreeAll)
+{
+    XBlockPool pool(16, 4, 4096);
+    for (int round = 0; round < 2; ++round) {   // a stale free list would hand out freed pages
+        void* kept = pool.Alloc();
+        void* freed = pool.Alloc();
+        pool.Free(freed);
+        std::memset(kept, 0x5A, 16);
+        EXPECT_EQ(pool.GetUsedCount(), 1);
+        pool.FreeAll();
+        EXPECT_EQ(pool.GetUsedCount(), 0);
+    }
+}
+
 TEST(SharedNodePool, IsCreatedOnFirstAcquireAndFreedOnLastRelease)
 {
     EXPECT_EQ(GetSharedNodePool(), nullptr);

@@ -129,6 +129,7 @@ TEST(SampleResultsSave, TheDocksBoardDrawsTheUploadedRunsRow)
     const std::vector<std::string> hud = run.Lines("main hud DockHud: health");
     ASSERT_FALSE(hud.empty());
     EXPECT_NE(hud.front().find(" score 0 "), std::string::npos) << hud.front();
-    if (hud.size() > 1)
+    if (hud.size() > 1) {
         EXPECT_NE(hud[1].find(" score 0 "), std::string::npos) << hud[1];
+    }
 }

@@ -11,6 +11,7 @@
 #include "render/XEffectSteps.h"
 #include "render/XEffect_Fur.h"
 #include "render/XEffect_MultiMap.h"
+#include "support/PlainStrandTexel.h"
 
 #include <gtest/gtest.h>
 
@@ -535,15 +536,7 @@ std::vector<uint32_t> StrandByStrand(const XFurStrandSettings& s, const uint32_t
                     continue;
                 const uint32_t na = uint32_t(std::clamp((1.0f - std::sqrt(q) / r) * e * 255.0f, 0.0f, 255.0f));
                 uint32_t& texel = out[size_t(place(Y, h, s.tiledVertical)) * size_t(w) + size_t(place(X, w, s.tiledHorizontal))];
-                const uint32_t oa = texel >> 24;
-                if (oa == 0 || na == 255) {
-                    texel = (na << 24) | rgb;
-                } else if (na != 0) {
-                    uint32_t mixed = 0;
-                    for (int shift : {16, 8, 0})
-                        mixed |= std::min((texel >> shift) & 0xFFu, (rgb >> shift) & 0xFFu) << shift;
-                    texel = (std::min(255u, oa + (255u - oa) * na / 255u) << 24) | mixed;
-                }
+                LayPlainStrandTexel(texel, na, rgb);
             }
     }
     return out;

@@ -956,8 +956,9 @@ TEST_F(PlayerFixture, TheFireRatePowerUpIsTheInventorysLevelItem)
     };
     for (const auto& c : cases) {
         player.ClearTimedEffects();
-        if (c.level > 0)
+        if (c.level > 0) {
             ASSERT_TRUE(player.ApplyPowerUp(POWERUP_TYPE_FIRE_RATE, c.level, 30.0f));
+        }
         gun->modifiers.clear();
         player.Fire(kPrimary);
         ASSERT_EQ(gun->modifiers.size(), 1u) << c.level;
