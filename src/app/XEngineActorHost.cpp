@@ -213,6 +213,12 @@ void XEngineActorHost::UpdateHudSnapDirection()
         hud->UpdateSnapDirection();
 }
 
+void XEngineActorHost::UpdateHudWeaponDisplay(bool primary)
+{
+    if (XMainHud* hud = MainHud())
+        hud->UpdateWeaponDisplay(primary);
+}
+
 void XEngineActorHost::SetHudAimTarget(XPlacedObject* target)
 {
     if (XMainHud* hud = MainHud())

@@ -40,6 +40,7 @@ public:
     bool IsHudScreenCurrent() const override;
     void OpenPauseMenu() override;
     void UpdateHudSnapDirection() override;
+    void UpdateHudWeaponDisplay(bool primary) override;
     void SetHudAimTarget(XPlacedObject* target) override;
     void SetHudCrosshair(bool overSomething) override;
     void SetHudClockPaused(bool paused) override;

@@ -19,10 +19,11 @@ XInterfaceMgr* XInterfaceGameLink::Mgr() const
 
 void XInterfaceGameLink::ShowOnlyMainHud()
 {
-    // Made current as well, so the frame leaves menu mode and runs the world.
+    // Made current as well, so the frame leaves menu mode and runs the world; a level starts
+    // on a freshly reset main HUD (its weapon display, bars and slots set for the level).
     if (XInterfaceMgr* mgr = Mgr()) {
         mgr->ShowMainHudOnly();
-        mgr->SetCurrentScreen(nullptr, false);
+        mgr->SetCurrentScreen(nullptr, true);
     }
 }
 

@@ -115,10 +115,11 @@ float EnergyShownBy(const PlayRun& run, int frame)
     return std::sscanf(shown.c_str(), "health %f/%f energy %f", &health, &maxHealth, &energy) == 3 ? energy : -1;
 }
 
-// The energy bar's filled colour at (92, y): the bar stands at x 80..104, y 520..680, full.
-bool EnergyBarFilledAt(const WrittenPicture& picture, int y)
+// The energy bar's filled colour at (x, 590): the bar lies at x 80..280, y 580..600, filled
+// from the left.
+bool EnergyBarFilledAt(const WrittenPicture& picture, int x)
 {
-    return Near(picture.Pixel(92, y), 40, 120, 230);
+    return Near(picture.Pixel(x, 590), 40, 120, 230);
 }
 
 // The pale pixels of the rows top..bottom that lie in the band left0..right0 but outside the
@@ -187,7 +188,7 @@ const std::vector<Step> kSteps = {
      [](const StepView& s) {
          EXPECT_EQ(ShotsBy(s.run, s.frame), 0);
          EXPECT_EQ(EnergyShownBy(s.run, s.frame), 100.0f);
-         EXPECT_TRUE(EnergyBarFilledAt(s.picture, 522)) << "the energy bar is not full";
+         EXPECT_TRUE(EnergyBarFilledAt(s.picture, 278)) << "the energy bar is not full";
          // The ammunition gauge right of the stance: the loaded barrel's cell (the bullets'
          // steel) under its skill level's bar.
          EXPECT_TRUE(Near(s.picture.Pixel(204, 656), 170, 190, 210)) << std::hex << s.picture.Pixel(204, 656);
@@ -196,10 +197,11 @@ const std::vector<Step> kSteps = {
      [](const StepView& s) {
          EXPECT_EQ(ShotsBy(s.run, s.frame), 1);
          EXPECT_GT(PixelsTurnedBright(s.previous, s.picture), 150) << "no muzzle flash";
-         // The fire spent its 3 energy: the figure and the bar's top dropped.
+         // The fire spent its 3 energy: the figure dropped, and the bar's fill ends 6 pixels
+         // short of its right end.
          EXPECT_EQ(EnergyShownBy(s.run, s.frame), 97.0f);
-         EXPECT_FALSE(EnergyBarFilledAt(s.picture, 522)) << "the energy bar did not drop";
-         EXPECT_TRUE(EnergyBarFilledAt(s.picture, 530));
+         EXPECT_FALSE(EnergyBarFilledAt(s.picture, 278)) << "the energy bar did not drop";
+         EXPECT_TRUE(EnergyBarFilledAt(s.picture, 270));
      }},
     {270, "crate-whole", "DockHud", "Main_Camera",
      [](const StepView& s) {

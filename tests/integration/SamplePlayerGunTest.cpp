@@ -1,8 +1,8 @@
 // The scene's local player carries the sample's gun: loaded with the scene before any area has
 // its meshes, it starts again with its figure when the Dock brings it, and its first-person gun
 // holds a barrel for each of the inventory's barrel items, each with its muzzle and charger. A
-// barrel's skill makes it the player's and gives its hand the barrel's ammunition. Another
-// area brings its own figure, which the player then carries.
+// barrel's skill makes it the player's, gives its hand the barrel's ammunition and has the main
+// HUD show that hand's weapon. Another area brings its own figure, which the player then carries.
 
 #include "SampleWorld.h"
 #include "integration/DockPicture.h"
@@ -58,7 +58,9 @@ TEST(SamplePlayerGun, TheScenesPlayerCarriesTheGunWithItsBarrelsOnceTheDockHasIt
         EXPECT_EQ(gun->GetBarrels(0).GetCount(), 1) << "one secondary";
         EXPECT_EQ(gun->GetAmmunition(1), nullptr) << "no barrel skill yet";
         ASSERT_TRUE(player->ApplySkillLevel(SKILL_TYPE_SNIPER_RAIL, 1));
+        host.weaponDisplayUpdates.clear();
         gun->UnlockBarrel(SKILL_TYPE_SNIPER_RAIL);
+        EXPECT_EQ(host.weaponDisplayUpdates, std::vector<bool>{true}) << "the HUD shows the primary hand's new barrel";
         ASSERT_NE(gun->GetAmmunition(1), nullptr);
         EXPECT_STREQ(gun->GetAmmunition(1)->GetName(), "Guard Bolt");
         EXPECT_NE(gun->GetMuzzleObject(), nullptr);

@@ -370,6 +370,28 @@ TEST_F(MainHudTest, ResetShowsTheCampaignOrTheAttackElements)
     EXPECT_EQ(Narrow(stopwatch->GetText()), "1:15.500");
 }
 
+TEST_F(MainHudTest, EachHandsCostMarkerStandsAtItsOwnAmmunitionsCost)
+{
+    auto* primary = Add<XImageObject>("primaryammocost");
+    auto* secondary = Add<XImageObject>("secondaryammocost");
+    Start();
+    view.maxEnergy = 100.0f;
+    view.hands[0].energyCost = 25.0f;
+    view.hands[1].energyCost = 50.0f;
+    // The reset places both, each at its hand's cost (640 for nothing, 520 for the whole bar).
+    hud->ResetHud();
+    EXPECT_EQ(primary->GetPlacement().left, 610);
+    EXPECT_EQ(secondary->GetPlacement().left, 580);
+    // A change of one hand's ammunition moves only that hand's marker.
+    view.hands[0].energyCost = 100.0f;
+    view.hands[1].energyCost = 0.0f;
+    hud->UpdateWeaponDisplay(true);
+    EXPECT_EQ(primary->GetPlacement().left, 520);
+    EXPECT_EQ(secondary->GetPlacement().left, 580);
+    hud->UpdateWeaponDisplay(false);
+    EXPECT_EQ(secondary->GetPlacement().left, 640);
+}
+
 TEST_F(MainHudTest, TheScoreCounterCountsTowardsTheTotal)
 {
     auto* score = Add<XCounterTextObject>("Score");

@@ -36,6 +36,7 @@ struct NullActorHost : XActorHost {
     bool paused = false;
     int pauseMenusOpened = 0;
     int snapDirectionUpdates = 0;
+    std::vector<bool> weaponDisplayUpdates;   // the hand of each, true = primary
     XPlacedObject* hudAimTarget = nullptr;
     bool hudCrosshair = false;
     bool hudClockPaused = false;
@@ -89,6 +90,7 @@ struct NullActorHost : XActorHost {
     bool IsHudScreenCurrent() const override { return hudScreenCurrent; }
     void OpenPauseMenu() override { ++pauseMenusOpened; }
     void UpdateHudSnapDirection() override { ++snapDirectionUpdates; }
+    void UpdateHudWeaponDisplay(bool primary) override { weaponDisplayUpdates.push_back(primary); }
     void SetHudAimTarget(XPlacedObject* target) override { hudAimTarget = target; }
     void SetHudCrosshair(bool over) override { hudCrosshair = over; }
     void SetHudClockPaused(bool pausedClock) override { hudClockPaused = pausedClock; }

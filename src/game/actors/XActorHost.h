@@ -65,6 +65,8 @@ public:
     virtual bool IsHudScreenCurrent() const = 0;
     virtual void OpenPauseMenu() = 0;
     virtual void UpdateHudSnapDirection() = 0;
+    // The main HUD's gauge and ammunition-cost marker of a hand (true = primary).
+    virtual void UpdateHudWeaponDisplay(bool primary) = 0;
     virtual void SetHudAimTarget(XPlacedObject* target) = 0;
     virtual void SetHudCrosshair(bool overSomething) = 0;
     virtual void SetHudClockPaused(bool paused) = 0;

@@ -711,6 +711,12 @@ void XPlayerUser::UpdateGunVisibility()
     EnableAttachment("Gun_third_r", visible && !first && !m_leftHand, nullptr);
 }
 
+void XPlayerUser::OnWeaponChanged(int hand)
+{
+    if (ActorHost())
+        ActorHost()->UpdateHudWeaponDisplay(hand != 0);
+}
+
 void XPlayerUser::SetupPrimitives()
 {
     if (IsModelVisible())

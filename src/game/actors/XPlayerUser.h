@@ -118,6 +118,8 @@ public:
     bool IsShown() const override { return IsVisible() && IsModelVisible(); }
     void SetupPrimitives() override;
     void UpdateGunVisibility() override;
+    // The hand's barrel or ammunition changed: the main HUD shows it.
+    void OnWeaponChanged(int hand) override;
     void UpdateAirControl() override;
     void Land(bool onHologram) override;
     const char* GetDisplayName() const override;

@@ -7,7 +7,7 @@ class XGameHudLink {
 public:
     virtual ~XGameHudLink() = default;
 
-    // Only the main HUD shown, and made the current screen.
+    // Only the main HUD shown, and made the current screen (reset when another screen was).
     virtual void ShowOnlyMainHud() = 0;
     // The screen of that name made current; nothing when there is no such screen.
     virtual void GotoScreen(const char* name) = 0;
