@@ -36,13 +36,18 @@ XGameOptions* Options()
     return g_pGameMgr ? &g_pGameMgr->GetGameOptions() : nullptr;
 }
 
-// The match options' area becomes the area the level starts in, when it is there.
-void SetMatchStartArea()
+// The match level starts in the match options' area, when it is there. It starts as every
+// level from a menu does, through the engine's area change: the area loads in a later frame,
+// behind the loading screen, and not inside this screen's update, whose press the load's own
+// interface frames would otherwise take again (a second hosting, which undid the host's ready).
+void StartMatchLevel()
 {
-    const XArea* area = FindMatchArea();
     XMenuHost* host = XMenuScreen::GetHost();
-    if (area && host)
+    if (!host)
+        return;
+    if (const XArea* area = FindMatchArea())
         host->SetStartArea(area->GetName());
+    host->StartLevel();
 }
 
 void PlaySelectSound()
@@ -234,10 +239,9 @@ void XGameBrowseScreen::Update()
         if (g_pGameMgr && g_pGameMgr->GetGameMode() == kGameModeLan && network && network->HostSession(0, 0)) {
             // The host goes into the match: it is ready, and starts it once every peer is.
             network->ToggleReady();
-            TraceMessage("LAN session hosted");
+            TraceMessage("LAN session hosted on port %u", unsigned(network->GetTransport().GetPort()));
             PlaySelectSound();
-            SetMatchStartArea();
-            g_pGameMgr->StartLevel(false);
+            StartMatchLevel();
         }
     } else if (pressed == MENU_CONTROL_A && network && !network->IsSessionActive() && list &&
                int(list->GetSelectedRow()) < count) {
@@ -406,9 +410,7 @@ void XLiveLobbyMenu::Update()
         list->SetRowCount(unsigned(network ? network->GetPlayerCount() : 0));
     if (network && network->GetStatus() == XNetworkManager::STATUS_STARTED && !m_starting) {
         m_starting = true;
-        SetMatchStartArea();
-        if (g_pGameMgr)
-            g_pGameMgr->StartLevel(false);
+        StartMatchLevel();
     }
     XMenuScreen::Update();
 }

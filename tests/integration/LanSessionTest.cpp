@@ -405,6 +405,38 @@ void EndAfterFrames(LanSessionRun& run, ProgramProcess& side, int frames)
     EXPECT_EQ(run.SanitizerReports(), "");
 }
 
+// A player hosts from the menus: the start menu's multiplayer entry, local play, Y (its key,
+// Tab) on the browser. The host hosts once and is ready in its match level, so the peer that
+// joins and readies starts the match with it.
+TEST(LanSession, AHostFromTheMenusHostsOnceAndTheMatchStartsWhenThePeerIsReady)
+{
+    LanSessionRun run("Dock");
+    run.host.options.erase("QDV_NET_SESSION");
+    run.host.options.erase("QDV_START_AREA");
+    run.host.options["QDV_STEAM"] = "0";   // the start menu's boards are off: three Downs to multiplayer
+    LanSessionRun::Script(run.host, "10 Key RETURN\n"
+                                    "20 Key DOWN\n"
+                                    "24 Key DOWN\n"
+                                    "28 Key DOWN\n"
+                                    "40 Key RETURN\n"   // the multiplayer menu
+                                    "50 Key DOWN\n"
+                                    "54 Key DOWN\n"
+                                    "58 Key RETURN\n"   // local play: the browser
+                                    "70 Key TAB\n");    // Y: host
+    ASSERT_TRUE(run.host.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"));
+    const std::string prefix = "LAN session hosted on port ";
+    const std::optional<std::string> hosted = run.host.WaitForLine(prefix, std::chrono::seconds(90));
+    ASSERT_TRUE(hosted) << run.host.Output();
+    run.peer.options["QDV_NET_BROWSE"] = "127.0.0.1:" + hosted->substr(prefix.size());
+    ASSERT_TRUE(run.peer.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"));
+
+    EXPECT_TRUE(run.peer.WaitForLine("net session: match started", std::chrono::seconds(90))) << run.Outputs();
+    EXPECT_TRUE(run.host.WaitForLine("entered area Dock", std::chrono::seconds(30))) << run.Outputs();
+    EXPECT_EQ(run.host.Lines(prefix).size(), 1u) << "one press, one hosting";
+    EXPECT_EQ(run.host.Lines("network peer ").size(), 1u) << run.Outputs();
+    EXPECT_EQ(run.SanitizerReports(), "");
+}
+
 // A flood of 2,000 JOINs from as many addresses, sent by this process at the host while the
 // match runs: the host keeps running and its peer stays, and none of the handshakes it could
 // not finish is reported as a peer that left.

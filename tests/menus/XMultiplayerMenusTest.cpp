@@ -228,11 +228,13 @@ TEST_F(MultiplayerMenusTest, YHostsOnlyInLanPlay)
                           Case{"LAN play", XGameMgr::MODE_LAN, true, 1}}) {
         network.hostRequests = 0;
         network.canHost = c.canHost;
+        world.menuHost.levelStarts = 0;
         world.gameMgr.SetGameMode(c.mode);
         world.Press(XGAMEPAD_CONTROL_Y);
         EXPECT_EQ(network.hostRequests, c.requests) << c.what;
         EXPECT_EQ(network.IsHost(), c.canHost && c.requests > 0) << c.what;
         EXPECT_EQ(network.readyToggles, network.IsHost() ? 1 : 0) << c.what << ": a host in the match is ready";
+        EXPECT_EQ(world.menuHost.levelStarts, network.IsHost() ? 1 : 0) << c.what << ": the match level is asked for";
     }
 }
 
@@ -307,5 +309,6 @@ TEST_F(MultiplayerMenusTest, TheLobbyReadiesAndStartsTheMatchOnce)
     world.menuHost.startArea.clear();
     world.Frame();
     EXPECT_EQ(world.menuHost.startArea, "") << "asked for once";
+    EXPECT_EQ(world.menuHost.levelStarts, 1) << "asked for once";
     EXPECT_EQ(network.ends, 0) << "a client does not end the session";
 }
