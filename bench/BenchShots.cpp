@@ -2,9 +2,13 @@
 // ammunition manager for 300 frames of 1/30 s, against a plain loop of the same position
 // arithmetic over arrays: each shot's own speed, directions, axes, start, range and deviance,
 // the definitions' spread figures, the spirals' fixed angle taken at the start (they do not
-// turn), and the range and flight-time tests. "shots" has no scene current, so neither side
-// ray-casts: it measures the per-shot cost of the list walk, the virtual guidance step and the
-// expiry tests.
+// turn), and the range and flight-time tests. The plain loop steps every shot by the fixed
+// frame and keeps no clock a shot; the engine's shots keep their own last-update time, read the
+// definitions' figures as they fly and also test what the plain loop lacks (tracers, bouncing
+// shots, malfunctions, fading meshes, dissipation, the party and the scene), so the engine does
+// at least the loop's work. "shots" has no scene current, so neither side ray-casts: it
+// measures the per-shot cost of the walk over the shots' pool, the step by guidance kind and
+// the expiry tests.
 // "shots_raycast" makes a scene with its physics world current, and both sides cast each shot's
 // segment of the frame with the shots' mask; the world's meshes stand off the shots' paths, so
 // no shot hits. The arcs leave their range after about 8 s: both sides stop moving them. The

@@ -9,6 +9,7 @@
 #include "game/actors/XGun.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
+#include "game/actors/XShotFlight.h"
 #include "game/items/XItemAmmo.h"
 #include "physics/XCollidable.h"
 #include "physics/XCollidablePhysX.h"
@@ -24,7 +25,9 @@
 #include "scene/XSceneHost.h"
 #include "scene/XSceneWin32.h"
 
+#include <cassert>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -84,7 +87,10 @@ bool IsDynamicBody(const XPlacedObject& object)
 
 } // namespace
 
-XAmmunition::XAmmunition(const XItemAmmo& definition) : m_definition(definition) {}
+XAmmunition::XAmmunition(const XItemAmmo& definition, bool projectile)
+    : m_definition(definition), m_projectileKind(projectile)
+{
+}
 
 XAmmunition::~XAmmunition()
 {
@@ -98,6 +104,13 @@ XAmmunition::~XAmmunition()
             emitter->StopAndDetach();
     }
     DestroyMesh();
+    DestroyGuidance();
+}
+
+void XAmmunition::DestroyGuidance()
+{
+    if (std::exchange(m_hasGuidance, false))
+        Guidance()->~XGuidanceSystem();
 }
 
 void XAmmunition::DestroyMesh()
@@ -142,7 +155,7 @@ Vec3 XAmmunition::CurrentPoint(const XRayHit* hit) const
 {
     if (hit)
         return hit->m_point;
-    return m_guidance ? m_guidance->GetCurrentPosition() : Vec3();
+    return m_hasGuidance ? Guidance()->GetCurrentPosition() : Vec3();
 }
 
 float XAmmunition::GetDamage(const Vec3&) const { return m_damage; }
@@ -161,12 +174,12 @@ float XAmmunition::GetResidualDuration() const { return m_definition.GetResidual
 bool XAmmunition::ResidualCausesStun() const { return m_definition.ResidualCausesStun(); }
 bool XAmmunition::CausesDestruction() const { return m_definition.CausesDestruction(); }
 float XAmmunition::GetExplosiveForce() const { return m_definition.GetExplosiveForce(); }
-float XAmmunition::GetLaunchTime() const { return m_guidance ? m_guidance->GetStartTime() : 0.0f; }
+float XAmmunition::GetLaunchTime() const { return m_hasGuidance ? Guidance()->GetStartTime() : 0.0f; }
 float XAmmunition::GetDamageRange() const { return m_damageMode == DAMAGE_RADIUS ? m_definition.GetRadiusRange() : 0.0f; }
 float XAmmunition::GetContagionRange() const { return m_definition.GetContagionRange(); }
-int XAmmunition::GetTrajectoryType() const { return m_guidance ? m_guidance->GetTrajectoryType() : 0; }
-bool XAmmunition::IsMalfunctioning() const { return m_guidance && m_guidance->IsMalfunctioning(); }
-bool XAmmunition::IsCloserThan(float distance) const { return m_guidance && m_guidance->DistanceFromStart() < distance; }
+int XAmmunition::GetTrajectoryType() const { return m_hasGuidance ? Guidance()->GetTrajectoryType() : 0; }
+bool XAmmunition::IsMalfunctioning() const { return m_hasGuidance && Guidance()->IsMalfunctioning(); }
+bool XAmmunition::IsCloserThan(float distance) const { return m_hasGuidance && Guidance()->DistanceFromStart() < distance; }
 
 int XAmmunition::GetWeaponSkill() const
 {
@@ -196,7 +209,11 @@ void XAmmunition::CreateGuidanceSystem(int trajectory, float startAngle)
 {
     if (trajectory < 0)
         trajectory = int(m_definition.GetTrajectoryType());
-    m_guidance.Reset(XGuidanceSystem::Create(*this, trajectory, startAngle));
+    DestroyGuidance();
+    [[maybe_unused]] XGuidanceSystem* made = XGuidanceSystem::Create(m_guidanceRoom, *this, trajectory, startAngle);
+    // The kinds derive singly: the base starts the room, where Guidance looks for it.
+    assert(made == Guidance());
+    m_hasGuidance = true;
 }
 
 void XAmmunition::Launch(XCombatant* shooter, const Vec3& origin, const Vec3& target, const XUpgradeValue* damageUpgrade,
@@ -206,34 +223,16 @@ void XAmmunition::Launch(XCombatant* shooter, const Vec3& origin, const Vec3& ta
     const Vec3 delta = target - origin;
     const Vec3 direction = delta * (1.0f / (delta.Length() + kNormalizeBias));
     const Vec3 side = shooter ? shooter->GetWorldMatrix().GetRow(0) : Vec3(1.0f, 0.0f, 0.0f);
-    if (!m_guidance)
+    if (!m_hasGuidance)
         CreateGuidanceSystem(-1, 0.0f);
-    m_guidance->Start(origin, direction, side);
+    Guidance()->Start(origin, direction, side);
     m_damage = m_definition.GetMaximumDamage();
     if (damageUpgrade)
         m_damage = damageUpgrade->ApplyTo(m_damage);
     m_chargeExempt = secondUpgrade != nullptr;
 }
 
-bool XAmmunition::Update() { return Fly(); }
-
-// Every shot runs this every frame: the rare cases are calls of their own, the rest inlined.
-inline bool XAmmunition::Fly()
-{
-    if ((!m_tracer && !m_definition.IsDynamicOnImpact() && m_guidance->IsOutOfRange()) ||
-        m_guidance->GetAge() > kMaxFlightTime)
-        m_expired = true;
-    if (m_expired)
-        return RemoveExpired();
-    if (m_dynamic)
-        return UpdateDynamic();
-    m_guidance->Update();
-    if (m_expired)
-        return false;
-    if (g_pParty)
-        WarnParty();
-    return true;
-}
+bool XAmmunition::Update() { return Fly(XGuidanceSystem::Now()); }
 
 bool XAmmunition::RemoveExpired()
 {
@@ -246,19 +245,19 @@ bool XAmmunition::UpdateDynamic()
 {
     if (m_detonationTimer.HasElapsed(m_definition.GetDetonationDelay())) {
         if (m_projectile)
-            m_guidance->SetCurrentPosition(m_projectile->GetPosition());
+            Guidance()->SetCurrentPosition(m_projectile->GetPosition());
         Impact(nullptr);
         m_expired = true;
         return false;
     }
     if (m_projectile)
-        m_guidance->SetCurrentPosition(m_projectile->GetPosition());
+        Guidance()->SetCurrentPosition(m_projectile->GetPosition());
     return false;
 }
 
 void XAmmunition::WarnParty()
 {
-    g_pParty->WarnIncomingFire(m_projectile, m_guidance->GetCurrentPosition(), m_definition.GetDetectionRadius(),
+    g_pParty->WarnIncomingFire(m_projectile, Guidance()->GetCurrentPosition(), m_definition.GetDetectionRadius(),
                                ResolveShooter());
 }
 
@@ -272,7 +271,7 @@ bool XAmmunition::HandleHit(const XRayHit& hit)
         if (DamagesHere()) {
             counted = mesh->TakeDamage(this, &hit, 0.0f);
             if (IsDynamicBody(*mesh))
-                mesh->GetCollidable()->AddForceAtPosition(m_guidance->GetVelocity(), hit.m_point);
+                mesh->GetCollidable()->AddForceAtPosition(Guidance()->GetVelocity(), hit.m_point);
         }
         if (auto* projectile = dynamic_cast<XProjectile*>(mesh)) {
             if (XAmmunition* other = projectile->GetAmmunition())
@@ -286,15 +285,15 @@ bool XAmmunition::HandleHit(const XRayHit& hit)
             m_passedActor = object;
             Impact(&hit);
         } else if (m_projectile) {
-            const Vec3 back = m_guidance->GetDirection() * (2.0f * m_projectile->GetPlacement().scale.y);
-            m_projectile->SetPosition(m_guidance->GetPreviousPosition() - back, false);
+            const Vec3 back = Guidance()->GetDirection() * (2.0f * m_projectile->GetPlacement().scale.y);
+            m_projectile->SetPosition(Guidance()->GetPreviousPosition() - back, false);
             XMaterialTriple material;
             material.restitution = m_definition.GetDynamicRestitution();
             material.dynamicFriction = m_definition.GetDynamicFriction();
             material.staticFriction = m_definition.GetStaticFriction();
             m_projectile->SetThrownMaterial(material, m_definition.GetDynamicCollisionCue(),
                                             m_definition.GetDynamicCollisionThreshold());
-            const Vec3 velocity = m_guidance->GetVelocity();
+            const Vec3 velocity = Guidance()->GetVelocity();
             m_projectile->CreateCollidable(XPlacedObjectMesh::GROUP_DYNAMIC, true, &velocity);
             m_dynamic = true;
             m_detonationTimer.Start();
@@ -409,9 +408,9 @@ bool CollectSplashTarget(XSceneObject* object, void* userData)
 
 void XAmmunition::ApplySplashDamage(const XRayHit* hit, bool includeParty)
 {
-    if (!hit && !m_projectile && !m_guidance)
+    if (!hit && !m_projectile && !m_hasGuidance)
         return;
-    const Vec3 centre = hit ? hit->m_point : (m_projectile ? m_projectile->GetPosition() : m_guidance->GetCurrentPosition());
+    const Vec3 centre = hit ? hit->m_point : (m_projectile ? m_projectile->GetPosition() : Guidance()->GetCurrentPosition());
     const float range = m_damageMode == DAMAGE_RADIUS ? m_definition.GetRadiusRange() : m_definition.GetInterceptRange();
     m_splashHit = hit;
     // Collected first: damage may destroy or spawn objects while the walk runs.
@@ -483,7 +482,7 @@ float XProjectileAmmo::ChargeFraction(float seconds, float growthTime)
 
 float XProjectileAmmo::GetDamage(const Vec3& point) const
 {
-    const float d = (m_guidance ? (m_guidance->GetCurrentPosition() - point).Length() : 0.0f);
+    const float d = (m_hasGuidance ? (Guidance()->GetCurrentPosition() - point).Length() : 0.0f);
     if (m_damageMode == DAMAGE_RADIUS)
         return Falloff(d, m_definition.GetRadiusRange()) * m_definition.GetRadiusDamage() * m_fade;
     if (m_damageMode == DAMAGE_INTERCEPT)
@@ -519,8 +518,8 @@ void XProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3
         scene->GetWorldSpawnMgr().AddChild(m_projectile);
         // Placing restores every trait's default, so it comes once and first: a charged
         // shot's mesh grows with the charge, and the mesh name follows.
-        XPlacement placement(m_guidance->GetCurrentPosition());
-        TurnToward(placement, target - m_guidance->GetCurrentPosition());
+        XPlacement placement(Guidance()->GetCurrentPosition());
+        TurnToward(placement, target - Guidance()->GetCurrentPosition());
         if (charged) {
             placement.scale = placement.scale * size;
             placement.UpdateMatrix();
@@ -535,8 +534,8 @@ void XProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3
             m_projectile->PlayCueOnEmitter(int(kSoundBankSfx), cue);
     }
     if (charged) {
-        const float speed = m_guidance->GetSpeed();
-        m_guidance->SetSpeed(speed - speed * m_chargeFraction * 0.85f);
+        const float speed = Guidance()->GetSpeed();
+        Guidance()->SetSpeed(speed - speed * m_chargeFraction * 0.85f);
     }
     if (m_projectile && !m_definition.IsDynamicOnImpact())
         m_projectile->CreateCollidable(0, false, nullptr);
@@ -545,45 +544,39 @@ void XProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3
 void XProjectileAmmo::UpdateDissipation(float rate)
 {
     if (m_fadeStart == 0.0f) {
-        if (m_guidance->DistanceFromStart() < m_guidance->GetMaximumRange()) {
+        if (Guidance()->DistanceFromStart() < Guidance()->GetMaximumRange()) {
             m_fade = 1.0f;
             return;
         }
-        m_fadeStart = m_guidance->GetLastUpdateTime();
+        m_fadeStart = Guidance()->GetLastUpdateTime();
         if (m_projectile) {
             m_projectile->SetFading();
             m_projectile->GetFadeState().Start(false, rate, false);
         }
         return;
     }
-    m_fade = 1.0f - (m_guidance->GetLastUpdateTime() - m_fadeStart) / rate;
+    m_fade = 1.0f - (Guidance()->GetLastUpdateTime() - m_fadeStart) / rate;
     if (std::fabs(m_fade) <= 0.01f)
         m_expired = true;
 }
 
-bool XProjectileAmmo::Update()
+bool XProjectileAmmo::Update() { return Frame(XGuidanceSystem::Now()); }
+
+void XProjectileAmmo::TestFlightSegment()
 {
-    if (!Fly())
-        return false;
-    if (m_projectile)
-        m_projectile->SetPosition(m_guidance->GetCurrentPosition(), false);
-    // Most shots never fade: no call for them.
-    if (const float rate = m_definition.GetDissipationRate(); rate > 0.0f)
-        UpdateDissipation(rate);
     XSceneGraph* graph = Graph();
     if (!graph)
-        return true;
+        return;
     XRayFilter filter;
     filter.ignored = m_projectile;
     filter.groupMask = kShotMask;
     XRayHit hit;
-    if (graph->RaycastSegmentClosest(m_guidance->GetPreviousPosition(), m_guidance->GetCurrentPosition(), filter, &hit) &&
+    if (graph->RaycastSegmentClosest(Guidance()->GetPreviousPosition(), Guidance()->GetCurrentPosition(), filter, &hit) &&
         hit.m_object && hit.m_object != ResolveShooter() && hit.m_object != m_passedActor) {
         HandleHit(hit);
         if (!m_definition.IsDynamicOnImpact())
             m_expired = true;
     }
-    return true;
 }
 
 void XProjectileAmmo::Expire(XAmmunition* other, const XRayHit*)
@@ -591,7 +584,7 @@ void XProjectileAmmo::Expire(XAmmunition* other, const XRayHit*)
     if (m_dynamic && m_detonationTimer.IsRunning()) {
         Impact(nullptr);
     } else {
-        const Vec3 point = m_projectile ? m_projectile->GetPosition() : m_guidance->GetCurrentPosition();
+        const Vec3 point = m_projectile ? m_projectile->GetPosition() : Guidance()->GetCurrentPosition();
         XSceneHost& host = XScene::Host();
         if (const char* particle = m_definition.GetInterceptParticle())
             host.SpawnParticleEmitter(particle, point);
@@ -638,41 +631,36 @@ void XNonProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const V
     m_tracer = tracer;
 }
 
-bool XNonProjectileAmmo::Update()
+bool XNonProjectileAmmo::Update() { return Frame(XGuidanceSystem::Now()); }
+
+void XNonProjectileAmmo::UpdateTracer()
 {
-    if (!Fly())
-        return false;
-    if (m_tracerTimer.IsRunning()) {
-        const float duration = m_definition.GetTracerDuration();
-        const float fadeOut = m_definition.GetTracerFadeOutTime();
-        if (m_tracerTimer.HasElapsed(duration)) {
-            m_tracerTimer.Reset();
-            m_expired = true;
-        } else if (!m_tracerFading && m_tracerTimer.HasElapsed(duration - fadeOut)) {
-            m_tracerFading = true;
-            if (m_projectile) {
-                m_projectile->SetFading();
-                m_projectile->GetFadeState().Start(false, fadeOut, false);
-            }
+    const float duration = m_definition.GetTracerDuration();
+    const float fadeOut = m_definition.GetTracerFadeOutTime();
+    if (m_tracerTimer.HasElapsed(duration)) {
+        m_tracerTimer.Reset();
+        m_expired = true;
+    } else if (!m_tracerFading && m_tracerTimer.HasElapsed(duration - fadeOut)) {
+        m_tracerFading = true;
+        if (m_projectile) {
+            m_projectile->SetFading();
+            m_projectile->GetFadeState().Start(false, fadeOut, false);
         }
-        return true;
     }
-    FireInstant();
-    return true;
 }
 
 void XNonProjectileAmmo::FireInstant()
 {
     XSceneGraph* graph = Graph();
-    const Vec3 from = m_guidance->GetPreviousPosition();
-    const Vec3 to = m_guidance->GetCurrentPosition();
+    const Vec3 from = Guidance()->GetPreviousPosition();
+    const Vec3 to = Guidance()->GetCurrentPosition();
     XRayFilter filter;
     filter.groupMask = kShotMask;
     if (GetAmmoType() == AMMO_INSTANT_HIT) {
         XRayHit hit;
-        float length = (to - m_guidance->GetStartPoint()).Length();
+        float length = (to - Guidance()->GetStartPoint()).Length();
         if (graph && graph->RaycastSegmentClosest(from, to, filter, &hit) && hit.m_object) {
-            length = (hit.m_point - m_guidance->GetStartPoint()).Length();
+            length = (hit.m_point - Guidance()->GetStartPoint()).Length();
             HandleHit(hit);
         }
         const char* meshName = m_definition.GetRtgName();
@@ -703,8 +691,8 @@ void XNonProjectileAmmo::CreateTracer(float length)
     m_projectile = new XProjectile(this);
     scene->GetWorldSpawnMgr().AddChild(m_projectile);
     // Placing restores every trait's default: the mesh name comes after.
-    XPlacement placement(m_guidance->GetStartPoint() + m_guidance->GetStartDirection());
-    TurnToward(placement, m_guidance->GetCurrentPosition() - placement.GetPosition());
+    XPlacement placement(Guidance()->GetStartPoint() + Guidance()->GetStartDirection());
+    TurnToward(placement, Guidance()->GetCurrentPosition() - placement.GetPosition());
     m_projectile->SetPlacementOrDefault(&placement);
     m_projectile->SetMeshName(m_definition.GetRtgName());
     m_projectile->SetName(m_definition.GetName());

@@ -6,12 +6,13 @@
 // XNonProjectileAmmo covers its whole range in one step (instant hits, with an optional
 // tracer mesh). The ammunition manager owns every shot. Game thread only.
 
-#include "core/TAutoPtr.h"
 #include "core/XTimer.h"
 #include "core/XVector.h"
 #include "game/actors/XGuidanceSystem.h"
 #include "scene/XAmmunitionBase.h"
 #include "scene/XPlacedObjectMesh.h"
+
+#include <new>
 
 class XCombatant;
 class XItemAmmo;
@@ -28,7 +29,6 @@ public:
     static constexpr uint32_t kSplashSightMask = 0x936; // groups 1, 2, 4, 5, 8, 11
     enum : int { DAMAGE_INTERCEPT = 2 };
 
-    explicit XAmmunition(const XItemAmmo& definition);
     virtual ~XAmmunition();
     XAmmunition(const XAmmunition&) = delete;
     XAmmunition& operator=(const XAmmunition&) = delete;
@@ -62,11 +62,14 @@ public:
     virtual bool HandleHit(const XRayHit& hit);
     // Whether the shot moved this frame. May delete the shot (through the manager).
     virtual bool Update();
+    // Update at game time 'now' without a virtual call: the manager's walk, once a shot a
+    // frame. Defined in XShotFlight.h.
+    [[gnu::always_inline]] inline bool Advance(float now);
     virtual void Expire(XAmmunition* /*other*/, const XRayHit* /*hit*/) { m_expired = true; }
 
     // A negative trajectory takes the definition's.
     void CreateGuidanceSystem(int trajectory, float startAngle);
-    XGuidanceSystem* GetGuidance() const { return m_guidance.Get(); }
+    XGuidanceSystem* GetGuidance() const { return m_hasGuidance ? Guidance() : nullptr; }
     const XItemAmmo& GetDefinition() const { return m_definition; }
     // The shooter while it exists.
     XCombatant* ResolveShooter() const;
@@ -88,6 +91,8 @@ public:
     static float Falloff(float distance, float range);
 
 protected:
+    XAmmunition(const XItemAmmo& definition, bool projectile);
+
     // Particles, sounds, decal, light, radius damage and impact effect of a hit (or of the shot
     // exploding where it is, without one).
     void Impact(const XRayHit* hit);
@@ -104,31 +109,40 @@ protected:
     Vec3 CurrentPoint(const XRayHit* hit) const;
     // Removes and deletes the mesh with its decals.
     void DestroyMesh();
+    void DestroyGuidance();
+    // The guidance in its room; only once it has been created.
+    XGuidanceSystem* Guidance() const
+    {
+        return std::launder(reinterpret_cast<XGuidanceSystem*>(const_cast<unsigned char*>(m_guidanceRoom)));
+    }
     // The frame's step shared by the kinds: expiry, the guidance's move, the party's warning.
-    bool Fly();
+    [[gnu::always_inline]] inline bool Fly(float now);
     bool RemoveExpired();
     bool UpdateDynamic();
     void WarnParty();
 
-    XProjectile* m_projectile = nullptr;   // owned; in the scene's object manager
+    // What every frame reads comes first, then the guidance: a shot's frame touches few lines.
     const XItemAmmo& m_definition;
+    XProjectile* m_projectile = nullptr;   // owned; in the scene's object manager
+    bool m_expired = false;
+    bool m_tracer = false;
+    bool m_dynamic = false;
+    bool m_chargeExempt = false;
+    const bool m_projectileKind;   // IsProjectile, kept for the walk
+    bool m_hasGuidance = false;    // the guidance is made in the room below, owned
+    alignas(kGuidanceAlign) unsigned char m_guidanceRoom[kGuidanceRoom];
     XObjectHandle m_shooter;
     const XPlacedObject* m_passedActor = nullptr;   // compared only: the actor a bouncing shot flew on through
-    TAutoPtr<XGuidanceSystem> m_guidance;
     const XRayHit* m_splashHit = nullptr;   // borrowed for one damage pass
     XTimer m_detonationTimer;
     float m_damage = 0.0f;
     int m_counted = 0;
     int m_damageMode = DAMAGE_DIRECT;
-    bool m_expired = false;
-    bool m_tracer = false;
-    bool m_dynamic = false;
-    bool m_chargeExempt = false;
 };
 
-class XProjectileAmmo : public XAmmunition {
+class XProjectileAmmo final : public XAmmunition {
 public:
-    using XAmmunition::XAmmunition;
+    explicit XProjectileAmmo(const XItemAmmo& definition) : XAmmunition(definition, true) {}
 
     float GetDamage(const Vec3& point) const override;
     float GetDamageRange() const override;
@@ -136,6 +150,8 @@ public:
                 const XUpgradeValue* secondUpgrade, float chargeSeconds, bool tracer) override;
     bool IsProjectile() const override { return true; }
     bool Update() override;
+    // Update's body, for the walk as well.
+    [[gnu::always_inline]] inline bool Frame(float now);
     void Expire(XAmmunition* other, const XRayHit* hit) override;
 
     float GetFade() const { return m_fade; }
@@ -146,25 +162,30 @@ public:
 private:
     // 'rate' is the definition's dissipation rate, above 0.
     void UpdateDissipation(float rate);
+    // The segment flown this frame against the scene: a hit ends the shot or sets it bouncing.
+    void TestFlightSegment();
 
     float m_fade = 1.0f;
     float m_fadeStart = 0.0f;
     float m_chargeFraction = 0.0f;
 };
 
-class XNonProjectileAmmo : public XAmmunition {
+class XNonProjectileAmmo final : public XAmmunition {
 public:
-    using XAmmunition::XAmmunition;
+    explicit XNonProjectileAmmo(const XItemAmmo& definition) : XAmmunition(definition, false) {}
 
     void Launch(XCombatant* shooter, const Vec3& origin, const Vec3& target, const XUpgradeValue* damageUpgrade,
                 const XUpgradeValue* secondUpgrade, float chargeSeconds, bool tracer) override;
     bool IsProjectile() const override { return false; }
     bool Update() override;
+    // Update's body, for the walk as well.
+    [[gnu::always_inline]] inline bool Frame(float now);
     // Y scale of a tracer mesh of 'radius' and 'scale' stretched over 'length'; 0 for a mesh
     // without extent (no tracer is drawn).
     static float TracerScale(float length, float radius, float scale);
 
 private:
+    void UpdateTracer();
     void FireInstant();
     void CreateTracer(float length);
 
@@ -199,11 +220,15 @@ inline bool XAmmunition::IsMeshFading() const { return m_projectile && m_project
 
 inline bool XGuidanceSystem::IsOutOfRange() const
 {
-    if (m_malfunction && m_malfunctionTravel > m_maxRange)
-        return true;
-    if (m_owner.IsMeshFading())
-        return false;
-    // Squared: no root for the test every shot makes every frame.
-    const Vec3& from = CentreOfTravel();
-    return m_maxRange < 0.0f || (from - m_startPoint).LengthSquared() > m_maxRange * m_maxRange;
+    if (m_rangeTestedInFull) [[unlikely]] {
+        if (m_malfunction && m_malfunctionTravel > m_maxRange)
+            return true;
+        if (m_owner.IsMeshFading())
+            return false;
+        if (m_maxRange < 0.0f)
+            return true;
+    }
+    // Squared: no root for the test every shot makes every frame. A fading mesh stays in
+    // range; only a shot past it asks.
+    return (CentreOfTravel() - m_startPoint).LengthSquared() > m_maxRangeSquared && !m_owner.IsMeshFading();
 }

@@ -6,6 +6,7 @@
 #include "core/XResourcePaths.h"
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XActorObject.h"
+#include "game/actors/XShotFlight.h"
 #include "game/items/XItemAmmo.h"
 #include "physics/XCollidable.h"
 #include "render/XDecalMgr.h"
@@ -13,7 +14,17 @@
 #include "scene/XAreaBase.h"
 #include "scene/XScene.h"
 
-XAmmunitionMgr::XAmmunitionMgr()
+#include <new>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kShotSize =
+    sizeof(XProjectileAmmo) > sizeof(XNonProjectileAmmo) ? sizeof(XProjectileAmmo) : sizeof(XNonProjectileAmmo);
+
+} // namespace
+
+XAmmunitionMgr::XAmmunitionMgr() : m_pool(kShotSize)
 {
     g_pAmmunitionMgr = this;
     if (g_pFrameStateHash)
@@ -39,35 +50,74 @@ XAmmunition* XAmmunitionMgr::Spawn(const XItemAmmo& definition, int trajectory, 
     case 5:
     case 6:
     case 7:
-        shot = new XProjectileAmmo(definition);
+        shot = new (m_pool.Allocate()) XProjectileAmmo(definition);
         break;
     case 1:
     case 2:
-        shot = new XNonProjectileAmmo(definition);
+        shot = new (m_pool.Allocate()) XNonProjectileAmmo(definition);
         break;
     default:
         return nullptr;
     }
     shot->CreateGuidanceSystem(trajectory, startAngle);
-    m_shots.AddTail(shot);
+    m_shots.Add(shot);
+    ++m_live;
     return shot;
+}
+
+void XAmmunitionMgr::Destroy(XAmmunition* shot)
+{
+    shot->~XAmmunition();
+    m_pool.Free(shot);
 }
 
 void XAmmunitionMgr::Update()
 {
-    for (auto* node = m_shots.GetHead(); node;) {
-        auto* next = node->next;
-        m_updating = node;
-        node->value->Update();
-        node = next;
+    // A walk inside the walk would move shots twice and close gaps the outer one still counts on.
+    if (m_walking >= 0)
+        return;
+    const float now = XGuidanceSystem::Now();
+    for (int i = 0; i < m_shots.GetCount(); ++i) {
+        XAmmunition* shot = m_shots[i];
+        if (!shot) [[unlikely]]
+            continue;
+        // As a list walk that takes the successor first: the last shot's spawns wait a frame.
+        const bool last = i + 1 == m_shots.GetCount();
+        m_walking = i;
+        shot->Advance(now);
+        if (last)
+            break;
     }
-    m_updating = nullptr;
+    m_walking = -1;
+    if (m_gaps > 0)
+        Compact();
+}
+
+void XAmmunitionMgr::Compact()
+{
+    int kept = 0;
+    for (int i = 0; i < m_shots.GetCount(); ++i)
+        if (m_shots[i])
+            m_shots[kept++] = m_shots[i];
+    m_shots.SetSize(kept, 0);
+    m_gaps = 0;
+}
+
+int XAmmunitionMgr::IndexOf(const XAmmunition* shot) const
+{
+    // A shot removes itself from its own update: no search.
+    if (m_walking >= 0 && m_walking < m_shots.GetCount() && m_shots[m_walking] == shot)
+        return m_walking;
+    for (int i = 0; i < m_shots.GetCount(); ++i)
+        if (m_shots[i] == shot)
+            return i;
+    return -1;
 }
 
 void XAmmunitionMgr::ShowProjectiles()
 {
-    for (auto* node = m_shots.GetHead(); node; node = node->next)
-        if (XProjectile* mesh = node->value->GetProjectile()) {
+    for (XAmmunition* shot : m_shots)
+        if (XProjectile* mesh = shot ? shot->GetProjectile() : nullptr) {
             mesh->SetVisible(true, true);
             mesh->SetupPrimitives();
         }
@@ -83,38 +133,38 @@ void XAmmunitionMgr::FindDefaultLightEnv()
 
 void XAmmunitionMgr::Remove(XAmmunition* shot)
 {
-    // A shot removes itself from its own update: no search.
-    if (m_updating && m_updating->value == shot) {
-        m_shots.RemoveNode(m_updating);
-        m_updating = nullptr;
-        delete shot;
+    const int index = shot ? IndexOf(shot) : -1;
+    if (index < 0)
         return;
+    if (m_walking >= 0) {
+        m_shots[index] = nullptr;
+        ++m_gaps;
+    } else {
+        m_shots.RemoveAt(index);
     }
-    for (auto* node = m_shots.GetHead(); node; node = node->next)
-        if (node->value == shot) {
-            m_shots.RemoveNode(node);
-            delete shot;
-            return;
-        }
+    --m_live;
+    Destroy(shot);
 }
 
 void XAmmunitionMgr::Clear()
 {
-    // Unlinked first: deleting a shot may reach the manager.
-    m_updating = nullptr;
-    while (auto* node = m_shots.GetHead()) {
-        XAmmunition* shot = node->value;
-        m_shots.RemoveNode(node);
-        delete shot;
-    }
+    // Unlinked first: deleting a shot may reach the manager. A walk under way finds no more.
+    TArray<XAmmunition*> shots(std::move(m_shots));
+    m_live = 0;
+    m_gaps = 0;
+    for (XAmmunition* shot : shots)
+        if (shot)
+            Destroy(shot);
 }
 
 void XAmmunitionMgr::AddFrameState(XFrameHasher& hasher, const void* context)
 {
     const auto& mgr = *static_cast<const XAmmunitionMgr*>(context);
-    hasher.AddI32(mgr.m_shots.GetCount());
-    for (auto* node = mgr.m_shots.GetHead(); node; node = node->next) {
-        const XAmmunition& shot = *node->value;
+    hasher.AddI32(mgr.m_live);
+    for (const XAmmunition* entry : mgr.m_shots) {
+        if (!entry)
+            continue;
+        const XAmmunition& shot = *entry;
         hasher.AddI32(shot.GetAmmoType());
         hasher.AddBool(shot.IsExpired());
         hasher.AddFloat(shot.GetDamageValue());
@@ -129,8 +179,14 @@ void XAmmunitionMgr::AddFrameState(XFrameHasher& hasher, const void* context)
 
 XAmmunition* XAmmunitionMgr::GetShot(int index) const
 {
-    auto* node = m_shots.FindIndex(index);
-    return node ? node->value : nullptr;
+    if (index < 0 || index >= m_live)
+        return nullptr;
+    if (m_gaps == 0)
+        return m_shots[index];
+    for (XAmmunition* shot : m_shots)
+        if (shot && index-- == 0)
+            return shot;
+    return nullptr;
 }
 
 int XAmmunitionMgr::GetDecalCacheCount(int material) const

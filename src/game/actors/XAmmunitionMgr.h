@@ -6,7 +6,7 @@
 // Game thread only; reached through g_pAmmunitionMgr.
 
 #include "core/TArray.h"
-#include "core/TList.h"
+#include "game/actors/XShotPool.h"
 
 class XAmmunition;
 class XFrameHasher;
@@ -18,7 +18,6 @@ struct XRayHit;
 class XAmmunitionMgr {
 public:
     static constexpr int kMaterialCount = 13;
-    static constexpr int kNodeBlock = 10;
 
     XAmmunitionMgr();
     virtual ~XAmmunitionMgr();
@@ -28,7 +27,8 @@ public:
     // A new shot in the list, or null for an unknown ammunition type. A negative trajectory
     // takes the definition's; the angle starts the radial kinds. Launch it at once.
     XAmmunition* Spawn(const XItemAmmo& definition, int trajectory, float startAngle);
-    // Once a world frame: every shot in list order (a shot may delete itself).
+    // Once a world frame: every shot in list order (a shot may delete itself). Shots spawned
+    // during the walk are moved in it too, unless the shot spawning them was the last one.
     void Update();
     // In the draw pass: every projectile mesh shown.
     void ShowProjectiles();
@@ -40,7 +40,7 @@ public:
     // Unlinks and deletes the shot.
     void Remove(XAmmunition* shot);
     void Clear();
-    int GetCount() const { return m_shots.GetCount(); }
+    int GetCount() const { return m_live; }
     XAmmunition* GetShot(int index) const;
     // A decal for the hit of the shot, its textures loaded once per material and definition.
     void PlaceHitDecal(const XRayHit& hit, const XAmmunition& shot);
@@ -58,8 +58,20 @@ private:
     };
     XTextureBase* FindDecalTexture(int material, const XAmmunition& shot, bool glow);
 
-    TList<XAmmunition*> m_shots{kNodeBlock};
-    TList<XAmmunition*>::Node* m_updating = nullptr;   // the node Update is at
+    int IndexOf(const XAmmunition* shot) const;
+    // Closes the gaps the walk left, keeping the order.
+    void Compact();
+
+    // Destroys the shot and gives its slot back.
+    void Destroy(XAmmunition* shot);
+
+    XShotPool m_pool;   // every shot's memory
+    // In list order, contiguous: the walk reads one pointer a shot. A shot removed during the
+    // walk leaves a null until the walk ends, so the indices the walk holds stay valid.
+    TArray<XAmmunition*> m_shots;
+    int m_live = 0;
+    int m_gaps = 0;
+    int m_walking = -1;   // the index Update is at; -1 outside it
     XObjectMgr* m_lightEnv = nullptr;   // borrowed
     TArray<DecalEntry> m_decals[kMaterialCount];
 };

@@ -1,43 +1,34 @@
 #include "game/actors/XGuidanceSystem.h"
 
-#include "core/XEngineClocks.h"
-#include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XCombatant.h"
+#include "game/actors/XGuidanceStep.h"
 #include "game/actors/XParty.h"
 #include "game/items/XItemAmmo.h"
 
 #include <cmath>
+#include <new>
 
-namespace {
+XGuidanceSystem::XGuidanceSystem(XAmmunition& owner, Kind kind) : m_owner(owner), m_kind(kind) {}
 
-
-Vec3 Normal(const Vec3& v) { return v * (1.0f / (v.Length() + kNormalizeBias)); }
-
-} // namespace
-
-XGuidanceSystem::XGuidanceSystem(XAmmunition& owner) : m_owner(owner) {}
-
-XGuidanceSystem* XGuidanceSystem::Create(XAmmunition& owner, int kind, float startAngle)
+XGuidanceSystem* XGuidanceSystem::Create(void* room, XAmmunition& owner, int kind, float startAngle)
 {
     switch (kind) {
     case LINEAR_SPREAD:
-        return new XGuidanceSystemLinearSpread(owner);
+        return new (room) XGuidanceSystemLinearSpread(owner);
     case PARABOLIC:
-        return new XGuidanceSystemParabolic(owner);
+        return new (room) XGuidanceSystemParabolic(owner);
     case RADIAL:
-        return new XGuidanceSystemRadial(owner, startAngle);
+        return new (room) XGuidanceSystemRadial(owner, startAngle);
     case CONVERGING:
-        return new XGuidanceSystemConverging(owner, startAngle);
+        return new (room) XGuidanceSystemConverging(owner, startAngle);
     case HEAT_SEEKING:
-        return new XGuidanceSystemHeatSeeking(owner, startAngle);
+        return new (room) XGuidanceSystemHeatSeeking(owner, startAngle);
     default:
-        return new XGuidanceSystemLinear(owner);
+        return new (room) XGuidanceSystemLinear(owner);
     }
 }
-
-float XGuidanceSystem::Now() { return g_pEngineClocks ? g_pEngineClocks->m_fGameTime : 0.0f; }
 
 const XItemAmmo& XGuidanceSystem::Definition() const { return m_owner.GetDefinition(); }
 
@@ -49,8 +40,10 @@ void XGuidanceSystem::Start(const Vec3& origin, const Vec3& direction, const Vec
     m_speed = Definition().GetVelocity();
     m_velocity = direction * m_speed;
     m_maxRange = Definition().GetRange();
-    m_sideAxis = Normal(sideAxis);
-    m_upAxis = Normal(Cross(m_sideAxis, m_direction));
+    m_maxRangeSquared = m_maxRange * m_maxRange;
+    m_rangeTestedInFull = m_malfunction || m_maxRange < 0.0f;
+    m_sideAxis = Unit(sideAxis);
+    m_upAxis = Unit(Cross(m_sideAxis, m_direction));
     m_ownerIsProjectile = m_owner.IsProjectile();
 }
 
@@ -60,27 +53,17 @@ void XGuidanceSystem::SetSpeed(float speed)
     m_velocity = m_direction * speed;
 }
 
-float XGuidanceSystem::BeginStep()
-{
-    const float now = Now();
-    const float dt = now - m_lastUpdate;
-    m_lastUpdate = now;
-    m_previous = m_current;
-    return dt;
-}
-
-void XGuidanceSystem::Update() { BeginStep(); }
+void XGuidanceSystem::Update() { BeginStep(Now()); }
+void XGuidanceSystemLinear::Update() { Move(Now()); }
+void XGuidanceSystemLinearSpread::Update() { Move(Now()); }
+void XGuidanceSystemParabolic::Update() { Move(Now()); }
+void XGuidanceSystemRadial::Update() { Move(Now()); }
+void XGuidanceSystemRadial::UpdateSpreadRadius() { SpreadRadial(); }
+void XGuidanceSystemConverging::UpdateSpreadRadius() { SpreadConverging(); }
 
 float XGuidanceSystem::DistanceFromStart() const { return (CentreOfTravel() - m_startPoint).Length(); }
 
-void XGuidanceSystemLinear::Update()
-{
-    const float dt = BeginStep();
-    const float step = m_ownerIsProjectile ? m_speed * dt : m_maxRange;
-    m_current += m_direction * step;
-}
-
-XGuidanceSystemLinearSpread::XGuidanceSystemLinearSpread(XAmmunition& owner) : XGuidanceSystem(owner)
+XGuidanceSystemLinearSpread::XGuidanceSystemLinearSpread(XAmmunition& owner) : XGuidanceSystem(owner, LINEAR_SPREAD)
 {
     m_coneAngle = FastRandom::Random01() * Definition().GetBlastConeAngle() * kDegreesToRadians;
     m_azimuth = FastRandom::Random01() * kTwoPi;
@@ -93,28 +76,11 @@ void XGuidanceSystemLinearSpread::Start(const Vec3& origin, const Vec3& directio
     m_offset = m_sideAxis * std::cos(m_azimuth) + m_upAxis * std::sin(m_azimuth);
 }
 
-void XGuidanceSystemLinearSpread::Update()
-{
-    const float dt = BeginStep();
-    const float step = m_owner.GetProjectile() ? m_speed * dt : m_maxRange;
-    m_centre += m_direction * step;
-    m_current = m_centre + m_offset * (m_coneSlope * step);
-}
-
-void XGuidanceSystemParabolic::Update()
-{
-    BeginStep();
-    const float t = m_lastUpdate - m_startTime;
-    const Vec3 g(0.0f, 0.0f, kGravityZ);
-    m_current = m_startPoint + m_startDirection * (t * m_speed) + g * (0.5f * t * t);
-    m_velocity = m_startDirection * m_speed + g * t;
-    m_direction = Normal(m_velocity);
-}
-
-XGuidanceSystemRadial::XGuidanceSystemRadial(XAmmunition& owner, float startAngle) : XGuidanceSystem(owner)
+XGuidanceSystemRadial::XGuidanceSystemRadial(XAmmunition& owner, float startAngle, Kind kind)
+    : XGuidanceSystem(owner, kind)
 {
     const XItemAmmo& def = Definition();
-    m_travelsByCentre = true;
+    m_travelPoint = &m_centre;
     SetAngle(startAngle);
     m_divergenceTime = def.GetDivergenceTime();
     m_spreadRadius = m_divergenceTime > 0.0f ? def.GetSpreadRadiusInitial() : def.GetSpreadRadiusFinal();
@@ -126,6 +92,7 @@ XGuidanceSystemRadial::XGuidanceSystemRadial(XAmmunition& owner, float startAngl
         else
             m_spiralPeriod = 0.0f;
         m_malfunction = true;
+        m_rangeTestedInFull = true;
     }
 }
 
@@ -142,70 +109,12 @@ float XGuidanceSystemRadial::WrapAngle(float angle)
     return angle < 0.0f ? angle + kTwoPi : angle;
 }
 
-void XGuidanceSystemRadial::Update()
-{
-    const float age = m_lastUpdate - m_startTime;
-    const float dt = BeginStep();
-    const float step = m_speed * dt;
-    if (!m_malfunction) {
-        UpdateSpreadRadius();
-    } else {
-        const float f = m_spiralPeriod == 0.0f ? 1.0f : FastRandom::Random01() * 1.4f - 0.4f;
-        m_spreadRadius += age * step * f;
-    }
-    m_centre += m_direction * step;
-    m_current = m_centre;
-    if (m_spiral) {
-        if (m_spiralPeriod > 0.0f) {
-            const float turn = dt / m_spiralPeriod * kTwoPi;
-            SetAngle(WrapAngle(m_angle + turn));
-            if (m_malfunction)
-                m_malfunctionTravel += m_spreadRadius * turn;
-        } else if (m_malfunction) {
-            m_malfunctionTravel += step;
-        }
-    }
-    m_current += (m_sideAxis * m_angleCos + m_upAxis * m_angleSin) * m_spreadRadius;
-}
-
-void XGuidanceSystemRadial::UpdateSpreadRadius()
-{
-    const float age = m_lastUpdate - m_startTime;
-    if (m_divergenceTime > 0.0f && age <= m_divergenceTime) {
-        const float f = age / m_divergenceTime;
-        const XItemAmmo& def = Definition();
-        m_spreadRadius = (1.0f - f) * def.GetSpreadRadiusInitial() + f * def.GetSpreadRadiusFinal();
-    }
-}
 
 
-XGuidanceSystemConverging::XGuidanceSystemConverging(XAmmunition& owner, float startAngle)
-    : XGuidanceSystemRadial(owner, startAngle)
+XGuidanceSystemConverging::XGuidanceSystemConverging(XAmmunition& owner, float startAngle, Kind kind)
+    : XGuidanceSystemRadial(owner, startAngle, kind)
 {
     m_deviance = (FastRandom::Random01() * 0.2f + 0.2f) * Definition().GetDevianceFactor();
-}
-
-void XGuidanceSystemConverging::UpdateSpreadRadius()
-{
-    const XItemAmmo& def = Definition();
-    const float D = def.GetDivergenceTime();
-    const float C = def.GetConvergenceTime();
-    const float age = m_lastUpdate - m_startTime;
-    const float r = m_spreadRadius;
-    const float dev = m_deviance;
-    // A phase of zero length is over at once: no division by it.
-    if (age <= D && D > 0.0f) {
-        const float f = age / D;
-        m_spreadRadius = std::sin(dev * 6.0f + age * 10.0f) * r * dev + (1.0f - f) * def.GetSpreadRadiusInitial() +
-                         f * def.GetSpreadRadiusMax();
-    } else if (age > D && age <= D + C && C > 0.0f) {
-        const float b = (age - D) / C;
-        const float g = 1.0f - b;
-        m_spreadRadius = std::sin(age * g * 10.0f + dev * 6.0f) * dev * g * r + b * def.GetSpreadRadiusFinal() +
-                         g * def.GetSpreadRadiusMax();
-    } else if (age > D) {
-        m_spreadRadius = def.GetSpreadRadiusFinal();
-    }
 }
 
 XCombatant* XGuidanceSystemHeatSeeking::GetTarget() const { return m_target.ResolveAs<XCombatant>(); }
@@ -223,15 +132,15 @@ void XGuidanceSystemHeatSeeking::Update()
         m_owner.MarkExpired();
         return;
     }
-    const float dt = BeginStep();
+    const float dt = BeginStep(Now());
     const float step = m_speed * dt;
     const Vec3 to = target->GetTargetPoint() - m_current;
     const XItemAmmo& def = Definition();
     if (to.Length() < def.GetSeekLockRange())
         m_velocity = to;
     else
-        m_velocity += Normal(to) * def.GetSeekAttractStrength();
-    m_direction = Normal(m_velocity);
+        m_velocity += Unit(to) * def.GetSeekAttractStrength();
+    m_direction = Unit(m_velocity);
     m_current = m_previous + m_direction * step;
 }
 

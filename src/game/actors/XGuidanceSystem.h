@@ -5,8 +5,13 @@
 // current positions; the shot ray-casts between the two. World units, Z up, game-time seconds.
 // Game thread only.
 
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "core/XVector.h"
 #include "objects/XObjectHandle.h"
+
+#include <algorithm>
+#include <cstddef>
 
 class XAmmunition;
 class XCombatant;
@@ -19,24 +24,25 @@ public:
     static constexpr float kGravityZ = -32.1522331f;
     static constexpr float kTwoPi = 6.2831855f;
 
-    // 'owner' is the shot that owns the guidance; it must outlive it.
-    explicit XGuidanceSystem(XAmmunition& owner);
     virtual ~XGuidanceSystem() = default;
     XGuidanceSystem(const XGuidanceSystem&) = delete;
     XGuidanceSystem& operator=(const XGuidanceSystem&) = delete;
 
-    // A guidance of 'kind' for the shot; any kind outside 1..5 is straight.
-    static XGuidanceSystem* Create(XAmmunition& owner, int kind, float startAngle);
+    // A guidance of 'kind' for the shot, made in 'room' (kGuidanceRoom bytes, aligned as
+    // kGuidanceAlign); any kind outside 1..5 is straight. The caller ends it by its destructor.
+    static XGuidanceSystem* Create(void* room, XAmmunition& owner, int kind, float startAngle);
 
     // 'sideAxis' is the shooter's X axis (normalised here); 'direction' a unit vector.
     virtual void Start(const Vec3& origin, const Vec3& direction, const Vec3& sideAxis);
     virtual void Update();
-    // Not virtual: every shot asks every frame, and only a malfunctioning spiral adds a test.
-    // Inline in XAmmunition.h, which knows the owner.
-    bool IsOutOfRange() const;
+    // The frame's move of whatever kind this is at game time 'now', without a virtual call:
+    // the shots' walk. False when the move ended the shot. Defined in XGuidanceStep.h.
+    [[gnu::always_inline]] inline bool Step(float now);
+    // Not virtual: every shot asks every frame. Inline in XAmmunition.h, which knows the owner.
+    [[gnu::always_inline]] inline bool IsOutOfRange() const;
     bool IsMalfunctioning() const { return m_malfunction; }
     virtual float DistanceFromStart() const;
-    virtual int GetTrajectoryType() const { return LINEAR; }
+    virtual int GetTrajectoryType() const { return m_kind; }
 
     const Vec3& GetPreviousPosition() const { return m_previous; }
     const Vec3& GetCurrentPosition() const { return m_current; }
@@ -53,50 +59,61 @@ public:
     float GetAge() const { return m_lastUpdate - m_startTime; }
     float GetMaximumRange() const { return m_maxRange; }
 
-    static float Now();
+    static float Now() { return g_pEngineClocks ? g_pEngineClocks->m_fGameTime : 0.0f; }
 
 protected:
-    const XItemAmmo& Definition() const;
-    // The point whose distance from the start is the distance travelled. A flag, not a virtual
-    // call: every shot asks every frame.
-    const Vec3& CentreOfTravel() const { return m_travelsByCentre ? m_centre : m_current; }
-    // dt since the last update; moves the time stamps and the previous position.
-    float BeginStep();
+    // 'owner' is the shot that owns the guidance; it must outlive it. Only the kinds make one.
+    XGuidanceSystem(XAmmunition& owner, Kind kind);
 
+    const XItemAmmo& Definition() const;
+    // The point whose distance from the start is the distance travelled. Kept as a pointer to
+    // the member, not a virtual call nor a test: every shot asks every frame.
+    const Vec3& CentreOfTravel() const { return *m_travelPoint; }
+    // dt since the last update; moves the time stamps and the previous position.
+    [[gnu::always_inline]] inline float BeginStep(float now);
+    // Multiplies by 1 / (length + FLT_MIN).
+    static Vec3 Unit(const Vec3& v) { return v * (1.0f / (v.Length() + kNormalizeBias)); }
+
+    // Ordered by use: every kind's step reads the first lines, the spirals and the arcs more.
     XAmmunition& m_owner;
-    Vec3 m_previous;
-    Vec3 m_current;
-    Vec3 m_velocity;
-    Vec3 m_direction;
-    float m_speed = 0.0f;
-    float m_startTime = 0.0f;
-    float m_lastUpdate = 0.0f;
-    float m_maxRange = 0.0f;
-    Vec3 m_sideAxis;
-    Vec3 m_upAxis;
-    Vec3 m_centre;
-    Vec3 m_startPoint;
-    Vec3 m_startDirection;
-    bool m_travelsByCentre = false;
+    Kind m_kind;
     // The owner's kind, kept at the start: the straight step asks every frame.
     bool m_ownerIsProjectile = false;
     // Set only by the spirals.
     bool m_malfunction = false;
+    // A malfunction or a negative range: the range test takes its long way.
+    bool m_rangeTestedInFull = false;
+    Vec3 m_previous;
+    Vec3 m_current;
+    const Vec3* m_travelPoint = &m_current;   // m_current, or m_centre for the radial kinds
+    Vec3 m_direction;
+    float m_speed = 0.0f;
+    float m_startTime = 0.0f;
+    float m_lastUpdate = 0.0f;
+    float m_maxRangeSquared = 0.0f;
+    Vec3 m_startPoint;   // the straight kinds read nothing past it
+    Vec3 m_velocity;
+    Vec3 m_startDirection;   // the arcs read nothing past it
+    Vec3 m_centre;
+    Vec3 m_sideAxis;
+    Vec3 m_upAxis;
+    float m_maxRange = 0.0f;
     float m_malfunctionTravel = 0.0f;
 };
 
-class XGuidanceSystemLinear : public XGuidanceSystem {
+class XGuidanceSystemLinear final : public XGuidanceSystem {
 public:
-    using XGuidanceSystem::XGuidanceSystem;
+    explicit XGuidanceSystemLinear(XAmmunition& owner) : XGuidanceSystem(owner, LINEAR) {}
     void Update() override;
+    [[gnu::always_inline]] inline void Move(float now);
 };
 
-class XGuidanceSystemLinearSpread : public XGuidanceSystem {
+class XGuidanceSystemLinearSpread final : public XGuidanceSystem {
 public:
     explicit XGuidanceSystemLinearSpread(XAmmunition& owner);
     void Start(const Vec3& origin, const Vec3& direction, const Vec3& sideAxis) override;
     void Update() override;
-    int GetTrajectoryType() const override { return LINEAR_SPREAD; }
+    [[gnu::always_inline]] inline void Move(float now);
 
 private:
     float m_azimuth = 0.0f;
@@ -106,19 +123,20 @@ private:
     float m_coneSlope = 0.0f;
 };
 
-class XGuidanceSystemParabolic : public XGuidanceSystem {
+class XGuidanceSystemParabolic final : public XGuidanceSystem {
 public:
-    using XGuidanceSystem::XGuidanceSystem;
+    explicit XGuidanceSystemParabolic(XAmmunition& owner) : XGuidanceSystem(owner, PARABOLIC) {}
     void Update() override;
-    int GetTrajectoryType() const override { return PARABOLIC; }
+    [[gnu::always_inline]] inline void Move(float now);
 };
 
 class XGuidanceSystemRadial : public XGuidanceSystem {
 public:
-    XGuidanceSystemRadial(XAmmunition& owner, float startAngle);
+    XGuidanceSystemRadial(XAmmunition& owner, float startAngle) : XGuidanceSystemRadial(owner, startAngle, RADIAL) {}
     void Update() override;
-    int GetTrajectoryType() const override { return RADIAL; }
     virtual void UpdateSpreadRadius();
+    // The radial and converging kinds' move; the spread by kind, not by a virtual call.
+    [[gnu::always_inline]] inline void Move(float now);
 
     float GetAngle() const { return m_angle; }
     float GetSpreadRadius() const { return m_spreadRadius; }
@@ -128,6 +146,8 @@ public:
     static float WrapAngle(float angle);
 
 protected:
+    XGuidanceSystemRadial(XAmmunition& owner, float startAngle, Kind kind);
+    [[gnu::always_inline]] inline void SpreadRadial();
     // Keeps the cosine and sine of the angle: a shot that does not spiral never turns.
     void SetAngle(float angle);
 
@@ -142,20 +162,28 @@ protected:
 
 class XGuidanceSystemConverging : public XGuidanceSystemRadial {
 public:
-    XGuidanceSystemConverging(XAmmunition& owner, float startAngle);
-    int GetTrajectoryType() const override { return CONVERGING; }
+    XGuidanceSystemConverging(XAmmunition& owner, float startAngle)
+        : XGuidanceSystemConverging(owner, startAngle, CONVERGING)
+    {
+    }
     void UpdateSpreadRadius() override;
     float GetDeviance() const { return m_deviance; }
 
 protected:
+    friend class XGuidanceSystemRadial;
+    XGuidanceSystemConverging(XAmmunition& owner, float startAngle, Kind kind);
+    [[gnu::always_inline]] inline void SpreadConverging();
+
     float m_deviance = 0.0f;
 };
 
-class XGuidanceSystemHeatSeeking : public XGuidanceSystemConverging {
+class XGuidanceSystemHeatSeeking final : public XGuidanceSystemConverging {
 public:
-    using XGuidanceSystemConverging::XGuidanceSystemConverging;
+    XGuidanceSystemHeatSeeking(XAmmunition& owner, float startAngle)
+        : XGuidanceSystemConverging(owner, startAngle, HEAT_SEEKING)
+    {
+    }
     void Update() override;
-    int GetTrajectoryType() const override { return HEAT_SEEKING; }
     // The target, held by handle: null until one is acquired and once it is deleted.
     XCombatant* GetTarget() const;
     bool HasTarget() const { return !m_target.IsNull(); }
@@ -165,3 +193,11 @@ private:
 
     XObjectHandle m_target;
 };
+
+// Room for the largest kind: a shot keeps its guidance inside itself, one block of memory.
+inline constexpr std::size_t kGuidanceRoom = std::max({sizeof(XGuidanceSystemLinear), sizeof(XGuidanceSystemLinearSpread),
+                                                      sizeof(XGuidanceSystemParabolic), sizeof(XGuidanceSystemRadial),
+                                                      sizeof(XGuidanceSystemConverging), sizeof(XGuidanceSystemHeatSeeking)});
+inline constexpr std::size_t kGuidanceAlign = std::max({alignof(XGuidanceSystemLinear), alignof(XGuidanceSystemLinearSpread),
+                                                       alignof(XGuidanceSystemParabolic), alignof(XGuidanceSystemRadial),
+                                                       alignof(XGuidanceSystemConverging), alignof(XGuidanceSystemHeatSeeking)});

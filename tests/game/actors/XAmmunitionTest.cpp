@@ -188,6 +188,42 @@ TEST_F(AmmunitionTest, AShotExpiresOnTheUpdateAfterItPassesItsRangeOrAfterFiftee
     EXPECT_EQ(mgr->GetCount(), 0);
 }
 
+TEST_F(AmmunitionTest, PastItsRangeAShotEndsUnlessItBouncesOrItsMeshFadesOut)
+{
+    SceneFixture world;   // a fading shot's mesh lives in the scene
+    g_pEngineClocks = &clocks;
+    // 10 units a second: a range of 20 is passed on frame 61.
+    struct Case {
+        const char* what;
+        const char* range;
+        const char* bounces;
+        const char* dissipation;
+        const char* mesh;
+        int frames;
+        int left;
+    } const cases[] = {
+        {"within its range", "20", "false", "0", "", 60, 1},
+        {"past its range", "20", "false", "0", "", 62, 0},
+        {"a negative range", "-1", "false", "0", "", 1, 0},
+        {"bouncing", "20", "true", "0", "", 70, 1},
+        {"fading without a mesh", "20", "false", "1", "", 62, 0},
+        {"fading its mesh", "20", "false", "1", "bolt", 70, 1},
+        {"faded out", "20", "false", "1", "bolt", 100, 0},
+    };
+    for (const Case& c : cases) {
+        auto bolt = MakeAmmo({{"Ammo.Velocity", "10"},
+                              {"Ammo.Range", c.range},
+                              {"Trajectory.Is Dynamic On Impact", c.bounces},
+                              {"Ammo.Dissipation Rate", c.dissipation},
+                              {"Item.RtgName", c.mesh}});
+        mgr->Spawn(*bolt, -1, 0.0f)->Launch(nullptr, Vec3(), Vec3(0, 1, 0), nullptr, nullptr, 0.0f, false);
+        for (int i = 0; i < c.frames; ++i)
+            Frame();
+        EXPECT_EQ(mgr->GetCount(), c.left) << c.what;
+        mgr->Clear();
+    }
+}
+
 TEST_F(AmmunitionTest, AnInstantShotCoversItsRangeOnItsFirstUpdateAndExpires)
 {
     auto bullet = MakeAmmo({{"Ammo.Type", "Instant Hit Bullet"}, {"Ammo.Range", "20"}});
