@@ -435,6 +435,23 @@ void XPlacedObject::AttachToBone(XPlacedObject* parent, int boneIndex)
     *m_localOffset = GetWorldMatrix();
 }
 
+void XPlacedObject::AttachToBoneInPlace(XPlacedObject* parent, int boneIndex)
+{
+    const Mat4 world = GetWorldMatrix();
+    AttachToBone(parent, boneIndex);
+    if (m_parent != parent || !m_localOffset)
+        return;
+    Mat4 frame = parent->GetWorldMatrix();
+    if (boneIndex >= 0) {
+        const XMeshObject* mesh = parent->GetMeshObject();
+        if (!mesh || !mesh->GetSkeleton() || !mesh->GetSkeleton()->GetBoneWorldMatrix(boneIndex, frame))
+            return;   // no bone to follow: the object is not moved by it either
+    }
+    Mat4 inverse;
+    if (Mat4::Inverse(inverse, frame))
+        *m_localOffset = world * inverse;
+}
+
 void XPlacedObject::Detach()
 {
     if (!m_parent)

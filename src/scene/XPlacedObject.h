@@ -186,8 +186,10 @@ public:
     void LinkToParent(XPlacedObject* parent);
     // At the point's placement and bone, or at the parent's origin without a point.
     void AttachTo(XPlacedObject* parent, const XAttachmentPoint* point);
-    // Keeps where the object is now, relative to the bone.
+    // The object's current matrix becomes its offset from the bone (from the parent for -1).
     void AttachToBone(XPlacedObject* parent, int boneIndex);
+    // Stays where it stands in the world and follows the bone (the parent for -1) from there.
+    void AttachToBoneInPlace(XPlacedObject* parent, int boneIndex);
     void Detach();
     XPlacedObject* GetParent() const { return m_parent; }
     XPlacedObject* GetRootParent();

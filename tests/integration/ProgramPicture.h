@@ -95,16 +95,25 @@ inline double ShareOfColour(const WrittenPicture& picture, uint32_t argb)
     return picture.pixels.empty() ? 0.0 : static_cast<double>(same) / static_cast<double>(picture.pixels.size());
 }
 
-// Pixels that are near white in 'after' and were not in 'before': something bright appeared.
-inline int PixelsTurnedBright(const WrittenPicture& before, const WrittenPicture& after, int floor = 215)
+// Pixels of the rectangle left..right, top..bottom (exclusive) that are near white in 'after'
+// and were not in 'before': something bright appeared there.
+inline int PixelsTurnedBrightIn(const WrittenPicture& before, const WrittenPicture& after, int left, int top,
+                                int right, int bottom, int floor = 215)
 {
-    if (before.pixels.size() != after.pixels.size())
+    if (before.pixels.size() != after.pixels.size() || before.width != after.width)
         return 0;
     auto bright = [floor](uint32_t p) { return std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) > floor; };
     int count = 0;
-    for (size_t i = 0; i < after.pixels.size(); ++i)
-        count += bright(after.pixels[i]) && !bright(before.pixels[i]);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            count += bright(after.Pixel(x, y)) && !bright(before.Pixel(x, y));
     return count;
+}
+
+// The same over the whole picture.
+inline int PixelsTurnedBright(const WrittenPicture& before, const WrittenPicture& after, int floor = 215)
+{
+    return PixelsTurnedBrightIn(before, after, 0, 0, int(after.width), int(after.height), floor);
 }
 
 // The sample's evening sky: blue well above red, and above green.

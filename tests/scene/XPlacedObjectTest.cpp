@@ -366,6 +366,25 @@ TEST_F(PlacedObjectTest, AttachmentsFollowTheParentAndItsBones)
     parent->EnableAttachment("Hat", true, nullptr);
     EXPECT_EQ(hat->GetPosition(), (Vec3{50, 0, 2}));
 
+    // In place: it stays where it stands in the world and follows from there, at the parent
+    // (attached plainly, its world matrix would count as its offset: at 101 here) and at a bone.
+    auto* spark = Add<XPlacedObject>("Spark");
+    spark->SetTransform(Translation(51, 0, 0), false);
+    spark->AttachToBoneInPlace(parent, -1);
+    spark->UpdateAttachedTransform();
+    EXPECT_EQ(spark->GetPosition(), (Vec3{51, 0, 0}));
+    parent->SetTransform(Translation(60, 0, 0), false);
+    spark->UpdateAttachedTransform();
+    EXPECT_EQ(spark->GetPosition(), (Vec3{61, 0, 0}));
+    auto* glint = Add<XPlacedObject>("Glint");
+    glint->SetTransform(Translation(12, 1, 1), false);
+    glint->AttachToBoneInPlace(parent, 1);
+    glint->UpdateAttachedTransform();
+    EXPECT_EQ(glint->GetPosition(), (Vec3{12, 1, 1}));
+    ASSERT_TRUE(skeleton->SetBoneWorldMatrix(1, Translation(20, 0, 1)));
+    glint->UpdateAttachedTransform();
+    EXPECT_EQ(glint->GetPosition(), (Vec3{22, 1, 1}));
+
     // Going: the parent's end leaves no child pointing at it.
     delete parent;
     EXPECT_EQ(hat->GetParent(), nullptr);

@@ -1,6 +1,7 @@
 #include "game/actors/XAmmunition.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "fx/XParticleEmitter.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XActorObject.h"
@@ -266,6 +267,10 @@ bool XAmmunition::HandleHit(const XRayHit& hit)
     bool counted = true;
     XCombatant* shooter = ResolveShooter();
     XPlacedObject* object = hit.m_object;
+    // Where the local player's shots land goes into the trace log beside their launch.
+    if (shooter && object && g_pParty && shooter == g_pParty->GetLocalPlayer())
+        TraceMessage("shot %s of %s hit %s at %.3f %.3f %.3f", m_definition.GetName(), shooter->GetName(),
+                     object->GetName(), double(hit.m_point.x), double(hit.m_point.y), double(hit.m_point.z));
     if (auto* mesh = dynamic_cast<XPlacedObjectMesh*>(object)) {
         // A projectile is a placed mesh too: its TakeDamage intercepts it.
         if (DamagesHere()) {

@@ -270,7 +270,7 @@ void XGun::PlayFireEffect(const XItemAmmo& definition, XPlacedObject* attach, XP
         return;
     if (XSceneObject* emitter = scene->GetAttachedSpawnMgr().SpawnEmitterDefault(name, placement, 0))
         if (auto* placed = XCast<XPlacedObject>(emitter))
-            placed->AttachToBone(attach, -1);
+            placed->AttachToBoneInPlace(attach, -1);   // the flash stays at the muzzle
 }
 
 void XGun::PlayFireSound(const XItemAmmo& definition)

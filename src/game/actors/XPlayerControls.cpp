@@ -8,6 +8,7 @@
 #include "camera/XCameraGlobal.h"
 #include "camera/XCameraMgr.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XItemUpgrades.h"
 #include "game/items/XItemAmmo.h"
@@ -450,6 +451,13 @@ void XPlayerUser::Fire(int hand)
     XUpgradeValue modifier;
     if (!gun->CanFire(hand, PowerupUpgradeValue(kPowerupFireRate, fireRate, modifier) ? &modifier : nullptr))
         return;
+    if (m_camera) {
+        // The view the shot is fired from, so that whole-program runs can see where it aimed.
+        const CAMERA_VIEW& view = m_camera->GetView();
+        TraceMessage("player %s fires looking from %.3f %.3f %.3f toward %.3f %.3f %.3f", GetName(),
+                     double(view.center.x), double(view.center.y), double(view.center.z), double(view.at.x),
+                     double(view.at.y), double(view.at.z));
+    }
     FireGun(m_aimPoint.x, m_aimPoint.y, m_aimPoint.z, hand);
     const XBarrel* barrel = gun->GetBarrel(hand);
     const XItemBarrel* item = barrel ? barrel->GetDefinition() : nullptr;

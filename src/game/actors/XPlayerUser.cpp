@@ -9,6 +9,7 @@
 #include "core/XRandom.h"
 #include "fx/XParticleEmitter.h"
 #include "game/actors/XActorHost.h"
+#include "game/actors/XAimPoint.h"
 #include "game/actors/XItemUpgrades.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemAmmo.h"
@@ -463,6 +464,12 @@ void XPlayerUser::UpdateAim(int hand)
     const bool anything = graph && graph->RaycastSegment(eye, m_aimPoint, filter, hits) && hits.GetCount() > 0;
     if (host)
         host->SetHudCrosshair(anything);
+    // The far end of the ray only aims a shot from the eye; from the muzzle it would pass beside
+    // (in third person far below) what the crosshair covers.
+    const XBarrel* barrel = GetGun() ? GetGun()->GetBarrel(hand) : nullptr;
+    const XPlacedObject* muzzle = barrel ? barrel->GetMuzzle(0) : nullptr;
+    const float muzzleDepth = muzzle ? Dot(muzzle->GetPosition() - eye, direction) : 0.0f;
+    m_aimPoint = ViewRayAimPoint(eye, direction, range, muzzleDepth, hits);
     float best = 0.0f;
     const XRayHit* chosen = nullptr;
     XCombatant* chosenTarget = nullptr;
