@@ -9,6 +9,7 @@
 #include "scene/XPickupItem.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
+#include "scene/XSceneMeshView.h"
 #include "scene/XSceneSound.h"
 
 namespace {
@@ -88,6 +89,21 @@ bool XPlacedItem::SetVisible(bool visible)
             StopEmitterCues();
     }
     return true;
+}
+
+bool XPlacedItem::IsInView() const
+{
+    return XSceneMeshView::IsMeshInView(m_mesh, GetWorldMatrix());
+}
+
+void XPlacedItem::SetupPrimitives()
+{
+    if (!IsShown() || !m_mesh)
+        return;
+    XMeshDrawRequest request;
+    request.fade = GetFadeAlpha();
+    request.exemptFromOcclusion = IgnoresOccluders();
+    XSceneMeshView::DrawMeshObject(this, *m_mesh, GetWorldMatrix(), request);
 }
 
 void XPlacedItem::StopEmitterCues()

@@ -32,6 +32,9 @@ public:
     void Reset(bool keepVisibility = false) override;
     bool SetVisible(bool visible) override;
     void Update() override;
+    bool IsInView() const override;
+    // Draws the item's model where it lies, faded with it.
+    void SetupPrimitives() override;
 
     void PlayIdleSound();
     // Called by the member that collected the item.

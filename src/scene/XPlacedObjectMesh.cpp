@@ -24,7 +24,6 @@
 #include "render/XMeshObject.h"
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
-#include "render/XRenderScene.h"
 #include "scene/XAttachment.h"
 #include "scene/XCollisionObject.h"
 #include "scene/XFootfallEffect.h"
@@ -528,12 +527,7 @@ float XPlacedObjectMesh::GetHeight() const
 
 bool XPlacedObjectMesh::IsInView() const
 {
-    if (!m_meshInstance)
-        return false;
-    if (!g_pRenderScene)
-        return true;
-    const XSceneMeshView view;
-    return m_meshInstance->IsVisible(GetWorldMatrix(), view);
+    return XSceneMeshView::IsMeshInView(m_meshInstance.Get(), GetWorldMatrix());
 }
 
 void XPlacedObjectMesh::UpdateAnimation()

@@ -39,3 +39,13 @@ bool XSceneMeshView::DrawMeshObject(XSceneObject* owner, XMeshObject& mesh, cons
             subMesh->Draw(owner, level, world);
     return true;
 }
+
+bool XSceneMeshView::IsMeshInView(XMeshObject* mesh, const Mat4& world)
+{
+    if (!mesh)
+        return false;
+    if (!g_pRenderScene)
+        return true;
+    const XSceneMeshView view;
+    return mesh->IsVisible(world, view);
+}

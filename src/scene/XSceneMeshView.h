@@ -21,6 +21,9 @@ public:
     // The mesh object at 'world' for 'owner'; false when nothing of it was handed on.
     static bool DrawMeshObject(XSceneObject* owner, XMeshObject& mesh, const Mat4& world,
                                const XMeshDrawRequest& request);
+    // Whether the mesh object at 'world' is seen; false without a mesh, true without a render
+    // scene (nothing then culls it).
+    static bool IsMeshInView(XMeshObject* mesh, const Mat4& world);
     // A shadow map is being drawn (only shadow casters draw then). The render passes that
     // draw them come with the shadow maps; until then there is none.
     static bool IsShadowPass() { return false; }

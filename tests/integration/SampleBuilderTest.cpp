@@ -155,7 +155,7 @@ TEST_F(SampleBuilderTest, AWrongSourceNamesItsFileAndLine)
         {"scene/Scene.txt", "Region = Harbor\\", "Region = Missing\\", "cannot be read"},
         {"resources.txt", "pier_rope", "pier_knot", "does not describe"},
         {"scene/Inventory.txt", "Pickup.Amount = 25", "Pickup.Amont = 25", "no member \"Pickup.Amont\""},
-        {"scene/Inventory.txt", "XItemBarrel Rocket Barrel {", "XLight Rocket Barrel {", "Inventory.txt:87: \"XLight\" is not an item class"},
+        {"scene/Inventory.txt", "XItemBarrel Rocket Barrel {", "XLight Rocket Barrel {", "Inventory.txt:88: \"XLight\" is not an item class"},
         {"scene/Scene.txt", "Control Set.Hologram = Y", "Control Set.Hologramm = Y", "\"Control Set.Hologramm\" names no action"},
         {"scene/Scene.txt", "Control Set.Jump = A", "Control Set.Jump = Start Button", "\"Start Button\" is not a gamepad control"},
         {"scene/Scene.txt", "Control Set.Stance = Left Thumb", "Control Set.Jump = Left Thumb", "\"Control Set.Jump\" is given twice"},

@@ -33,7 +33,7 @@ struct FrontEndRun : SampleRun {
 
 TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
 {
-    FrontEndRun run(130, "# the walk to a new game\n"
+    FrontEndRun run(145, "# the walk to a new game\n"
                         "10 Key RETURN\n"           // attract: start
                         "20 Key RETURN\n"           // start menu: single player
                         "30 Key RETURN\n"           // single player: new game (no progress: no question)
@@ -71,10 +71,10 @@ TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
     WrittenPicture picture;
     ASSERT_TRUE(picture.Read(picturePath));
     picture.Keep("front-end-dock.png");
-    for (float x : {0.5f, 0.75f}) {   // right of the HUD's area plate at the top left
+    for (float x : {0.5f, 0.75f})   // right of the HUD's area plate at the top left
         EXPECT_TRUE(IsSky(picture.At(x, 0.03f))) << std::hex << picture.At(x, 0.03f);
+    for (float x : {0.35f, 0.75f})  // beside the pickups that lie ahead of the start
         EXPECT_TRUE(IsGrass(picture.At(x, 0.93f))) << std::hex << picture.At(x, 0.93f);
-    }
 }
 
 TEST(SampleFrontEnd, TheLoadingScreenIsOnScreenBetweenTheMovieScreenAndTheDock)

@@ -131,7 +131,7 @@ TEST(SampleInputRouting, TapsQuickerThanAFrameCountAndEachScreenTakesItsOwnPress
 TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAnswers)
 {
     // Each press or click picks its answer, judged against the right answer of whichever
-    // question the seed drew at the gate (the trace names it: "TQ1_003, answer 1").
+    // question the seed drew at the gate (the trace names it: "TQ1_001, answer 1").
     struct Case {
         std::string answer;
         int picked;
@@ -163,8 +163,8 @@ TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAn
 TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndClock)
 {
     RoutedRun run(262, ToTheGate(), true);
-    // Seed 3 draws the gate's long question (below).
-    run.environment.Set("QDV_SEED", "3");
+    // Seed 4 draws the gate's long question (below).
+    run.environment.Set("QDV_SEED", "4");
     const std::string path = run.folder.Posix("trivia.tga");
     run.environment.Set("QDV_GRAPHICS", "gl");
     run.environment.Set("QDV_PICTURE", path);

@@ -15,7 +15,7 @@ namespace {
 TEST(SampleLevel, TheDockStartsAsACampaignLevelAndItsClockRunsWithTheFrames)
 {
     // The load runs frames of its own, after the frame of the loading screen.
-    SampleRun run(45);
+    SampleRun run(60);
     run.environment.Set("QDV_SEED", "7");
     run.Run();
     ASSERT_EQ(run.exitCode, 0);

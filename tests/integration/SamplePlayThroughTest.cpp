@@ -99,10 +99,10 @@ struct Step {
 // The level drawn: sky along the top, grass along the bottom, and not the menus' flat colour.
 void ExpectTheLevel(const StepView& s)
 {
-    for (float x : {0.5f, 0.75f}) {   // right of the HUD's area plate at the top left
+    for (float x : {0.5f, 0.75f})   // right of the HUD's area plate at the top left
         EXPECT_TRUE(IsSky(s.picture.At(x, 0.03f))) << std::hex << s.picture.At(x, 0.03f);
+    for (float x : {0.35f, 0.75f})  // beside the pickups that lie ahead of the start
         EXPECT_TRUE(IsGrass(s.picture.At(x, 0.93f))) << std::hex << s.picture.At(x, 0.93f);
-    }
     EXPECT_LT(ShareOfColour(s.picture, kMenuClearColour), 0.05);
 }
 

@@ -137,7 +137,8 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
                                         "ground", "crate", "pillar", "walker", "barrel", "seawall", "lantern", "gib",
                                         "water", "pane", "patch", "buoy", "decoy", "fighter", "gun", "bolt_barrel",
                                         "bullet_barrel", "rocket_barrel", "charger", "bolt_shot", "tracer", "rocket_shot",
-                                        "cover_crate"}));
+                                        "cover_crate", "pickup_health", "pickup_energy", "pickup_globe", "pickup_armor",
+                                        "pickup_powerup", "pickup_battery"}));
     auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
     ASSERT_NE(walker, nullptr);
     ASSERT_NE(walker->GetMeshObject(), nullptr);

@@ -119,4 +119,28 @@ TEST(SampleWalk, TheWalkThroughTheGateOpensTheTriviaAndReturnAnswersItToEndTheLe
     }
 }
 
+// The power-ups beside the start are collected by walking over them: left and back to the
+// Wings at (-6, -22), then ahead and right past the damage power-up at (-2, -16), short of the
+// buoy at (-4, -16) in between.
+TEST(SampleWalk, ThePowerUpsBesideTheStartAreCollectedOnTheWalkOverThem)
+{
+    SampleRun run(400, "0.0333333");
+    run.environment.Set("QDV_SEED", "7");
+    const std::string path = run.folder.Posix("input.txt");
+    std::ofstream(path) << kReadDialog
+                        << "160 Hold Key A 52\n215 Hold Key S 20\n240 Hold Key W 44\n290 Hold Key D 40\n";
+    run.environment.Set("QDV_INPUT_SCRIPT", path);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+
+    const size_t read = run.IndexOf("lua: dock dialog read");
+    const size_t wings = run.IndexOf("player Player collected Wings 1");
+    const size_t damage = run.IndexOf("player Player collected Damage 1");
+    ASSERT_LT(read, run.trace.size());
+    ASSERT_LT(wings, run.trace.size()) << "the Wings were not collected";
+    ASSERT_LT(damage, run.trace.size()) << "the damage power-up was not collected";
+    EXPECT_LT(read, wings);
+    EXPECT_LT(wings, damage);
+}
+
 }  // namespace
