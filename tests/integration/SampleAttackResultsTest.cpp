@@ -48,7 +48,7 @@ void PrintTo(const AttackRoute& route, std::ostream* out)
 // clicks shoot them down one after another. The orbs float in a row ahead and to the left: a few
 // steps forward, then a walk to the left takes them.
 const AttackRoute kRoutes[] = {
-    {"ScabPlantsShotDown", "RIGHT", "735 Hold Key D 22\n770 MouseClick Left\n790 MouseClick Left\n810 MouseClick Left\n",
+    {"ScabPlantsShotDown", "RIGHT", "745 Hold Key D 22\n780 MouseClick Left\n800 MouseClick Left\n820 MouseClick Left\n",
      "gm_scab", true},
     {"EssenceOrbsTaken", "DOWN", "740 Hold Key W 26\n770 Hold Key A 50\n", "gm_essence", false},
 };
