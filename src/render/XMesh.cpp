@@ -1,5 +1,6 @@
 #include "render/XMesh.h"
 
+#include "anim/XSkeleton.h"
 #include "core/XFile.h"
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
@@ -16,7 +17,6 @@
 #include "render/XMeshObjectShared.h"
 #include "render/XRenderItem.h"
 #include "render/XRenderScene.h"
-#include "render/XRenderSkeleton.h"
 #include "render/XTexture.h"
 #include "resources/XResourceKind.h"
 #include "resources/XResourceMgr.h"
@@ -318,7 +318,7 @@ void XMesh::GetBoneMatrices(int, Mat4* out) const
     for (int i = 0; i < m_shared->boneBindings.GetCount(); ++i) {
         const int bone = m_shared->boneBindings[i];
         if (bone >= 0 && m_pose)
-            out[i] = m_pose->GetCompositeMatrix(bone);
+            m_pose->GetCompositeMatrix(bone, out, i);
     }
 }
 

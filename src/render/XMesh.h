@@ -35,8 +35,8 @@
 class XAnimationUV;
 class XMaterial;
 class XMeshObject;
-class XRenderSkeleton;
 class XSceneObject;
+class XSkeleton;
 class XTextureBase;
 struct XRenderItem;
 
@@ -150,7 +150,9 @@ public:
     XMeshShared& GetShared() const { return *m_shared; }
     const TArray<XMaterial*>& GetMaterials() const { return m_materials; }
     XMesh* GetNext() const { return m_next; }
-    void SetPose(const XRenderSkeleton* pose) { m_pose = pose; }
+    // The skeleton of the owning mesh object instance, whose composite matrices skin the part.
+    void SetPose(const XSkeleton* pose) { m_pose = pose; }
+    const XSkeleton* GetPose() const { return m_pose; }
     bool IsVisible() const { return visible; }
     void SetVisible(bool on) { visible = on; }
     // The UV animation of the first material's effect; null without one.
@@ -188,7 +190,7 @@ protected:
     XMeshShared* m_shared;
     TArray<XMaterial*> m_materials;
     XMesh* m_next = nullptr;
-    const XRenderSkeleton* m_pose = nullptr;
+    const XSkeleton* m_pose = nullptr;
     TArray<float> m_cornerLimits;
 };
 

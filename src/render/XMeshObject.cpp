@@ -141,6 +141,15 @@ void XMeshObject::MakeModelInstance()
     } else {
         m_skeleton.Reset(new XSkeleton);
     }
+    BindSkinnedSubMeshes();
+}
+
+void XMeshObject::BindSkinnedSubMeshes()
+{
+    for (const TArray<XFileObjectTyped*>* list : {&m_subMeshes, &m_extraSubMeshes})
+        for (XFileObjectTyped* object : *list)
+            if (XMesh* mesh = XCast<XMesh>(object); mesh && mesh->HasBones())
+                mesh->SetPose(m_skeleton.Get());
 }
 
 const AnimFile* XMeshObject::GetAnimFile() const
@@ -167,6 +176,7 @@ void XMeshObject::Load(XFile& stream)
     XMeshLoadScope scope(this);
     ReadSubMeshes(stream, m_subMeshes);
     ReadSubMeshes(stream, m_extraSubMeshes);
+    BindSkinnedSubMeshes();
 }
 
 void XMeshObject::WriteRecordList(XFileBuffer& buffer, const TArray<XFileObjectTyped*>& list)

@@ -162,7 +162,10 @@ private:
                                const XMeshObject* source = nullptr, const XMeshObject* target = nullptr);
     void HoldMaterials();
     void ReleaseMaterials();
+    // Creates the model instance and the skeleton, then binds the sub-meshes to it.
     void MakeModelInstance();
+    // Every sub-mesh with bone bindings takes this object's skeleton as its pose.
+    void BindSkinnedSubMeshes();
     void DeleteLevelClones();
 
     XString m_name;

@@ -4,10 +4,14 @@
 
 #include "SampleView.h"
 #include "SampleWorld.h"
+#include "anim/XSkeleton.h"
 #include "camera/XAreaPositions.h"
 #include "core/XRandom.h"
 #include "hud/XHudObjectMgrBase.h"
 #include "objects/XObjectRegistry.h"
+#include "platform/anim/AnimModelFile.h"
+#include "platform/anim/AnimModelInstance.h"
+#include "render/XMeshObjectShared.h"
 #include "render/XMesh.h"
 #include "scene/XArea.h"
 #include "support/GLGraphics.h"
@@ -17,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -160,4 +165,49 @@ TEST_F(SamplePicture, ARenderMeshOfTheSampleDrawsThroughItsMaterialsEffect)
     EXPECT_GT(Difference(At(pixels, 0.5f, 0.5f), At(before, 0.5f, 0.5f)), 60);
     for (float x : {0.02f, 0.3f, 0.7f, 0.98f})
         EXPECT_LE(Difference(At(pixels, x, 0.5f), At(before, x, 0.5f)), 3) << x;
+}
+
+TEST_F(SamplePicture, AWalkersLegsSwingApartInTheFrameAsItsSkeletonWalks)
+{
+    ASSERT_TRUE(world.Graphics().Created()) << "OpenGL did not start through EGL";
+    world.LoadEffects();
+    ASSERT_TRUE(world.Enter("Dock"));
+    XAreaPositions::Of(world.Scene().GetCurrentArea())->ApplyPosition(0);
+    world.Step(3);
+    XMeshObject* walker = Mesh("walker");
+    ASSERT_NE(walker, nullptr);
+    // An instance of its own, which nothing but this test poses.
+    std::unique_ptr<XMeshObject> figure(walker->Clone());
+    Mat4 placed;
+    placed.SetTranslation(Vec3(0, 0, 3.4f));   // in the middle of the view, 20 units ahead
+    world.Scene().GetCurrentArea()->GetObjects().AddChild(new ShownMesh(*figure, placed));
+
+    // At rest, then at the walk's first key, where the legs swing furthest apart.
+    figure->GetSkeleton()->UpdateWorldPose(nullptr, placed);
+    world.Step(1);
+    const std::vector<uint32_t> standing = world.Graphics().Pixels();
+    EXPECT_TRUE(world.Graphics().Save(QDV_PICTURES_DIR, "sample-walker-standing"));
+    AnimModelInstance* instance = figure->GetModelInstance();
+    const int walk = figure->GetShared().FindAnimationIndex("Walk");
+    ASSERT_GE(walk, 0);
+    ASSERT_NE(instance->PlayControlledAnimation(0.0f, figure->GetShared().GetModelFile()->animations[walk]), nullptr);
+    instance->SetModelClock(0.0f);
+    figure->GetSkeleton()->UpdateWorldPose(instance, placed);
+    world.Step(1);
+    const std::vector<uint32_t> striding = world.Graphics().Pixels();
+    EXPECT_TRUE(world.Graphics().Save(QDV_PICTURES_DIR, "sample-walker-striding"));
+
+    // The legs' pixels change (a figure drawn rigid would stand the same); well above the
+    // head nothing does.
+    float left = 0, bottom = 0, right = 0, top = 0;
+    ASSERT_TRUE(Project(placed.GetTranslation() + Vec3(-0.8f, 0, 0), left, bottom));
+    ASSERT_TRUE(Project(placed.GetTranslation() + Vec3(0.8f, 0, 0.9f), right, top));
+    int changed = 0;
+    for (float y = top; y <= bottom; y += 0.5f / kHeight)
+        for (float x = left; x <= right; x += 0.5f / kWidth)
+            changed += Difference(At(standing, x, y), At(striding, x, y)) > 60;
+    EXPECT_GT(changed, 20) << "the legs did not move";
+    float headX = 0, aboveY = 0;
+    ASSERT_TRUE(Project(placed.GetTranslation() + Vec3(0, 0, 2.3f), headX, aboveY));
+    EXPECT_LE(Difference(At(standing, headX, aboveY), At(striding, headX, aboveY)), 3);
 }

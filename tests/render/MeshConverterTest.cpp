@@ -181,6 +181,164 @@ TEST_F(MeshConverterTest, FigureWalksWithRootMotion)
     EXPECT_GT(std::fabs(swungLeg.m[2][1] - restLeg.m[2][1]), 0.1f);
 }
 
+// One vertex of a skinned render sub-mesh as its geometry stores it.
+struct SkinnedVertex {
+    Vec3 position;
+    float weights[4] = {};   // all four, the last stored one's rest included
+    int slots[4] = {};
+};
+
+// The sub-mesh's vertices read through its own vertex elements.
+std::vector<SkinnedVertex> ReadSkinnedVertices(const XMesh& mesh)
+{
+    const XMeshGeometry& geometry = *mesh.GetShared().geometry;
+    const int influences = mesh.GetVertexShaderIndex();
+    int positionAt = -1, weightsAt = -1, slotsAt = -1;
+    for (const GfxVertexElement& element : geometry.elements) {
+        if (element.stream == 0xFF)
+            break;
+        if (element.usage == GFX_DECLUSAGE_POSITION)
+            positionAt = element.offset;
+        else if (element.usage == GFX_DECLUSAGE_BLENDWEIGHT)
+            weightsAt = element.offset;
+        else if (element.usage == GFX_DECLUSAGE_BLENDINDICES && element.type == GFX_DECLTYPE_UBYTE4)
+            slotsAt = element.offset;
+    }
+    std::vector<SkinnedVertex> out;
+    void* bits = nullptr;
+    if (positionAt < 0 || slotsAt < 0 || (influences > 1 && weightsAt < 0) ||
+        GfxFailed(geometry.buffers.vertexBuffer->Lock(0, 0, &bits, GFX_LOCK_READONLY)))
+        return out;
+    const auto* bytes = static_cast<const uint8_t*>(bits);
+    for (int v = 0; v < geometry.buffers.vertexCount; ++v) {
+        const uint8_t* vertex = bytes + static_cast<size_t>(v) * geometry.stride;
+        SkinnedVertex& read = out.emplace_back();
+        std::memcpy(&read.position, vertex + positionAt, sizeof(Vec3));
+        float left = 1;
+        for (int k = 0; k < influences - 1; ++k) {
+            std::memcpy(&read.weights[k], vertex + weightsAt + 4 * k, 4);
+            left -= read.weights[k];
+        }
+        read.weights[influences - 1] = left;
+        for (int k = 0; k < 4; ++k)
+            read.slots[k] = vertex[slotsAt + k];
+    }
+    geometry.buffers.vertexBuffer->Unlock();
+    return out;
+}
+
+// How much of the vertex the skeleton bone moves, through the part's palette.
+float WeightOf(const XMesh& mesh, const SkinnedVertex& vertex, int bone)
+{
+    float weight = 0;
+    for (int k = 0; k < mesh.GetVertexShaderIndex(); ++k)
+        if (mesh.GetShared().boneBindings[vertex.slots[k]] == bone)
+            weight += vertex.weights[k];
+    return weight;
+}
+
+TEST_F(MeshConverterTest, TheFiguresPartsAreSkinnedToTheirBones)
+{
+    NullGraphics graphics;   // holds the vertex buffers read back
+    MeshSource figure;
+    std::string error;
+    ASSERT_TRUE(ReadShapeSource("Name = walker\nShape = Figure\nRadius = 0.35\nHeight = 1.8\n", figure, error))
+        << error;
+    auto mesh = ReadBack(figure);
+    ASSERT_EQ(mesh->GetSubMeshes().GetCount(), 1);
+    const XMesh& part = *XCast<XMesh>(mesh->GetSubMeshes()[0]);
+    const XSkeleton& skeleton = *mesh->GetSkeleton();
+    ASSERT_TRUE(part.IsSkinned());
+    // the waist blends two bones: the two-bone variant
+    EXPECT_EQ(part.GetVertexShaderIndex(), 2);
+    const XMeshShared& shared = part.GetShared();
+    ASSERT_EQ(shared.paletteSize, shared.boneBindings.GetCount());
+    ASSERT_EQ(shared.boneNames.GetCount(), shared.boneBindings.GetCount());
+    ASSERT_EQ(shared.boneMatrices.GetCount(), shared.boneBindings.GetCount());
+    for (int slot = 0; slot < shared.boneBindings.GetCount(); ++slot)
+        EXPECT_EQ(skeleton.FindBone(shared.boneNames[slot].GetText()), shared.boneBindings[slot]) << slot;
+    ASSERT_EQ(shared.partitions.GetCount(), 1);
+    EXPECT_EQ(shared.partitions[0].words[4], part.GetVertexCount());
+    // the part is posed by its own mesh object's skeleton
+    EXPECT_EQ(part.GetPose(), mesh->GetSkeleton());
+
+    const std::vector<SkinnedVertex> vertices = ReadSkinnedVertices(part);
+    ASSERT_EQ(vertices.size(), static_cast<size_t>(part.GetVertexCount()));
+    const int legLeft = skeleton.FindBone("leg_l"), legRight = skeleton.FindBone("leg_r");
+    const int pelvis = skeleton.FindBone("pelvis"), spine = skeleton.FindBone("spine");
+    const int head = skeleton.FindBone("Head 3P");
+    int waist = 0;
+    for (const SkinnedVertex& v : vertices) {
+        float sum = 0;
+        for (float w : v.weights) {
+            EXPECT_GE(w, 0.0f);
+            sum += w;
+        }
+        EXPECT_NEAR(sum, 1.0f, 1e-5f);
+        for (int k = 0; k < part.GetVertexShaderIndex(); ++k)
+            ASSERT_LT(v.slots[k], shared.paletteSize);
+        const float z = v.position.z;
+        if (z < 0.7f) {   // below the torso: the legs, each on its side's bone
+            EXPECT_FLOAT_EQ(WeightOf(part, v, v.position.x < 0 ? legLeft : legRight), 1.0f) << z;
+        }
+        if (z > 1.65f) {   // above the shoulders: the head
+            EXPECT_FLOAT_EQ(WeightOf(part, v, head), 1.0f) << z;
+        }
+        if (std::fabs(z - 1.8f * 0.7f) < 1e-4f) {
+            EXPECT_FLOAT_EQ(WeightOf(part, v, pelvis), 0.5f);
+            EXPECT_FLOAT_EQ(WeightOf(part, v, spine), 0.5f);
+            ++waist;
+        }
+    }
+    EXPECT_GT(waist, 0) << "no ring at the waist";
+
+    // Walking, the palette carries the skeleton's composite matrices: a leg's turns away from
+    // the rest, the head's stays where it was.
+    AnimModelInstance* instance = mesh->GetModelInstance();
+    const int walk = mesh->GetShared().FindAnimationIndex("Walk");
+    ASSERT_NE(instance->PlayControlledAnimation(0.0f, mesh->GetShared().GetModelFile()->animations[walk]), nullptr);
+    instance->SetModelClock(0.5f);
+    mesh->GetSkeleton()->UpdateWorldPose(instance, Mat4::Identity());
+    std::vector<Mat4> palette(shared.boneBindings.GetCount());
+    part.GetBoneMatrices(0, palette.data());
+    for (int slot = 0; slot < shared.boneBindings.GetCount(); ++slot) {
+        const int bone = shared.boneBindings[slot];
+        if (bone == legLeft || bone == legRight) {
+            EXPECT_GT(std::fabs(palette[slot].m[2][1]), 0.1f) << slot;
+        }
+        if (bone == head) {
+            EXPECT_NEAR(palette[slot].m[2][1], 0.0f, 1e-5f);
+        }
+    }
+
+    // A clone's parts follow the clone's own skeleton.
+    std::unique_ptr<XMeshObject> clone(mesh->Clone());
+    EXPECT_EQ(XCast<XMesh>(clone->GetSubMeshes()[0])->GetPose(), clone->GetSkeleton());
+}
+
+TEST_F(MeshConverterTest, BadBoneWeightsAreRefused)
+{
+    struct Case {
+        const char* what;
+        uint32_t bone;
+        float weight;
+        const char* message;
+    };
+    const float nan = std::nanf("");
+    for (const Case& c : {Case{"a negative weight", 1, -0.5f, "bad bone weight"},
+                          Case{"a weight not a number", 1, nan, "bad bone weight"},
+                          Case{"a bone past the skeleton", 40, 1.0f, "names a bone the skeleton lacks"}}) {
+        MeshSource figure;
+        std::string error, file;
+        ASSERT_TRUE(ReadShapeSource("Name = walker\nShape = Figure\n", figure, error)) << error;
+        const uint32_t bones[4] = {0, c.bone, 0, 0};
+        const float weights[4] = {0.5f, c.weight, 0, 0};
+        figure.BindVertex(3, bones, weights);
+        EXPECT_FALSE(BuildMeshFile(figure, file, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
 // --- glTF ---
 
 std::string Base64(const std::string& bytes)
@@ -203,8 +361,9 @@ std::string Base64(const std::string& bytes)
 
 // One skinned triangle "Flag" with material "Cloth" under a node moved by (0, 0, 5), a skin of
 // two joints ("Pole", "Tip" under it) and an animation "Wave" turning the tip over 2 seconds.
-// The triangle lies in z = 0, or upright in x = 0; it has no normals.
-std::string FlagGltf(size_t bufferLength = 0, bool upright = false)
+// The triangle lies in z = 0, or upright in x = 0; it has no normals. Weighted, its corners
+// carry joints and weights, and the skin lists its joints tip first.
+std::string FlagGltf(size_t bufferLength = 0, bool upright = false, bool weighted = false)
 {
     Bytes data;
     if (upright)
@@ -214,6 +373,8 @@ std::string FlagGltf(size_t bufferLength = 0, bool upright = false)
     data.U16(0).U16(1).U16(2).U16(0);         // indices       36..43 (padded)
     data.Floats(0, 2);                        // key times     44..51
     data.Floats(0, 0, 0, 1, 0, 0, 0.7071068f, 0.7071068f);   // rotations 52..83
+    data.U8(1).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(1).U8(0).U8(0);   // joints 84..95
+    data.Floats(1, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0);                               // weights 96..143
     const std::string bytes = data.str();
     const size_t length = bufferLength ? bufferLength : bytes.size();
     return R"({
@@ -225,9 +386,11 @@ std::string FlagGltf(size_t bufferLength = 0, bool upright = false)
     {"name": "Pole", "translation": [0, 0, 5], "children": [2]},
     {"name": "Tip", "translation": [0, 0, 1]}
   ],
-  "meshes": [{"name": "Flag", "primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}],
+  "meshes": [{"name": "Flag", "primitives": [{"attributes": {"POSITION": 0)" +
+           std::string(weighted ? R"(, "JOINTS_0": 4, "WEIGHTS_0": 5)" : "") +
+           R"(}, "indices": 1, "material": 0}]}],
   "materials": [{"name": "Cloth"}],
-  "skins": [{"joints": [1, 2]}],
+  "skins": [{"joints": )" + std::string(weighted ? "[2, 1]" : "[1, 2]") + R"(}],
   "animations": [{"name": "Wave",
     "channels": [{"sampler": 0, "target": {"node": 2, "path": "rotation"}}],
     "samplers": [{"input": 2, "output": 3, "interpolation": "LINEAR"}]}],
@@ -236,13 +399,17 @@ std::string FlagGltf(size_t bufferLength = 0, bool upright = false)
            std::string(upright ? "[0, 1, 1]" : "[1, 1, 0]") + R"(},
     {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"},
     {"bufferView": 2, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [2]},
-    {"bufferView": 3, "componentType": 5126, "count": 2, "type": "VEC4"}
+    {"bufferView": 3, "componentType": 5126, "count": 2, "type": "VEC4"},
+    {"bufferView": 4, "componentType": 5121, "count": 3, "type": "VEC4"},
+    {"bufferView": 5, "componentType": 5126, "count": 3, "type": "VEC4"}
   ],
   "bufferViews": [
     {"buffer": 0, "byteOffset": 0, "byteLength": 36},
     {"buffer": 0, "byteOffset": 36, "byteLength": 6},
     {"buffer": 0, "byteOffset": 44, "byteLength": 8},
-    {"buffer": 0, "byteOffset": 52, "byteLength": 32}
+    {"buffer": 0, "byteOffset": 52, "byteLength": 32},
+    {"buffer": 0, "byteOffset": 84, "byteLength": 12},
+    {"buffer": 0, "byteOffset": 96, "byteLength": 48}
   ],
   "buffers": [{"byteLength": )" +
            std::to_string(length) + R"(, "uri": "data:application/octet-stream;base64,)" + Base64(bytes) + R"("}]
@@ -283,6 +450,37 @@ TEST_F(MeshConverterTest, GltfMeshMaterialsSkinAndAnimation)
     EXPECT_NEAR(tip.m[3][2], 0.0f, 1e-5);
     EXPECT_EQ(mesh->GetShared().FindAnimationIndex("Wave"), 0);
     EXPECT_TRUE(std::ifstream(folder.Path() + "/Flag.qanm").good());
+}
+
+TEST_F(MeshConverterTest, GltfJointsAndWeightsSkinTheMeshToTheirBones)
+{
+    NullGraphics graphics;   // holds the vertex buffers read back
+    MeshSource source;
+    std::string error;
+    ASSERT_TRUE(ImportGltfText(FlagGltf(0, false, true), source, error)) << error;
+    // joint 0 of the skin is the tip, its bone 1 (the pole comes first, above it)
+    ASSERT_EQ(source.boneIndices.size(), 12u);
+    EXPECT_EQ(source.boneIndices[0], 0u);
+    EXPECT_EQ(source.boneIndices[4], 1u);
+    EXPECT_EQ(source.boneIndices[8], 1u);
+    EXPECT_EQ(source.boneIndices[9], 0u);
+    auto mesh = ReadBack(source);
+    ASSERT_NE(mesh, nullptr);
+    const XMesh& part = *XCast<XMesh>(mesh->GetSubMeshes()[0]);
+    ASSERT_TRUE(part.IsSkinned());
+    EXPECT_EQ(part.GetVertexShaderIndex(), 2);
+    EXPECT_EQ(part.GetPose(), mesh->GetSkeleton());
+    // The corner weighing the pole 3 to the tip's 1 keeps those shares, summing to 1.
+    const std::vector<SkinnedVertex> vertices = ReadSkinnedVertices(part);
+    ASSERT_EQ(vertices.size(), 3u);
+    float pole = 0, tip = 0;
+    for (const SkinnedVertex& v : vertices)
+        if (WeightOf(part, v, 0) > 0 && WeightOf(part, v, 1) > 0) {
+            pole = WeightOf(part, v, 0);
+            tip = WeightOf(part, v, 1);
+        }
+    EXPECT_FLOAT_EQ(pole, 0.75f);
+    EXPECT_FLOAT_EQ(tip, 0.25f);
 }
 
 // q v conjugate(q) for a unit quaternion (x, y, z, w), as glTF turns a vector.

@@ -130,26 +130,55 @@ public:
     }
 
     // Unsigned integer scalars of 8, 16 or 32 bits.
-    bool Indices(int index, std::vector<uint32_t>& out)
+    bool Indices(int index, std::vector<uint32_t>& out) { return Unsigned(index, 1, out, "indices"); }
+
+    // Unsigned integers of 8, 16 or 32 bits, 'components' each.
+    bool Unsigned(int index, int components, std::vector<uint32_t>& out, const char* what)
     {
-        const tinygltf::Accessor* accessor = Check(index, 1);
+        const tinygltf::Accessor* accessor = Check(index, components);
         if (!accessor)
             return false;
-        out.resize(accessor->count);
+        out.resize(accessor->count * components);
         for (size_t i = 0; i < accessor->count; ++i) {
             const unsigned char* p = Element(*accessor, i);
-            switch (accessor->componentType) {
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out[i] = p[0]; break;
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-                uint16_t v;
-                std::memcpy(&v, p, 2);
-                out[i] = v;
-                break;
-            }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: std::memcpy(&out[i], p, 4); break;
-            default: return Fail("accessor " + std::to_string(index) + ": indices must be unsigned integers");
+            for (int c = 0; c < components; ++c) {
+                uint32_t& value = out[i * components + c];
+                switch (accessor->componentType) {
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: value = p[c]; break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                    uint16_t v;
+                    std::memcpy(&v, p + 2 * c, 2);
+                    value = v;
+                    break;
+                }
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: std::memcpy(&value, p + 4 * c, 4); break;
+                default:
+                    return Fail("accessor " + std::to_string(index) + ": " + what + " must be unsigned integers");
+                }
             }
         }
+        return true;
+    }
+
+    // Floats, or unsigned bytes or shorts normalised to 0..1, 'components' each.
+    bool UnitFloats(int index, int components, std::vector<float>& out)
+    {
+        const tinygltf::Accessor* accessor = Check(index, components);
+        if (!accessor)
+            return false;
+        if (accessor->componentType == TINYGLTF_COMPONENT_TYPE_FLOAT)
+            return Floats(index, components, out);
+        const float top = accessor->componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 255.0f
+                          : accessor->componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 65535.0f
+                                                                                              : 0.0f;
+        std::vector<uint32_t> values;
+        if (top == 0.0f || !accessor->normalized)
+            return Fail("accessor " + std::to_string(index) + ": expected floats or normalised integers");
+        if (!Unsigned(index, components, values, "weights"))
+            return false;
+        out.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            out[i] = static_cast<float>(values[i]) / top;
         return true;
     }
 
@@ -330,6 +359,18 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primi
     }
     if ((!normals.empty() && normals.size() != count * 3) || (!uvs.empty() && uvs.size() != count * 2))
         return read.Fail("a primitive's attributes differ in count");
+    // The joints index the skin's joint list; AddSkin turns them into bones.
+    std::vector<uint32_t> joints;
+    std::vector<float> weights;
+    auto j = primitive.attributes.find("JOINTS_0");
+    auto w = primitive.attributes.find("WEIGHTS_0");
+    if (skinned && j != primitive.attributes.end() && w != primitive.attributes.end()) {
+        if (!read.Unsigned(j->second, MeshSource::kInfluences, joints, "joints") ||
+            !read.UnitFloats(w->second, MeshSource::kInfluences, weights))
+            return false;
+        if (joints.size() != count * MeshSource::kInfluences || weights.size() != joints.size())
+            return read.Fail("a primitive's attributes differ in count");
+    }
     std::vector<uint32_t> indices;
     if (primitive.indices >= 0) {
         if (!read.Indices(primitive.indices, indices))
@@ -350,7 +391,9 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primi
         if (!normals.empty())
             place.Direction(&normals[v * 3], n);
         const float u = uvs.empty() ? 0 : uvs[v * 2], tv = uvs.empty() ? 0 : uvs[v * 2 + 1];
-        out.AddVertex(p[0], p[1], p[2], n[0], n[1], n[2], u, tv);
+        const uint32_t vertex = out.AddVertex(p[0], p[1], p[2], n[0], n[1], n[2], u, tv);
+        if (!weights.empty())
+            out.BindVertex(vertex, &joints[v * MeshSource::kInfluences], &weights[v * MeshSource::kInfluences]);
     }
     for (size_t i = 0; i < indices.size(); i += 3) {
         for (int k = 0; k < 3; ++k)
@@ -438,6 +481,11 @@ bool AddSkin(const tinygltf::Model& model, const tinygltf::Skin& skin, const std
             return false;
     }
     skeleton.ComputeInverseWorldRest();
+    for (uint32_t& joint : out.boneIndices) {
+        if (joint >= skin.joints.size())
+            return read.Fail("a vertex names a joint past the skin's");
+        joint = static_cast<uint32_t>(boneOfNode[skin.joints[joint]]);
+    }
 
     for (const tinygltf::Animation& source : model.animations) {
         AnimAnimation animation;

@@ -15,6 +15,7 @@
 #include "render/XMeshObjectShared.h"
 #include "render/XMeshTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,9 @@
 #include <memory>
 
 namespace {
+
+// The bone palette the effects hold ("WORLDMATRIXARRAY" has 32 matrices).
+constexpr size_t kMaxPaletteBones = 32;
 
 bool WriteWhole(const std::string& path, const void* data, size_t size, std::string& error)
 {
@@ -106,30 +110,20 @@ private:
     GfxDevice* m_previous;
 };
 
-// Positions, normals and texture coordinates of one vertex: 32 bytes.
-struct RenderVertex {
-    float position[3];
-    float normal[3];
-    float texCoord[2];
-};
-
 // The geometry record of a triangle list over the vertices (one group), read back through
 // the engine's own reader so the buffers are made on the current device.
-XMeshGeometry* MakeGeometry(const std::vector<RenderVertex>& vertices, const std::vector<uint32_t>& indices)
+XMeshGeometry* MakeGeometry(const std::vector<uint8_t>& vertices, uint32_t stride,
+                            const TArray<GfxVertexElement>& elements, const std::vector<uint32_t>& indices)
 {
-    const bool indices32 = vertices.size() > 0xFFFF;
+    const size_t count = vertices.size() / stride;
+    const bool indices32 = count > 0xFFFF;
     XFileBuffer record;
     record.Write32(static_cast<uint32_t>(indices.size()));
-    record.Write32(static_cast<uint32_t>(vertices.size()));
-    record.Write32(sizeof(RenderVertex));
+    record.Write32(static_cast<uint32_t>(count));
+    record.Write32(stride);
     record.Write32(indices32 ? kMeshIndices32 : 0);
-    TArray<GfxVertexElement> elements;
-    elements.Add({0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0});
-    elements.Add({0, 12, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0});
-    elements.Add({0, 24, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0});
-    elements.Add(kGfxDeclEnd);
     WriteVertexElements(record, elements);
-    record.Write(vertices.data(), vertices.size() * sizeof(RenderVertex));
+    record.Write(vertices.data(), vertices.size());
     for (uint32_t index : indices) {
         if (indices32)
             record.Write32(index);
@@ -146,6 +140,110 @@ XMeshGeometry* MakeGeometry(const std::vector<RenderVertex>& vertices, const std
     geometry->Read(reading);
     return geometry.release();
 }
+
+// The bones that move one vertex, heaviest first, their weights summing to 1.
+struct Influences {
+    uint32_t bones[MeshSource::kInfluences] = {};
+    float weights[MeshSource::kInfluences] = {1, 0, 0, 0};
+    int count = 1;
+};
+
+// Each vertex's influences: a vertex the source does not bind follows bone 0; one whose
+// weights are all 0 follows its first bone. False for a bone past the skeleton or a weight
+// below 0 or not finite.
+bool VertexInfluences(const MeshSource& source, std::vector<Influences>& out, std::string& error)
+{
+    constexpr int n = MeshSource::kInfluences;
+    const size_t bones = static_cast<size_t>(source.model.model.skeleton.GetBoneCount());
+    out.assign(source.VertexCount(), Influences{});
+    const size_t bound = std::min(out.size(), source.boneWeights.size() / n);
+    for (size_t v = 0; v < bound; ++v) {
+        std::pair<float, uint32_t> sorted[n];
+        float sum = 0;
+        for (int k = 0; k < n; ++k) {
+            const float w = source.boneWeights[v * n + k];
+            const uint32_t bone = source.boneIndices[v * n + k];
+            if (!(w >= 0) || !std::isfinite(w)) {
+                error = source.name + ": vertex " + std::to_string(v) + " has a bad bone weight";
+                return false;
+            }
+            if (w > 0 && bone >= bones) {
+                error = source.name + ": vertex " + std::to_string(v) + " names a bone the skeleton lacks";
+                return false;
+            }
+            sorted[k] = {w, bone};
+            sum += w;
+        }
+        std::stable_sort(sorted, sorted + n, [](const auto& a, const auto& b) { return a.first > b.first; });
+        Influences& influences = out[v];
+        if (sum <= 0) {
+            influences.bones[0] = source.boneIndices[v * n] < bones ? source.boneIndices[v * n] : 0;
+            continue;
+        }
+        influences.count = 0;
+        for (int k = 0; k < n && sorted[k].first > 0; ++k) {
+            influences.bones[k] = sorted[k].second;
+            influences.weights[k] = sorted[k].first / sum;
+            ++influences.count;
+        }
+    }
+    return true;
+}
+
+// A render sub-mesh's vertices as its geometry stores them: position, then for skinned parts
+// the first weights - 1 blend weights (the last is what they leave) and four palette indices,
+// then normal and texture coordinates.
+class VertexWriter {
+public:
+    explicit VertexWriter(int weights) : m_weights(weights)
+    {
+        uint16_t offset = 0;
+        m_elements.Add({0, offset, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0});
+        offset += 12;
+        if (weights > 1) {
+            m_elements.Add({0, offset, static_cast<uint8_t>(GFX_DECLTYPE_FLOAT1 + weights - 2), 0,
+                            GFX_DECLUSAGE_BLENDWEIGHT, 0});
+            offset += static_cast<uint16_t>(4 * (weights - 1));
+        }
+        if (weights > 0) {
+            m_elements.Add({0, offset, GFX_DECLTYPE_UBYTE4, 0, GFX_DECLUSAGE_BLENDINDICES, 0});
+            offset += 4;
+        }
+        m_elements.Add({0, offset, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0});
+        m_elements.Add({0, static_cast<uint16_t>(offset + 12), GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0});
+        m_elements.Add(kGfxDeclEnd);
+        m_stride = offset + 20u;
+    }
+
+    // 'palette' holds the slots of the vertex's bones (skinned parts only).
+    void Add(const float position[3], const float normal[3], const float texCoord[2], const Influences* influences,
+             const uint8_t palette[MeshSource::kInfluences])
+    {
+        Put(position, 3);
+        if (m_weights > 0) {
+            Put(influences->weights, m_weights - 1);
+            m_bytes.insert(m_bytes.end(), palette, palette + MeshSource::kInfluences);
+        }
+        Put(normal, 3);
+        Put(texCoord, 2);
+    }
+
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+    uint32_t Stride() const { return m_stride; }
+    const TArray<GfxVertexElement>& Elements() const { return m_elements; }
+
+private:
+    void Put(const float* values, int count)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(values);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + sizeof(float) * count);
+    }
+
+    int m_weights;
+    uint32_t m_stride = 0;
+    TArray<GfxVertexElement> m_elements;
+    std::vector<uint8_t> m_bytes;
+};
 
 // A material drawn with the basic effect, as the list describes the source's material.
 XMaterial* MakeMaterial(const std::string& name, const MaterialList* list)
@@ -241,11 +339,42 @@ bool AddCookedMeshes(const MeshSource& source, XMeshObjectShared& shared, std::s
     return true;
 }
 
+// The palette of a skinned part: the skeleton bones its vertices use, in order of first
+// use, with their names and inverse rest matrices, one partition over the whole part, and the
+// vertex-shader variant by the most bones any vertex weighs.
+void SetSkinning(const MeshSource& source, const std::vector<uint32_t>& palette, int weights, uint32_t vertices,
+                 uint32_t triangles, XMeshShared& shared)
+{
+    const AnimSkeleton& skeleton = source.model.model.skeleton;
+    shared.skinned = true;
+    shared.vertexShaderIndex = weights;
+    shared.paletteSize = static_cast<int32_t>(palette.size());
+    XMeshPartition partition;
+    // attribute, first face, face count, first vertex, vertex count, and the place the bone
+    // list is kept in memory
+    const int32_t words[6] = {0, 0, static_cast<int32_t>(triangles), 0, static_cast<int32_t>(vertices), 0};
+    std::copy(words, words + 6, partition.words);
+    for (size_t slot = 0; slot < palette.size(); ++slot) {
+        const int bone = static_cast<int>(palette[slot]);
+        shared.boneBindings.Add(bone);
+        shared.boneNames.Add(XString(skeleton.GetBoneName(bone).c_str()));
+        Mat4 inverseRest;
+        std::memcpy(inverseRest.m, skeleton.GetInverseWorldRest(bone).m, sizeof inverseRest.m);
+        shared.boneMatrices.Add(inverseRest);
+        partition.boneIndices.Add(static_cast<int32_t>(slot));
+    }
+    shared.partitions.Add(partition);
+}
+
 // One render sub-mesh per material that has triangles, each over the vertices its triangles
-// use, drawn with that material.
-void AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialList* list)
+// use, drawn with that material. A skinned source's parts carry their vertices' bones.
+bool AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialList* list, std::string& error)
 {
     const DeviceScope device;
+    const bool skinned = source.IsSkinned() && source.hasModel;
+    std::vector<Influences> influences;
+    if (skinned && !VertexInfluences(source, influences, error))
+        return false;
     const std::vector<std::string> names = MaterialNames(source);
     std::vector<XMaterial*> materials;
     for (const std::string& name : names) {
@@ -254,10 +383,10 @@ void AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialL
     }
     const size_t triangles = source.indices.size() / 3;
     for (size_t m = 0; m < materials.size(); ++m) {
-        std::vector<RenderVertex> vertices;
-        std::vector<uint32_t> indices;
-        std::vector<float> positions;
+        // The part's vertices (first use order), its palette and its most bones a vertex.
+        std::vector<uint32_t> used, indices, palette;
         std::vector<int64_t> local(source.VertexCount(), -1);
+        int weights = 0;
         for (size_t t = 0; t < triangles; ++t) {
             if (TriangleMaterial(source, t) != m)
                 continue;
@@ -266,30 +395,52 @@ void AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialL
             for (int k : {0, 2, 1}) {
                 const uint32_t v = source.indices[t * 3 + k];
                 if (local[v] < 0) {
-                    local[v] = static_cast<int64_t>(vertices.size());
-                    RenderVertex vertex{};
-                    for (int c = 0; c < 3; ++c) {
-                        vertex.position[c] = source.positions[v * 3 + c];
-                        vertex.normal[c] = source.normals.empty() ? (c == 2 ? 1.0f : 0.0f) : source.normals[v * 3 + c];
-                    }
-                    for (int c = 0; c < 2 && !source.texCoords.empty(); ++c)
-                        vertex.texCoord[c] = source.texCoords[v * 2 + c];
-                    vertices.push_back(vertex);
-                    positions.insert(positions.end(), vertex.position, vertex.position + 3);
+                    local[v] = static_cast<int64_t>(used.size());
+                    used.push_back(v);
+                    for (int i = 0; skinned && i < influences[v].count; ++i)
+                        if (std::find(palette.begin(), palette.end(), influences[v].bones[i]) == palette.end())
+                            palette.push_back(influences[v].bones[i]);
+                    weights = std::max(weights, skinned ? influences[v].count : 0);
                 }
                 indices.push_back(static_cast<uint32_t>(local[v]));
             }
         }
         if (indices.empty())
             continue;
+        const std::string name = SubMeshName(source, names, m);
+        if (palette.size() > kMaxPaletteBones) {
+            error = name + ": more than " + std::to_string(kMaxPaletteBones) + " bones move its vertices";
+            return false;
+        }
+        VertexWriter writer(weights);
+        std::vector<float> positions;
+        for (uint32_t v : used) {
+            float position[3], normal[3], texCoord[2] = {0, 0};
+            for (int c = 0; c < 3; ++c) {
+                position[c] = source.positions[v * 3 + c];
+                normal[c] = source.normals.empty() ? (c == 2 ? 1.0f : 0.0f) : source.normals[v * 3 + c];
+            }
+            for (int c = 0; c < 2 && !source.texCoords.empty(); ++c)
+                texCoord[c] = source.texCoords[v * 2 + c];
+            uint8_t slots[MeshSource::kInfluences] = {};
+            for (int i = 0; skinned && i < influences[v].count; ++i)
+                slots[i] = static_cast<uint8_t>(
+                    std::find(palette.begin(), palette.end(), influences[v].bones[i]) - palette.begin());
+            writer.Add(position, normal, texCoord, skinned ? &influences[v] : nullptr, slots);
+            positions.insert(positions.end(), position, position + 3);
+        }
         auto* mesh = new XMesh;
-        mesh->SetName(SubMeshName(source, names, m).c_str());
+        mesh->SetName(name.c_str());
         XMeshShared& shared = mesh->GetShared();
         shared.bounds = BoundingSphere(positions);
-        shared.geometry = MakeGeometry(vertices, indices);
+        shared.geometry = MakeGeometry(writer.Bytes(), writer.Stride(), writer.Elements(), indices);
+        if (skinned)
+            SetSkinning(source, palette, weights, static_cast<uint32_t>(used.size()),
+                        static_cast<uint32_t>(indices.size() / 3), shared);
         mesh->AddMaterial(materials[m]);
         out.AddSubMesh(mesh);
     }
+    return true;
 }
 
 }  // namespace
@@ -349,8 +500,7 @@ bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& er
             return false;
         }
     }
-    AddRenderMeshes(source, out, materials);
-    return true;
+    return AddRenderMeshes(source, out, materials, error);
 }
 
 bool BuildMeshFile(const MeshSource& source, std::string& out, std::string& error, const MaterialList* materials)

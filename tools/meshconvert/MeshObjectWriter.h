@@ -9,7 +9,10 @@
 // describes it (MaterialList.h; a source without materials gets one named "default"), and
 // each material with triangles a render sub-mesh of positions, normals and texture
 // coordinates (32 bytes a vertex, 16-bit indices while they suffice, one triangle list) with
-// its own bounding sphere. Sources wind their front faces counter-clockwise, as glTF does; the
+// its own bounding sphere. The parts of a source with bone weights are skinned: their vertices
+// also carry blend weights (one fewer than the most bones a vertex of the part weighs) and four
+// palette indices, and the part its palette of skeleton bones (at most 32), their names and
+// inverse rest matrices, one partition, and the vertex-shader variant of that many bones. Sources wind their front faces counter-clockwise, as glTF does; the
 // render sub-meshes wind them clockwise, as the engine draws them. The triangles of collidable sources also reach the file as the
 // cooked collision mesh. The geometry's buffers are made on g_pGfxDevice, or on a null device
 // of the converter's own when there is none.

@@ -28,6 +28,11 @@ struct MeshSource {
     std::vector<float> normals;     // x, y, z per vertex, or empty
     std::vector<float> texCoords;   // u, v per vertex, or empty
     std::vector<uint32_t> indices;  // three per triangle
+    // Skinning, or both empty (drawn rigid): per vertex four skeleton bone indices (of the
+    // model's skeleton) and their four weights; unused influences weigh 0.
+    static constexpr int kInfluences = 4;
+    std::vector<uint32_t> boneIndices;
+    std::vector<float> boneWeights;
     std::vector<std::string> materials;
     std::vector<uint32_t> triangleMaterials;  // an index into 'materials' per triangle, or empty (all 0)
     // The name of the render sub-mesh of each entry of 'materials', or empty: the mesh's name
@@ -46,4 +51,7 @@ struct MeshSource {
     // Appends a vertex; its index.
     uint32_t AddVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v);
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
+    bool IsSkinned() const { return !boneWeights.empty(); }
+    // Binds a vertex to up to four bones; vertices before it not yet bound get bone 0, weight 1.
+    void BindVertex(uint32_t vertex, const uint32_t bones[kInfluences], const float weights[kInfluences]);
 };

@@ -191,39 +191,91 @@ void MakeGroundGrid(MeshSource& out, float sx, float sy, int cellsX, int cellsY)
     }
 }
 
-void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride, bool creature)
+namespace {
+
+// The figure's bones, as its skeleton numbers them.
+enum FigureBone : uint32_t { kRoot, kPelvis, kSpine, kHead, kLegLeft, kLegRight, kHeadTurn, kUpperControl };
+
+// One ring of a limb: its height, half widths in x and y, and the bones that move it: 'bone'
+// alone, or with 'blend' > 0 that much of 'other' too.
+struct LimbRing {
+    float z, rx, ry;
+    uint32_t bone;
+    uint32_t other = kRoot;
+    float blend = 0;
+};
+
+// A closed prism of rings around the upright through (cx, cy), capped at both ends, each ring
+// bound to its bones; texture coordinates run around it and up the figure's height.
+void AddLimb(MeshSource& out, float cx, float cy, const std::vector<LimbRing>& rings, float height)
 {
-    // The capsule: rings from the bottom pole to the top pole, a hemisphere at each end.
-    const int sides = 12, capRings = 4;
-    const float cylinder = std::fmax(0.0f, height - 2 * radius);
-    std::vector<std::pair<float, float>> rings;   // (z, ring radius)
-    for (int r = 0; r <= capRings; ++r) {
-        const float a = -kPi / 2 + (kPi / 2) * r / capRings;
-        rings.push_back({radius + radius * std::sin(a), radius * std::cos(a)});
-    }
-    for (int r = 0; r <= capRings; ++r) {
-        const float a = (kPi / 2) * r / capRings;
-        rings.push_back({radius + cylinder + radius * std::sin(a), radius * std::cos(a)});
-    }
-    for (size_t r = 0; r < rings.size(); ++r) {
+    const int sides = 10;
+    const uint32_t row = sides + 1;
+    const uint32_t first = static_cast<uint32_t>(out.VertexCount());
+    const auto bind = [&](uint32_t vertex, const LimbRing& ring) {
+        const uint32_t bones[4] = {ring.bone, ring.other, 0, 0};
+        const float weights[4] = {1 - ring.blend, ring.blend, 0, 0};
+        out.BindVertex(vertex, bones, weights);
+    };
+    for (const LimbRing& ring : rings) {
         for (int s = 0; s <= sides; ++s) {
             const float a = 2 * kPi * s / sides;
-            const float cx = std::cos(a), cy = std::sin(a);
-            const float z = rings[r].first, rr = rings[r].second;
-            const float nz = (z - std::fmin(std::fmax(z, radius), radius + cylinder)) / radius;
-            const float nr = std::sqrt(std::fmax(0.0f, 1 - nz * nz));
-            out.AddVertex(rr * cx, rr * cy, z, nr * cx, nr * cy, nz, static_cast<float>(s) / sides,
-                          z / height);
+            const float c = std::cos(a), n = std::sin(a);
+            float nx = c / ring.rx, ny = n / ring.ry;
+            const float length = std::sqrt(nx * nx + ny * ny);
+            nx /= length;
+            ny /= length;
+            bind(out.AddVertex(cx + ring.rx * c, cy + ring.ry * n, ring.z, nx, ny, 0,
+                               static_cast<float>(s) / sides, ring.z / height),
+                 ring);
         }
     }
-    const uint32_t row = sides + 1;
     for (uint32_t r = 0; r + 1 < rings.size(); ++r) {
         for (uint32_t s = 0; s < static_cast<uint32_t>(sides); ++s) {
-            const uint32_t a = r * row + s;
+            const uint32_t a = first + r * row + s;
             out.AddTriangle(a, a + 1, a + row + 1);
             out.AddTriangle(a, a + row + 1, a + row);
         }
     }
+    const LimbRing& bottom = rings.front();
+    const LimbRing& top = rings.back();
+    const uint32_t low = out.AddVertex(cx, cy, bottom.z, 0, 0, -1, 0.5f, bottom.z / height);
+    bind(low, bottom);
+    const uint32_t high = out.AddVertex(cx, cy, top.z, 0, 0, 1, 0.5f, top.z / height);
+    bind(high, top);
+    const uint32_t last = first + static_cast<uint32_t>(rings.size() - 1) * row;
+    for (uint32_t s = 0; s < static_cast<uint32_t>(sides); ++s) {
+        out.AddTriangle(low, first + s + 1, first + s);
+        out.AddTriangle(high, last + s, last + s + 1);
+    }
+}
+
+}  // namespace
+
+void MakeJointedFigure(MeshSource& out, float radius, float height, float stride, bool creature)
+{
+    // Two legs from the floor to the hips, each on its bone; the torso from below the hips to
+    // the shoulders, the pelvis's below the waist and the spine's above it, both at the waist;
+    // the head on its turning bone, so that looking around turns it.
+    const float r = radius, h = height;
+    for (const auto& [x, bone] : {std::pair{-r * 0.5f, kLegLeft}, std::pair{r * 0.5f, kLegRight}})
+        AddLimb(out, x, 0,
+                {{0, r * 0.4f, r * 0.45f, bone}, {h * 0.25f, r * 0.38f, r * 0.42f, bone},
+                 {h * 0.52f, r * 0.42f, r * 0.45f, bone}},
+                h);
+    AddLimb(out, 0, 0,
+            {{h * 0.44f, r * 0.92f, r * 0.6f, kPelvis},
+             {h * 0.6f, r * 0.88f, r * 0.55f, kPelvis},
+             {h * 0.7f, r * 0.9f, r * 0.55f, kPelvis, kSpine, 0.5f},
+             {h * 0.8f, r, r * 0.62f, kSpine},
+             {h * 0.84f, r * 0.7f, r * 0.5f, kSpine}},
+            h);
+    AddLimb(out, 0, 0,
+            {{h * 0.83f, r * 0.3f, r * 0.3f, kHeadTurn},
+             {h * 0.87f, r * 0.62f, r * 0.62f, kHeadTurn},
+             {h * 0.96f, r * 0.62f, r * 0.62f, kHeadTurn},
+             {h, r * 0.3f, r * 0.3f, kHeadTurn}},
+            h);
 
     out.hasModel = true;
     out.collidable = false;   // figures collide through their character controller
@@ -447,7 +499,7 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
             }
             creature = found->second == "true";
         }
-        MakeCapsuleFigure(out, radius, height, stride, creature);
+        MakeJointedFigure(out, radius, height, stride, creature);
     } else if (shape == "Panels") {
         if (panels.empty()) {
             error = "Panel: a Panels shape has at least one";

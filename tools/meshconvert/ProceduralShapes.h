@@ -6,8 +6,8 @@
 //   Size = 1 1 1            Box: extents in x, y, z, standing on z = 0
 //   Size = 40 40            Grid: extents in x and y, at z = 0, facing up
 //   Cells = 8 8             Grid: cells in x and y
-//   Radius = 0.3            Figure: the capsule's radius
-//   Height = 1.8            Figure: the capsule's height, standing on z = 0
+//   Radius = 0.3            Figure: half its width
+//   Height = 1.8            Figure: its height, standing on z = 0
 //   Stride = 1.2            Figure: how far one walk cycle carries it (along -y, its forward)
 //   Panel = bar glass -12 -80 24 160 0 0 1 0.5
 //                           Panels: one flat part facing +z, a line each: the part's name, its
@@ -22,9 +22,11 @@
 //                           turns, recoils, activation, spawn) and the named "Fire", "flip"
 //                           and "backflip"
 //
-// Lines are "Key = value"; '#' starts a comment. The figure is a capsule with a skeleton (root,
-// pelvis, spine, head and two legs) and two animations: "Walk", one second of legs swinging
-// with root motion of one stride, and "Idle", a slow sway of the spine in place.
+// Lines are "Key = value"; '#' starts a comment. The figure is jointed: two legs, a torso and a
+// head over a skeleton (root, pelvis, spine, head and two legs), each part skinned to its bones
+// (the torso to the pelvis and the spine, blended at the waist), and two animations: "Walk",
+// one second of legs swinging with root motion of one stride, and "Idle", a slow sway of the
+// spine in place.
 
 #include "MeshSource.h"
 
@@ -32,7 +34,7 @@
 
 void MakeBox(MeshSource& out, float sx, float sy, float sz);
 void MakeGroundGrid(MeshSource& out, float sx, float sy, int cellsX, int cellsY);
-void MakeCapsuleFigure(MeshSource& out, float radius, float height, float stride, bool creature = false);
+void MakeJointedFigure(MeshSource& out, float radius, float height, float stride, bool creature = false);
 
 // One flat part of a Panels shape: its own render sub-mesh, named, with its own material.
 struct PanelSource {
