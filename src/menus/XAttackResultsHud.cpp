@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "core/XWideFormat.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/flow/XAward.h"
@@ -123,6 +124,8 @@ void XAttackResultsHud::Begin(bool success, int areaIndex, float levelSeconds)
             m_browse.push_back(area);
     m_browsePosition = int(std::find(m_browse.begin(), m_browse.end(), m_areaIndex) - m_browse.begin());
     ShowAreaResults(m_areaIndex);
+    TraceMessage("attack results of area %d in %s: %s, time %s", m_areaIndex, kModeNames[PlayMode()],
+                 success ? "completed" : "failed", mapscreen::FormatBestTime(levelSeconds).c_str());
     if (g_pGameMgr) {
         g_pGameMgr->SetLevelClockStarted(false);
         g_pGameMgr->StartCameraCycle(kCameraCycleTime);

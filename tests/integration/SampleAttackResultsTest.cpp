@@ -1,55 +1,128 @@
-// An attack mode played as a player reaches it: the whole program on OpenGL without a display
-// (EGL), fixed 1/30 s steps and a seed, plays the Dock to its end, leaves the upgrade screen for
-// the single-player menu, opens the region map and the Pier's map, and picks the scab attack on
-// the game mode screen. The Pier has no scab plants, so its goal is met as the run starts and its
-// script ends the level: the attack results screen comes up with its texts drawn.
+// The attack modes played as a player reaches them: the whole program without a display, fixed
+// 1/30 s steps and a seed, plays the Dock to its end, leaves the upgrade screen for the
+// single-player menu, opens the region map and the Pier's map, and picks an attack on the game
+// mode screen. The Pier's clock starts with the area; the scab attack ends once its three scab
+// plants are shot down, the essence attack once its three orbs are taken, and the attack results
+// screen shows the time the run took.
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace {
 
 // The Dock to its end (the dialog, the walk through the gate, the trivia, the results, the
-// Dock's board and the experience it earned accepted), Escape from the upgrade screen, Return on the menu's world map entry,
-// on the region map and on the Pier's map; Right to the scab attack and Return to start it.
-constexpr const char* kToTheAttack = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
-                                     "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n"
-                                     "480 Key ESC\n520 Key RETURN\n560 Key RETURN\n600 Key RETURN\n"
-                                     "640 Key RIGHT\n670 Key RETURN\n";
-constexpr int kFrames = 790;
-
-TEST(SampleAttackResults, AScabAttackOnThePierEndsOnTheAttackResultsScreen)
+// Dock's board and the experience it earned accepted), Escape from the upgrade screen, Return on
+// the menu's world map entry, on the region map and on the Pier's map; then the game mode
+// screen's step to the attack (its modes stand in a grid: campaign and scab attack in the top
+// row, essence and brain attack below) and Return to start it.
+std::string ToTheAttack(const char* step)
 {
-    SampleRun run(kFrames, "0.0333333");
+    return std::string("100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
+                       "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n"
+                       "480 Key ESC\n520 Key RETURN\n560 Key RETURN\n600 Key RETURN\n640 Key ") +
+           step + "\n670 Key RETURN\n";
+}
+
+struct AttackRoute {
+    const char* name;
+    const char* step;   // the game mode screen's key to the attack
+    const char* play;   // what the player does on the Pier
+    const char* mode;   // the mode's string key on the results screen
+    bool picture;       // drawn on OpenGL (EGL), its last frame read back
+};
+
+// A failed case names its route.
+void PrintTo(const AttackRoute& route, std::ostream* out)
+{
+    *out << route.name;
+}
+
+// The scab plants stand in a row a step to the right, one bullet each: a step right, then three
+// clicks shoot them down one after another. The orbs float in a row ahead and to the left: a few
+// steps forward, then a walk to the left takes them.
+const AttackRoute kRoutes[] = {
+    {"ScabPlantsShotDown", "RIGHT", "745 Hold Key D 22\n780 MouseClick Left\n800 MouseClick Left\n820 MouseClick Left\n",
+     "gm_scab", true},
+    {"EssenceOrbsTaken", "DOWN", "740 Hold Key W 26\n770 Hold Key A 50\n", "gm_essence", false},
+};
+
+class SampleAttackResults : public ::testing::TestWithParam<AttackRoute> {};
+
+// The first trace line from 'from' on that begins with 'prefix'; the trace's size when none does.
+size_t Starting(const SampleRun& run, const std::string& prefix, size_t from = 0)
+{
+    for (size_t i = from; i < run.trace.size(); ++i)
+        if (run.trace[i].rfind(prefix, 0) == 0)
+            return i;
+    return run.trace.size();
+}
+
+// "M:SS.mmm" as seconds; -1 when the text is not a time.
+double Seconds(const std::string& text)
+{
+    int minutes = 0;
+    double seconds = 0.0;
+    return std::sscanf(text.c_str(), "%d:%lf", &minutes, &seconds) == 2 ? minutes * 60.0 + seconds : -1.0;
+}
+
+TEST_P(SampleAttackResults, TheRunTakesTimeAndEndsOnTheAttackResultsWithItsFigures)
+{
+    const AttackRoute& route = GetParam();
+    SampleRun run(880, "0.0333333");
     run.environment.Set("QDV_SEED", "7");
     run.environment.Set("QDV_FRAME_HASH", "1");
-    run.environment.Set("QDV_GRAPHICS", "gl");
-    run.environment.Set("QDV_PICTURE", run.folder.Posix("attack.tga"));
+    if (route.picture) {
+        run.environment.Set("QDV_GRAPHICS", "gl");
+        run.environment.Set("QDV_PICTURE", run.folder.Posix("attack.tga"));
+    }
     const std::string path = run.folder.Posix("input.txt");
-    std::ofstream(path) << kToTheAttack;
+    std::ofstream(path) << ToTheAttack(route.step) << route.play;
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
 
     const size_t modes = run.IndexOf("screen GameModeScreen");
     const size_t pier = run.IndexOf("entered area Pier");
-    const size_t goal = run.IndexOf("lua: attack goal met");
+    const size_t clock = Starting(run, "level clock started at", pier);
+    const size_t goal = run.IndexOf("attack goal reached: 3 of 3");
+    const size_t met = run.IndexOf("lua: attack goal met");
     const size_t results = run.IndexOf("screen AttackResultsHud");
     ASSERT_LT(modes, run.trace.size()) << "the game mode screen never opened";
     ASSERT_LT(pier, run.trace.size()) << "the attack never started";
-    ASSERT_LT(goal, run.trace.size()) << "the rules never met the attack's goal";
+    ASSERT_LT(clock, run.trace.size()) << "the Pier's clock never started";
+    ASSERT_LT(goal, run.trace.size()) << "the rules never counted the attack's three targets";
+    ASSERT_LT(met, run.trace.size()) << "the Pier's script never heard of the goal";
     ASSERT_LT(results, run.trace.size()) << "no attack results screen";
     EXPECT_LT(modes, pier);
     EXPECT_LT(pier, goal);
-    EXPECT_LT(goal, results);
+    EXPECT_LT(goal, met);
+    EXPECT_LT(met, results);
+    // Nothing is met before the player acts: the goal comes a second or more into the run.
+    EXPECT_GT(run.FrameOf("attack goal reached: 3 of 3"), run.FrameOf("entered area Pier") + 30);
     for (size_t i = modes; i < run.trace.size(); ++i)
         EXPECT_NE(run.trace[i], "screen ResultsHud") << "the campaign's results screen came up for the attack";
 
+    // The level's clock as the rules closed it, and the time the results screen shows for it.
+    float levelTime = -1.0f;
+    for (size_t i = met; i < run.trace.size() && levelTime < 0.0f; ++i)
+        std::sscanf(run.trace[i].c_str(), "level over, level time %f", &levelTime);
+    EXPECT_GT(levelTime, 1.0f);
+    EXPECT_LT(levelTime, 10.0f);
+    const std::string shown = "attack results of area 1 in " + std::string(route.mode) + ": completed, time ";
+    const size_t line = Starting(run, shown);
+    ASSERT_LT(line, run.trace.size()) << "the results did not show a completed " << route.mode;
+    const double seconds = Seconds(run.trace[line].substr(shown.size()));
+    EXPECT_NEAR(seconds, levelTime, 0.001) << run.trace[line];
+
+    if (!route.picture)
+        return;
     WrittenPicture picture;
     ASSERT_TRUE(picture.Read(run.folder.Posix("attack.tga")));
     picture.Keep("attack-results.png");
@@ -59,5 +132,8 @@ TEST(SampleAttackResults, AScabAttackOnThePierEndsOnTheAttackResultsScreen)
     EXPECT_GT(PaleIn(picture, 340, 220, 940, 300, 190), 100) << "no time lines";
     EXPECT_GT(PaleIn(picture, 340, 600, 940, 680, 190), 20) << "no choice lines";
 }
+
+INSTANTIATE_TEST_SUITE_P(Pier, SampleAttackResults, ::testing::ValuesIn(kRoutes),
+                         [](const ::testing::TestParamInfo<AttackRoute>& info) { return std::string(info.param.name); });
 
 }  // namespace

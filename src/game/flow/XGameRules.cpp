@@ -200,7 +200,7 @@ void XAttackRules::Start()
     m_mgr.RemoveTimePickups(true);
 }
 
-void XAttackRules::UpdateWithGoal(bool goalMet)
+void XAttackRules::UpdateWithGoal(bool goalMet, uint32_t done, uint32_t total)
 {
     if (m_mgr.GetGameState() != XGameMgr::STATE_PLAYING)
         return;
@@ -212,6 +212,7 @@ void XAttackRules::UpdateWithGoal(bool goalMet)
             m_endTimer.Start();
         } else {
             // The goal met alive wins the run: the results read it from the party.
+            TraceMessage("attack goal reached: %u of %u", unsigned(done), unsigned(total));
             if (g_pParty)
                 g_pParty->SetLevelWon(true);
             if (XArea* area = m_mgr.GetCurrentArea())
@@ -240,19 +241,25 @@ const XPlayerStats* StatsOf(XGameMgr& mgr)
 void XAttackScabRules::Update(float)
 {
     const XPlayerStats* stats = StatsOf(m_mgr);
-    UpdateWithGoal(stats && stats->trackedCount[TRACKING_GROUP_SCAB_PLANT] == stats->trackedTotal[TRACKING_GROUP_SCAB_PLANT]);
+    const uint32_t done = stats ? stats->trackedCount[TRACKING_GROUP_SCAB_PLANT] : 0;
+    const uint32_t total = stats ? stats->trackedTotal[TRACKING_GROUP_SCAB_PLANT] : 0;
+    UpdateWithGoal(stats && done == total, done, total);
 }
 
 void XAttackEssenceRules::Update(float)
 {
     const XPlayerStats* stats = StatsOf(m_mgr);
-    UpdateWithGoal(stats && stats->essenceCollected >= stats->essenceTotal);
+    const uint32_t done = stats ? stats->essenceCollected : 0;
+    const uint32_t total = stats ? stats->essenceTotal : 0;
+    UpdateWithGoal(stats && done >= total, done, total);
 }
 
 void XAttackBrainRules::Update(float)
 {
     const XPlayerStats* stats = StatsOf(m_mgr);
-    UpdateWithGoal(stats && stats->trackedCount[TRACKING_GROUP_SECRETS] == stats->trackedTotal[TRACKING_GROUP_SECRETS]);
+    const uint32_t done = stats ? stats->trackedCount[TRACKING_GROUP_SECRETS] : 0;
+    const uint32_t total = stats ? stats->trackedTotal[TRACKING_GROUP_SECRETS] : 0;
+    UpdateWithGoal(stats && done == total, done, total);
 }
 
 // ---- deathmatch --------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include "core/XTimer.h"
 
+#include <cstdint>
+
 class XGameMgr;
 
 class XGameRules {
@@ -84,7 +86,8 @@ public:
 
 protected:
     // The common update with this kind's goal.
-    void UpdateWithGoal(bool goalMet);
+    // 'done' of 'total' are the kind's own counters, traced when the goal is reached.
+    void UpdateWithGoal(bool goalMet, uint32_t done, uint32_t total);
 
     bool m_bGoalReached = false;
     XTimer m_endTimer;

@@ -631,6 +631,35 @@ TEST_F(LevelTest, AScabAttackWithoutScabPlantsMeetsItsGoalOnTheFirstFrame)
     EXPECT_EQ(mgr.handlers.size(), 1u);
 }
 
+// Each attack kind waits for its own counter alone: the other kinds' counters full, and its own
+// one short, the run goes on; the last of its targets meets the goal.
+TEST_F(LevelTest, EachAttackKindMeetsItsGoalWhenItsOwnCounterReachesItsTotal)
+{
+    uint32_t* const counts[] = {&host.stats.trackedCount[TRACKING_GROUP_SCAB_PLANT], &host.stats.essenceCollected,
+                                &host.stats.trackedCount[TRACKING_GROUP_SECRETS]};
+    uint32_t* const totals[] = {&host.stats.trackedTotal[TRACKING_GROUP_SCAB_PLANT], &host.stats.essenceTotal,
+                                &host.stats.trackedTotal[TRACKING_GROUP_SECRETS]};
+    for (int mode = 1; mode <= 3; ++mode) {
+        mgr.handlers.clear();
+        mgr.SetPlayMode(mode);
+        mgr.CreateRules();
+        mgr.BeginLevelState();
+        for (int kind = 0; kind < 3; ++kind) {
+            *totals[kind] = 3;
+            *counts[kind] = kind == mode - 1 ? 2 : 3;
+        }
+        Frame();
+        auto* rules = dynamic_cast<XAttackRules*>(mgr.GetRules());
+        ASSERT_NE(rules, nullptr) << mode;
+        EXPECT_FALSE(rules->IsGoalReached()) << mode;
+        EXPECT_TRUE(mgr.handlers.empty()) << mode;
+        ++*counts[mode - 1];
+        Frame();
+        EXPECT_TRUE(rules->IsGoalReached()) << mode;
+        EXPECT_EQ(mgr.handlers, (std::vector<std::string>{"handleLevelComplete"})) << mode;
+    }
+}
+
 // The attack results read the outcome from the party: a goal met alive wins the run, a death
 // loses it, and the next start forgets it.
 TEST_F(LevelTest, AnAttackGoalMetAliveWinsTheRunAndADeathLosesIt)
