@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>  // SSE2, part of every x86-64 processor
+
 namespace {
 
 constexpr int kFontPathKind = 12;
@@ -68,21 +70,55 @@ int32_t ToPixels(float value)
     return static_cast<int32_t>(value);
 }
 
-// The glyph tables, held in locals by the loops over a text's characters so that the quads they
-// write cannot make them reload.
-struct GlyphTables {
-    const uint16_t* table;
-    int tableCount;
-    const XFontGlyph* glyphs;
-    int glyphCount;
+// The run table in a local: each code's glyph record, or kRunEnd where a run of plain
+// characters ends.
+struct RunTable {
+    const uint16_t* codes;
+    int count;
 
-    // The glyph record of 'code': record 0 for a code without one or a table entry past the records.
-    int Index(char16_t code) const
+    uint16_t Of(char16_t code) const { return code < count ? codes[code] : 0; }
+};
+
+// What the glyph quads of one line share: the rows' y, the z of 0 with the colour, and the
+// slant of the top corners.
+struct QuadRows {
+    __m128 lower;    // the bottom corners' y in every lane
+    __m128 upper;    // the top corners' y in every lane
+    __m128 zColour;  // 0, colour, 0, colour
+    __m128 slant;    // slant, slant, 0, 0
+
+    QuadRows(float lowerY, float upperY, uint32_t colour, float slantX)
+        : lower(_mm_set1_ps(lowerY)),
+          upper(_mm_set1_ps(upperY)),
+          zColour(_mm_castsi128_ps(_mm_set_epi32(static_cast<int>(colour), 0, static_cast<int>(colour), 0))),
+          slant(_mm_setr_ps(slantX, slantX, 0.0f, 0.0f))
     {
-        const int index = code < tableCount ? table[code] : 0;
-        return index < glyphCount ? index : 0;
     }
 };
+
+// One glyph quad at 'left', 'w' wide, in six stores: bottom-left, top-left, bottom-right and
+// top-right, the top ones slanted, every corner at (x - 0.5, y - 0.5). 'bottom' and 'top' are
+// the texture coordinates of the bottom and the top corners. Each x is summed in the order
+// left, slant, width, so the corners are the ones the scalar sums would give.
+inline void WriteGlyphQuad(XScreenVertex* out, const QuadRows& rows, float left, float w, const float* bottom,
+                           const float* top)
+{
+    const __m128 widths = _mm_unpacklo_ps(_mm_setzero_ps(), _mm_set1_ps(w));  // 0, w, 0, w
+    // x of the top-left, top-right, bottom-left and bottom-right corners
+    const __m128 xs = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_set1_ps(left), rows.slant), widths), _mm_set1_ps(0.5f));
+    const __m128 upperXY = _mm_unpacklo_ps(xs, rows.upper);  // top-left x, y, top-right x, y
+    const __m128 lowerXY = _mm_unpackhi_ps(xs, rows.lower);  // bottom-left x, y, bottom-right x, y
+    const __m128 b = _mm_loadu_ps(bottom);
+    const __m128 t = _mm_loadu_ps(top);
+    static_assert(sizeof(XScreenVertex) == 6 * sizeof(float));
+    float* f = reinterpret_cast<float*>(out);
+    _mm_storeu_ps(f, _mm_movelh_ps(lowerXY, rows.zColour));
+    _mm_storeu_ps(f + 4, _mm_movelh_ps(b, upperXY));
+    _mm_storeu_ps(f + 8, _mm_movelh_ps(rows.zColour, t));
+    _mm_storeu_ps(f + 12, _mm_shuffle_ps(lowerXY, rows.zColour, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(f + 16, _mm_movehl_ps(upperXY, b));
+    _mm_storeu_ps(f + 20, _mm_movehl_ps(t, rows.zColour));
+}
 
 }  // namespace
 
@@ -100,6 +136,7 @@ void XFont::Reset()
     m_table.RemoveAll();
     m_glyphs.RemoveAll();
     m_glyphQuads.RemoveAll();
+    m_runTable.RemoveAll();
     m_underlines.RemoveAll();
 }
 
@@ -177,19 +214,25 @@ XRESULT XFont::SetMetrics(const uint8_t* bytes, size_t size, GfxTexture* texture
         glyph.advance = static_cast<int16_t>(ReadU16(record + 12));
         glyph.unused = ReadU16(record + 14);
     }
+    // The run table: the records as the glyph lookup finds them, with the codes that stop a run;
+    // a record that happens to be kRunEnd only sends its code through the general path.
+    m_runTable.SetSize(n > kRunCodes ? static_cast<int>(n) : kRunCodes);
+    for (int code = 0; code < m_runTable.GetCount(); ++code) {
+        const auto c = static_cast<char16_t>(code);
+        m_runTable[code] = c == 0 || c == u'\n' || CouldStartTag(c) ? kRunEnd : static_cast<uint16_t>(GlyphIndex(c));
+    }
     const float texW = m_textureWidth > 0 ? static_cast<float>(m_textureWidth) : 1.0f;
     const float texH = m_textureHeight > 0 ? static_cast<float>(m_textureHeight) : 1.0f;
     m_glyphQuads.SetSize(m_glyphs.GetCount());
     for (int i = 0; i < m_glyphs.GetCount(); ++i) {
         const XFontGlyph& glyph = m_glyphs[i];
+        const float u0 = glyph.x0 / texW, v0 = glyph.y0 / texH, u1 = glyph.x1 / texW, v1 = glyph.y1 / texH;
         m_glyphQuads[i] = {static_cast<float>(glyph.lead),
                            static_cast<float>(glyph.width),
                            static_cast<float>(glyph.advance),
                            static_cast<float>(glyph.lead + glyph.advance),
-                           glyph.x0 / texW,
-                           glyph.y0 / texH,
-                           glyph.x1 / texW,
-                           glyph.y1 / texH};
+                           {u0, v1, u1, v1},
+                           {u0, v0, u1, v0}};
     }
     return S_OK;
 }
@@ -214,7 +257,9 @@ void XFont::SetPosition(float x, float y)
 
 int XFont::GlyphIndex(char16_t code) const
 {
-    return GlyphTables{m_table.GetData(), m_table.GetCount(), m_glyphs.GetData(), m_glyphs.GetCount()}.Index(code);
+    // Record 0 for a code without one or a table entry past the records.
+    const int index = code < m_table.GetCount() ? m_table[code] : 0;
+    return index < m_glyphs.GetCount() ? index : 0;
 }
 
 const XFontGlyph& XFont::GetGlyph(char16_t code) const
@@ -254,20 +299,21 @@ int XFont::MeasureText(const char16_t* text, float& widthOut, float& heightOut, 
     if (scaleX != 0.0f)
         maxWidth /= scaleX;
     XFont* buttons = System() ? System()->GetFont(kButtonFont) : nullptr;
-    const GlyphTables tables{m_table.GetData(), m_table.GetCount(), m_glyphs.GetData(), m_glyphs.GetCount()};
+    // Without glyphs every character takes the general path, which adds nothing for it.
+    const RunTable run{m_runTable.GetData(), m_glyphQuads.IsEmpty() ? 0 : m_runTable.GetCount()};
     const GlyphQuad* const quads = m_glyphQuads.GetData();
+    const float limit = maxWidth != 0.0f ? maxWidth : INFINITY;
     const char16_t* p = text;
     while (*p) {
         // Plain characters up to the next tag or line feed. The line's bottom only moves at a
         // line feed, which already took it into the lowest.
         bool overflowed = false;
-        for (char16_t c; (c = *p) != 0 && c != u'\n' && !CouldStartTag(c);) {
+        for (uint16_t index; run.count > 0 && (index = run.Of(*p)) != kRunEnd;) {
             const char16_t* before = p++;
-            if (c == u' ')
+            if (*before == u' ')
                 lastBreak = p;
-            if (tables.glyphCount > 0)
-                lineWidth += quads[tables.Index(c)].extent;
-            if (maxWidth != 0.0f && lineWidth > maxWidth) {
+            lineWidth += quads[index].extent;
+            if (lineWidth > limit) {
                 p = lastBreak != text ? lastBreak : before;
                 overflowed = true;
                 break;
@@ -423,8 +469,15 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
     y *= fy;
     const float savedHeight = height;
     height *= fy;
-
     BeginBatch();
+    DrawInBatch(x, y, fx, fy, colour, text, flags, maxWidth, scaleToScreen, spacing, spacingMode);
+    height = savedHeight;
+    DrawUnderlines(colour);
+}
+
+void XFont::DrawInBatch(float x, float y, float fx, float fy, uint32_t colour, const char16_t* text, uint8_t flags,
+                        float maxWidth, bool scaleToScreen, float spacing, int spacingMode)
+{
     bool batchOpen = true;
     m_underlines.Clear();
     // The counter only matters with spacing: the text is not walked for its length without.
@@ -463,15 +516,9 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
         const float w = static_cast<float>(glyph.width) * g;
         if (c != u' ') {
             const GlyphQuad& quadOf = m_glyphQuads[index];
-            const float u0 = quadOf.u0, v0 = quadOf.v0, u1 = quadOf.u1, v1 = quadOf.v1;
-            // Straight into the batch: a quad built aside and copied makes each wide load of
-            // the copy wait on the narrow stores that built it.
-            if (XScreenVertex* quad = NextQuad()) {
-                quad[0] = {left - 0.5f, top + lineQuadHeight - 0.5f, 0.0f, colour, u0, v1};
-                quad[1] = {left + slant - 0.5f, top - 0.5f, 0.0f, colour, u0, v0};
-                quad[2] = {left + w - 0.5f, top + lineQuadHeight - 0.5f, 0.0f, colour, u1, v1};
-                quad[3] = {left + slant + w - 0.5f, top - 0.5f, 0.0f, colour, u1, v0};
-            }
+            if (XScreenVertex* quad = NextQuad())
+                WriteGlyphQuad(quad, QuadRows(top + lineQuadHeight - 0.5f, top - 0.5f, colour, slant), left, w,
+                               quadOf.bottom, quadOf.top);
         }
         pen = left + adv;
         return left;
@@ -481,7 +528,7 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
     // feed or full batch makes its quads in a tighter loop: the batch's write position and the
     // tables in locals, nothing else to decide a glyph.
     const bool plainRuns = spacing == 0.0f && (flags & TEXT_ELLIPSIS) == 0;
-    const GlyphTables tables{m_table.GetData(), m_table.GetCount(), m_glyphs.GetData(), m_glyphs.GetCount()};
+    const RunTable run{m_runTable.GetData(), m_runTable.GetCount()};
     const GlyphQuad* const quads = m_glyphQuads.GetData();
 
     for (const char16_t* p = text; *p && !ended;) {
@@ -493,27 +540,21 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
         }
         lineStart = false;
         if (plainRuns && !m_styles[TEXT_STYLE_UNDERLINE] && m_pBatchWrite) {
-            const float slant = m_styles[TEXT_STYLE_ITALIC] ? slantAngle : 0.0f;
-            const float lower = top + lineQuadHeight - 0.5f;
-            const float upper = top - 0.5f;
+            const QuadRows rows(top + lineQuadHeight - 0.5f, top - 0.5f, colour,
+                                m_styles[TEXT_STYLE_ITALIC] ? slantAngle : 0.0f);
             XScreenVertex* write = m_pBatchWrite;
             int room = XFontSystem::kBatchQuads - quadCount;
-            for (char16_t c; (c = *p) != 0 && c != u'\n' && !CouldStartTag(c); ++p) {
-                if (c != u' ' && room == 0)
-                    break;   // the general path below draws the full batch first
-                const GlyphQuad& glyph = quads[tables.Index(c)];
-                const float adv = glyph.advance * g;
+            for (uint16_t index; (index = run.Of(*p)) != kRunEnd; ++p) {
+                const GlyphQuad& glyph = quads[index];
                 const float left = pen + glyph.lead * g;
-                if (c != u' ') {
-                    const float w = glyph.width * g;
-                    write[0] = {left - 0.5f, lower, 0.0f, colour, glyph.u0, glyph.v1};
-                    write[1] = {left + slant - 0.5f, upper, 0.0f, colour, glyph.u0, glyph.v0};
-                    write[2] = {left + w - 0.5f, lower, 0.0f, colour, glyph.u1, glyph.v1};
-                    write[3] = {left + slant + w - 0.5f, upper, 0.0f, colour, glyph.u1, glyph.v0};
+                if (*p != u' ') {
+                    if (room == 0)
+                        break;   // the general path below draws the full batch first
+                    WriteGlyphQuad(write, rows, left, glyph.width * g, glyph.bottom, glyph.top);
                     write += 4;
                     --room;
                 }
-                pen = left + adv;
+                pen = left + glyph.advance * g;
             }
             m_pBatchWrite = write;
             quadCount = XFontSystem::kBatchQuads - room;
@@ -593,8 +634,6 @@ void XFont::DrawText(float x, float y, uint32_t colour, const char16_t* text, ui
     penY = top;
     if (batchOpen)
         FlushBatch();
-    height = savedHeight;
-    DrawUnderlines(colour);
 }
 
 void XFont::DrawUnderlines(uint32_t colour)
@@ -651,18 +690,151 @@ void XFont::DrawTextBox(const XTextRect& rect, uint32_t colour, const char16_t* 
         y = ToPixels(static_cast<float>(rect.y) + std::trunc((static_cast<float>(rect.height) - static_cast<float>(sum)) / 2.0f));
         flags = static_cast<uint8_t>(flags & ~TEXT_VCENTRE);
     }
+    // Without alignment, spacing or an underline (and with no maximum width the ellipsis goes),
+    // a line of plain characters is measured as its quads are written.
+    const bool plainLines = (flags & (TEXT_RIGHT | TEXT_CENTRE)) == 0 && spacing == 0.0f && !m_glyphs.IsEmpty();
     TArray<char16_t> line;
     for (const char16_t* p = text; *p;) {
         float h = 0.0f;
-        const int n = FitLine(p, width, &h);
-        line.SetSize(n + 1);
-        std::memcpy(line.GetData(), p, static_cast<size_t>(n) * sizeof(char16_t));
-        line[n] = 0;
-        DrawText(static_cast<float>(rect.x), static_cast<float>(y), colour, line.GetData(), flags, 0.0f, scaleToScreen,
-                 spacing, spacingMode);
+        const int n = plainLines && !m_styles[TEXT_STYLE_UNDERLINE]
+                          ? DrawWrappedLine(rect.x, y, colour, p, width, flags, scaleToScreen, line, h)
+                          : DrawLineCopy(rect.x, y, colour, p, width, flags, scaleToScreen, spacing, spacingMode,
+                                         line, h);
         y = ToPixels(static_cast<float>(y) + std::ceil(h));
         p += n;
     }
+}
+
+int XFont::DrawLineCopy(int x, int y, uint32_t colour, const char16_t* text, float width, uint8_t flags,
+                        bool scaleToScreen, float spacing, int spacingMode, TArray<char16_t>& line, float& h)
+{
+    const int n = FitLine(text, width, &h);
+    CopyLine(text, n, line);
+    DrawText(static_cast<float>(x), static_cast<float>(y), colour, line.GetData(), flags, 0.0f, scaleToScreen, spacing,
+             spacingMode);
+    return n;
+}
+
+void XFont::CopyLine(const char16_t* text, int n, TArray<char16_t>& line)
+{
+    line.SetSize(n + 1);
+    std::memcpy(line.GetData(), text, static_cast<size_t>(n) * sizeof(char16_t));
+    line[n] = 0;
+}
+
+int XFont::DrawWrappedLine(int x, int y, uint32_t colour, const char16_t* text, float width, uint8_t flags,
+                           bool scaleToScreen, TArray<char16_t>& line, float& h)
+{
+    float fx = 1.0f, fy = 1.0f;
+    ScreenFactors(scaleToScreen, fx, fy);
+    const float screenX = static_cast<float>(x) * fx;
+    const float screenY = static_cast<float>(y) * fy;
+    // The line's height as the measure gives it, from the height before the screen scale.
+    h = height * scaleY;
+    const float savedHeight = height;
+    height *= fy;
+    BeginBatch();
+    m_underlines.Clear();
+    int n = WritePlainLine(screenX, screenY, fx, fy, colour, text, width);
+    if (n > 0) {
+        FlushBatch();
+    } else {
+        // A tag, or more glyphs than the batch holds: the line is measured and drawn from its
+        // copy in the batch already open, as DrawText draws it.
+        height = savedHeight;
+        n = FitLine(text, width, &h);
+        height *= fy;
+        CopyLine(text, n, line);
+        DrawInBatch(screenX, screenY, fx, fy, colour, line.GetData(), flags, 0.0f, scaleToScreen, 0.0f, 0);
+    }
+    height = savedHeight;
+    DrawUnderlines(colour);
+    return n;
+}
+
+int XFont::WritePlainLine(float x, float y, float fx, float fy, uint32_t colour, const char16_t* text, float width)
+{
+    XScreenVertex* const start = m_pBatchWrite;
+    if (!start)
+        return 0;
+    // The measure's limit in font units, as MeasureText takes it.
+    float limit = width;
+    if (scaleX != 0.0f)
+        limit /= scaleX;
+    if (limit == 0.0f)
+        limit = INFINITY;
+    const RunTable run{m_runTable.GetData(), m_runTable.GetCount()};
+    const GlyphQuad* const quads = m_glyphQuads.GetData();
+    const float g = scaleX * fx;
+    float pen = std::floor(x);
+    float top = std::floor(y);
+    const float slant = m_styles[TEXT_STYLE_ITALIC] && System() ? System()->GetItalicSlantAngle() : 0.0f;
+    const QuadRows rows(top + scaleY * height - 0.5f, top - 0.5f, colour, slant);
+    XScreenVertex* write = start;
+    XScreenVertex* const end = start + 4 * (XFontSystem::kBatchQuads - quadCount);
+    float lineWidth = 1.0f;
+    // The line so far up to just after its last space, where an overflow takes it back to.
+    const char16_t* lastBreak = text;
+    XScreenVertex* breakWrite = start;
+    float breakPen = pen;
+    const char16_t* p = text;
+    for (;;) {
+        const uint16_t index = run.Of(*p);
+        if (index == kRunEnd) {
+            if (*p != u'\n' && *p != 0)
+                return 0;
+            if (*p == u'\n') {
+                // The line feed ends the line, and the pen goes where DrawText puts it.
+                ++p;
+                pen = x;
+                top += lineHeight * scaleY * fy;
+            }
+            break;
+        }
+        const GlyphQuad& glyph = quads[index];
+        const bool space = *p == u' ';
+        lineWidth += glyph.extent;
+        const float left = pen + glyph.lead * g;
+        if (lineWidth > limit) {
+            if (space) {
+                // The line ends after this space.
+                pen = left + glyph.advance * g;
+                ++p;
+                break;
+            }
+            if (lastBreak != text) {
+                p = lastBreak;
+                write = breakWrite;
+                pen = breakPen;
+                break;
+            }
+            // The word is wider than the line: it is cut before this character, and a first
+            // character that is wider still takes the line alone.
+            if (p == text && write != end) {
+                WriteGlyphQuad(write, rows, left, glyph.width * g, glyph.bottom, glyph.top);
+                write += 4;
+                pen = left + glyph.advance * g;
+                ++p;
+            }
+            break;
+        }
+        if (write == end)
+            return 0;
+        // A space's quad is written too and not kept (the next glyph's goes over it), and the
+        // place after it kept without a branch: word lengths vary, such a branch mispredicts.
+        WriteGlyphQuad(write, rows, left, glyph.width * g, glyph.bottom, glyph.top);
+        pen = left + glyph.advance * g;
+        ++p;
+        write += space ? 0 : 4;
+        lastBreak = space ? p : lastBreak;
+        breakWrite = space ? write : breakWrite;
+        breakPen = space ? pen : breakPen;
+    }
+    quadCount += static_cast<int>((write - start) / 4);
+    m_pBatchWrite = write;
+    penX = pen;
+    penY = top;
+    return static_cast<int>(p - text);
 }
 
 bool XFont::FitsInLines(const char16_t* text, float width, int lines)

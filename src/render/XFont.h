@@ -125,6 +125,24 @@ private:
     void DrawQuads();
     // Number of characters of the line at 'text' that fit 'width' (at least one).
     int FitLine(const char16_t* text, float width, float* lineHeight);
+    // DrawText's work after its batch begins, at (x, y) on the screen with the screen factors;
+    // flushes the batch.
+    void DrawInBatch(float x, float y, float fx, float fy, uint32_t colour, const char16_t* text, uint8_t flags,
+                     float maxWidth, bool scaleToScreen, float spacing, int spacingMode);
+    // One line of wrapped text at (x, y): the characters at 'text' that fit 'width', drawn as
+    // DrawText draws their copy in 'line'; returns how many they are, with the line's height.
+    int DrawLineCopy(int x, int y, uint32_t colour, const char16_t* text, float width, uint8_t flags,
+                     bool scaleToScreen, float spacing, int spacingMode, TArray<char16_t>& line, float& h);
+    static void CopyLine(const char16_t* text, int n, TArray<char16_t>& line);
+    // The same for a line without spacing or alignment: one of plain characters is measured
+    // while its quads are written, in a single walk; any other goes the way of its copy.
+    int DrawWrappedLine(int x, int y, uint32_t colour, const char16_t* text, float width, uint8_t flags,
+                        bool scaleToScreen, TArray<char16_t>& line, float& h);
+    // Writes the quads of the line at 'text' into the open batch, measuring it as FitLine
+    // does: the characters up to the last space that fits 'width', else up to the first that
+    // does not (at least one), or up to and with a line feed. Sets the pen where DrawText
+    // leaves it. 0, with nothing written, at a tag or when the batch has no room for the line.
+    int WritePlainLine(float x, float y, float fx, float fy, uint32_t colour, const char16_t* text, float width);
     bool FitsInLines(const char16_t* text, float width, int lines);
     void DrawUnderlines(uint32_t colour);
     bool IsButtonActive(const char16_t* tag) const;
@@ -144,13 +162,21 @@ private:
     TArray<uint16_t> m_table;
     TArray<XFontGlyph> m_glyphs;
     // Each glyph's metrics as floats and its texture rectangle in texture coordinates, made once
-    // with the metrics for the loops that lay text out.
+    // with the metrics for the loops that lay text out. The coordinates stand in the pairs the
+    // quad's corners take, so that a quad is written with a few shuffles.
     struct GlyphQuad {
         float lead, width, advance;
-        float extent;   // lead plus advance
-        float u0, v0, u1, v1;
+        float extent;     // lead plus advance
+        float bottom[4];  // u0 v1 u1 v1: the bottom-left and bottom-right corners
+        float top[4];     // u0 v0 u1 v0: the top-left and top-right corners
     };
     TArray<GlyphQuad> m_glyphQuads;
+    // Each code's glyph record for the loops over runs of plain characters, kRunEnd for the codes
+    // that end a run (the terminator, the line feed, the starts of tags); long enough to hold
+    // all of those, codes past it take record 0. Empty without glyphs.
+    static constexpr uint16_t kRunEnd = 0xFFFF;
+    static constexpr int kRunCodes = 128;
+    TArray<uint16_t> m_runTable;
     bool m_styles[TEXT_STYLE_COUNT] = {};
     TArray<UnderlineRun> m_underlines;
     GfxTexture* m_pTexture = nullptr;

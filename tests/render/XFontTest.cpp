@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -331,6 +333,92 @@ TEST_F(FontFixture, BoxesWrapLineByLine)
     Device().ResetCounts();
     Font().DrawTextBox({0, 0, 40, 100}, 0xFFFFFFFFu, u"AB CD", TEXT_WRAP | TEXT_VCENTRE);
     EXPECT_FLOAT_EQ(Vertices()[1].y, 34.0f + 16.0f - 0.5f);
+}
+
+// A box draws each line as DrawText draws a copy of the characters that fit: the oracle below
+// does just that through the public calls, and the box must make the same device calls, the
+// same last quads and leave the same pen and styles.
+TEST_F(FontFixture, BoxesDrawEachLineAsItsCopyWouldDraw)
+{
+    struct Case {
+        const char16_t* text;
+        int width;
+        uint8_t flags;
+        int size;
+        bool scaled;
+    };
+    const Case cases[] = {
+        {u"Harbor lanterns drift over the quiet Dock while ropes creak", 100, 0, 20, false},
+        {u"AB CD EF", 45, 0, 20, false},            // a line exactly as wide as the box
+        {u"AB CD", 22, 0, 20, false},               // the space itself overflows
+        {u"ABCDEFGH IJ", 35, 0, 20, false},         // a word wider than the box is cut
+        {u"ABC", 5, 0, 20, false},                  // a character wider than the box
+        {u"AB\nCD EF\n\nGH\n", 40, 0, 20, false},  // line feeds end lines
+        {u"AB CD ", 21, 0, 20, false},              // a trailing space
+        {u"Harbor lanterns drift over the quiet Dock", 90, 0, 27, false},
+        {u"Harbor lanterns drift over the quiet Dock", 90, 0, 20, true},
+        {u"Harbor lanterns\ndrift over", 70, TEXT_ELLIPSIS, 20, true},
+        {u"AB <i>CD EF GH IJ KL</i> MN", 50, 0, 20, false},  // tags, italics across lines
+        {u"<i>AB CD EF GH", 40, 0, 20, false},                 // italics left on
+        {u"<u>AB CD EF</u> GH", 40, 0, 20, false},
+        {u"[A] Jump over the rail [LK]", 60, 0, 20, false},
+        {u"AB [x CD", 40, 0, 20, false},
+        {u"AB CD EF", 40, TEXT_RIGHT, 20, false},
+        {u"AB CD EF", 40, TEXT_CENTRE, 20, false},
+    };
+    m_system->SetItalicSlantAngle(3.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        const XTextRect box{7, 11, c.width, 400};
+        struct Drawn {
+            std::vector<std::string> log;
+            std::vector<uint8_t> vertices;
+            float penX, penY;
+            bool italic, underline;
+        };
+        auto run = [&](auto draw) {
+            Font().SetSize(c.size);
+            Font().DrawText(0.0f, 0.0f, 0xFFFFFFFFu, u"</i></u>");
+            Device().EnableLog(true);
+            Device().ClearLog();
+            draw();
+            Device().EnableLog(false);
+            return Drawn{Device().GetLog(), Device().GetLastUserVertices(), Font().GetPenX(), Font().GetPenY(),
+                         Font().GetStyle(TEXT_STYLE_ITALIC), Font().GetStyle(TEXT_STYLE_UNDERLINE)};
+        };
+        const Drawn expected = run([&] {
+            int y = box.y;
+            for (const char16_t* p = c.text; *p;) {
+                float w = 0.0f, h = 0.0f;
+                int n = Font().MeasureText(p, w, h, true, static_cast<float>(box.width));
+                n = n > 0 ? n : 1;
+                const std::u16string line(p, static_cast<size_t>(n));
+                Font().DrawText(static_cast<float>(box.x), static_cast<float>(y), 0xFF204060u, line.c_str(), c.flags,
+                                0.0f, c.scaled);
+                y = static_cast<int>(static_cast<float>(y) + std::ceil(h));
+                p += n;
+            }
+        });
+        const Drawn boxed = run([&] {
+            Font().DrawTextBox(box, 0xFF204060u, c.text, static_cast<uint8_t>(c.flags | TEXT_WRAP), c.scaled);
+        });
+        EXPECT_EQ(boxed.log, expected.log);
+        EXPECT_EQ(boxed.vertices, expected.vertices);
+        EXPECT_EQ(boxed.penX, expected.penX);
+        EXPECT_EQ(boxed.penY, expected.penY);
+        EXPECT_EQ(boxed.italic, expected.italic);
+        EXPECT_EQ(boxed.underline, expected.underline);
+    }
+}
+
+TEST_F(FontFixture, ABoxLineLongerThanTheBatchStillDraws)
+{
+    // One line of 3000 glyphs: more than a batch holds, so it flushes on the way.
+    const std::u16string text(3000, u'A');
+    Font().DrawTextBox({0, 0, 100000, 100}, 0xFFFFFFFFu, text.c_str(), TEXT_WRAP);
+    EXPECT_EQ(Draws(), 2u);
+    EXPECT_EQ(VertexCount() / 4, 3000u - XFontSystem::kBatchQuads);
+    EXPECT_EQ(Font().GetBatchDepth(), 0);
 }
 
 TEST_F(FontFixture, FitsSizesToBoxes)
