@@ -426,21 +426,29 @@ TEST(LanSession, AHostFromTheMenusHostsOnceAndTheMatchStartsWhenThePeerIsReady)
 // entry and local play, then Y (Tab) hosts on one, and A (Return) joins and then readies on
 // the other. The host plays as "Player 1" and the one who joined as "Player 2", each names its
 // copy of the other so, the match in the Dock shows neither copy the campaign's welcome, and
-// Escape opens the pause menu over the match on both.
+// Escape opens the pause menu over the match on both. Resumed, the match goes on: the peer's
+// player walks, and the host's copy of it stands where it ended.
 TEST(LanSession, TwoCopiesFromTheMenusPlayAsTwoPlayersWithoutTheWelcomeAndEachPauses)
 {
     constexpr int kPause = 400;   // well after both are in the match
+    constexpr int kWalkEnds = 540;
     LanSessionRun run("Dock");
-    for (ProgramProcess* side : run.Sides())
+    for (ProgramProcess* side : run.Sides()) {
         LanSessionRun::FromTheMenus(*side);
+        side->options["QDV_FRAME_HASH"] = "1";
+    }
     const std::string toBrowser = LanSessionRun::kToTheBrowser;
-    const std::string pause = std::to_string(kPause) + " Key ESC\n";
+    const std::string pause = std::to_string(kPause) + " Key ESC\n" + std::to_string(kPause + 20) + " Key ESC\n";
     LanSessionRun::Script(run.host, toBrowser + "70 Key TAB\n" + pause);   // Y: host
     // The browser has asked the host's port by frame 120; A joins, and A in the lobby readies.
-    LanSessionRun::Script(run.peer, toBrowser + "120 Key RETURN\n200 Key RETURN\n" + pause);
+    LanSessionRun::Script(run.peer, toBrowser + "120 Key RETURN\n200 Key RETURN\n" + pause +
+                                        std::to_string(kPause + 40) + " Hold Key W " +
+                                        std::to_string(kWalkEnds - kPause - 40) + "\n");
     ASSERT_TRUE(run.StartHostedFromTheMenus()) << run.Outputs();
-    for (ProgramProcess* side : {&run.host, &run.peer})
-        ASSERT_TRUE(side->WaitForLine("screen Pause_Menu", std::chrono::seconds(120))) << run.Outputs();
+    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(kWalkEnds + 20) + " ", std::chrono::seconds(120)))
+        << run.Outputs();
+    const int hostFrame = LastFrame(run.host);
+    ASSERT_TRUE(run.host.WaitForLine("frame " + std::to_string(hostFrame + 20) + " ", std::chrono::seconds(120)));
     for (ProgramProcess* side : {&run.peer, &run.host}) {
         side->Kill(SIGTERM);
         EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
@@ -462,8 +470,21 @@ TEST(LanSession, TwoCopiesFromTheMenusPlayAsTwoPlayersWithoutTheWelcomeAndEachPa
         // No intro flight and no welcome: the player's own view, and no dialog waits to be read.
         EXPECT_EQ(side->Lines("dialog line "), std::vector<std::string>{}) << who;
         EXPECT_EQ(std::find(entered, trace.end(), "camera intro_cam1"), trace.end()) << who;
-        EXPECT_NE(std::find(entered, trace.end(), "screen Pause_Menu"), trace.end()) << who;
+        const auto paused = std::find(entered, trace.end(), "screen Pause_Menu");
+        EXPECT_NE(paused, trace.end()) << who;
+        EXPECT_NE(std::find(paused, trace.end(), "screen DockHud"), trace.end()) << who << " resumed";
     }
+    const std::vector<std::string> self = run.peer.Lines("local player ");
+    ASSERT_GE(self.size(), 2u);
+    const std::vector<std::string> copies = run.host.Lines("network player ");
+    ASSERT_FALSE(copies.empty());
+    Standing started, ended, copy;
+    ASSERT_TRUE(ReadStanding(self.front(), started)) << self.front();
+    ASSERT_TRUE(ReadStanding(self.back(), ended)) << self.back();
+    ASSERT_TRUE(ReadStanding(copies.back(), copy)) << copies.back();
+    EXPECT_GT(Distance(started, ended), 1.0f) << "the peer's player walked after the pause";
+    EXPECT_EQ(copy.name, "Player 2");
+    EXPECT_LT(Distance(copy, ended), 0.25f) << "copy " << copies.back() << ", peer " << self.back();
 }
 
 // A round ends when a player reaches the frag limit; with a limit of 0 the host's first round
