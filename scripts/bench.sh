@@ -39,7 +39,11 @@ for slot in "${!cores[@]}"; do
             [ $(( index % ${#cores[@]} )) -eq "$slot" ] || continue
             program="${programs[$index]}"
             echo "running $program on core ${cores[$slot]}" >&2
+            # Interleaved, each round runs one repetition of every side, so an engine run and the
+            # baseline run it is paired with lie close in time: a slow stretch of the machine
+            # then slows both, not one.
             taskset -c "${cores[$slot]}" "$build/bench/$program" --benchmark_repetitions=5 \
+                --benchmark_enable_random_interleaving=true \
                 >"$out/$program.txt" 2>"$out/$program.err" || echo "$program failed (see $out/$program.err)" >&2
         done
     ) &

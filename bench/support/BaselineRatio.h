@@ -3,8 +3,10 @@
 // its baseline. Benchmarks are named "<concern>/engine" and "<concern>/baseline"; a concern
 // with several baselines names them "<concern>/baseline_<label>" and gets one ratio a label.
 // A ratio below 1 means the engine's form is faster. With repetitions, each repetition of the
-// engine is paired with the same repetition of its baseline; the line gives the median of those
-// ratios, their range and each one (scripts/bench.sh reads it).
+// engine is paired with the same repetition of its baseline (run with
+// --benchmark_enable_random_interleaving=true, as scripts/bench.sh does, the two ran in the same
+// round); the line gives the median of those ratios, their range and each one (scripts/bench.sh
+// reads it).
 
 #include <benchmark/benchmark.h>
 

@@ -409,6 +409,9 @@ void XPauseMenu::Resume()
         for (XRealTimer& timer : g_pControlMgr->m_MouseClickTimer)
             timer.Start();
         g_pControlMgr->GetGlobalState().Clear();
+        // The press that resumed is still this frame's, and the world runs in this frame too: the
+        // player's pause control must not take it and open the menu again.
+        g_pControlMgr->StartInputLockout();
     }
     SetGameMode(XGameMgr::MODE_SINGLE);
     const XScene* scene = XScene::Current();

@@ -2,6 +2,7 @@
 // and a wrong source fails with its file and line.
 
 #include "samplebuilder/SampleBuilder.h"
+#include "fontbuilder/FontBuilder.h"
 
 #include "core/XFileBuffer.h"
 #include "game/items/XInventory.h"
@@ -103,6 +104,46 @@ TEST(SampleBuilderTextures, ARadialGlowFadesFromItsCentreToNothing)
     EXPECT_EQ(pixel(0, 16) >> 24, 0u);
     EXPECT_LT(pixel(8, 16) >> 24, centre >> 24);
     EXPECT_GT(pixel(8, 16) >> 24, 0u);
+}
+
+// A built font's metrics of one code: the glyph record its table entry names.
+struct GlyphMetrics {
+    int left = 0, width = 0, advance = 0;
+    bool operator==(const GlyphMetrics&) const = default;
+};
+
+GlyphMetrics MetricsOf(const fontbuild::BuiltFont& font, uint32_t code, uint32_t firstCode)
+{
+    const std::vector<uint8_t>& abc = font.abc;
+    auto u16 = [&](size_t at) { return int(abc.at(at) << 8 | abc.at(at + 1)); };
+    const size_t tableAt = 4 + 4 * 4;
+    const int tableSize = u16(tableAt);
+    EXPECT_LT(int(code), tableSize);
+    const int glyph = u16(tableAt + 2 + 2 * code);
+    EXPECT_TRUE(glyph != 0 || code == firstCode) << "code " << code << " has no glyph of its own";
+    const size_t glyphsAt = tableAt + 2 + 2 * size_t(tableSize) + 2 + 4;
+    const size_t record = glyphsAt + 16 * size_t(glyph);
+    const int left = int16_t(u16(record + 8));
+    return {left, u16(record + 10), left + int16_t(u16(record + 12))};
+}
+
+// The game's texts write a star as "&": the sample's fonts draw it with the face's star.
+TEST(SampleBuilderFonts, TheAmpersandIsDrawnAsTheFacesStar)
+{
+    fontbuild::FontSpec spec;
+    spec.facePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    spec.pixelSize = 24;
+    fontbuild::BuiltFont withStar, plain, star;
+    std::string error;
+    ASSERT_TRUE(fontbuild::BuildFont(spec, withStar, &error)) << error;
+    spec.starCode = 0;
+    ASSERT_TRUE(fontbuild::BuildFont(spec, plain, &error)) << error;
+    spec.firstCode = spec.lastCode = 0x2605;
+    ASSERT_TRUE(fontbuild::BuildFont(spec, star, &error)) << error;
+
+    EXPECT_EQ(MetricsOf(withStar, '&', 32), MetricsOf(star, 0x2605, 0x2605));
+    EXPECT_FALSE(MetricsOf(plain, '&', 32) == MetricsOf(star, 0x2605, 0x2605));
+    EXPECT_EQ(MetricsOf(withStar, 'A', 32), MetricsOf(plain, 'A', 32));
 }
 
 // The item store is built from its text into both trees and reads back with the engine's load.

@@ -98,4 +98,21 @@ TEST(SampleLocalPlayer, EscapeOpensThePauseMenuOnceTheIntroHasHandedOver)
     }
 }
 
+// A second Escape leaves the pause menu for the game, and that same press must not open the menu
+// again once the game has its control back.
+TEST(SampleLocalPlayer, EscapeInThePauseMenuResumesTheGameAndStaysResumed)
+{
+    SampleRun run(200, "0.0333333");
+    run.environment.Set("QDV_SEED", "7");
+    const std::string path = run.folder.Posix("input.txt");
+    std::ofstream(path) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n150 Key ESC\n170 Key ESC\n";
+    run.environment.Set("QDV_INPUT_SCRIPT", path);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.Lines("screen Pause_Menu").size(), 1u);
+    const std::vector<std::string> screens = run.Lines("screen ");
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens.back(), "DockHud");
+}
+
 }  // namespace

@@ -264,6 +264,75 @@ TEST_F(ScriptTest, CallFunctionOnItsOwnObjectRunsInsideTheRunningHandler)
     EXPECT_EQ(m_world.String("order"), "inner7outer");
 }
 
+// A script lives as long as its area, so no way through a call may leave anything behind: the
+// registry (the coroutine's and the chunk's anchors) and the state's memory, once collected, must
+// stay as they are over many calls of each kind.
+TEST_F(ScriptTest, ManyCallsLeaveTheRegistryAndMemoryAsTheyWere)
+{
+    m_world.SetScripts({{"Crane", R"(
+        seen = (seen or 0) + 1
+        local scratch = {seen, tostring(seen)}
+        function handleFine(self, n) local t = {n, "x" .. n} end
+        function handleFail(self) error("broken") end
+        function handleSpin(self) while true do end end
+        function handleGreedy(self) local s = "x" while true do s = s .. s end end
+        function handleWait(self) PlayDialogWait() end
+        function handleOuter(self) CallFunction(self, "handleFine", 3) CallFunction(self, "handleFail") end
+    )"}});
+    m_world.System().SetInstructionBudget(20000);
+    m_world.System().SetMemoryLimit(size_t(256) << 10);
+    XSceneObject* crane = m_world.Object("Crane");
+    XScript& script = scripttest::World::ScriptOf(crane);
+    ASSERT_TRUE(script.IsOpen());
+    lua_State* state = script.GetState();
+    const auto registrySize = [&] {
+        lua_pushvalue(state, LUA_REGISTRYINDEX);
+        const lua_Unsigned size = lua_rawlen(state, -1);
+        lua_pop(state, 1);
+        return size;
+    };
+    const auto collectedBytes = [&] {
+        lua_gc(state, LUA_GCCOLLECT);
+        return lua_gc(state, LUA_GCCOUNT) * 1024 + lua_gc(state, LUA_GCCOUNTB);
+    };
+
+    const struct {
+        const char* name;
+        void (*call)(XScript&, XSceneObject*);
+    } kinds[] = {
+        {"returns", [](XScript& s, XSceneObject*) { s.CallHandlerWithNumber("handleFine", 7); }},
+        {"fails", [](XScript& s, XSceneObject*) { s.CallHandler("handleFail"); }},
+        {"spends its budget", [](XScript& s, XSceneObject*) { s.CallHandler("handleSpin"); }},
+        {"is refused memory", [](XScript& s, XSceneObject*) { s.CallHandler("handleGreedy"); }},
+        {"calls its own handlers", [](XScript& s, XSceneObject*) { s.CallHandler("handleOuter"); }},
+        {"waits and resumes",
+         [](XScript& s, XSceneObject* owner) {
+             s.CallHandler("handleWait");
+             s.RequestResume();
+             owner->UpdateEvents();
+         }},
+        {"waits and is restarted",
+         [](XScript& s, XSceneObject*) {
+             s.CallHandler("handleWait");
+             s.RestartThread();
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (int i = 0; i < 20; ++i)
+            kind.call(script, crane);
+        const lua_Unsigned registry = registrySize();
+        const int bytes = collectedBytes();
+        for (int i = 0; i < 500; ++i)
+            kind.call(script, crane);
+        EXPECT_EQ(registrySize(), registry);
+        // A leak of one small block a call would show as 500 of them.
+        EXPECT_LE(collectedBytes(), bytes + 2048);
+        EXPECT_FALSE(script.IsRunning());
+        EXPECT_FALSE(script.IsWaiting());
+    }
+}
+
 TEST_F(ScriptTest, TimeScaleIsHeldToASaneRange)
 {
     m_world.SetScripts({{"Crane", R"(

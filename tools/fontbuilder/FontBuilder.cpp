@@ -13,6 +13,8 @@ namespace fontbuild {
 
 namespace {
 
+constexpr uint32_t kStar = 0x2605;
+
 struct Library {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -85,7 +87,11 @@ bool BuildFont(const FontSpec& spec, BuiltFont& out, std::string* error)
 
     std::vector<Glyph> glyphs;
     auto render = [&](uint32_t code) -> bool {
-        const FT_UInt index = FT_Get_Char_Index(ft.face, code);
+        FT_UInt index = FT_Get_Char_Index(ft.face, code);
+        if (code == spec.starCode && code != 0) {
+            if (const FT_UInt star = FT_Get_Char_Index(ft.face, kStar))
+                index = star;
+        }
         if (index == 0 && code != '?')
             return false;
         if (FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER) != 0)
