@@ -100,6 +100,7 @@ bool CGameThread::InitInstance()
         g_pEngine->SetNetworkSession(session, m_RunOptions.networkPlayers);
     else
         TraceMessage("run option NetSession ignored: \"%s\" is neither host nor join", m_RunOptions.networkSession.c_str());
+    g_pEngine->SetNetworkFragLimit(m_RunOptions.networkFragLimit);
     g_pEngine->SetStartAtFrontEnd(m_RunOptions.startArea.empty());
     bool loaded = false;
     try {

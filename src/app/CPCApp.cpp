@@ -270,6 +270,11 @@ void CPCApp::ReadRunOptions()
     m_RunOptions.networkPlayers = playersValue >= 2 && playersValue <= 8 ? playersValue : 2;
     if (playersValue < 2 || playersValue > 8)
         TraceMessage("run option NetPlayers ignored: %d is not 2 to 8 players", playersValue);
+    const char* fragLimit = Environment("QDV_NET_FRAG_LIMIT");
+    const int fragLimitValue = fragLimit ? TextToInt(fragLimit) : m_Settings.GetInt(kRunSection, "NetFragLimit", -1);
+    m_RunOptions.networkFragLimit = fragLimitValue >= 0 && fragLimitValue <= 50 ? fragLimitValue : -1;
+    if (fragLimitValue < -1 || fragLimitValue > 50)
+        TraceMessage("run option NetFragLimit ignored: %d is not 0 to 50 kills", fragLimitValue);
     const char* startArea = Environment("QDV_START_AREA");
     m_RunOptions.startArea = startArea ? startArea : m_Settings.GetString(kRunSection, "StartArea", "");
     const char* inputScript = Environment("QDV_INPUT_SCRIPT");

@@ -84,6 +84,7 @@ public:
         m_NetSession.SetMode(mode);
         m_NetSession.SetPlayers(players);
     }
+    void SetNetworkFragLimit(int kills) { m_NetSession.SetFragLimit(kills); }
     // The seed of the shared generators: the run's, else the calendar time.
     uint32_t SharedGeneratorSeed() const;
     // The seed of twister number 'stream': derived from the run's, else the tick count.

@@ -29,6 +29,10 @@ bool XEngineNetSession::ParseMode(const char* text, Mode& out)
 
 void XEngineNetSession::Update(XNetworkManager& network)
 {
+    if (m_fragLimit >= 0 && g_pGameMgr) {
+        g_pGameMgr->GetGameOptions().bytes[XGameOptions::kFragLimit] = uint8_t(m_fragLimit);
+        m_fragLimit = -1;
+    }
     if (m_mode == MODE_HOST)
         UpdateHost(network);
     else if (m_mode == MODE_JOIN)

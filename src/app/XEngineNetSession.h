@@ -5,7 +5,9 @@
 // of them; "join" browses the browse addresses until a session answers, joins the first,
 // readies in the lobby and enters the match level when the host starts it. It does what a
 // player does on the multiplayer screens, through the same session operations, so copies of
-// the program meet on one machine without input. Each step leaves a line in the trace. Game
+// the program meet on one machine without input. Each step leaves a line in the trace. The
+// frag limit of the run options ("NetFragLimit", QDV_NET_FRAG_LIMIT) stands over the match
+// options' own however the session comes about, so a round can end without ten kills. Game
 // thread only.
 
 #include "core/XString.h"
@@ -23,6 +25,8 @@ public:
     void SetMode(Mode mode) { m_mode = mode; }
     // The players a host waits for, itself included, before it is ready.
     void SetPlayers(int players) { m_players = players; }
+    // The kills that end a match's round (0 to 50); -1 leaves the match options' own.
+    void SetFragLimit(int kills) { m_fragLimit = kills; }
     Mode GetMode() const { return m_mode; }
 
     // Once a frame, after the network manager's update.
@@ -42,5 +46,6 @@ private:
     int m_frames = 0;
     int m_playerCount = -1;
     int m_players = 2;
+    int m_fragLimit = -1;
     bool m_ready = false;
 };

@@ -550,21 +550,25 @@ bool XEngineWin32::EnterRequestedArea()
     return entered;
 }
 
-void XEngineWin32::ShareLocalPlayerName(XNetworkManager& network) const
+void XEngineWin32::ShareLocalPlayerName(XNetworkManager& network)
 {
     // A join and the host's lobby entry carry the local player's display name, and peers name
     // their copies of the player by it. A session keeps the name it began with; a host that
     // hosted before its player came takes the player's name once.
-    if (network.IsClient() || (network.IsHost() && network.GetPlayerName()[0]))
-        return;
-    const XPlayerUser* player = XPlayerUser::Local();
-    const char* name = player ? player->GetDisplayName() : nullptr;
-    // Without a named profile every player would be the default "Player 1": the one who joins
-    // is "Player 2".
-    if (name && std::strcmp(name, XPlayerProfile::kDefaultName) == 0 && m_NetSession.GetMode() == XEngineNetSession::MODE_JOIN)
-        name = XPlayerProfile::kDefaultJoinerName;
-    if (name && name[0] && std::strncmp(name, network.GetPlayerName(), kPlayerNameSize - 1) != 0) {
-        network.SetPlayerName(name);
+    if (!network.IsClient() && !(network.IsHost() && network.GetPlayerName()[0])) {
+        const XPlayerUser* player = XPlayerUser::Local();
+        const char* name = player ? player->GetDisplayName() : nullptr;
+        // Without a named profile every player would be the default "Player 1": the one who
+        // joins, from the menus or at once, is "Player 2".
+        if (name && name[0])
+            network.SetPlayerName(name, std::strcmp(name, XPlayerProfile::kDefaultName) == 0
+                                            ? XPlayerProfile::kDefaultJoinerName
+                                            : name);
+    }
+    // Whether it joins or hosts decides the name, so it is told once the session stands.
+    if ((network.IsHost() || network.IsClient()) && network.GetPlayerName()[0] &&
+        m_strTracedPlayerName != network.GetPlayerName()) {
+        m_strTracedPlayerName = network.GetPlayerName();
         TraceMessage("net session: playing as \"%s\"", network.GetPlayerName());
     }
 }

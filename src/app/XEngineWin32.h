@@ -23,6 +23,7 @@
 #include "resources/XResourceGroup.h"
 
 #include <atomic>
+#include <string>
 
 class XArea;
 
@@ -65,7 +66,7 @@ public:
     // One frame while content loads after the first load: the interface frame, the time step
     // and the frame counter.
     void RunLoadingFrame();
-    void ShareLocalPlayerName(XNetworkManager& network) const;
+    void ShareLocalPlayerName(XNetworkManager& network);
     void TraceLocalPlayer() const;
     void TraceNetworkPlayers() const;
     void TraceCombatants() const;
@@ -73,6 +74,8 @@ public:
     const char* GetLoadingImageName() const;
 
     std::atomic<bool> m_bWorldRunning{false};
+    // The name the session this copy hosts or joined was last said to play under.
+    std::string m_strTracedPlayerName;
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bLoaded{false};
     bool m_bMinimized = false;

@@ -48,6 +48,7 @@ struct XRunOptions {
     std::string networkBrowse;     // "a.b.c.d:port,..."; empty: the LAN broadcast
     std::string networkSession;    // "host", "join"; empty: none
     int networkPlayers = 2;        // how many players a "host" session starts with, 2..8
+    int networkFragLimit = -1;     // the kills that end a match's round, 0..50; -1: the match options'
     std::string startArea;        // empty: the front end, when the interface has one
     std::string inputScriptPath;
     XInputScript inputScript;     // read from inputScriptPath when the program starts

@@ -413,7 +413,10 @@ void XPauseMenu::Resume()
         // player's pause control must not take it and open the menu again.
         g_pControlMgr->StartInputLockout();
     }
-    SetGameMode(XGameMgr::MODE_SINGLE);
+    // Back to single-player play, unless this is a network match: that goes on as one, or this
+    // copy would stop playing its part in it.
+    if (!g_pGameMgr || !g_pGameMgr->IsNetworkGame())
+        SetGameMode(XGameMgr::MODE_SINGLE);
     const XScene* scene = XScene::Current();
     const XArea* area = scene ? scene->GetCurrentArea() : nullptr;
     if (area && g_pGameSound) {

@@ -6,6 +6,7 @@
 #include "game/flow/XGameMgrWin32.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "hud/XHudObject.h"
+#include "hud/XMenuObject.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
@@ -40,11 +41,9 @@ void XGameModeScreen::Activate()
     XMenuScreen::Activate();
     char name[16];
     if (m_firstActivation)
-        for (int i = 1; i <= 4; ++i) {
-            std::snprintf(name, sizeof name, "Hotspot%d", i);
-            if (XSceneObject* hotspot = FindChild(name, TypeId::XImageObject))
+        for (int mode = 0; mode < 4; ++mode)
+            if (XMenuObject* hotspot = Hotspot(mode))
                 hotspot->SetVisible(false);
-        }
     if (XSceneObject* spinner = FindChild("menu_spinner", TypeId::XParticleEmitter))
         spinner->SetVisible(false);
     m_attackLocked = false;
@@ -76,8 +75,13 @@ void XGameModeScreen::ShowModeTexts()
 
 void XGameModeScreen::Step(bool horizontal)
 {
+    Select(gamemode::StepGrid(m_mode, horizontal));
+}
+
+void XGameModeScreen::Select(int mode)
+{
     PlayMode(m_mode, ANIM_SEQ_DEACTIVATE);
-    m_mode = gamemode::StepGrid(m_mode, horizontal);
+    m_mode = mode;
     PlayMode(m_mode, ANIM_SEQ_ACTIVATE);
     ShowModeTexts();
     if (g_pGameSound)
@@ -150,9 +154,34 @@ void XGameModeScreen::Update()
     const int v = h ? 0 : g_pControlMgr->GetMenuDirection(false, true, true, state);
     if (h != 0 || v != 0)
         Step(h != 0);
+    UpdateMouse();
     const int pressed = g_pControlMgr->GetPressedControl(state);
     if (pressed == XGAMEPAD_CONTROL_B)
         OpenScreen(nullptr, true);
     else if (pressed == XGAMEPAD_CONTROL_A)
         Choose();
+}
+
+XMenuObject* XGameModeScreen::Hotspot(int mode) const
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "Hotspot%d", mode + 1);
+    return XCast<XMenuObject>(FindChild(name, TypeId::XMenuObject));
+}
+
+void XGameModeScreen::UpdateMouse()
+{
+    for (int mode = 0; mode < 4; ++mode) {
+        const XMenuObject* hotspot = Hotspot(mode);
+        if (mode != m_mode && hotspot && hotspot->IsMouseOver(true)) {
+            Select(mode);
+            break;
+        }
+    }
+    // A click on the selected mode is its A: taken below in this same frame.
+    const XMenuObject* selected = Hotspot(m_mode);
+    if (selected && selected->IsClicked()) {
+        g_pControlMgr->SimulateControlPress(XGAMEPAD_CONTROL_A);
+        g_pControlMgr->m_bMouseClick[MOUSE_BUTTON_LEFT] = false;
+    }
 }

@@ -58,6 +58,15 @@ void SetTextAscii(XTextObject* text, const char* value, uint32_t colour)
     text->SetText(wide.c_str(), colour);
 }
 
+// A text as the trace gives it: each character past ASCII as '?'.
+std::string TracedText(const XTextObject* text)
+{
+    std::string traced;
+    for (const char16_t* c = text ? text->GetText() : nullptr; c && *c; ++c)
+        traced.push_back(*c < 0x80 ? char(*c) : '?');
+    return traced;
+}
+
 }  // namespace
 
 XMainHud* MainHud()
@@ -468,9 +477,7 @@ void XMainHud::ApplyAreaTexts(const XMainHudView& view)
         text->SetStringId((m_textsArea + child).c_str(), true);
         const char16_t* shown = text->GetText();
         text->SetVisible(shown && *shown);
-        traced += traced.empty() ? "" : " / ";
-        for (const char16_t* c = shown; c && *c; ++c)
-            traced.push_back(*c < 0x80 ? char(*c) : '?');
+        traced += (traced.empty() ? "" : " / ") + TracedText(text);
     }
     TraceMessage("main hud %s shows area %s: %s", GetName(), m_textsArea.c_str(), traced.c_str());
 }
@@ -480,10 +487,7 @@ void XMainHud::TraceShown(const XMainHudView& view)
     // What the player reads, traced when it changes: the whole-program runs follow play by it.
     char line[160];
     auto* score = XCast<XCounterTextObject>(Get("Score"));
-    std::string bonus;
-    if (XTextObject* text = Text("TimeBonus"))
-        for (const char16_t* c = text->GetText(); c && *c; ++c)
-            bonus.push_back(*c < 0x80 ? char(*c) : '?');
+    const std::string bonus = TracedText(Text("TimeBonus"));
     std::snprintf(line, sizeof line, "health %.0f/%.0f energy %.0f/%.0f score %d bonus %s", double(view.health),
                   double(view.maxHealth), double(view.energy), double(view.maxEnergy),
                   score ? score->GetShownValue() : view.totalScore, bonus.c_str());
@@ -862,7 +866,12 @@ void XMainHud::StartStopwatch(float seconds)
 
 void XMainHud::ShowWaitingForNextRound(bool shown)
 {
-    Show("WaitingForNextRound", shown);
+    XTextObject* text = Text("WaitingForNextRound");
+    if (!text || text->IsVisible() == shown)
+        return;
+    text->SetVisible(shown);
+    // Traced as it changes: the programs' own runs follow a match's rounds by it.
+    TraceMessage("main hud %s %s \"%s\"", GetName(), shown ? "shows" : "hides", TracedText(text).c_str());
 }
 
 void XMainHud::ClearFadeTexts()

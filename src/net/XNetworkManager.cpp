@@ -227,6 +227,8 @@ bool XNetworkManager::JoinSessionAt(uint32_t hostAddress, uint16_t port)
     if (m_sessionState != SESSION_NONE || !Start())
         return false;
     EndLobby();
+    if (m_joinName[0])
+        std::memcpy(m_playerName, m_joinName, sizeof(m_playerName));
     m_hostConnection = m_pConnections->Join(hostAddress, port, m_playerName[0] ? m_playerName : nullptr);
     m_sessionState = SESSION_CLIENT;
     return m_hostConnection > 0;
@@ -559,9 +561,10 @@ bool XNetworkManager::IsPlayerReady(int index) const
     return index >= 0 && index < m_players.GetCount() && m_players[index].ready;
 }
 
-void XNetworkManager::SetPlayerName(const char* name)
+void XNetworkManager::SetPlayerName(const char* name, const char* joinName)
 {
     std::snprintf(m_playerName, sizeof(m_playerName), "%s", name ? name : "");
+    std::snprintf(m_joinName, sizeof(m_joinName), "%s", joinName ? joinName : m_playerName);
     // A host that hosted before its player had a name is renamed in its own lobby entry.
     if (IsHost() && m_playerName[0] && !m_players.IsEmpty() && m_players[0].handle == 0)
         std::snprintf(m_players[0].name, sizeof(m_players[0].name), "%s", m_playerName);

@@ -105,8 +105,10 @@ public:
     virtual bool SendTo(int handle, NetworkMessage* message, uint8_t flags);
     virtual bool SendToAllExcept(int handle, NetworkMessage* message, uint8_t flags);
 
-    // The name a join and the host's own lobby entry carry (at most 15 characters).
-    void SetPlayerName(const char* name);
+    // The name the host's own lobby entry carries (at most 15 characters), and the one a join
+    // carries: 'joinName' when one is given, else the same. A join plays under its name from
+    // then on.
+    void SetPlayerName(const char* name, const char* joinName = nullptr);
     const char* GetPlayerName() const { return m_playerName; }
 
     void SetListener(INetworkListener_Game* listener) { m_pListener = listener; }
@@ -161,4 +163,5 @@ private:
     INetworkListener_Game* m_pListener = nullptr;
     XDistributedObjectManager* m_pObjects = nullptr;
     char m_playerName[kPlayerNameSize] = {};
+    char m_joinName[kPlayerNameSize] = {};
 };

@@ -34,7 +34,9 @@ XRuntimeType* Table()
 const XRuntimeType& XRuntimeType::Get(int typeId)
 {
     assert(IsValidId(typeId));
-    return Table()[IsValidId(typeId) ? typeId : 0];
+    // Every kind test comes here: one guarded load instead of Table's two.
+    static XRuntimeType* const table = Table();
+    return table[IsValidId(typeId) ? typeId : 0];
 }
 
 int XRuntimeType::GetTypeId(const XRuntimeType& record)

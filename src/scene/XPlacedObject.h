@@ -83,6 +83,8 @@ public:
     const Mat4& GetWorldMatrix() const { return m_placement.Get().matrix; }
     // The matrix a reset puts a moveable object back to.
     void SetStartMatrix(const Mat4& matrix) { m_startMatrix = matrix; }
+    // Always the placement's translation: overrides only settle the name between bases, so hot
+    // walks over many objects read GetPlacement() and skip the virtual call.
     Vec3 GetPosition() const override { return m_placement.Get().GetPosition(); }
     void SetPosition(const Vec3& position, bool flag) override;
     void SetTransform(const Mat4& transform, bool flag) override;

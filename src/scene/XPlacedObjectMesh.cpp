@@ -295,7 +295,8 @@ bool XPlacedObjectMesh::ApplyDestructibleDamage(XAmmunitionBase* source, const X
     for (const TAutoPtr<XDestructible>& destructible : m_destructibles.Get()) {
         if (!destructible->IsDestructible())
             continue;
-        if (!destructible->NonDestructibleAmmoCanDestroy() && source && !source->CausesDestruction() &&
+        // The shot is asked first: without one (a splash) the entry's flag need not be read.
+        if (source && !source->CausesDestruction() && !destructible->NonDestructibleAmmoCanDestroy() &&
             !DynamicCast(this, TypeId::XCombatant))
             continue;
         const char* guarded = destructible->GetSubmesh();

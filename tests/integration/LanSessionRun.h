@@ -2,8 +2,9 @@
 // Copies of the program on one machine in a LAN session over loopback UDP: a host that hosts
 // at once on a port the system picks, and a peer (or two) that browses that port, joins,
 // readies and enters the match level; with two peers the host starts once both are in. Each runs the sample data headless with fixed steps and a seed
-// of its own; extra run options for either go in before Start. The traces of both are read
-// while they run and afterwards.
+// of its own; extra run options for either go in before Start. Copies may instead start at
+// the front end and reach the session through the screens, as a player does. The traces of
+// both are read while they run and afterwards.
 
 #include "support/ProgramProcesses.h"
 
@@ -58,19 +59,32 @@ struct LanSessionRun {
     // the host never hosted within the time.
     bool Start(std::chrono::milliseconds timeout = std::chrono::seconds(90))
     {
-        if (!host.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"))
-            return false;
-        const std::string prefix = "net session: hosting on port ";
-        const std::optional<std::string> hosting = host.WaitForLine(prefix, timeout);
-        if (!hosting)
-            return false;
-        port = std::stoi(hosting->substr(prefix.size()));
-        for (ProgramProcess* side : Peers()) {
-            side->options["QDV_NET_BROWSE"] = "127.0.0.1:" + std::to_string(port);
-            if (!side->Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"))
-                return false;
-        }
-        return true;
+        return StartOnceHosting("net session: hosting on port ", timeout);
+    }
+
+    // The input that takes a copy from the start menu to the LAN browser: the multiplayer entry
+    // (three Downs with the start menu's boards off), then local play.
+    static constexpr const char* kToTheBrowser = "10 Key RETURN\n"
+                                                 "20 Key DOWN\n"
+                                                 "24 Key DOWN\n"
+                                                 "28 Key DOWN\n"
+                                                 "40 Key RETURN\n"    // the multiplayer menu
+                                                 "50 Key DOWN\n"
+                                                 "54 Key DOWN\n"
+                                                 "58 Key RETURN\n";   // local play: the browser
+
+    // 'side' starts at the front end, in no session, with the start menu's boards off.
+    static void FromTheMenus(ProgramProcess& side)
+    {
+        side.options.erase("QDV_NET_SESSION");
+        side.options.erase("QDV_START_AREA");
+        side.options["QDV_STEAM"] = "0";
+    }
+
+    // As Start, for a host whose script hosts from the browser.
+    bool StartHostedFromTheMenus(std::chrono::milliseconds timeout = std::chrono::seconds(90))
+    {
+        return StartOnceHosting("LAN session hosted on port ", timeout);
     }
 
     // Plays 'script' (input script lines) on 'side' from its first frame.
@@ -125,5 +139,23 @@ struct LanSessionRun {
             if (!side->WaitForLine("net session: match started", timeout))
                 return false;
         return host.WaitForLine("net session: match started", timeout).has_value();
+    }
+
+private:
+    // The host, then the peers at the port its trace line after 'prefix' gives.
+    bool StartOnceHosting(const std::string& prefix, std::chrono::milliseconds timeout)
+    {
+        if (!host.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"))
+            return false;
+        const std::optional<std::string> hosting = host.WaitForLine(prefix, timeout);
+        if (!hosting)
+            return false;
+        port = std::stoi(hosting->substr(prefix.size()));
+        for (ProgramProcess* side : Peers()) {
+            side->options["QDV_NET_BROWSE"] = "127.0.0.1:" + std::to_string(port);
+            if (!side->Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"))
+                return false;
+        }
+        return true;
     }
 };

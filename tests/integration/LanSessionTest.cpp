@@ -411,30 +411,107 @@ void EndAfterFrames(LanSessionRun& run, ProgramProcess& side, int frames)
 TEST(LanSession, AHostFromTheMenusHostsOnceAndTheMatchStartsWhenThePeerIsReady)
 {
     LanSessionRun run("Dock");
-    run.host.options.erase("QDV_NET_SESSION");
-    run.host.options.erase("QDV_START_AREA");
-    run.host.options["QDV_STEAM"] = "0";   // the start menu's boards are off: three Downs to multiplayer
-    LanSessionRun::Script(run.host, "10 Key RETURN\n"
-                                    "20 Key DOWN\n"
-                                    "24 Key DOWN\n"
-                                    "28 Key DOWN\n"
-                                    "40 Key RETURN\n"   // the multiplayer menu
-                                    "50 Key DOWN\n"
-                                    "54 Key DOWN\n"
-                                    "58 Key RETURN\n"   // local play: the browser
-                                    "70 Key TAB\n");    // Y: host
-    ASSERT_TRUE(run.host.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"));
-    const std::string prefix = "LAN session hosted on port ";
-    const std::optional<std::string> hosted = run.host.WaitForLine(prefix, std::chrono::seconds(90));
-    ASSERT_TRUE(hosted) << run.host.Output();
-    run.peer.options["QDV_NET_BROWSE"] = "127.0.0.1:" + hosted->substr(prefix.size());
-    ASSERT_TRUE(run.peer.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"));
+    LanSessionRun::FromTheMenus(run.host);
+    LanSessionRun::Script(run.host, std::string(LanSessionRun::kToTheBrowser) + "70 Key TAB\n");   // Y: host
+    ASSERT_TRUE(run.StartHostedFromTheMenus()) << run.Outputs();
 
     EXPECT_TRUE(run.peer.WaitForLine("net session: match started", std::chrono::seconds(90))) << run.Outputs();
     EXPECT_TRUE(run.host.WaitForLine("entered area Dock", std::chrono::seconds(30))) << run.Outputs();
-    EXPECT_EQ(run.host.Lines(prefix).size(), 1u) << "one press, one hosting";
+    EXPECT_EQ(run.host.Lines("LAN session hosted on port ").size(), 1u) << "one press, one hosting";
     EXPECT_EQ(run.host.Lines("network peer ").size(), 1u) << run.Outputs();
     EXPECT_EQ(run.SanitizerReports(), "");
+}
+
+// Both copies come through the screens, as two players would: the start menu's multiplayer
+// entry and local play, then Y (Tab) hosts on one, and A (Return) joins and then readies on
+// the other. The host plays as "Player 1" and the one who joined as "Player 2", each names its
+// copy of the other so, the match in the Dock shows neither copy the campaign's welcome, and
+// Escape opens the pause menu over the match on both. Resumed, the match goes on: the peer's
+// player walks, and the host's copy of it stands where it ended.
+TEST(LanSession, TwoCopiesFromTheMenusPlayAsTwoPlayersWithoutTheWelcomeAndEachPauses)
+{
+    constexpr int kPause = 400;   // well after both are in the match
+    constexpr int kWalkEnds = 540;
+    LanSessionRun run("Dock");
+    for (ProgramProcess* side : run.Sides()) {
+        LanSessionRun::FromTheMenus(*side);
+        side->options["QDV_FRAME_HASH"] = "1";
+    }
+    const std::string toBrowser = LanSessionRun::kToTheBrowser;
+    const std::string pause = std::to_string(kPause) + " Key ESC\n" + std::to_string(kPause + 20) + " Key ESC\n";
+    LanSessionRun::Script(run.host, toBrowser + "70 Key TAB\n" + pause);   // Y: host
+    // The browser has asked the host's port by frame 120; A joins, and A in the lobby readies.
+    LanSessionRun::Script(run.peer, toBrowser + "120 Key RETURN\n200 Key RETURN\n" + pause +
+                                        std::to_string(kPause + 40) + " Hold Key W " +
+                                        std::to_string(kWalkEnds - kPause - 40) + "\n");
+    ASSERT_TRUE(run.StartHostedFromTheMenus()) << run.Outputs();
+    ASSERT_TRUE(run.peer.WaitForLine("frame " + std::to_string(kWalkEnds + 20) + " ", std::chrono::seconds(120)))
+        << run.Outputs();
+    const int hostFrame = LastFrame(run.host);
+    ASSERT_TRUE(run.host.WaitForLine("frame " + std::to_string(hostFrame + 20) + " ", std::chrono::seconds(120)));
+    for (ProgramProcess* side : {&run.peer, &run.host}) {
+        side->Kill(SIGTERM);
+        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
+    }
+    EXPECT_EQ(run.SanitizerReports(), "");
+
+    EXPECT_EQ(run.host.Lines("net session: playing as "), std::vector<std::string>{"\"Player 1\""});
+    EXPECT_EQ(run.peer.Lines("net session: playing as "), std::vector<std::string>{"\"Player 2\""});
+    const std::vector<std::string> joins = run.host.Lines("network peer ");
+    ASSERT_EQ(joins.size(), 1u) << run.Outputs();
+    EXPECT_NE(joins[0].find(" joined as \"Player 2\""), std::string::npos) << joins[0];
+    EXPECT_TRUE(Has(run.host.Lines("network player "), "Player 2 made"));
+    EXPECT_TRUE(Has(run.peer.Lines("network player "), "Player 1 made"));
+    for (ProgramProcess* side : {&run.host, &run.peer}) {
+        const char* who = side == &run.host ? "host" : "peer";
+        const std::vector<std::string> trace = side->Trace();
+        const auto entered = std::find(trace.begin(), trace.end(), "lua: entered Dock");
+        ASSERT_NE(entered, trace.end()) << who;
+        // No intro flight and no welcome: the player's own view, and no dialog waits to be read.
+        EXPECT_EQ(side->Lines("dialog line "), std::vector<std::string>{}) << who;
+        EXPECT_EQ(std::find(entered, trace.end(), "camera intro_cam1"), trace.end()) << who;
+        const auto paused = std::find(entered, trace.end(), "screen Pause_Menu");
+        EXPECT_NE(paused, trace.end()) << who;
+        EXPECT_NE(std::find(paused, trace.end(), "screen DockHud"), trace.end()) << who << " resumed";
+    }
+    const std::vector<std::string> self = run.peer.Lines("local player ");
+    ASSERT_GE(self.size(), 2u);
+    const std::vector<std::string> copies = run.host.Lines("network player ");
+    ASSERT_FALSE(copies.empty());
+    Standing started, ended, copy;
+    ASSERT_TRUE(ReadStanding(self.front(), started)) << self.front();
+    ASSERT_TRUE(ReadStanding(self.back(), ended)) << self.back();
+    ASSERT_TRUE(ReadStanding(copies.back(), copy)) << copies.back();
+    EXPECT_GT(Distance(started, ended), 1.0f) << "the peer's player walked after the pause";
+    EXPECT_EQ(copy.name, "Player 2");
+    EXPECT_LT(Distance(copy, ended), 0.25f) << "copy " << copies.back() << ", peer " << self.back();
+}
+
+// A round ends when a player reaches the frag limit; with a limit of 0 the host's first round
+// is over at once. Both main HUDs then say so, and ten seconds later the host's next round
+// begins and its text goes, to come back as that round ends too.
+TEST(LanSession, ARoundsEndShowsTheRoundOverTextOnBothMainHuds)
+{
+    LanSessionRun run;
+    run.host.options["QDV_NET_FRAG_LIMIT"] = "0";
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.WaitForMatch()) << run.Outputs();
+    const std::string shown = "main hud DockHud shows \"Round over: waiting for the next round\"";
+    const std::string hidden = "main hud DockHud hides \"Round over: waiting for the next round\"";
+    EXPECT_TRUE(run.peer.WaitForLine(shown, std::chrono::seconds(60))) << run.Outputs();
+    EXPECT_TRUE(WaitUntil(std::chrono::seconds(120), [&] { return run.host.Lines(shown).size() >= 2; }))
+        << run.Outputs();
+    for (ProgramProcess* side : {&run.peer, &run.host}) {
+        side->Kill(SIGTERM);
+        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
+    }
+    EXPECT_EQ(run.SanitizerReports(), "");
+    const std::vector<std::string> host = run.host.Trace();
+    const auto first = std::find(host.begin(), host.end(), shown);
+    ASSERT_NE(first, host.end());
+    const auto next = std::find(first, host.end(), hidden);
+    ASSERT_NE(next, host.end()) << "the next round began";
+    EXPECT_NE(std::find(next, host.end(), shown), host.end());
 }
 
 // A flood of 2,000 JOINs from as many addresses, sent by this process at the host while the

@@ -1,42 +1,28 @@
 // The program itself on OpenGL without a display (EGL), walked by keys and the mouse from its
 // attract screen to screens a new player meets in the options and the start menu, each frame
 // of interest written as a picture: the control editor's rows one under another, a message
-// standing on its plate over the menu below it, and the option screens' arrows that the mouse
-// holds down to change a value.
+// standing on its plate over the menu below it, the option screens' arrows that the mouse
+// holds down to change a value, and the game mode screen's four tiles.
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
 // A run from the attract screen without Steam (the start menu's leaderboards and achievements
-// are then off, so Down from "Single player" lands on the options), with 'script' as input.
+// are then off, so Down from "Single player" lands on the options).
 struct MenuPictureRun : SampleRun {
-    MenuPictureRun(int frames, const std::string& script, const std::string& pictureFrames = {})
-        : SampleRun(frames, "0.0333333", "loose")
+    explicit MenuPictureRun(int frames, const std::string& pictureFrames = {}) : SampleRun(frames, "0.0333333", "loose")
     {
         environment.Unset("QDV_START_AREA");
         environment.Set("QDV_STEAM", "0");
-        environment.Set("QDV_SEED", "7");
-        environment.Set("QDV_GRAPHICS", "gl");
-        const std::string input = folder.Posix("input.txt");
-        std::ofstream(input) << script;
-        environment.Set("QDV_INPUT_SCRIPT", input);
-        environment.Set("QDV_PICTURE", folder.Posix("menu.tga"));
         if (!pictureFrames.empty())
             environment.Set("QDV_PICTURE_FRAMES", pictureFrames);
-    }
-
-    WrittenPicture Picture(const std::string& name) const
-    {
-        WrittenPicture picture;
-        EXPECT_TRUE(picture.Read(folder.Posix(name))) << name;
-        return picture;
     }
 };
 
@@ -50,11 +36,12 @@ constexpr const char* kToTheControls = "10 Key RETURN\n"
 
 TEST(SampleMenuLayoutPicture, TheControlEditorListsEachActionOnARowOfItsOwn)
 {
-    MenuPictureRun run(70, std::string(kToTheControls) + "50 Key Z\n");   // X: the control editor
-    run.Run();
-    ASSERT_EQ(run.exitCode, 0);
+    MenuPictureRun run(70);
+    // X: the control editor
+    const WrittenPicture picture = run.DrawPicture(std::string(kToTheControls) + "50 Key Z\n");
+    if (HasFatalFailure())
+        return;
     ASSERT_LT(run.IndexOf("screen ControlEditor"), run.trace.size());
-    const WrittenPicture picture = run.Picture("menu.tga");
     picture.Keep("program-control-editor.png");
 
     // The list's box from the screen file: from x 340, 600 wide, rows from y 240. Each of the
@@ -70,13 +57,13 @@ TEST(SampleMenuLayoutPicture, TheControlEditorListsEachActionOnARowOfItsOwn)
 
 TEST(SampleMenuLayoutPicture, AMessageStandsOnItsPlateOverTheMenuBelowIt)
 {
-    MenuPictureRun run(60, "10 Key RETURN\n"
-                           "20 Key DOWN\n"       // options
-                           "30 Key DOWN\n"       // quit
-                           "40 Key RETURN\n");   // "Quit the game?"
-    run.Run();
-    ASSERT_EQ(run.exitCode, 0);
-    const WrittenPicture picture = run.Picture("menu.tga");
+    MenuPictureRun run(60);
+    const WrittenPicture picture = run.DrawPicture("10 Key RETURN\n"
+                                                   "20 Key DOWN\n"       // options
+                                                   "30 Key DOWN\n"       // quit
+                                                   "40 Key RETURN\n");   // "Quit the game?"
+    if (HasFatalFailure())
+        return;
     picture.Keep("program-quit-message.png");
 
     // Inside the plate, beside the question and its answers: the plate's dark blue, not the
@@ -90,19 +77,20 @@ TEST(SampleMenuLayoutPicture, AMessageStandsOnItsPlateOverTheMenuBelowIt)
 
 TEST(SampleMenuLayoutPicture, TheMouseHeldOnTheSoundScreensRightArrowRaisesTheSelectedVolume)
 {
-    MenuPictureRun run(110, "10 Key RETURN\n"
-                            "20 Key DOWN\n"
-                            "30 Key RETURN\n"                  // options
-                            "40 Key DOWN\n"
-                            "50 Key RETURN\n"                  // sound
-                            "60 MousePoint 912 277\n"          // on the right arrow of the first row
-                            "70 Hold MouseClick Left 15\n",
-                        "65,105");
-    run.Run();
-    ASSERT_EQ(run.exitCode, 0);
+    MenuPictureRun run(110, "65,105");
+    run.DrawPicture("10 Key RETURN\n"
+                    "20 Key DOWN\n"
+                    "30 Key RETURN\n"                  // options
+                    "40 Key DOWN\n"
+                    "50 Key RETURN\n"                  // sound
+                    "60 MousePoint 912 277\n"          // on the right arrow of the first row
+                    "70 Hold MouseClick Left 15\n");
+    if (HasFatalFailure())
+        return;
     ASSERT_LT(run.IndexOf("screen Audio_Options"), run.trace.size());
-    const WrittenPicture before = run.Picture("menu-65.tga");
-    const WrittenPicture after = run.Picture("menu-105.tga");
+    const WrittenPicture before = run.FramePicture(65);
+    const WrittenPicture after = run.FramePicture(105);
+    ASSERT_FALSE(before.pixels.empty() || after.pixels.empty());
     after.Keep("program-sound-arrows.png");
 
     // Both arrows stand on the selected row, either side of its value, in their gold.
@@ -121,4 +109,54 @@ TEST(SampleMenuLayoutPicture, TheMouseHeldOnTheSoundScreensRightArrowRaisesTheSe
         for (int x = 700; x < 900; ++x)
             changed += before.Pixel(x, y) != after.Pixel(x, y);
     EXPECT_GT(changed, 20) << "the value stayed";
+}
+
+// Logged on, the start menu's Leaderboards entry opens the game mode screen. The attract screen
+// takes Start once its leaderboard cache is ready, a few frames in.
+TEST(SampleMenuLayoutPicture, TheGameModeScreenShowsItsFourModesOnTilesOverTheirHotspots)
+{
+    MenuPictureRun run(75);
+    run.environment.Set("QDV_STEAM", "1");
+    const WrittenPicture picture = run.DrawPicture("20 Key RETURN\n"
+                                                   "50 Key DOWN\n"       // leaderboards
+                                                   "60 Key RETURN\n");   // the game mode screen
+    if (HasFatalFailure())
+        return;
+    ASSERT_LT(run.IndexOf("screen GameModeScreen"), run.trace.size());
+    picture.Keep("program-game-modes.png");
+
+    // The 2 x 2 grid the stick walks and the mouse points at: the campaign and the scab attack
+    // above, the essence and the brain attack below. Each tile fills its hotspot from the screen
+    // file (180 x 120, from its left and top) in its mode's colour, to the hotspot's edges and
+    // not past them, with the mode's name in its middle.
+    struct Tile {
+        const char* mode;
+        int left, top;
+        int r, g, b;
+    };
+    const Tile tiles[] = {{"campaign", 440, 240, 40, 140, 200},
+                          {"scab attack", 660, 240, 160, 60, 60},
+                          {"essence attack", 440, 380, 60, 160, 80},
+                          {"brain attack", 660, 380, 120, 60, 160}};
+    constexpr int kWidth = 180, kHeight = 120, kInset = 4;
+    for (const Tile& tile : tiles) {
+        SCOPED_TRACE(tile.mode);
+        const int right = tile.left + kWidth, bottom = tile.top + kHeight;
+        const int middleX = tile.left + kWidth / 2, middleY = tile.top + kHeight / 2;
+        const std::pair<int, int> inside[] = {{tile.left + kInset, tile.top + kInset},
+                                              {right - kInset, tile.top + kInset},
+                                              {tile.left + kInset, bottom - kInset},
+                                              {right - kInset, bottom - kInset}};
+        for (const auto& [x, y] : inside)
+            EXPECT_TRUE(Near(picture.Pixel(x, y), tile.r, tile.g, tile.b))
+                << x << "," << y << ": " << std::hex << picture.Pixel(x, y);
+        const std::pair<int, int> outside[] = {{tile.left - kInset, middleY},
+                                               {right + kInset, middleY},
+                                               {middleX, tile.top - kInset},
+                                               {middleX, bottom + kInset}};
+        for (const auto& [x, y] : outside)
+            EXPECT_FALSE(Near(picture.Pixel(x, y), tile.r, tile.g, tile.b)) << "past the hotspot at " << x << "," << y;
+        EXPECT_GT(PaleIn(picture, middleX - 80, middleY - 15, middleX + 80, middleY + 15, 200), 20)
+            << "no name on the tile";
+    }
 }

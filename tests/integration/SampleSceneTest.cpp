@@ -127,18 +127,20 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     XSceneWin32& scene = world.Scene();
     // The interface's HUD meshes come with the global resources, before any area.
     const std::vector<std::string> hud = {"hud_health", "hud_energy", "hud_stance", "hud_ammo", "hud_region1", "hud_region2",
-                                          "hud_region3", "hud_region4", "hud_tree_character", "hud_tree_weapons"};
+                                          "hud_region3", "hud_region4", "hud_mode1", "hud_mode2", "hud_mode3", "hud_mode4",
+                                          "hud_tree_character", "hud_tree_weapons"};
     EXPECT_EQ(world.MeshNames(), hud);
 
     ASSERT_TRUE(world.Enter("Dock"));
     EXPECT_EQ(world.MeshNames(),
               std::vector<std::string>({"hud_health", "hud_energy", "hud_stance", "hud_ammo", "hud_region1", "hud_region2",
-                                        "hud_region3", "hud_region4", "hud_tree_character", "hud_tree_weapons",
-                                        "ground", "crate", "pillar", "walker", "barrel", "seawall", "lantern", "gib",
-                                        "water", "pane", "patch", "buoy", "decoy", "fighter", "gun", "bolt_barrel",
-                                        "bullet_barrel", "rocket_barrel", "charger", "bolt_shot", "tracer", "rocket_shot",
-                                        "cover_crate", "pickup_health", "pickup_energy", "pickup_globe", "pickup_armor",
-                                        "pickup_powerup", "pickup_battery"}));
+                                        "hud_region3", "hud_region4", "hud_mode1", "hud_mode2", "hud_mode3", "hud_mode4",
+                                        "hud_tree_character", "hud_tree_weapons", "ground", "crate", "pillar", "walker",
+                                        "barrel", "seawall", "lantern", "gib", "water", "pane", "patch", "buoy", "decoy",
+                                        "fighter", "gun", "bolt_barrel", "bullet_barrel", "rocket_barrel", "charger",
+                                        "bolt_shot", "tracer", "rocket_shot", "cover_crate", "pickup_health",
+                                        "pickup_energy", "pickup_globe", "pickup_armor", "pickup_powerup",
+                                        "pickup_battery"}));
     auto* walker = XCast<XPlacedObjectMesh>(scene.FindArea("Dock")->FindObject("Walker", 0, TypeId::XPlacedObjectMesh));
     ASSERT_NE(walker, nullptr);
     ASSERT_NE(walker->GetMeshObject(), nullptr);

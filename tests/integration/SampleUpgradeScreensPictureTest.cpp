@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <utility>
 
@@ -18,36 +17,17 @@ namespace {
 constexpr const char* kToUpgrade = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
                                    "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n";
 
-// Runs the program with the input after the upgrade screen's and reads its last picture back.
-void TakePicture(SampleRun& run, const std::string& input, const char* name, WrittenPicture& picture)
-{
-    const std::string path = run.folder.Posix("screen.tga");
-    run.environment.Set("QDV_GRAPHICS", "gl");
-    run.environment.Set("QDV_SEED", "7");
-    run.environment.Set("QDV_PICTURE", path);
-    const std::string script = run.folder.Posix("input.txt");
-    std::ofstream(script) << kToUpgrade << input;
-    run.environment.Set("QDV_INPUT_SCRIPT", script);
-    run.Run();
-    ASSERT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.Lines("graphics: OpenGL").empty()) << "OpenGL did not start through EGL";
-    ASSERT_TRUE(picture.Read(path));
-    ASSERT_EQ(picture.width, 1280u);
-    ASSERT_EQ(picture.height, 720u);
-    picture.Keep(name);
-}
-
 }  // namespace
 
 TEST(SampleUpgradeScreensPicture, TheUpgradeScreenShowsBothSkillTrees)
 {
     SampleRun run(500, "0.0333333", "loose");
-    WrittenPicture picture;
     // The pointer rests on the weapons tree: highlighted in the overview, the trees name
     // themselves.
-    TakePicture(run, "470 MousePoint 940 360\n", "sample-upgrade-screen.png", picture);
+    const WrittenPicture picture = run.DrawPicture(std::string(kToUpgrade) + "470 MousePoint 940 360\n");
     if (HasFatalFailure())
         return;
+    picture.Keep("sample-upgrade-screen.png");
     ASSERT_LT(run.IndexOf("screen Upgrade_Screen"), run.trace.size());
 
     // The character tree at (-300, 0), 320 x 240: screen x 180..500, y 240..480; the weapons
@@ -76,10 +56,10 @@ TEST(SampleUpgradeScreensPicture, TheUpgradeScreenShowsBothSkillTrees)
 TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
 {
     SampleRun run(570, "0.0333333", "loose");
-    WrittenPicture picture;
-    TakePicture(run, "480 Key ESC\n520 Key RETURN\n", "sample-region-map.png", picture);
+    const WrittenPicture picture = run.DrawPicture(std::string(kToUpgrade) + "480 Key ESC\n520 Key RETURN\n");
     if (HasFatalFailure())
         return;
+    picture.Keep("sample-region-map.png");
     ASSERT_LT(run.IndexOf("screen Region_Map_Screen"), run.trace.size());
 
     // Cards at x -390, -130, 130, 390, each 200 x 140: centres 250, 510, 770, 1030, y 290..430,
@@ -110,11 +90,11 @@ TEST(SampleUpgradeScreensPicture, TheRegionMapShowsItsFourCards)
 TEST(SampleUpgradeScreensPicture, TheWeaponsTreeShowsItsFirstSkillsLevelAndFigures)
 {
     SampleRun run(570, "0.0333333", "loose");
-    WrittenPicture picture;
-    TakePicture(run, "470 MousePoint 940 360\n480 MouseClick Left\n530 MousePoint 545 360\n", "sample-upgrade-weapons.png",
-                picture);
+    const WrittenPicture picture = run.DrawPicture(std::string(kToUpgrade) + "470 MousePoint 940 360\n"
+                                                   "480 MouseClick Left\n530 MousePoint 545 360\n");
     if (HasFatalFailure())
         return;
+    picture.Keep("sample-upgrade-weapons.png");
     ASSERT_LT(run.IndexOf("screen Upgrade_Screen"), run.trace.size());
     // The weapons tree in the middle now, the character tree gone to the left.
     EXPECT_TRUE(Near(picture.Pixel(640, 360), 170, 80, 50)) << std::hex << picture.Pixel(640, 360);
@@ -130,10 +110,11 @@ TEST(SampleUpgradeScreensPicture, TheWeaponsTreeShowsItsFirstSkillsLevelAndFigur
 TEST(SampleUpgradeScreensPicture, TheMapScreenShowsTheHarborsAreas)
 {
     SampleRun run(610, "0.0333333", "loose");
-    WrittenPicture picture;
-    TakePicture(run, "480 Key ESC\n520 Key RETURN\n560 Key RETURN\n", "sample-map-screen.png", picture);
+    const WrittenPicture picture = run.DrawPicture(std::string(kToUpgrade) + "480 Key ESC\n"
+                                                   "520 Key RETURN\n560 Key RETURN\n");
     if (HasFatalFailure())
         return;
+    picture.Keep("sample-map-screen.png");
     ASSERT_LT(run.IndexOf("screen Map_Screen"), run.trace.size());
     EXPECT_TRUE(Near(picture.Pixel(472, 332), 60, 200, 90)) << std::hex << picture.Pixel(472, 332);
     EXPECT_TRUE(Near(picture.Pixel(792, 332), 230, 190, 60)) << std::hex << picture.Pixel(792, 332);

@@ -177,6 +177,29 @@ TEST_F(FrontEndMenusTest, ALostFocusOpensThePauseMenuAndBResumesBackToTheMenuItC
     EXPECT_EQ(world.menuHost.cues, std::vector<int>{XMenuScreen::kCueBack});
 }
 
+// Resumed over the game, the pause hands back single-player play, except in a network match,
+// which goes on as one.
+TEST_F(FrontEndMenusTest, ResumingOverTheGameKeepsANetworkMatchsGameMode)
+{
+    auto* pause = AddList<XPauseMenu>("Pause_Menu", {"Option_Resume", "Option_Retry", "Option_Quit"});
+    const struct {
+        int before, after;
+    } cases[] = {
+        {XGameMgr::MODE_MENU, XGameMgr::MODE_SINGLE},
+        {XGameMgr::MODE_SINGLE, XGameMgr::MODE_SINGLE},
+        {XGameMgr::MODE_LAN, XGameMgr::MODE_LAN},
+        {XGameMgr::MODE_LIVE, XGameMgr::MODE_LIVE},
+    };
+    for (const auto& c : cases) {
+        world.gameMgr.SetGameMode(c.before);
+        world.ui.OpenPauseMenu();
+        ASSERT_EQ(world.ui.GetCurrentScreen(), pause);
+        world.Press(XGAMEPAD_CONTROL_B);
+        EXPECT_FALSE(world.ui.IsPaused());
+        EXPECT_EQ(world.gameMgr.GetGameMode(), c.after) << "from mode " << c.before;
+    }
+}
+
 TEST_F(FrontEndMenusTest, QuitAndRetryAskFirstAndLeavingThePauseMenuTakesTheQuitWarningAway)
 {
     auto* pause = AddList<XPauseMenu>("Pause_Menu", {"Option_Resume", "Option_Retry", "Option_Quit"});

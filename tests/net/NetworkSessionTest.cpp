@@ -294,6 +294,23 @@ TEST_F(SessionPeers, AHostNamedAfterItHostedListsItselfUnderThatName)
     EXPECT_EQ(PlayerName(a.manager, 1), "FirstJoiner");
 }
 
+// A copy given a name for hosting and another for joining: the host lists itself under the
+// first, and one that joins plays under the second from its join on, in every lobby.
+TEST_F(SessionPeers, AJoinCarriesTheJoinNameAndTheHostItsOwn)
+{
+    for (Side* side : {&host, &a})
+        side->manager.SetPlayerName("Player 1", "Player 2");
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    EXPECT_STREQ(host.manager.GetPlayerName(), "Player 1");
+    ASSERT_TRUE(a.manager.JoinSessionAt(kHostAddress, kNetworkPort));
+    EXPECT_STREQ(a.manager.GetPlayerName(), "Player 2");
+    ASSERT_TRUE(RunUntil([&] { return a.manager.GetPlayerCount() == 2 && host.manager.GetPlayerCount() == 2; }));
+    for (const XNetworkManager* manager : {&host.manager, &a.manager}) {
+        EXPECT_EQ(PlayerName(*manager, 0), "Player 1");
+        EXPECT_EQ(PlayerName(*manager, 1), "Player 2");
+    }
+}
+
 TEST_F(NetworkSession, JoinedPlayersAppearEverywhereUnderTheirNames)
 {
     EXPECT_TRUE(host.manager.IsHost());

@@ -549,10 +549,17 @@ private:
     TArray<XObjectHandle>* m_victims;
 };
 
+// A placed object stands at its placement's translation. Read there, past the virtual
+// GetPosition, an out-of-range mesh costs the walk one cache line of the object, not two.
+Vec3 PlacedPosition(const XPlacedObjectMesh& mesh)
+{
+    return mesh.GetPlacement().GetPosition();
+}
+
 // The walk visits placed meshes only; the distance is the cheapest test, so it goes first.
 void CollectSplashVictim(XPlacedObjectMesh* mesh, SplashWalk& walk)
 {
-    if (mesh == walk.centreObject || (walk.centre - mesh->GetPosition()).LengthSquared() >= walk.rangeSquared)
+    if (mesh == walk.centreObject || (walk.centre - PlacedPosition(*mesh)).LengthSquared() >= walk.rangeSquared)
         return;
     if (DynamicCast(mesh, TypeId::XProjectile))
         return;
@@ -568,7 +575,8 @@ void CollectSplashVictim(XPlacedObjectMesh* mesh, SplashWalk& walk)
     walk.victims.Add(mesh->GetHandle());
 }
 
-bool InSightOfSplash(XPlacedObjectMesh& victim, XPlacedObjectMesh* centreObject, const Vec3& end)
+// 'position' is the victim's own.
+bool InSightOfSplash(XPlacedObjectMesh& victim, const Vec3& position, XPlacedObjectMesh* centreObject, const Vec3& end)
 {
     XScene* scene = XScene::Current();
     XSceneGraph* graph = scene ? scene->GetSceneGraph() : nullptr;
@@ -586,7 +594,7 @@ bool InSightOfSplash(XPlacedObjectMesh& victim, XPlacedObjectMesh* centreObject,
         Vec3 bone;
         return victim.GetTargetBonePoint(bone) && graph->RayCastBetween(bone, end, filter, nullptr);
     }
-    return graph->RayCastBetween(victim.GetPosition() + lift, end, filter, nullptr);
+    return graph->RayCastBetween(position + lift, end, filter, nullptr);
 }
 
 }  // namespace
@@ -628,9 +636,9 @@ void XDestructibleActionSplashDamage::Execute(XSceneObject* target, XMesh*, cons
         if (!victim)
             continue;
         XPlacedObjectMesh* centreObject = self.Resolve() ? walk.centreObject : nullptr;
-        if (!InSightOfSplash(*victim, centreObject, end))
+        const Vec3 position = PlacedPosition(*victim);
+        if (!InSightOfSplash(*victim, position, centreObject, end))
             continue;
-        const Vec3 position = victim->GetPosition();
         const Vec3 d = walk.centre - position;
         const float distance = d.Length();
         SplashShielded().Add(handle);

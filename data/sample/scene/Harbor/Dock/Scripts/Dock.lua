@@ -6,6 +6,13 @@ function handleStartArea(area)
     PlayMusic("Harbor Theme")
     SetVar("sample/area", GetName(area))
     CreateTimer(area, "handleBell", 2.0, false)
+    dockBrokenCrates = {}
+    -- A network match here is no visit of the campaign: no intro, no welcome, and the player's
+    -- own view from the start.
+    if not IsCampaignMode() then
+        SetMainCamera()
+        return
+    end
     -- A first visit would play the tutorial. (The level starts at a score of 0: points come
     -- from what the player does.)
     SetVar("sample/tutorial", ShouldPlayTutorial() and "yes" or "no")
@@ -13,7 +20,6 @@ function handleStartArea(area)
     -- player looks through its own eyes once the welcome is read.
     SetCamera("intro_cam1")
     CreateTimer(area, "handleDockTalk", 1.0, false)
-    dockBrokenCrates = {}
 end
 
 function handleBell(area)
