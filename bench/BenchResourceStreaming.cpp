@@ -7,7 +7,9 @@
 // fast as the zlib loop (ratio vs zlib at most 0.625) and at least 0.8 of the libdeflate loop
 // (ratio vs libdeflate at most 1.25). The archive is built once, in the temporary folder, and
 // read warm from the page cache. Compare the wall-clock times: the engine's CPU column is the
-// game thread's alone.
+// game thread's alone. scripts/bench.sh pins the program to one core, where the engine's three
+// threads take turns: the ratio to the libdeflate loop is then the whole cost of reading,
+// handing over and creating, with every wake of a waiting thread a switch on that core.
 
 #include "archivepacker/ArchivePacker.h"
 #include "core/HashNameNoCase.h"

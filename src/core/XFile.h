@@ -79,6 +79,10 @@ public:
 
     // Reads what it can; returns the number of bytes that were not there.
     size_t ReadBuffered(void* destination, size_t count);
+    // The bytes of a disk file read ahead into the buffer and not handed out yet: a read first
+    // takes these, and the rest of it goes straight from the file when it then lands on a
+    // 4-byte boundary. 0 for a memory stream.
+    size_t GetReadAhead() const { return IsOpenFile() && m_reading ? static_cast<size_t>(m_end - m_cursor) : 0; }
     // Straight to the file, past the buffer.
     void WriteRaw(const void* source, size_t count);
 

@@ -9,7 +9,15 @@
 // output arena instead), and the decompression thread gives them back as it takes each such
 // entry to inflate it, just before it frees the entry's input block.
 //
+// A loader that had to wait goes on only once the bytes taken have fallen to half the limit
+// (lower when its entry needs more room): it then prepares a run of entries at once instead
+// of waking for every entry inflated, which on a busy core costs a thread switch each time.
+//
 // The kinds are set by the game thread; every operation may run on any thread.
+
+#include "core/TArray.h"
+#include "platform/os/CriticalSection.h"
+#include "platform/os/Event.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,20 +37,27 @@ public:
 
     bool CanEverTake(uint64_t bytes) const { return bytes <= m_limit; }
     // False, with nothing taken, when 'bytes' more would pass the limit.
-    bool TryTake(uint64_t bytes)
-    {
-        uint64_t taken = m_taken.load(std::memory_order_relaxed);
-        do {
-            if (bytes > m_limit || taken > m_limit - bytes)
-                return false;
-        } while (!m_taken.compare_exchange_weak(taken, taken + bytes, std::memory_order_relaxed));
-        return true;
-    }
-    void Give(uint64_t bytes) { m_taken.fetch_sub(bytes, std::memory_order_relaxed); }
-    uint64_t GetTaken() const { return m_taken.load(std::memory_order_relaxed); }
+    bool TryTake(uint64_t bytes);
+    // Takes 'bytes' (at most the limit), waiting on 'wake' while they do not fit, and once it
+    // has waited, until the bytes taken are down to half the limit. False, with nothing taken,
+    // once 'stop' is set; whoever sets it signals 'wake'.
+    bool TakeWaiting(uint64_t bytes, os::Event& wake, const std::atomic<bool>& stop);
+    // Signals the waiters when the bytes taken fall to half the limit or below.
+    void Give(uint64_t bytes);
+    uint64_t GetTaken() const { return m_taken.load(); }
+    // The takes waiting now.
+    int GetWaiterCount() const { return m_waiting.load(); }
 
 private:
+    void AddWaiter(os::Event* wake);
+    void RemoveWaiter(os::Event* wake);
+
     const uint64_t m_limit;
     std::atomic<uint64_t> m_taken{0};
     std::atomic<uint32_t> m_kinds{0};
+    // Read by Give without the lock: a waiter counts itself in before it looks at m_taken,
+    // and Give lowers m_taken before it looks here, so one of the two sees the other.
+    std::atomic<int> m_waiting{0};
+    os::CriticalSection m_lock;
+    TArray<os::Event*> m_waiters;
 };

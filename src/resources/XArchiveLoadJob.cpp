@@ -21,6 +21,7 @@ void XArchiveLoadJob::Cancel()
 {
     m_cancelled = true;
     m_space.Set();
+    m_room.Set();
 }
 
 void XArchiveLoadJob::Run()
@@ -93,12 +94,9 @@ bool XArchiveLoadJob::Prepare(XResourceBlock* block)
         !m_budget->CanEverTake(entry.unpackedSize))
         return true;
     // The budget comes back as the decompression thread takes the entries committed before
-    // this one, each just before it frees its input block, which signals this job's event.
-    while (!m_budget->TryTake(entry.unpackedSize)) {
-        if (m_cancelled)
-            return false;
-        m_space.Wait();
-    }
+    // this one.
+    if (!m_budget->TakeWaiting(entry.unpackedSize, m_room, m_cancelled))
+        return false;
     uint8_t* bytes;
     try {
         bytes = static_cast<uint8_t*>(EngineAlloc(entry.unpackedSize));
@@ -127,6 +125,17 @@ void XArchiveLoadJob::SendNotice(int32_t missing)
     m_remaining -= missing;
 }
 
+XResourceBlock* XArchiveLoadJob::AllocateForRead(uint32_t size)
+{
+    // A block as large as the whole arena can only go where it is.
+    if (static_cast<uint64_t>(size) + kReadAlignment - 1 > m_arena.GetCapacity())
+        return m_arena.AllocateWaiting(size, m_space, m_cancelled);
+    // The read copies what the file has read ahead, then goes on from there.
+    const size_t ahead = m_file.GetReadAhead() < size ? m_file.GetReadAhead() : size;
+    const uint32_t skew = static_cast<uint32_t>(ahead % kReadAlignment);
+    return m_arena.AllocateWaiting(size, m_space, m_cancelled, kReadAlignment, skew);
+}
+
 bool XArchiveLoadJob::ReadBatch(int first, int n)
 {
     uint64_t sum = 0;
@@ -145,7 +154,7 @@ bool XArchiveLoadJob::ReadBatch(int first, int n)
         m_file.Seek(static_cast<int64_t>(m_skip), os::FILE_CURRENT);
         m_skip = 0;
     }
-    XResourceBlock* block = m_arena.AllocateWaiting(static_cast<uint32_t>(sum), m_space, m_cancelled);
+    XResourceBlock* block = AllocateForRead(static_cast<uint32_t>(sum));
     if (!block)
         return false;
     m_inFlight = block;
@@ -165,9 +174,8 @@ bool XArchiveLoadJob::ReadBatch(int first, int n)
         sizes[k] = m_entries[first + k].packedSize;
     // Too few free slots: the decompression thread frees input blocks as it goes.
     while (!m_arena.SplitBlock(block, n, sizes, pieces)) {
-        if (m_cancelled)
+        if (!m_arena.WaitForSlots(n, m_room, m_cancelled))
             return false;
-        m_space.Wait();
     }
     m_inFlight = nullptr;
     // Each piece goes as soon as it is ready: preparing the next one's buffer overlaps the
@@ -196,11 +204,11 @@ bool XArchiveLoadJob::ReadSelected(int index)
         SendNotice(1);
         return !m_cancelled;
     }
-    XResourceBlock* block = m_arena.AllocateWaiting(static_cast<uint32_t>(size), m_space, m_cancelled);
+    m_file.Seek(static_cast<int64_t>(entry.fileOffset - pad), os::FILE_BEGIN);
+    XResourceBlock* block = AllocateForRead(static_cast<uint32_t>(size));
     if (!block)
         return false;
     m_inFlight = block;
-    m_file.Seek(static_cast<int64_t>(entry.fileOffset - pad), os::FILE_BEGIN);
     m_file.Read(block->address, static_cast<size_t>(size));
     m_arena.DropFront(block, pad);
     Label(block, index);

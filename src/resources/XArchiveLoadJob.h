@@ -32,6 +32,10 @@ public:
     static constexpr int kMaxBatchEntries = 511;
     // The step at which a prepared buffer is touched: the smallest page size.
     static constexpr uint32_t kPageBytes = 4096;
+    // Where in the input arena a read lands: past the bytes the file has read ahead, on a
+    // cache line, so that the file reads straight into the arena and not through its own
+    // 4 KiB buffer, one system call and one copy a buffer.
+    static constexpr uint32_t kReadAlignment = 64;
 
     // 'entries' and 'count' are the group's table; 'dataStart' the file offset of its first
     // packed byte; 'selection' (copied) the hashes to read, or null for the whole group.
@@ -53,6 +57,9 @@ private:
     // Each answers false when the job was cancelled.
     bool ReadBatch(int first, int n);
     bool ReadSelected(int index);
+    // A block of 'size' bytes for the next read, placed on kReadAlignment when the arena has
+    // room for that; null when the job was cancelled.
+    XResourceBlock* AllocateForRead(uint32_t size);
     void Label(XResourceBlock* block, int index);
     // For an entry of an adopted kind, gives the labelled block a buffer of its own, waiting
     // for the budget; false when the job was cancelled meanwhile.
@@ -70,7 +77,9 @@ private:
     bool m_hasSelection;
     int32_t m_remaining;
     os::Event& m_done;
-    os::Event m_space;
+    os::Event m_space;  // the input arena's space waiter
+    // Signalled once the slots or the budget the job waits for are there.
+    os::Event m_room;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_ended{false};
     XResourceBlock* m_inFlight = nullptr;  // allocated, not yet committed

@@ -66,28 +66,40 @@ void XResourceBuffer::LinkAfter(XResourceBlock* block, XResourceBlock* after)
     ++m_linkedCount;
 }
 
-XResourceBlock* XResourceBuffer::Allocate(uint32_t size)
+XResourceBlock* XResourceBuffer::Allocate(uint32_t size, uint32_t alignment, uint32_t skew)
 {
     XScopedLock lock(m_lock);
-    if (!m_memory || size > m_capacity || size > static_cast<uint32_t>(INT32_MAX))
+    if (!m_memory || size > m_capacity || size > static_cast<uint32_t>(INT32_MAX) || alignment == 0 ||
+        (alignment & (alignment - 1)) != 0)
         return nullptr;
     XResourceBlock* block = TakeSlot();
     if (!block)
         return nullptr;
-    uint32_t cursor = 0;
+    const uintptr_t mask = alignment - 1;
+    // The first offset at or after 'at' whose address plus the skew is on the boundary.
+    auto place = [&](uint64_t at) {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(m_memory) + static_cast<uintptr_t>(at) + skew;
+        return at + ((alignment - (address & mask)) & mask);
+    };
+    uint64_t cursor = 0;
     XResourceBlock* before = nullptr;
     for (XResourceBlock* linked = m_head; linked; linked = linked->next) {
-        if (cursor < linked->offset && linked->offset - cursor >= size) {
+        const uint64_t start = place(cursor);
+        if (start < linked->offset && linked->offset - start >= size) {
+            cursor = start;
             before = linked;
             break;
         }
         cursor = linked->offset + static_cast<uint32_t>(linked->size);
     }
-    if (!before && !(cursor < m_capacity && m_capacity - cursor >= size)) {
-        ReleaseSlot(block);
-        return nullptr;
+    if (!before) {
+        cursor = place(cursor);
+        if (!(cursor < m_capacity && m_capacity - cursor >= size)) {
+            ReleaseSlot(block);
+            return nullptr;
+        }
     }
-    block->offset = cursor;
+    block->offset = static_cast<uint32_t>(cursor);
     block->size = static_cast<int32_t>(size);
     block->address = m_memory + cursor;
     block->state = XResourceBlock::kBusy;
@@ -98,12 +110,13 @@ XResourceBlock* XResourceBuffer::Allocate(uint32_t size)
     return block;
 }
 
-XResourceBlock* XResourceBuffer::AllocateWaiting(uint32_t size, os::Event& space, const std::atomic<bool>& stop)
+XResourceBlock* XResourceBuffer::AllocateWaiting(uint32_t size, os::Event& space, const std::atomic<bool>& stop,
+                                                 uint32_t alignment, uint32_t skew)
 {
     for (;;) {
         if (stop)
             return nullptr;
-        if (XResourceBlock* block = Allocate(size))
+        if (XResourceBlock* block = Allocate(size, alignment, skew))
             return block;
         space.Wait();
     }
@@ -141,6 +154,40 @@ XResourceBlock* XResourceBuffer::SplitBlock(XResourceBlock* block, int n, const 
         offset += sizes[k];
     }
     return block;
+}
+
+bool XResourceBuffer::WaitForSlots(int count, os::Event& wake, const std::atomic<bool>& stop)
+{
+    if (count > m_poolSize)
+        return false;
+    {
+        XScopedLock lock(m_lock);
+        if (m_poolSize - m_linkedCount >= count)
+            return true;
+        m_slotWaiters.Add(SlotWaiter{&wake, count});
+    }
+    bool enough = false;
+    while (!enough && !stop) {
+        wake.Wait();
+        XScopedLock lock(m_lock);
+        enough = m_poolSize - m_linkedCount >= count;
+    }
+    XScopedLock lock(m_lock);
+    for (int i = 0; i < m_slotWaiters.GetCount(); ++i) {
+        if (m_slotWaiters[i].wake == &wake) {
+            m_slotWaiters.RemoveAt(i);
+            break;
+        }
+    }
+    return enough;
+}
+
+void XResourceBuffer::SignalSlotWaiters()
+{
+    for (const SlotWaiter& waiter : m_slotWaiters) {
+        if (m_poolSize - m_linkedCount >= waiter.count)
+            waiter.wake->Set();
+    }
 }
 
 void XResourceBuffer::DropFront(XResourceBlock* block, uint32_t count)
@@ -185,6 +232,7 @@ bool XResourceBuffer::Free(XResourceBlock* block)
     ReleaseSlot(block);
     --m_linkedCount;
     SignalAll(m_spaceWaiters);
+    SignalSlotWaiters();
     return true;
 }
 

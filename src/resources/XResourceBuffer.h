@@ -10,10 +10,17 @@
 // FetchReady and Free, outside the lock. Waiters register an auto-reset event: Commit signals
 // every ready waiter, Free every space waiter, always under the lock. A waiter's event is
 // signalled once when it registers, so its first wait returns at once and it looks again.
-// Allocate answers null when no gap or no slot is free; the producer then waits for space.
+// Allocate answers null when no gap or no slot is free; the producer then waits for space. A
+// producer that needs many slots at once (to split a block) waits for them with WaitForSlots,
+// whose event Free signals only once that many are free: on a busy core every wake of a
+// waiter that cannot go on yet costs two thread switches.
+// A producer may ask for a block placed on a boundary (the lowest gap that holds the block
+// once its start is moved up to the boundary): a reader then gets its bytes straight from the
+// file rather than through the file's own small buffer.
 // Destroying the arena frees the 'adopted' buffers of the blocks still linked, so it must
 // outlive every thread that uses it.
 
+#include "core/TArray.h"
 #include "core/TList.h"
 #include "platform/os/CriticalSection.h"
 #include "platform/os/Event.h"
@@ -65,15 +72,21 @@ public:
     uint32_t GetCapacity() const { return m_capacity; }
 
     // producers
-    XResourceBlock* Allocate(uint32_t size);
+    // With 'alignment' (a power of two) above 1, the block's address plus 'skew' is a multiple
+    // of it.
+    XResourceBlock* Allocate(uint32_t size, uint32_t alignment = 1, uint32_t skew = 0);
     // Allocate, waiting on 'space' (registered as a space waiter) while nothing fits; null
     // once 'stop' is set (whoever sets it signals 'space').
-    XResourceBlock* AllocateWaiting(uint32_t size, os::Event& space, const std::atomic<bool>& stop);
+    XResourceBlock* AllocateWaiting(uint32_t size, os::Event& space, const std::atomic<bool>& stop,
+                                    uint32_t alignment = 1, uint32_t skew = 0);
     // Cuts the block into n pieces laid end to end, piece k 'sizes[k]' bytes (the sizes must
     // add up to at most the block's size), and lists them in 'pieces' when given (the block
     // itself first). The pieces after the first take n - 1 free slots; null, with nothing
     // changed, when there are not that many. n = 1 changes nothing.
     XResourceBlock* SplitBlock(XResourceBlock* block, int n, const uint32_t* sizes, XResourceBlock** pieces = nullptr);
+    // Waits on 'wake' until 'count' slots (at most the pool's) are free; false once 'stop' is
+    // set (whoever sets it signals 'wake').
+    bool WaitForSlots(int count, os::Event& wake, const std::atomic<bool>& stop);
     // Moves the block's start forward by 'count' bytes (at most its size).
     void DropFront(XResourceBlock* block, uint32_t count);
     bool Commit(XResourceBlock* block);
@@ -105,6 +118,12 @@ private:
     static void AddWaiter(TList<os::Event*>& waiters, os::Event* event);
     static void RemoveWaiter(TList<os::Event*>& waiters, os::Event* event);
     static void SignalAll(TList<os::Event*>& waiters);
+    void SignalSlotWaiters();
+
+    struct SlotWaiter {
+        os::Event* wake;
+        int count;
+    };
 
     uint8_t* m_memory = nullptr;
     uint32_t m_capacity = 0;
@@ -116,4 +135,5 @@ private:
     os::CriticalSection m_lock;
     TList<os::Event*> m_readyWaiters;
     TList<os::Event*> m_spaceWaiters;
+    TArray<SlotWaiter> m_slotWaiters;
 };

@@ -495,8 +495,18 @@ bool XResourceMgr::PumpPendingGroups()
         os::Event ready;
         m_outputArena.AddReadyWaiter(&ready);
         XResourceBlock* block;
-        while (!(block = m_outputArena.FetchReady()))
+        bool yielded = false;
+        while (!(block = m_outputArena.FetchReady())) {
+            // On a core shared with the decompression thread a sleeping pump is woken by every
+            // entry committed, two thread switches each; giving up the time slice first lets
+            // that thread inflate a run of entries, which the pump then takes without sleeping.
+            if (!yielded) {
+                yielded = true;
+                os::Sleep(0);
+                continue;
+            }
             ready.Wait();
+        }
         bool failed = false;
         const int32_t arrived = Deliver(*block, failed);
         const uint32_t groupHash = block->groupHash;

@@ -84,8 +84,10 @@ TEST_F(XFileTest, WholeBlocksGoStraightToTheDestination)
     file.Read(destination, sizeof(destination));
     // 8192 bytes straight in, then one buffer refill of 4096 for the last 1808.
     EXPECT_EQ(OsPosition(file), 12288);
+    EXPECT_EQ(file.GetReadAhead(), 2288u);
     EXPECT_EQ(file.Seek(0, os::FILE_CURRENT), 10000);
     EXPECT_EQ(OsPosition(file), 10000);  // the seek gave the read-ahead back
+    EXPECT_EQ(file.GetReadAhead(), 0u);
 }
 
 TEST_F(XFileTest, ShortReadsThrowAfterCopyingWhatWasThere)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -272,6 +274,50 @@ TEST(AdoptionBudget, TakesWhatFitsAndNothingElse)
     budget.Give(600);
     EXPECT_EQ(budget.GetTaken(), 400u);
     EXPECT_TRUE(budget.TryTake(600));
+}
+
+TEST(AdoptionBudget, AWaitingTakeGoesOnOnceHalfIsBack)
+{
+    XAdoptionBudget budget(1000);
+    os::Event wake;
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(budget.TakeWaiting(900, wake, stop)) << "what fits is taken at once";
+    // Each waiter is still waiting after the first give and goes on after the second.
+    struct Case {
+        uint64_t want;
+        uint64_t first;
+        uint64_t then;
+        uint64_t takenAfter;
+        const char* why;
+    };
+    const Case cases[] = {
+        {200, 300, 100, 700, "600 taken: 200 more fit, but a waiter goes on only at half the limit"},
+        {800, 400, 100, 1000, "300 taken: no room for 800"},
+    };
+    for (const Case& c : cases) {
+        std::atomic<bool> done{false};
+        std::thread waiter([&] {
+            EXPECT_TRUE(budget.TakeWaiting(c.want, wake, stop));
+            done = true;
+        });
+        while (budget.GetWaiterCount() == 0)
+            os::Sleep(1);
+        budget.Give(c.first);
+        os::Sleep(20);
+        EXPECT_FALSE(done) << c.why;
+        budget.Give(c.then);
+        waiter.join();
+        EXPECT_EQ(budget.GetTaken(), c.takenAfter) << c.want;
+    }
+
+    std::thread stopped([&] { EXPECT_FALSE(budget.TakeWaiting(1, wake, stop)); });
+    while (budget.GetWaiterCount() == 0)
+        os::Sleep(1);
+    stop = true;
+    wake.Set();
+    stopped.join();
+    EXPECT_EQ(budget.GetTaken(), 1000u) << "a stopped wait takes nothing";
+    EXPECT_FALSE(budget.TakeWaiting(1001, wake, stop)) << "more than the limit is never taken";
 }
 
 TEST_F(ArchiveLoader, OpenReadsTheDirectory)

@@ -107,6 +107,22 @@ TEST_F(ResourceArchive, SmallArenasStillCarryEveryEntry)
         ASSERT_EQ(Raw(("e" + std::to_string(i)).c_str()), TestBytes(100 + (i * 523) % 20000, i)) << i;
 }
 
+TEST_F(ResourceArchive, AnEntryAsLargeAsTheInputArenaArrives)
+{
+    // With no room to spare the read goes where the arena has room; with a cache line to spare
+    // it goes on a boundary.
+    const std::vector<uint8_t> bytes = TestBytes(300000, 7);
+    builder.Add("Global", "full", RESOURCE_RAW, bytes);
+    const std::vector<uint8_t> archive = builder.Build();
+    const uint32_t packed = GetU32(archive, EntryRecord(archive, 0, 0) + 8);
+    for (uint32_t inputArena : {packed, packed + 64}) {
+        XResourceMgr& mgr = StartOn(builder.Write(archive), inputArena);
+        EXPECT_TRUE(mgr.LoadGroupFromArchive("Global", XResourceMgr::ARCHIVE_MAIN)) << inputArena;
+        EXPECT_EQ(Raw("full"), bytes) << inputArena;
+        mgr.Shutdown();
+    }
+}
+
 TEST_F(ResourceArchive, LoadsASelectionInItsOwnOrder)
 {
     // Names sort ignoring case; each selected entry is read with its own seek.

@@ -1,12 +1,16 @@
 #include "resources/XResourceBuffer.h"
 
+#include "platform/os/Thread.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,6 +119,74 @@ TEST_F(ResourceBuffer, RefusesASplitWithTooFewSlots)
     EXPECT_EQ(arena.SplitBlock(block, 4, sizes), nullptr);
     EXPECT_EQ(arena.GetLinkedCount(), XResourceBuffer::kPoolSize - 3);
     EXPECT_EQ(arena.SplitBlock(block, 3, sizes), block);
+    EXPECT_TRUE(arena.CheckInvariants());
+}
+
+TEST_F(ResourceBuffer, PlacesABlockOnABoundaryWhenAsked)
+{
+    // The first offset whose address is on a 64-byte boundary (the memory is 16-byte aligned).
+    XResourceBlock* probe = arena.Allocate(1);
+    ASSERT_NE(probe, nullptr);
+    const uint32_t first = static_cast<uint32_t>((64 - reinterpret_cast<uintptr_t>(probe->address) % 64) % 64);
+    ASSERT_TRUE(arena.Free(probe));
+    // A gap of 60 bytes from first + 1, then a block up to first + 71.
+    ASSERT_NE(arena.Allocate(first + 1), nullptr);
+    XResourceBlock* gap = arena.Allocate(60);
+    ASSERT_NE(arena.Allocate(10), nullptr);
+    ASSERT_TRUE(arena.Free(gap));
+
+    struct Case {
+        uint32_t size;
+        uint32_t alignment;
+        uint32_t skew;
+        uint32_t offset;  // from 'first'
+    };
+    const Case cases[] = {
+        {50, 1, 0, 1},     // first fit, as without a boundary
+        {50, 64, 0, 128},  // the gap holds 50 bytes, not 50 bytes on a boundary; first + 64 is taken
+        {20, 64, 24, 40},  // the address plus 24 on the boundary: inside the gap
+        {10, 4, 3, 1},     // first + 1 plus 3 is a multiple of 4
+    };
+    for (const Case& c : cases) {
+        XResourceBlock* block = arena.Allocate(c.size, c.alignment, c.skew);
+        ASSERT_NE(block, nullptr) << c.size << " on " << c.alignment;
+        EXPECT_EQ(block->offset, first + c.offset) << c.size << " on " << c.alignment;
+        EXPECT_EQ((reinterpret_cast<uintptr_t>(block->address) + c.skew) % c.alignment, 0u);
+        EXPECT_TRUE(arena.CheckInvariants());
+        ASSERT_TRUE(arena.Free(block));
+    }
+    EXPECT_EQ(arena.Allocate(10, 3), nullptr) << "a boundary that is not a power of two";
+    EXPECT_EQ(arena.Allocate(10, 0), nullptr);
+}
+
+TEST_F(ResourceBuffer, WaitsForAsManySlotsAsItNeeds)
+{
+    std::vector<XResourceBlock*> blocks;
+    for (int i = 0; i < XResourceBuffer::kPoolSize; ++i)
+        blocks.push_back(arena.Allocate(1));
+    os::Event wake;
+    std::atomic<bool> stop{false};
+    EXPECT_TRUE(arena.WaitForSlots(0, wake, stop));
+    EXPECT_FALSE(arena.WaitForSlots(XResourceBuffer::kPoolSize + 1, wake, stop)) << "more than the pool never comes";
+
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        EXPECT_TRUE(arena.WaitForSlots(3, wake, stop));
+        done = true;
+    });
+    ASSERT_TRUE(arena.Free(blocks[0]));
+    ASSERT_TRUE(arena.Free(blocks[1]));
+    os::Sleep(20);
+    EXPECT_FALSE(done) << "two slots free of the three it needs";
+    ASSERT_TRUE(arena.Free(blocks[2]));
+    waiter.join();
+
+    // A stop ends the wait with nothing gained.
+    std::thread stopped([&] { EXPECT_FALSE(arena.WaitForSlots(XResourceBuffer::kPoolSize, wake, stop)); });
+    os::Sleep(5);
+    stop = true;
+    wake.Set();
+    stopped.join();
     EXPECT_TRUE(arena.CheckInvariants());
 }
 
