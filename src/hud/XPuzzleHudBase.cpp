@@ -52,7 +52,7 @@ void XInputMechanic::AwardPoints(XPuzzlePlayerRecord& player, int points)
 
 bool XInputMechanic::HasMorePuzzles() const
 {
-    return m_hud.GetPuzzleIndex() < m_hud.GetPuzzlesPerSequence() - 1;
+    return m_hud.HasMorePuzzlesInSequence();
 }
 
 void XMechanicStandard::Answer(XPuzzlePlayerRecord& player, int control)
@@ -208,7 +208,7 @@ void XPuzzleHudBase::Update()
         m_startTimer.Reset();
         Post(HUD_EVENT_PUZZLE_START);
     }
-    const bool more = m_mechanic ? m_mechanic->HasMorePuzzles() : m_puzzleIndex < GetPuzzlesPerSequence() - 1;
+    const bool more = m_mechanic ? m_mechanic->HasMorePuzzles() : HasMorePuzzlesInSequence();
     if (m_endTimer.IsRunning() && m_endTimer.IsExpired(more ? m_endDelayRepeat.Get() : m_endDelay.Get())) {
         m_endTimer.Reset();
         NextPuzzle();
@@ -283,7 +283,7 @@ void XPuzzleHudBase::NextPuzzle()
 {
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->ResetHudObjects();
-    const bool more = m_mechanic ? m_mechanic->HasMorePuzzles() : m_puzzleIndex < GetPuzzlesPerSequence() - 1;
+    const bool more = m_mechanic ? m_mechanic->HasMorePuzzles() : HasMorePuzzlesInSequence();
     if (more) {
         ++m_puzzleIndex;
         // The interface restarts a HUD that becomes active; one that stays active begins the

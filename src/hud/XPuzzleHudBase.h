@@ -109,6 +109,9 @@ public:
     // The clock's scaled value with "Puzzle.Uses TISA" and a clock; else 0.
     int GetTimeScore() const;
     int GetPuzzlesPerSequence() const;
+    // Whether a puzzle follows the current one in its sequence (a count from the file may be
+    // anything, so this never computes the count less one).
+    bool HasMorePuzzlesInSequence() const { return m_puzzleIndex + 1 < GetPuzzlesPerSequence(); }
 
     // what the HUD actions set
     void SetAllowInput(bool allow) { m_inputAllowed = allow; }
