@@ -156,7 +156,7 @@ void ControllersBaseline(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ControllersEngine)->Name("anim_controllers/engine")->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(ControllersBaseline)->Name("anim_controllers/baseline")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(ControllersEngine)->Name("anim_controllers/engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ControllersBaseline)->Name("anim_controllers/baseline")->Unit(benchmark::kMicrosecond);
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

@@ -153,7 +153,7 @@ void SamplingBaseline(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SamplingEngine)->Name("anim_sampling/engine")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(SamplingBaseline)->Name("anim_sampling/baseline")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(SamplingEngine)->Name("anim_sampling/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(SamplingBaseline)->Name("anim_sampling/baseline")->Unit(benchmark::kMillisecond);
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

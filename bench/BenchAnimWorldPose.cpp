@@ -108,7 +108,7 @@ void WorldPoseBaseline(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(WorldPoseEngine)->Name("anim_world_pose/engine")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(WorldPoseBaseline)->Name("anim_world_pose/baseline")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(WorldPoseEngine)->Name("anim_world_pose/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(WorldPoseBaseline)->Name("anim_world_pose/baseline")->Unit(benchmark::kMillisecond);
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

@@ -56,9 +56,9 @@ void WithoutMaterialsNull(benchmark::State& state) { Run<NullGraphics>(state, fa
 
 } // namespace
 
-BENCHMARK(WithMaterials)->Name("DockMaterials/engine")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(WithoutMaterials)->Name("DockMaterials/baseline")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(WithMaterialsNull)->Name("DockMaterialsNull/engine")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(WithoutMaterialsNull)->Name("DockMaterialsNull/baseline")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(WithMaterials)->Name("DockMaterials/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WithoutMaterials)->Name("DockMaterials/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WithMaterialsNull)->Name("DockMaterialsNull/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(WithoutMaterialsNull)->Name("DockMaterialsNull/baseline")->Unit(benchmark::kMillisecond);
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

@@ -3,8 +3,8 @@
 
 #include "core/XFile.h"
 #include "support/BaselineRatio.h"
+#include "support/TemporaryFile.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +18,8 @@ constexpr size_t kStdioBuffer = size_t{64} << 10;
 
 const std::string& TestFile()
 {
-    static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string file = std::string(base && *base ? base : "/tmp") + "/qdv-bench-" + std::to_string(getpid()) + ".bin";
+    static const bench::TemporaryFile made{[] {
+        std::string file = bench::TemporaryPath(".bin");
         std::FILE* out = std::fopen(file.c_str(), "wb");
         std::vector<char> block(1 << 20);
         for (size_t i = 0; i < block.size(); ++i)
@@ -28,10 +27,9 @@ const std::string& TestFile()
         for (size_t done = 0; done < kFileSize; done += block.size())
             std::fwrite(block.data(), 1, block.size(), out);
         std::fclose(out);
-        std::atexit([] { std::remove(TestFile().c_str()); });
         return file;
-    }();
-    return path;
+    }()};
+    return made.path;
 }
 
 void ReadEngine(benchmark::State& state, size_t piece)

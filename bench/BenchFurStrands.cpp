@@ -1,10 +1,11 @@
-// The fur's strand texture made on the CPU at its largest size (4096 x 4096, the default colour,
-// not tiled), against a plain loop that makes the same texture: the texels cleared, then each
-// strand drawn from the same generator in the same order (centre, brightness, length) and drawn
-// whole at once, texel by texel over its square, with the same coverage and blend. The two
-// textures are compared texel for texel before the runs. Only the engine's: placing every
-// strand first, then drawing them a band of rows at a time. The goal is within 1.2 times the
-// loop.
+// The fur's strand texture made on the CPU (the default colour, not tiled) at the size the
+// sample's fur uses (256 x 256, the default), at 512 x 512 and at its largest (4096 x 4096),
+// against a plain loop that makes the same texture: the texels cleared, then each strand drawn
+// from the same generator in the same order (centre, brightness, length) and drawn whole at
+// once, texel by texel over its square, with the same coverage and blend. The two textures are
+// compared texel for texel before the runs. Only the engine's, on a texture larger than its
+// band of rows: placing every strand first, then drawing them a band at a time (which at the
+// largest size is what keeps it ahead of the loop's misses).
 
 #include "core/XRandom.h"
 #include "render/XEffect_Fur.h"
@@ -16,20 +17,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
 
-XFurStrandSettings Largest()
+XFurStrandSettings OfSize(int size)
 {
     XFurStrandSettings s;
-    s.width = s.height = 4096;
+    s.width = s.height = size;
     return s;
 }
 
-void BM_GenerateStrands(benchmark::State& state)
+void BM_GenerateStrands(benchmark::State& state, int size)
 {
-    const XFurStrandSettings s = Largest();
+    const XFurStrandSettings s = OfSize(size);
     std::vector<uint32_t> texels(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
     for (auto _ : state) {
         FastRandom::s_state = kSharedRandomStartState;
@@ -37,7 +39,6 @@ void BM_GenerateStrands(benchmark::State& state)
         benchmark::DoNotOptimize(texels.data());
     }
 }
-BENCHMARK(BM_GenerateStrands)->Name("fur_strands_4096/engine")->Unit(benchmark::kMillisecond);
 
 void PlainStrands(const XFurStrandSettings& s, uint32_t* out)
 {
@@ -67,9 +68,9 @@ void PlainStrands(const XFurStrandSettings& s, uint32_t* out)
     }
 }
 
-void BM_PlainStrands(benchmark::State& state)
+void BM_PlainStrands(benchmark::State& state, int size)
 {
-    const XFurStrandSettings s = Largest();
+    const XFurStrandSettings s = OfSize(size);
     std::vector<uint32_t> texels(size_t(s.width) * size_t(s.height)), engine(texels.size());
     FastRandom::s_state = kSharedRandomStartState;
     PlainStrands(s, texels.data());
@@ -85,7 +86,15 @@ void BM_PlainStrands(benchmark::State& state)
         benchmark::DoNotOptimize(texels.data());
     }
 }
-BENCHMARK(BM_PlainStrands)->Name("fur_strands_4096/baseline")->Unit(benchmark::kMillisecond);
+const bool kRegistered = [] {
+    for (int size : {256, 512, 4096}) {
+        const std::string name = "fur_strands_" + std::to_string(size);
+        const benchmark::TimeUnit unit = size > 512 ? benchmark::kMillisecond : benchmark::kMicrosecond;
+        benchmark::RegisterBenchmark((name + "/engine").c_str(), BM_GenerateStrands, size)->Unit(unit);
+        benchmark::RegisterBenchmark((name + "/baseline").c_str(), BM_PlainStrands, size)->Unit(unit);
+    }
+    return true;
+}();
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "platform/gfx/GfxBackendOptions.h"
 #include "platform/gfx/GfxDeviceGL.h"
 #include "support/BaselineRatio.h"
+#include "support/RasteriserCores.h"
 
 #include <epoxy/gl.h>
 
@@ -48,6 +49,7 @@ struct Scene {
         if (GfxFailed(system->CreateDevice(0, GFX_DEVTYPE_HAL, 0, parameters, &made)))
             std::exit(1);
         device = static_cast<GfxDeviceGL*>(made);
+        bench::PlaceRasteriserThreads();
         device->CreateVertexBuffer(kMeshes * 4 * sizeof(Vertex), GFX_USAGE_WRITEONLY, 0, GFX_POOL_MANAGED, &vertices);
         device->CreateIndexBuffer(6 * sizeof(uint16_t), GFX_USAGE_WRITEONLY, GFX_FMT_INDEX16, GFX_POOL_MANAGED,
                                   &indices);
@@ -167,7 +169,7 @@ void DrawCalls_Baseline(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(DrawCalls_Engine)->Name("DrawCalls/engine")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(DrawCalls_Baseline)->Name("DrawCalls/baseline")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(DrawCalls_Engine)->Name("DrawCalls/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawCalls_Baseline)->Name("DrawCalls/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

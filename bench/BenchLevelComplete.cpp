@@ -39,6 +39,7 @@ struct DestroyedFlags : XGameFlowHost {
     void EndPlayerEffects() override {}
     void RemovePlayerHologram() override {}
     void AwardExperience(float) override {}
+    void AwardAreaExperience() override {}
     void SetPlayerChainCount(int) override {}
     XPlayerStats* GetPlayerStats() override { return nullptr; }
     int GetPlayerDifficulty() const override { return 0; }

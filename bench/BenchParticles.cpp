@@ -1,11 +1,12 @@
 // 10,000 particles of one emitter (the arena's scale) with velocity, drag and gravity on,
 // updated per frame, against a plain loop over arrays of the same fields (position, velocity,
-// age, life and a living flag a particle) that ages each living particle by the step, lets it
-// die when its age reaches its life, and moves the others as the engine does: half the step's
-// velocity, then drag and gravity, then the other half. Only the engine's: its other forces
-// (off here, each then a factor of 1 or an addend of -0), the birth and death handling of the
-// slots that need it and the test whether any particle shows; and the quads of those particles written into the shared array against
-// a plain loop writing the same number of vertices.
+// age, life and a living mask a particle, written so that the compiler vectorises it) that ages
+// each living particle by the step, lets it die when its age reaches its life, and moves the
+// others as the engine does: half the step's velocity, then drag and gravity, then the other
+// half. Only the engine's: its other forces (off here, each then a factor of 1 or an addend of
+// -0), the birth and death handling of the slots that need it and the test whether any particle
+// shows; and the quads of those particles written into the shared array against a plain loop
+// writing the same number of vertices.
 
 #include "core/XUnits.h"
 #include "fx/XParticle.h"
@@ -13,6 +14,7 @@
 #include "fx/XParticleMgr.h"
 #include "support/BaselineRatio.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -61,17 +63,24 @@ void UpdateEngine(benchmark::State& state)
 }
 BENCHMARK(UpdateEngine)->Name("particle_update/engine");
 
+// The new value where the mask is all ones, the old one where it is zero: a select the compiler
+// keeps in vector registers, where a conditional expression of floats stops it vectorising.
+inline float Select(uint32_t mask, float fresh, float old)
+{
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(fresh) & mask) | (std::bit_cast<uint32_t>(old) & ~mask));
+}
+
 void UpdateBaseline(benchmark::State& state)
 {
     std::vector<float> px(kParticles), py(kParticles), pz(kParticles), age(kParticles, 0.0f), life(kParticles, 1000.0f);
     std::vector<float> vx(kParticles, 1.0f), vy(kParticles, 1.0f), vz(kParticles, 5.0f);
-    std::vector<uint8_t> living(kParticles, 1);
+    std::vector<uint32_t> living(kParticles, 1);
     const float drag = std::pow(1.0f - 0.2f, kStep);
     const Vec3 gravity = GetGravity() * (0.5f * kStep);
     const float half = 0.5f * kStep;
     for (auto _ : state) {
-        // Without a branch, so that the loop runs on whole vectors: a particle that dies keeps its
-        // fields.
+        // Without a branch, the living flag as a mask of the fields' width, so that the loop runs
+        // on whole vectors: a particle that dies keeps its fields.
         float* __restrict x0 = px.data();
         float* __restrict y0 = py.data();
         float* __restrict z0 = pz.data();
@@ -80,23 +89,24 @@ void UpdateBaseline(benchmark::State& state)
         float* __restrict w0 = vz.data();
         float* __restrict ages = age.data();
         const float* __restrict lives = life.data();
-        uint8_t* __restrict alive = living.data();
+        uint32_t* __restrict alive = living.data();
         for (int i = 0; i < kParticles; ++i) {
             const float a = ages[i] + kStep;
-            const bool on = alive[i] != 0 && a < lives[i];
+            const uint32_t on = alive[i] & static_cast<uint32_t>(a < lives[i]);
             alive[i] = on;
+            const uint32_t mask = 0u - on;
             float x = u0[i], y = v0[i], z = w0[i];
             const float qx = x0[i] + x * half, qy = y0[i] + y * half, qz = z0[i] + z * half;
             x = x * drag + gravity.x;
             y = y * drag + gravity.y;
             z = z * drag + gravity.z;
-            ages[i] = on ? a : ages[i];
-            x0[i] = on ? qx + x * half : x0[i];
-            y0[i] = on ? qy + y * half : y0[i];
-            z0[i] = on ? qz + z * half : z0[i];
-            u0[i] = on ? x : u0[i];
-            v0[i] = on ? y : v0[i];
-            w0[i] = on ? z : w0[i];
+            ages[i] = Select(mask, a, ages[i]);
+            x0[i] = Select(mask, qx + x * half, x0[i]);
+            y0[i] = Select(mask, qy + y * half, y0[i]);
+            z0[i] = Select(mask, qz + z * half, z0[i]);
+            u0[i] = Select(mask, x, u0[i]);
+            v0[i] = Select(mask, y, v0[i]);
+            w0[i] = Select(mask, z, w0[i]);
         }
         benchmark::DoNotOptimize(px.data());
         benchmark::ClobberMemory();

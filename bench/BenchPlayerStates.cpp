@@ -3,20 +3,24 @@
 // 3 + 22 bytes). The baseline is a plain loop over the same fields of 64 plain structs packing
 // them into the same wire bytes (checked byte for byte against the engine's before the runs):
 // the flag a byte, the counter four, each float a sign bit and 23 bits of 1/1000ths, the
-// placement's thirteen matrix entries bit by bit into 173 bits; and back, each field into its
-// member. Both keep each value as the last one written or read (what a dirty test compares) and
-// the read tests whether the flag and the floats changed. Only the engine's: the variables'
-// list and kinds, their bound members, the room checks.
+// placement's thirteen matrix entries into 173 bits, each field at its place known at compile
+// time, gathered in three words that are stored whole; and back, loading the same words, the
+// nine 11-bit fields through a table of their values (as the engine's reader has) and the others
+// by a division. Both keep each value as the last one written or read (what a dirty test
+// compares) and the read tests whether the flag and the floats changed. Only the engine's: the
+// variables' list and kinds, their bound members, the room checks, the notices of changes.
 
 #include "net/XDistributedObject.h"
 #include "support/BaselineRatio.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,17 +62,28 @@ struct PlainPlayer {
     Mat4 lastMatrix;
 };
 
-// The placement's fields: the entry, its width in bits and its scale.
+// The placement's fields in wire order: the entry, its width in bits and its scale, and where
+// its bits start (the widths summed before it).
 struct PlainField {
     int row, column;
     unsigned width;
     float scale;
+    unsigned offset = 0;
 };
-constexpr PlainField kPlainPlacement[13] = {
-    {0, 0, 11, 1000.0f}, {0, 1, 11, 1000.0f}, {0, 2, 11, 1000.0f}, {1, 0, 11, 1000.0f}, {1, 1, 11, 1000.0f},
-    {1, 2, 11, 1000.0f}, {2, 0, 11, 1000.0f}, {2, 1, 11, 1000.0f}, {2, 2, 11, 1000.0f}, {3, 0, 23, 100.0f},
-    {3, 1, 23, 100.0f},  {3, 2, 23, 100.0f},  {3, 3, 5, 10.0f},
-};
+constexpr auto kPlainPlacement = [] {
+    std::array<PlainField, 13> fields = {{
+        {0, 0, 11, 1000.0f}, {0, 1, 11, 1000.0f}, {0, 2, 11, 1000.0f}, {1, 0, 11, 1000.0f}, {1, 1, 11, 1000.0f},
+        {1, 2, 11, 1000.0f}, {2, 0, 11, 1000.0f}, {2, 1, 11, 1000.0f}, {2, 2, 11, 1000.0f}, {3, 0, 23, 100.0f},
+        {3, 1, 23, 100.0f},  {3, 2, 23, 100.0f},  {3, 3, 5, 10.0f},
+    }};
+    unsigned offset = 0;
+    for (PlainField& f : fields) {
+        f.offset = offset;
+        offset += f.width;
+    }
+    return fields;
+}();
+constexpr size_t kPlainUnitFields = 9;  // the first nine: 11 bits at 1000ths
 
 uint64_t PlainSigned(float value, float scale, unsigned width)
 {
@@ -82,27 +97,78 @@ float PlainValue(uint64_t bits, float scale)
     return (bits & 1) ? -value : value;
 }
 
+// The value of each 11-bit field at 1000ths by its bits, as the engine's reader keeps one.
+const std::array<float, 2048> kPlainUnitValues = [] {
+    std::array<float, 2048> values{};
+    for (uint32_t bits = 0; bits < values.size(); ++bits)
+        values[bits] = PlainValue(bits, 1000.0f);
+    return values;
+}();
+
+// The 173 bits gathered in three words, each field at its place known at compile time, and
+// the words stored whole.
+template <size_t I>
+void PlainPut(uint64_t (&words)[3], const Mat4& matrix)
+{
+    constexpr PlainField f = kPlainPlacement[I];
+    constexpr unsigned word = f.offset / 64, shift = f.offset % 64;
+    const uint64_t bits = PlainSigned(matrix.m[f.row][f.column], f.scale, f.width);
+    words[word] |= bits << shift;
+    if constexpr (shift + f.width > 64)
+        words[word + 1] |= bits >> (64 - shift);
+}
+
+template <size_t I>
+uint64_t PlainBits(const uint64_t (&words)[3])
+{
+    constexpr PlainField f = kPlainPlacement[I];
+    constexpr unsigned word = f.offset / 64, shift = f.offset % 64;
+    uint64_t bits = words[word] >> shift;
+    if constexpr (shift + f.width > 64)
+        bits |= words[word + 1] << (64 - shift);
+    return bits & ((uint64_t(1) << f.width) - 1);
+}
+
+template <size_t I>
+void PlainGet(const uint64_t (&words)[3], Mat4& matrix)
+{
+    constexpr PlainField f = kPlainPlacement[I];
+    const uint64_t bits = PlainBits<I>(words);
+    if constexpr (I < kPlainUnitFields)
+        matrix.m[f.row][f.column] = kPlainUnitValues[bits];
+    else
+        matrix.m[f.row][f.column] = PlainValue(bits, f.scale);
+}
+
+// Little-endian stores and loads of a whole word's low 'bytes' bytes.
+template <class T>
+void Store(uint8_t* out, T value, size_t bytes = sizeof(T))
+{
+    std::memcpy(out, &value, bytes);
+}
+template <class T>
+T Load(const uint8_t* in, size_t bytes = sizeof(T))
+{
+    T value = 0;
+    std::memcpy(&value, in, bytes);
+    return value;
+}
+
 void PlainWrite(PlainPlayer& p, uint8_t* out)
 {
     out[0] = p.alive ? 1 : 0;
-    for (int i = 0; i < 4; ++i)
-        out[1 + i] = uint8_t(uint32_t(p.frags) >> (8 * i));
-    const uint64_t health = PlainSigned(p.health, 1000.0f, 24), energy = PlainSigned(p.energy, 1000.0f, 24);
-    for (int i = 0; i < 3; ++i) {
-        out[5 + i] = uint8_t(health >> (8 * i));
-        out[8 + i] = uint8_t(energy >> (8 * i));
-    }
-    // The placement's bits, least significant first, a byte out whenever eight are gathered.
+    Store(out + 1, uint32_t(p.frags));
+    // Health and energy, 24 bits each, in six bytes: four and two.
+    const uint64_t floats = PlainSigned(p.health, 1000.0f, 24) | (PlainSigned(p.energy, 1000.0f, 24) << 24);
+    Store(out + 5, uint32_t(floats));
+    Store(out + 9, uint16_t(floats >> 32));
+    uint64_t words[3] = {};
+    [&]<size_t... I>(std::index_sequence<I...>) { (PlainPut<I>(words, p.matrix), ...); }(std::make_index_sequence<13>());
     uint8_t* placement = out + 11;
-    uint64_t gathered = 0;
-    unsigned count = 0;
-    for (const PlainField& f : kPlainPlacement) {
-        gathered |= PlainSigned(p.matrix.m[f.row][f.column], f.scale, f.width) << count;
-        count += f.width;
-        for (; count >= 8; count -= 8, gathered >>= 8)
-            *placement++ = uint8_t(gathered);
-    }
-    *placement = uint8_t(gathered);
+    Store(placement, words[0]);
+    Store(placement + 8, words[1]);
+    Store(placement + 16, uint32_t(words[2]));
+    Store(placement + 20, uint16_t(words[2] >> 32));
     p.lastAlive = p.alive;
     p.lastFrags = p.frags;
     p.lastHealth = p.health;
@@ -115,21 +181,16 @@ int PlainRead(PlainPlayer& p, const uint8_t* in)
     int changes = 0;
     p.alive = (in[0] & 1) != 0;
     changes += p.alive != p.lastAlive;
-    p.frags = int32_t(in[1] | (uint32_t(in[2]) << 8) | (uint32_t(in[3]) << 16) | (uint32_t(in[4]) << 24));
-    p.health = PlainValue(in[5] | (uint32_t(in[6]) << 8) | (uint32_t(in[7]) << 16), 1000.0f);
-    p.energy = PlainValue(in[8] | (uint32_t(in[9]) << 8) | (uint32_t(in[10]) << 16), 1000.0f);
+    p.frags = int32_t(Load<uint32_t>(in + 1));
+    const uint64_t floats = Load<uint32_t>(in + 5) | (uint64_t(Load<uint16_t>(in + 9)) << 32);
+    p.health = PlainValue(floats & 0xFFFFFF, 1000.0f);
+    p.energy = PlainValue(floats >> 24, 1000.0f);
     changes += std::fabs(p.health - p.lastHealth) > 0.000001f;
     changes += std::fabs(p.energy - p.lastEnergy) > 0.000001f;
     const uint8_t* placement = in + 11;
-    uint64_t gathered = 0;
-    unsigned count = 0;
-    for (const PlainField& f : kPlainPlacement) {
-        for (; count < f.width; count += 8)
-            gathered |= uint64_t(*placement++) << count;
-        p.matrix.m[f.row][f.column] = PlainValue(gathered & ((uint64_t(1) << f.width) - 1), f.scale);
-        gathered >>= f.width;
-        count -= f.width;
-    }
+    const uint64_t words[3] = {Load<uint64_t>(placement), Load<uint64_t>(placement + 8),
+                               Load<uint32_t>(placement + 16) | (uint64_t(Load<uint16_t>(placement + 20)) << 32)};
+    [&]<size_t... I>(std::index_sequence<I...>) { (PlainGet<I>(words, p.matrix), ...); }(std::make_index_sequence<13>());
     p.lastAlive = p.alive;
     p.lastFrags = p.frags;
     p.lastHealth = p.health;

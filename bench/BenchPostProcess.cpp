@@ -79,17 +79,17 @@ void OnlyFakeHdr(benchmark::State& state) { Run<GLGraphics>(state, true, XSceneH
 
 } // namespace
 
-BENCHMARK(PassesOn)->Name("DockPasses/engine")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(PassesOff)->Name("DockPasses/baseline")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(PassesOnNull)->Name("DockPassesNull/engine")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(PassesOffNull)->Name("DockPassesNull/baseline")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(OnlyShadows)->Name("DockShadowMaps/engine")->Unit(benchmark::kMillisecond);
-BENCHMARK(OnlyGlow)->Name("DockGlow/engine")->Unit(benchmark::kMillisecond);
-BENCHMARK(OnlyDepthOfField)->Name("DockDepthOfField/engine")->Unit(benchmark::kMillisecond);
-BENCHMARK(OnlyFakeHdr)->Name("DockFakeHdr/engine")->Unit(benchmark::kMillisecond);
-BENCHMARK(PassesOff)->Name("DockShadowMaps/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(PassesOff)->Name("DockGlow/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(PassesOff)->Name("DockDepthOfField/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(PassesOff)->Name("DockFakeHdr/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(PassesOn)->Name("DockPasses/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PassesOff)->Name("DockPasses/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PassesOnNull)->Name("DockPassesNull/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(PassesOffNull)->Name("DockPassesNull/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(OnlyShadows)->Name("DockShadowMaps/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OnlyGlow)->Name("DockGlow/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OnlyDepthOfField)->Name("DockDepthOfField/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OnlyFakeHdr)->Name("DockFakeHdr/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PassesOff)->Name("DockShadowMaps/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PassesOff)->Name("DockGlow/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PassesOff)->Name("DockDepthOfField/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PassesOff)->Name("DockFakeHdr/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

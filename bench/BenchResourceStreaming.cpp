@@ -19,9 +19,9 @@
 #include "resources/XResourceKind.h"
 #include "resources/XResourceMgr.h"
 #include "support/BaselineRatio.h"
+#include "support/TemporaryFile.h"
 
 #include <libdeflate.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,14 +84,12 @@ const Archive& GetArchive()
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(1);
         }
-        const char* base = std::getenv("TMPDIR");
-        built.path = std::string(base && *base ? base : "/tmp") + "/qdv-bench-" + std::to_string(getpid()) + ".qdv";
+        built.path = bench::TemporaryPath(".qdv");
         std::FILE* out = std::fopen(built.path.c_str(), "wb");
         if (!out || std::fwrite(built.bytes.data(), 1, built.bytes.size(), out) != built.bytes.size() || std::fclose(out)) {
             std::fprintf(stderr, "cannot write %s\n", built.path.c_str());
             std::exit(1);
         }
-        std::atexit([] { std::remove(GetArchive().path.c_str()); });
         // The entry table of the one group.
         uint32_t groupOffset;
         std::memcpy(&groupOffset, built.bytes.data() + archive::kHeaderSize + 4, 4);
@@ -109,6 +107,8 @@ const Archive& GetArchive()
         }
         return built;
     }();
+    // Made after the archive, so destroyed before it.
+    static const bench::TemporaryFile removal{archive.path};
     return archive;
 }
 
@@ -180,9 +180,8 @@ void StreamLibdeflate(benchmark::State& state)
 
 } // namespace
 
-// Each side several times, the median counting: the machine's other work disturbs single runs.
 #define QDV_STREAM_BENCHMARK(function, name) \
-    BENCHMARK(function)->Name(name)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(7)->UseRealTime()
+    BENCHMARK(function)->Name(name)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()
 QDV_STREAM_BENCHMARK(StreamEngine, "stream_group/engine");
 QDV_STREAM_BENCHMARK(StreamZlib, "stream_group/baseline_zlib");
 QDV_STREAM_BENCHMARK(StreamLibdeflate, "stream_group/baseline_libdeflate");

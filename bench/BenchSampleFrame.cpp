@@ -725,8 +725,8 @@ void SampleFrame_Null(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SampleFrame_Engine)->Name("SampleFrame/engine")->Unit(benchmark::kMillisecond);
-BENCHMARK(SampleFrame_PlainGL)->Name("SampleFrame/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(SampleFrame_Engine)->Name("SampleFrame/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SampleFrame_PlainGL)->Name("SampleFrame/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SampleFrame_Null)->Name("SampleFrameNullBackend/engine_only")->Unit(benchmark::kMillisecond);
 
 QDV_BENCHMARK_MAIN_WITH_RATIOS()

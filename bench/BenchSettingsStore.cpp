@@ -4,8 +4,8 @@
 
 #include "platform/os/SettingsStore.h"
 #include "support/BaselineRatio.h"
+#include "support/TemporaryFile.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +27,7 @@ std::string EntryName(int v) { return "Entry" + std::to_string(v); }
 
 std::string FileOf(int layout)
 {
-    const char* base = std::getenv("TMPDIR");
-    return std::string(base && *base ? base : "/tmp") + "/qdv-bench-settings-" + std::to_string(getpid()) + "-"
-        + std::to_string(layout) + ".ini";
+    return bench::TemporaryPath("-settings-" + std::to_string(layout) + ".ini");
 }
 
 void WriteFiles()

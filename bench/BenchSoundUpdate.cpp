@@ -12,6 +12,7 @@
 #include "scene/XSoundEmitter.h"
 #include "support/BaselineRatio.h"
 #include "support/SoundBankFiles.h"
+#include "support/TempFolder.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
@@ -25,9 +26,11 @@ namespace {
 
 constexpr int kCues = 64;
 
+// The banks in a folder of this run's own, removed with it at exit.
 std::string MakeSoundFolder()
 {
-    std::string root = std::filesystem::temp_directory_path() / "qdv-bench-sound";
+    static const TempFolder folder;
+    const std::string root = folder.Path();
     std::filesystem::create_directories(root + "/sound");
     soundtest::WriteSettings(root, soundtest::GameCategories());
     audio::WaveBankData waves;

@@ -1,10 +1,12 @@
 #pragma once
-// The sample world's Dock entered for a benchmark at its start position, and frames stepped on
-// it. A world that cannot start or enter the Dock ends the program: the numbers would mean
+// The sample world's Dock entered for a benchmark at its start position (the rasteriser's
+// threads then moved onto their own cores, when scripts/bench.sh names them), and frames stepped
+// on it. A world that cannot start or enter the Dock ends the program: the numbers would mean
 // nothing.
 
 #include "camera/XAreaPositions.h"
 #include "scene/XArea.h"
+#include "support/RasteriserCores.h"
 #include "support/GLGraphics.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +30,12 @@ XArea& EnterDockForBenchmark(World& world)
     }
     XArea& dock = *world.Scene().GetCurrentArea();
     XAreaPositions::Of(&dock)->ApplyPosition(0);
+    // On OpenGL the context, and with it the rasteriser's threads, was made with the world.
+    static bool told = false;
+    if (const int moved = bench::PlaceRasteriserThreads(); moved > 0 && !told) {
+        std::fprintf(stderr, "the rasteriser's %d threads run on cores %s\n", moved, std::getenv("QDV_BENCH_GL_CORES"));
+        told = true;
+    }
     return dock;
 }
 

@@ -18,6 +18,8 @@
 #include "platform/app/ProcessSignals.h"
 #include "platform/os/LastError.h"
 #include "render/XGraphicsWin32.h"
+#include "scene/XArea.h"
+#include "scene/XSceneWin32.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -256,25 +258,25 @@ void CPCApp::ReadRunOptions()
     const char* framesText = pictureFrames ? pictureFrames : storedFrames.c_str();
     if (*framesText && !ParseRunFrameList(framesText, m_RunOptions.pictureFrames))
         TraceMessage("run option PictureFrames ignored: \"%s\" is not a list of ascending frames", framesText);
-    const char* port = Environment("QDV_NET_PORT");
-    const int portValue = port ? TextToInt(port) : m_Settings.GetInt(kRunSection, "NetPort", 10000);
-    m_RunOptions.networkPort = uint16_t(portValue >= 0 && portValue <= 65535 ? portValue : 10000);
-    if (portValue < 0 || portValue > 65535)
-        TraceMessage("run option NetPort ignored: %d is not a port", portValue);
+    // A whole-number option's text that is no number, or out of its range, leaves its default.
+    const auto intOption = [this](const char* variable, const char* name, int low, int high, int fallback,
+                                  const char* range) {
+        const char* given = Environment(variable);
+        const std::string stored = m_Settings.GetString(kRunSection, name, "");
+        std::string refusal;
+        const int value = ReadRunIntOption(name, given ? given : stored.c_str(), low, high, fallback, range, refusal);
+        if (!refusal.empty())
+            TraceError("%s", refusal.c_str());
+        return value;
+    };
+    m_RunOptions.networkPort = uint16_t(intOption("QDV_NET_PORT", "NetPort", 0, 65535, 10000, "a port"));
     const char* browse = Environment("QDV_NET_BROWSE");
     m_RunOptions.networkBrowse = browse ? browse : m_Settings.GetString(kRunSection, "NetBrowse", "");
     const char* session = Environment("QDV_NET_SESSION");
     m_RunOptions.networkSession = session ? session : m_Settings.GetString(kRunSection, "NetSession", "");
-    const char* players = Environment("QDV_NET_PLAYERS");
-    const int playersValue = players ? TextToInt(players) : m_Settings.GetInt(kRunSection, "NetPlayers", 2);
-    m_RunOptions.networkPlayers = playersValue >= 2 && playersValue <= 8 ? playersValue : 2;
-    if (playersValue < 2 || playersValue > 8)
-        TraceMessage("run option NetPlayers ignored: %d is not 2 to 8 players", playersValue);
-    const char* fragLimit = Environment("QDV_NET_FRAG_LIMIT");
-    const int fragLimitValue = fragLimit ? TextToInt(fragLimit) : m_Settings.GetInt(kRunSection, "NetFragLimit", -1);
-    m_RunOptions.networkFragLimit = fragLimitValue >= 0 && fragLimitValue <= 50 ? fragLimitValue : -1;
-    if (fragLimitValue < -1 || fragLimitValue > 50)
-        TraceMessage("run option NetFragLimit ignored: %d is not 0 to 50 kills", fragLimitValue);
+    m_RunOptions.networkPlayers = intOption("QDV_NET_PLAYERS", "NetPlayers", 2, 8, 2, "2 to 8 players");
+    // -1: the match options' own limit.
+    m_RunOptions.networkFragLimit = intOption("QDV_NET_FRAG_LIMIT", "NetFragLimit", -1, 50, -1, "0 to 50 kills");
     const char* startArea = Environment("QDV_START_AREA");
     m_RunOptions.startArea = startArea ? startArea : m_Settings.GetString(kRunSection, "StartArea", "");
     const char* inputScript = Environment("QDV_INPUT_SCRIPT");
@@ -305,9 +307,14 @@ void CPCApp::WriteShellSettings()
     for (const char* name : kWrittenOrder)
         saved = m_Settings.WriteInt(kSection, name, GetShellSetting(name) ? 1 : 0) && saved;
     saved = WriteAreaValue() && saved;
-    if (!m_Settings.WriteHeld() || !saved)
-        TraceError("the settings \"%s\" cannot be saved: %s", m_Settings.GetPath().c_str(),
-                   os::ErrorText(os::GetLastError()));
+    if (!m_Settings.WriteHeld() || !saved) {
+        if (m_Settings.GetReadError() != 0)
+            TraceError("the settings \"%s\" are not saved: they were not read (%s) and are left as they are",
+                       m_Settings.GetPath().c_str(), os::ErrorText(m_Settings.GetReadError()));
+        else
+            TraceError("the settings \"%s\" cannot be saved: %s", m_Settings.GetPath().c_str(),
+                       os::ErrorText(os::GetLastError()));
+    }
 }
 
 bool CPCApp::WriteAreaValue()
@@ -372,8 +379,12 @@ void CPCApp::OnEngineReady(bool loadFailed)
     // The run's start area goes before the remembered one, which stays as it was.
     if (!m_RunOptions.startArea.empty())
         g_pEngine->SetAreaName(m_RunOptions.startArea.c_str());
-    // Still to come with their subsystems: the scene's current area name, the interface's
-    // message screen and front end (with the logo), the local player's look inversion.
+    if (g_pScene && g_pScene->GetCurrentArea())
+        m_strAreaName = g_pScene->GetCurrentArea()->GetName();
+    // The engine's load has made the interface's message screen and entered the front end. The
+    // local player's look inversion is the one of its profile's settings record, which the
+    // settings screens edit and save; the shell's "LookInvertX" and "LookInvertY" are written
+    // back as they were read.
     g_pEngine->m_bRunning = true;
     TraceMessage("engine running");
 }

@@ -131,7 +131,8 @@ bool RenderWindowInputHook(app::WindowHandle window, uint32_t message, uintptr_t
 
     switch (message) {
     case app::WM_KEYDOWN:
-        if (app::GetDisplay().IsKeyDown(app::VK_CONTROL)) {
+        // The key event's own modifiers: at a low frame rate Ctrl may be up again by now.
+        if (static_cast<uint32_t>(lParam) & app::MK_CONTROL) {
             const uint32_t key = static_cast<uint32_t>(wParam) >= 'a' && static_cast<uint32_t>(wParam) <= 'z'
                 ? static_cast<uint32_t>(wParam) - ('a' - 'A')
                 : static_cast<uint32_t>(wParam);

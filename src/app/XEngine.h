@@ -82,6 +82,8 @@ public:
     bool m_bWideScreen = true;
     bool m_bVSync = true;
     bool m_bMediaError = false;
+    // The input devices read nothing while it is set.
+    bool m_bInputDisabled = false;
 
 protected:
     XObjectRegistry m_ObjectRegistry;

@@ -237,6 +237,24 @@ void XEngineActorHost::SetHudClockPaused(bool paused)
         hud->PauseTimer(paused);
 }
 
+bool XEngineActorHost::IsHudClockRunning() const
+{
+    const XMainHud* hud = MainHud();
+    return hud && hud->IsTimerRunning();
+}
+
+void XEngineActorHost::ShowHudDamage(bool armor)
+{
+    if (XMainHud* hud = MainHud())
+        hud->ShowDamage(armor);
+}
+
+void XEngineActorHost::UpdateHudStance()
+{
+    if (XMainHud* hud = MainHud())
+        hud->UpdateStance();
+}
+
 void XEngineActorHost::PlaySoundCue(int bank, int cue)
 {
     if (g_pGameSound)

@@ -44,6 +44,9 @@ public:
     void SetHudAimTarget(XPlacedObject* target) override;
     void SetHudCrosshair(bool overSomething) override;
     void SetHudClockPaused(bool paused) override;
+    bool IsHudClockRunning() const override;
+    void ShowHudDamage(bool armor) override;
+    void UpdateHudStance() override;
     void PlaySoundCue(int bank, int cue) override;
     XPlacedObjectMesh* CreateHologramPreview(XHumanoid& owner, int index) override;
     void DeployHologram(XPlacedObjectMesh& preview, int index) override;

@@ -7,6 +7,7 @@
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XMainHudCalls.h"
 #include "input/XControlMgrWin32.h"
 #include "platform/app/ThreadMessages.h"
 #include "scene/XArea.h"
@@ -54,6 +55,30 @@ void XEngineCameraHost::GetLookAxes(int player, float& x, float& y) const
 
 bool XEngineCameraHost::IsGamepadActive() const { return g_pControlMgr && g_pControlMgr->IsGamepadActive(); }
 
+void XEngineCameraHost::RestartControlCameraTimer()
+{
+    if (g_pControlMgr)
+        g_pControlMgr->StartInputLockout();
+}
+
+bool XEngineCameraHost::IsViewHeld() const
+{
+    const XMainHudCalls* hud = XMainHudCalls::Installed();
+    return hud && hud->IsViewHeld();
+}
+
+bool XEngineCameraHost::GetAimTargetVelocity(Vec3& velocity) const
+{
+    const XMainHudCalls* hud = XMainHudCalls::Installed();
+    return hud && hud->GetAimTargetVelocity(velocity);
+}
+
+// Without a scene the ramps are the traits' defaults, as a scene of its own would give them.
+float XEngineCameraHost::GetZoomLerpIn() const { return g_pScene ? g_pScene->GetZoomLerpIn() : 0.25f; }
+
+// Without a scene the ramps are the traits' defaults, as a scene of its own would give them.
+float XEngineCameraHost::GetZoomLerpOut() const { return g_pScene ? g_pScene->GetZoomLerpOut() : 0.5f; }
+
 uint64_t XEngineCameraHost::PackHandle(XObjectHandle handle)
 {
     return static_cast<uint64_t>(handle.GetId()) << 32 | handle.GetGeneration();
@@ -71,6 +96,12 @@ void XEngineCameraHost::EnterCinema()
         player->EnableControl(false, true);
     if (g_pInterfaceMgr)
         g_pInterfaceMgr->ShowActiveHuds(false);
+}
+
+void XEngineCameraHost::ClearCinemaHud()
+{
+    if (g_pInterfaceMgr)
+        g_pInterfaceMgr->ShowActiveHuds(true);
 }
 
 void XEngineCameraHost::LeaveCinema()

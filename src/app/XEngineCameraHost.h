@@ -5,7 +5,8 @@
 // camera may be destroyed before the application thread reads the message. Trigger messages
 // are broadcast in the scene; an area trigger moves the party's first member through the scene.
 // Cinema mode takes the local player's control and gives it back, and hides the active HUD
-// managers. Game thread only.
+// managers until it ends. The main HUD's hold and aim target come from the main HUD installed
+// (XMainHudCalls), the timed zoom's ramps from the scene's traits. Game thread only.
 
 #include "camera/XCameraHost.h"
 
@@ -20,14 +21,21 @@ public:
     bool IsLocalPlayer(const XSceneObject& object) const override;
     bool SwitchArea(const char* areaName, XSceneObject& player) override;
     // The party's local player: control taken (idling) and given back, its cinema callback;
-    // the active HUD managers hidden on the way in.
+    // the active HUD managers hidden on the way in and shown again when cinema mode ends.
     void EnterCinema() override;
     void LeaveCinema() override;
+    void ClearCinemaHud() override;
     void SetCinemaCallback(const char* name) override;
-    // The control manager's look axes and input mode. The main HUD's hold flag and aim target
-    // keep the base's answers until the main HUD exists.
+    // The scene's "Cam.First Person.Timed Zoom.Lerp In Pct" and "... Lerp Out Pct".
+    float GetZoomLerpIn() const override;
+    float GetZoomLerpOut() const override;
+    // The control manager's look axes, input mode and input lockout.
     void GetLookAxes(int player, float& x, float& y) const override;
     bool IsGamepadActive() const override;
+    void RestartControlCameraTimer() override;
+    // The main HUD's hold flag and the velocity of its aimed object.
+    bool IsViewHeld() const override;
+    bool GetAimTargetVelocity(Vec3& velocity) const override;
 
     // A handle as one message parameter: id in the high 32 bits, generation in the low.
     static uint64_t PackHandle(XObjectHandle handle);

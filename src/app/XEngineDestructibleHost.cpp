@@ -3,7 +3,7 @@
 #include "core/XGlobalManagers.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameMgrWin32.h"
-#include "hud/XHudObjectMgr.h"
+#include "hud/XMainHudCalls.h"
 
 bool XEngineDestructibleHost::IsCampaignMode() const
 {
@@ -43,6 +43,6 @@ void XEngineDestructibleHost::AddLocalPlayerScore(int category, int points)
 
 void XEngineDestructibleHost::PlayMainHudFadeText(const char* id, float duration, float fadeTime)
 {
-    if (auto* hud = dynamic_cast<XHudObjectMgr*>(g_pMainHud))
-        hud->PlayFadeText(id, duration, fadeTime, nullptr, false);
+    if (XMainHudCalls* hud = XMainHudCalls::Installed())
+        hud->ShowFadeText(id, duration, fadeTime);
 }

@@ -45,10 +45,6 @@ XEngineGame::XEngineGame()
 
 XEngineGame::~XEngineGame()
 {
-    if (g_pControlMgr)
-        g_pControlMgr->SetHost(nullptr);
-    if (XMenuScreen::GetHost() == &m_MenuHost)
-        XMenuScreen::SetHost(nullptr);
     DeleteManager(g_pDistributedObjectMgr, "XDistributedObjectManager");
     DeleteManager(g_pPhysics, "XPhysXSystem");
 }
@@ -65,18 +61,12 @@ void XEngineGame::SetCurrentProfile(XProfileSavedGamePC* profile)
 void XEngineGame::CreateCoreManagers()
 {
     PublishManager(g_pCameraMgr, new XCameraMgr(), "XCameraMgr");
-    g_pCameraMgr->SetHost(&m_CameraHost);
     PublishManager(g_pTextBatch, new XFontSystem(), "XFontSystem");
     PublishManager(g_pInterfaceMgr, new XInterfaceMgr(), "XInterfaceMgr");
-    g_pInterfaceMgr->SetHost(&m_InterfaceHost);
-    XMenuScreen::SetHost(&m_MenuHost);
     CreatePhysics();
     PublishManager(g_pScene, new XSceneWin32(), "XSceneWin32");
     PublishManager(g_pControlMgr, XControlMgrWin32::Create(), "XControlMgrWin32");
-    g_pControlMgr->SetHost(&m_InputHost);
     PublishManager(g_pGameMgr, new XGameMgrWin32(TwisterSeed(kTwisterGameMgr)), "XGameMgrWin32");
-    g_pGameMgr->SetFlowHost(&m_GameFlowHost);
-    g_pGameMgr->SetHudLink(&m_GameHudLink);
     g_pScene->Initialize();
     g_pParty = &m_Party;
     g_pScene->SetParty(&m_Party);
@@ -100,7 +90,7 @@ void XEngineGame::CreateGameManagers()
             static_cast<XEngine*>(g_pEngine)->ReportMediaError();
     };
     PublishManager(g_pGameSound, new XGameSound(sound), "XGameSound");
-    if (OpenGlobalScriptState(&m_ScriptHost, &GetPathState())) {
+    if (OpenGlobalScriptState(nullptr, &GetPathState())) {
         TraceMessage("create global Lua state");
         g_pScriptSystem->SetMemoryLimit(size_t(std::clamp(m_nScriptMemoryMiB, 1, 256)) << 20);
     }
@@ -227,6 +217,8 @@ void XEngineGame::ResetTimeScale()
 void XEngineGame::UnloadLevel()
 {
     DeleteManager(g_pAI, "XAI");
+    if (g_pScene)
+        g_pScene->ReleaseArea();
 }
 
 void XEngineGame::CreatePhysics()

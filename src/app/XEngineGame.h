@@ -142,6 +142,8 @@ protected:
     XEngineNetSession m_NetSession;
 
 private:
+    // The hosts, handed to their layers by XEngineHosts.
+    friend class XEngineHosts;
     XEngineScriptHost m_ScriptHost;
     XEngineCameraHost m_CameraHost;
     XEngineInputHost m_InputHost{*this};

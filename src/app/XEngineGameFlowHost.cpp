@@ -100,6 +100,12 @@ void XEngineGameFlowHost::AwardExperience(float points)
         player->AddXP(points);
 }
 
+void XEngineGameFlowHost::AwardAreaExperience()
+{
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->AddAreaXP();
+}
+
 float XEngineGameFlowHost::GetPlayerFloat(const char* name, float fallback) const
 {
     const XPlayerUser* player = XPlayerUser::Local();

@@ -26,6 +26,7 @@ public:
     void EndPlayerEffects() override;
     void RemovePlayerHologram() override;
     void AwardExperience(float points) override;
+    void AwardAreaExperience() override;
     // The local player's, when there is one; the host's own record otherwise.
     void SetPlayerChainCount(int count) override;
     XPlayerStats* GetPlayerStats() override;

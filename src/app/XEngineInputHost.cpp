@@ -1,15 +1,22 @@
 #include "app/XEngineInputHost.h"
 
+#include "app/CMainFrame.h"
+#include "app/CPCApp.h"
 #include "app/XEngineGame.h"
 
+#include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerProfile.h"
 #include "game/actors/XPlayerUser.h"
+#include "game/flow/XSteamWorksMgr.h"
 #include "hud/XInterfaceMgr.h"
 #include "menus/XControlEditorScreen.h"
 #include "input/XControlSet.h"
+#include "platform/app/Window.h"
 #include "scene/XSceneWin32.h"
+
+#include <iterator>
 
 XPlayerUser* XEngineInputHost::Player(int player)
 {
@@ -112,4 +119,34 @@ bool XEngineInputHost::IsFrontEndShown() const
 bool XEngineInputHost::IsControlEditorShown() const
 {
     return g_pInterfaceMgr && XCast<XControlEditorScreen>(g_pInterfaceMgr->GetCurrentScreen());
+}
+
+bool XEngineInputHost::IsInputDisabled() const { return m_pEngine && m_pEngine->m_bInputDisabled; }
+
+// Without an application (a tool runs the engine) nothing else has the focus.
+bool XEngineInputHost::IsApplicationActive() const { return !g_pApp || g_pApp->m_bFullScreen || g_pApp->m_bActive; }
+
+bool XEngineInputHost::IsOverlayActive() const { return g_pSteamWorksMgr && g_pSteamWorksMgr->IsOverlayActive(); }
+
+float XEngineInputHost::MouseMultiplierOf(int index)
+{
+    static constexpr float kFactors[] = {0.5f, 1.0f, 5.0f, 10.0f};
+    // A setting outside the table, written by hand, moves the mouse as the default does.
+    if (index < 0 || index >= int(std::size(kFactors)))
+        return kFactors[1];
+    return kFactors[index];
+}
+
+float XEngineInputHost::GetMouseMultiplier() const { return MouseMultiplierOf(g_pApp ? g_pApp->m_nMouseMult : 1); }
+
+void XEngineInputHost::ActivateMainWindow()
+{
+    if (g_pMainFrame)
+        app::SetForegroundWindow(g_pMainFrame->GetSafeHandle());
+}
+
+void XEngineInputHost::PlayMenuMoveSound()
+{
+    if (g_pGameSound)
+        g_pGameSound->PlayMenuMoveSound();
 }

@@ -4,7 +4,9 @@
 // inversion) and the scene's control sets (its "Control Sets" list, in file order). The local
 // player's vibration and look inversion come from the engine's settings record, the one the
 // settings screens edit; without an engine they come from the player's profile (vibration on,
-// no inversion). The engine switch, focus and overlay keep the base's answers. Game thread only.
+// no inversion). The input switch is the engine's, focus and the mouse multiplier the
+// application's, the overlay the Steam services' and the menu move cue the game
+// sound's. Game thread only.
 
 #include "input/XInputHost.h"
 
@@ -16,6 +18,19 @@ class XEngineInputHost : public XInputHost {
 public:
     XEngineInputHost() = default;
     explicit XEngineInputHost(XEngineGame& engine) : m_pEngine(&engine) {}
+
+    // The engine's input-disabled flag.
+    bool IsInputDisabled() const override;
+    // The application runs full screen or is the active one.
+    bool IsApplicationActive() const override;
+    // The Steam overlay is shown.
+    bool IsOverlayActive() const override;
+    // The application's "MouseMult" setting, an index into {0.5, 1, 5, 10}.
+    float GetMouseMultiplier() const override;
+    static float MouseMultiplierOf(int index);
+    void ActivateMainWindow() override;
+    // UI cue 81.
+    void PlayMenuMoveSound() override;
 
     int GetPlayerCount() const override;
     XControllerState* GetPlayerState(int player) override;

@@ -21,6 +21,14 @@ const char16_t* XEngineInterfaceHost::GetLocalizedText(const char* key, bool hud
     return entry ? entry->text.GetText() : nullptr;
 }
 
+uint32_t XEngineInterfaceHost::GetLocalizedTextColor(const char* key, bool hudTable) const
+{
+    if (!g_pEngine || !key)
+        return 0;
+    const XStringTableEntry* entry = (hudTable ? g_pEngine->m_HudTable : g_pEngine->m_DialogsTable).GetEntry(key);
+    return entry ? entry->color.value : 0;
+}
+
 const XProgressOwner* XEngineInterfaceHost::GetLocalPlayerProgress() const { return XPlayerUser::Local(); }
 
 XCamera* XEngineInterfaceHost::GetLocalPlayerCamera() const

@@ -15,6 +15,7 @@ public:
 
     bool IsWideScreen() const override;
     const char16_t* GetLocalizedText(const char* key, bool hudTable) const override;
+    uint32_t GetLocalizedTextColor(const char* key, bool hudTable) const override;
     XCamera* GetLocalPlayerCamera() const override;
     void RestoreLocalPlayerForPause() override;
     bool IsLocalPlayerReplaying() const override;

@@ -146,6 +146,11 @@ XMenuHost::ProfileResult XEngineMenuHost::CreateProfile(const char16_t* name)
     return PROFILE_CREATED;
 }
 
+bool XEngineMenuHost::HasProfiles() const
+{
+    return !m_engine.m_Profiles.IsEmpty();
+}
+
 void XEngineMenuHost::CancelTimeEffect()
 {
     m_engine.ResetTimeScale();

@@ -38,6 +38,7 @@ public:
     XProfileData* GetProfile() override { return &m_profile; }
     // A profile file in the profiles folder, added to the engine's list and made current.
     ProfileResult CreateProfile(const char16_t* name) override;
+    bool HasProfiles() const override;
     uint8_t* GetDisplayModeChoice() override { return &m_displayMode; }
     uint8_t* GetFullScreenChoice() override { return &m_fullScreen; }
     // The block at its defaults with the user-data slots' names.

@@ -54,6 +54,18 @@ void XEngineNetSession::TracePlayers(const XNetworkManager& network)
     }
 }
 
+int XEngineNetSession::ChooseSession(const XNetworkManager& network) const
+{
+    const int count = network.GetSessionCount();
+    for (int i = 0; i < count; ++i) {
+        net::SocketAddressIn address{};
+        if (network.GetSessionAddress(i, address) && !m_unanswered.Find(address))
+            return i;
+    }
+    // Only hosts that let a join time out: another may still answer this browse.
+    return count > 0 && m_frames >= kBrowseFrames ? 0 : -1;
+}
+
 void XEngineNetSession::UpdateHost(XNetworkManager& network)
 {
     if (!m_started) {
@@ -90,15 +102,29 @@ void XEngineNetSession::UpdateJoin(XNetworkManager& network)
     if (m_ended)
         return;
     if (!m_joining) {
-        if (network.GetSessionCount() > 0) {
+        if (const int index = ChooseSession(network); index >= 0) {
             char name[XNetworkManager::kTextSize] = {};
             int length = XNetworkManager::kTextSize - 1;
-            network.GetSessionName(0, name, length);
-            m_joining = network.JoinSession(0);
+            network.GetSessionName(index, name, length);
+            network.GetSessionAddress(index, m_joinedAddress);
+            m_joining = network.JoinSession(index);
             TraceMessage("net session: joining \"%s\"%s", name, m_joining ? "" : " refused");
         } else if (m_frames++ % kBrowseFrames == 0) {
             network.BrowseSessions();
         }
+        return;
+    }
+    if (!m_inLobby && !network.HasHostConnection()) {
+        // The host never answered (or a stranger's flood kept it busy): ask again. The sessions
+        // found before the join are forgotten with the browse, so a host that answered only
+        // after it can be chosen.
+        TraceMessage("net session: the join timed out; browsing again");
+        if (!m_unanswered.Find(m_joinedAddress))
+            m_unanswered.Add(m_joinedAddress);
+        network.CancelSession();
+        network.BrowseSessions();
+        m_joining = false;
+        m_frames = 1;
         return;
     }
     if (!m_inLobby && network.GetStatus() == XNetworkManager::STATUS_LOBBY) {

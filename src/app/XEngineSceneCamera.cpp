@@ -41,3 +41,13 @@ const Mat4& XEngineSceneCamera::GetViewProjection() const
     static const Mat4 identity;
     return m_camera ? m_camera->GetViewProjection() : identity;
 }
+
+bool XEngineSceneCamera::IsSphereInFrustum(const Vec3& centre, float radius) const
+{
+    return !m_camera || m_camera->IsSphereInFrustum(radius, centre);
+}
+
+bool XEngineSceneCamera::IsBoxInFrustum(const XAABB& box) const
+{
+    return !m_camera || m_camera->IsBoxInFrustum(box.min, box.max);
+}

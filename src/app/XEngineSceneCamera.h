@@ -23,6 +23,9 @@ public:
     Vec3 GetViewAxis(int index) const override;
     Vec3 GetViewReferencePoint() const override;
     bool GetFrustumPlanes(Plane (&sides)[kSidePlaneCount], Plane& nearPlane) const override;
+    // The camera's own tests; everything counts as seen without a camera.
+    bool IsSphereInFrustum(const Vec3& centre, float radius) const override;
+    bool IsBoxInFrustum(const XAABB& box) const override;
     const Mat4& GetViewProjection() const override;
 
 private:

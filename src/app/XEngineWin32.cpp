@@ -10,6 +10,7 @@
 #include "app/RenderWindowInputHook.h"
 #include "app/XCameraScriptRegistration.h"
 #include "app/XEngineFocus.h"
+#include "app/XEngineHosts.h"
 #include "app/XManagerLifecycle.h"
 #include "app/XPlacedObjectScriptFunctions.h"
 #include "app/XParticleScriptFunctions.h"
@@ -47,10 +48,12 @@
 #include "hud/XHudLogic.h"
 #include "hud/XHudScriptFunctions.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XInterfaceScreens.h"
 #include "hud/XInterfaceScriptFunctions.h"
 #include "menus/XControlEditorScreen.h"
 #include "menus/XMenuScriptFunctions.h"
 #include "menus/XMenuTypes.h"
+#include "platform/gfx/GfxDevice.h"
 #include "input/XControlMgrWin32.h"
 #include "input/XControlSet.h"
 #include "input/XInputScriptFunctions.h"
@@ -63,6 +66,7 @@
 #include "platform/app/Window.h"
 #include "render/XDecalMgr.h"
 #include "render/XFontSystem.h"
+#include "game/flow/XContentArchives.h"
 #include "render/XGraphicsWin32.h"
 #include "render/XRenderTypes.h"
 #include "render/XResourceHandlerMesh.h"
@@ -86,6 +90,7 @@
 #include "script/XScriptSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,24 +143,16 @@ XEngineWin32::XEngineWin32()
     RegisterInventoryScriptFunctions();
     RegisterHudTypes();
     RegisterMenuTypes();
-    RegisterMenuScriptFunctions();
+    RegisterControlEditorScriptFunctions();
     m_strAreaName = "Area";
-    g_pActorHost = &m_ActorHost;
-    XDestructibleActionHost::Publish(&m_DestructibleHost);
 }
 
 XEngineWin32::~XEngineWin32()
 {
     if (g_pEffectView == &m_EffectView)
         g_pEffectView = nullptr;
-    if (XDestructibleActionHost::Get() == &m_DestructibleHost)
-        XDestructibleActionHost::Publish(nullptr);
-    if (g_pActorHost == &m_ActorHost)
-        g_pActorHost = nullptr;
     m_PostProcess.Uninstall();
     m_PostProcess.Release();
-    // Not yet here: the RTG cache is saved when it changed, and the dialog line lists of the
-    // scene are emptied (they come with the resource and scene subsystems).
     // The resource manager outlives the engine: it must not call back into it.
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
@@ -193,9 +190,9 @@ XEngineWin32::~XEngineWin32()
     DeleteManager(g_pQuestionDatabase, "QuestionDatabase");
     m_MovieRenderer.ReleaseRenderTarget();
     m_MovieRenderer.ReleaseEffect();
-    // Managers nothing else deletes when no level was ever unloaded: without this they would
-    // outlive the engine that made them.
-    DeleteManager(g_pAI, "XAI");
+    // The last level goes with the engine (the scene has gone already); the managers after it
+    // would otherwise outlive the engine that made them.
+    UnloadLevel();
     DeleteManager(g_pDecalMgr, "XDecalMgr");
     DeleteManager(g_pUserDataSystem, "Win32UserDataSystem");
     DeleteManager(g_pNetworkMgr, "XNetworkManagerWin32");
@@ -205,6 +202,9 @@ XEngineWin32::~XEngineWin32()
     // The resource manager outlives the engine: it must not call back into it.
     XResourceMgr::GetInstance().SetLoadingTick(nullptr, nullptr);
     XResourceMgr::GetInstance().SetLooseFrameTick(nullptr, nullptr);
+    // What outlives this body (the distributed object manager, the layers' statics) keeps no
+    // host of this engine.
+    XEngineHosts::Uninstall(*this);
     TraceMessage("engine ended after %d frames, game time %.6f", m_Clocks.m_nTickCount,
                  static_cast<double>(m_Clocks.m_fGameTime));
 }
@@ -249,6 +249,8 @@ bool XEngineWin32::InitWithWindow(const XGraphicsWindow& window)
     if (!resources.Start(IsArchiveMode()))
         return false;
     TraceMessage("start XResourceMgr");
+    if (const int content = MountContentArchives(resources))
+        TraceMessage("mounted %d content archives", content);
     if (g_pGraphics && g_pGraphics->Create(window)) {
         TraceMessage("create graphics device");
         LoadEffects();
@@ -284,11 +286,6 @@ bool XEngineWin32::Load()
     }
 
     CreateCoreManagers();
-    g_pScene->SetHost(&m_SceneHost);
-    // The scene initialised before it had its host, so the global camera, which the local
-    // player walks and looks by, is made now.
-    m_SceneHost.CreateGlobalCamera();
-    g_pScene->RestoreDefaults();
     // Which area is current, and whether its level clock runs, join the frame state.
     m_FrameStateHash.Register("scene", [](XFrameHasher& hasher, const void*) {
         const XArea* area = g_pScene ? g_pScene->GetCurrentArea() : nullptr;
@@ -296,6 +293,11 @@ bool XEngineWin32::Load()
         hasher.AddI32(area && const_cast<XArea*>(area)->GetLevelClock().IsRunning() ? 1 : 0);
     }, nullptr);
     CreateGameManagers();
+    XEngineHosts::Install(*this);
+    // The scene initialised before it had its host, so the global camera, which the local
+    // player walks and looks by, is made now.
+    m_SceneHost.CreateGlobalCamera();
+    g_pScene->RestoreDefaults();
 
     m_nLoadingImage = 1;
     LoadNextLoadingImage();
@@ -379,8 +381,6 @@ bool XEngineWin32::Load()
         else
             TraceMessage("run option NetBrowse ignored: \"%s\" is not an address list", m_strNetworkBrowse.GetText());
     }
-    if (g_pDistributedObjectMgr)
-        g_pDistributedObjectMgr->SetHost(&m_DistributedHost);
     if (g_pSteamWorksMgr && g_pSteamWorksMgr->GetLeaderboards()) {
         m_pNetworkLeaderboards.Reset(new XSteamNetworkLeaderboards(*g_pSteamWorksMgr->GetLeaderboards()));
         network->SetLeaderboards(m_pNetworkLeaderboards.Get());
@@ -499,9 +499,70 @@ void XEngineWin32::PrepareAreaFrame()
     // so the first frame the player sees costs what the frames after it do. Twice, as the
     // second sees what the first made (the shadow maps, the glow target) and draws with it.
     m_LevelFrameCost.BeginPreparation();
-    for (int draw = 0; draw < kAreaPreparationDraws; ++draw)
+    // The first drawing goes a slice at a time until one is whole; the loading screen the
+    // area's load showed is drawn again between the slices (its tip and moving mark), with
+    // nothing updated, so the game's frames and clocks are what they would be without it.
+    XSceneObject* loading = m_hPreparationScreen.Resolve();
+    m_hPreparationScreen = XObjectHandle();
+    XSceneObject* underlay = nullptr;
+    if (const auto* menu = dynamic_cast<const XInterfaceMenuScreen*>(loading)) {
+        const char* background = menu->GetBackgroundScreenName();
+        if (background && *background && g_pInterfaceMgr)
+            underlay = g_pInterfaceMgr->FindInterfaceScreen(background, TypeId::XMenuScreen);
+    }
+    // The level's HUD took over from the loading screen, whose images (and its backdrop's)
+    // let their textures go; they take them again for these frames and let them go after.
+    SetScreenImagesActive(underlay, true);
+    SetScreenImagesActive(loading, true);
+    // Drawing moves the particles on by the frame step and takes from the shared generators;
+    // how many slices there are depends on the machine's speed, so the draws after the first
+    // slice's run with no frame step and what they take is given back: a seeded run is what it
+    // is on a machine that needs one slice.
+    uint32_t nextRandom = 0, fastRandom = 0;
+    const float frameStep = m_Clocks.m_fFrameStep;
+    for (bool first = true;; first = false) {
+        if (!first)
+            m_Clocks.m_fFrameStep = 0.0f;
+        if (g_pGfxDevice)
+            g_pGfxDevice->BeginPreparationSlice(kPreparationSliceSeconds);
+        g_pScene->RenderWorld(false);
+        if (first) {
+            nextRandom = GetNextRandomState();
+            fastRandom = FastRandom::s_state;
+        }
+        const bool whole = !g_pGfxDevice || g_pGfxDevice->EndPreparationSlice();
+        m_LevelFrameCost.NotePreparationSlice();
+        if (whole)
+            break;
+        if (loading) {
+            g_pScene->DrawScreenFrame(underlay, loading);
+            m_LevelFrameCost.NoteLoadingScreenDrawn();
+        }
+    }
+    SetScreenImagesActive(loading, false);
+    SetScreenImagesActive(underlay, false);
+    m_Clocks.m_fFrameStep = frameStep;
+    SetNextRandomState(nextRandom);
+    FastRandom::s_state = fastRandom;
+    for (int draw = 1; draw < kAreaPreparationDraws; ++draw)
         g_pScene->RenderWorld(false);
     m_LevelFrameCost.EndPreparation(area->GetName());
+}
+
+void XEngineWin32::SetScreenImagesActive(XSceneObject* screen, bool active)
+{
+    auto* manager = XCast<XObjectMgr>(screen);
+    if (!manager)
+        return;
+    manager->ForEachObject(
+        [](XSceneObject* object, void* on) {
+            if (*static_cast<bool*>(on))
+                object->Activate();
+            else
+                object->Deactivate();
+            return false;
+        },
+        &active, 0, TypeId::XImageObject);
 }
 
 bool XEngineWin32::ShowAreaLoadingScreen()
@@ -516,6 +577,7 @@ bool XEngineWin32::ShowAreaLoadingScreen()
     if (!screen)
         return false;
     g_pInterfaceMgr->SetCurrentScreen(screen, true);
+    m_hPreparationScreen = XObjectHandle::Of(screen);
     return g_pInterfaceMgr->IsMenuMode();
 }
 
@@ -542,12 +604,30 @@ bool XEngineWin32::EnterRequestedArea()
     const bool entered = g_pScene->GetCurrentArea() == area;
     TraceMessage("%s area %s", entered ? "entered" : "could not enter", area->GetName());
     TraceLocalPlayer();
+    if (entered)
+        ReadProfileBeforePlay();
     if (!entered) {
         // The scene reported the file that failed; no frame runs without an area.
         m_bRunning = false;
         m_bAreaLoadFailed = true;
     }
     return entered;
+}
+
+void XEngineWin32::ReadProfileBeforePlay()
+{
+    // A level entered past the front end (a run option) would otherwise save a fresh campaign
+    // over the stored one: the profile is read first, as the front end reads it. Each step of
+    // the user-data system completes on its first poll, so a few polls end it.
+    XEngineMenuHost& menus = GetMenuHost();
+    if (menus.IsProfileLoaded())
+        return;
+    menus.BeginProfileLoad();
+    int polls = 0;
+    constexpr int kMaxPolls = 64;
+    while (!menus.StepProfileLoad() && ++polls < kMaxPolls) {
+    }
+    TraceMessage("profile %s before the level", polls < kMaxPolls ? "read" : "not read");
 }
 
 void XEngineWin32::ShareLocalPlayerName(XNetworkManager& network)
@@ -583,6 +663,11 @@ void XEngineWin32::TraceLocalPlayer() const
     TraceMessage("local player %s at %.3f %.3f %.3f", player->GetName(), double(at.x), double(at.y), double(at.z));
     TraceMessage("player %s health %.3f of %.3f", player->GetName(), double(player->GetHealth()),
                  double(player->GetMaxHealth()));
+    // Where the view looks in the ground plane, in degrees from the x axis (90 is +y).
+    if (const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr) {
+        const Vec3 front = camera->GetView().front;
+        TraceMessage("view of the local player toward %.1f", double(std::atan2(front.y, front.x) * 180.0f / kPi));
+    }
 }
 
 void XEngineWin32::TraceNetworkPlayers() const

@@ -12,6 +12,7 @@
 #include "app/XEngineOverlayPause.h"
 #include "app/XEngineSceneHost.h"
 #include "app/XLevelFrameCost.h"
+#include "objects/XObjectHandle.h"
 #include "app/XStringTable.h"
 #include "core/TAutoPtr.h"
 #include "fx/XPostProcessMgr.h"
@@ -57,12 +58,19 @@ public:
     // of entering the area; the menus start the level.
     void SetStartAtFrontEnd(bool frontEnd) { m_bStartAtFrontEnd = frontEnd; }
     bool EnterRequestedArea();
+    // Before a level entered without the front end: the profile, so that its saves keep it.
+    void ReadProfileBeforePlay();
     // Makes the loading screen current for the area about to load; false when none is shown.
     bool ShowAreaLoadingScreen();
     // Before the first world frame of an area newly current (however it was entered) is drawn:
-    // that frame drawn unseen.
+    // that frame drawn unseen, in slices of about kPreparationSliceSeconds with a frame of the
+    // loading screen between them, so the loading screen keeps moving however long the device
+    // takes to make what the area needs.
     void PrepareAreaFrame();
     static constexpr int kAreaPreparationDraws = 2;
+    static constexpr double kPreparationSliceSeconds = 0.15;
+    // Activates or deactivates the images under a screen (nothing for null).
+    static void SetScreenImagesActive(XSceneObject* screen, bool active);
     // One frame while content loads after the first load: the interface frame, the time step
     // and the frame counter.
     void RunLoadingFrame();
@@ -90,6 +98,9 @@ public:
     int m_nLoadingScreenDraws = 0;
     bool m_bAreaChangePending = false;
     bool m_bAreaLoadingShown = false;
+    // The loading screen the last area change showed, drawn again while that area's first
+    // frame is prepared; none when the area came without one.
+    XObjectHandle m_hPreparationScreen;
     // An area whose files failed to load was not entered: the world has no area to run, so the
     // game thread ends the program as a failed load (set by the game thread, taken by it).
     std::atomic<bool> m_bAreaLoadFailed{false};

@@ -25,10 +25,22 @@ void XLevelFrameCost::EndLoad()
 void XLevelFrameCost::BeginPreparation()
 {
     m_start = os::QueryPerformanceCounter();
+    m_lastShown = m_start;
+    m_slices = 0;
+    m_loadingDraws = 0;
+    m_longestStill = 0.0;
+}
+
+void XLevelFrameCost::NoteLoadingScreenDrawn()
+{
+    m_longestStill = std::max(m_longestStill, SecondsSince(m_lastShown));
+    m_lastShown = os::QueryPerformanceCounter();
+    ++m_loadingDraws;
 }
 
 void XLevelFrameCost::EndPreparation(const char* areaName)
 {
+    m_longestStill = std::max(m_longestStill, SecondsSince(m_lastShown));
     m_preparationSeconds = SecondsSince(m_start);
     m_frameExcluded += m_preparationSeconds;
     m_areaName = areaName ? areaName : "";
@@ -53,8 +65,12 @@ void XLevelFrameCost::EndFrame()
         char load[48] = "";
         if (m_loadSeconds >= 0.0)
             std::snprintf(load, sizeof(load), "loaded in %.3f s, ", m_loadSeconds);
-        TraceMessage("level %s: %sfirst frame prepared in %.3f s, first frame %.3f s", m_areaName.GetText(), load,
-                     m_preparationSeconds, seconds);
+        char slices[128] = "";
+        if (m_slices > 1)
+            std::snprintf(slices, sizeof(slices), " in %d slices, the loading screen drawn %d times, at most %.3f s apart",
+                          m_slices, m_loadingDraws, m_longestStill);
+        TraceMessage("level %s: %sfirst frame prepared in %.3f s%s, first frame %.3f s", m_areaName.GetText(), load,
+                     m_preparationSeconds, slices, seconds);
         m_loadSeconds = -1.0;
         return;
     }

@@ -1,5 +1,6 @@
 #include "app/XRunOptions.h"
 
+#include <string>
 #include <utility>
 
 bool ParseRunSeed(const char* text, uint32_t& out)
@@ -31,6 +32,49 @@ bool ParseRunSeed(const char* text, uint32_t& out)
     }
     out = static_cast<uint32_t>(value);
     return true;
+}
+
+bool ParseRunInt(const char* text, int& out)
+{
+    if (!text)
+        return false;
+    const bool negative = *text == '-';
+    if (negative)
+        ++text;
+    if (!*text)
+        return false;
+    long long value = 0;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9')
+            return false;
+        value = value * 10 + (*text - '0');
+        if (value > 0x80000000ll)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value > 0x7fffffff || value < -0x7fffffffll - 1)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+int ReadRunIntOption(const char* name, const char* text, int low, int high, int fallback, const char* range,
+                     std::string& refusal)
+{
+    refusal.clear();
+    if (!text || !*text)
+        return fallback;
+    int value = 0;
+    if (!ParseRunInt(text, value)) {
+        refusal = std::string("run option ") + name + " ignored: \"" + text + "\" is not a number";
+        return fallback;
+    }
+    if (value < low || value > high) {
+        refusal = std::string("run option ") + name + " ignored: " + std::to_string(value) + " is not " + range;
+        return fallback;
+    }
+    return value;
 }
 
 bool ParseRunFrameList(const char* text, std::vector<int>& out)

@@ -58,6 +58,17 @@ struct XRunOptions {
 // (no sign, no spaces). False, and 'out' unchanged, for anything else.
 bool ParseRunSeed(const char* text, uint32_t& out);
 
+// A whole number as the run options write it: decimal with an optional leading "-", within an
+// int. False, and 'out' unchanged, for anything else (an empty text, a sign alone, spaces).
+bool ParseRunInt(const char* text, int& out);
+
+// A whole-number run option's value: 'text' (the environment's, else the stored one) when it
+// is a number from 'low' to 'high', else 'fallback'. An empty text takes the fallback quietly;
+// any other text refused says why in 'refusal' ("run option NAME ignored: ..."), in words
+// 'range' ends ("a port": "70000 is not a port"), and 'refusal' is empty when it was taken.
+int ReadRunIntOption(const char* name, const char* text, int low, int high, int fallback, const char* range,
+                     std::string& refusal);
+
 // A list of frames as the run options write it: positive decimal numbers separated by commas,
 // in ascending order ("120,180,240"). False, and 'out' unchanged, for anything else.
 bool ParseRunFrameList(const char* text, std::vector<int>& out);

@@ -47,7 +47,10 @@ void XAreaPositions::ApplyPositionData(const AREA_POS_DATA& entry)
     host.PlaceLeader(entry.position);
     const Vec3 view[5] = {entry.viewCenter, entry.viewAt, entry.viewFront, entry.viewUp, entry.viewRight};
     host.SetGlobalCameraView(view, entry.viewAt);
-    // The leader's camera turns from where the new view looks.
-    if (XCameraGlobal* global = g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr)
+    // The leader's camera turns from where the new view looks, and the leader with it: its own
+    // placement's turn would otherwise be the view's once another camera (an intro) hands back.
+    if (XCameraGlobal* global = g_pCameraMgr ? g_pCameraMgr->GetGlobalCamera() : nullptr) {
         global->ResetHeading();
+        global->TurnPlayerToHeading();
+    }
 }

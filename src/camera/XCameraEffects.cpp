@@ -12,11 +12,7 @@
 
 namespace {
 
-XCameraHost& Host()
-{
-    static XCameraHost s_none;
-    return g_pCameraMgr ? g_pCameraMgr->GetHost() : s_none;
-}
+XCameraHost& Host() { return XCameraMgr::PublishedHost(); }
 
 // Whether v lies between a and b, ends included.
 bool IsBetween(float v, float a, float b) { return a <= b ? (a <= v && v <= b) : (b <= v && v <= a); }

@@ -26,6 +26,14 @@ Vec3 HeadingOf(float yaw, float pitch)
     return Vec3(std::cos(yaw) * std::cos(pitch), std::sin(yaw) * std::cos(pitch), std::sin(pitch));
 }
 
+// The player's facing of a view's yaw: the player's forward is its -y axis, a quarter turn
+// from the yaw, kept in 0..2 pi.
+float FacingOfYaw(float yaw)
+{
+    const float facing = yaw + kPi / 2.0f;
+    return facing < 0.0f ? facing + 2.0f * kPi : facing;
+}
+
 // A nudge step kept at least 'least' and at most 'most' away from 0, on its own side (0 counts
 // as negative).
 float LimitStep(float step, float least, float most)
@@ -49,8 +57,7 @@ XSceneCameraTuning XCameraGlobal::Tuning()
 
 XCameraHost& XCameraGlobal::Host()
 {
-    static XCameraHost none;
-    return g_pCameraMgr ? g_pCameraMgr->GetHost() : none;
+    return XCameraMgr::PublishedHost();
 }
 
 void XCameraGlobal::OnTraitChanged(void* member)
@@ -159,6 +166,12 @@ void XCameraGlobal::ResetPlacement()
 }
 
 void XCameraGlobal::ResetHeading() { m_heading = Flattened(GetView().front); }
+
+void XCameraGlobal::TurnPlayerToHeading()
+{
+    if (XCameraPlayer* player = GetPlayer())
+        player->SetFacing(FacingOfYaw(std::atan2(m_heading.y, m_heading.x)));
+}
 
 void XCameraGlobal::SetHeadingFromPlayer()
 {
@@ -533,10 +546,7 @@ void XCameraGlobal::UpdateFirstPersonLook()
         pitch = Clamp(pitch + dy, lo, hi);
         player->SetLookChanged(true);
     }
-    float facing = yaw + kPi / 2.0f;
-    if (facing < 0.0f)
-        facing += 2.0f * kPi;
-    player->SetFacing(facing);
+    player->SetFacing(FacingOfYaw(yaw));
     player->SetPitch(pitch);
     m_heading = HeadingOf(yaw, pitch);
 }

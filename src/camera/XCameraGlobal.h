@@ -65,6 +65,9 @@ public:
     float GetReturnProgress() const { return m_progress; }
     void ResetPlacement();
     void ResetHeading();
+    // The player turns to face where the view looks (in the ground plane), as the first-person
+    // look turns it each frame: a new view's facing holds while another camera is current.
+    void TurnPlayerToHeading();
     void SetHeadingFromPlayer();
     // From the scene's current area, when there is one, or from 'area'.
     void CopyAreaCameraSettings();

@@ -46,6 +46,12 @@ XCameraMgr::~XCameraMgr()
     m_global.Reset();
 }
 
+XCameraHost& XCameraMgr::PublishedHost()
+{
+    static XAbsentCameraHost none;
+    return g_pCameraMgr ? g_pCameraMgr->GetHost() : none;
+}
+
 void XCameraMgr::AddFrameState(XFrameHasher& hasher, const void* context)
 {
     const XCameraMgr& mgr = *static_cast<const XCameraMgr*>(context);

@@ -13,7 +13,7 @@
 // The engine creates it in its first creation step and deletes it at teardown; the scene's
 // initialisation calls Initialize. Game thread only; reached through g_pCameraMgr.
 
-#include "camera/XCameraHost.h"
+#include "camera/XAbsentCameraHost.h"
 #include "camera/XCameraMgrBase.h"
 #include "core/TAutoPtr.h"
 #include "core/XVector.h"
@@ -32,9 +32,11 @@ public:
     // A new player camera, its defaults restored, eye (0, 10, 10) looking at the origin; the
     // manager owns it (it replaces the one before).
     XCameraGlobal* CreateGlobalCamera(const char* name);
-    // What the cameras ask of the systems above; null restores the base host that does nothing.
+    // What the cameras ask of the systems above; null restores the absent host.
     void SetHost(XCameraHost* host) { m_host = host ? host : &m_noHost; }
     XCameraHost& GetHost() const { return *m_host; }
+    // The host of the published camera manager (g_pCameraMgr); the absent one without it.
+    static XCameraHost& PublishedHost();
 
     // the cameras
     XCamera* GetCurrentCamera() const override { return m_current; }
@@ -80,6 +82,6 @@ private:
     XCamera* m_controller = nullptr;
     TAutoPtr<XCameraGlobal> m_global;
     XCamera* m_main = nullptr;
-    XCameraHost m_noHost;
+    XAbsentCameraHost m_noHost;
     XCameraHost* m_host = &m_noHost;
 };

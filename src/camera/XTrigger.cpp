@@ -15,11 +15,7 @@
 
 namespace {
 
-XCameraHost& Host()
-{
-    static XCameraHost s_none;
-    return g_pCameraMgr ? g_pCameraMgr->GetHost() : s_none;
-}
+XCameraHost& Host() { return XCameraMgr::PublishedHost(); }
 
 } // namespace
 

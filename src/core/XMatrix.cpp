@@ -221,12 +221,39 @@ Vec2 Vec2TransformCoord(const Vec2& v, const Mat4& m)
     return {p.x, p.y};
 }
 
-void Vec3TransformCoordArray(Vec3* out, const Vec3* in, int count, const Mat4& m)
+namespace {
+
+[[gnu::always_inline]] inline void TransformCoords(Vec3* out, const Vec3* in, int count, const Mat4& m)
 {
     // A local copy: the stores to 'out' cannot then alias the matrix, so it stays in registers.
     const Mat4 matrix = m;
     for (int i = 0; i < count; ++i)
         out[i] = Vec3TransformCoord(in[i], matrix);
+}
+
+// The three divisions a point bound the loop: where the processor has them, eight points at
+// a time instead of four (the same operations in the same order, so the same results). Chosen
+// at the call, not by an ifunc, which runs before a sanitizer's runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QDV_TRANSFORM_COORDS_AVX2 1
+[[gnu::target("avx2")]] void TransformCoordsAvx2(Vec3* out, const Vec3* in, int count, const Mat4& m)
+{
+    TransformCoords(out, in, count, m);
+}
+#endif
+
+} // namespace
+
+void Vec3TransformCoordArray(Vec3* out, const Vec3* in, int count, const Mat4& m)
+{
+#ifdef QDV_TRANSFORM_COORDS_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        TransformCoordsAvx2(out, in, count, m);
+        return;
+    }
+#endif
+    TransformCoords(out, in, count, m);
 }
 
 Vec3 Vec3Project(const Vec3& v, const XViewport& viewport, const Mat4& projection, const Mat4& view, const Mat4& world)

@@ -141,11 +141,19 @@ public:
         if (count > kMaxLength - length)
             ThrowEngineException(QDV_EXCEPTION_OUT_OF_MEMORY);
         if (length + count > m_data->capacity) {
-            XStringData* old = m_data;
-            Allocate(length + count);
-            std::memcpy(m_data->text, old->text, length * sizeof(T));
-            std::memcpy(m_data->text + length, src, count * sizeof(T));
-            FreeData(old);
+            if (m_data == EmptyRecord()) {
+                Allocate(count);
+                std::memcpy(m_data->text, src, count * sizeof(T));
+            } else {
+                // The record stays; only its text moves ('src' may lie in the old text, freed
+                // after the copy).
+                T* text = static_cast<T*>(StringHeapAlloc((static_cast<size_t>(length) + count + 1) * sizeof(T)));
+                std::memcpy(text, m_data->text, length * sizeof(T));
+                std::memcpy(text + length, src, count * sizeof(T));
+                StringHeapFree(m_data->text);
+                m_data->text = text;
+                m_data->capacity = length + count;
+            }
         } else {
             std::memmove(m_data->text + length, src, count * sizeof(T));
         }

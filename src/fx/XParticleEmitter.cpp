@@ -63,18 +63,6 @@ Vec3 Rotate(const Vec3& v, const Vec3& axis, float angle)
     return Vec3TransformNormal(v, rotation);
 }
 
-bool SphereInFrustum(const XSceneCamera& camera, const Vec3& centre, float radius)
-{
-    Plane sides[XSceneCamera::kSidePlaneCount];
-    Plane nearPlane;
-    if (!camera.GetFrustumPlanes(sides, nearPlane))
-        return true;
-    for (const Plane& plane : sides)
-        if (Dot(plane.normal, centre) + plane.d > radius)
-            return false;
-    return Dot(nearPlane.normal, centre) + nearPlane.d <= radius;
-}
-
 // The first slot from 'from' on whose particle does not live on through a step of dt with a
 // positive life: tested sixteen at a time while whole groups pass.
 int PlainRunEnd(const XParticleSlots& slots, int from, int count, float dt)
@@ -492,7 +480,7 @@ bool XParticleEmitter::RunFrame(float frameTime, const XSceneCamera* camera)
     const float radius = d.boundRadius.Get();
     bool inView = true;
     if (!interfacePath && !m_inInterface && camera)
-        inView = SphereInFrustum(*camera, position, radius) || d.alwaysUpdate.Get();
+        inView = camera->IsSphereInFrustum(position, radius) || d.alwaysUpdate.Get();
     if (!m_inInterface) {
         if (XScene* scene = XScene::Current(); scene && scene->IsSphereOccluded(position, radius))
             inView = false;

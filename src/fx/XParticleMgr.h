@@ -12,6 +12,7 @@
 #include "core/TArray.h"
 #include "core/XString.h"
 #include "core/XVector.h"
+#include "render/XGraphics.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,7 +63,7 @@ private:
     int m_hint = 0;
 };
 
-class XParticleMgr {
+class XParticleMgr : public XDeviceBuffers {
 public:
     static constexpr int kMaxQuads = 2048;
     static constexpr int kVertexCount = 4 * kMaxQuads;
@@ -98,7 +99,8 @@ public:
     XParticleVertex* GetVertices() { return m_vertices.get(); }
     XParticleVertexNormal* GetNormalVertices() { return m_normalVertices.get(); }
     const uint16_t* GetIndices() const { return m_indices.get(); }
-    void ReleaseBuffers();
+    // The graphics device's release lets them go.
+    void ReleaseBuffers() override;
 
 private:
     void CreateBuffers();

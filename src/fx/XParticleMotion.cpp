@@ -3,11 +3,12 @@
 #include "fx/XParticle.h"
 #include "fx/XParticleEmitter.h"
 
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "core/XUnits.h"
 #include "physics/XSceneGraph.h"
 #include "scene/XParticleEffector.h"
 #include "scene/XScene.h"
-#include "scene/XSceneHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,8 +171,10 @@ void XParticleEmitter::Move(XParticleState& p, XParticleRecord& r, int index, fl
         p.velocity += tangent * (dt / r * spiralA);
     }
 
-    // turbulence
-    float tau = d.turbulenceLocalTime.Get() ? p.age : d.timeScale.Get() * XScene::Host().GetGameTime();
+    // turbulence: without local time the clock is the engine's real time, which runs on while
+    // the game is paused
+    const float realTime = g_pEngineClocks ? g_pEngineClocks->m_fRealTime : 0.0f;
+    float tau = d.turbulenceLocalTime.Get() ? p.age : d.timeScale.Get() * realTime;
     const Vec3 spatial = d.turbulenceSpatialFactor.Get();
     if (spatial.x != 0.0f || spatial.y != 0.0f || spatial.z != 0.0f)
         tau += Dot(p.position, spatial) / 10.0f;

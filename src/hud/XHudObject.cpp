@@ -181,6 +181,13 @@ void XHudObject::Update()
         m_controller->Update();
 }
 
+void XHudObject::PostUpdate()
+{
+    if (XSkeleton* skeleton = m_mesh ? m_mesh->GetSkeleton() : nullptr)
+        skeleton->UpdateWorldPose(false, true);
+    XPlacedObject::PostUpdate();
+}
+
 bool XHudObject::PlayAnimation(const char* name)
 {
     return m_controller && name && *name && m_controller->PlayByName(name);
@@ -194,6 +201,12 @@ bool XHudObject::PlayAnimationId(XAnimId id)
 bool XHudObject::PlayAnimationArgs(const XAnimArgs& request)
 {
     return m_controller && m_controller->Play(request);
+}
+
+void XHudObject::StopAllAnimations()
+{
+    if (m_controller)
+        m_controller->StopAll();
 }
 
 bool XHudObject::IsAnimating() const

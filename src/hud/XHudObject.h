@@ -48,6 +48,8 @@ public:
     void Deactivate() override;
     void DoUpdate() override;
     void Update() override;
+    // A skinned mesh's skeleton takes the pose the frame's animation left.
+    void PostUpdate() override;
     void SetupPrimitives() override;
     void RenderHudObj() override;
     XMeshObject* GetMeshObject() const override { return m_mesh.Get(); }
@@ -70,6 +72,7 @@ public:
     bool PlayAnimationId(XAnimId id) override;
     bool PlayAnimationArgs(const XAnimArgs& request) override;
     bool IsAnimating() const override;
+    void StopAllAnimations() override;
     float GetFadeAlpha() const override { return m_fade.GetAlpha(); }
     void StartFade(bool fadeIn, float duration) { m_fade.Start(fadeIn, duration, false); }
     const XFadeState& GetFadeState() const { return m_fade; }

@@ -170,7 +170,7 @@ void XHudObjectMgr::PlayFadeText(const char* id, float displayTime, float fadeTi
     if (!format || !argument)
         return;
     const XWString text = FormatStringArgs(format, &argument, 1, 200);
-    box->SetText(text.GetText(), kTextColorUnset);
+    box->SetText(text.GetText(), host->GetLocalizedTextColor(id, true));
 }
 
 void XHudObjectMgr::PlayFadeTextString(const char16_t* text, float displayTime, float fadeTime, bool alternative)

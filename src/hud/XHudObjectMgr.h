@@ -97,8 +97,13 @@ public:
     // The pause's and the cinema skip's cancel: waiting scripts abandon their wait, the dialog
     // ends, the queue empties and the player's cinema skip runs.
     void CancelDialog() override;
-    // The script's CancelDialog: only the queue empties.
-    void ClearDialogQueue() { m_dialogQueue.RemoveAll(); }
+    // The script's CancelDialog: the queue empties and no line shows; dialog mode, the waiting
+    // scripts and the player's control stay, and the next line queued is shown.
+    void ClearDialogQueue()
+    {
+        m_dialogQueue.RemoveAll();
+        m_lineShowing = false;
+    }
     bool HasDialogLines() const override { return !m_dialogQueue.IsEmpty(); }
     bool IsDialogShown() const;
     bool RenderDialog() override;

@@ -9,6 +9,7 @@
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
 #include "objects/XObjectMgr.h"
+#include "scene/XScene.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
 
@@ -310,12 +311,16 @@ struct PlayFadeTextControlString {
     }
 };
 
+// Through the scene's HUD screens, then its front ends.
+XSceneObject* FindScreenObject(const char* name, int typeId)
+{
+    XScene* scene = XScene::Current();
+    return scene && name ? scene->FindObject(name, WALK_SCREENS, typeId) : nullptr;
+}
+
 XHudObject* FindHudObject(const char* name)
 {
-    XObjectMgr* container = g_pInterfaceMgr ? g_pInterfaceMgr->GetHudContainer() : nullptr;
-    if (!container || !name)
-        return nullptr;
-    return XCast<XHudObject>(container->FindObject(name, 0, TypeId::XHudObject));
+    return XCast<XHudObject>(FindScreenObject(name, TypeId::XHudObject));
 }
 
 struct PlayHudAnimation {
@@ -341,8 +346,7 @@ struct SetHudVisible {
                 object->StartFade(visible, static_cast<float>(NumberArg(args, 3)));
             return 0;
         }
-        XObjectMgr* container = g_pInterfaceMgr ? g_pInterfaceMgr->GetHudContainer() : nullptr;
-        if (XSceneObject* text = container && name ? container->FindObject(name, 0, TypeId::XTextObject) : nullptr)
+        if (XSceneObject* text = FindScreenObject(name, TypeId::XTextObject))
             text->SetVisible(visible);
         return 0;
     }

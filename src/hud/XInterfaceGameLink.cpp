@@ -6,12 +6,6 @@
 #include "hud/XMainHudCalls.h"
 #include "objects/XHudScreen.h"
 
-namespace {
-
-XMainHudCalls* MainHudCalls() { return dynamic_cast<XMainHudCalls*>(g_pMainHud); }
-
-} // namespace
-
 XInterfaceMgr* XInterfaceGameLink::Mgr() const
 {
     return m_mgr ? m_mgr : g_pInterfaceMgr;
@@ -47,6 +41,12 @@ void XInterfaceGameLink::ResetHudObjects()
         mgr->ResetHudObjects();
 }
 
+void XInterfaceGameLink::HidePuzzleHuds()
+{
+    if (XInterfaceMgr* mgr = Mgr())
+        mgr->HidePuzzleHuds();
+}
+
 void XInterfaceGameLink::OpenPauseMenu()
 {
     if (XInterfaceMgr* mgr = Mgr())
@@ -55,24 +55,24 @@ void XInterfaceGameLink::OpenPauseMenu()
 
 void XInterfaceGameLink::ClearFadeTexts()
 {
-    if (XMainHudCalls* hud = MainHudCalls())
+    if (XMainHudCalls* hud = XMainHudCalls::Installed())
         hud->ClearFadeTexts();
 }
 
 void XInterfaceGameLink::SetResultsFlag(bool shown)
 {
-    if (XMainHudCalls* hud = MainHudCalls())
+    if (XMainHudCalls* hud = XMainHudCalls::Installed())
         hud->SetResultsFlag(shown);
 }
 
 void XInterfaceGameLink::ShowWaitingForNextRound(bool shown)
 {
-    if (XMainHudCalls* hud = MainHudCalls())
+    if (XMainHudCalls* hud = XMainHudCalls::Installed())
         hud->ShowWaitingForNextRound(shown);
 }
 
 void XInterfaceGameLink::StartStopwatch(float seconds)
 {
-    if (XMainHudCalls* hud = MainHudCalls())
+    if (XMainHudCalls* hud = XMainHudCalls::Installed())
         hud->StartStopwatch(seconds);
 }

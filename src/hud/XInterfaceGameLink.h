@@ -2,7 +2,7 @@
 // XInterfaceGameLink, the interface manager's side of the game manager's HUD link: the screens
 // and HUD events go to the interface manager (g_pInterfaceMgr when none is given); the fade
 // texts, the results flag, "WaitingForNextRound" and the bonus count-down go to the main HUD
-// (g_pMainHud), and do nothing while there is none. Game thread only.
+// installed (XMainHudCalls::Installed), and do nothing while there is none. Game thread only.
 
 #include "game/flow/XGameHudLink.h"
 
@@ -16,6 +16,7 @@ public:
     void GotoScreen(const char* name) override;
     void PostHudEvent(int event, int argument) override;
     void ResetHudObjects() override;
+    void HidePuzzleHuds() override;
     void OpenPauseMenu() override;
     void ClearFadeTexts() override;
     void SetResultsFlag(bool shown) override;

@@ -4,6 +4,8 @@
 // screens after a level read. The engine implements it; tests install a double.
 // Game thread only.
 
+#include <cstdint>
+
 class XCamera;
 class XProgressOwner;
 
@@ -16,6 +18,8 @@ public:
     // The text of 'key' in the "Hud" table (hudTable) or the "Dialogs" table; null when the
     // key is missing.
     virtual const char16_t* GetLocalizedText(const char* key, bool hudTable) const = 0;
+    // The colour (ARGB) of the entry of 'key' in the same tables; 0 when the key is missing.
+    virtual uint32_t GetLocalizedTextColor(const char* key, bool hudTable) const = 0;
 
     // the local player
     // The player's own camera; null without a local player.

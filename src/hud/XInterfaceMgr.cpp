@@ -282,6 +282,20 @@ void XInterfaceMgr::ActivatePuzzleHud(int puzzleType)
         g_pMainHud->SetActive(true);
 }
 
+void XInterfaceMgr::HidePuzzleHuds()
+{
+    XObjectMgr* container = GetHudContainer();
+    if (!container)
+        return;
+    for (const TAutoPtr<XSceneObject>& child : container->GetChildren()) {
+        auto* hud = XCast<XHudObjectMgrBase>(child.Get());
+        if (!hud || !hud->IsActive() || !dynamic_cast<XInterfacePuzzleHud*>(hud))
+            continue;
+        hud->SetActive(false);
+        TraceMessage("puzzle hud %s hidden", hud->GetName());
+    }
+}
+
 void XInterfaceMgr::ShowActiveHuds(bool shown)
 {
     ForEachActiveHud([shown](XHudObjectMgrBase* hud) { hud->SetDisplayed(shown); });

@@ -66,6 +66,9 @@ public:
     XHudObjectMgrBase* ShowMainHudOnly();
     XHudObjectMgrBase* ShowHudByName(const char* name, bool shown);
     void ActivatePuzzleHud(int puzzleType);
+    // Every active puzzle HUD made inactive, the rest as they are (a level's end: its results
+    // stand alone, not under a trivia still showing its answer).
+    void HidePuzzleHuds();
     // Every active HUD manager shown or hidden (ShowHud, and cinema mode hiding them).
     void ShowActiveHuds(bool shown);
     XSceneObject* ShowMovieScreen(int kind, XSceneObject* context);

@@ -4,6 +4,7 @@
 #include "core/XGlobalManagers.h"
 #include "core/XResourcePaths.h"
 #include "core/XTrace.h"
+#include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XImageObject.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -43,11 +45,26 @@ void XInputMechanic::LockIn(XPuzzlePlayerRecord& player, bool buzzerPressed)
         g_pInterfaceMgr->PauseHudBehaviors(true);
 }
 
-void XInputMechanic::AwardPoints(XPuzzlePlayerRecord& player, int points)
+namespace {
+
+// A total held at the int's bounds: the file's largest score twice would wrap past them.
+int AddPointsHeld(int total, int points)
 {
-    player.totalPoints += points;
-    player.sessionPoints += points;
-    player.lastPoints = points;
+    int sum = 0;
+    if (!__builtin_add_overflow(total, points, &sum))
+        return sum;
+    return points > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
+}  // namespace
+
+void XInputMechanic::AwardPoints(XPuzzlePlayerRecord&, int points)
+{
+    // The local player is the only one who answers here.
+    XPlayerPuzzleScores& scores = m_hud.GetPuzzleScores();
+    scores.firstTotal = AddPointsHeld(scores.firstTotal, points);
+    scores.secondTotal = AddPointsHeld(scores.secondTotal, points);
+    scores.lastPoints = points;
 }
 
 bool XInputMechanic::HasMorePuzzles() const
@@ -189,6 +206,7 @@ void XPuzzleHudBase::BeginPuzzle()
     m_localPlayer.answered = false;
     m_localPlayer.answeredCorrectly = false;
     m_localPlayer.pressedAnswer = 0;
+    MarkChosenAnswer(0);
     PreparePuzzle();
     if (m_mechanic)
         m_mechanic->Begin();
@@ -237,7 +255,28 @@ void XPuzzleHudBase::PollInput(XPuzzlePlayerRecord& player)
         return;
     const int control = g_pControlMgr ? g_pControlMgr->GetPressedControl(g_pControlMgr->GetGlobalState()) : 0;
     m_mechanic->LockIn(player, false);
+    const bool answeredBefore = player.answered;
     m_mechanic->Answer(player, control);
+    if (!answeredBefore && player.answered)
+        MarkChosenAnswer(player.pressedAnswer);
+}
+
+// The chosen answer shows selected whether a key or a click gave it, and the mouse no longer
+// moves the mark; a new puzzle frees them again.
+void XPuzzleHudBase::MarkChosenAnswer(int control)
+{
+    for (int i = 0; i < GetAnswerCount(); ++i) {
+        if (XTextObject* answer = GetAnswerText(i)) {
+            answer->SetMouseSelect(control == 0);
+            answer->SetSelected(i + 1 == control);
+        }
+    }
+}
+
+XPlayerPuzzleScores& XPuzzleHudBase::GetPuzzleScores()
+{
+    XPlayerUser* player = XPlayerUser::Local();
+    return player ? player->GetPuzzleScores() : m_ownScores;
 }
 
 int XPuzzleHudBase::GetTimeScore() const
@@ -251,8 +290,12 @@ void XPuzzleHudBase::SetCorrectAnswer(int index)
     m_correctAnswer = index + 1;
     for (int i = 0; i < GetAnswerCount(); ++i) {
         XTextObject* answer = GetAnswerText(i);
-        if (XHudLogicMgr* logics = answer ? answer->GetHudLogicMgr() : nullptr)
+        if (XHudLogicMgr* logics = answer ? answer->GetHudLogicMgr() : nullptr) {
+            // Answers are numbered from 1, so that a behaviour exclusive to an order reacts
+            // on its own answer only.
+            logics->SetOrder(i + 1);
             logics->SetCorrectAnswer(i == index);
+        }
     }
 }
 
@@ -265,6 +308,9 @@ void XPuzzleHudBase::EndQuestion(bool reveal)
             if (!logics)
                 continue;
             const bool correct = i + 1 == m_correctAnswer;
+            // The right answer shows its reveal; a wrong choice stays marked beside it.
+            if (correct)
+                answer->SetSelected(false);
             logics->HandleHudEvent(answer,
                                    correct ? HUD_EVENT_EXPLICIT_ANSWER_REVEAL_CORRECT
                                            : HUD_EVENT_EXPLICIT_ANSWER_REVEAL_INCORRECT,

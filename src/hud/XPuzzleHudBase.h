@@ -12,6 +12,7 @@
 #include "core/TAutoPtr.h"
 #include "core/XString.h"
 #include "core/XTimer.h"
+#include "game/actors/XPlayerRecords.h"
 #include "hud/XHudObjectMgr.h"
 #include "hud/XInterfaceScreens.h"
 #include "objects/TTrait.h"
@@ -28,15 +29,12 @@ struct XPuzzleMediaEntry {
     TArray<XString> files;
 };
 
-// What a puzzle HUD keeps of one player's answer.
+// What a puzzle HUD keeps of one player's answer; the points go to the player's own record.
 struct XPuzzlePlayerRecord {
     bool buzzed = false;
     bool answered = false;
     bool answeredCorrectly = false;
     int pressedAnswer = 0;
-    int lastPoints = 0;
-    int totalPoints = 0;
-    int sessionPoints = 0;
 };
 
 // How the players' presses become answers.
@@ -93,6 +91,8 @@ public:
     void BeginPuzzle();
     void NextPuzzle();
     void PollInput(XPuzzlePlayerRecord& player);
+    // Marks the answer of that control (1 to the answer count) as chosen; 0 clears the marks.
+    void MarkChosenAnswer(int control);
     void EndQuestion(bool reveal);
     void FitAnswers();
     // Before the first puzzle of a sequence: the list's interface textures into the resource
@@ -128,6 +128,8 @@ public:
     bool IsPuzzleActive() const { return m_puzzleActive; }
     bool AreAnswersRevealed() const { return m_revealed; }
     XPuzzlePlayerRecord& GetLocalPlayer() { return m_localPlayer; }
+    // The local player's puzzle points; this HUD's own record while there is no local player.
+    XPlayerPuzzleScores& GetPuzzleScores();
     XTextObject* GetAnswerText(int index) const;
     XTextObject* GetSetupText() const;
     XTextObject* GetNameText() const;
@@ -170,6 +172,7 @@ protected:
     XTimer m_startTimer;
     XTimer m_endTimer;
     XPuzzlePlayerRecord m_localPlayer;
+    XPlayerPuzzleScores m_ownScores;
     TAutoPtr<XInputMechanic> m_mechanic;
 
     XObjectHandle m_setup;

@@ -241,24 +241,11 @@ int XScrollBoxObject::RowAt(int x, int y) const
 
 bool XScrollBoxObject::Step(int direction)
 {
-    if (m_rowCount < 2 || direction == 0)
+    int selected = int(m_selected), first = int(m_first);
+    if (!XControlMgr::ScrollStep(direction, selected, first, int(m_rowCount), int(m_windowSize.Get())))
         return false;
-    const unsigned window = m_windowSize.Get();
-    const bool longer = m_rowCount > window;
-    if (direction > 0) {
-        if (m_selected == 0)
-            return false;
-        if (longer && m_selected == m_first && m_first > 0)
-            --m_first;
-        --m_selected;
-    } else {
-        if (m_selected + 1 >= m_rowCount)
-            return false;
-        const bool wasLastVisible = m_selected + 1 == m_first + window;
-        ++m_selected;
-        if (longer && wasLastVisible)
-            ++m_first;
-    }
+    m_selected = unsigned(selected);
+    m_first = unsigned(first);
     if (m_playSound && g_pGameSound)
         g_pGameSound->PlayMenuMoveSound();
     Refresh();
@@ -291,9 +278,19 @@ bool XScrollBoxObject::Navigate()
                 SetSelectedRow(static_cast<unsigned>(row));
             }
         }
-        const int direction = g_pControlMgr->GetMenuDirection(false, m_stickRepeat, true,
-                                                              g_pControlMgr->GetGlobalState());
-        moved = Step(direction) || moved;
+        if (m_stickRepeat) {
+            int selected = int(m_selected), first = int(m_first);
+            if (g_pControlMgr->StepScrollSelection(selected, first, int(m_rowCount), int(m_windowSize.Get()), false,
+                                                   m_playSound, true, g_pControlMgr->GetGlobalState())) {
+                m_selected = unsigned(selected);
+                m_first = unsigned(first);
+                Refresh();
+                moved = true;
+            }
+        } else {
+            // Without stick repeat only a press of the pad moves the selection.
+            moved = Step(g_pControlMgr->GetMenuDirection(false, false, true, g_pControlMgr->GetGlobalState())) || moved;
+        }
     }
     m_navigated = moved;
     return moved;

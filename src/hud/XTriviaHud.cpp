@@ -5,8 +5,11 @@
 #include "game/flow/QuestionDatabase.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XTextObject.h"
+#include "input/XControlMgrWin32.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
+
+#include <string>
 
 XTriviaHud::XTriviaHud()
 {
@@ -23,6 +26,19 @@ const XTraitAttributeLink& XTriviaHud::ClassTraits()
     return traits.Link();
 }
 
+// The answer led by the name of its control (A, B, X, Y by index) on the device in use.
+XWString XTriviaHud::KeyedAnswer(int index, const char16_t* text)
+{
+    char16_t name[32] = {};
+    if (g_pControlMgr)
+        g_pControlMgr->GetMenuControlName(XGAMEPAD_CONTROL_A + index, name, 32);
+    std::u16string keyed = name;
+    if (!keyed.empty())
+        keyed += u": ";
+    keyed += text ? text : u"";
+    return XWString(keyed.c_str());
+}
+
 void XTriviaHud::PreparePuzzle()
 {
     m_questionId.Assign("");
@@ -37,7 +53,7 @@ void XTriviaHud::PreparePuzzle()
         title->SetText(record.textCount > 0 ? record.texts[0].GetText() : u"", kTextColorUnset);
     for (int i = 0; i < GetAnswerCount() && i < kQuestionAnswerCount; ++i) {
         if (XTextObject* answer = GetAnswerText(i))
-            answer->SetText(record.answers[i].GetText(), kTextColorUnset);
+            answer->SetText(KeyedAnswer(i, record.answers[i].GetText()).GetText(), kTextColorUnset);
     }
     SetCorrectAnswer(record.correctAnswer);
     TraceMessage("trivia %s: %s, answer %d", GetName(), m_questionId.GetText(), m_correctAnswer);

@@ -1,7 +1,7 @@
 #pragma once
 // XTriviaHud, the trivia puzzle HUD: each puzzle draws one question of its table from the
 // question database (g_pQuestionDatabase), shows its setup, its question as the title and its
-// four answers, names the right one, marks the question seen (so the next draw takes another)
+// four answers (each led by the name of its control on the device in use), names the right one, marks the question seen (so the next draw takes another)
 // and gives the clock its value from "Puzzle.Maximum Points". Without a database or a question
 // the texts stay empty and no answer is right. Game thread only.
 
@@ -24,6 +24,8 @@ protected:
     void PreparePuzzle() override;
 
 private:
+    static XWString KeyedAnswer(int index, const char16_t* text);
+
     XTraitString m_table;
     XString m_questionId;
 };

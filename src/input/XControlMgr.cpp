@@ -151,7 +151,17 @@ bool XControlMgr::StepScrollSelection(int& index, int& firstVisible, int count, 
 {
     if (count < 2)
         return false;
-    const int direction = GetMenuDirection(horizontal, true, useStick, state);
+    if (!ScrollStep(GetMenuDirection(horizontal, true, useStick, state), index, firstVisible, count, visibleRows))
+        return false;
+    if (playSound)
+        GetHost().PlayMenuMoveSound();
+    return true;
+}
+
+bool XControlMgr::ScrollStep(int direction, int& index, int& firstVisible, int count, int visibleRows)
+{
+    if (count < 2)
+        return false;
     if (direction == 1) {
         if (index == 0)
             return false;
@@ -168,8 +178,6 @@ bool XControlMgr::StepScrollSelection(int& index, int& firstVisible, int count, 
     } else {
         return false;
     }
-    if (playSound)
-        GetHost().PlayMenuMoveSound();
     return true;
 }
 

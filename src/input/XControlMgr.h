@@ -8,7 +8,7 @@
 
 #include "core/XTimer.h"
 #include "input/XControllerState.h"
-#include "input/XInputHost.h"
+#include "input/XAbsentInputHost.h"
 
 #include <cstddef>
 
@@ -46,6 +46,9 @@ public:
     int MoveMenuSelection(int& index, int count, bool horizontal, bool useStick, XControllerState& state);
     bool StepScrollSelection(int& index, int& firstVisible, int count, int visibleRows, bool horizontal,
                              bool playSound, bool useStick, XControllerState& state);
+    // One row up (+1) or down (-1) in a scrolling list, the window following the selection; no
+    // wrap-around. False when nothing moves.
+    static bool ScrollStep(int direction, int& index, int& firstVisible, int count, int visibleRows);
 
     // sticks
     int GetStickFlick(bool useLeftStick, const XControllerState& state);
@@ -75,7 +78,7 @@ protected:
     XRealTimer m_flickTimer;
 
 private:
-    XInputHost m_noHost;
+    XAbsentInputHost m_noHost;
     XInputHost* m_host = &m_noHost;
 };
 

@@ -226,7 +226,8 @@ bool XControlMgrWin32::IsDeviceEnabled(const XInputDevice& device) const
     const XInputHost& host = GetHost();
     const int player = GetLocalPlayer();
     const bool playerFree = player < 0 || !host.IsPlayerControlDisabled(player);
-    if (!lockoutWasRunning && !host.IsFrontEndShown() && host.GetGameMode() != 2 && playerFree)
+    // A LAN match keeps the mouse: its players aim and fire with it as they do alone.
+    if (!lockoutWasRunning && !host.IsFrontEndShown() && playerFree)
         return device.HasDevice();
     // The controls editor binds mouse buttons, so the mouse works there.
     return device.HasDevice() && host.IsControlEditorShown();

@@ -197,7 +197,8 @@ void XAttackResultsHud::RunFlow()
             m_newBest = true;
             if (XTextObject* text = Text("PersonalBest")) {
                 const std::u16string best = Ascii(leaderboard::FormatMilliseconds(double(previous)));
-                const char16_t* format = XMenuScreen::GetHudText("ares_personal_best");
+                // The first time on the board has no previous one to name.
+                const char16_t* format = XMenuScreen::GetHudText(previous > 0 ? "ares_personal_best" : "ares_personal_best_first");
                 const char16_t* args[] = {best.c_str()};
                 text->SetText(FormatStringArgs(format ? format : u"%s", args, 1, 128).GetText(), kTextColorUnset);
             }
@@ -285,7 +286,7 @@ void XAttackResultsHud::Update()
     Show("AreaPreview", !m_showingFinished);
     if (m_waitingForSave) {
         XMenuHost* host = XMenuScreen::GetHost();
-        if (!host || host->StepProgressSave()) {
+        if ((!host || host->StepProgressSave()) && !m_saveNotice.Holds(host, this)) {
             m_waitingForSave = false;
             m_leavePending = true;
         }

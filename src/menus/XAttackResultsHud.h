@@ -7,6 +7,7 @@
 // only.
 
 #include "hud/XHudObjectMgr.h"
+#include "menus/XMessageScreen.h"
 
 #include <vector>
 
@@ -66,6 +67,7 @@ private:
     bool m_newBest = false;
     bool m_friendsBeaten = false;
     bool m_waitingForSave = false;
+    XSaveFailureNotice m_saveNotice;
     bool m_leavePending = false;
     bool m_loggedOn = false;
     float m_experienceAtStart = 0.0f;

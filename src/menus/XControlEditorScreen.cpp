@@ -444,7 +444,7 @@ struct GetGamepadControlString {
 
 } // namespace
 
-void RegisterMenuScriptFunctions()
+void RegisterControlEditorScriptFunctions()
 {
     RegisterScriptFunction<GetGamepadControlString>();
 }

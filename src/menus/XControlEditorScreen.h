@@ -79,4 +79,4 @@ void SetLiveActionControl(int action, int control);
 XWString GetGamepadControlTag(int control);
 
 // "GetGamepadControlString".
-void RegisterMenuScriptFunctions();
+void RegisterControlEditorScriptFunctions();

@@ -2,6 +2,7 @@
 
 #include "core/XGlobalManagers.h"
 #include "hud/XInterfaceMgr.h"
+#include "net/XNetworkManager.h"
 #include "hud/XTextObject.h"
 #include "menus/XMenuHost.h"
 #include "scene/XArea.h"
@@ -89,6 +90,8 @@ void XDifficultyScreen::Update()
     if (m_saving) {
         if (host && !host->StepProgressSave())
             return;
+        if (m_saveNotice.Holds(host, this))
+            return;
         m_saving = false;
         if (m_newGame) {
             if (g_pInterfaceMgr)
@@ -120,8 +123,8 @@ bool XDifficultyScreen::TakePress(int pressed, XSceneObject* area)
             return true;
         }
         if (pressed == MENU_CONTROL_B) {
-            // The network session of a new game is the network manager's to cancel; none runs
-            // before it exists.
+            if (g_pNetworkMgr)
+                g_pNetworkMgr->CancelSession();
             if (g_pInterfaceMgr)
                 g_pInterfaceMgr->ReturnToFrontEnd(FRONT_END_SINGLE_PLAYER);
             return true;

@@ -5,6 +5,7 @@
 // saves the progress. Game thread only.
 
 #include "menus/XFrontEndMenus.h"
+#include "menus/XMessageScreen.h"
 
 class XMainSettingsMenu : public XMenuListEx {
     QDV_DECLARE_TYPE(XMainSettingsMenu, TypeId::XMainSettingsMenu)
@@ -38,4 +39,5 @@ private:
 
     bool m_newGame = false;
     bool m_saving = false;
+    XSaveFailureNotice m_saveNotice;
 };

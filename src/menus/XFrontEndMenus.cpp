@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameHudLink.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "game/flow/XSteamWorksMgr.h"
@@ -100,6 +101,8 @@ void XStartMenu::Update()
         if (host && !host->StepProfileLoad())
             return;
         m_profileLoading = false;
+        if (XPlayerUser* player = XPlayerUser::Local())
+            player->GetProfileState().hasProfile = true;
         if (m_singlePlayerAfterLoad)
             OpenScreenByName("SinglePlayer_Screen", true);
         return;

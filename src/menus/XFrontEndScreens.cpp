@@ -3,27 +3,35 @@
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "core/XTrace.h"
+#include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "hud/XImageObject.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XMenuObject.h"
+#include "hud/XMovieObject.h"
 #include "hud/XScrollBoxObject.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
+#include "menus/XKeyboardScreen.h"
 #include "menus/XLeaderboardScreens.h"
 #include "menus/XMenuHost.h"
 #include "menus/XMenuList.h"
 #include "menus/XMessageScreen.h"
+#include "movie/XBinkMovieMgrWin32.h"
 #include "objects/TDefaultTraitAttributes.h"
 #include "objects/TTraitTable.h"
 #include "objects/XObjectScript.h"
 #include "platform/os/File.h"
+#include "platform/os/PerformanceCounter.h"
 #include "scene/XArea.h"
 #include "scene/XScene.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -80,11 +88,12 @@ bool XLoadingScreen::ShowTip(int tip)
 {
     if (m_tips.Contains(tip))
         return false;
-    char key[16];
-    std::snprintf(key, sizeof(key), "tip_%03d", tip);
+    char key[kTipKeySize];
+    std::snprintf(key, sizeof(key), "%s%03d", m_tipPrefix.GetText(), tip);
     const char16_t* text = Localized(key);
     if (!text)
         return false;
+    TraceMessage("loading screen tip %s", key);
     m_tips.Add(tip);
     m_currentTip = tip;
     XWString shown(text);
@@ -140,18 +149,41 @@ void XLoadingScreen::ShowRandomTip()
     m_tipTimer.Start();
 }
 
+int XLoadingScreen::CountTips(const char* prefix) const
+{
+    int count = 0;
+    for (int n = 0; n < 1000; ++n) {
+        char key[kTipKeySize];
+        std::snprintf(key, sizeof(key), "%s%03d", prefix, n);
+        if (Localized(key))
+            count = n + 1;
+    }
+    return count;
+}
+
 void XLoadingScreen::Activate()
 {
-    if (m_firstActivation) {
+    XMenuHost* host = GetHost();
+    XScene* scene = XScene::Current();
+    const XArea* area = scene && host ? scene->FindArea(host->GetStartArea()) : nullptr;
+    // The area being loaded has tips of its own ("tip_Dock_000" ...) or the general ones are
+    // drawn; a change of family starts its ring afresh.
+    XString prefix("tip_");
+    int count = 0;
+    if (area && area->GetName()[0] && std::strlen(area->GetName()) < kTipKeySize - 10) {
+        XString own("tip_");
+        own += area->GetName();
+        own += "_";
+        if ((count = CountTips(own.GetText())) > 0)
+            prefix = own;
+    }
+    if (count == 0)
+        count = CountTips(prefix.GetText());
+    if (m_firstActivation || prefix != m_tipPrefix) {
+        if (m_firstActivation)
+            m_tipRandomState = GetNextRandomState();
         m_firstActivation = false;
-        m_tipRandomState = GetNextRandomState();
-        int count = 0;
-        for (int n = 0; n < 1000; ++n) {
-            char key[16];
-            std::snprintf(key, sizeof(key), "tip_%03d", n);
-            if (Localized(key))
-                count = n + 1;
-        }
+        m_tipPrefix = prefix;
         m_tips.Reset(count);
         m_currentTip = count > 0 ? static_cast<int>(NextTipRandom() % static_cast<uint32_t>(count)) : 0;
     }
@@ -163,9 +195,6 @@ void XLoadingScreen::Activate()
         tipText->SetVisible(false);
     XMenuScreen::Activate();
     ShowRandomTip();
-    XMenuHost* host = GetHost();
-    XScene* scene = XScene::Current();
-    const XArea* area = scene && host ? scene->FindArea(host->GetStartArea()) : nullptr;
     if (XTextObject* name = TextChild(*this, "AreaName"); name && area)
         name->SetStringId(area->GetAreaNameKey(), true);
     // The friends' third column is the score in the campaign, the completion time otherwise.
@@ -191,7 +220,20 @@ bool XLoadingScreen::ShowsFriends() const
 
 void XLoadingScreen::RenderHudObjs()
 {
+    // The progress mark sweeps its track on the wall clock, so the screen moves however it is
+    // drawn: in the load's own frames, or alone while the game's clocks stand still (between
+    // the slices of an area's unseen first frame). Only the drawing sees it move.
+    auto* mark = XCast<XMenuObject>(FindChild("Progress_Mark", TypeId::XImageObject));
+    const int32_t markLeft = mark ? mark->GetPlacement().left : 0;
+    if (mark) {
+        const int64_t frequency = os::QueryPerformanceFrequency();
+        const double seconds = frequency > 0 ? double(os::QueryPerformanceCounter()) / double(frequency) : 0.0;
+        const double phase = std::fmod(seconds, kMarkSweepSeconds) / kMarkSweepSeconds;
+        mark->GetPlacement().left = markLeft + static_cast<int32_t>(phase * kMarkTrack);
+    }
     XMenuScreen::RenderHudObjs();
+    if (mark)
+        mark->GetPlacement().left = markLeft;
     const auto* game = dynamic_cast<const XGameMgrWin32*>(g_pGameMgr);
     auto* friends = XCast<XScrollBoxObject>(FindChild("Friends", TypeId::XScrollBoxObject));
     if (!ShowsFriends() || !friends || game->GetLeaderboardRowCount() < 1)
@@ -470,13 +512,16 @@ void XMovieScreen::Activate()
     auto* area = m_area.ResolveAs<XArea>();
     if (!area)
         return;
-    // The clip element belongs to the movie objects; until a clip plays here a level without
-    // a movie goes on at once and one with a movie waits for its skip.
+    // The area's movie plays in the "Clip" element; its end (or A, B or a click) ends the
+    // screen. A level without a movie goes on at once.
+    auto* clip = XCast<XMovieObject>(FindChild("Clip", TypeId::XMovieObject));
     if (m_mode == MODE_BEFORE_LEVEL) {
         if (area->GetMovieBeforeLevel().IsEmpty()) {
             End();
             return;
         }
+        if (clip)
+            clip->SetMovie(area->GetMovieBeforeLevel().GetText(), true);
     } else if (m_mode == MODE_AFTER_LEVEL) {
         if (XScene* scene = XScene::Current(); scene && scene->GetCurrentArea())
             scene->ReleaseArea();
@@ -484,6 +529,8 @@ void XMovieScreen::Activate()
             End();
             return;
         }
+        if (clip)
+            clip->SetMovie(area->GetMovieAfterLevel().GetText(), true);
     }
     if (XObjectScript* script = GetScript()) {
         const bool tutorial = g_pGameMgr && g_pGameMgr->IsObjectInTutorialRegion(area);
@@ -498,13 +545,20 @@ void XMovieScreen::Update()
         return;
     const int pressed = GetMenuPressedControl();
     const bool clicked = g_pControlMgr && g_pControlMgr->m_bMouseClick[MOUSE_BUTTON_LEFT];
-    if (pressed == MENU_CONTROL_A || pressed == MENU_CONTROL_B || m_finished || clicked)
+    // A clip whose movie did not start (a file missing or unreadable) or stopped without its
+    // end reported holds nothing: the screen goes on as at the movie's end.
+    auto* clip = XCast<XMovieObject>(FindChild("Clip", TypeId::XMovieObject));
+    const bool stalled = clip && clip->IsPlaying() && !(g_pMovieMgr && g_pMovieMgr->IsPlaying());
+    if (pressed == MENU_CONTROL_A || pressed == MENU_CONTROL_B || m_finished || clicked || stalled)
         End();
 }
 
 void XMovieScreen::End()
 {
     m_ended = true;
+    // A skipped movie stops here, and the sound it held comes back.
+    if (auto* clip = XCast<XMovieObject>(FindChild("Clip", TypeId::XMovieObject)); clip && (clip->IsPlaying() || clip->IsPlayRequested()))
+        clip->StopMedia();
     XMenuHost* host = GetHost();
     if (host)
         host->ShowCursor(true);
@@ -630,7 +684,16 @@ void XAttractScreen::Update()
     m_choiceMade = true;
     // Without a gamepad there is nothing to make active.
     g_pControlMgr->SetGamepadActive(g_pControlMgr->HasGamepad() && !m_mouseChosen);
-    if (XMenuHost* host = GetHost())
+    XMenuHost* host = GetHost();
+    if (host)
         host->ShowCursor(true);
+    if (XPlayerUser* player = XPlayerUser::Local())
+        player->GetPuzzleScores().Clear();
+    // A player without any profile names one first; the keyboard opens the start menu after.
+    if (host && !host->HasProfiles() && g_pInterfaceMgr) {
+        g_pInterfaceMgr->ShowKeyboard(u"", 0, 0, int32_t(XKeyboardScreenBase::kDefaultLimit));
+        if (g_pInterfaceMgr->GetCurrentScreen() != this)
+            return;
+    }
     OpenScreenByName("Start_Menu", true);
 }

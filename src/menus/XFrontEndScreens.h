@@ -36,20 +36,29 @@ class XLoadingScreen : public XMenuScreen {
 
 public:
     static constexpr float kTipTime = 9.0f;
+    // "Progress_Mark" sweeps this far right of its placement once in this time, and again.
+    static constexpr int32_t kMarkTrack = 480;
+    static constexpr double kMarkSweepSeconds = 1.5;
 
     void Activate() override;
     void Deactivate() override;
     void Update() override;
     void RenderHudObjs() override;
 
-    // Shows tip n unless it was shown lately or its string is missing.
+    static constexpr int kTipKeySize = 64;
+
+    // Shows tip n of the current family unless it was shown lately or its string is missing.
     bool ShowTip(int tip);
+    // The tips' keys: "tip_" and the number, or the area's own "tip_<area>_" and the number.
+    const char* GetTipPrefix() const { return m_tipPrefix.GetText(); }
     const XTipRing& GetTips() const { return m_tips; }
     int GetCurrentTip() const { return m_currentTip; }
 
 private:
     // Draws tips at random until one shows.
     void ShowRandomTip();
+    // 1 + the highest n for which the key 'prefix' + n (three digits) has a string.
+    int CountTips(const char* prefix) const;
     // The tips draw from a copy of the shared generator, so showing this screen changes no
     // draw the game makes after it.
     uint32_t NextTipRandom();
@@ -58,6 +67,7 @@ private:
     bool ShowsFriends() const;
 
     XTipRing m_tips;
+    XString m_tipPrefix = "tip_";
     int m_currentTip = 0;
     uint32_t m_tipRandomState = 0;
     XRealTimer m_tipTimer;

@@ -209,7 +209,14 @@ void XKeyboardScreenBase::PlaceIndicator()
 void XKeyboardScreenBase::Update()
 {
     XControlMgrWin32* controls = g_pControlMgr;
-    if (controls) {
+    // A message box over the keyboard takes the keys, and the Enter that closed it must not
+    // submit the refused text again the same frame, nor anything typed meanwhile reach the text.
+    const bool messageShown = g_pInterfaceMgr && g_pInterfaceMgr->IsMessageBoxShown();
+    const bool messageJustClosed = m_messageShown && !messageShown;
+    m_messageShown = messageShown;
+    if (controls && (messageShown || messageJustClosed))
+        controls->ClearTypedKey();
+    else if (controls) {
         const XControllerState& state = controls->GetGlobalState();
         m_triggerHeld = state.leftTrigger / 255.0f > kTriggerHeld || state.rightTrigger / 255.0f > kTriggerHeld;
         const int typed = controls->GetTypedKey();
@@ -221,7 +228,9 @@ void XKeyboardScreenBase::Update()
         } else if (typed == kTypedKeyEnter && Submit()) {
             return;
         }
-        if (typed < kTypedKeyBackspace) {
+        // The physical Return is also the pad's "A": once it has submitted (or been refused) it
+        // does not press the grid key under the cursor as well.
+        if (typed == 0) {
             const int pressed = GetMenuPressedControl();
             if (pressed == MENU_CONTROL_A) {
                 if (PressKey())

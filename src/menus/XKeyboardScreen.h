@@ -83,6 +83,7 @@ private:
     bool m_capsLock = false;
     bool m_symbols = false;
     bool m_triggerHeld = false;
+    bool m_messageShown = false;  // a message box stood over the keyboard at the last update
     XWString m_labels[7];
 };
 

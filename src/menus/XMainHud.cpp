@@ -77,11 +77,13 @@ XMainHud* MainHud()
 XMainHud::XMainHud()
 {
     SetTraitDefaults();
+    XMainHudCalls::Install(this);
 }
 
 // A later scene (or a second run of the program in one process) must not reach a freed HUD.
 XMainHud::~XMainHud()
 {
+    XMainHudCalls::Uninstall(this);
     if (g_pMainHud == this)
         g_pMainHud = nullptr;
 }
@@ -126,9 +128,8 @@ int XMainHud::ScabBand(int chain)
     return chain < 5 ? 0 : chain < 10 ? 1 : chain < 25 ? 2 : 3;
 }
 
-float XMainHud::ScabChainFraction(bool running, float elapsed, float limit)
+float XMainHud::ScabChainFraction(float f)
 {
-    float f = running && limit > 0.0f ? elapsed / limit : 0.0f;
     if (f < 0.05f)
         return 0.0f;
     if (f > 0.95f)
@@ -320,6 +321,15 @@ XPlacedObject* XMainHud::GetAimedObject() const
     return XCast<XPlacedObject>(m_aimed.Resolve());
 }
 
+bool XMainHud::GetAimTargetVelocity(Vec3& velocity) const
+{
+    const XPlacedObject* aimed = GetAimedObject();
+    if (!aimed)
+        return false;
+    velocity = aimed->GetVelocity();
+    return true;
+}
+
 void XMainHud::SetViewOverride(const XMainHudView* view)
 {
     m_viewOverride = view;
@@ -356,6 +366,8 @@ XMainHudView XMainHud::ReadView() const
         view.maxEnergy = player->GetMaxEnergy();
         view.armor = player->GetArmor();
         view.stance = player->GetStance();
+        view.scabChain = player->GetComboCount();
+        view.comboFraction = player->GetComboFraction();
         view.damagePowerupLevel = player->GetPowerupLevel(POWERUP_TYPE_DAMAGE);
         view.healthLevel = player->GetSkillLevel(SKILL_TYPE_HEALTH);
         view.energyLevel = player->GetSkillLevel(SKILL_TYPE_ENERGY_WELL);
@@ -580,7 +592,7 @@ void XMainHud::ApplyCriticalEnemies(const XMainHudView& view)
 void XMainHud::ApplyScabChain(const XMainHudView& view)
 {
     if (XHudObject* gauge = GetGauge(ScabCounter)) {
-        const float f = ScabChainFraction(view.chainTimerRunning, view.chainElapsed, view.chainLimit);
+        const float f = ScabChainFraction(view.comboFraction);
         gauge->SetMeshUVOffset(Part(gauge, "pCylinderShape1"), 1.0f - 0.5f * f, 0.25f * float(ScabBand(view.scabChain)));
     }
     char text[16];
@@ -679,8 +691,14 @@ void XMainHud::ApplyGoals(const XMainHudView& view)
 
 void XMainHud::ApplyStance(const XMainHudView& view)
 {
-    if (XHudObject* gauge = GetGauge(Stance))
-        gauge->SetSubmeshFrame(0, view.stance - 2, 0);
+    XHudObject* gauge = GetGauge(Stance);
+    if (!gauge)
+        return;
+    gauge->SetSubmeshFrame(0, view.stance - 2, 0);
+    if (view.stance - 2 != m_stanceShown) {
+        m_stanceShown = view.stance - 2;
+        TraceMessage("main hud %s shows stance %d", GetName(), m_stanceShown);
+    }
 }
 
 void XMainHud::ApplySnapDirection(const XMainHudView& view)
@@ -742,6 +760,7 @@ void XMainHud::ShowDamage(bool armor)
 {
     if (m_damageTimer.IsRunningWithin(m_damageRepeatTime))
         return;
+    TraceMessage("main hud %s flashes %s", GetName(), armor ? "armour" : "damage");
     if (armor) {
         ++m_armorFlashes;
         StartEmitter("HUD_Armor");

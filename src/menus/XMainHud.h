@@ -71,8 +71,7 @@ struct XMainHudView {
     float compassDegrees = 0.0f;
 
     int scabChain = 0;
-    bool chainTimerRunning = false;
-    float chainElapsed = 0.0f, chainLimit = 5.0f;
+    float comboFraction = 0.0f;   // the player's elapsed share of its combo time
 
     int totalScore = 0;
     bool hasArea = false;
@@ -148,9 +147,18 @@ public:
     bool IsResultsFlagSet() const { return m_resultsShown; }
     void ShowWaitingForNextRound(bool shown) override;
     void StartStopwatch(float seconds) override;
+    void ShowFadeText(const char* id, float displayTime, float fadeTime) override
+    {
+        PlayFadeText(id, displayTime, fadeTime, nullptr, false);
+    }
+    // The hold flag: while it is set the player camera does not run its mode update.
+    void HoldView(bool held) { m_viewHeld = held; }
+    bool IsViewHeld() const override { return m_viewHeld; }
     // The object the player's aim ray hits this frame.
     void SetAimedObject(XPlacedObject* object);
     XPlacedObject* GetAimedObject() const;
+    // The aimed object's velocity.
+    bool GetAimTargetVelocity(Vec3& velocity) const override;
     // The player's "Player.HUD Damage Min Repeat Time".
     void SetDamageRepeatTime(float seconds) { m_damageRepeatTime = seconds; }
 
@@ -167,7 +175,7 @@ public:
     // 0.5 + 0.5 x value / maximum; a maximum of 0 or below shows 0.
     static float GaugeOffset(float value, float maximum);
     static int ScabBand(int chain);
-    static float ScabChainFraction(bool running, float elapsed, float limit);
+    static float ScabChainFraction(float comboFraction);
     // The star holds while the bonus is strictly above half the maximum.
     static bool TimeStarHolds(bool bonusLevel, int bonus, int maxPoints);
     static float TimeBonusBarOffset(int bonus, int maxPoints);
@@ -248,9 +256,11 @@ private:
     bool m_timeStarLost = false;
     std::string m_textsArea;   // the area whose title and notice the HUD shows
     bool m_resultsShown = false;
+    bool m_viewHeld = false;
     XObjectHandle m_aimed;
     const XMainHudView* m_viewOverride = nullptr;
     XMainHudView m_frameView;
+    int m_stanceShown = -1;   // the stance icon's column, traced as it changes
     int m_damageFlashes = 0;
     int m_armorFlashes = 0;
     std::string m_traced;

@@ -2,6 +2,7 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "game/flow/XAwardMgr.h"
 #include "game/flow/XProfileData.h"
 #include "hud/XImageObject.h"
 #include "hud/XInterfaceHost.h"
@@ -116,6 +117,32 @@ void XMapScreen::Activate()
         first = m_icons.front();
     if (first)
         SelectArea(first);
+    CheckAwards();
+}
+
+void XMapScreen::CheckAwards() const
+{
+    XMenuHost* host = GetHost();
+    XProfileData* profile = host ? host->GetProfile() : nullptr;
+    XInterfaceHost* ui = g_pInterfaceMgr ? g_pInterfaceMgr->GetHost() : nullptr;
+    const XProgressOwner* progress = ui ? ui->GetLocalPlayerProgress() : nullptr;
+    if (!profile || !progress)
+        return;
+    // Every campaign area won on hard with five stars, and a best time in every attack mode of
+    // every area.
+    if (XAward* champion = profile->GetAwards().FindAward(AWARD_ACHV_EPIC_CHAMPION))
+        for (int area = 0; area < kCampaignAreas; ++area) {
+            const XPlayerStats& record = profile->GetSinglePlayer().GetLevelRecord(area);
+            if (progress->IsAreaCompleted(area) && record.CountStars() == XPlayerStats::kStars && record.difficulty == 2)
+                champion->AddProgress(area, true);
+        }
+    bool everyTime = true;
+    for (int area = 0; area < kCampaignAreas && everyTime; ++area)
+        for (int mode = 1; mode <= 3 && everyTime; ++mode)
+            everyTime = profile->GetAttackModes().GetBestTime(area, mode) > 0.0f;
+    if (everyTime)
+        if (XAward* completionist = profile->GetAwards().FindAward(AWARD_ACHV_COMPLETIONIST))
+            completionist->AddProgress(1, true);
 }
 
 void XMapScreen::RememberSelection(bool on)
@@ -380,8 +407,15 @@ void XMapScreen::Update()
     } else if (pressed == XGAMEPAD_CONTROL_X) {
         OpenLeaderboards();
     } else if (pressed == XGAMEPAD_CONTROL_Y) {
-        if (m_highlighted && m_highlighted->IsAreaUnlocked() && HighlightedArea() && m_regionFilter < 4)
+        if (m_highlighted && m_highlighted->IsAreaUnlocked() && HighlightedArea() && m_regionFilter < 4) {
             ToggleBook();
+            if (g_pGameSound) {
+                if (m_bookOpen)
+                    g_pGameSound->PlayMenuSelectSound();
+                else
+                    g_pGameSound->PlayMenuBackSound();
+            }
+        }
         m_waitForRelease = true;
     }
 }

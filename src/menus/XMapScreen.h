@@ -51,8 +51,13 @@ public:
     // X: the leaderboards of the highlighted area, through the game mode screen.
     void OpenLeaderboards();
 
+    // The areas counted by the awards of every campaign area: the first 23.
+    static constexpr int kCampaignAreas = 23;
+
 private:
     XArea* HighlightedArea() const;
+    // The awards of the whole campaign: five stars on hard everywhere, every attack mode timed.
+    void CheckAwards() const;
     void ShowText(const char* name, const char* key);
     void ShowKey(const char* name, const char* key, bool shown);
     // A pending friends' request cancelled; false when the network manager refused.

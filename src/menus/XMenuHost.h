@@ -45,6 +45,8 @@ public:
     // A new profile of that name made the player's current one.
     enum ProfileResult { PROFILE_CREATED = 0, PROFILE_NAME_TAKEN = 1, PROFILE_REFUSED = 2 };
     virtual ProfileResult CreateProfile(const char16_t* name) = 0;
+    // Whether the player has any profile yet (found at the start or made since).
+    virtual bool HasProfiles() const = 0;
     // The player's profile block (its settings record and slots); null without one.
     virtual XProfileData* GetProfile() = 0;
     // The two video choices of the player that only the video screen and its file use: the
@@ -67,5 +69,5 @@ public:
     // The tutorial skipped: the player reset, its hologram level raised to 1 when it is 0.
     virtual void ResetPlayerForTutorialSkip() = 0;
     // The statistics of the level the player is in; null without a player.
-    virtual const XPlayerStats* GetLevelStatistics() const { return nullptr; }
+    virtual const XPlayerStats* GetLevelStatistics() const = 0;
 };

@@ -1,10 +1,13 @@
 #include "menus/XMessageScreen.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
+#include "game/flow/XProfileData.h"
+#include "menus/XMenuHost.h"
 #include "menus/XMenuList.h"
 #include "scene/XScene.h"
 #include "scene/XSceneHost.h"
@@ -223,4 +226,21 @@ void XMessageScreen::RenderHudObjs()
 {
     if (IsDrawn())
         XMenuScreen::RenderHudObjs();
+}
+
+bool XSaveFailureNotice::Holds(XMenuHost* host, XObjectMgr* caller)
+{
+    if (m_shown) {
+        if (g_pInterfaceMgr && g_pInterfaceMgr->IsMessageBoxShown())
+            return true;
+        m_shown = false;
+        return false;
+    }
+    XProfileData* profile = host ? host->GetProfile() : nullptr;
+    if (!profile || !profile->TakeSaveFailure() || !g_pInterfaceMgr)
+        return false;
+    g_pInterfaceMgr->ShowMessage(XMessageScreen::kStorageError, caller);
+    m_shown = g_pInterfaceMgr->IsMessageBoxShown();
+    TraceMessage("the save failed: the storage error is %s", m_shown ? "shown" : "not shown (no message box)");
+    return m_shown;
 }

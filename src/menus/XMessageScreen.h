@@ -9,6 +9,7 @@
 #include "core/XString.h"
 #include "menus/XMenuScreen.h"
 
+class XMenuHost;
 class XTextObject;
 
 class XMessageScreen : public XMenuScreen, public XInterfaceMessageScreen {
@@ -19,6 +20,7 @@ public:
     static constexpr int kBadDisc = 8;
     static constexpr int kQueryAcceptNewSettings = 15;
     static constexpr int kNewGame = 20;
+    static constexpr int kStorageError = 21;
     static constexpr int kNoLeaderboard = 23;
     static constexpr int kRetryLevel = 24;
     static constexpr int kReturnArcade = 25;
@@ -60,4 +62,16 @@ private:
     TArray<int> m_stack;   // the top at the end
     XObjectHandle m_caller;
     XWString m_callerText;
+};
+
+// The storage-error message of a screen that waited for a save: once the save is over, a save
+// that failed shows it (once) with the screen as its caller, and the screen holds its next step
+// while it is up.
+class XSaveFailureNotice {
+public:
+    // True while the screen should wait: the message was just shown or is still up.
+    bool Holds(XMenuHost* host, XObjectMgr* caller);
+
+private:
+    bool m_shown = false;
 };

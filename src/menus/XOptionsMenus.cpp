@@ -199,6 +199,10 @@ void XSettingsMenuBase::StartSave()
     m_saving = host->RequestSettingsSave();
     if (!m_saving)
         TraceMessage("the settings save could not start");
+    // One that could not start for a reason the player should hear is told as a failed save:
+    // the update then waits for the message before the screen closes.
+    if (!m_saving && m_saveNotice.Holds(host, this))
+        m_saving = true;
 }
 
 void XSettingsMenuBase::OnMessageBoxResult(int kind, int button)
@@ -224,6 +228,8 @@ void XSettingsMenuBase::Update()
     if (m_saving) {
         XMenuHost* host = GetHost();
         if (host && !host->FlushSettingsSave())
+            return;
+        if (m_saveNotice.Holds(host, this))
             return;
         m_saving = false;
         OpenScreen(nullptr, true);

@@ -9,6 +9,7 @@
 
 #include "core/TArray.h"
 #include "menus/XMenuList.h"
+#include "menus/XMessageScreen.h"
 
 #include <array>
 #include <cstdint>
@@ -76,6 +77,7 @@ private:
     void StartSave();
 
     bool m_saving = false;
+    XSaveFailureNotice m_saveNotice;
 };
 
 class XControllerOptions : public XSettingsMenuBase {

@@ -8,9 +8,13 @@
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XHudObject.h"
 #include "hud/XInterfaceMgr.h"
+#include "hud/XMenuObject.h"
 #include "hud/XTextObject.h"
 #include "input/XControlMgrWin32.h"
 #include "menus/XMapScreen.h"
+#include "render/XMaterial.h"
+#include "render/XMesh.h"
+#include "render/XMeshObject.h"
 #include "scene/XRegion.h"
 #include "scene/XSceneWin32.h"
 
@@ -37,15 +41,47 @@ XRegionBase* XRegionMapScreen::FindRegion(int index) const
     return nullptr;
 }
 
+XHudObject* XRegionMapScreen::Slot(int slot) const
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "Region%d", slot + 1);
+    return XCast<XHudObject>(FindChild(name, TypeId::XHudObject));
+}
+
+XMenuObject* XRegionMapScreen::MouseArea(int slot) const
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "RegionMO%d", slot + 1);
+    return XCast<XMenuObject>(FindChild(name, TypeId::XMenuObject));
+}
+
+void XRegionMapScreen::PlaySlot(int slot, ANIM_SEQ seq) const
+{
+    if (XHudObject* object = Slot(slot))
+        object->PlayAnimationId(XAnimId(ANIM_CLASS_MOVE, seq));
+}
+
+void XRegionMapScreen::ResetFirstSlotColours() const
+{
+    // What the slots' animations tint, back to plain: nothing added, nothing taken away.
+    XHudObject* first = Slot(0);
+    XMeshObject* mesh = first ? first->GetMeshObject() : nullptr;
+    auto* part = mesh ? XCast<XMesh>(mesh->GetSubMeshes().IsEmpty() ? nullptr : mesh->GetSubMeshes()[0]) : nullptr;
+    if (!part || part->GetMaterials().IsEmpty() || !part->GetMaterials()[0])
+        return;
+    XMaterialShared& material = part->GetMaterials()[0]->GetShared();
+    material.colorEmissive = XColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
+    material.colorDiffuse = XColorFloat(1.0f, 1.0f, 1.0f, 1.0f);
+    material.parameters.emissive = XColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
+    material.parameters.diffuse = XColorFloat(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
 void XRegionMapScreen::ShowSlots()
 {
     char name[16];
     for (int i = 0; i < regionmap::kSlots; ++i) {
-        std::snprintf(name, sizeof name, "Region%d", i + 1);
-        if (auto* slot = XCast<XHudObject>(FindChild(name, TypeId::XHudObject))) {
+        if (XHudObject* slot = Slot(i))
             slot->SetSubmeshFrame(0, m_selection.offset + i, 0);
-            slot->PlayAnimationId(XAnimId(ANIM_CLASS_MOVE, i == m_selection.Slot() ? ANIM_SEQ_ACTIVATE : ANIM_SEQ_IDLE));
-        }
         // A card's label follows the region its card shows as the cards scroll; a card past the
         // scene's regions reads as locked, since A cannot open it.
         std::snprintf(name, sizeof name, "RegionName%d", i + 1);
@@ -59,27 +95,26 @@ void XRegionMapScreen::ShowSlots()
 void XRegionMapScreen::Activate()
 {
     XMenuScreen::Activate();
-    char name[16];
-    for (int i = 1; i <= regionmap::kSlots; ++i) {
-        std::snprintf(name, sizeof name, "RegionMO%d", i);
-        if (XSceneObject* area = FindChild(name, TypeId::XImageObject))
+    for (int i = 0; i < regionmap::kSlots; ++i)
+        if (XMenuObject* area = MouseArea(i))
             area->SetVisible(false);
-    }
+    ResetFirstSlotColours();
     if (!m_keepSelection)
         m_selection = {};
     ShowSlots();
+    for (int i = 0; i < regionmap::kSlots; ++i)
+        PlaySlot(i, i == m_selection.Slot() ? ANIM_SEQ_ACTIVATE : ANIM_SEQ_IDLE);
     ShowRegionInfo();
 }
 
 void XRegionMapScreen::ShowRegionInfo()
 {
     XRegionBase* region = FindRegion(m_selection.region);
-    if (!region)
-        return;
+    auto* placed = dynamic_cast<XRegion*>(region);
     if (auto* name = XCast<XTextObject>(FindChild("Region_selected", TypeId::XTextObject)))
-        if (auto* placed = dynamic_cast<XRegion*>(region))
-            name->SetStringId(placed->GetRegionText(), true);
-    const bool locked = IsRegionLocked(m_selection.region);
+        name->SetStringId(placed ? placed->GetRegionText() : "map_card_locked", true);
+    // A card past the scene's regions cannot be opened: it says it is locked too.
+    const bool locked = !region || IsRegionLocked(m_selection.region);
     if (auto* text = XCast<XTextObject>(FindChild("Locked", TypeId::XTextObject))) {
         text->SetVisible(locked);
         if (locked)
@@ -93,8 +128,10 @@ void XRegionMapScreen::StepRegion(int step)
 {
     if (step == 0)
         return;
+    PlaySlot(m_selection.Slot(), ANIM_SEQ_DEACTIVATE);
     regionmap::Step(m_selection, step);
     ShowRegionInfo();
+    PlaySlot(m_selection.Slot(), ANIM_SEQ_ACTIVATE);
     ShowSlots();
     if (g_pGameSound)
         g_pGameSound->PlayMenuScrollSound();
@@ -126,6 +163,7 @@ void XRegionMapScreen::Update()
         return;
     XControllerState& state = g_pControlMgr->GetGlobalState();
     StepRegion(g_pControlMgr->GetMenuDirection(true, true, true, state));
+    UpdateMouse();
     const int pressed = g_pControlMgr->GetPressedControl(state);
     if (pressed == XGAMEPAD_CONTROL_B) {
         if (g_pGameSound)
@@ -134,5 +172,40 @@ void XRegionMapScreen::Update()
             g_pInterfaceMgr->ReturnToFrontEnd(1);
     } else if (pressed == XGAMEPAD_CONTROL_A) {
         ChooseRegion();
+    }
+}
+
+void XRegionMapScreen::SelectSlot(int slot)
+{
+    PlaySlot(m_selection.Slot(), ANIM_SEQ_DEACTIVATE);
+    m_selection.region = m_selection.offset + slot;
+    PlaySlot(m_selection.Slot(), ANIM_SEQ_ACTIVATE);
+    ShowRegionInfo();
+    if (g_pGameSound)
+        g_pGameSound->PlayMenuScrollSound();
+}
+
+void XRegionMapScreen::UpdateMouse()
+{
+    auto clicked = [this](const char* name) {
+        const auto* arrow = XCast<XMenuObject>(FindChild(name, TypeId::XMenuObject));
+        return arrow && arrow->IsVisible() && arrow->IsClicked();
+    };
+    if (clicked("ScrollR"))
+        StepRegion(-1);
+    else if (clicked("ScrollL"))
+        StepRegion(+1);
+    for (int i = 0; i < regionmap::kSlots; ++i) {
+        const XMenuObject* area = MouseArea(i);
+        if (i != m_selection.Slot() && area && area->IsMouseOver(true)) {
+            SelectSlot(i);
+            break;
+        }
+    }
+    // A click on the selected card is its A: taken in this same frame.
+    const XMenuObject* selected = MouseArea(m_selection.Slot());
+    if (selected && selected->IsClicked()) {
+        g_pControlMgr->SimulateControlPress(XGAMEPAD_CONTROL_A);
+        g_pControlMgr->m_bMouseClick[MOUSE_BUTTON_LEFT] = false;
     }
 }

@@ -1,5 +1,8 @@
 #include "menus/XResultsHud.h"
 
+#include "anim/XAnimId.h"
+#include "anim/XAnimMesh.h"
+#include "anim/XAnimSequence.h"
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
@@ -15,6 +18,7 @@
 #include "game/items/XItemLevels.h"
 #include "hud/XClockTextObjects.h"
 #include "hud/XHudObject.h"
+#include "render/XMeshObject.h"
 #include "hud/XImageObject.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
@@ -37,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -248,10 +253,34 @@ void XResultsHud::Activate()
     XHudObjectMgr::Activate();
 }
 
+bool XResultsHud::IsScabLine(const char* name)
+{
+    for (const char* line : {"Scab", "ScabLabel", "ScabBonus", "ScabBonusLabel", "Combo", "ComboLabel"})
+        if (std::strcmp(line, name) == 0)
+            return true;
+    return false;
+}
+
+void XResultsHud::ShowTallyLine(const char* name, bool shown) const
+{
+    Show(name, shown && (m_scabLines || !IsScabLine(name)));
+}
+
 void XResultsHud::ShowLine(std::initializer_list<const char*> names) const
 {
     for (const char* name : names)
-        Show(name, true);
+        ShowTallyLine(name, true);
+}
+
+float XResultsHud::StarsAnimationLength(const char* name) const
+{
+    auto* stars = XCast<XHudObject>(Child("Stars"));
+    const XAnimMesh* mesh = stars ? stars->GetMeshObject() : nullptr;
+    const XAnimSequence* sequence = mesh ? mesh->FindAnimSequence(XAnimId(name)) : nullptr;
+    if (!sequence)
+        return m_lineDelay.Get();
+    const float speed = sequence->GetSpeed();
+    return speed > 0.0f ? sequence->GetDuration() / speed : sequence->GetDuration();
 }
 
 void XResultsHud::PostEvent(int argument) const
@@ -353,6 +382,8 @@ void XResultsHud::Begin(const XResultsRules& rules, const XPlayerStats& stats)
     m_browse = BrowseList([this](int index) { return IsCompleted(index); }, m_areaIndex);
     m_browsePosition = int(std::find(m_browse.begin(), m_browse.end(), m_areaIndex) - m_browse.begin());
     m_experienceAtStart = rules.experienceAtStart;
+    m_playedMs = uint32_t(std::max<int32_t>(0, RoundHalfAway(double(rules.gameTime) * 1000.0)));
+    m_scabLines = m_stats.trackedTotal[TRACKING_GROUP_SCAB_PLANT] > 0;
     m_outcome = Evaluate(m_stats, rules);
     TraceMessage("results of area %d: %s, total %d", m_areaIndex, m_success ? "won" : "lost", m_outcome.total);
     if (player) {
@@ -453,11 +484,16 @@ void XResultsHud::RunTally()
         m_step = 2;
         break;
     case 2:
+        m_step = 3;
+        // Nothing to count for an area without scab plants: the next line follows at once.
+        if (!m_scabLines) {
+            m_stepTimer.Start();
+            break;
+        }
         ShowLine({"Scab", "ScabLabel", "ScabBonus", "ScabBonusLabel"});
         counting("ScabBonus");
         Cue(kLineCue);
         m_stepTimer.Reset();
-        m_step = 3;
         break;
     case 3:
         ShowLine({"Accuracy", "AccuracyLabel", "AccuracyBonus", "AccuracyBonusLabel"});
@@ -467,21 +503,25 @@ void XResultsHud::RunTally()
         m_step = 4;
         break;
     case 4:
+        m_step = m_success ? 5 : 6;
+        if (!m_scabLines) {
+            m_stepTimer.Start();
+            break;
+        }
         ShowLine({"Combo", "ComboLabel"});
         counting("Combo");
         Cue(kLineCue);
         m_stepTimer.Reset();
-        m_step = m_success ? 5 : 6;
         break;
     case 5: {
         Show("Stars", true);
+        char name[4];
+        std::snprintf(name, sizeof name, "%d", m_outcome.stars);
         if (auto* stars = XCast<XHudObject>(Child("Stars"))) {
-            char name[4];
-            std::snprintf(name, sizeof name, "%d", m_outcome.stars);
+            stars->StopAllAnimations();
             stars->PlayAnimation(name);
         }
-        // The star animation's length is the model's; the delay waits a line for it.
-        m_stepDelay = m_lineDelay.Get() + 0.1f;
+        m_stepDelay = StarsAnimationLength(name) + 0.1f;
         Cue(kLineCue);
         m_stepTimer.Start();
         m_step = 6;
@@ -583,7 +623,7 @@ void XResultsHud::Finish()
 void XResultsHud::Skip()
 {
     for (const char* line : kTallyLines)
-        Show(line, true);
+        ShowTallyLine(line, true);
     Show("Stars", m_success);
     Show("StarBonus", m_success);
     Show("StarBonusLabel", m_success);
@@ -671,10 +711,17 @@ void XResultsHud::ShowAreaResults(int area, bool silent)
         status = "res_time_epic_fail";
     if (XTextObject* text = Text("AreaStatus"))
         text->SetStringId(status, true);
-    if (XTextObject* text = Text("Time"))
-        text->SetText(Ascii(FormatLevelTime(record.levelTimeMs).c_str()).c_str(), kTextColorUnset);
-
     const bool lost = finished && !m_success;
+    if (XTextObject* text = Text("Time"))
+        text->SetText(Ascii(FormatLevelTime(lost ? m_playedMs : record.levelTimeMs).c_str()).c_str(), kTextColorUnset);
+    // Browsing after the tally: each area shows the scab lines only when it has scab plants.
+    const bool scabLines = record.trackedTotal[TRACKING_GROUP_SCAB_PLANT] > 0;
+    if (!silent && scabLines != m_scabLines && m_evaluated) {
+        m_scabLines = scabLines;
+        for (const char* line : kTallyLines)
+            if (IsScabLine(line))
+                ShowTallyLine(line, true);
+    }
     const bool bonusLevel = shownArea && shownArea->IsBonusLevel();
     if (bonusLevel) {
         const int goals = (record.scores[SCORE_CATEGORY_TERRAFORM_COMPLETE] != 0) +
@@ -777,7 +824,8 @@ void XResultsHud::RunFlow()
         if (XTextObject* text = Text("PersonalBest")) {
             char16_t number[32];
             FormatNumberWithCommas(number, int(std::clamp<int64_t>(best, INT32_MIN, INT32_MAX)));
-            const char16_t* format = Localized("res_personal_best");
+            // The first score on the board has no previous one to name.
+            const char16_t* format = Localized(best > 0 ? "res_personal_best" : "res_personal_best_first");
             const char16_t* args[] = {number};
             text->SetText(FormatStringArgs(format ? format : u"%s", args, 1, 128).GetText(), kTextColorUnset);
         }
@@ -793,6 +841,11 @@ void XResultsHud::RunFlow()
     case FLOW_ATTACHMENT: {
         if (status == XNetworkManagerWin32::STATUS_UPLOAD)
             return;
+        // A score that did not reach the board has no entry to attach the clip to.
+        if (!network->IsUploadCompleted()) {
+            EndFlow();
+            return;
+        }
         // The run's clip: its score values and the skill levels it was played with.
         int32_t skills[XClipRecord::kSkillValues] = {};
         if (XPlayerUser* player = LocalPlayer())
@@ -867,7 +920,7 @@ void XResultsHud::Update()
     AfterStep();
     if (m_waitingForSave) {
         XMenuHost* host = Host();
-        if (!host || host->StepProgressSave()) {
+        if ((!host || host->StepProgressSave()) && !m_saveNotice.Holds(host, this)) {
             m_waitingForSave = false;
             m_leavePending = true;
         }
@@ -1011,6 +1064,9 @@ void XResultsHud::LeaveLevel(XArea* area, bool success, bool loggedOn)
 {
     if (XMainHud* main = MainHud())
         main->ResetHud();
+    // The level's crates, monsters and pickups as the area file placed them, for its next start.
+    if (g_pScene && area)
+        g_pScene->RestoreAreaObjects(area);
     if (g_pGameMgr) {
         g_pGameMgr->StopCameraCycle();
         g_pGameMgr->SetGameState(XGameMgr::STATE_RESULTS_LEFT);

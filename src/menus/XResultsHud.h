@@ -14,6 +14,7 @@
 #include "game/actors/XPlayerStats.h"
 #include "hud/XHudObjectMgr.h"
 #include "objects/TTrait.h"
+#include "menus/XMessageScreen.h"
 
 #include <functional>
 #include <string>
@@ -147,6 +148,12 @@ public:
 
 private:
     void ShowLine(std::initializer_list<const char*> names) const;
+    // The scab lines (the plants destroyed, their bonus and the best chain) of an area that
+    // has no scab plants stay hidden: it cannot earn them.
+    static bool IsScabLine(const char* name);
+    void ShowTallyLine(const char* name, bool shown) const;
+    // The seconds the "Stars" object's animation of that name lasts; the line delay without one.
+    float StarsAnimationLength(const char* name) const;
     void PostEvent(int argument) const;
     void Cue(int cue) const;
     void StartTally();
@@ -183,6 +190,7 @@ private:
     bool m_friendsBeaten = false;
     bool m_statisticsCreated = false;
     bool m_waitingForSave = false;
+    XSaveFailureNotice m_saveNotice;
     bool m_leavePending = false;
     bool m_loggedOn = false;
     int m_flowStep = FLOW_IDLE;
@@ -190,6 +198,10 @@ private:
     bool m_begun = false;
     bool m_perfectChain = false;
     float m_experienceAtStart = 0.0f;
+    // The time played, which a lost level's record does not keep.
+    uint32_t m_playedMs = 0;
+    // The shown area has scab plants: its scab lines show.
+    bool m_scabLines = true;
     int m_scabThreshold = 0, m_accuracyThreshold = 0, m_chainThreshold = 0;
     std::function<const XPlayerStats*(int area)> m_recordSource;
     std::function<bool(int area)> m_completedSource;

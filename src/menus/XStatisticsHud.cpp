@@ -64,12 +64,13 @@ std::u16string XStatisticsHud::AccuracyList(const XPlayerStats& stats, const Loo
 {
     static constexpr const char* keys[XPlayerStats::kWeaponKinds] = {"stat_bullet", "stat_shotgun", "stat_sniper",
         "stat_rocket", "stat_poison", "stat_napalm", "stat_shocker", "stat_swarmer"};
+    float accuracies[XPlayerStats::kWeaponKinds];
+    stats.GetWeaponAccuracies(accuracies);
     std::u16string list;
     for (int kind = 0; kind < XPlayerStats::kWeaponKinds; ++kind) {
         if (stats.shotsFired[kind] == 0)
             continue;
-        const double share = double(stats.shotsHit[kind]) / double(stats.shotsFired[kind]) * 100.0;
-        AddLine(list, FillNumber(text(keys[kind]), std::llround(share)));
+        AddLine(list, FillNumber(text(keys[kind]), std::llround(accuracies[kind] * 100.0f)));
     }
     return list.empty() ? text("stat_acc_nothing") : list;
 }

@@ -2,6 +2,8 @@
 
 #include "audio/XGameSound.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
+#include "game/actors/XGun.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameMgrWin32.h"
@@ -474,6 +476,18 @@ void XUpgradeScreen::RefreshSelectors(bool changed)
     }
 }
 
+int XUpgradeScreen::NextSkill(int tree, int from, int direction) const
+{
+    const int count = tree == 0 ? 4 : kSkillsPerTree;
+    int skill = from < 0 ? (direction > 0 ? -1 : count) : from;
+    for (int tries = 0; tries < count; ++tries) {
+        skill = (skill + direction + count) % count;
+        if (GetSkillItem(tree, skill))
+            return skill;
+    }
+    return from;
+}
+
 void XUpgradeScreen::Highlight(int tree, int skill)
 {
     const bool changed = tree != m_tree || (tree >= 0 ? skill : -1) != m_skill;
@@ -569,12 +583,16 @@ bool XUpgradeScreen::Buy()
         }
     }
     player->SetItemLevel(type, n + 1);
+    TraceMessage("upgrade bought %s level %d", skill->GetName(), n + 1);
     player->SetExperience(player->GetExperience() - cost);
     // A retried level keeps the purchase: the points it returns to are the ones left now.
     player->CommitExperience();
     ShowExperience();
     PlayCue(kBuyCue);
-    player->RefreshGun();
+    if (auto* gun = dynamic_cast<XGunComplex*>(player->GetGun())) {
+        gun->RecountOwnedBarrels();
+        gun->SelectFirstOwnedBarrels();
+    }
     RefreshInfo();
     m_bought = true;
     return true;
@@ -715,7 +733,7 @@ void XUpgradeScreen::Update()
     XMenuScreen::Update();
     if (m_waitingForSave) {
         XMenuHost* host = GetHost();
-        if (!host || host->StepProgressSave()) {
+        if ((!host || host->StepProgressSave()) && !m_saveNotice.Holds(host, this)) {
             m_waitingForSave = false;
             if (m_toFrontEnd) {
                 if (g_pGameSound)
@@ -746,11 +764,19 @@ void XUpgradeScreen::Update()
         const int sector = g_pControlMgr->GetStickSector(count, 0.9f, offset, state);
         if (sector >= 0 && m_atRest)
             Highlight(tree, sector);
+        // The keyboard's Left and Right walk the tree's skills.
+        const int step = g_pControlMgr->GetMenuDirection(true, true, true, state);
+        if (step != 0 && m_atRest)
+            Highlight(tree, NextSkill(tree, m_tree == tree ? m_skill : -1, step > 0 ? -1 : +1));
         if (pressed == XGAMEPAD_CONTROL_A) {
             if (m_popup) {
                 if (g_pGameSound)
                     g_pGameSound->PlayMenuSelectSound();
                 ShowPopup(false);
+            } else if (m_skill < 0 && m_atRest) {
+                // A tree opens with no skill picked: the first A picks the first one, as Right
+                // would, rather than buying nothing without a word.
+                Highlight(tree, NextSkill(tree, -1, +1));
             } else {
                 Buy();
             }
@@ -765,6 +791,11 @@ void XUpgradeScreen::Update()
         const int sector = g_pControlMgr->GetStickSector(2, 0.9f, 4.712389f, state);
         if (sector >= 0 && m_atRest)
             Highlight(sector, -1);
+        // The keyboard's Left picks the tree on the left, Right the one on the right, as the
+        // stick does.
+        const int step = g_pControlMgr->GetMenuDirection(true, true, true, state);
+        if (step != 0 && m_atRest)
+            Highlight(step > 0 ? 0 : 1, -1);
         if (pressed == XGAMEPAD_CONTROL_A && m_tree >= 0) {
             if (g_pGameSound)
                 g_pGameSound->PlayMenuSelectSound();

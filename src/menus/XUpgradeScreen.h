@@ -12,6 +12,7 @@
 #include "objects/XTraitEnums.h"
 #include "objects/XTraitStruct.h"
 #include "objects/XTraitVector.h"
+#include "menus/XMessageScreen.h"
 
 #include <functional>
 #include <string>
@@ -92,6 +93,9 @@ public:
     // zoom mode: 0 the overview, 1 tree 0 selected, 2 tree 1 selected
     void Zoom(int mode, int skill);
     void Highlight(int tree, int skill);
+    // The tree's next skill that has an item, from 'from' (-1: none yet) in 'direction' (+1 or
+    // -1), wrapping; 'from' itself when there is no other.
+    int NextSkill(int tree, int from, int direction) const;
     // Buys the highlighted skill's next level: false, with the refusal cue, when it is not
     // available or not affordable.
     bool Buy();
@@ -147,6 +151,7 @@ private:
     bool m_bought = false;
     bool m_popup = false;
     bool m_waitingForSave = false;
+    XSaveFailureNotice m_saveNotice;
     bool m_toFrontEnd = false;
     bool m_waitForRelease = false;
     Vec3 m_start[kTrees][2];

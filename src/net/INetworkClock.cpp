@@ -9,8 +9,6 @@ float XNetworkSystemClock::GetGameTime() const
     return g_pEngineClocks ? g_pEngineClocks->m_fGameTime : 0.0f;
 }
 
-double XNetworkSystemClock::GetRealTimeMs() const
-{
-    return static_cast<double>(os::QueryPerformanceCounter()) * 1000.0 /
-           static_cast<double>(os::QueryPerformanceFrequency());
-}
+int64_t XNetworkSystemClock::GetFrequency() const { return os::QueryPerformanceFrequency(); }
+
+int64_t XNetworkSystemClock::GetCount() const { return os::QueryPerformanceCounter(); }

@@ -57,6 +57,23 @@ const char* GetMessageTypeName(int type)
     return type >= 0 && type < kNetworkMessageTypeCount ? kTypeNames[type] : nullptr;
 }
 
+bool IsTakenOnlyReliably(int type)
+{
+    switch (type) {
+    case NETWORK_MSG_TYPE_XBOXLIVE_START_GAME:
+    case NETWORK_MSG_TYPE_BROWSE_RESPONSE:   // between connected peers: the lobby's list
+    case NETWORK_MSG_TYPE_GAME_OBJECT_ID_ASSIGN:
+    case NETWORK_MSG_TYPE_GAME_OBJECT_ADD:
+    case NETWORK_MSG_TYPE_GAME_OBJECT_REMOVE:
+        return true;
+    case NETWORK_MSG_TYPE_GAME_OBJECT_STATE:
+    case NETWORK_MSG_TYPE_GAME_HIT:
+        return false;
+    default:
+        return type >= NETWORK_MSG_TYPE_GAME_CLIENT_LOADED && type < kNetworkMessageTypeCount;
+    }
+}
+
 void PrintMessageType(const char* label, int type)
 {
     if (const char* name = GetMessageTypeName(type))

@@ -69,6 +69,11 @@ constexpr uint8_t kMessageFlagReliable = 1;
 
 // The printed name of a type, or null for 4, 8 and values outside 1 to 40.
 const char* GetMessageTypeName(int type);
+// The types a peer always sends reliably, whose effects change the session or the match: a
+// connection takes them from its reliable stream only, so that a datagram forged with a peer's
+// address must also hit the connection's expected sequence. A placement (GAME_OBJECT_STATE)
+// travels unreliably as well.
+bool IsTakenOnlyReliably(int type);
 // Prints "<label> <name>\n"; prints nothing for a type without a name.
 void PrintMessageType(const char* label, int type);
 

@@ -2,6 +2,7 @@
 
 #include "net/NetworkLog.h"
 
+#include <cstdint>
 #include <cstring>
 
 XConnectionManager::XConnectionManager(XNetworkTransport& transport) : m_transport(transport) {}
@@ -10,8 +11,9 @@ XConnectionManager::~XConnectionManager()
 {
     // The transport must not keep calling a manager that is gone, nor keep records of its peers.
     m_transport.RemoveListener(this);
-    while (!m_connections.IsEmpty())
-        DeleteSlot(m_connections.GetCount() - 1);
+    for (int i = m_connections.GetCount() - 1; i >= 0; --i)
+        if (m_connections[i].connection)
+            DeleteSlot(i);
 }
 
 bool XConnectionManager::Start()
@@ -36,7 +38,7 @@ int XConnectionManager::Join(uint32_t hostAddress, uint16_t port, const char* pl
     m_transport.CreateConnection(addressId);
     const int handle = CreateConnection();
     XNetworkConnection* connection = GetConnection(handle);
-    connection->SetAddressId(addressId);
+    SetSlotAddress(m_connections.GetCount() - 1, addressId);
     if (playerName)
         connection->SetPlayerName(playerName);
     connection->SetState(XCONNECTION_STATE_JOINING);
@@ -51,42 +53,127 @@ bool XConnectionManager::OnMessage(NetworkMessage* message, int senderAddressId)
     auto* join = static_cast<NetworkMessage_JOIN*>(message);
     if (senderAddressId == 0 || join->m_request != 1 || FindHandleByAddress(senderAddressId))
         return true;
-    int handshakes = 0;
-    for (const Slot& slot : m_connections)
-        if (slot.accepted && slot.connection->GetState() == XCONNECTION_STATE_ACCEPTING)
-            ++handshakes;
-    if (handshakes >= kMaxHandshakes)
-        return true;
-    const int handle = CreateConnection();
-    m_connections[m_connections.GetCount() - 1].accepted = true;
-    XNetworkConnection* connection = GetConnection(handle);
-    connection->SetAddressId(senderAddressId);
+    // Never reported to the game, so it leaves without a word.
+    if (m_handshakes >= kMaxHandshakes) {
+        const int oldest = OldestHandshake();
+        if (m_handshakes >= kMaxHandshakes && oldest >= 0)
+            DeleteSlot(oldest);
+    }
+    CreateConnection();
+    Slot& slot = m_connections[m_connections.GetCount() - 1];
+    slot.accepted = true;
+    slot.handshake = true;
+    ++m_handshakes;
+    XNetworkConnection* connection = slot.connection;
+    SetSlotAddress(m_connections.GetCount() - 1, senderAddressId);
     connection->SetState(XCONNECTION_STATE_ACCEPTING);
     connection->SetJoinStatus(1);
     // The name field need not be terminated on the wire: never read past its 16 bytes.
     char name[kPlayerNameSize];
     std::memcpy(name, join->m_playerName, kPlayerNameSize);
     name[kPlayerNameSize - 1] = 0;
+    // A name is shown and traced: control characters from a peer would act on a terminal.
+    for (char* c = name; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F)
+            *c = '?';
     connection->SetPlayerName(name);
     m_transport.CreateConnection(senderAddressId);
     return true;
 }
 
+int XConnectionManager::OldestHandshake()
+{
+    // The slots are in the order they were made; the connected peers before the oldest
+    // handshake are few.
+    for (int i = 0; i < m_connections.GetCount(); ++i) {
+        Slot& slot = m_connections[i];
+        if (!slot.handshake || !slot.connection)
+            continue;
+        if (slot.connection->GetState() == XCONNECTION_STATE_ACCEPTING)
+            return i;
+        slot.handshake = false;
+        --m_handshakes;
+    }
+    return -1;
+}
+
+void XConnectionManager::SetSlotAddress(int index, int addressId)
+{
+    Slot& slot = m_connections[index];
+    UnfileSlot(slot);
+    slot.addressId = addressId;
+    slot.connection->SetAddressId(addressId);
+    // The first connection of an address is the one found under it.
+    if (addressId == 0)
+        return;
+    if (!m_handlesByAddress.LookupPointer(addressId))
+        m_handlesByAddress.SetAt(addressId, slot.handle);
+    else
+        m_sharedAddresses = true;
+}
+
+void XConnectionManager::UnfileSlot(const Slot& slot)
+{
+    const int* filed = m_handlesByAddress.LookupPointer(slot.addressId);
+    if (!filed || *filed != slot.handle)
+        return;
+    m_handlesByAddress.RemoveKey(slot.addressId);
+    // Another connection of the same address (two joins of one host) is then the one found.
+    if (m_sharedAddresses)
+        for (const Slot& other : m_connections)
+            if (other.connection && other.handle != slot.handle && other.addressId == slot.addressId) {
+                m_handlesByAddress.SetAt(slot.addressId, other.handle);
+                return;
+            }
+}
+
 void XConnectionManager::DeleteSlot(int index)
 {
-    XNetworkConnection* connection = m_connections[index].connection;
+    Slot& slot = m_connections[index];
+    UnfileSlot(slot);
+    if (slot.handshake)
+        --m_handshakes;
+    slot.handshake = false;
+    XNetworkConnection* connection = slot.connection;
+    slot.connection = nullptr;
+    --m_liveCount;
     m_transport.DestroyConnection(connection->GetAddressId());
     m_transport.RemoveAddress(connection->GetAddressId());
-    m_connections.RemoveAt(index);
     delete connection;
+}
+
+int XConnectionManager::FindSlot(int handle) const
+{
+    // Handles grow with each slot made, and dropping slots keeps the order.
+    int low = 0, high = m_connections.GetCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (m_connections[middle].handle < handle)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < m_connections.GetCount() && m_connections[low].handle == handle ? low : -1;
 }
 
 bool XConnectionManager::Update(float dt)
 {
     if (m_state == XCONNECTION_MANAGER_IDLE)
         return false;
-    for (int i = 0; i < m_connections.GetCount();) {
+    // Closed connections go, and with them the slots removed since the last Update, in one pass.
+    // A handshake left alone since its last update is as that update left it, accepting.
+    const int64_t now = m_transport.GetClock().GetCount();
+    int kept = 0;
+    for (int i = 0; i < m_connections.GetCount(); ++i) {
         XNetworkConnection* connection = m_connections[i].connection;
+        if (!connection)
+            continue;
+        if (m_connections[i].handshake && now < m_connections[i].idleUntil) {
+            if (kept != i)
+                m_connections[kept] = m_connections[i];
+            ++kept;
+            continue;
+        }
         const bool joiningOrJoined = m_state == XCONNECTION_MANAGER_JOINING || m_state == XCONNECTION_MANAGER_JOINED;
         if (connection->GetState() == XCONNECTION_STATE_CLOSED) {
             if (!m_connections[i].accepted || m_connections[i].reported)
@@ -98,26 +185,48 @@ bool XConnectionManager::Update(float dt)
         }
         if (joiningOrJoined && connection->IsConnected())
             m_state = XCONNECTION_MANAGER_JOINED;
-        ++i;
+        if (kept != i)
+            m_connections[kept] = m_connections[i];
+        ++kept;
     }
+    m_connections.RemoveAt(kept, m_connections.GetCount() - kept);
+
+    // A handshake that nothing reached and whose next deed is not due is left alone: under a
+    // flood of JOINs the host holds hundreds of them, and each does something about once a second.
+    m_transport.TakeWokenConnections(m_woken);
+    for (const int addressId : m_woken)
+        if (const int* handle = m_handlesByAddress.LookupPointer(addressId))
+            if (const int index = FindSlot(*handle); index >= 0)
+                m_connections[index].idleUntil = INT64_MIN;
     XNetworkStatistics& statistics = m_transport.GetStatistics();
     statistics.roundTrips.Clear();
     for (Slot& slot : m_connections) {
-        slot.connection->Update(dt);
-        statistics.roundTrips.Add({slot.connection->GetRoundTrip(), slot.connection->GetPeerClock()});
+        if (slot.handshake && now < slot.idleUntil) {
+            slot.owedDt += dt;
+        } else {
+            XNetworkConnection& connection = *slot.connection;
+            connection.Update(slot.owedDt + dt);
+            slot.owedDt = 0.0f;
+            if (slot.handshake && connection.GetState() != XCONNECTION_STATE_ACCEPTING) {
+                slot.handshake = false;
+                --m_handshakes;
+            }
+            slot.idleUntil = slot.handshake ? connection.GetIdleUntil() : INT64_MIN;
+            slot.roundTrip = connection.GetRoundTrip();
+            slot.peerClock = connection.GetPeerClock();
+        }
+        statistics.roundTrips.Add({slot.roundTrip, slot.peerClock + slot.owedDt});
     }
     return true;
 }
 
 bool XConnectionManager::RemoveConnection(int handle)
 {
-    for (int i = 0; i < m_connections.GetCount(); ++i) {
-        if (m_connections[i].handle == handle) {
-            DeleteSlot(i);
-            return true;
-        }
-    }
-    return false;
+    const int index = FindSlot(handle);
+    if (index < 0 || !m_connections[index].connection)
+        return false;
+    DeleteSlot(index);
+    return true;
 }
 
 bool XConnectionManager::SendMessage(int handle, NetworkMessage* message, uint8_t flags)
@@ -141,7 +250,7 @@ bool XConnectionManager::SendToAllExcept(int handle, NetworkMessage* message, ui
 {
     bool sent = false;
     for (Slot& slot : m_connections) {
-        if (slot.handle != handle && slot.connection->IsConnected()) {
+        if (slot.handle != handle && slot.connection && slot.connection->IsConnected()) {
             slot.connection->SendMessage(message, flags);
             sent = true;
         }
@@ -152,7 +261,7 @@ bool XConnectionManager::SendToAllExcept(int handle, NetworkMessage* message, ui
 int XConnectionManager::PopNewConnection()
 {
     for (Slot& slot : m_connections) {
-        if (slot.connection->IsNewConnection()) {
+        if (slot.connection && slot.connection->IsNewConnection()) {
             slot.connection->ClearNewConnection();
             slot.reported = true;
             return slot.handle;
@@ -174,7 +283,7 @@ int XConnectionManager::PopLostConnection()
 NetworkMessage* XConnectionManager::PopGameMessage(int& outHandle)
 {
     for (Slot& slot : m_connections) {
-        if (!slot.connection->IsConnected())
+        if (!slot.connection || !slot.connection->IsConnected())
             continue;
         if (NetworkMessage* message = slot.connection->PopGameMessage()) {
             outHandle = slot.handle;
@@ -187,8 +296,12 @@ NetworkMessage* XConnectionManager::PopGameMessage(int& outHandle)
 
 int XConnectionManager::FindHandleByAddress(int addressId) const
 {
+    if (addressId != 0) {
+        const int* handle = m_handlesByAddress.LookupPointer(addressId);
+        return handle ? *handle : 0;
+    }
     for (const Slot& slot : m_connections)
-        if (slot.connection->GetAddressId() == addressId)
+        if (slot.connection && slot.connection->GetAddressId() == addressId)
             return slot.handle;
     return 0;
 }
@@ -196,22 +309,21 @@ int XConnectionManager::FindHandleByAddress(int addressId) const
 bool XConnectionManager::HasConnected() const
 {
     for (const Slot& slot : m_connections)
-        if (slot.connection->IsConnected())
+        if (slot.connection && slot.connection->IsConnected())
             return true;
     return false;
 }
 
 XNetworkConnection* XConnectionManager::GetConnection(int handle) const
 {
-    for (const Slot& slot : m_connections)
-        if (slot.handle == handle)
-            return slot.connection;
-    return nullptr;
+    const int index = FindSlot(handle);
+    return index >= 0 ? m_connections[index].connection : nullptr;
 }
 
 int XConnectionManager::CreateConnection()
 {
     const int handle = ++m_lastHandle;
-    m_connections.Add(Slot{handle, new XNetworkConnection(m_transport), false, false});
+    m_connections.Add(Slot{handle, new XNetworkConnection(m_transport)});
+    ++m_liveCount;
     return handle;
 }

@@ -6,6 +6,7 @@
 // the transport and the game never sees them. Game thread only.
 
 #include "core/TArray.h"
+#include "core/THashMap.h"
 #include "core/TList.h"
 #include "net/XNetworkConnection.h"
 #include "net/XNetworkTransport.h"
@@ -24,12 +25,15 @@ public:
     XConnectionManager(const XConnectionManager&) = delete;
     XConnectionManager& operator=(const XConnectionManager&) = delete;
 
-    // Handshakes in progress at once: a flood of JOINs from new addresses waits its turn
-    // instead of making a connection each.
-    static constexpr int kMaxHandshakes = 8;
+    // Handshakes in progress at once. A JOIN from a new address past them takes the place of
+    // the oldest unanswered one, so a stranger's flood from made-up addresses cannot hold the
+    // host for everyone: a real joiner's handshake lasts until this many JOINs came after it
+    // (a quarter of a second under 2,000 a second, many round trips on a LAN).
+    static constexpr int kMaxHandshakes = 512;
 
-    // A JOIN received while hosting creates an accepting connection, unless kMaxHandshakes are
-    // in progress already; true for every JOIN received while hosting, false for everything else.
+    // A JOIN received while hosting creates an accepting connection, the oldest unanswered one
+    // giving way when kMaxHandshakes are in progress; true for every JOIN received while
+    // hosting, false for everything else.
     bool OnMessage(NetworkMessage* message, int senderAddressId) override;
 
     // lifecycle
@@ -68,20 +72,44 @@ public:
     XNetworkConnection* GetConnection(int handle) const;
     // A connection in state 0 under the next handle.
     int CreateConnection();
-    int GetConnectionCount() const { return m_connections.GetCount(); }
+    int GetConnectionCount() const { return m_liveCount; }
 
 private:
     struct Slot {
         int handle;
-        XNetworkConnection* connection;  // owned
+        XNetworkConnection* connection;  // owned; null once removed (the slot goes at the next Update)
         bool accepted = false;           // made for a peer's JOIN
         bool reported = false;           // PopNewConnection gave it to the game
+        bool handshake = false;          // accepted and, when last looked at, accepting
+        int addressId = 0;               // the connection's, as SetSlotAddress gave it
+        // A handshake is left alone until this count of the clock unless the transport wakes
+        // it; the frames' time it missed is owed to it.
+        int64_t idleUntil = INT64_MIN;
+        float owedDt = 0.0f;
+        float roundTrip = 0.0f;  // its round trip and peer clock after its last update
+        float peerClock = 0.0f;
     };
 
+    // Deletes the connection of slot 'index' and its transport record and address; the slot
+    // itself is dropped at the next Update, so a flood's evictions move no array.
     void DeleteSlot(int index);
+    // The index of the slot of 'handle', live or removed; -1 when none.
+    int FindSlot(int handle) const;
+    // Gives the connection of slot 'index' its address and files it under it.
+    void SetSlotAddress(int index, int addressId);
+    void UnfileSlot(const Slot& slot);
+    // The oldest slot of an unanswered handshake, or -1; clears the marks that went stale.
+    int OldestHandshake();
 
     XNetworkTransport& m_transport;
     TArray<Slot> m_connections;  // in handle order
+    // The handle of each address's connection, and how many slots are marked handshakes: a
+    // JOIN in a flood is answered without a walk of every slot.
+    THashMap<int, int> m_handlesByAddress;
+    int m_handshakes = 0;
+    int m_liveCount = 0;  // slots with a connection
+    TArray<int> m_woken;  // scratch of Update
+    bool m_sharedAddresses = false;  // some address had two connections at once
     int m_lastHandle = 0;
     TList<int> m_lostConnections;
     int m_state = XCONNECTION_MANAGER_IDLE;

@@ -65,6 +65,13 @@ public:
     virtual int GetSelectedBarrel(bool hand) const = 0;
     virtual void SelectBarrel(bool hand, int barrel) = 0;
     virtual void Fire(bool hand, const Vec3& aim) = 0;
+    // Whether the gun on that hand could fire now, as its own player's could: its refire time
+    // has passed and the energy for a shot is there. The host asks before a peer's shot.
+    virtual bool CanFireNow(bool hand) const = 0;
+    // Whether the player could have gone from where it stands to 'to' in 'seconds': its fastest
+    // speed times them, plus the distance at which a copy snaps rather than glides. The host
+    // asks before it takes a peer's placement.
+    virtual bool CanReach(const Vec3& to, float seconds) const = 0;
     virtual int GetWeaponCount(bool hand) const = 0;
     virtual void SwitchWeapons(bool hand, bool second, int weapon) = 0;
     virtual void SwitchHands() = 0;

@@ -65,8 +65,10 @@ bool GetPlayerRef(NetworkMessage& message, PlayerRef& out)
     }
 }
 
-// One of types 24 to 30 done by a player; false when a value is out of its range.
-bool ApplyPlayerAction(NetworkMessage& message, XDistributedPlayer& player)
+// One of types 24 to 30 done by a player; false when a value is out of its range. On the host
+// a peer's shot also waits for its gun, as the host's own player's does: a shot before the
+// gun's refire time or without the energy is dropped, neither fired nor relayed.
+bool ApplyPlayerAction(NetworkMessage& message, XDistributedPlayer& player, bool onHost)
 {
     switch (message.GetType()) {
     case NETWORK_MSG_TYPE_GAME_FIRE: {
@@ -76,6 +78,8 @@ bool ApplyPlayerAction(NetworkMessage& message, XDistributedPlayer& player)
         const int barrel = int(m.m_barrel);
         if (player.GetSelectedBarrel(m.m_hand) != barrel)
             player.SelectBarrel(m.m_hand, barrel);
+        if (onHost && !player.CanFireNow(m.m_hand))
+            return false;
         player.Fire(m.m_hand, m.m_aim);
         return true;
     }
@@ -556,6 +560,8 @@ bool XDistributedObjectManager::HandleOnHost(NetworkMessage& message, XDistribut
         const auto& state = static_cast<const NetworkMessage_GAMEOBJECTSTATE&>(message);
         if (state.m_typeId != kTypeIdPlayer || state.m_objectId != player.GetObjectId())
             return false;
+        if (!TakesPlacement(player, state, m_peers[FindPeerIndex(sender)]))
+            return false;
         return ReadStateWhole(player, state);
     }
     if (type == NETWORK_MSG_TYPE_GAME_CLIENT_LOADED) {
@@ -569,13 +575,45 @@ bool XDistributedObjectManager::HandleOnHost(NetworkMessage& message, XDistribut
     PlayerRef ref;
     if (!GetPlayerRef(message, ref) || !player.GetPlayer())
         return false;
-    if (!ApplyPlayerAction(message, *player.GetPlayer()))
+    if (!ApplyPlayerAction(message, *player.GetPlayer(), true))
         return false;
     // Relayed as the sender's own player, whatever ids it wrote.
     *ref.typeId = kTypeIdPlayer;
     *ref.objectId = player.GetObjectId();
     SendToAllExcept(sender, message);
     return true;
+}
+
+bool XDistributedObjectManager::TakesPlacement(const XDistributedObject& player,
+                                               const NetworkMessage_GAMEOBJECTSTATE& state, PeerEntry& peer)
+{
+    const XDistributedPlayer* actions = player.GetPlayer();
+    const XDistributedVariable* first = player.GetVariableCount() > 0 ? player.GetVariable(0) : nullptr;
+    if (!actions || !first || (first->GetKind() != XDistributedVariable::KIND_PLACEMENT &&
+                               first->GetKind() != XDistributedVariable::KIND_PLACEMENT_INTERPOLATED))
+        return true;
+    Vec3 to;
+    const int length = int(std::min<uint32_t>(state.m_stateLength, kObjectStateCapacity));
+    if (!static_cast<const XDistributedVariable_Placement*>(first)->PeekPosition(state.m_state, length, to))
+        return true;   // too short: the whole read refuses it
+    // The copy lags its last placement by one glide at most.
+    const float now = GetGameTime();
+    const float since = peer.stateTime < 0.0f ? 0.0f : std::max(now - peer.stateTime, 0.0f);
+    if (!IsFinite(to) || !actions->CanReach(to, since + XDistributedVariable::kInterpolationSeconds)) {
+        if (!peer.jumped)
+            NetworkPrint("XDistributedObjectManager: peer %d's placement refused: its player cannot be there\n", peer.handle);
+        peer.jumped = true;
+        return false;
+    }
+    peer.stateTime = now;
+    peer.jumped = false;
+    return true;
+}
+
+bool XDistributedObjectManager::IsPeerPlacementRefused(int handle) const
+{
+    const int index = FindPeerIndex(handle);
+    return index >= 0 && m_peers[index].jumped;
 }
 
 bool XDistributedObjectManager::PlaceAtRandomStart(XDistributedObject& player, int sender)
@@ -700,7 +738,7 @@ bool XDistributedObjectManager::HandleOnClient(NetworkMessage& message)
     for (int i = 0; i < m_objects.GetCount(); ++i) {
         XDistributedObject* object = m_objects[i];
         if (object->GetObjectId() == *ref.objectId && object->GetTypeId() == kTypeIdPlayer && object->GetPlayer())
-            acted = ApplyPlayerAction(message, *object->GetPlayer()) || acted;
+            acted = ApplyPlayerAction(message, *object->GetPlayer(), false) || acted;
     }
     return acted;
 }

@@ -20,6 +20,7 @@
 class INetworkClock;
 class NetworkMessage;
 class NetworkMessage_GAME_OPTIONS;
+class NetworkMessage_GAMEOBJECTSTATE;
 class XFrameStateHash;
 class XNetworkManager;
 
@@ -99,6 +100,7 @@ public:
     void SetNetworkManager(XNetworkManager* manager) { m_pNetworkMgr = manager; }
     XNetworkManager* GetNetworkManager() const;
     void SetHost(XDistributedObjectHost* host) { m_pHost = host; }
+    XDistributedObjectHost* GetHost() const { return m_pHost; }
     void SetClock(const INetworkClock* clock) { m_pClock = clock; }
     float GetGameTime() const;
 
@@ -132,6 +134,9 @@ public:
     XDistributedObjectView* FindView(int handle) const;
     // The player of the peer's entry; null for a handle without one.
     XDistributedObject* GetPeerPlayer(int handle) const;
+    // The peer's last placement went further than its player could go: it stays where it was,
+    // and what it asks for beside itself is refused until a placement is taken again.
+    bool IsPeerPlacementRefused(int handle) const;
     int GetViewCount() const { return m_peers.GetCount(); }
 
     void AddAggregate(XDistributedObjectAggregate* aggregate);
@@ -151,9 +156,14 @@ private:
         XDistributedObjectView* view;  // owned
         XDistributedObject* player;
         bool placed;   // placed at a start since the host's last area load
+        float stateTime = -1.0f;   // game time of the last placement taken; -1 none yet
+        bool jumped = false;       // its last placement went further than its player could
     };
 
     bool IsHost() const;
+    // Whether a peer's placement is one its player could have reached since the last one
+    // taken; a refusal marks the peer as having jumped until a placement is taken again.
+    bool TakesPlacement(const XDistributedObject& player, const NetworkMessage_GAMEOBJECTSTATE& state, PeerEntry& peer);
     int FindPeerIndex(int handle) const;
     int FindObjectIndex(const XDistributedObject* object) const;
     void Append(XDistributedObject* object);

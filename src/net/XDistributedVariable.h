@@ -212,6 +212,15 @@ public:
     void ReadBytes(const uint8_t* in);
     bool IsDirty() const override;
     int GetSize() const override { return 22; }
+    // The position 'buffer' would give, without reading it; false when it is short.
+    bool PeekPosition(const uint8_t* buffer, int length, Vec3& position) const
+    {
+        XPlacement placement;
+        if (!Decode(buffer, length, placement))
+            return false;
+        position = placement.GetPosition();
+        return true;
+    }
 
 protected:
     XDistributedVariable_Placement(XPlacement* member, int kind);

@@ -4,7 +4,9 @@
 #include "net/XNetworkTiming.h"
 #include "net/XNetworkTransport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -16,6 +18,7 @@ const char* const kDefaultPlayerName = "NotNamed";
 XNetworkConnection::XNetworkConnection(XNetworkTransport& transport)
     : m_transport(transport), m_pool(transport.GetMessagePool()), m_clock(transport.GetClock())
 {
+    m_silenceTimer.Expire();
     m_sendTimer.Start(m_clock);
     m_probeTimer.Start(m_clock);
     m_roundTripAgeTimer.Start(m_clock);
@@ -114,6 +117,8 @@ void XNetworkConnection::HandleMessage(NetworkMessage* message)
             m_roundTrip = std::fabs(m_clock.GetGameTime() - answer->m_probeTime);
             m_peerClock = answer->m_peerTime;
             m_roundTripAgeTimer.Start(m_clock);
+        } else if (!message->IsReliable() && IsTakenOnlyReliably(type)) {
+            // Not from this peer's reliable stream: anyone may forge a datagram with its address.
         } else {
             message->AddRef();
             m_gameMessages.AddTail(message);
@@ -159,6 +164,19 @@ bool XNetworkConnection::Update(float dt)
     SendPeriodic();
     m_previousState = m_state;
     return true;
+}
+
+int64_t XNetworkConnection::GetIdleUntil() const
+{
+    if (m_state != XCONNECTION_STATE_ACCEPTING || m_state != m_previousState)
+        return INT64_MIN;
+    const XNetworkTiming& timing = XNetworkTiming::Get();
+    int64_t until = std::min(m_silenceTimer.GetCountAfterMs(timing.handshakeSilenceMs),
+                             m_sendTimer.GetCountAfterMs(timing.handshakeIntervalMs));
+    if (m_roundTrip != 0.999f)
+        until = std::min(until, m_roundTripAgeTimer.GetCountAfterMs(timing.roundTripExpiryMs));
+    // A millisecond early: the elapsed times Update compares are rounded to floats.
+    return until - m_clock.GetFrequency() / 1000 - 1;
 }
 
 void XNetworkConnection::SendPeriodic()

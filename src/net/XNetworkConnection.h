@@ -30,6 +30,11 @@ public:
 
     // The state machine, once per frame. False when the connection is closed or idle.
     virtual bool Update(float dt);
+    // The clock's real-time count before which Update, while nothing arrives for this
+    // connection and its transport record has not failed, only advances the peer clock by the
+    // time given: known for an accepting connection (a host may hold hundreds of handshakes),
+    // the lowest count for the others. A little early rather than late.
+    int64_t GetIdleUntil() const;
 
     // Queues the message to the peer; a message of type 14 to 40 counts as a sign of life and
     // restarts the send timer. False when the transport did not take it.
@@ -73,10 +78,10 @@ private:
     int m_previousState = XCONNECTION_STATE_IDLE;
     float m_roundTrip = 0.0f;
     float m_peerClock = 0.0f;
-    XNetworkStopwatch m_silenceTimer;  // reads long expired until first restarted
-    XNetworkStopwatch m_sendTimer;
-    XNetworkStopwatch m_probeTimer;
-    XNetworkStopwatch m_roundTripAgeTimer;
+    XPerfTimer m_silenceTimer;  // reads long expired until first restarted
+    XPerfTimer m_sendTimer;
+    XPerfTimer m_probeTimer;
+    XPerfTimer m_roundTripAgeTimer;
     int m_joinStatus = 0;
     bool m_newConnection = false;
     TList<NetworkMessage*> m_gameMessages;

@@ -30,6 +30,8 @@ public:
     virtual int GetPlayMode() const = 0;
 
     virtual void UploadScore(int board, int subBoard, int value, const XPlayerStats& statistics) = 0;
+    // Whether the last score uploaded reached its board (false while it is on its way).
+    virtual bool IsUploadCompleted() const = 0;
     virtual void RequestUserEntry(int board, int subBoard) = 0;
     virtual void RequestEntries(int board, int subBoard, int mode, int rangeStart) = 0;
     virtual bool CancelDownload() = 0;

@@ -234,6 +234,14 @@ bool XNetworkManager::JoinSessionAt(uint32_t hostAddress, uint16_t port)
     return m_hostConnection > 0;
 }
 
+bool XNetworkManager::GetSessionAddress(int index, net::SocketAddressIn& out) const
+{
+    if (index < 0 || index >= m_sessions.GetCount())
+        return false;
+    out = m_sessions[index].address;
+    return true;
+}
+
 bool XNetworkManager::JoinSession(int index)
 {
     if (index < 0 || index >= m_sessions.GetCount())
@@ -368,7 +376,8 @@ bool XNetworkManager::OnMessage(NetworkMessage* message, int senderAddressId)
         // The transport hands the types below BROWSE to its listeners: only the host starts.
         const XNetworkConnection* host =
             IsClient() && m_pConnections ? m_pConnections->GetConnection(m_hostConnection) : nullptr;
-        if (host && host->IsConnected() && host->GetAddressId() == senderAddressId && !m_bStarted) {
+        if (host && host->IsConnected() && host->GetAddressId() == senderAddressId && !m_bStarted &&
+            message->IsReliable()) {
             m_bStarted = true;
             m_status = STATUS_STARTED;
         }
@@ -387,6 +396,15 @@ bool XNetworkManager::OnMessage(NetworkMessage* message, int senderAddressId)
     if (!m_bBrowsing || IsHost() || fragment.kind != FRAGMENT_BROWSE || fragment.text > 1 ||
         !GetTransport().GetAddress(senderAddressId, source))
         return true;
+    // Told which hosts to ask, the joiner takes answers from those alone: anyone else on the
+    // network could offer a session of its own.
+    if (!m_browseAddresses.IsEmpty()) {
+        bool asked = false;
+        for (int i = 0; i < m_browseAddresses.GetCount() && !asked; ++i)
+            asked = m_browseAddresses[i] == source;
+        if (!asked)
+            return true;
+    }
     int index = 0;
     while (index < m_sessions.GetCount() && m_sessions[index].address != source)
         ++index;

@@ -98,6 +98,11 @@ public:
     virtual void GetPeerName(int handle, char (&out)[kPlayerNameSize]) const;
     // A client's connection to its host; 0 on a host or without a session.
     int GetHostConnection() const { return IsClient() ? m_hostConnection : 0; }
+    // A client whose connection to its host still stands: joining, or joined. False once a
+    // join timed out or the host was lost.
+    bool HasHostConnection() const { return IsClient() && m_hostConnection > 0; }
+    // The address a found session answered from; false for an index outside the list.
+    bool GetSessionAddress(int index, net::SocketAddressIn& out) const;
 
     // sending; flags 1 reliable, 0 not; false when nothing was sent. To all: every connected
     // peer, and quietly nothing while there is none.

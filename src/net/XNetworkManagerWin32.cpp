@@ -33,6 +33,11 @@ void XNetworkManagerWin32::UploadScore(int board, int value, int, const XPlayerS
     m_status = STATUS_UPLOAD;
 }
 
+bool XNetworkManagerWin32::IsUploadCompleted() const
+{
+    return m_pLeaderboards && m_pLeaderboards->IsUploadCompleted();
+}
+
 bool XNetworkManagerWin32::RequestUserEntry(int board)
 {
     if (!m_pLeaderboards)

@@ -38,6 +38,8 @@ public:
 
     // leaderboards
     void UploadScore(int board, int value, int, const XPlayerStats& statistics, int);
+    // The last upload reached its board; false without leaderboards.
+    bool IsUploadCompleted() const;
     bool RequestUserEntry(int board);
     bool RequestEntries(int board, int);
     bool RequestTotalEntries(int);

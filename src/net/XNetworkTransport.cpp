@@ -8,6 +8,22 @@
 
 #include <climits>
 
+namespace {
+
+// A peer's name in the registry: family, port and host, without the address's padding. The
+// bits are mixed (one to one, so keys stay apart): the table hashes a key by folding its
+// halves, and a flood's addresses and ports counting up together would cancel out there.
+uint64_t AddressKey(const net::SocketAddressIn& address)
+{
+    uint64_t key = uint64_t(address.family) | uint64_t(address.portNetworkOrder) << 16 |
+                   uint64_t(address.addressNetworkOrder) << 32;
+    key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ull;
+    key = (key ^ (key >> 27)) * 0x94D049BB133111EBull;
+    return key ^ (key >> 31);
+}
+
+} // namespace
+
 XNetworkSystemClock& XNetworkTransport::GetSystemClock()
 {
     static XNetworkSystemClock clock;
@@ -46,9 +62,11 @@ bool XNetworkTransport::Open()
 {
     if (!m_socket->Create(false) || !Bind())
         return false;
-    if (!FindAddress(kBroadcastAddressId))
-        m_addresses.Add(AddressEntry{kBroadcastAddressId,
-                                     net::SocketAddressIn::Make(net::kBroadcastAddress, m_config.port), true, 0.0});
+    if (!FindAddress(kBroadcastAddressId)) {
+        const net::SocketAddressIn broadcast = net::SocketAddressIn::Make(net::kBroadcastAddress, m_config.port);
+        m_addresses.Add(AddressEntry{kBroadcastAddressId, broadcast, true, 0.0});
+        IndexAddress(broadcast, kBroadcastAddressId);
+    }
     return true;
 }
 
@@ -122,7 +140,7 @@ bool XNetworkTransport::Update()
 
 // ---- addresses
 
-XNetworkTransport::AddressEntry* XNetworkTransport::FindAddress(int addressId)
+int XNetworkTransport::LowerAddressIndex(int addressId) const
 {
     // In id order: found in a time that grows with the log of the table.
     int low = 0, high = m_addresses.GetCount();
@@ -133,7 +151,39 @@ XNetworkTransport::AddressEntry* XNetworkTransport::FindAddress(int addressId)
         else
             high = middle;
     }
-    return low < m_addresses.GetCount() && m_addresses[low].id == addressId ? &m_addresses[low] : nullptr;
+    return low;
+}
+
+XNetworkTransport::AddressEntry* XNetworkTransport::FindAddress(int addressId)
+{
+    const int at = LowerAddressIndex(addressId);
+    return at < m_addresses.GetCount() && m_addresses[at].id == addressId && !m_addresses[at].removed ? &m_addresses[at] : nullptr;
+}
+
+void XNetworkTransport::RemoveAddressAt(int index)
+{
+    const AddressEntry& entry = m_addresses[index];
+    const uint64_t key = AddressKey(entry.address);
+    if (const int* indexed = m_addressIds.LookupPointer(key); indexed && *indexed == entry.id)
+        m_addressIds.RemoveKey(key);
+    if (!entry.kept)
+        --m_unkeptCount;
+    m_addresses[index].removed = true;
+}
+
+void XNetworkTransport::IndexAddress(const net::SocketAddressIn& address, int id)
+{
+    // An address entered twice (the broadcast address as a peer) is found under its first id.
+    const uint64_t key = AddressKey(address);
+    if (!m_addressIds.LookupPointer(key))
+        m_addressIds.SetAt(key, id);
+}
+
+void XNetworkTransport::SetKept(AddressEntry& entry)
+{
+    if (!entry.kept)
+        --m_unkeptCount;
+    entry.kept = true;
 }
 
 const XNetworkTransport::AddressEntry* XNetworkTransport::FindAddress(int addressId) const
@@ -145,11 +195,18 @@ int XNetworkTransport::EnterAddress(const net::SocketAddressIn& address, bool ke
 {
     // Ids are never 0, 1 or 2 and never one in use; the counter wraps rather than overflows.
     int id = m_lastAddressId;
+    auto taken = [this](int candidate) {
+        const int at = LowerAddressIndex(candidate);
+        return at < m_addresses.GetCount() && m_addresses[at].id == candidate;
+    };
     do {
         id = id >= INT_MAX ? 3 : id + 1;
-    } while (FindAddress(id));
+    } while (taken(id));
     m_lastAddressId = id;
     m_addresses.Add(AddressEntry{id, address, kept, m_clock.GetRealTimeMs()});
+    IndexAddress(address, id);
+    if (!kept)
+        ++m_unkeptCount;
     // Keep id order: only an id given after the counter wrapped lands out of place.
     for (int i = m_addresses.GetCount() - 1; i > 0 && m_addresses[i - 1].id > id; --i) {
         const AddressEntry moved = m_addresses[i - 1];
@@ -163,7 +220,7 @@ int XNetworkTransport::RegisterAddress(uint32_t hostAddress, uint16_t port)
 {
     const net::SocketAddressIn address = net::SocketAddressIn::Make(hostAddress, port);
     if (const int existing = FindAddressId(address); existing > kBroadcastAddressId) {
-        FindAddress(existing)->kept = true;
+        SetKept(*FindAddress(existing));
         return existing;
     }
     return EnterAddress(address, true);
@@ -171,10 +228,11 @@ int XNetworkTransport::RegisterAddress(uint32_t hostAddress, uint16_t port)
 
 bool XNetworkTransport::RemoveAddress(int addressId)
 {
-    for (int i = 0; i < m_addresses.GetCount(); ++i)
-        if (m_addresses[i].id == addressId)
-            return m_addresses.RemoveAt(i);
-    return false;
+    const int at = LowerAddressIndex(addressId);
+    if (at >= m_addresses.GetCount() || m_addresses[at].id != addressId || m_addresses[at].removed)
+        return false;
+    RemoveAddressAt(at);
+    return true;
 }
 
 bool XNetworkTransport::GetAddress(int addressId, net::SocketAddressIn& out) const
@@ -188,10 +246,8 @@ bool XNetworkTransport::GetAddress(int addressId, net::SocketAddressIn& out) con
 
 int XNetworkTransport::FindAddressId(const net::SocketAddressIn& address) const
 {
-    for (const AddressEntry& entry : m_addresses)
-        if (entry.address == address)
-            return entry.id;
-    return 0;
+    const int* id = m_addressIds.LookupPointer(AddressKey(address));
+    return id ? *id : 0;
 }
 
 int XNetworkTransport::GetConnectionIds(int* ids, int capacity) const
@@ -200,7 +256,7 @@ int XNetworkTransport::GetConnectionIds(int* ids, int capacity) const
     for (const AddressEntry& entry : m_addresses) {
         if (count >= capacity)
             break;
-        if (entry.id > 2)
+        if (entry.id > 2 && !entry.removed)
             ids[count++] = entry.id;
     }
     return count;
@@ -212,17 +268,14 @@ int XNetworkTransport::SenderIdFor(const net::SocketAddressIn& source)
         FindAddress(id)->lastSeenMs = m_clock.GetRealTimeMs();
         return id;
     }
-    int unkept = 0;
-    int oldest = -1;
-    for (int i = 0; i < m_addresses.GetCount(); ++i) {
-        if (m_addresses[i].kept)
-            continue;
-        ++unkept;
-        if (oldest < 0 || m_addresses[i].lastSeenMs < m_addresses[oldest].lastSeenMs)
-            oldest = i;
+    if (m_unkeptCount >= XNetworkTiming::Get().unconfirmedAddressLimit) {
+        int oldest = -1;
+        for (int i = 0; i < m_addresses.GetCount(); ++i)
+            if (!m_addresses[i].kept && !m_addresses[i].removed && (oldest < 0 || m_addresses[i].lastSeenMs < m_addresses[oldest].lastSeenMs))
+                oldest = i;
+        if (oldest >= 0)
+            RemoveAddressAt(oldest);
     }
-    if (unkept >= XNetworkTiming::Get().unconfirmedAddressLimit && oldest >= 0)
-        m_addresses.RemoveAt(oldest);
     return EnterAddress(source, false);
 }
 
@@ -230,9 +283,17 @@ void XNetworkTransport::ExpireAddresses()
 {
     const double now = m_clock.GetRealTimeMs();
     const double lifetime = XNetworkTiming::Get().unconfirmedAddressLifetimeMs;
-    for (int i = m_addresses.GetCount() - 1; i >= 0; --i)
-        if (!m_addresses[i].kept && now - m_addresses[i].lastSeenMs > lifetime)
-            m_addresses.RemoveAt(i);
+    int kept = 0;
+    for (int i = 0; i < m_addresses.GetCount(); ++i) {
+        if (!m_addresses[i].removed && !m_addresses[i].kept && now - m_addresses[i].lastSeenMs > lifetime)
+            RemoveAddressAt(i);
+        if (m_addresses[i].removed)
+            continue;
+        if (kept != i)
+            m_addresses[kept] = m_addresses[i];
+        ++kept;
+    }
+    m_addresses.RemoveAt(kept, m_addresses.GetCount() - kept);
 }
 
 // ---- sending
@@ -324,7 +385,14 @@ void XNetworkTransport::FlushOutgoing()
 {
     const float now = m_clock.GetGameTime();
     const XNetworkTiming& timing = XNetworkTiming::Get();
-    for (ConnectionRecord* record : m_connections) {
+    int kept = 0;
+    for (int i = 0; i < m_connections.GetCount(); ++i) {
+        ConnectionRecord* record = m_connections[i];
+        if (record->destroyed) {
+            delete record;
+            continue;
+        }
+        m_connections[kept++] = record;
         TList<Entry>& outgoing = record->lists[kOutgoingList];
         if (outgoing.IsEmpty())
             continue;
@@ -341,6 +409,7 @@ void XNetworkTransport::FlushOutgoing()
             }
             if (reliable && entry.sendCount >= timing.reliableSendLimit) {
                 record->failed = true;
+                Wake(*record);
                 node = next;
                 continue;
             }
@@ -363,6 +432,7 @@ void XNetworkTransport::FlushOutgoing()
         if (!QueuePacket(record->addressId, packet))
             ReleasePacket(packet);
     }
+    m_connections.RemoveAt(kept, m_connections.GetCount() - kept);
 }
 
 void XNetworkTransport::SendQueued()
@@ -430,10 +500,22 @@ void XNetworkTransport::ProcessDatagram(const uint8_t* data, int length, const n
 
 bool XNetworkTransport::OfferToListeners(NetworkMessage* message, int senderId)
 {
-    // A copy: a listener may add listeners while it handles the message.
-    const TArray<INetworkTransportListener*> listeners = m_listeners;
-    for (INetworkTransportListener* listener : listeners)
-        if (listener->OnMessage(message, senderId))
+    // A copy: a listener may add listeners while it handles the message. The few a transport
+    // has are copied on the stack: every JOIN of a flood is offered.
+    constexpr int kInline = 8;
+    const int count = m_listeners.GetCount();
+    INetworkTransportListener* inlineCopy[kInline];
+    TArray<INetworkTransportListener*> heapCopy;
+    INetworkTransportListener* const* listeners = inlineCopy;
+    if (count > kInline) {
+        heapCopy = m_listeners;
+        listeners = &heapCopy[0];
+    } else {
+        for (int i = 0; i < count; ++i)
+            inlineCopy[i] = m_listeners[i];
+    }
+    for (int i = 0; i < count; ++i)
+        if (listeners[i]->OnMessage(message, senderId))
             return true;
     return false;
 }
@@ -453,6 +535,7 @@ void XNetworkTransport::Deliver(ConnectionRecord& record, NetworkMessage* messag
 {
     if (message->GetType() >= NETWORK_MSG_TYPE_BROWSE) {
         record.lists[kReceivedList].AddTail(Entry{static_cast<uint32_t>(message->GetSequence()), 0.0f, 0, message});
+        Wake(record);
         return;
     }
     OfferToListeners(message, record.addressId);
@@ -519,7 +602,7 @@ void XNetworkTransport::HandleWithConnection(ConnectionRecord& record, NetworkMe
 
 // ---- connections
 
-XNetworkTransport::ConnectionRecord* XNetworkTransport::FindRecord(int addressId) const
+int XNetworkTransport::LowerRecordIndex(int addressId) const
 {
     // In address id order, as CreateConnection keeps them.
     int low = 0, high = m_connections.GetCount();
@@ -530,24 +613,36 @@ XNetworkTransport::ConnectionRecord* XNetworkTransport::FindRecord(int addressId
         else
             high = middle;
     }
-    return low < m_connections.GetCount() && m_connections[low]->addressId == addressId ? m_connections[low] : nullptr;
+    return low;
+}
+
+XNetworkTransport::ConnectionRecord* XNetworkTransport::FindRecord(int addressId) const
+{
+    const int at = LowerRecordIndex(addressId);
+    return at < m_connections.GetCount() && m_connections[at]->addressId == addressId && !m_connections[at]->destroyed
+               ? m_connections[at]
+               : nullptr;
 }
 
 bool XNetworkTransport::CreateConnection(int addressId)
 {
-    if (FindRecord(addressId))
+    const int at = LowerRecordIndex(addressId);
+    const bool present = at < m_connections.GetCount() && m_connections[at]->addressId == addressId;
+    if (present && !m_connections[at]->destroyed)
         return false;
     auto* record = new ConnectionRecord;
     record->addressId = addressId;
-    int at = m_connections.GetCount();
-    while (at > 0 && m_connections[at - 1]->addressId > addressId)
-        --at;
-    m_connections.Add(nullptr);
-    for (int i = m_connections.GetCount() - 1; i > at; --i)
-        m_connections[i] = m_connections[i - 1];
+    if (present) {
+        // A record destroyed since the last flush gives its place to the new one.
+        delete m_connections[at];
+    } else {
+        m_connections.Add(nullptr);
+        for (int i = m_connections.GetCount() - 1; i > at; --i)
+            m_connections[i] = m_connections[i - 1];
+    }
     m_connections[at] = record;
     if (AddressEntry* entry = FindAddress(addressId))
-        entry->kept = true;
+        SetKept(*entry);
     return true;
 }
 
@@ -566,16 +661,31 @@ void XNetworkTransport::ReleaseRecord(ConnectionRecord& record)
 
 bool XNetworkTransport::DestroyConnection(int addressId)
 {
-    for (int i = 0; i < m_connections.GetCount(); ++i) {
-        ConnectionRecord* record = m_connections[i];
-        if (record->addressId != addressId)
-            continue;
-        m_connections.RemoveAt(i);
-        ReleaseRecord(*record);
-        delete record;
-        return true;
+    ConnectionRecord* record = FindRecord(addressId);
+    if (!record)
+        return false;
+    ReleaseRecord(*record);
+    record->destroyed = true;
+    return true;
+}
+
+void XNetworkTransport::Wake(ConnectionRecord& record)
+{
+    if (record.woken)
+        return;
+    record.woken = true;
+    m_woken.Add(record.addressId);
+}
+
+void XNetworkTransport::TakeWokenConnections(TArray<int>& ids)
+{
+    ids.Clear();
+    for (const int id : m_woken) {
+        if (ConnectionRecord* record = FindRecord(id))
+            record->woken = false;
+        ids.Add(id);
     }
-    return false;
+    m_woken.Clear();
 }
 
 bool XNetworkTransport::HasConnectionFailed(int addressId) const

@@ -16,6 +16,7 @@
 
 #include "core/TArray.h"
 #include "core/TAutoPtr.h"
+#include "core/THashMap.h"
 #include "core/TList.h"
 #include "net/INetworkClock.h"
 #include "net/NetworkMessage.h"
@@ -60,7 +61,7 @@ struct XNetworkStatistics {
         float peerClock;  // seconds
     };
     TArray<RoundTrip> roundTrips;  // one per connection, rebuilt by the connection manager
-    XNetworkStopwatch updateTimer;
+    XPerfTimer updateTimer;
 };
 
 class XNetworkTransport {
@@ -127,6 +128,10 @@ public:
     // caller receives the transport's reference. Null when none.
     virtual NetworkMessage* PopMessage(int addressId, bool allowReliable);
     virtual bool AcknowledgeMessage(int addressId, int listIndex, uint8_t flags, int32_t sequence);
+    // Moves into 'ids' (emptied first) the address ids of the connections that received a
+    // message or failed since the last call, each once: a caller that leaves quiet connections
+    // alone learns which ones to look at.
+    void TakeWokenConnections(TArray<int>& ids);
     virtual void DumpMessages(int addressId, int listIndex) const;
     int GetListLength(int addressId, int listIndex) const;
 
@@ -160,17 +165,27 @@ private:
         // Reliable messages taken ahead of the expected one: slot k holds expected + 1 + k.
         TArray<NetworkMessage*> heldAhead;
         bool failed = false;
+        bool woken = false;      // in m_woken
+        bool destroyed = false;  // released; deleted at the next flush
     };
     struct AddressEntry {
         int id;
         net::SocketAddressIn address;
         bool kept;  // entered by the program, or has a connection record
         double lastSeenMs;
+        bool removed = false;  // dropped at the next Update; its id stays taken until then
     };
 
     NetworkPacket* AcquirePacket();
     void ReleasePacket(NetworkPacket* packet);
     ConnectionRecord* FindRecord(int addressId) const;
+    // The index of the first record whose id is not below 'addressId'.
+    int LowerRecordIndex(int addressId) const;
+    // The index of the first address entry whose id is not below 'addressId'.
+    int LowerAddressIndex(int addressId) const;
+    void RemoveAddressAt(int index);
+    void SetKept(AddressEntry& entry);
+    void IndexAddress(const net::SocketAddressIn& address, int id);
     AddressEntry* FindAddress(int addressId);
     const AddressEntry* FindAddress(int addressId) const;
     int EnterAddress(const net::SocketAddressIn& address, bool kept);
@@ -184,15 +199,25 @@ private:
     void FlushOutgoing();
     void SendQueued();
     void ReleaseRecord(ConnectionRecord& record);
+    void Wake(ConnectionRecord& record);
 
     TAutoPtr<net::IUdpSocket> m_socket;
     const INetworkClock& m_clock;
     XMessageManager& m_pool;
     Config m_config;
     TArray<NetworkPacket*> m_packetPool;
-    TArray<ConnectionRecord*> m_connections;  // owned, in address-id order
+    // Owned, in address-id order. Records and addresses are removed by marking them, and the
+    // marked ones dropped once an Update, so that a flood's evictions near the front of these
+    // arrays do not move them each time.
+    TArray<ConnectionRecord*> m_connections;
     TArray<NetworkPacket*> m_outgoing;
+    TArray<int> m_woken;  // address ids, see TakeWokenConnections
     TArray<AddressEntry> m_addresses;  // in id order
+    // The id of each registered address under its family, port and host (the padding of a
+    // socket address is no part of a peer's name): a datagram's sender is found without a walk
+    // of the registry, which a flood of new addresses fills.
+    THashMap<uint64_t, int> m_addressIds;
+    int m_unkeptCount = 0;  // entries not kept
     int m_lastAddressId = 2;  // the first peer gets 3
     XNetworkStatistics m_statistics;
     TArray<INetworkTransportListener*> m_listeners;

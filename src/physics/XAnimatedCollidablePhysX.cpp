@@ -1,6 +1,6 @@
 #include "physics/XAnimatedCollidablePhysX.h"
 
-#include "physics/XCollidableMeshData.h"
+#include "physics/XPhysicsMesh.h"
 #include "platform/physics/PhysShape.h"
 
 XAnimatedCollidablePhysX::XAnimatedCollidablePhysX(XSceneGraphPhysX& graph, XCollidableOwner* owner,
@@ -10,17 +10,21 @@ XAnimatedCollidablePhysX::XAnimatedCollidablePhysX(XSceneGraphPhysX& graph, XCol
     : XAnimatedCollidable(owner), m_inner(new XCollidablePhysX(graph, owner, group)), m_skeleton(skeleton)
 {
     m_inner->BuildMesh(meshData, pose, localPose, BODY_KINEMATIC);
-    RebuildBoneList();
+    for (int i = 0; i < m_inner->GetShapeCount(); ++i)
+        m_bones.Add(BoneOfSetShape(i));
 }
 
-void XAnimatedCollidablePhysX::RebuildBoneList()
+int XAnimatedCollidablePhysX::BoneOfSetShape(int index) const
 {
-    m_bones.RemoveAll();
-    const XCollidableMeshData* meshData = m_inner->GetMeshData();
-    for (int i = 0; i < m_inner->GetShapeCount(); ++i) {
-        const XMesh* subMesh = static_cast<const XMesh*>(m_inner->GetShape(i)->userData);
-        m_bones.Add(meshData && subMesh ? meshData->GetFirstBoneIndex(subMesh) : -1);
-    }
+    // A mesh shape carries the sub-mesh its cooked mesh is bound to.
+    const PhysShape* shape = m_inner->GetShape(index);
+    const XMesh* subMesh = shape ? static_cast<const XMesh*>(shape->userData) : nullptr;
+    const TArray<XPhysicsMesh*>* meshes = subMesh ? m_inner->GetShapeMeshes() : nullptr;
+    if (meshes)
+        for (const XPhysicsMesh* mesh : *meshes)
+            if (mesh && mesh->GetSubMesh() == subMesh)
+                return mesh->GetBoneIndex();
+    return -1;
 }
 
 void XAnimatedCollidablePhysX::ReleaseShapes()
@@ -31,20 +35,27 @@ void XAnimatedCollidablePhysX::ReleaseShapes()
 
 void XAnimatedCollidablePhysX::AddMeshShape(XPhysicsMesh* mesh)
 {
+    const int before = m_inner->GetShapeCount();
     m_inner->AddMeshShape(mesh);
-    RebuildBoneList();
+    if (m_inner->GetShapeCount() > before)
+        m_bones.Add(mesh->GetBoneIndex());
 }
 
 void XAnimatedCollidablePhysX::AddNamedMeshShapes(const char* name)
 {
+    const int before = m_inner->GetShapeCount();
     m_inner->AddNamedMeshShapes(name);
-    RebuildBoneList();
+    for (int i = before; i < m_inner->GetShapeCount(); ++i)
+        m_bones.Add(BoneOfSetShape(i));
 }
 
 void XAnimatedCollidablePhysX::RemoveShape(const char* name)
 {
+    const int index = m_inner->FindShapeIndex(name);
+    const int before = m_inner->GetShapeCount();
     m_inner->RemoveShape(name);
-    RebuildBoneList();
+    if (index >= 0 && m_inner->GetShapeCount() < before)
+        m_bones.RemoveAt(index);
 }
 
 void XAnimatedCollidablePhysX::SetCollisionEnabled(bool enabled)

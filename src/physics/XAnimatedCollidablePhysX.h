@@ -1,6 +1,7 @@
 #pragma once
 // XAnimatedCollidablePhysX: a kinematic mesh collidable whose shapes follow bones. Shape i
-// follows bone list[i], the first bone bound to its render sub-mesh (-1: it stays where it is).
+// follows bone list[i], the bone index of the cooked mesh it was made from (-1: it stays where
+// it is); the list is kept shape for shape as shapes are added and removed.
 // Everything else forwards to the inner collidable, apart from what the declarations say.
 
 #include "core/TAutoPtr.h"
@@ -58,7 +59,9 @@ public:
     const TArray<int>& GetBoneList() const { return m_bones; }
 
 private:
-    void RebuildBoneList();
+    // The bone index of the cooked mesh of the shapes' set that mesh shape 'index' was made
+    // from; -1 for any other shape.
+    int BoneOfSetShape(int index) const;
 
     TAutoPtr<XCollidablePhysX> m_inner;
     const XBonePoseSource* m_skeleton;

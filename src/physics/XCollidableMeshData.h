@@ -25,8 +25,6 @@ public:
     virtual const char* GetSubMeshName(const XMesh* subMesh) const = 0;
     // Whether the mesh has a skeleton with animations (ray hits then name a bone).
     virtual bool IsSkinned() const { return false; }
-    // The skeleton bone of the sub-mesh's first bone binding; -1 when it has none.
-    virtual int GetFirstBoneIndex(const XMesh* /*subMesh*/) const { return -1; }
     // The sub-mesh's mass setting (convex shapes take it); 0 lets density decide.
     virtual float GetSubMeshMass(const XMesh* /*subMesh*/) const { return 0.0f; }
 };

@@ -277,12 +277,16 @@ void XCollidablePhysX::ReleaseShapes()
         m_actor->ReleaseShape(*m_actor->GetShapes()[m_actor->GetNbShapes() - 1]);
 }
 
+const TArray<XPhysicsMesh*>* XCollidablePhysX::GetShapeMeshes() const
+{
+    return m_meshData ? m_meshData->GetCookedMeshes(m_meshData->FindCookedScale(m_scale)) : nullptr;
+}
+
 void XCollidablePhysX::AddNamedMeshShapes(const char* name)
 {
-    if (!m_actor || !m_meshData || !name)
+    if (!m_actor || !name)
         return;
-    // The set the shapes were made from: the one nearest the scale they were made at.
-    const TArray<XPhysicsMesh*>* meshes = m_meshData->GetCookedMeshes(m_meshData->FindCookedScale(m_scale));
+    const TArray<XPhysicsMesh*>* meshes = GetShapeMeshes();
     if (!meshes)
         return;
     bool added = false;

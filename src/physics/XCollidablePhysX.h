@@ -112,6 +112,9 @@ public:
     PhysShape* GetShape(int index) const;
     XCollidableMeshData* GetMeshData() const { return m_meshData; }
     const Vec3& GetScale() const { return m_scale; }
+    // The cooked meshes the mesh shapes are made from: the set nearest the scale they were made
+    // at; null without mesh data or such a set.
+    const TArray<XPhysicsMesh*>* GetShapeMeshes() const;
     XSceneGraphPhysX& GetSceneGraph() const { return m_graph; }
 
     static uint16_t ActorGroupOf(uint32_t collisionGroup);

@@ -14,6 +14,7 @@
 #include "platform/physics/PhysScene.h"
 #include "platform/physics/PhysShape.h"
 #include "platform/physics/PhysSystem.h"
+#include "render/XMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,7 @@ bool PhysXRaycastCallback::OnHit(const PhysRaycastHit& hit)
         record.hit.m_object = collidable->GetOwnerObject();
         const XCollidableMeshData* meshData = collidable->GetMeshData();
         if (meshData && meshData->IsSkinned() && record.hit.m_mesh)
-            record.hit.m_bone = meshData->GetFirstBoneIndex(record.hit.m_mesh);
+            record.hit.m_bone = record.hit.m_mesh->GetFirstBoneIndex();
     }
     m_graph.m_hits.Add(record);
     return true;
@@ -308,8 +309,7 @@ bool XSceneGraphPhysX::SweepSphere(float radius, const Vec3& origin, const Vec3&
         hit->m_mesh = static_cast<XMesh*>(sweep.hitShape->userData);
         XCollidablePhysX* collidable = static_cast<XCollidablePhysX*>(CollidableOf(sweep.hitShape));
         hit->m_object = collidable ? collidable->GetOwnerObject() : nullptr;
-        const XCollidableMeshData* meshData = collidable ? collidable->GetMeshData() : nullptr;
-        hit->m_bone = meshData && hit->m_mesh ? meshData->GetFirstBoneIndex(hit->m_mesh) : -1;
+        hit->m_bone = hit->m_mesh ? hit->m_mesh->GetFirstBoneIndex() : -1;
     }
     return true;
 }

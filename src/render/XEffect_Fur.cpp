@@ -238,6 +238,23 @@ int PlaceTexel(int c, int size, bool tiled)
     return tiled ? ((c % size) + size) % size : std::clamp(c, 0, size - 1);
 }
 
+// A strand's coverage 'na' at one texel laid over what the texel holds: a texel not yet covered,
+// or fully covered, takes the strand's colour; otherwise each channel keeps the darker of the two
+// and the coverages add up.
+inline void LayStrandTexel(uint32_t& texel, uint32_t na, uint32_t rgb)
+{
+    const uint32_t oa = texel >> 24;
+    if (oa == 0 || na == 255) {
+        texel = (na << 24) | rgb;
+    } else if (na != 0) {
+        uint32_t mixed = 0;
+        for (int shift : {16, 8, 0})
+            mixed |= std::min((texel >> shift) & 0xFFu, (rgb >> shift) & 0xFFu) << shift;
+        const uint32_t a = std::min(255u, oa + (255u - oa) * na / 255u);
+        texel = (a << 24) | mixed;
+    }
+}
+
 // Draws the part of 'strand' that falls on rows [rowBegin, rowEnd) of the texture, texels in
 // the same order as drawing it whole would, so a texel sees its strands in the same sequence.
 void DrawStrandRows(const XFurStrandSettings& s, const PlacedStrand& strand, int rowBegin, int rowEnd,
@@ -247,6 +264,32 @@ void DrawStrandRows(const XFurStrandSettings& s, const PlacedStrand& strand, int
     const float r = s.radius, x = strand.x, y = strand.y;
     const int x0 = static_cast<int>(std::floor(x - r)), x1 = static_cast<int>(std::ceil(x + r));
     const int y0 = static_cast<int>(std::floor(y - r)), y1 = static_cast<int>(std::ceil(y + r));
+    if (!s.tiledHorizontal && !s.tiledVertical) {
+        // Not tiled, the usual case: rows and columns clamped, the strand's figures in registers.
+        if (!(r > 0.0f))
+            return;
+        const float length = strand.length, r2 = r * r;
+        const uint32_t rgb = strand.rgb;
+        for (int Y = y0; Y <= y1; ++Y) {
+            // Clamped rows only grow with Y: past the band's end nothing more falls in it.
+            const int row = std::clamp(Y, 0, h - 1);
+            if (row >= rowEnd)
+                break;
+            if (row < rowBegin)
+                continue;
+            uint32_t* line = out + static_cast<size_t>(row) * static_cast<size_t>(w);
+            const float dy = static_cast<float>(Y) - y;
+            for (int X = x0; X <= x1; ++X) {
+                const float dx = static_cast<float>(X) - x;
+                const float q = dx * dx + dy * dy;
+                if (q > r2)
+                    continue;
+                const float alpha = (1.0f - std::sqrt(q) / r) * length * 255.0f;
+                LayStrandTexel(line[std::clamp(X, 0, w - 1)], static_cast<uint32_t>(std::clamp(alpha, 0.0f, 255.0f)), rgb);
+            }
+        }
+        return;
+    }
     for (int Y = y0; Y <= y1; ++Y) {
         const int row = PlaceTexel(Y, h, s.tiledVertical);
         if (row < rowBegin || row >= rowEnd)
@@ -265,18 +308,7 @@ void DrawStrandRows(const XFurStrandSettings& s, const PlacedStrand& strand, int
             if (q > r * r || r <= 0.0f)
                 continue;
             const float alpha = (1.0f - std::sqrt(q) / r) * strand.length * 255.0f;
-            const uint32_t na = static_cast<uint32_t>(std::clamp(alpha, 0.0f, 255.0f));
-            uint32_t& texel = line[column];
-            const uint32_t oa = texel >> 24;
-            if (oa == 0 || na == 255) {
-                texel = (na << 24) | strand.rgb;
-            } else if (na != 0) {
-                uint32_t mixed = 0;
-                for (int shift : {16, 8, 0})
-                    mixed |= std::min((texel >> shift) & 0xFFu, (strand.rgb >> shift) & 0xFFu) << shift;
-                const uint32_t a = std::min(255u, oa + (255u - oa) * na / 255u);
-                texel = (a << 24) | mixed;
-            }
+            LayStrandTexel(line[column], static_cast<uint32_t>(std::clamp(alpha, 0.0f, 255.0f)), strand.rgb);
         }
     }
 }
@@ -296,51 +328,68 @@ void XEffect_Fur::GenerateStrands(const XFurStrandSettings& s, const uint32_t* s
     const float v = s.brightnessVariation;
     const bool sampled = source && sourceWidth > 0 && sourceHeight > 0;
 
-    // First every strand is placed, drawing from the generator in its fixed order.
+    // Every strand is placed drawing from the generator in its fixed order, and handed on.
+    const auto placeStrands = [&](auto&& take) {
+        for (long long i = 0; i < count; ++i) {
+            const float ux = FastRandom::Random01();
+            const float x = s.tiledHorizontal ? ux * static_cast<float>(w) : r + ux * (static_cast<float>(w) - 2.0f * r);
+            const float uy = FastRandom::Random01();
+            const float y = s.tiledVertical ? uy * static_cast<float>(h) : r + uy * (static_cast<float>(h) - 2.0f * r);
+            const float brightness = (1.0f - v) + FastRandom::Random01() * v;
+            uint32_t colour = s.defaultColour;
+            float strength = 1.0f;
+            if (sampled) {
+                int sx = static_cast<int>(static_cast<float>(sourceWidth) * x / static_cast<float>(w));
+                int sy = static_cast<int>(static_cast<float>(sourceHeight) * y / static_cast<float>(h));
+                if (s.sampleRadius > 0.0f) {
+                    const float angle = FastRandom::Random01() * 6.2831853f - 3.1415927f;
+                    const float first = FastRandom::Random01() * s.sampleRadius;
+                    const float second = FastRandom::Random01() * s.sampleRadius;
+                    sx += static_cast<int>(std::cos(angle) * first);
+                    sy += static_cast<int>(std::sin(angle) * second);
+                }
+                sx = PlaceTexel(sx, sourceWidth, s.tiledHorizontal);
+                sy = PlaceTexel(sy, sourceHeight, s.tiledVertical);
+                colour = source[static_cast<size_t>(sy) * static_cast<size_t>(sourceWidth) + static_cast<size_t>(sx)];
+                strength = static_cast<float>(colour >> 24) / 255.0f;
+            }
+            if (strength <= 0.0f)
+                continue;
+            const auto channel = [&](int shift) {
+                const float c = static_cast<float>((colour >> shift) & 0xFFu) * brightness;
+                return static_cast<uint32_t>(std::clamp(c, 0.0f, 255.0f)) << shift;
+            };
+            const uint32_t rgb = channel(16) | channel(8) | channel(0);
+            const float length = (1.0f - FastRandom::Random01() * s.lengthVariation) * strength;
+            take(PlacedStrand{x, y, rgb, length});
+        }
+    };
+
+    // A texture that fits in one band of rows (below) is in the cache whatever the order: each
+    // strand is drawn as it is placed.
+    const int bandRows = std::clamp(static_cast<int>((256 * 1024) / (static_cast<long long>(w) * 4)), 1, h);
+    if (bandRows >= h) {
+        placeStrands([&](const PlacedStrand& strand) { DrawStrandRows(s, strand, 0, h, out); });
+        return;
+    }
     std::vector<PlacedStrand> strands;
     strands.reserve(static_cast<size_t>(count));
-    for (long long i = 0; i < count; ++i) {
-        const float ux = FastRandom::Random01();
-        const float x = s.tiledHorizontal ? ux * static_cast<float>(w) : r + ux * (static_cast<float>(w) - 2.0f * r);
-        const float uy = FastRandom::Random01();
-        const float y = s.tiledVertical ? uy * static_cast<float>(h) : r + uy * (static_cast<float>(h) - 2.0f * r);
-        const float brightness = (1.0f - v) + FastRandom::Random01() * v;
-        uint32_t colour = s.defaultColour;
-        float strength = 1.0f;
-        if (sampled) {
-            int sx = static_cast<int>(static_cast<float>(sourceWidth) * x / static_cast<float>(w));
-            int sy = static_cast<int>(static_cast<float>(sourceHeight) * y / static_cast<float>(h));
-            if (s.sampleRadius > 0.0f) {
-                const float angle = FastRandom::Random01() * 6.2831853f - 3.1415927f;
-                const float first = FastRandom::Random01() * s.sampleRadius;
-                const float second = FastRandom::Random01() * s.sampleRadius;
-                sx += static_cast<int>(std::cos(angle) * first);
-                sy += static_cast<int>(std::sin(angle) * second);
-            }
-            sx = PlaceTexel(sx, sourceWidth, s.tiledHorizontal);
-            sy = PlaceTexel(sy, sourceHeight, s.tiledVertical);
-            colour = source[static_cast<size_t>(sy) * static_cast<size_t>(sourceWidth) + static_cast<size_t>(sx)];
-            strength = static_cast<float>(colour >> 24) / 255.0f;
-        }
-        if (strength <= 0.0f)
-            continue;
-        const auto channel = [&](int shift) {
-            const float c = static_cast<float>((colour >> shift) & 0xFFu) * brightness;
-            return static_cast<uint32_t>(std::clamp(c, 0.0f, 255.0f)) << shift;
-        };
-        const uint32_t rgb = channel(16) | channel(8) | channel(0);
-        const float length = (1.0f - FastRandom::Random01() * s.lengthVariation) * strength;
-        strands.push_back(PlacedStrand{x, y, rgb, length});
-    }
+    placeStrands([&](const PlacedStrand& strand) { strands.push_back(strand); });
 
     // Then they are drawn a band of rows at a time, each band small enough to stay in the cache
     // (strands scattered over a large texture otherwise miss it on every row they touch). A band
     // takes its strands in the order they were placed, which keeps every texel's result.
-    const int bandRows = std::clamp(static_cast<int>((256 * 1024) / (static_cast<long long>(w) * 4)), 1, h);
     const int bands = (h + bandRows - 1) / bandRows;
     std::vector<uint32_t> firstOfBand(static_cast<size_t>(bands) + 1, 0);
     const auto forEachBand = [&](const PlacedStrand& strand, auto&& visit) {
         const int y0 = static_cast<int>(std::floor(strand.y - r)), y1 = static_cast<int>(std::ceil(strand.y + r));
+        if (!s.tiledVertical) {
+            // Clamped rows only grow with Y: the bands are those from the first row's to the last's.
+            const int first = std::clamp(y0, 0, h - 1) / bandRows, last = std::clamp(y1, 0, h - 1) / bandRows;
+            for (int band = first; band <= last; ++band)
+                visit(band);
+            return;
+        }
         int last = -1;
         for (int Y = y0; Y <= y1; ++Y) {
             const int band = PlaceTexel(Y, h, s.tiledVertical) / bandRows;

@@ -91,8 +91,26 @@ XGraphics::XGraphics()
             m_stageStates[stage][index] = StageDefault(stage, index);
 }
 
+XDeviceBuffers::XDeviceBuffers() : m_device(g_pGraphics)
+{
+    if (m_device)
+        m_device->m_deviceBuffers.Add(this);
+}
+
+XDeviceBuffers::~XDeviceBuffers()
+{
+    int index = 0;
+    if (m_device && m_device->m_deviceBuffers.Find(this, &index))
+        m_device->m_deviceBuffers.RemoveAt(index);
+}
+
 XGraphics::~XGraphics()
 {
+    for (XDeviceBuffers* buffers : m_deviceBuffers) {
+        buffers->ReleaseBuffers();
+        buffers->m_device = nullptr;
+    }
+    m_deviceBuffers.RemoveAll();
     // The shadow maps and post effects are released here too once the post-processing passes
     // exist.
     XEffect::ReleaseAllEffects();

@@ -8,6 +8,7 @@
 // XGraphicsWin32 (its own header) starts the device up; this class does the rest. Exactly one
 // exists, reached through g_pGraphics; everything runs on the game thread.
 
+#include "core/TArray.h"
 #include "core/XColor.h"
 #include "core/XGlobalManagers.h"
 #include "core/XMatrix.h"
@@ -98,6 +99,26 @@ struct XTitleSafeRect {
     int32_t right = 0;
     int32_t bottom = 0;
     bool operator==(const XTitleSafeRect&) const = default;
+};
+
+class XGraphics;
+
+// Buffers that a layer above keeps for drawing through the device, let go when the device is
+// released. One registers with the graphics object current when it is made (g_pGraphics) and
+// leaves it when it goes first.
+class XDeviceBuffers {
+public:
+    XDeviceBuffers(const XDeviceBuffers&) = delete;
+    XDeviceBuffers& operator=(const XDeviceBuffers&) = delete;
+    virtual void ReleaseBuffers() = 0;
+
+protected:
+    XDeviceBuffers();
+    ~XDeviceBuffers();
+
+private:
+    friend class XGraphics;
+    XGraphics* m_device = nullptr;
 };
 
 class XGraphics {
@@ -283,6 +304,8 @@ private:
     bool m_renderStateLogged[XRS_COUNT] = {};
     bool m_stageStateLogged[kTextureStageCount][XTSS_COUNT] = {};
     LoggedChange m_changeLog[kChangeLogSize] = {};
+    friend class XDeviceBuffers;
+    TArray<XDeviceBuffers*> m_deviceBuffers;
 };
 
 // A clip rectangle for the draws of one scope (XGraphics::PushClipRect), and what was set

@@ -317,9 +317,21 @@ XFileObjectTyped* XMeshObject::FindAttachment(const char* name) const
 
 namespace {
 
-XMaterial* ExactMaterial(const XMeshObject& object, const char* name)
+// Calls 'function' on every material of exactly that name (parts may each hold a copy of one);
+// whether there was one.
+template <class Function>
+bool ForEachExactMaterial(const TArray<XFileObjectTyped*>& list, const char* name, Function function)
 {
-    return name ? XCast<XMaterial>(object.FindMaterial(name, true)) : nullptr;
+    bool found = false;
+    for (XFileObjectTyped* object : list) {
+        XMaterial* material = XCast<XMaterial>(object);
+        const char* own = material ? material->GetName() : nullptr;
+        if (!name || !own || std::strcmp(own, name) != 0)
+            continue;
+        found = true;
+        function(*material);
+    }
+    return found;
 }
 
 template <class Function>
@@ -334,14 +346,20 @@ void ForEachMesh(const TArray<XFileObjectTyped*>& list, Function function)
 
 bool XMeshObject::SetMaterialTextureName(const char* materialName, const char* textureName, int pathKind, int slot)
 {
-    XMaterial* material = ExactMaterial(*this, materialName);
-    return material && material->SetTextureName(textureName, pathKind, slot);
+    bool set = false;
+    const bool found = ForEachExactMaterial(m_materials, materialName, [&](XMaterial& material) {
+        set = material.SetTextureName(textureName, pathKind, slot) || set;
+    });
+    return found && set;
 }
 
 bool XMeshObject::SetMaterialTexture(const char* materialName, XTextureBase* texture, int slot)
 {
-    XMaterial* material = ExactMaterial(*this, materialName);
-    return material && material->SetTexture(texture, slot);
+    bool set = false;
+    const bool found = ForEachExactMaterial(m_materials, materialName, [&](XMaterial& material) {
+        set = material.SetTexture(texture, slot) || set;
+    });
+    return found && set;
 }
 
 void XMeshObject::LoadLightmaps(const char* objectName)

@@ -106,8 +106,9 @@ public:
     XFileObjectTyped* FindAttachment(const char* name) const;
 
     // materials and sub-meshes
-    // The material of exactly that name takes a texture name (loaded from 'pathKind') or a
-    // texture for slot 0-3; false when there is no such material or it refuses.
+    // Every material of exactly that name (parts may each hold a copy of one) takes a texture
+    // name (loaded from 'pathKind') or a texture for slot 0-3; false when there is no such
+    // material or every one refuses.
     bool SetMaterialTextureName(const char* materialName, const char* textureName, int pathKind, int slot);
     bool SetMaterialTexture(const char* materialName, XTextureBase* texture, int slot);
     // Every sub-mesh loads its lightmap for the object's name, and with object levels of

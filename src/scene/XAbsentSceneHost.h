@@ -16,6 +16,8 @@ public:
     void ReportException(int /*kind*/, const char* /*fileName*/) override {}
     void StopAllSound() override {}
     bool PlayCue(int /*bank*/, const char* /*cue*/) override { return false; }
+    // Without positioned sound the cue plays as PlayCue plays it (a test's own PlayCue hears it).
+    bool PlayCueAt(int bank, const char* cue, const Vec3& /*position*/) override { return PlayCue(bank, cue); }
     void StopCategory(int /*category*/) override {}
     void StopCue(const char* /*cue*/) override {}
     void ClearShots() override {}
@@ -83,4 +85,12 @@ public:
     void ApplyImpactEffect(const char* /*name*/, const Vec3& /*position*/) override {}
     void StartTimeEffect(float, float, float, float, const char*, const char*) override {}
     void NotifySceneChanged() override {}
+    void SetEmitterAttractor(XSceneObject& /*emitter*/, XPlacedObject* /*attractor*/, int /*mode*/,
+                             float /*gravity*/) override
+    {
+    }
+    void RunInterfacePostProcess() override {}
+    void BeginLightCamera(const LightCamera& /*camera*/) override {}
+    void EndLightCamera() override {}
+    bool UseViewportCamera(XSceneObject* /*camera*/) override { return false; }
 };

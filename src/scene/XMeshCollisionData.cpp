@@ -119,11 +119,6 @@ bool XMeshCollisionData::IsSkinned() const
     return m_mesh.GetShared().GetAnimationCount() > 0;
 }
 
-int XMeshCollisionData::GetFirstBoneIndex(const XMesh* subMesh) const
-{
-    return subMesh ? subMesh->GetFirstBoneIndex() : -1;
-}
-
 int XMeshCollisionData::GetMeshCount() const
 {
     int count = m_unscaled.meshes.GetCount();

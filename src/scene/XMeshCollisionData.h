@@ -27,7 +27,6 @@ public:
     void ResolveCookedSubMeshes(int index) override;
     const char* GetSubMeshName(const XMesh* subMesh) const override;
     bool IsSkinned() const override;
-    int GetFirstBoneIndex(const XMesh* subMesh) const override;
 
     // How many physics meshes were made, over every set.
     int GetMeshCount() const;

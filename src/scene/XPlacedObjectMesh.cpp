@@ -440,6 +440,14 @@ void XPlacedObjectMesh::PostUpdate()
 {
     if (m_collidable && m_collidable->GetBodyKind() == XCollidable::BODY_DYNAMIC)
         SetTransformKeepScale(m_collidable->GetGlobalPose());
+    // The drawn pose takes what the update did to the bones after the animation step (a
+    // turret's pivots, a humanoid's aim); the step's own build served the update's reads.
+    if (m_animationUpdated) {
+        if (XSkeleton* skeleton = m_meshInstance ? m_meshInstance->GetSkeleton() : nullptr) {
+            skeleton->RebuildWorldPose();
+            m_collidable.UpdateBonePoses();
+        }
+    }
     XPlacedObjectLit::PostUpdate();
     m_savedPosition = GetPosition();
     m_positionSaved = true;

@@ -382,12 +382,14 @@ void XScene::SaveRegionList(XFileBuffer& buffer) const
 
 void XScene::LoadSingleRegion()
 {
-    SetCurrentArea(nullptr, 0);
-    m_regions.ClearChildren();
     const char* areaName = GetHost().GetAreaName();
     XString folder(areaName ? areaName : "");
     folder += "\\";
-    m_regions.AddChild(XRegionBase::LoadRegionFile(folder.GetText(), true));
+    // Read before the loaded regions go: a file that cannot be read leaves the world as it was.
+    TAutoPtr<XRegionBase> region(XRegionBase::LoadRegionFile(folder.GetText(), true));
+    SetCurrentArea(nullptr, 0);
+    m_regions.ClearChildren();
+    m_regions.AddChild(region.Detach());
 }
 
 void XScene::OnTraitChanged(void* member)
@@ -438,6 +440,12 @@ void XScene::ClearSpawned()
         m_currentArea->GetSpawnContainer().Deactivate();
         m_currentArea->GetSpawnContainer().ClearChildren();
     }
+}
+
+void XScene::RestoreAreaObjects(XArea* area)
+{
+    if (area)
+        area->ForEachObject(RestartObject, nullptr, 0, TypeId::XSceneObject);
 }
 
 bool XScene::SetCurrentArea(XArea* area, int flags)
@@ -507,7 +515,7 @@ bool XScene::SetCurrentArea(XArea* area, int flags)
     if (flags & AREA_CHANGE_RESTART) {
         host.ResetPartyLists();
         m_currentArea->MarkForRestart();
-        m_currentArea->ForEachObject(RestartObject, nullptr, 0, TypeId::XSceneObject);
+        RestoreAreaObjects(m_currentArea);
         m_party->ForEachObject(RestartObject, nullptr, 0, TypeId::XSceneObject);
         host.StopLeaderAnimations();
     }

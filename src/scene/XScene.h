@@ -100,6 +100,9 @@ public:
     virtual void RenderList(int flags, int kind) { (void)flags; (void)kind; }
     virtual void DrawDeferredItems();
     virtual void RunInterfaceFrame();
+    // One frame of 'screen' alone over its 'underlay' (may be null), drawn and shown, with
+    // nothing updated: the loading screen between the slices of an area's unseen first frame.
+    void DrawScreenFrame(XSceneObject* underlay, XSceneObject* screen);
 
     // the scene object
     void Load(XFile& stream) override;
@@ -112,6 +115,9 @@ public:
     // start-up and areas
     void Start();
     bool SetCurrentArea(XArea* area, int flags);
+    // Every object of the area back as its file placed it: traits applied again, reset, and a
+    // placed mesh that lost its collidable given a new one (as a restart does).
+    void RestoreAreaObjects(XArea* area);
     void LoadSingleRegion();
     void ClearSpawned();
     void RemoveAllIGCTimers();
@@ -125,6 +131,9 @@ public:
     XFogObject* GetFog() const { return m_fog; }
     // The player camera's tuning traits.
     XSceneCameraTuning GetCameraTuning() const;
+    // The timed zoom's ramp fractions ("Cam.First Person.Timed Zoom.Lerp In Pct" and "... Out Pct").
+    float GetZoomLerpIn() const { return m_zoomLerpIn.Get(); }
+    float GetZoomLerpOut() const { return m_zoomLerpOut.Get(); }
 
     // lookups: regions in list order, then each region's areas in list order
     XArea* FindArea(const char* name) const;

@@ -24,5 +24,9 @@ public:
     // Four side planes and the near plane, each with the inside on its negative side (the near
     // plane's normal points back against the view direction); false when the camera has none.
     virtual bool GetFrustumPlanes(Plane (&sides)[kSidePlaneCount], Plane& nearPlane) const = 0;
+    // The camera's culling tests: false only for a sphere or box wholly outside one of its
+    // frustum's planes.
+    virtual bool IsSphereInFrustum(const Vec3& centre, float radius) const = 0;
+    virtual bool IsBoxInFrustum(const XAABB& box) const = 0;
     virtual const Mat4& GetViewProjection() const = 0;
 };

@@ -39,7 +39,7 @@ public:
     virtual bool PlayCue(int bank, const char* cue) = 0;
     // The cue heard from a point of the world (on an emitter of its own there, which the cue
     // keeps while it plays); hosts without positioned sound play it as PlayCue does.
-    virtual bool PlayCueAt(int bank, const char* cue, const Vec3& /*position*/) { return PlayCue(bank, cue); }
+    virtual bool PlayCueAt(int bank, const char* cue, const Vec3& position) = 0;
     virtual void StopCategory(int category) = 0;
     virtual void StopCue(const char* cue) = 0;
 
@@ -138,10 +138,7 @@ public:
     virtual XSceneObject* SpawnParticleEmitter(const char* name, const Vec3& position) = 0;
     // A spawned emitter's particles fly to 'attractor' (none: they stop) with that attractor
     // mode and gravity; anything but a particle emitter is left alone.
-    virtual void SetEmitterAttractor(XSceneObject& /*emitter*/, XPlacedObject* /*attractor*/, int /*mode*/,
-                                     float /*gravity*/)
-    {
-    }
+    virtual void SetEmitterAttractor(XSceneObject& emitter, XPlacedObject* attractor, int mode, float gravity) = 0;
 
     // triggers
     // Runs the trigger's test with an object that may set it off.
@@ -170,7 +167,7 @@ public:
     virtual void DrawInterfaceContainer() = 0;
     virtual void ResetMouseFrameState() = 0;
     // The current screen's own post-processing over the drawn interface.
-    virtual void RunInterfacePostProcess() {}
+    virtual void RunInterfacePostProcess() = 0;
     // While a shadow map draws, the current camera looks from its light (so culling and
     // camera-facing objects follow the light), then the camera before it comes back.
     struct LightCamera {
@@ -182,9 +179,9 @@ public:
         float farClip = 100.0f;
         bool orthographic = false;
     };
-    virtual void BeginLightCamera(const LightCamera& /*camera*/) {}
-    virtual void EndLightCamera() {}
+    virtual void BeginLightCamera(const LightCamera& camera) = 0;
+    virtual void EndLightCamera() = 0;
     // A viewport's camera made current with its view set up; false when it is no camera.
     // RestoreFrameCamera brings the main camera back.
-    virtual bool UseViewportCamera(XSceneObject* /*camera*/) { return false; }
+    virtual bool UseViewportCamera(XSceneObject* camera) = 0;
 };

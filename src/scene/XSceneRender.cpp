@@ -359,6 +359,24 @@ void XScene::DrawViewports()
         device->SetViewport(full);
 }
 
+void XScene::DrawScreenFrame(XSceneObject* underlay, XSceneObject* screen)
+{
+    XGraphics* graphics = g_pGraphics;
+    if (!graphics || !screen)
+        return;
+    graphics->BeginScene(ToColorFloat(XColorDWord(0xFF8080FFu)));
+    {
+        const XSceneRenderFrame frame(m_renderScene);
+        SetDrawingHud(true);
+        if (underlay)
+            DrawScreen(underlay);
+        DrawScreen(screen);
+        SetDrawingHud(false);
+    }
+    graphics->EndScene();
+    graphics->Present();
+}
+
 void XScene::RunInterfaceFrame()
 {
     XSceneHost& host = GetHost();

@@ -12,55 +12,12 @@
 
 #include <cmath>
 
-namespace {
-
-// The signed distance of the point from the plane in units of the normal's length.
-float Distance(const Plane& plane, const Vec3& point)
-{
-    const float length = plane.normal.Length();
-    const float d = Dot(plane.normal, point) + plane.d;
-    return length > 0.0f ? d / length : d;
-}
-
-
-}  // namespace
-
 void DrawRecordMaterials(XRenderItem* item, int pass)
 {
     if (item && item->material && item->mesh)
         item->mesh->RenderMaterials(*item, pass);
 }
 
-bool IsSphereInCameraFrustum(const XSceneCamera& camera, const Vec3& centre, float radius)
-{
-    Plane sides[XSceneCamera::kSidePlaneCount];
-    Plane nearPlane;
-    if (!camera.GetFrustumPlanes(sides, nearPlane))
-        return true;
-    for (const Plane& plane : sides)
-        if (Distance(plane, centre) > radius)
-            return false;
-    return Distance(nearPlane, centre) <= radius;
-}
-
-bool IsBoxInCameraFrustum(const XSceneCamera& camera, const XAABB& box)
-{
-    Plane sides[XSceneCamera::kSidePlaneCount];
-    Plane nearPlane;
-    if (!camera.GetFrustumPlanes(sides, nearPlane))
-        return true;
-    // The box is outside when its corner nearest to the inside is outside.
-    auto outside = [&](const Plane& plane) {
-        const Vec3& n = plane.normal;
-        const Vec3 corner(n.x < 0.0f ? box.max.x : box.min.x, n.y < 0.0f ? box.max.y : box.min.y,
-                          n.z < 0.0f ? box.max.z : box.min.z);
-        return Dot(n, corner) + plane.d > 0.0f;
-    };
-    for (const Plane& plane : sides)
-        if (outside(plane))
-            return false;
-    return !outside(nearPlane);
-}
 
 // ---- XSceneRenderScene ------------------------------------------------------------------------
 
@@ -73,13 +30,13 @@ bool XSceneRenderScene::IsMainWorldPass() const { return g_bWorldPass && !m_scen
 bool XSceneRenderScene::IsSphereInFrustum(const XSphere& sphere) const
 {
     const XSceneCamera* camera = Camera();
-    return !camera || IsSphereInCameraFrustum(*camera, sphere.centre, sphere.radius);
+    return !camera || camera->IsSphereInFrustum(sphere.centre, sphere.radius);
 }
 
 bool XSceneRenderScene::IsBoxInFrustum(const XAABB& box) const
 {
     const XSceneCamera* camera = Camera();
-    return !camera || IsBoxInCameraFrustum(*camera, box);
+    return !camera || camera->IsBoxInFrustum(box);
 }
 
 XOcclusion XSceneRenderScene::TestOccluders(const XSphere& sphere) const

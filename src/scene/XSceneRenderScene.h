@@ -63,7 +63,3 @@ private:
 // draws it material by material with the pass. Nothing for other records.
 void DrawRecordMaterials(XRenderItem* item, int pass);
 
-// Whether the sphere lies inside the camera's side and near planes (touching counts); true
-// for a camera without planes.
-bool IsSphereInCameraFrustum(const XSceneCamera& camera, const Vec3& centre, float radius);
-bool IsBoxInCameraFrustum(const XSceneCamera& camera, const XAABB& box);

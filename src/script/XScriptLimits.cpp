@@ -167,15 +167,27 @@ int GuardedPattern(lua_State* state)
     const char* pattern = luaL_checklstring(state, 2, &patternSize);
     const int kind = int(lua_tointeger(state, lua_upvalueindex(2)));
     const bool plain = kind == kPlainArgument && lua_toboolean(state, 4);
-    if (!plain) {
-        const bool anchorable = kind != kEveryStart;
-        const double work = PatternWorstCase(pattern, patternSize, subject, subjectSize, true) /
-                            (anchorable && patternSize && pattern[0] == '^' ? double(subjectSize + 1) : 1.0);
-        XScriptBudget& budget = CurrentBudget();
+    XScriptBudget& budget = CurrentBudget();
+    if (plain) {
+        // A plain search compares the needle at every start from 'init' on: at worst
+        // (n - m + 1) x m byte comparisons.
+        const lua_Integer init = luaL_optinteger(state, 3, 1);
+        const lua_Integer size = lua_Integer(subjectSize);
+        const lua_Integer start = init > 0 ? init - 1 : (init == 0 || -init > size ? 0 : size + init);
+        const double searched = start < size ? double(size - start) : 0.0;
+        const double needle = double(patternSize);
+        const double work = needle == 0.0 || searched < needle ? 1.0 : (searched - needle + 1.0) * needle;
         if (work > double(budget.Remaining()))
-            return luaL_error(state, "the pattern is too complex for a subject of %d bytes", int(std::min<size_t>(subjectSize, 0x7fffffff)));
+            return luaL_error(state, "the search is too long for a subject of %d bytes", int(std::min<size_t>(subjectSize, 0x7fffffff)));
         budget.Charge(int64_t(work));
+        return CallOriginal(state);
     }
+    const bool anchorable = kind != kEveryStart;
+    const double work = PatternWorstCase(pattern, patternSize, subject, subjectSize, true) /
+                        (anchorable && patternSize && pattern[0] == '^' ? double(subjectSize + 1) : 1.0);
+    if (work > double(budget.Remaining()))
+        return luaL_error(state, "the pattern is too complex for a subject of %d bytes", int(std::min<size_t>(subjectSize, 0x7fffffff)));
+    budget.Charge(int64_t(work));
     return CallOriginal(state);
 }
 

@@ -28,19 +28,31 @@ class XScriptHost {
 public:
     virtual ~XScriptHost() = default;
     // The scene object of 'name' of kind 'typeId' (0: any), searched through the whole scene.
-    virtual XSceneObject* FindObject(const char* /*name*/, int /*typeId*/) { return nullptr; }
+    virtual XSceneObject* FindObject(const char* name, int typeId) = 0;
     // The scene's current area, for objects that belong to no area of their own.
-    virtual XSceneObject* GetCurrentArea() { return nullptr; }
+    virtual XSceneObject* GetCurrentArea() = 0;
     // The engine's time scale (already held to a sane range) and its message to the application.
-    virtual void SetTimeScale(float /*scale*/) {}
+    virtual void SetTimeScale(float scale) = 0;
     // The main HUD's list of scripts waiting on a dialog line.
-    virtual void AddWaitingScript(XScript* /*script*/) {}
-    virtual void RemoveWaitingScript(XScript* /*script*/) {}
+    virtual void AddWaitingScript(XScript* script) = 0;
+    virtual void RemoveWaitingScript(XScript* script) = 0;
+};
+
+// XAbsentScriptHost, the host of a script system that no engine owns (a tool's, a test's): no
+// object is found, there is no area, the time scale and the waiting scripts reach no one. Tests
+// derive their hosts from it and override what they look at.
+class XAbsentScriptHost : public XScriptHost {
+public:
+    XSceneObject* FindObject(const char* /*name*/, int /*typeId*/) override { return nullptr; }
+    XSceneObject* GetCurrentArea() override { return nullptr; }
+    void SetTimeScale(float /*scale*/) override {}
+    void AddWaitingScript(XScript* /*script*/) override {}
+    void RemoveWaitingScript(XScript* /*script*/) override {}
 };
 
 class XScriptSystem final : public XScriptFactory {
 public:
-    // 'host' and 'paths' are not owned and outlive the system; null host: the default one.
+    // 'host' and 'paths' are not owned and outlive the system; null host: the absent one.
     XScriptSystem(XScriptHost* host, const XResourcePathState* paths);
     ~XScriptSystem();
     XScriptSystem(const XScriptSystem&) = delete;
@@ -51,6 +63,8 @@ public:
     XObjectScript* CreateScript() override;
 
     XScriptHost& Host() { return *m_host; }
+    // The host stays the caller's; null returns to the absent one.
+    void SetHost(XScriptHost* host) { m_host = host ? host : &m_defaultHost; }
     lua_State* GetGlobalState() const { return m_globalState; }
     XSceneObject* FindObject(const char* name, int typeId) { return m_host->FindObject(name, typeId); }
 
@@ -76,7 +90,7 @@ private:
         std::unique_ptr<XScriptBundle> bundle;
     };
 
-    XScriptHost m_defaultHost;
+    XAbsentScriptHost m_defaultHost;
     XScriptHost* m_host;
     const XResourcePathState* m_paths;
     lua_State* m_globalState = nullptr;

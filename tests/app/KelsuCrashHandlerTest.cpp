@@ -1,4 +1,5 @@
 #include "app/KelsuCrashHandler.h"
+#include "platform/os/MessageSink.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -32,6 +33,34 @@ TEST(KelsuCrashHandlerDeathTest, AGameThreadCrashIsReportedByTheApplicationThrea
         ++reports;
     }
     EXPECT_EQ(reports, 1);
+}
+
+// The box that tells of the crash is modal, and nobody may be there to close it: the crashed
+// thread does not wait on it for long, and the process still ends with the signal.
+TEST(KelsuCrashHandlerDeathTest, ABoxNobodyClosesDoesNotKeepTheProcessAlive)
+{
+    struct NeverClosed : os::IMessageSink {
+        int Show(const char*, unsigned) override
+        {
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    };
+    TempFolder folder;
+    ScopedEnvironment environment;
+    environment.Set("XDG_DOCUMENTS_DIR", folder.Path());
+    EXPECT_EXIT(
+        {
+            NeverClosed sink;
+            os::SetMessageSink(&sink);
+            KelsuCrashHandler handler;
+            std::thread([] { std::raise(SIGSEGV); }).detach();
+            for (;;) {
+                KelsuCrashHandler::OnApplicationThread();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        },
+        testing::KilledBySignal(SIGSEGV), "crash: SIGSEGV, report written to");
 }
 
 TEST(KelsuCrashHandler, OnlyOneIsActive)

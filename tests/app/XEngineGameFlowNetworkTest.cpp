@@ -9,9 +9,9 @@
 #include "net/INetworkListener_Game.h"
 #include "net/NetworkMessages.h"
 #include "net/XNetworkTransport.h"
-#include "support/DistributedObjectDoubles.h"
 #include "support/InMemoryNetwork.h"
 #include "support/ManualNetworkClock.h"
+#include "support/SessionSide.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ constexpr float kFrame = 0.05f;
 constexpr uint32_t kHostAddress = net::MakeIPv4(127, 0, 0, 1);
 
 // Hands the objects' messages on and keeps the game state values heard.
-struct HearingListener final : INetworkListener_Game {
-    explicit HearingListener(XDistributedObjectManager& o) : objects(o) {}
+struct HearingListener final : SessionListener {
+    using SessionListener::SessionListener;
     bool OnNetworkMessage(NetworkMessage* message, int sender) override
     {
         types.push_back(message->GetType());
@@ -35,44 +35,19 @@ struct HearingListener final : INetworkListener_Game {
             objects.HandleMessage(*message, sender);
         return false;
     }
-    bool OnNetworkEvent(int kind, void* data) override
-    {
-        const int handle = *static_cast<const int*>(data);
-        if (kind == EVENT_PEER_CONNECTED)
-            objects.AddPeer(handle);
-        else
-            objects.RemovePeer(handle);
-        return false;
-    }
-    XDistributedObjectManager& objects;
     std::vector<int> types;
     std::vector<int> states;
 };
 
-struct Peer {
+struct Peer : SessionSide {
     Peer(InMemoryNetwork& network, ManualNetworkClock& clock, uint32_t address, const char* name)
-        : transport(network.CreateSocket(), clock, XMessageManager::GetInstance(),
-                    XNetworkTransport::Config{address, kNetworkPort}),
-          manager(&transport),
-          local(name),
-          listener(objects)
+        : SessionSide(network.CreateSocket(), clock, XNetworkTransport::Config{address, kNetworkPort}, name),
+          hearing(objects)
     {
-        objects.SetNetworkManager(&manager);
-        objects.SetHost(&host);
-        objects.SetClock(&clock);
-        manager.SetDistributedObjectManager(&objects);
-        manager.SetListener(&listener);
-        manager.SetPlayerName(name);
-        host.local = &local;
+        manager.SetListener(&hearing);
     }
-    ~Peer() { manager.Stop(); }
-
-    XNetworkTransport transport;
-    XNetworkManager manager;
-    XDistributedObjectManager objects;
-    TestObjectHost host;
-    TestPlayer local;
-    HearingListener listener;
+    ~Peer() { manager.Stop(); }   // before the listener it was given goes
+    HearingListener hearing;
 };
 
 class EngineHostsASession : public ::testing::Test {
@@ -137,9 +112,9 @@ TEST_F(EngineHostsASession, TheHostsGameStateAndOptionsReachTheClient)
     ASSERT_TRUE(flow.IsNetworkHost());
     game.SetGameState(XGameMgr::STATE_PLAYING);
     EXPECT_TRUE(game.SendGameOptions());
-    ASSERT_TRUE(RunUntil([&] { return !joining.listener.states.empty(); }, 2.0f));
-    EXPECT_EQ(joining.listener.states, std::vector<int>{XGameMgr::STATE_PLAYING});
-    ASSERT_TRUE(RunUntil([&] { return Heard(joining.listener, NETWORK_MSG_TYPE_GAME_OPTIONS); }, 2.0f));
+    ASSERT_TRUE(RunUntil([&] { return !joining.hearing.states.empty(); }, 2.0f));
+    EXPECT_EQ(joining.hearing.states, std::vector<int>{XGameMgr::STATE_PLAYING});
+    ASSERT_TRUE(RunUntil([&] { return Heard(joining.hearing, NETWORK_MSG_TYPE_GAME_OPTIONS); }, 2.0f));
 }
 
 TEST_F(EngineHostsASession, AClientEngineSendsNoGameState)
@@ -150,5 +125,5 @@ TEST_F(EngineHostsASession, AClientEngineSendsNoGameState)
     game.SetGameState(XGameMgr::STATE_PLAYING);
     for (int i = 0; i < 20; ++i)
         Frame();
-    EXPECT_TRUE(hosting.listener.states.empty());
+    EXPECT_TRUE(hosting.hearing.states.empty());
 }

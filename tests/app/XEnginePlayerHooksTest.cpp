@@ -4,6 +4,7 @@
 #include "PublishedGameManagers.h"
 #include "app/XEngineActorHost.h"
 #include "app/XEngineCameraHost.h"
+#include "app/XEngineHosts.h"
 #include "app/XEngineInputHost.h"
 #include "app/XEngineInterfaceHost.h"
 #include "camera/XCameraGlobal.h"
@@ -175,12 +176,13 @@ TEST_F(PlayerHooksTest, TheLocalPlayerHoldsTheEnginesProfileBlock)
     g_pParty = party.get();
 }
 
-// The engine publishes its answers to the destructible actions while it lives: the party's
-// first player is the local player, whose skill levels they read.
+// The engine publishes its answers to the destructible actions once it installs its hosts and
+// until it goes: the party's first player is the local player, whose skill levels they read.
 TEST_F(PlayerHooksTest, TheEngineAnswersTheDestructibleActions)
 {
     {
         XEngineWin32 engine;
+        XEngineHosts::Install(engine);
         XDestructibleActionHost* host = XDestructibleActionHost::Get();
         ASSERT_NE(host, nullptr);
         EXPECT_TRUE(host->IsLocalPlayer(player));

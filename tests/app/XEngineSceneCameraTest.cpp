@@ -47,24 +47,30 @@ TEST_F(XEngineSceneCameraTest, PlanesHaveTheInsideNegativeAndTheNearPlaneFacingB
     EXPECT_EQ(scene.GetViewProjection(), camera.GetViewProjection());
 }
 
-TEST_F(XEngineSceneCameraTest, SceneCullingAgreesWithTheCameraInsideItsFarPlane)
+// The scene culls with the camera's own tests, far plane included.
+TEST_F(XEngineSceneCameraTest, SceneCullingIsTheCamerasOwn)
 {
-    camera.SetTraitText("Cam.Settings.Far Clip", "1000");
+    camera.SetTraitText("Cam.Settings.Far Clip", "100");
     camera.SetTraitText("Cam.Settings.Fov", "60");
-    camera.SetEyeAndLookAt(Vec3(3, 4, 2), Vec3(10, 20, 0));
+    camera.SetEyeAndLookAt(Vec3(0, -10, 1), Vec3(0, 0, 1));
     camera.SetupView();
     scene.SetCamera(&camera);
-    for (int x = -40; x <= 40; x += 8)
-        for (int y = -40; y <= 40; y += 8)
-            for (int z = -10; z <= 10; z += 5)
-                for (float radius : {0.5f, 3.0f}) {
-                    const Vec3 centre(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-                    EXPECT_EQ(IsSphereInCameraFrustum(scene, centre, radius), camera.IsSphereInFrustum(radius, centre))
-                        << x << " " << y << " " << z << " r " << radius;
-                    const XAABB box(centre - Vec3(radius, radius, radius), centre + Vec3(radius, radius, radius));
-                    EXPECT_EQ(IsBoxInCameraFrustum(scene, box), camera.IsBoxInFrustum(box.min, box.max))
-                        << x << " " << y << " " << z << " r " << radius;
-                }
+    struct Case {
+        Vec3 centre;
+        float radius;
+        bool seen;
+    } const cases[] = {
+        {Vec3(0, 10, 1), 1.0f, true},      // ahead
+        {Vec3(0, -20, 1), 1.0f, false},    // behind the eye
+        {Vec3(60, 0, 1), 1.0f, false},     // off to the right
+        {Vec3(0, 95, 1), 10.0f, true},     // reaching over the far plane
+        {Vec3(0, 120, 1), 1.0f, false},    // beyond it
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scene.IsSphereInFrustum(c.centre, c.radius), c.seen) << c.centre.x << " " << c.centre.y;
+        const Vec3 half(c.radius, c.radius, c.radius);
+        EXPECT_EQ(scene.IsBoxInFrustum(XAABB(c.centre - half, c.centre + half)), c.seen) << c.centre.x << " " << c.centre.y;
+    }
 }
 
 TEST_F(XEngineSceneCameraTest, WithoutACameraNothingIsAnswered)
@@ -72,7 +78,8 @@ TEST_F(XEngineSceneCameraTest, WithoutACameraNothingIsAnswered)
     Plane sides[XSceneCamera::kSidePlaneCount];
     Plane nearPlane;
     EXPECT_FALSE(scene.GetFrustumPlanes(sides, nearPlane));
-    EXPECT_TRUE(IsSphereInCameraFrustum(scene, Vec3(0, -1000, 0), 1.0f));
+    EXPECT_TRUE(scene.IsSphereInFrustum(Vec3(0, -1000, 0), 1.0f));
+    EXPECT_TRUE(scene.IsBoxInFrustum(XAABB(Vec3(0, -1001, 0), Vec3(1, -1000, 1))));
     g_pCameraMgr = nullptr;
     EXPECT_EQ(XEngineSceneCamera::CurrentCamera(), nullptr);
 }

@@ -1,10 +1,12 @@
-// The frame-rate display: its reading over half a second of real time, and the main frame's
-// Ctrl+F command that shows and hides it and keeps the choice in the shell setting.
+// The frame-rate display: its reading over half a second of real time, the main frame's
+// Ctrl+F command that shows and hides it and keeps the choice in the shell setting, and the
+// render window's key hook that sends it for F pressed with Ctrl.
 
 #include "app/CMainFrame.h"
 #include "app/CPCApp.h"
 #include "app/RenderWindowInputHook.h"
 #include "app/XFrameRateDisplay.h"
+#include "platform/app/ThreadMessages.h"
 #include "platform/app/WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,38 @@ TEST(FrameRateDisplay, CtrlFsCommandTogglesItAndTheSetting)
     // Ctrl+W's command is not the toggle.
     frame.WindowProc(app::WM_COMMAND, kCommandCtrlW, 0);
     EXPECT_FALSE(XFrameRateDisplay::IsShown());
+}
+
+// The key event's own modifiers decide: a tap of Ctrl+F whose Ctrl is up again before the
+// game thread reads the key still toggles, and F alone does not.
+TEST(FrameRateDisplay, TheKeyHookSendsTheToggleForFWithTheEventsCtrl)
+{
+    // The application's messages come to this thread, as its running loop's would.
+    struct RunningApp : CPCApp {
+        RunningApp() { m_threadId = app::GetCurrentThreadId(); }
+    } application;
+    struct Case {
+        uintptr_t key;
+        intptr_t modifiers;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {'F', app::MK_CONTROL, true},
+        {'f', app::MK_CONTROL | app::MK_SHIFT, true},
+        {'F', 0, false},
+        {'F', app::MK_SHIFT, false},
+        {'G', app::MK_CONTROL, false},
+    };
+    for (const Case& c : cases) {
+        intptr_t result = 0;
+        RenderWindowInputHook(app::WindowHandle(), app::WM_KEYDOWN, c.key, c.modifiers, result);
+        bool toggled = false;
+        app::Message message;
+        while (app::PeekMessage(message, true))
+            toggled |= message.message == kMessageSendToMainFrame && message.wParam == app::WM_COMMAND &&
+                       message.lParam == kCommandToggleFrameRate;
+        EXPECT_EQ(toggled, c.toggles) << char(c.key) << " with modifiers " << c.modifiers;
+    }
 }
 
 }  // namespace

@@ -94,16 +94,16 @@ TEST_F(PlayerScriptFunctions, EachIsRegisteredWithItsHelpTexts)
         const char* arguments;
         const char* help;
     } rows[] = {
-        {"GetHologramLevel", nullptr, "Get the current hologram level."},
+        {"GetHologramLevel", "", "Get the current hologram level."},
         {"HasHologramBattery", "nLevel", "Determine if the player has found a particular hologram battery."},
         {"AddExperiencePoints", "nAmount", "Add experience points to the player."},
         {"AddPointsToScore", "nPoints", "Add points to the player's score."},
-        {"ToggleWeaponVisibility", nullptr, "Set the correct gun in the player's hand."},
+        {"ToggleWeaponVisibility", "", "Set the correct gun in the player's hand."},
         {"EnablePlayerControl", "bEnable", "Enable/disable player control."},
-        {"GetPlayer", nullptr, "Get the player object"},
+        {"GetPlayer", "", "Get the player object"},
         {"SetRumble", "value1, value2", "Set the controller rumble."},
-        {"GetControlSet", nullptr, "Get the current control set ID."},
-        {"ShouldPlayTutorial", nullptr, "Is the player playing the tutorial?"},
+        {"GetControlSet", "", "Get the current control set ID."},
+        {"ShouldPlayTutorial", "", "Is the player playing the tutorial?"},
     };
     for (const Row& row : rows) {
         const ScriptFunctionRegistration* record = ScriptFunctionRegistration::Find(row.name);

@@ -5,7 +5,7 @@
 
 #include "camera/XCameraFixed.h"
 #include "camera/XCameraGlobal.h"
-#include "camera/XCameraHost.h"
+#include "camera/XAbsentCameraHost.h"
 #include "camera/XCameraMgr.h"
 #include "camera/XCameraTypes.h"
 #include "core/XEngineClocks.h"
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-class RecordingCameraHost : public XCameraHost {
+class RecordingCameraHost : public XAbsentCameraHost {
 public:
     struct Switch {
         XObjectHandle newCamera;

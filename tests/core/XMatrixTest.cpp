@@ -1,6 +1,9 @@
 #include "core/XMatrix.h"
 #include "support/MathExpect.h"
 
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,6 +241,25 @@ TEST(Mat4, VectorTransforms)
     Vec3TransformCoordArray(points, points, 3, m);
     EXPECT_TRUE(Vec3Near(points[1], Vec3(9, 0, 0)));
     EXPECT_TRUE(Vec3Near(points[2], Vec3(10, 0, 1)));
+
+    // Any length, in place or not, point for point what Vec3TransformCoord gives, to the bit:
+    // the array form may run wider vectors, never other arithmetic.
+    Mat4 projective = Mat4().MakeRotationYawPitchRoll(0.3f, -0.2f, 1.1f) * Translation(10, -4, 2);
+    projective.m[0][3] = 0.01f;
+    projective.m[2][3] = -0.02f;
+    for (const int count : {1, 7, 8, 9, 1001}) {
+        std::vector<Vec3> in(count), out(count);
+        for (int i = 0; i < count; ++i)
+            in[i] = Vec3(float(i) * 0.37f - 50.0f, float(i % 13) * 1.9f, 3.0f - float(i % 5));
+        std::vector<Vec3> inPlace = in;
+        Vec3TransformCoordArray(out.data(), in.data(), count, projective);
+        Vec3TransformCoordArray(inPlace.data(), inPlace.data(), count, projective);
+        for (int i = 0; i < count; ++i) {
+            const Vec3 expected = Vec3TransformCoord(in[i], projective);
+            ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof(Vec3)), 0) << count << " points, point " << i;
+            ASSERT_EQ(std::memcmp(&inPlace[i], &expected, sizeof(Vec3)), 0) << count << " points in place, point " << i;
+        }
+    }
 
     XViewport viewport;
     viewport.width = 1280;

@@ -21,6 +21,29 @@ TEST(XPerfTimer, MeasuresForwardInMilliseconds)
     EXPECT_GE(timer.GetElapsedMs(), immediate);
 }
 
+// On a counter of the caller's: a span is the counts between Start and Sample at its
+// frequency, 0 until the first Sample, and very long once expired until started again.
+TEST(XPerfTimer, ReadsACounterOfItsOwn)
+{
+    struct Counter : XPerfCounter {
+        int64_t GetFrequency() const override { return 4000; }
+        int64_t GetCount() const override { return count; }
+        int64_t count = 1000;
+    } counter;
+    XPerfTimer timer;
+    timer.Start(counter);
+    counter.count += 100;
+    EXPECT_EQ(timer.GetElapsedMs(), 0.0f);
+    timer.Sample(counter);
+    EXPECT_FLOAT_EQ(timer.GetElapsedMs(), 25.0f);
+    timer.Expire();
+    timer.Sample(counter);
+    EXPECT_GT(timer.GetElapsedMs(), 1e12f);
+    timer.Start(counter);
+    timer.Sample(counter);
+    EXPECT_EQ(timer.GetElapsedMs(), 0.0f);
+}
+
 TEST(XScopedLock, ExcludesOtherThreadsAndAllowsReentry)
 {
     os::CriticalSection section;

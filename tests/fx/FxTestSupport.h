@@ -74,6 +74,8 @@ public:
     Vec3 GetViewReferencePoint() const override { return {0, 0, 0}; }
     bool GetFrustumPlanes(Plane (&)[kSidePlaneCount], Plane&) const override { return false; }
     const Mat4& GetViewProjection() const override { return m_viewProjection; }
+    bool IsSphereInFrustum(const Vec3&, float) const override { return true; }
+    bool IsBoxInFrustum(const XAABB&) const override { return true; }
 
 private:
     Mat4 m_viewProjection;

@@ -5,10 +5,13 @@
 #include "ParticleFileBuilder.h"
 
 #include "scene/SceneTestSupport.h"
+#include "support/NullGraphics.h"
 #include "support/RecordingMessageSink.h"
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,4 +69,22 @@ TEST_F(ParticleManagerList, LoadAllReadsTheFolderAndSkipsWhatDoesNotRead)
     // a second scan replaces the list
     EXPECT_TRUE(manager.LoadAll());
     EXPECT_EQ(manager.GetDefinitions().GetCount(), 1);
+}
+
+// The shared quad buffers go with the graphics device's release; a manager gone before the
+// device is no longer the device's to release.
+TEST(ParticleManagerBuffers, TheDevicesReleaseLetsThemGo)
+{
+    std::optional<NullGraphics> graphics;
+    graphics.emplace();
+    auto gone = std::make_unique<XParticleMgr>();
+    XParticleMgr manager;
+    ASSERT_NE(manager.GetVertices(), nullptr);
+    ASSERT_NE(manager.GetNormalVertices(), nullptr);
+    ASSERT_NE(manager.GetIndices(), nullptr);
+    gone.reset();
+    graphics.reset();
+    EXPECT_EQ(manager.GetVertices(), nullptr);
+    EXPECT_EQ(manager.GetNormalVertices(), nullptr);
+    EXPECT_EQ(manager.GetIndices(), nullptr);
 }

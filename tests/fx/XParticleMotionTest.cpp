@@ -2,11 +2,14 @@
 // velocities worked out by hand from the half-step rule: P += V dt/2, forces, P += V dt/2.
 #include "FxTestSupport.h"
 
+#include "core/XEngineClocks.h"
+#include "core/XGlobalManagers.h"
 #include "core/XUnits.h"
 #include "support/MathExpect.h"
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +59,11 @@ protected:
 TEST_F(ParticleMotion, EachForceAloneOverOneStep)
 {
     const float dt = 0.5f;
+    // Real time and game time apart: a paused game's clock stands while real time runs on.
+    XEngineClocks clocks;
+    clocks.m_fRealTime = 2.0f;
+    clocks.m_fGameTime = 7.0f;
+    XEngineClocks* const savedClocks = std::exchange(g_pEngineClocks, &clocks);
     const std::vector<MotionCase> cases = {
         {"Nothing", [](XParticle&) {}, {1, 2, 3}, {2, 0, -4}, 0, dt, {2, 2, 1}, {2, 0, -4}},
         // V += G dt; P moves by the mean of the two velocities
@@ -114,12 +122,27 @@ TEST_F(ParticleMotion, EachForceAloneOverOneStep)
              d.bounceElasticity = 0.5f;
          },
          {0, 0, 0.1f}, {0, 0, -10}, 0, 0.1f, {0, 0, 0.9f}, {0, 0, 5}},
+        // turbulence on the particle's age: P.x += sin(freq age) amount dt
+        {"TurbulenceOnAge", [](XParticle& d) {
+             d.turbulenceAmount = Vec3(1, 0, 0);
+             d.turbulenceFreq = Vec3(1, 0, 0);
+         },
+         {0, 0, 0}, {0, 0, 0}, 0.25f, dt, {std::sin(0.25f) * dt, 0, 0}, {0, 0, 0}},
+        // without local time the clock is time scale x the engine's real time, not game time
+        {"TurbulenceOnRealTime", [](XParticle& d) {
+             d.timeScale = 1.5f;
+             d.turbulenceLocalTime = false;
+             d.turbulenceAmount = Vec3(1, 0, 0);
+             d.turbulenceFreq = Vec3(1, 0, 0);
+         },
+         {0, 0, 0}, {0, 0, 0}, 0.25f, dt, {std::sin(1.5f * 2.0f) * dt, 0, 0}, {0, 0, 0}},
     };
     for (const MotionCase& c : cases) {
         const XParticleSnapshot p = Move(c);
         EXPECT_TRUE(Vec3Near(p.position, c.expectedPosition, 1e-4f)) << c.name;
         EXPECT_TRUE(Vec3Near(p.velocity, c.expectedVelocity, 1e-4f)) << c.name;
     }
+    g_pEngineClocks = savedClocks;
 }
 
 TEST_F(ParticleMotion, MaxBouncesEndsTheLifeAtTheBounce)

@@ -145,6 +145,13 @@ public:
         const auto found = table.find(key ? key : "");
         return found == table.end() ? nullptr : found->second.c_str();
     }
+    uint32_t GetLocalizedTextColor(const char* key, bool hudTable) const override
+    {
+        if (!GetLocalizedText(key, hudTable))
+            return 0;
+        const auto found = hudTable ? hudColors.find(key) : hudColors.end();
+        return found == hudColors.end() ? 0 : found->second;
+    }
     XCamera* GetLocalPlayerCamera() const override { return playerCamera; }
     void RestoreLocalPlayerForPause() override { ++playerRestores; }
     bool IsLocalPlayerReplaying() const override { return replaying; }
@@ -168,6 +175,7 @@ public:
     int playerRestores = 0;
     std::map<std::string, std::u16string> hudTexts;
     std::map<std::string, std::u16string> dialogTexts;
+    std::map<std::string, uint32_t> hudColors;   // the "Hud" entries' colours; 0 for the others
     bool replaying = false;
     int xpAward = 0;
     const XProgressOwner* progress = nullptr;

@@ -3,6 +3,7 @@
 // exit ends the level as a campaign level ends (game state 2, the results screen asked for).
 #include "HudTestSupport.h"
 
+#include "game/flow/GameFlowTestSupport.h"
 #include "game/flow/XGameScriptFunctions.h"
 #include "hud/XHudScriptFunctions.h"
 #include "hud/XInterfaceGameLink.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -58,6 +60,7 @@ protected:
         world.gameMgr.SetGameMode(XGameMgr::MODE_SINGLE);
         world.gameMgr.CreateRules();
         world.gameMgr.SetHudLink(&link);
+        world.gameMgr.SetFlowHost(&flow);
         world.gameMgr.SetGameState(XGameMgr::STATE_PLAYING);
         const std::string gate = SampleScript("Gate.lua");
         const std::string dock = SampleScript("Dock.lua");
@@ -74,12 +77,14 @@ protected:
     {
         scripts.reset();
         world.gameMgr.SetHudLink(nullptr);
+        world.gameMgr.SetFlowHost(nullptr);
     }
 
     InterfaceWorld world;
     // Made once the scene's HUD is in: its object registry then holds only the script objects.
     std::optional<scripttest::World> scripts;
     XInterfaceGameLink link{&world.ui};
+    RecordingFlowHost flow;
     XTriviaHud* trivia = nullptr;
     XSceneObject* gateObject = nullptr;
     XSceneObject* dockObject = nullptr;
@@ -112,5 +117,17 @@ TEST_F(SampleDockScripts, TheTriviasHandOverEndsTheLevel)
     ASSERT_TRUE(dock.CallHandler("handleTriviaDone"));
     EXPECT_EQ(world.gameMgr.GetGameState(), XGameMgr::STATE_LEVEL_OVER) << scripts->Log();
     EXPECT_NE(scripts->Log().find("screen ResultsHud requested"), std::string::npos) << scripts->Log();
-    EXPECT_EQ(CountedExperience::granted, 5.0) << "the Dock's experience";
+    // The area's own reward, granted once by EndLevel; the script adds none of its own.
+    EXPECT_EQ(std::count(flow.calls.begin(), flow.calls.end(), "area experience"), 1) << scripts->Log();
+    EXPECT_EQ(CountedExperience::granted, 0.0);
+}
+
+// A level the rules won has had its reward: the script's EndLevel grants it no second time.
+TEST_F(SampleDockScripts, EndLevelAfterTheRulesSuccessGrantsNoSecondReward)
+{
+    world.gameMgr.SetAreaExperienceGranted(true);
+    XScript& dock = scripttest::World::ScriptOf(dockObject);
+    ASSERT_TRUE(dock.CallHandler("handleTriviaDone"));
+    EXPECT_EQ(world.gameMgr.GetGameState(), XGameMgr::STATE_LEVEL_OVER) << scripts->Log();
+    EXPECT_EQ(std::count(flow.calls.begin(), flow.calls.end(), "area experience"), 0);
 }

@@ -5,6 +5,7 @@
 #include "ProceduralShapes.h"
 #include "scene/BuiltMesh.h"
 #include "anim/XAnimTypes.h"
+#include "anim/XSkeleton.h"
 #include "render/RenderSceneDouble.h"
 #include "render/XRenderTypes.h"
 
@@ -541,4 +542,45 @@ TEST_F(HudActions, AHudObjectsMeshAttachmentIsAHudObjectOfItsManagerDrawnWithIt)
     g_pMeshTable = saved;
     for (XMeshObject* mesh : table.GetMeshObjects())
         delete mesh;
+}
+
+// A skinned HUD mesh: its skeleton takes the animated pose after the frame, as the draw reads it.
+TEST_F(HudActions, ASkinnedHudObjectsSkeletonFollowsItsAnimationAfterTheFrame)
+{
+    RegisterAnimTypes();
+    RegisterRenderTypes();
+    RegisterSceneTypes();
+    XMeshTable table;
+    XMeshLookup* saved = std::exchange(g_pMeshTable, &table);
+    MeshSource source;
+    MakeJointedFigure(source, 0.35f, 1.8f, 1.4f);
+    source.name = "mascot";
+    source.collidable = false;
+    const std::unique_ptr<XMeshObject> built(LoadBuiltMesh(table, source));   // the table does not own it
+    ASSERT_NE(built, nullptr);
+    auto* mascot = Add(new XHudObject(), "Mascot");
+    ASSERT_TRUE(mascot->SetTraitText("Model.Name", "mascot"));
+    XSceneObject::ActivateObject(mascot);
+    XSkeleton* skeleton = mascot->GetMeshObject() ? mascot->GetMeshObject()->GetSkeleton() : nullptr;
+    ASSERT_NE(skeleton, nullptr);
+    const int head = skeleton->FindBone("head");
+    ASSERT_GE(head, 0);
+    Mat4 before;
+    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(head, before));
+    ASSERT_TRUE(mascot->PlayAnimation("Death"));
+    for (int frame = 0; frame < 10; ++frame) {
+        world.Advance(1.0f / 30.0f);
+        mascot->DoUpdate();
+        mascot->DoPostUpdate();
+    }
+    Mat4 drawn;
+    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(head, drawn));
+    EXPECT_FALSE(drawn == before) << "the head moved with the animation";
+    skeleton->RebuildWorldPose();
+    Mat4 posed;
+    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(head, posed));
+    EXPECT_TRUE(drawn == posed) << "the drawn pose is the frame's";
+    mascot->Deactivate();
+    hud->DestroyChild(mascot);
+    g_pMeshTable = saved;
 }

@@ -249,8 +249,10 @@ TEST_F(HudMgrTest, FadeTextsPickTheirBoxAndFormatTheirArgument)
     EXPECT_EQ(Narrow(hud->GetFadeText(false)->GetText()), "Hello");
     EXPECT_FALSE(hud->GetFadeText(false)->IsShowing());
     // The data's format takes its argument in "%s" only.
+    world.uiHost.hudColors["GOT"] = 0xFF20A040u;
     hud->PlayFadeText("GOT", 2.0f, 0.5f, "ITEM", false);
     EXPECT_EQ(Narrow(hud->GetFadeText(false)->GetText()), "Got key %d");
+    EXPECT_EQ(hud->GetFadeText(false)->GetDrawColor() & 0x00FFFFFFu, 0x0020A040u) << "the format entry's colour";
     // A missing argument leaves the text as it was.
     hud->PlayFadeText("GOT", 2.0f, 0.5f, "NONE", false);
     EXPECT_EQ(Narrow(hud->GetFadeText(false)->GetText()), "Got key %d");
@@ -298,6 +300,32 @@ TEST_F(HudMgrTest, ALastLineWithoutEndKeepsDialogModeUntilPlayDialogOne)
     hud->EndDialog();
     EXPECT_FALSE(hud->IsDialogMode());
     EXPECT_TRUE(world.uiHost.playerControl);
+}
+
+// The script's CancelDialog leaves the box open with no line; the next line queued shows, and
+// the first A reads it.
+TEST_F(HudMgrTest, ALineQueuedAfterTheScriptsCancelDialogIsShownBeforeItIsRead)
+{
+    lua_State* state = luaL_newstate();
+    RegisterScriptFunctions(state);
+    Line("L1", false);
+    Line("L2", true);
+    Frame(0.1f);
+    ASSERT_EQ(Shown(), "First");
+    ASSERT_EQ(luaL_dostring(state, "CancelDialog()"), LUA_OK);
+    EXPECT_EQ(hud->GetDialogLineCount(), 0);
+    EXPECT_TRUE(hud->IsDialogMode());
+    EXPECT_FALSE(hud->IsLineShowing());
+    EXPECT_FALSE(world.uiHost.playerControl);
+    Line("L3", true);
+    Frame(0.1f);
+    EXPECT_TRUE(hud->IsLineShowing());
+    EXPECT_EQ(Shown(), "Third");
+    EXPECT_EQ(hud->GetDialogLineCount(), 1) << "shown, not yet read";
+    Frame(0.1f, 1);
+    EXPECT_EQ(hud->GetDialogLineCount(), 0);
+    EXPECT_FALSE(hud->IsDialogMode());
+    lua_close(state);
 }
 
 TEST_F(HudMgrTest, AClickCountsAsAOnlyAfterHalfASecondOfAnOpenDialog)
@@ -442,11 +470,23 @@ TEST_F(HudMgrTest, PlayHudAnimationAndSetHudVisibleReachTheNamedHudObjectOrText)
     auto* label = new XTextObject();
     label->SetName("Label");
     hud->AddChild(label);
+    // The search runs through the scene's screens: the front ends' objects are found too.
+    auto* menu = new XObjectMgr();
+    menu->SetName("Menu");
+    world.scene.GetFrontEnds().AddChild(menu);
+    auto* dial = new RecordingHudObject();
+    dial->SetName("Dial");
+    menu->AddChild(dial);
+    auto* caption = new XTextObject();
+    caption->SetName("Caption");
+    menu->AddChild(caption);
     lua_State* state = luaL_newstate();
     RegisterScriptFunctions(state);
 
     ASSERT_EQ(luaL_dostring(state, "PlayHudAnimation('Gauge', 'pulse') PlayHudAnimation('Nobody', 'pulse')"), LUA_OK);
     EXPECT_EQ(gauge->played, std::vector<std::string>{"pulse"});
+    ASSERT_EQ(luaL_dostring(state, "PlayHudAnimation('Dial', 'spin')"), LUA_OK);
+    EXPECT_EQ(dial->played, std::vector<std::string>{"spin"});
 
     struct Case {
         const char* call;
@@ -459,6 +499,8 @@ TEST_F(HudMgrTest, PlayHudAnimationAndSetHudVisibleReachTheNamedHudObjectOrText)
         {"SetHudVisible('Gauge', 'yes')", gauge, false, false},   // not a boolean: hidden
         {"SetHudVisible('Label', false)", label, false, false},   // no HUD object: the text
         {"SetHudVisible('Label', true, 2.0)", label, true, false},
+        {"SetHudVisible('Dial', false)", dial, false, false},   // in a front end
+        {"SetHudVisible('Caption', false)", caption, false, false},
     };
     for (const Case& c : cases) {
         c.target->SetVisible(!c.visible);
@@ -503,7 +545,7 @@ TEST(HudScriptFunctionHelp, EachFunctionIsRegisteredWithItsArgumentHelpAndHelpTe
         {"ShowHudByName", "name, visible", "Turn on/off a specific hud screens."},
         {"PlayHudAnimation", "name, animName", "Play animation on the named Hud object."},
         {"SetHudVisible", "name, bVisible [, fFadeTime]", "Set a Hud object's visibility."},
-        {"StartPuzzle", nullptr, "Tell the active Puzzle Hud to start the puzzle content."},
+        {"StartPuzzle", "", "Tell the active Puzzle Hud to start the puzzle content."},
     };
     for (const auto& row : kRows)
         ExpectScriptFunctionHelp(row.name, row.arguments, row.help);

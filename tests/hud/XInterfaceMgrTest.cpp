@@ -175,7 +175,7 @@ TEST_F(InterfaceMgrTest, ThePauseMenuRemembersTheMenuItWasOpenedFrom)
 TEST_F(InterfaceMgrTest, PausingHandsTheViewBackAndPutsABlendingCameraBack)
 {
     NullGraphics graphics;
-    XCameraHost cameraHost;
+    XAbsentCameraHost cameraHost;
     XCameraMgr cameras;
     cameras.SetHost(&cameraHost);
     XCameraMgr* const previousCameras = std::exchange(g_pCameraMgr, &cameras);

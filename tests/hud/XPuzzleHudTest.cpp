@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,7 +143,11 @@ TEST_F(PuzzleHudTest, TheDrawnRowFillsTheAnswersAndTheRightControlScores)
     const int correct = hud->GetCorrectAnswer();
     ASSERT_GE(correct, 1);
     ASSERT_LE(correct, 4);
-    EXPECT_EQ(Utf8(hud->GetAnswerText(correct - 1)->GetText()), Choice0(id.c_str()));
+    // The right answer's text is the record's first choice, after its key's name.
+    const std::string rightText = Utf8(hud->GetAnswerText(correct - 1)->GetText());
+    const std::string choice = Choice0(id.c_str());
+    ASSERT_GE(rightText.size(), choice.size());
+    EXPECT_EQ(rightText.substr(rightText.size() - choice.size()), choice) << rightText;
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(Utf8(hud->GetAnswerText(i)->GetText()).empty()) << i;
 
@@ -156,9 +162,11 @@ TEST_F(PuzzleHudTest, TheDrawnRowFillsTheAnswersAndTheRightControlScores)
     EXPECT_EQ(Count(HUD_EVENT_EVERY_PLAYER_ANSWERED), 1);
     const XPuzzlePlayerRecord& player = hud->GetLocalPlayer();
     EXPECT_TRUE(player.answeredCorrectly);
-    EXPECT_GT(player.lastPoints, 0);
-    EXPECT_LE(player.lastPoints, 500);
-    EXPECT_EQ(player.totalPoints, player.lastPoints);
+    const XPlayerPuzzleScores& scores = hud->GetPuzzleScores();
+    EXPECT_GT(scores.lastPoints, 0);
+    EXPECT_LE(scores.lastPoints, 500);
+    EXPECT_EQ(scores.firstTotal, scores.lastPoints);
+    EXPECT_EQ(scores.secondTotal, scores.lastPoints);
     // The reveal: 19 to the right answer, 20 to the others.
     EXPECT_TRUE(hud->AreAnswersRevealed());
     int right = 0;
@@ -180,10 +188,34 @@ TEST_F(PuzzleHudTest, AWrongAnswerScoresNothingAndTheNextDrawTakesAnotherQuestio
     StartAndAllow();
     Frame(hud->GetCorrectAnswer() % 4 + 1);
     EXPECT_EQ(Count(HUD_EVENT_PLAYER_INCORRECT_ANSWER), 1);
-    EXPECT_EQ(hud->GetLocalPlayer().totalPoints, 0);
+    EXPECT_EQ(hud->GetPuzzleScores().firstTotal, 0);
     hud->NextPuzzle();
     EXPECT_EQ(hud->GetPuzzleIndex(), 1);
     EXPECT_NE(hud->GetQuestionId(), first);
+}
+
+// Two right answers at the file's largest score hold the totals at the int's bound.
+TEST_F(PuzzleHudTest, PointsAddedPastAnIntHoldAtItsBound)
+{
+    XMechanicStandard mechanic(*hud);
+    const struct {
+        int start, points, total;
+    } kCases[] = {
+        {0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+        {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+        {std::numeric_limits<int>::max() - 5, 3, std::numeric_limits<int>::max() - 2},
+        {std::numeric_limits<int>::min() + 1, -7, std::numeric_limits<int>::min()},
+        {100, -40, 60},
+    };
+    for (const auto& c : kCases) {
+        XPuzzlePlayerRecord player;
+        XPlayerPuzzleScores& scores = hud->GetPuzzleScores();
+        scores.firstTotal = scores.secondTotal = c.start;
+        mechanic.AwardPoints(player, c.points);
+        EXPECT_EQ(scores.firstTotal, c.total) << c.start << " + " << c.points;
+        EXPECT_EQ(scores.secondTotal, c.total) << c.start << " + " << c.points;
+        EXPECT_EQ(scores.lastPoints, c.points);
+    }
 }
 
 namespace {
@@ -264,4 +296,19 @@ TEST_F(PuzzleHudTest, TheLastPuzzlesEndLeavesAScreenMadeCurrentMeanwhile)
         EXPECT_FALSE(hud->IsActive());
         EXPECT_EQ(results->IsActive(), resultsShown);
     }
+}
+
+// The level's end puts the puzzle HUDs away before its results come: an active puzzle HUD goes
+// inactive at once (not after its end delay), an ordinary HUD shown beside it stays.
+TEST_F(PuzzleHudTest, HidingThePuzzleHudsLeavesTheOtherHudsAsTheyAre)
+{
+    auto* other = world.AddHud(new TestHud("Other"));
+    world.ui.SetCurrentScreen(hud, false);
+    hud->SetActive(true);
+    other->SetActive(true);
+    world.ui.HidePuzzleHuds();
+    EXPECT_FALSE(hud->IsActive());
+    EXPECT_TRUE(other->IsActive());
+    world.ui.HidePuzzleHuds();   // none left: nothing changes
+    EXPECT_TRUE(other->IsActive());
 }

@@ -6,6 +6,7 @@
 #include "TestFonts.h"
 
 #include "core/XFileBuffer.h"
+#include "hud/XHudObject.h"
 #include "hud/XImageObject.h"
 #include "hud/XScrollBoxObject.h"
 #include "input/XControlMgrWin32.h"
@@ -270,6 +271,40 @@ TEST_F(ScrollBoxWorld, RowsDrawClippedToTheBoxAndLeaveTheClipAsTheyFoundIt)
         EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 1u);
     }
     EXPECT_EQ(device.GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 0u);
+}
+
+// A highlight bar that notes the device's clipping while it draws.
+class ClipNotingBar : public XHudObject {
+    QDV_DECLARE_TYPE(ClipNotingBar, TypeId::XHudObject)
+
+public:
+    void SetupPrimitives() override
+    {
+        auto* device = static_cast<GfxDeviceNull*>(g_pGfxDevice);
+        clipped = device && device->GetRenderStateValue(GFX_RS_SCISSORTESTENABLE) != 0;
+        if (device)
+            device->GetScissorRect(scissor);
+        ++draws;
+    }
+    bool clipped = false;
+    GfxRect scissor;
+    int draws = 0;
+};
+
+// The box's 3D highlight bar, a HUD object inside it, draws within the box's clipping.
+TEST_F(ScrollBoxWorld, TheHighlightBarDrawsClippedToTheBox)
+{
+    XRuntimeType::Register<ClipNotingBar>();
+    RecordingBox inner;
+    inner.GetPlacement() = RECTEX{100, 200, 400, 300};
+    auto* bar = dynamic_cast<ClipNotingBar*>(inner.GetChild(XScrollBoxObject::HIGHLIGHT_BAR));
+    ASSERT_NE(bar, nullptr);
+    bar->SetVisible(true);
+    inner.DoRenderHudObj();
+    ASSERT_EQ(bar->draws, 1);
+    EXPECT_TRUE(bar->clipped);
+    EXPECT_EQ(bar->scissor, (GfxRect{100, 200, 500, 500}));
+    EXPECT_EQ(graphics.Device().GetRenderStateValue(GFX_RS_SCISSORTESTENABLE), 0u);
 }
 
 TEST(ScrollBoxGL, TextRunningPastTheBoxIsNotDrawnOutsideIt)

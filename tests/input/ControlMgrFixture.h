@@ -12,14 +12,13 @@
 
 #include <gtest/gtest.h>
 
-class TestInputHost : public XInputHost {
+class TestInputHost : public XAbsentInputHost {
 public:
     bool IsInputDisabled() const override { return inputDisabled; }
     bool IsApplicationActive() const override { return active; }
     bool IsOverlayActive() const override { return overlay; }
     bool IsFrontEndShown() const override { return frontEnd; }
     bool IsControlEditorShown() const override { return controlEditor; }
-    int GetGameMode() const override { return gameMode; }
     void PlayMenuMoveSound() override { ++moveSounds; }
     void ActivateMainWindow() override { ++activations; }
     int GetPlayerCount() const override { return players; }
@@ -35,7 +34,6 @@ public:
     bool overlay = false;
     bool frontEnd = false;
     bool controlEditor = false;
-    int gameMode = 1;
     int moveSounds = 0;
     int activations = 0;
     int players = 0;

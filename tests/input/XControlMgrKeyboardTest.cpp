@@ -235,6 +235,8 @@ TEST_F(ControlMgrTest, MouseLooksClicksAndScrolls)
     EXPECT_EQ(Global().moveX, -1.0f);
 }
 
+// A LAN match keeps the mouse (no game mode reaches the input layer): its players aim and fire
+// with it as they do alone.
 TEST_F(ControlMgrTest, MouseOffOnFrontEndScreensButTheControlsEditor)
 {
     // A disabled mouse still reads its buttons but turns no wheel and looks nowhere.
@@ -248,12 +250,6 @@ TEST_F(ControlMgrTest, MouseOffOnFrontEndScreensButTheControlsEditor)
     EXPECT_EQ(manager->GetWheelDirection(), 1);
     host.frontEnd = false;
     host.controlEditor = false;
-    host.gameMode = 2;
-    input->MoveMouse(4, 0, 1);
-    Frame();
-    EXPECT_EQ(Global().lookX, 0.0f);
-    EXPECT_EQ(manager->GetWheelDirection(), 0);
-    host.gameMode = 1;
     input->MoveMouse(4, 0, 1);
     Frame();
     EXPECT_EQ(Global().lookX, 4.0f);

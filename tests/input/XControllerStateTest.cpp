@@ -1,6 +1,6 @@
 #include "input/XControlSet.h"
 #include "input/XControllerState.h"
-#include "input/XInputHost.h"
+#include "input/XAbsentInputHost.h"
 #include "input/XWinGamepad.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +182,7 @@ TEST(ControllerState, LoadControlSet)
     EXPECT_EQ(state.actions[12], XGAMEPAD_CONTROL_RIGHT_SHOULDER);
 
     // By the scene's index: out of range changes nothing.
-    struct OneSet : XInputHost {
+    struct OneSet : XAbsentInputHost {
         const XControlSet* set = nullptr;
         int GetControlSetCount() const override { return 1; }
         const XControlSet* GetControlSet(int index) const override { return index == 0 ? set : nullptr; }

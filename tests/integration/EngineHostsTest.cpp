@@ -3,10 +3,13 @@
 // through the game manager's level start, and between two of its frames (under the engine
 // lock) each row calls one host operation the way its layer does and reads the effect on the
 // object it reaches: the null sound output, the main HUD, the game clock, the area, the local
-// player, the profile block and the sound listener.
+// player, the profile block, the cameras, the control manager, the scene and the sound
+// listener. Each row starts from the same settled level (Settle) and sets up what it looks at
+// itself; a row whose level is not there (no engine, main HUD or local player) reports why.
 
 #include "integration/SampleRun.h"
 
+#include "app/CPCApp.h"
 #include "app/XEngineLock.h"
 #include "app/XEngineWin32.h"
 #include "audio/XGameSound.h"
@@ -17,6 +20,7 @@
 #include "camera/XCameraMgr.h"
 #include "core/XFileBuffer.h"
 #include "core/XGlobalManagers.h"
+#include "fx/XParticleEmitter.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XAmmunition.h"
 #include "game/actors/XGun.h"
@@ -25,20 +29,26 @@
 #include "game/flow/XGameHudLink.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "game/flow/XSinglePlayerDataMgr.h"
+#include "game/items/XDestructibleActionHost.h"
 #include "game/items/XInventory.h"
 #include "game/items/XItemAmmo.h"
 #include "hud/XInterfaceHost.h"
 #include "hud/XInterfaceMgr.h"
+#include "input/XControlMgrWin32.h"
+#include "hud/XMainHudCalls.h"
 #include "menus/XMainHud.h"
+#include "menus/XMenuScreen.h"
+#include "objects/XTypeIds.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioOutputNull.h"
+#include "platform/app/ProcessSignals.h"
 #include "scene/XArea.h"
 #include "scene/XSceneWin32.h"
+#include "script/XScriptSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -91,6 +101,58 @@ XPlacedObjectMesh* Crate()
 
 std::string Describe(const char* what, double seen) { return std::string(what) + " " + std::to_string(seen); }
 
+// "" when 'play' (run under the engine's lock) starts a voice within two frames.
+template <class Play>
+std::string VoiceStartedBy(Play play)
+{
+    int before = 0;
+    {
+        XEngineLockScope lock;
+        audio::AudioOutputNull* output = NullOutput();
+        if (!output)
+            return std::string("no null output");
+        before = output->StartCount();
+        play();
+    }
+    RunFrames(2);
+    XEngineLockScope lock;
+    const int started = NullOutput()->StartCount() - before;
+    return started >= 1 ? std::string() : Describe("voices started:", started);
+}
+
+// What a row needs of the running level, or "" when it is all there. Under the engine lock.
+std::string MissingLevel()
+{
+    if (!g_pEngine || !g_pGameMgr || !g_pScene || !g_pCameraMgr || !g_pControlMgr || !g_pGameSound || !g_pActorHost ||
+        !g_pScriptSystem)
+        return "the engine or one of its managers is gone";
+    if (!MainHud())
+        return "no main HUD";
+    if (!XPlayerUser::Local())
+        return "no local player";
+    if (!g_pScene->GetCurrentArea())
+        return "no current area";
+    return std::string();
+}
+
+// The level as every row finds it: the clock and the power-ups running free, no power-up held
+// or shown, the main HUD shown and not holding the view, no results, no cinema, the time scale
+// 1 and the player camera current. Under the engine lock.
+void Settle()
+{
+    g_pActorHost->PauseGameTimer(false);
+    Player().ClearTimedEffects();
+    for (int type = 0; type < XHumanoid::kPowerupTypes; ++type)
+        MainHud()->RemovePowerup(type, true);
+    MainHud()->SetResultsFlag(false);
+    MainHud()->HoldView(false);
+    MainHud()->SetAimedObject(nullptr);
+    g_pEngine->m_fTimeScale = 1.0f;
+    g_pCameraMgr->UseGlobalCamera();
+    if (XCamera* camera = g_pCameraMgr->GetCurrentCamera())
+        camera->EndCinemaMode();
+}
+
 // One row: what it calls and how, and the check of its effect, which returns "" when the effect
 // was seen and what was seen otherwise. A check takes the engine lock itself, so that it can let
 // frames run between its call and its reading.
@@ -104,19 +166,7 @@ const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows = {
         {"PlayInterfaceCue", "the actors' host, with the UI bank's \"Click\"", [] {
-             int before = 0;
-             {
-                 XEngineLockScope lock;
-                 audio::AudioOutputNull* output = NullOutput();
-                 if (!output)
-                     return std::string("no null output");
-                 before = output->StartCount();
-                 g_pActorHost->PlayInterfaceCue(g_pGameSound->GetCueIndex(SOUND_BANK_UI, "Click"));
-             }
-             RunFrames(2);
-             XEngineLockScope lock;
-             const int started = NullOutput()->StartCount() - before;
-             return started >= 1 ? std::string() : Describe("voices started:", started);
+             return VoiceStartedBy([] { g_pActorHost->PlayInterfaceCue(g_pGameSound->GetCueIndex(SOUND_BANK_UI, "Click")); });
          }},
         {"ShowHudPowerup", "the actors' host, for the Damage power-up the player holds at level 1", [] {
              XEngineLockScope lock;
@@ -130,6 +180,13 @@ const std::vector<Row>& Rows()
          }},
         {"ShowHudPowerupSlot", "the actors' host hides every slot, as clearing the timed effects does", [] {
              XEngineLockScope lock;
+             Player().ApplyPowerUp(POWERUP_TYPE_DAMAGE, 1, 10.0f);
+             g_pActorHost->ShowHudPowerup(POWERUP_TYPE_DAMAGE);
+             bool shown = false;
+             for (int slot = 0; slot < XMainHud::kPowerupSlots; ++slot)
+                 shown = shown || MainHud()->IsSlotUsed(slot);
+             if (!shown)
+                 return std::string("no slot was shown to hide");
              for (int slot = 0; slot < XMainHud::kPowerupSlots; ++slot)
                  g_pActorHost->ShowHudPowerupSlot(slot, false);
              for (int slot = 0; slot < XMainHud::kPowerupSlots; ++slot)
@@ -164,6 +221,24 @@ const std::vector<Row>& Rows()
              if (shown())
                  return std::string("its slot stayed after its time ran out");
              return Player().GetPowerupLevel(POWERUP_TYPE_DAMAGE) == 0 ? std::string() : std::string("level kept");
+         }},
+        {"ShowHudDamage", "the local player's damage entry, hit twice at once by a raw 10", [] {
+             XEngineLockScope lock;
+             auto* flash = XCast<XParticleEmitter>(MainHud()->FindObject("HUD_Damage_Flash", WALK_SUB_MANAGERS, TypeId::XParticleEmitter));
+             auto* blots = XCast<XParticleEmitter>(MainHud()->FindObject("HUD_Damage", WALK_SUB_MANAGERS, TypeId::XParticleEmitter));
+             if (!flash || !blots)
+                 return std::string("the main HUD has no damage emitters");
+             const int before = MainHud()->GetDamageFlashCount();
+             const float health = Player().GetHealth();
+             Player().TakeDamage(nullptr, nullptr, 10.0f);
+             Player().TakeDamage(nullptr, nullptr, 10.0f);   // within the repeat time: no second flash
+             Player().SetHealth(health);
+             const int flashes = MainHud()->GetDamageFlashCount() - before;
+             if (flashes != 1)
+                 return Describe("damage flashes:", flashes);
+             return flash->IsVisible() && flash->IsEmitting() && blots->IsVisible() && blots->IsEmitting()
+                        ? std::string()
+                        : std::string("an emitter did not start");
          }},
         {"PauseGameTimer", "the actors' host pauses, as a player without control does, then resumes", [] {
              float before = 0.0f;
@@ -231,6 +306,14 @@ const std::vector<Row>& Rows()
              const float gained = Player().GetExperience() - before;
              return points > 0.0f && gained == points ? std::string() : Describe("experience gained:", gained);
          }},
+        {"AwardAreaExperience", "the game manager's flow host, the current area's reward through the player", [] {
+             XEngineLockScope lock;
+             const float before = Player().GetExperience();
+             const float points = g_pScene->GetCurrentArea()->GetExperiencePoints();
+             g_pGameMgr->GetFlowHost()->AwardAreaExperience();
+             const float gained = Player().GetExperience() - before;
+             return points > 0.0f && gained == points ? std::string() : Describe("experience gained:", gained);
+         }},
         {"AddLocalPlayerScore", "the interface's host, 25 points in category 9, as AddToScore does", [] {
              XEngineLockScope lock;
              const int before = Player().GetStats().scores[9];
@@ -268,8 +351,14 @@ const std::vector<Row>& Rows()
              XEngineLockScope lock;
              g_pGameMgr->GetHudLink()->SetResultsFlag(true);
              const bool set = MainHud()->IsResultsFlagSet();
+             // The main HUD goes down under the results and comes back without them.
+             const bool down = !MainHud()->IsDisplayed();
              g_pGameMgr->GetHudLink()->SetResultsFlag(false);
-             return set && !MainHud()->IsResultsFlagSet() ? std::string() : std::string("the main HUD's flag did not follow");
+             if (!set || MainHud()->IsResultsFlagSet())
+                 return std::string("the main HUD's flag did not follow");
+             if (!down)
+                 return std::string("the main HUD stayed up under the results");
+             return MainHud()->IsDisplayed() ? std::string() : std::string("the main HUD did not come back");
          }},
         {"RefreshPartyForArea", "the scene's host, with the player camera left far from the player", [] {
              XEngineLockScope lock;
@@ -304,6 +393,111 @@ const std::vector<Row>& Rows()
              const int hits = Player().GetStats().shotsHit[1] - before;
              return hits == 1 ? std::string() : Describe("hits counted:", hits);
          }},
+        {"PlayMenuMoveSound", "the control manager's host, as a menu list's step does", [] {
+             return VoiceStartedBy([] { g_pControlMgr->GetHost().PlayMenuMoveSound(); });
+         }},
+        {"GetMouseMultiplier", "the control manager's host, for each \"MouseMult\" index and one past the table", [] {
+             XEngineLockScope lock;
+             if (!g_pApp)
+                 return std::string("no application");
+             const int kept = g_pApp->m_nMouseMult;
+             const float expected[] = {0.5f, 1.0f, 5.0f, 10.0f, 1.0f};
+             std::string seen;
+             for (int index = 0; index < 5; ++index) {
+                 g_pApp->m_nMouseMult = index;
+                 const float factor = g_pControlMgr->GetHost().GetMouseMultiplier();
+                 if (factor != expected[index])
+                     seen = Describe("a factor of", factor) + " at index " + std::to_string(index);
+             }
+             g_pApp->m_nMouseMult = kept;
+             return seen;
+         }},
+        {"ClearCinemaHud", "the player camera's cinema mode, entered and left, ending on its own", [] {
+             {
+                 XEngineLockScope lock;
+                 XCamera* camera = g_pCameraMgr->GetCurrentCamera();
+                 if (!camera || !MainHud()->IsDisplayed())
+                     return std::string("no camera, or the main HUD is not shown");
+                 camera->SetCinemaMode(true);
+                 if (MainHud()->IsDisplayed())
+                     return std::string("the main HUD stayed up in cinema mode");
+             }
+             RunFrames(15);
+             {
+                 XEngineLockScope lock;
+                 g_pCameraMgr->GetCurrentCamera()->SetCinemaMode(false);
+             }
+             // The leaving ramp ("Cam.Wide Cinema.Time") ends cinema mode within a few frames.
+             RunFrames(30);
+             XEngineLockScope lock;
+             if (g_pCameraMgr->GetCurrentCamera()->IsCinemaOn())
+                 return std::string("cinema mode did not end");
+             return MainHud()->IsDisplayed() ? std::string() : std::string("the main HUD stayed hidden after the cinematic");
+         }},
+        {"IsViewHeld", "the player camera's update while the main HUD holds the view, then lets go", [] {
+             XEngineLockScope lock;
+             XCameraHost& host = g_pCameraMgr->GetHost();
+             MainHud()->HoldView(true);
+             const bool held = host.IsViewHeld();
+             MainHud()->HoldView(false);
+             return held && !host.IsViewHeld() ? std::string() : std::string("the camera host does not follow the hold flag");
+         }},
+        {"GetAimTargetVelocity", "the camera host, with the main HUD aiming at the player, then at nothing", [] {
+             XEngineLockScope lock;
+             XCameraHost& host = g_pCameraMgr->GetHost();
+             MainHud()->SetAimedObject(&Player());
+             Vec3 velocity(9.0f, 9.0f, 9.0f);
+             const bool aimed = host.GetAimTargetVelocity(velocity);
+             const float off = (velocity - Player().GetVelocity()).Length();
+             MainHud()->SetAimedObject(nullptr);
+             if (!aimed || off > 0.0f)
+                 return Describe("the aimed object's velocity is off by", off);
+             return host.GetAimTargetVelocity(velocity) ? std::string("a velocity without an aimed object") : std::string();
+         }},
+        {"RestartControlCameraTimer", "the camera script function SetPlayerCamera", [] {
+             XEngineLockScope lock;
+             g_pCameraMgr->GetHost().RestartControlCameraTimer();
+             auto* controls = dynamic_cast<XControlMgrWin32*>(g_pControlMgr);
+             return controls && controls->IsLockoutRunning() ? std::string() : std::string("no input lockout runs");
+         }},
+        {"GetZoomLerpIn", "the timed zoom, with the scene's \"... Lerp In Pct\" and \"... Lerp Out Pct\" set", [] {
+             XEngineLockScope lock;
+             XCameraHost& host = g_pCameraMgr->GetHost();
+             const float in = host.GetZoomLerpIn(), out = host.GetZoomLerpOut();
+             if (in != g_pScene->GetZoomLerpIn() || out != g_pScene->GetZoomLerpOut())
+                 return std::string("the host's ramps are not the scene's");
+             g_pScene->SetTraitText("Cam.First Person.Timed Zoom.Lerp In Pct", "0.4");
+             g_pScene->SetTraitText("Cam.First Person.Timed Zoom.Lerp Out Pct", "0.7");
+             const float newIn = host.GetZoomLerpIn(), newOut = host.GetZoomLerpOut();
+             g_pScene->SetTraitText("Cam.First Person.Timed Zoom.Lerp In Pct", std::to_string(in).c_str());
+             g_pScene->SetTraitText("Cam.First Person.Timed Zoom.Lerp Out Pct", std::to_string(out).c_str());
+             return newIn == 0.4f && newOut == 0.7f ? std::string() : Describe("the ramps read", newIn) + " and " + std::to_string(newOut);
+         }},
+        {"GetLevelStatistics", "the menus' host, for the statistics screens", [] {
+             XEngineLockScope lock;
+             return g_pEngine->GetMenuHost().GetLevelStatistics() == &Player().GetStats()
+                        ? std::string()
+                        : std::string("not the local player's statistics");
+         }},
+        {"FindObject", "the script system's host, for Crate1 by name and kind, and for a name nobody has", [] {
+             XEngineLockScope lock;
+             XScriptHost& host = g_pScriptSystem->Host();
+             if (host.FindObject("Crate1", TypeId::XPlacedObjectMesh) != Crate())
+                 return std::string("Crate1 was not found");
+             return host.FindObject("NoSuchObject", 0) ? std::string("a missing name found an object") : std::string();
+         }},
+        {"GetCurrentArea", "the script system's host, for an object of no area", [] {
+             XEngineLockScope lock;
+             return g_pScriptSystem->Host().GetCurrentArea() == g_pScene->GetCurrentArea() ? std::string()
+                                                                                         : std::string("not the Dock");
+         }},
+        {"SetTimeScale", "the script function SetTimeScale, at half speed", [] {
+             XEngineLockScope lock;
+             g_pScriptSystem->Host().SetTimeScale(0.5f);
+             const float scale = g_pEngine->m_fTimeScale;
+             g_pScriptSystem->Host().SetTimeScale(1.0f);
+             return scale == 0.5f ? std::string() : Describe("the engine's time scale is", scale);
+         }},
         {"SetListener", "each frame's sound update", [] {
              RunFrames(1);
              XEngineLockScope lock;
@@ -326,30 +520,47 @@ TEST(EngineHosts, EachOperationReachesTheObjectItNames)
     SampleRun run(0, "0.0333333");
     run.environment.Set("QDV_SEED", "7");
     std::vector<std::string> outcomes;
-    bool reached = false;
+    std::string notStarted;
     std::thread driver([&] {
-        reached = run.WaitForTraceLine("lua: entered Dock", std::chrono::seconds(120));
+        if (!run.WaitForTraceLine("lua: entered Dock", std::chrono::seconds(120)))
+            notStarted = "the Dock was not entered";
         // Until the level's clock runs under the main HUD.
-        for (int tries = 0; reached && tries < 600; ++tries) {
+        for (int tries = 0; notStarted.empty() && tries < 600; ++tries) {
             {
                 XEngineLockScope lock;
-                if (g_pGameMgr && g_pGameMgr->IsLevelClockStarted() && MainHud() && XPlayerUser::Local())
+                if (MissingLevel().empty() && g_pGameMgr->IsLevelClockStarted())
                     break;
             }
-            RunFrames(1);
+            if (!RunFrames(1))
+                notStarted = "the program stopped before the level's clock ran";
         }
-        if (reached)
-            for (const Row& row : Rows())
-                outcomes.push_back(row.check());
-        std::raise(SIGTERM);
+        if (notStarted.empty())
+            for (const Row& row : Rows()) {
+                std::string missing;
+                {
+                    XEngineLockScope lock;
+                    missing = MissingLevel();
+                    if (missing.empty())
+                        Settle();
+                }
+                outcomes.push_back(missing.empty() ? row.check() : "not run: " + missing);
+            }
+        // A program still running is asked to stop; one that ended on its own has its exit code.
+        if (TickCount() >= 0)
+            app::RequestStop();
     });
     run.Run();
     driver.join();
-    ASSERT_TRUE(reached) << "the Dock was not entered";
+    ASSERT_EQ(notStarted, "") << run.TraceText();
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(outcomes.size(), Rows().size());
     for (size_t i = 0; i < outcomes.size(); ++i)
         EXPECT_EQ(outcomes[i], "") << Rows()[i].operation << " through " << Rows()[i].call;
+    // The engine took its hosts back: a second engine in this process starts from the absent ones.
+    EXPECT_EQ(g_pActorHost, nullptr);
+    EXPECT_EQ(XDestructibleActionHost::Get(), nullptr);
+    EXPECT_EQ(XMenuScreen::GetHost(), nullptr);
+    EXPECT_EQ(XMainHudCalls::Installed(), nullptr);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 // the front end and reach the session through the screens, as a player does. The traces of
 // both are read while they run and afterwards.
 
+#include "integration/SampleTreeLinks.h"
 #include "support/ProgramProcesses.h"
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,12 +75,20 @@ struct LanSessionRun {
                                                  "54 Key DOWN\n"
                                                  "58 Key RETURN\n";   // local play: the browser
 
-    // 'side' starts at the front end, in no session, with the start menu's boards off.
+    // 'side' starts at the front end, in no session, with the start menu's boards off, and
+    // with a profile of its own.
     static void FromTheMenus(ProgramProcess& side)
     {
         side.options.erase("QDV_NET_SESSION");
         side.options.erase("QDV_START_AREA");
         side.options["QDV_STEAM"] = "0";
+        LinkSampleTree(std::string(QDV_SAMPLE_DIR) + "/loose", side.folder.Posix("data"), "Player");
+    }
+    // The folder 'side' runs in: its own links once it starts at the front end, else the tree.
+    static std::string WorkingFolder(ProgramProcess& side)
+    {
+        const std::string own = side.folder.Posix("data");
+        return std::filesystem::exists(own) ? own : std::string(QDV_SAMPLE_DIR) + "/loose";
     }
 
     // As Start, for a host whose script hosts from the browser.
@@ -141,19 +151,33 @@ struct LanSessionRun {
         return host.WaitForLine("net session: match started", timeout).has_value();
     }
 
-private:
-    // The host, then the peers at the port its trace line after 'prefix' gives.
-    bool StartOnceHosting(const std::string& prefix, std::chrono::milliseconds timeout)
+    // The host alone, until it hosts; its port is then in 'port'. For a test whose peer is not
+    // a copy of the program, or that starts it later.
+    bool StartHost(std::chrono::milliseconds timeout = std::chrono::seconds(90))
     {
-        if (!host.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"))
+        return StartHostUntil("net session: hosting on port ", timeout);
+    }
+
+private:
+    bool StartHostUntil(const std::string& prefix, std::chrono::milliseconds timeout)
+    {
+        if (!host.Start(QDV_PROGRAM, WorkingFolder(host)))
             return false;
         const std::optional<std::string> hosting = host.WaitForLine(prefix, timeout);
         if (!hosting)
             return false;
         port = std::stoi(hosting->substr(prefix.size()));
+        return true;
+    }
+
+    // The host, then the peers at the port its trace line after 'prefix' gives.
+    bool StartOnceHosting(const std::string& prefix, std::chrono::milliseconds timeout)
+    {
+        if (!StartHostUntil(prefix, timeout))
+            return false;
         for (ProgramProcess* side : Peers()) {
             side->options["QDV_NET_BROWSE"] = "127.0.0.1:" + std::to_string(port);
-            if (!side->Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose"))
+            if (!side->Start(QDV_PROGRAM, WorkingFolder(*side)))
                 return false;
         }
         return true;

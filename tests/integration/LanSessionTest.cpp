@@ -1,11 +1,15 @@
 // Two copies of the program meet over loopback UDP: the host hosts, the peer browses the
 // host's port, joins, both reach the lobby's player list and the match in the same area, and
 // the host notices when the peer's process is killed. In a second run the peer's player walks
-// and the host's networked copy of it follows to where the peer says it stands.
+// and the host's networked copy of it follows to where the peer says it stands. Other runs
+// play against the host from this process: floods of JOINs from made-up addresses, and a
+// hostile peer on the project's own network classes that teleports and floods GAME_FIREs.
 
 #include "LanSessionRun.h"
 #include "net/MessageBytes.h"
 #include "net/NetworkMessages.h"
+#include "support/ManualNetworkClock.h"
+#include "support/SessionSide.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +19,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +36,29 @@ namespace {
 bool Has(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// JOINs to the host on 'port' at 2,000 a second, each from a port of its own (a new address
+// every time), until 'count' are sent or 'stop' is set.
+void FloodJoins(int port, int count, const std::atomic<bool>* stop = nullptr)
+{
+    NetworkMessage_JOIN join;
+    join.m_request = 1;
+    join.SetPlayerName("Flood");
+    const Bytes datagram = Datagram({Encoded(join)});
+    sockaddr_in host{};
+    host.sin_family = AF_INET;
+    host.sin_port = htons(uint16_t(port));
+    host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < count && !(stop && *stop); ++i) {
+        const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        if (socket < 0)
+            return;
+        ::sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&host), sizeof(host));
+        ::close(socket);
+        if (i % 40 == 39)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));   // 2,000 a second
+    }
 }
 
 TEST(LanSession, TwoProgramsHostJoinStartTheMatchAndTheHostSeesThePeerGo)
@@ -316,6 +346,45 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
     EXPECT_GT(peerBefore, 0.0f);
 }
 
+// A shot at the head of the peer's player as the host draws it strikes there: the copy's
+// capsule reaches from its feet to over its head (its model's "Collidable Placement"). The
+// host stands at the start and looks straight ahead, its eye 1.65 units up; the peer's player
+// walks ahead of it along that line. Every shot of the host that strikes the copy strikes it
+// over 1.55 units above its feet, where the copy's head is drawn.
+TEST(LanSession, TheHostsShotsAtTheHeadOfThePeersCopyStrikeIt)
+{
+    LanSessionRun run;
+    LanSessionRun::Script(run.host, ClickEvery(120, 20));
+    LanSessionRun::Script(run.peer, "1 Hold Key W 199\n");
+    ASSERT_TRUE(run.Start()) << run.host.Output();
+    ASSERT_TRUE(run.WaitForMatch()) << run.Outputs();
+    const std::vector<std::string> names = run.peer.Lines("net session: playing as ");
+    ASSERT_EQ(names.size(), 1u);
+    const std::string name = names[0].substr(1, names[0].size() - 2);
+    const std::string struck = "network player " + name + " struck ";
+    const bool hit = WaitUntil(std::chrono::seconds(120), [&] { return run.host.Lines(struck).size() >= 3; });
+    for (ProgramProcess* side : {&run.peer, &run.host}) {
+        side->Kill(SIGTERM);
+        EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
+    }
+    ASSERT_TRUE(hit) << "the host's shots at the copy's head went over it\n" << run.Outputs();
+    EXPECT_EQ(run.SanitizerReports(), "");
+    // The eye the shots are fired along.
+    const std::vector<std::string> fired = run.host.Lines("player Player fires looking from ");
+    ASSERT_FALSE(fired.empty());
+    float eyeX = 0, eyeY = 0, eyeZ = 0, atX = 0, atY = 0, atZ = 0;
+    ASSERT_EQ(std::sscanf(fired.back().c_str(), "%f %f %f toward %f %f %f", &eyeX, &eyeY, &eyeZ, &atX, &atY, &atZ), 6);
+    EXPECT_GT(eyeZ, 1.6f);
+    EXPECT_NEAR(atZ, eyeZ, 0.01f) << "the host looks straight ahead";
+    for (const std::string& line : run.host.Lines(struck)) {
+        float height = 0.0f;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%f above its feet", &height), 1) << line;
+        EXPECT_GT(height, 1.55f) << line;
+        EXPECT_LT(height, 2.05f) << line;
+        RecordProperty("struck " + line, std::to_string(height));
+    }
+}
+
 // Three programs: the host waits for both peers before the match starts. The first peer walks,
 // then fires; the host relays its shots to the second peer, whose copy of the first peer's
 // player, named as that player plays, fires them at the same aim points, and stands where the
@@ -525,23 +594,7 @@ TEST(LanSession, AFloodOfJoinsLeavesTheMatchAndReportsNoPeerThatNeverJoined)
     ASSERT_TRUE(run.Start()) << run.host.Output();
     ASSERT_TRUE(run.WaitForMatch()) << run.Outputs();
 
-    NetworkMessage_JOIN join;
-    join.m_request = 1;
-    join.SetPlayerName("Flood");
-    const Bytes datagram = Datagram({Encoded(join)});
-    sockaddr_in host{};
-    host.sin_family = AF_INET;
-    host.sin_port = htons(uint16_t(run.port));
-    host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 2000; ++i) {
-        // Each from a port of its own: a new address every time.
-        const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-        ASSERT_GE(socket, 0);
-        ::sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&host), sizeof(host));
-        ::close(socket);
-        if (i % 40 == 39)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));   // 2,000 a second
-    }
+    FloodJoins(run.port, 2000);
     // Past the five seconds an unfinished handshake may wait, the host still runs frames.
     std::this_thread::sleep_for(std::chrono::seconds(6));
     EndAfterFrames(run, run.host, 30);
@@ -550,6 +603,43 @@ TEST(LanSession, AFloodOfJoinsLeavesTheMatchAndReportsNoPeerThatNeverJoined)
     EXPECT_NE(peers[0].find(" joined as "), std::string::npos) << peers[0];
 }
 
+// A stranger floods the host with 2,000 JOINs a second from new addresses from before the peer
+// starts until it is in: the oldest unanswered handshakes give way, so the peer's join is
+// answered and it reaches the lobby and the match. The time from its join to the lobby is
+// printed (the figure is judged outside the tests).
+TEST(LanSession, ARealJoinerGetsInWhileAStrangerFloodsTheHostWithJoins)
+{
+    LanSessionRun run;
+    for (ProgramProcess* side : {&run.host, &run.peer})
+        side->options["QDV_FRAME_HASH"] = "1";
+    ASSERT_TRUE(run.StartHost()) << run.host.Output();
+    std::atomic<bool> stop{false};
+    std::thread flood([&] { FloodJoins(run.port, 2000 * 120, &stop); });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    run.peer.options["QDV_NET_BROWSE"] = "127.0.0.1:" + std::to_string(run.port);
+    const bool started = run.peer.Start(QDV_PROGRAM, std::string(QDV_SAMPLE_DIR) + "/loose");
+    std::optional<std::string> joining, lobby;
+    std::chrono::steady_clock::time_point joinedAt{}, lobbyAt{};
+    if (started) {
+        joining = run.peer.WaitForLine("net session: joining", std::chrono::seconds(90));
+        joinedAt = std::chrono::steady_clock::now();
+        if (joining) {
+            lobby = run.peer.WaitForLine("net session: in the lobby", std::chrono::seconds(60));
+            lobbyAt = std::chrono::steady_clock::now();
+        }
+    }
+    stop = true;
+    flood.join();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(joining) << run.peer.Output();
+    ASSERT_TRUE(lobby) << "the flood kept the real joiner out\n" << run.Outputs();
+    std::printf("a real joiner in the lobby %.2f s after it joined, under 2,000 JOINs a second\n",
+                std::chrono::duration<double>(lobbyAt - joinedAt).count());
+    EXPECT_TRUE(run.WaitForMatch()) << run.Outputs();
+    EndAfterFrames(run, run.host, 30);
+    const std::vector<std::string> peers = run.host.Lines("network peer ");
+    ASSERT_EQ(peers.size(), 1u) << "the real peer's join, and nothing of the flood";
+}
 
 // The peer's player walks over the Pier's hologram battery, which gives it its first hologram
 // level, then presses and lets go of the hologram control: the peer asks the host for a decoy,
@@ -612,8 +702,274 @@ TEST(LanSession, ThePeersPlayerCollectsTheBatteryAndTheHologramItDeploysAppearsO
     ASSERT_FALSE(hostPublished.empty());
     ASSERT_TRUE(ReadStanding("x at " + hostPublished.front(), published)) << hostPublished.front();
     EXPECT_LT(Distance(appeared, published), 0.002f);
-    // Before the peer's player, which stood still after its walk.
+    // Four units before the peer's player (which stood still after its walk), where it looks.
     Standing ended;
     ASSERT_TRUE(ReadStanding(self.back(), ended)) << self.back();
-    EXPECT_LT(std::hypot(placed.x - ended.x, placed.y - ended.y), 3.0f) << *request << " / " << self.back();
+    const float ahead = std::hypot(placed.x - ended.x, placed.y - ended.y);
+    EXPECT_GT(ahead, 3.0f) << *request << " / " << self.back();
+    EXPECT_LT(ahead, 5.5f) << *request << " / " << self.back();
+}
+
+namespace {
+
+// A peer in this process on the project's own network stack, on the loopback at a port the
+// system picks: it joins the real host as a copy of the program would, and its player is a
+// recording one the test moves and speaks for. Its clock follows the real one. While the test
+// waits it keeps pumping, so the host never finds it silent.
+struct InProcessPeer {
+    static constexpr uint32_t kLoopback = net::MakeIPv4(127, 0, 0, 1);
+    // More than a humanoid's state takes: a longer state is read as far as the object goes.
+    static constexpr uint32_t kHumanoidStateRoom = 128;
+
+    explicit InProcessPeer(const char* name)
+        : side(net::CreateUdpSocket(), clock, XNetworkTransport::Config{kLoopback, 0}, name)
+    {
+    }
+
+    void Pump()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const float seconds = std::chrono::duration<float>(now - last).count();
+        last = now;
+        clock.Advance(seconds);
+        side.manager.Update(seconds);
+    }
+    // Pumps every 5 ms; 'done' is asked every 100 ms (it may read a program's trace).
+    template <class Done>
+    bool PumpUntil(std::chrono::milliseconds timeout, Done done)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (int i = 0;; ++i) {
+            Pump();
+            if (i % 20 == 0 && done())
+                return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return done();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    void PumpFor(std::chrono::milliseconds time)
+    {
+        PumpUntil(time, [] { return false; });
+    }
+
+    bool SendToHost(NetworkMessage& message)
+    {
+        return side.manager.SendTo(side.manager.GetHostConnection(), &message, kMessageFlagReliable);
+    }
+    // Reliable messages sent to the host and not yet acknowledged; -1 without a connection.
+    int Unacknowledged() const
+    {
+        const XConnectionManager* connections = side.manager.GetConnectionManager();
+        const XNetworkConnection* host = connections ? connections->GetConnection(side.manager.GetHostConnection()) : nullptr;
+        return host ? side.transport.GetListLength(host->GetAddressId(), XNetworkTransport::kOutgoingList) : -1;
+    }
+    // Its player's state as a humanoid's, standing at 'at', sent as the game sends states
+    // (unreliably) every 50 ms for 'time'. Its placement leads the state; the humanoid's other
+    // variables follow as zero bytes, which read as each one's lowest value.
+    void StandAt(const Vec3& at, std::chrono::milliseconds time)
+    {
+        XPlacement placement(at);
+        XDistributedVariable_Placement variable(&placement);
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            PoolMessage<NetworkMessage_GAMEOBJECTSTATE> state(NETWORK_MSG_TYPE_GAME_OBJECT_STATE);
+            state->m_typeId = kTypeIdPlayer;
+            state->m_objectId = side.local.object.GetObjectId();
+            std::memset(state->m_state, 0, sizeof(state->m_state));
+            variable.Write(state->m_state, int(sizeof(state->m_state)));
+            state->m_stateLength = kHumanoidStateRoom;
+            side.manager.SendTo(side.manager.GetHostConnection(), state.message, 0);
+            PumpFor(std::chrono::milliseconds(50));
+        }
+    }
+    bool AskForHologram(const Vec3& at)
+    {
+        PoolMessage<NetworkMessage_GAME_DEPLOY_HOLOGRAM> request(NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM);
+        request->m_requestHandle = ++requests;
+        request->m_kind = 0;
+        request->m_placement.placement = XPlacement(at);
+        return SendToHost(*request.message);
+    }
+
+    ManualNetworkClock clock;
+    SessionSide side;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    uint32_t requests = 0;
+};
+
+// The index of the first line at or after 'from' that starts with 'prefix'; the size when none.
+size_t FindLine(const std::vector<std::string>& lines, const std::string& prefix, size_t from = 0)
+{
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(prefix, 0) == 0)
+            return i;
+    return lines.size();
+}
+
+}  // namespace
+
+// A hostile peer built on the project's own network classes joins the real host and plays by
+// none of its player's limits. It puts its player 1,200 units off in one state and then asks
+// for a hologram beside it: the host refuses both, its copy stays where it stood, and once the
+// peer stands where it could be again its next request is no longer refused for the jump. It
+// then sends 1,000 GAME_FIREs as fast as the host takes them: the host's copy fires no more
+// often than its gun refires, however many arrive.
+TEST(LanSession, AHostilePeersTeleportAndFireFloodAreHeldToWhatItsPlayerCouldDo)
+{
+    // The sample's quickest gun (the bullet barrel's rounds) refires after 0.25 s, the host's
+    // frames last 0.05 s.
+    constexpr float kFastestRefire = 0.25f;
+    constexpr float kHostFrame = 0.05f;
+    constexpr int kFlood = 1000;
+    LanSessionRun run;
+    run.host.options["QDV_FRAME_HASH"] = "1";
+    ASSERT_TRUE(run.StartHost()) << run.host.Output();
+    InProcessPeer peer("Hostile");
+    ASSERT_TRUE(peer.side.manager.JoinSessionAt(InProcessPeer::kLoopback, uint16_t(run.port)));
+    XDistributedObject& self = peer.side.local.object;
+    ASSERT_TRUE(peer.PumpUntil(std::chrono::seconds(60), [&] {
+        return peer.side.manager.GetStatus() == XNetworkManager::STATUS_LOBBY && self.GetObjectId() != 0;
+    })) << run.host.Output();
+    peer.side.manager.ToggleReady();
+    ASSERT_TRUE(peer.PumpUntil(std::chrono::seconds(60), [&] { return peer.side.manager.IsMatchStarted(); }))
+        << run.host.Output();
+    ASSERT_TRUE(peer.PumpUntil(std::chrono::seconds(30), [&] { return !run.host.Lines("network player Hostile made").empty(); }));
+    const std::vector<std::string> joins = run.host.Lines("network peer ");
+    ASSERT_EQ(joins.size(), 1u);
+    const std::string handle = joins[0].substr(0, joins[0].find(' '));
+
+    // A step its player could take from where the host made its copy (by the host's own
+    // player), then the jump, then a request beside where it jumped to.
+    const Vec3 step{6.0f, 1.0f, 0.0f};
+    const Vec3 jump{900.0f, 800.0f, 0.0f};
+    peer.StandAt(step, std::chrono::seconds(1));
+    peer.StandAt(jump, std::chrono::seconds(1));
+    ASSERT_TRUE(peer.AskForHologram(jump + Vec3{3.0f, 0.0f, 0.0f}));
+    const std::string refusedJump = "hologram request refused: the peer's player went further than it can";
+    EXPECT_TRUE(peer.PumpUntil(std::chrono::seconds(30), [&] { return !run.host.Lines(refusedJump).empty(); }))
+        << run.host.Output();
+    // Back where it could be: the placement is taken, and the next request is judged on what
+    // else it asks (the kind its level gives, how near it is), not on the jump.
+    peer.StandAt(step + Vec3{0.5f, 0.0f, 0.0f}, std::chrono::seconds(1));
+    ASSERT_TRUE(peer.AskForHologram(step + Vec3{3.0f, 0.0f, 0.0f}));
+    const std::string received = "Received: NETWORK_MSG_TYPE_GAME_DEPLOY_HOLOGRAM";
+    EXPECT_TRUE(peer.PumpUntil(std::chrono::seconds(30), [&] {
+        const std::vector<std::string> trace = run.host.Trace();
+        return FindLine(trace, received, FindLine(trace, received) + 1) < trace.size();
+    })) << run.host.Output();
+
+    // The flood, at most 100 unacknowledged at a time so that the reliable stream keeps up.
+    const Vec3 aim{60.0f, 1.0f, 1.0f};   // away from the host's player
+    int sent = 0;
+    const bool flooded = peer.PumpUntil(std::chrono::seconds(120), [&] {
+        while (sent < kFlood && peer.Unacknowledged() >= 0 && peer.Unacknowledged() < 100) {
+            PoolMessage<NetworkMessage_GAME_FIRE> fire(NETWORK_MSG_TYPE_GAME_FIRE);
+            fire->m_aim = aim;
+            fire->m_typeId = kTypeIdPlayer;
+            fire->m_objectId = self.GetObjectId();
+            if (!peer.SendToHost(*fire.message))
+                break;
+            ++sent;
+        }
+        return sent == kFlood && peer.Unacknowledged() == 0;
+    });
+    ASSERT_TRUE(flooded) << sent << " sent, " << peer.Unacknowledged() << " unacknowledged\n" << run.host.Output();
+    // The host has taken every one; some frames more for it to act on the last.
+    const int frame = LastFrame(run.host);
+    ASSERT_TRUE(peer.PumpUntil(std::chrono::seconds(60), [&] {
+        return LastFrame(run.host) >= frame + 20;
+    }));
+    run.host.Kill(SIGTERM);
+    EXPECT_EQ(run.host.Wait(std::chrono::seconds(60)), std::optional<int>(0));
+    EXPECT_EQ(run.SanitizerReports(), "");
+
+    const std::vector<std::string> trace = run.host.Trace();
+    // The jump was refused where it came in, and the request beside it for that reason; after
+    // the peer came back, no request was refused for a jump again.
+    const size_t refused = FindLine(trace, "XDistributedObjectManager: peer " + handle + "'s placement refused");
+    ASSERT_LT(refused, trace.size()) << run.host.Output();
+    const size_t request = FindLine(trace, received, refused);
+    ASSERT_LT(request, trace.size());
+    EXPECT_EQ(FindLine(trace, refusedJump, request), request + 1);
+    const size_t second = FindLine(trace, received, request + 1);
+    ASSERT_LT(second, trace.size());
+    EXPECT_EQ(FindLine(trace, refusedJump, second), trace.size());
+    EXPECT_EQ(run.host.Lines("hologram Decoy of Hostile made for a peer at ").size(), 0u) << "beside a jump";
+    // The copy stands where the peer came back to, never having been at the jump.
+    Standing copy;
+    const std::vector<std::string> at = run.host.Lines("network player Hostile at ");
+    ASSERT_EQ(at.size(), 1u);
+    ASSERT_TRUE(ReadStanding("Hostile at " + at[0], copy)) << at[0];
+    EXPECT_LT(std::hypot(copy.x - step.x - 0.5f, copy.y - step.y), 0.1f) << at[0];
+    EXPECT_GT(std::hypot(copy.x - jump.x, copy.y - jump.y), 1000.0f) << at[0];
+
+    // Shots: no more than the gun's refire time allows over the host frames from the first
+    // shot to the last, and most of the flood fired nothing.
+    const std::string firedPrefix = "network player Hostile fired ";
+    std::vector<int> shotFrames;   // the last frame finished before each shot
+    int lastFrame = 0;
+    for (const std::string& line : trace) {
+        if (line.rfind("frame ", 0) == 0)
+            lastFrame = std::atoi(line.c_str() + 6);
+        else if (line.rfind(firedPrefix, 0) == 0)
+            shotFrames.push_back(lastFrame);
+    }
+    ASSERT_FALSE(shotFrames.empty()) << "the copy's gun never fired";
+    const float span = float(shotFrames.back() - shotFrames.front() + 1) * kHostFrame;
+    const int allowed = int(span / kFastestRefire + 0.01f) + 1;
+    EXPECT_LE(int(shotFrames.size()), allowed) << "over " << span << " s of the host's game time";
+    EXPECT_LT(int(shotFrames.size()), kFlood / 4) << "most of the flood was dropped";
+}
+
+// A UDP port free on this machine now, for a host that must start after its joiner.
+uint16_t FreePort()
+{
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    const bool bound = socket >= 0 && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                       ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (socket >= 0)
+        ::close(socket);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
+// A session in this process answers every browse and never a JOIN. The joiner (the real
+// program), told to browse it and then the host's port, finds only it and joins it; the host
+// starts only then. The join times out, the joiner browses again, finds the host now, and
+// reaches its lobby and the match.
+TEST(LanSession, AJoinerThatASilentSessionLetTimeOutBrowsesAgainAndJoinsTheHost)
+{
+    LanSessionRun run;
+    const uint16_t port = FreePort();
+    ASSERT_NE(port, 0);
+    run.host.options["QDV_NET_PORT"] = std::to_string(port);
+    run.host.options["QDV_FRAME_HASH"] = "1";
+    InProcessPeer silent("Silent");
+    ASSERT_TRUE(silent.side.manager.HostSession(0, 0));
+    silent.side.manager.SetSessionText("Silent", "");
+    silent.side.transport.RemoveListener(silent.side.manager.GetConnectionManager());
+    run.peer.options["QDV_NET_BROWSE"] = "127.0.0.1:" + std::to_string(silent.side.transport.GetPort()) +
+                                         ",127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(run.peer.Start(QDV_PROGRAM, LanSessionRun::WorkingFolder(run.peer)));
+    ASSERT_TRUE(silent.PumpUntil(std::chrono::seconds(90), [&] {
+        return !run.peer.Lines("net session: joining \"Silent\"").empty() || !run.peer.IsRunning();
+    })) << run.peer.Output();
+    ASSERT_TRUE(run.StartHost()) << run.host.Output();
+    ASSERT_EQ(run.port, port);
+    ASSERT_TRUE(silent.PumpUntil(std::chrono::seconds(120), [&] {
+        return !run.peer.Lines("net session: in the lobby").empty() || !run.peer.IsRunning();
+    })) << "the joiner never found the host\n" << run.Outputs();
+    const std::vector<std::string> joins = run.peer.Lines("net session: joining ");
+    ASSERT_GE(joins.size(), 2u);
+    EXPECT_EQ(joins.front(), "\"Silent\"");
+    EXPECT_EQ(joins.back(), "\"Player 1\"") << "the host's session";
+    // Each join of the silent session timed out before the next join.
+    const size_t silentJoins = size_t(std::count(joins.begin(), joins.end(), "\"Silent\""));
+    EXPECT_EQ(run.peer.Lines("net session: the join timed out; browsing again").size(), silentJoins);
+    EXPECT_TRUE(run.WaitForMatch()) << run.Outputs();
+    EndAfterFrames(run, run.host, 20);
 }

@@ -83,8 +83,9 @@ TEST(SampleAim, TheBoltLandsOnTheViewRayAndItsFlashStaysAtTheMuzzle)
     ASSERT_TRUE(after.Read(run.folder.Posix("aim-" + std::to_string(kAfterShot) + ".tga")));
     after.Keep("sample-aim-flash.png");
     EXPECT_EQ(PixelsTurnedBrightIn(before, after, 560, 200, 720, 345), 0) << "a light above the crosshair";
-    // At the muzzle, beside the barrel's end right of the crosshair, the flash still burns.
-    EXPECT_GT(PixelsTurnedBrightIn(before, after, 720, 340, 1000, 520, 180), 50) << "no flash at the muzzle";
+    // At the muzzle, beside the barrel's end right of the crosshair, the flash still burns. It
+    // is warm (1 0.85 0.4), so its blue channel, the lowest, decides what counts as lit.
+    EXPECT_GT(PixelsTurnedBrightIn(before, after, 720, 340, 1000, 520, 150), 50) << "no flash at the muzzle";
 }
 
 }  // namespace

@@ -146,6 +146,94 @@ TEST(SampleBuilderFonts, TheAmpersandIsDrawnAsTheFacesStar)
     EXPECT_EQ(MetricsOf(withStar, 'A', 32), MetricsOf(plain, 'A', 32));
 }
 
+// A bitmap face (BDF) renders 1-bit glyphs, one bit a pixel: the page takes each set bit as
+// full coverage and nothing else, and no row is read past its bytes.
+TEST(SampleBuilderFonts, AOneBitFaceBuildsWithFullCoverageOnItsSetBits)
+{
+    TempFolder folder;
+    const std::string path = folder.Posix("mono.bdf");
+    std::ofstream(path) << "STARTFONT 2.1\nFONT -test-mono-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                           "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 -1\nSTARTPROPERTIES 6\nPIXEL_SIZE 8\n"
+                           "FONT_ASCENT 7\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+                           "DEFAULT_CHAR 63\nENDPROPERTIES\nCHARS 2\n"
+                           "STARTCHAR question\nENCODING 63\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 -1\nBITMAP\n"
+                           "3C\n42\n02\n0C\n10\n00\n10\n00\nENDCHAR\n"
+                           "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 -1\nBITMAP\n"
+                           "18\n24\n42\n42\n7E\n42\n42\n00\nENDCHAR\nENDFONT\n";
+    fontbuild::FontSpec spec;
+    spec.facePath = path;
+    spec.pixelSize = 8;
+    spec.firstCode = spec.lastCode = 'A';
+    spec.pageWidth = 64;
+    fontbuild::BuiltFont font;
+    std::string error;
+    ASSERT_TRUE(fontbuild::BuildFont(spec, font, &error)) << error;
+    EXPECT_EQ(font.glyphCount, 2);
+    int full = 0, partial = 0;
+    for (size_t at = 18 + 3; at < font.tga.size(); at += 4) {
+        full += font.tga[at] == 0xFF;
+        partial += font.tga[at] != 0xFF && font.tga[at] != 0;
+    }
+    EXPECT_EQ(full, 11 + 18) << "the set bits of \"?\" and \"A\"";
+    EXPECT_EQ(partial, 0);
+}
+
+// The glyph bitmaps FreeType may hand over: each grey depth and colour becomes one coverage
+// byte a pixel; a mode without coverage, a pitch shorter than a row and rows past the buffer
+// are refused.
+TEST(SampleBuilderFonts, GlyphBitmapsConvertOrAreRefused)
+{
+    const uint8_t mono[] = {0xA0, 0x00, 0x40, 0x00};          // 3 x 2, pitch 2
+    const uint8_t gray2[] = {0x1B};                            // 0, 1, 2, 3
+    const uint8_t gray4[] = {0x0F, 0x80};                      // 0, 15, 8
+    const uint8_t gray[] = {0, 128, 255};
+    const uint8_t gray16[] = {0, 15, 20};                      // 16 levels: 15 is full
+    const uint8_t bgra[] = {1, 2, 3, 40, 5, 6, 7, 200};
+    const uint8_t upward[] = {0x80, 0x40};                     // 2 x 2, pitch -1: bottom row first
+    const struct {
+        const char* name;
+        int mode;
+        unsigned width, rows;
+        int pitch, grays;
+        const uint8_t* bytes;
+        size_t size;
+        std::vector<uint8_t> coverage;   // empty: refused
+    } kCases[] = {
+        {"1-bit", 1, 3, 2, 2, 2, mono, sizeof(mono), {255, 0, 255, 0, 255, 0}},
+        {"2-bit", 3, 4, 1, 1, 4, gray2, sizeof(gray2), {0, 85, 170, 255}},
+        {"4-bit", 4, 3, 1, 2, 16, gray4, sizeof(gray4), {0, 255, 136}},
+        {"8-bit", 2, 3, 1, 3, 256, gray, sizeof(gray), {0, 128, 255}},
+        {"8-bit of 16 levels", 2, 3, 1, 3, 16, gray16, sizeof(gray16), {0, 255, 255}},
+        {"colour", 7, 2, 1, 8, 0, bgra, sizeof(bgra), {40, 200}},
+        {"rows bottom-up", 1, 2, 2, -1, 2, upward, sizeof(upward), {0, 255, 255, 0}},
+        {"a row longer than its pitch", 1, 9, 2, 1, 2, mono, 2, {}},
+        {"LCD", 5, 1, 1, 3, 256, gray, sizeof(gray), {}},
+        {"no mode", 0, 1, 1, 1, 256, gray, sizeof(gray), {}},
+        {"rows past the buffer", 2, 3, 2, 3, 256, gray, sizeof(gray), {}},
+        {"grey levels of none", 2, 3, 1, 3, 0, gray, sizeof(gray), {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Exactly the case's bytes on the heap, so that a read past them is caught.
+        const std::vector<uint8_t> bytes(c.bytes, c.bytes + c.size);
+        fontbuild::GlyphBitmap bitmap;
+        bitmap.pixelMode = c.mode;
+        bitmap.width = c.width;
+        bitmap.rows = c.rows;
+        bitmap.pitch = c.pitch;
+        bitmap.grays = c.grays;
+        bitmap.buffer = bytes.data();
+        bitmap.bufferSize = bytes.size();
+        std::vector<uint8_t> coverage;
+        std::string why;
+        EXPECT_EQ(fontbuild::CopyGlyphCoverage(bitmap, coverage, &why), !c.coverage.empty()) << why;
+        if (!c.coverage.empty())
+            EXPECT_EQ(coverage, c.coverage);
+        else
+            EXPECT_FALSE(why.empty());
+    }
+}
+
 // The item store is built from its text into both trees and reads back with the engine's load.
 TEST_F(SampleBuilderTest, TheItemStoreBuildsFromTextAndLoads)
 {

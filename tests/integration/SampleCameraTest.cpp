@@ -121,13 +121,13 @@ TEST_F(SampleCameras, AFigureWalkingThroughTheGateIsAnnounced)
     ASSERT_NE(gate, nullptr);
     EXPECT_FALSE(gate->IsPlayerOnly());
 
-    // The figure walks along +Y across the gate (a box 6 wide and 2 deep around y = -10), one
+    // The figure walks along +Y across the gate (a box 6 wide and 2 deep around y = -13), one
     // unit a frame, with behaviour so that the broadcasts reach it.
     auto* walker = new XTestWalker();
     walker->SetName("Walker");
     walker->SetHasBehavior(true);
     walker->SetMoveable(true);
-    walker->SetPosition(Vec3(0, -16, 1), false);
+    walker->SetPosition(Vec3(0, -19, 1), false);
     world.Scene().GetCurrentArea()->GetObjects().AddChild(walker);
     world.Scene().RefreshLists();
     // The walker, the party's player, who stands at the start, the yard's guard on its round
@@ -145,7 +145,7 @@ TEST_F(SampleCameras, AFigureWalkingThroughTheGateIsAnnounced)
         if (walker->GetDelayedEventCount() > before)
             announced.push_back({frame, gate->GetLastResult()});
     }
-    // In at y = -11 (frame 4), out at y = -8 (frame 7): the hysteresis lets go of the walker
+    // In at y = -14 (frame 4), out at y = -11 (frame 7): the hysteresis lets go of the walker
     // once it has moved past the scene's distance from where it entered.
     EXPECT_EQ(announced, (std::vector<std::pair<int, int>>{{4, 1}, {7, -1}}));
     EXPECT_EQ(walkerHandle.Resolve(), walker);

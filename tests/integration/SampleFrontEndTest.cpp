@@ -1,7 +1,7 @@
 // The sample's front end played by the whole program, headless, with fixed steps, a seed and a
 // script of key presses: it starts at the attract screen, and the presses walk the start menu,
 // the single-player menu's new game and the difficulty screen to the movie screen before the
-// level, which enters the Dock and draws it.
+// level, where the Dock's intro movie plays (or is skipped), which enters the Dock and draws it.
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
@@ -23,6 +23,7 @@ struct FrontEndRun : SampleRun {
     FrontEndRun(int frames, const std::string& script) : SampleRun(frames)
     {
         environment.Unset("QDV_START_AREA");
+        LinkTree();
         SetInputScript(script);
     }
 
@@ -33,7 +34,7 @@ struct FrontEndRun : SampleRun {
 
 TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
 {
-    FrontEndRun run(145, "# the walk to a new game\n"
+    FrontEndRun run(185, "# the walk to a new game\n"
                         "10 Key RETURN\n"           // attract: start
                         "20 Key RETURN\n"           // start menu: single player
                         "30 Key RETURN\n"           // single player: new game (no progress: no question)
@@ -55,6 +56,8 @@ TEST(SampleFrontEnd, KeysWalkFromTheAttractScreenToANewGameOnMediumInTheDock)
     EXPECT_LT(run.FrameOfScreen("SinglePlayer_Screen"), 30);
     EXPECT_EQ(run.FrameOfScreen("DifficultyScreen"), 30);
     EXPECT_EQ(run.FrameOfScreen("Movie_Screen"), 50);
+    // The Dock's intro movie plays to its end (two seconds, forty frames) before the level loads.
+    EXPECT_GE(run.FrameOfScreen("Loading_Screen"), 50 + 38);
 
     const size_t movie = run.IndexOf("screen Movie_Screen");
     const size_t entered = run.IndexOf("entered area Dock");
@@ -82,7 +85,8 @@ TEST(SampleFrontEnd, TheLoadingScreenIsOnScreenBetweenTheMovieScreenAndTheDock)
     FrontEndRun run(90, "10 Key RETURN\n"
                         "20 Key RETURN\n"
                         "30 Key RETURN\n"
-                        "50 Key RETURN\n");   // easy: the movie screen, then the level
+                        "50 Key RETURN\n"     // easy: the movie screen
+                        "52 Key RETURN\n");   // the movie skipped: the level
     // Every frame from the movie screen on: the frames run inside the load write none.
     std::string frames;
     for (int frame = 50; frame < 90; ++frame)
@@ -100,9 +104,12 @@ TEST(SampleFrontEnd, TheLoadingScreenIsOnScreenBetweenTheMovieScreenAndTheDock)
     EXPECT_LT(movie, loading);
     EXPECT_LT(loading, entered);
 
-    // The frame that made it current drew it, before the area's load began.
+    // The frame that made it current drew it, before the area's load began; the skip ended the
+    // movie at once. Its tip is one of the Dock's.
     const int shown = run.FrameOfScreen("Loading_Screen");
     ASSERT_GE(shown, 50);
+    EXPECT_LE(shown, 55);
+    EXPECT_LT(run.IndexOf("loading screen tip tip_Dock_000"), entered);
     WrittenPicture movieScreen, loadingScreen;
     ASSERT_TRUE(movieScreen.Read(run.folder.Posix("run-50.tga")));
     ASSERT_TRUE(loadingScreen.Read(run.folder.Posix("run-" + std::to_string(shown) + ".tga")));

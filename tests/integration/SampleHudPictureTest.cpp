@@ -52,6 +52,11 @@ public:
         const XStringTableEntry* entry = (hudTable ? hud : dialogs).GetEntry(key);
         return entry ? entry->text.GetText() : nullptr;
     }
+    uint32_t GetLocalizedTextColor(const char* key, bool hudTable) const override
+    {
+        const XStringTableEntry* entry = (hudTable ? hud : dialogs).GetEntry(key);
+        return entry ? entry->color.value : 0;
+    }
     XCamera* GetLocalPlayerCamera() const override { return nullptr; }
     void RestoreLocalPlayerForPause() override {}
     bool IsLocalPlayerReplaying() const override { return false; }

@@ -1,7 +1,6 @@
 // The sample's Dock HUD run headless with fixed steps and a seed: a custom event posted on
-// frame 5 reaches the HUD's behaviours as the interface routes it (at once, after a delay on
-// the real clock, and order-exclusive with argument 0), and a pause and resume leave the sound
-// categories as the pause found them.
+// frame 5 reaches the HUD's behaviours as the interface routes it (at once and after a delay
+// on the real clock), and a pause and resume leave the sound categories as the pause found them.
 
 #include "SampleWorld.h"
 
@@ -72,21 +71,16 @@ TEST(SampleHudRouting, TheDockHudReactsToTheCustomEventOfFrameFive)
     ASSERT_NE(hud, nullptr);
     ASSERT_TRUE(hud->IsActive());
     auto* badge = XCast<XMenuObject>(Child(*hud, "Badge"));
-    auto* marker = XCast<XMenuObject>(Child(*hud, "Marker"));
     ASSERT_NE(badge, nullptr);
-    ASSERT_NE(marker, nullptr);
     EXPECT_EQ(badge->GetScreenRect().y, 720 - 60);
-    marker->SetOrder(1);
     XHudBehavior* later = Behavior(*badge, "Later");
     ASSERT_NE(later, nullptr);
-    ASSERT_NE(Behavior(*marker, "FirstInOrder"), nullptr);
 
     run.world.Step(4);
     EXPECT_EQ(hud->GetQueuedCount(), 0);
     run.ui.PostHudEvent(HUD_EVENT_CUSTOM_SCRIPT, 71);
-    // At once: "Now" entered the empty queue and ran; the order-exclusive "FirstInOrder" got
-    // argument 0 and queued behind it; "FirstInOrderWithArgument" (71) and "Other" (72) did not.
-    EXPECT_EQ(hud->GetQueuedCount(), 2);
+    // At once: "Now" entered the empty queue and ran; "Other" (72) did not.
+    EXPECT_EQ(hud->GetQueuedCount(), 1);
     EXPECT_TRUE(later->GetDelayTimer().IsRunning());
     EXPECT_EQ(later->GetContext(), badge);
     run.world.Step(1);
@@ -100,7 +94,7 @@ TEST(SampleHudRouting, TheDockHudReactsToTheCustomEventOfFrameFive)
     }
     EXPECT_FALSE(later->GetDelayTimer().IsRunning());
     EXPECT_NEAR(run.world.Clocks().m_fRealTime - posted, 2.0f, 1.0f / 30.0f + 1e-3f);
-    // Both queued ones held the queue for their half second and left it.
+    // "Now" held the queue for its half second and left it.
     EXPECT_EQ(hud->GetQueuedCount(), 0);
 
     // A pause with SFX already paused: the pause holds VO, and the resume lets only VO go.
@@ -154,3 +148,59 @@ TEST(SampleHudRouting, TheDockHudKeepsItsBoxesOutOfTheDrawingAndEvent71RaisesThe
     EXPECT_EQ(badge->GetPlacement().top, 60);
     EXPECT_FALSE(badge->IsSliding());
 }
+
+// The area's title plate, title and notice: event 96 (the Dock posts it once the welcome is
+// read) fades them out and hides them; event 95 (each level's start) shows them whole again.
+TEST(SampleHudRouting, TheAreaPlateFadesOnNinetySixAndReturnsOnNinetyFive)
+{
+    HudWorld run;
+    ASSERT_TRUE(run.world.loaded);
+    auto* hud = XCast<XHudObjectMgr>(Child(run.world.Scene().GetHudScreens(), "DockHud"));
+    ASSERT_NE(hud, nullptr);
+    auto* title = XCast<XTextObject>(Child(*hud, "Title"));
+    auto* notice = XCast<XTextObject>(Child(*hud, "Notice"));
+    XSceneObject* plate = Child(*hud, "AreaPlate");
+    ASSERT_TRUE(title && notice && plate);
+    run.world.Step(1);   // a timer started at game time 0 reads as never started
+    run.ui.PostHudEvent(HUD_EVENT_CUSTOM_SCRIPT, 96);
+    run.world.Step(22);   // about 0.7 s: half faded, still shown
+    EXPECT_TRUE(plate->IsVisible());
+    EXPECT_GT(title->GetFadeAlpha(), 40);
+    EXPECT_LT(title->GetFadeAlpha(), 215);
+    run.world.Step(30);   // past 1.5 s
+    for (XSceneObject* object : {plate, static_cast<XSceneObject*>(title), static_cast<XSceneObject*>(notice)})
+        EXPECT_FALSE(object->IsVisible()) << object->GetName();
+    run.ui.PostHudEvent(HUD_EVENT_CUSTOM_SCRIPT, 95);
+    run.world.Step(1);
+    for (XSceneObject* object : {plate, static_cast<XSceneObject*>(title), static_cast<XSceneObject*>(notice)})
+        EXPECT_TRUE(object->IsVisible()) << object->GetName();
+    EXPECT_EQ(title->GetFadeAlpha(), 255);
+    EXPECT_EQ(notice->GetFadeAlpha(), 255);
+}
+
+// The score's label and the time's: an attack run's start (97, from its script) shows the time's
+// label in place of the score's, and each level's start (95) the score's again.
+TEST(SampleHudRouting, AnAttackRunsEventSwapsTheScoresLabelForTheTimes)
+{
+    HudWorld run;
+    ASSERT_TRUE(run.world.loaded);
+    auto* hud = XCast<XHudObjectMgr>(Child(run.world.Scene().GetHudScreens(), "DockHud"));
+    ASSERT_NE(hud, nullptr);
+    XSceneObject* score = Child(*hud, "ScoreLabel");
+    XSceneObject* time = Child(*hud, "TimeLabel");
+    ASSERT_TRUE(score && time);
+    EXPECT_TRUE(score->IsVisible());
+    EXPECT_FALSE(time->IsVisible());
+    run.world.Step(1);
+    const struct {
+        int argument;
+        bool scoreShown;
+    } kSteps[] = {{97, false}, {95, true}, {97, false}};
+    for (const auto& step : kSteps) {
+        run.ui.PostHudEvent(HUD_EVENT_CUSTOM_SCRIPT, step.argument);
+        run.world.Step(1);
+        EXPECT_EQ(score->IsVisible(), step.scoreShown) << step.argument;
+        EXPECT_EQ(time->IsVisible(), !step.scoreShown) << step.argument;
+    }
+}
+

@@ -20,8 +20,10 @@ namespace {
 struct RoutedRun : SampleRun {
     RoutedRun(int frames, const std::string& script, bool dock) : SampleRun(frames, "0.0333333")
     {
-        if (!dock)
+        if (!dock) {
             environment.Unset("QDV_START_AREA");
+            LinkTree();
+        }
         SetInputScript(script);
     }
 
@@ -163,8 +165,8 @@ TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAn
 TEST(SampleInputRouting, TheProgramsOwnPictureShowsTheTriviasQuestionAnswersAndClock)
 {
     RoutedRun run(262, ToTheGate(), true);
-    // Seed 4 draws the gate's long question (below).
-    run.environment.Set("QDV_SEED", "4");
+    // Seed 2 draws the gate's long question (below).
+    run.environment.Set("QDV_SEED", "2");
     const std::string path = run.folder.Posix("trivia.tga");
     run.environment.Set("QDV_GRAPHICS", "gl");
     run.environment.Set("QDV_PICTURE", path);

@@ -115,4 +115,47 @@ TEST(SampleLocalPlayer, EscapeInThePauseMenuResumesTheGameAndStaysResumed)
     EXPECT_EQ(screens.back(), "DockHud");
 }
 
+// The pause menu's Retry restarts the Dock with the player facing where its start position
+// looks, however the player had turned: by keys (Down to Retry, Return, Return on the question's
+// yes) and by mouse (a click on Retry, a click on yes). The restart plays the intro again and the
+// welcome hands the view back to the player; the view must not then take the turn of the
+// player's own placement (the sea wall behind the start). Without the retry the turn stays.
+TEST(SampleLocalPlayer, ThePauseMenusRetryFacesThePlayerWhereTheStartLooks)
+{
+    // The welcome read, a turn of the mouse, then the pause menu on frame 200.
+    const std::string before = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n150 MouseMove 300 0\n200 Key ESC\n";
+    // The restarted level's welcome, read again.
+    const std::string after = "330 Key RETURN\n340 Key RETURN\n350 Key RETURN\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        bool retried;
+    };
+    const Case cases[] = {
+        {"by keys", before + "230 Key DOWN\n240 Key RETURN\n270 Key RETURN\n" + after, true},
+        {"by mouse", before + "230 MousePoint 640 338\n232 MouseClick Left\n260 MousePoint 500 400\n262 MouseClick Left\n" + after,
+         true},
+        {"no retry", before + "230 Key ESC\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleRun run(420, "0.0333333");
+        run.environment.Set("QDV_SEED", "7");
+        run.environment.Set("QDV_FRAME_HASH", "1");
+        run.UseInput(c.script);
+        run.Run();
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.Lines("lua: entered Dock").size(), c.retried ? 2u : 1u);
+        EXPECT_EQ(run.Lines("lua: dock dialog read").size(), c.retried ? 2u : 1u);
+        // Where the view looks at the level's start and when the engine ends.
+        const std::vector<std::string> views = run.Lines("view of the local player toward ");
+        ASSERT_EQ(views.size(), 2u);
+        EXPECT_EQ(views.front(), "90.0") << "the Dock's start looks along +y, into the yard";
+        if (c.retried)
+            EXPECT_EQ(views.back(), views.front());
+        else
+            EXPECT_NE(views.back(), views.front()) << "the mouse did not turn the player";
+    }
+}
+
 }  // namespace

@@ -8,12 +8,23 @@
 
 #include "integration/SampleRun.h"
 
+#include "app/XEngineLock.h"
+#include "app/XEngineWin32.h"
+#include "camera/XCamera.h"
+#include "camera/XCameraMgr.h"
+#include "core/XGlobalManagers.h"
+#include "game/actors/XPlayerUser.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,7 +74,8 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
     run.environment.Set("QDV_SEED", "7");
     const std::string path = run.folder.Posix("input.txt");
     std::ofstream(path) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
-                           "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n";
+                           "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n"
+                           "455 Key RETURN\n460 Key RETURN\n465 Key RETURN\n470 Key RETURN\n475 Key RETURN\n480 Key RETURN\n485 Key RETURN\n490 Key RETURN\n495 Key RETURN\n500 Key RETURN\n";
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
     ASSERT_EQ(run.exitCode, 0);
@@ -123,7 +135,7 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
 
     // The finished trivia leaves the results screen open: it takes the presses to its end (one
     // skips the tally, the next accepts), and the Dock's board it shows then takes one more, and
-    // the experience the Dock earned one more again.
+    // the experience the Dock earned and each of its ten rewards one more again.
     const size_t results = run.IndexOf("screen ResultsHud");
     const size_t upgrade = run.IndexOf("screen Upgrade_Screen");
     ASSERT_LT(results, run.trace.size());
@@ -131,4 +143,68 @@ TEST(SampleMainHud, TheScoreAndTheTimeBonusFollowTheLevelToItsEnd)
     EXPECT_LT(results, upgrade);
 }
 
+// After the welcome dialog the player crouches (C), walks a little crouched, and stands up
+// again (C): the stance icon shows the crouch's cell once the drop is done and the standing one
+// once the raise is, and the first-person eye, 1.6 over the feet standing, comes down with the
+// crouch and goes up again with the raise.
+TEST(SampleMainHud, TheStanceIconAndTheEyeFollowACrouchAndTheStand)
+{
+    SampleRun run(300, "0.0333333");
+    run.environment.Set("QDV_SEED", "7");
+    const std::string path = run.folder.Posix("input.txt");
+    std::ofstream(path) << "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Key C\n190 Hold Key W 20\n"
+                           "230 Key C\n260 Hold Key W 20\n";
+    run.environment.Set("QDV_INPUT_SCRIPT", path);
+    // The eye's height over the player's feet, frame by frame once the level runs.
+    std::vector<std::pair<int, float>> eyes;
+    std::thread watcher([&] {
+        if (!run.WaitForTraceLine("lua: entered Dock", std::chrono::seconds(120)))
+            return;
+        int last = -1;
+        for (;;) {
+            {
+                XEngineLockScope lock;
+                if (!g_pEngine)
+                    return;
+                const int frame = g_pEngine->GetClocks().m_nTickCount;
+                // Done before the run's last frames, so the watcher is gone before the game
+                // thread clears the engine pointer without the lock.
+                if (frame >= 288)
+                    return;
+                const XCamera* camera = g_pCameraMgr ? g_pCameraMgr->GetCurrentCamera() : nullptr;
+                if (frame != last && camera && XPlayerUser::Local()) {
+                    eyes.emplace_back(frame, camera->GetEyePosition().z - XPlayerUser::Local()->GetPosition().z);
+                    last = frame;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    run.Run();
+    watcher.join();
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.Lines("main hud DockHud shows stance "), (std::vector<std::string>{"0", "1", "0"}));
+    const size_t crouched = run.IndexOf("main hud DockHud shows stance 1");
+    ASSERT_LT(crouched, run.trace.size());
+    EXPECT_GT(crouched, run.IndexOf("lua: entered Dock"));
+
+    auto eyeAt = [&](int from, int to) {
+        float low = 100.0f, high = -100.0f;
+        for (const auto& [frame, eye] : eyes)
+            if (frame >= from && frame < to) {
+                low = std::min(low, eye);
+                high = std::max(high, eye);
+            }
+        return std::pair{low, high};
+    };
+    const auto standing = eyeAt(140, 160);
+    const auto crouchedWalk = eyeAt(200, 215);
+    const auto standingWalk = eyeAt(270, 285);
+    EXPECT_NEAR(standing.first, 1.6f, 0.02f);
+    EXPECT_NEAR(standing.second, 1.6f, 0.02f);
+    EXPECT_NEAR(crouchedWalk.second, 1.24f, 0.05f) << "the crouch did not lower the eye";
+    EXPECT_NEAR(standingWalk.first, 1.6f, 0.03f) << "the stand did not raise it again";
+}
+
 }  // namespace
+

@@ -20,6 +20,7 @@ struct MenuPictureRun : SampleRun {
     explicit MenuPictureRun(int frames, const std::string& pictureFrames = {}) : SampleRun(frames, "0.0333333", "loose")
     {
         environment.Unset("QDV_START_AREA");
+        LinkTree();
         environment.Set("QDV_STEAM", "0");
         if (!pictureFrames.empty())
             environment.Set("QDV_PICTURE_FRAMES", pictureFrames);
@@ -128,23 +129,26 @@ TEST(SampleMenuLayoutPicture, TheGameModeScreenShowsItsFourModesOnTilesOverTheir
     // The 2 x 2 grid the stick walks and the mouse points at: the campaign and the scab attack
     // above, the essence and the brain attack below. Each tile fills its hotspot from the screen
     // file (180 x 120, from its left and top) in its mode's colour, to the hotspot's edges and
-    // not past them, with the mode's name in its middle.
+    // not past them, with the mode's name in its middle; the selected one (the campaign, as the
+    // screen opens) stands lifted 12 pixels, its hotspot's width still.
     struct Tile {
         const char* mode;
         int left, top;
         int r, g, b;
+        int lift;
     };
-    const Tile tiles[] = {{"campaign", 440, 240, 40, 140, 200},
-                          {"scab attack", 660, 240, 160, 60, 60},
-                          {"essence attack", 440, 380, 60, 160, 80},
-                          {"brain attack", 660, 380, 120, 60, 160}};
+    const Tile tiles[] = {{"campaign", 440, 240, 40, 140, 200, 12},
+                          {"scab attack", 660, 240, 160, 60, 60, 0},
+                          {"essence attack", 440, 380, 60, 160, 80, 0},
+                          {"brain attack", 660, 380, 120, 60, 160, 0}};
     constexpr int kWidth = 180, kHeight = 120, kInset = 4;
     for (const Tile& tile : tiles) {
         SCOPED_TRACE(tile.mode);
-        const int right = tile.left + kWidth, bottom = tile.top + kHeight;
+        const int top = tile.top - tile.lift;
+        const int right = tile.left + kWidth, bottom = top + kHeight;
         const int middleX = tile.left + kWidth / 2, middleY = tile.top + kHeight / 2;
-        const std::pair<int, int> inside[] = {{tile.left + kInset, tile.top + kInset},
-                                              {right - kInset, tile.top + kInset},
+        const std::pair<int, int> inside[] = {{tile.left + kInset, top + kInset},
+                                              {right - kInset, top + kInset},
                                               {tile.left + kInset, bottom - kInset},
                                               {right - kInset, bottom - kInset}};
         for (const auto& [x, y] : inside)
@@ -152,7 +156,7 @@ TEST(SampleMenuLayoutPicture, TheGameModeScreenShowsItsFourModesOnTilesOverTheir
                 << x << "," << y << ": " << std::hex << picture.Pixel(x, y);
         const std::pair<int, int> outside[] = {{tile.left - kInset, middleY},
                                                {right + kInset, middleY},
-                                               {middleX, tile.top - kInset},
+                                               {middleX, top - kInset},
                                                {middleX, bottom + kInset}};
         for (const auto& [x, y] : outside)
             EXPECT_FALSE(Near(picture.Pixel(x, y), tile.r, tile.g, tile.b)) << "past the hotspot at " << x << "," << y;

@@ -63,6 +63,7 @@ TEST(SampleMenuPicture, TheStartMenusSecondEntryTakesTheSelectedColourAndTheOthe
 {
     SampleRun run(30, "0.0333333", "loose");
     run.environment.Unset("QDV_START_AREA");
+    run.LinkTree();
     run.environment.Set("QDV_STEAM", "0");
     run.environment.Set("QDV_SEED", "7");
     run.environment.Set("QDV_GRAPHICS", "gl");

@@ -1,6 +1,6 @@
 // The Dock's particle systems on fixed steps with a fixed seed: the lantern sparks fill as
 // their slots come due, the spray bounces on the quay, the smoke sets off its bursts, and two
-// runs agree particle for particle.
+// runs agree particle for particle. The definitions carry the sample's colours and velocities.
 
 #include "SampleWorld.h"
 
@@ -54,6 +54,13 @@ DockRun RunDock(int frames)
     }
     EXPECT_STREQ(sparks->GetDefinition()->GetName(), "DockSparks");
     EXPECT_EQ(sparks->GetSlotCount(), 24);
+    // The sample writes colours and vectors as blank-separated numbers; these are its sparks'.
+    const XParticle& definition = *sparks->GetDefinition();
+    const XColorFloat color = definition.color;
+    const Vec3 velocity = definition.velocity;
+    EXPECT_FLOAT_EQ(color.g, 0.7f);
+    EXPECT_FLOAT_EQ(color.b, 0.3f);
+    EXPECT_FLOAT_EQ(velocity.z, 3.0f);
     for (int frame = 0; frame < frames; ++frame) {
         world.Step(1);
         run.sparksLiving.push_back(sparks->CountLiving());

@@ -45,7 +45,7 @@ struct Walk {
 Walk WalkTheFigure(const Vec3& goal)
 {
     XObjectRegistry::Scope registry;
-    TPublishedCameras<XCameraHost> cameras;
+    TPublishedCameras<XAbsentCameraHost> cameras;
     TSampleWorld<SampleCameraSceneHost> world;
     Walk walk;
     EXPECT_TRUE(world.loaded);

@@ -17,8 +17,11 @@
 #include "SampleRun.h"
 #include "SampleWorld.h"
 
+#include "anim/XAnimController.h"
+#include "anim/XSkeleton.h"
 #include "camera/XCombatZone.h"
 #include "core/XFrameHash.h"
+#include "core/XQuaternion.h"
 #include "core/XRandom.h"
 #include "game/actors/XAmmunitionMgr.h"
 #include "game/actors/XNonCombatant.h"
@@ -34,6 +37,7 @@
 #include "game/items/XInventory.h"
 #include "game/items/XItemPickup.h"
 #include "objects/XObjectRegistry.h"
+#include "render/XMeshObject.h"
 #include "scene/XArea.h"
 #include "scene/XPlacedItem.h"
 #include "support/NullActorHost.h"
@@ -42,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -383,7 +388,19 @@ struct TurretRun {
     std::vector<int> shotFrames;
     int boltsInFlight = 0;   // the most at once
     uint64_t frameHash = 0;
+    bool fireAnimated = false;   // a shot played the sentry's "Fire"
+    float yaw = 0.0f;         // the turret's turn at the end
+    float drawnTurn = -1.0f;  // how far its drawn yaw bone stands turned from the unturned pose
 };
+
+// The angle of the rotation between two matrices' axes (their rows normalised).
+float TurnBetween(const Mat4& a, const Mat4& b)
+{
+    float trace = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        trace += Dot(a.GetRow(i).Normalized(), b.GetRow(i).Normalized());
+    return std::acos(std::clamp((trace - 1.0f) * 0.5f, -1.0f, 1.0f));
+}
 
 const Vec3 kBesideTheMine(-6.0f, 10.0f, 0.0f);   // 17.1 from the turret, 6.1 from the mine
 const Vec3 kBeforeTheTurret(-3.0f, 16.0f, 0.0f);   // 10.4 from the turret, 7.6 from the mine
@@ -413,10 +430,24 @@ TurretRun WatchTurret()
             turret->SetShotsFired(shots + 1);
             run.misses.push_back((aim - scene.player->GetTargetPoint()).Length());
             run.shotFrames.push_back(frame);
+            if (const XAnimController* animation = turret->GetAnimController())
+                run.fireAnimated = run.fireAnimated || animation->IsPlayingByName("Fire");
         }
         run.boltsInFlight = std::max(run.boltsInFlight, scene.shots.GetCount());
     }
     run.frameHash = scene.frameHash;
+    // The yaw bone as the frame left it to be drawn, against the same pose without the turn.
+    XSkeleton* skeleton = turret->GetMeshObject() ? turret->GetMeshObject()->GetSkeleton() : nullptr;
+    const int yawBone = skeleton ? skeleton->FindBone("spine") : -1;
+    Mat4 drawn;
+    Mat4 unturned;
+    if (yawBone >= 0 && skeleton->GetBoneWorldMatrix(yawBone, drawn)) {
+        run.yaw = turret->GetCurrentYaw();
+        skeleton->RotateBone(yawBone, QuaternionRotationAxis(Vec3(0.0f, 0.0f, 1.0f), -run.yaw));
+        skeleton->RebuildWorldPose();
+        if (skeleton->GetBoneWorldMatrix(yawBone, unturned))
+            run.drawnTurn = TurnBetween(drawn, unturned);
+    }
     return run;
 }
 
@@ -435,6 +466,10 @@ TEST(SamplePier, TheTurretWakesOnRangeAndSightAndItsFirstTwoShotsMissTheStanding
     for (size_t i = 3; i < run.misses.size(); ++i)
         EXPECT_NEAR(run.misses[i], 0.0f, 1e-3f) << "shot " << i + 1;
     EXPECT_GE(run.boltsInFlight, 1) << "its shots are bolts that fly";
+    EXPECT_TRUE(run.fireAnimated) << "its mesh has a Fire animation";
+    // Turned toward the player, its yaw bone is drawn turned by that yaw.
+    EXPECT_GT(std::fabs(run.yaw), 0.1f);
+    EXPECT_NEAR(run.drawnTurn, std::fabs(run.yaw), 1e-3f);
     RecordProperty("shots", std::to_string(run.shotFrames.size()) + " from frame " +
                                 std::to_string(run.shotFrames.empty() ? -1 : run.shotFrames[0]));
     EXPECT_EQ(WatchTurret().frameHash, run.frameHash);
@@ -618,6 +653,63 @@ TEST(SamplePier, TheProgramStartedOnThePierRunsWithItsEnemiesAndEndsCleanly)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.boxes.Boxes().empty());
     EXPECT_LT(run.IndexOf("entered area Pier"), run.trace.size());
+}
+
+// The player walks while its decoy stands: headless, 1/30 s steps, seed 7. W takes the player
+// over the hologram battery (2 units ahead of the start), Tab deploys the decoy 4 units ahead,
+// then S walks back and D to the right within the decoy's 6 s. The walk ends where the same
+// walk without a decoy ends. (A key held from before the level's first frame, 39 here, is
+// not taken: the start position clears the controls, and a press is needed after it.)
+TEST(SamplePier, ThePlayerWalksWhileItsDecoyStands)
+{
+    const std::string walkOut = "50 Hold Key W 45\n";
+    const std::string walkAbout = "130 Hold Key S 30\n165 Hold Key D 30\n";
+    constexpr int kFrames = 210;
+    struct Ended {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+    const auto run = [&](bool deploy, Ended& ended, std::vector<std::string>& trace) {
+        SampleRun program(kFrames, "0.0333333");
+        program.environment.Set("QDV_START_AREA", "Pier");
+        program.SetInputScript(walkOut + (deploy ? "110 Hold Key TAB 5\n" : "") + walkAbout);
+        program.Run();
+        ASSERT_EQ(program.exitCode, 0);
+        const std::vector<std::string> at = program.Lines("local player Player at ");
+        ASSERT_EQ(at.size(), 2u);
+        ASSERT_EQ(std::sscanf(at.back().c_str(), "%f %f %f", &ended.x, &ended.y, &ended.z), 3) << at.back();
+        trace = program.trace;
+    };
+    Ended withDecoy, without;
+    std::vector<std::string> trace, plain;
+    run(true, withDecoy, trace);
+    ASSERT_FALSE(HasFatalFailure());
+    run(false, without, plain);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The battery first, then the decoy, which still stands when the run ends.
+    int frame = 1, collected = 0, deployed = 0;
+    float decoyX = 0.0f, decoyY = 0.0f, decoyZ = 0.0f;
+    for (const std::string& line : trace) {
+        int done = 0;
+        if (std::sscanf(line.c_str(), "frame %d state", &done) == 1)
+            frame = done + 1;
+        else if (line == "player Player collected Hologram Battery" && !collected)
+            collected = frame;
+        else if (!deployed && std::sscanf(line.c_str(), "hologram Decoy of Player deployed at %f %f %f", &decoyX, &decoyY,
+                                          &decoyZ) == 3)
+            deployed = frame;
+    }
+    ASSERT_GT(collected, 0) << "the walk did not take the battery";
+    ASSERT_GT(deployed, collected) << "Tab deployed no decoy";
+    EXPECT_LT(kFrames - deployed, 6 * 30) << "the decoy's 6 s ran out before the walk ended";
+    for (const std::string& line : plain)
+        EXPECT_EQ(line.find("hologram Decoy"), std::string::npos) << line;
+
+    // Back from where it stood (4 units behind the decoy) and to the right, as far as without it.
+    EXPECT_GT(decoyY - 4.0f - withDecoy.y, 2.0f) << "the player did not walk back";
+    EXPECT_GT(withDecoy.x - decoyX, 2.0f) << "the player did not walk to the right";
+    EXPECT_NEAR(withDecoy.x, without.x, 0.01f);
+    EXPECT_NEAR(withDecoy.y, without.y, 0.01f);
 }
 
 }  // namespace

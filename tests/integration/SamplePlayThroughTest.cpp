@@ -1,8 +1,12 @@
 // The sample played from the program's own start, as a player meets it: the real program on
 // OpenGL without a display (EGL), fixed steps and a seed, driven by a script of presses through
-// the attract screen and the menus into the Dock, the welcome dialog read, a walk, a turn of the
-// mouse, clicks at a crate until it breaks (each fire spends energy, which the HUD shows), the
-// walk through the gate, the trivia's answer and the results' tally skipped.
+// the attract screen and the menus (the intro movie skipped) into the Dock, the welcome dialog
+// read, a walk, a turn of the mouse, clicks at a crate until it breaks (each fire spends
+// energy, which the HUD shows), the walk through the gate, the trivia's answer and the results'
+// tally skipped. Onward, logged on to the local store and on the loose files and the data
+// archive alike: the Dock's board, its rewards, a level bought on the upgrade screen by keys, the
+// region map and the Harbor's map to the Pier's game mode screen, an essence attack there to its
+// results, and the program's own end.
 // The program writes a picture at each step's frame; each step checks the screen and camera by
 // name and what the picture shows, against the step before where the change is the point.
 //
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +32,8 @@ constexpr const char* kPresses =
     "20 Key RETURN\n"
     "30 Key RETURN\n"
     "50 Key RETURN\n"
+    "# the Dock's intro movie skipped\n"
+    "52 Key RETURN\n"
     "# the welcome dialog's three lines, once they are up\n"
     "130 Key RETURN\n"
     "140 Key RETURN\n"
@@ -55,10 +62,12 @@ constexpr int kFrames = 490;
 constexpr uint32_t kMenuClearColour = 0xFF8080FF;
 
 struct PlayRun : SampleRun {
-    PlayRun() : SampleRun(kFrames, "0.05")
+    PlayRun(int frames = kFrames, const char* presses = kPresses, const char* tree = "loose")
+        : SampleRun(frames, "0.05", tree)
     {
         environment.Unset("QDV_START_AREA");
-        SetInputScript(kPresses);
+        LinkTree();
+        SetInputScript(presses);
         environment.Set("QDV_GRAPHICS", "gl");
         environment.Set("QDV_PICTURE", folder.Posix("play.tga"));
     }
@@ -78,6 +87,35 @@ struct PlayRun : SampleRun {
         return found;
     }
 
+    // The lines starting with 'prefix' before the end of 'frame', without the prefix.
+    std::vector<std::string> LinesBefore(int frame, const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        const std::string end = "frame " + std::to_string(frame) + " state ";
+        for (const std::string& line : trace) {
+            if (line.rfind(end, 0) == 0)
+                break;
+            if (line.rfind(prefix, 0) == 0)
+                found.push_back(line.substr(prefix.size()));
+        }
+        return found;
+    }
+
+    // Each screen made current, with its frame: what a failure's message shows.
+    std::string Screens() const
+    {
+        std::string text;
+        int frame = 1;
+        for (const std::string& line : trace) {
+            int done = 0;
+            if (std::sscanf(line.c_str(), "frame %d state", &done) == 1)
+                frame = done + 1;
+            else if (line.rfind("screen ", 0) == 0 || line.rfind("entered area ", 0) == 0 ||
+                     line.rfind("upgrade bought ", 0) == 0)
+                text += std::to_string(frame) + ": " + line + "\n";
+        }
+        return text;
+    }
 };
 
 // What a step's check sees: the run, its own picture and the previous step's.
@@ -161,6 +199,22 @@ void ExpectTheLevelHeldBehindTheResults(const StepView& s)
     EXPECT_EQ(s.run.Lines("game state ").back(), "2, level time " + over[0]);
 }
 
+// The results' own panel (56..1224, 44..708, its dark navy inside its edge) under them, with
+// nothing over it where they write nothing: at its lower left, and at its right where the
+// trivia's plate (300..1256, 200..506) would stand.
+void ExpectTheResultsPanel(const StepView& s)
+{
+    for (const auto& [x, y] : {std::pair{200, 560}, std::pair{1100, 480}, std::pair{1000, 560}})
+        EXPECT_TRUE(Near(s.picture.Pixel(x, y), 14, 20, 40)) << "the results' panel at " << x << "," << y << ": "
+                                                             << std::hex << s.picture.Pixel(x, y);
+}
+
+// The pale pixels of a text object's box: its text was drawn.
+bool TextIn(const WrittenPicture& picture, int left, int top, int width, int height, int least = 40)
+{
+    return PaleIn(picture, left, top, left + width, top + height, 190) > least;
+}
+
 const std::vector<Step> kSteps = {
     {5, "attract", "Attract_Screen", "", nullptr},
     {165, "dock", "DockHud", "Main_Camera",
@@ -228,6 +282,16 @@ const std::vector<Step> kSteps = {
          EXPECT_GT(PaleIn(s.picture, 330, 348, 620, 388, 190), 60) << "no first answer";
          EXPECT_GT(PaleIn(s.picture, 700, 452, 860, 496, 190), 60) << "no trivia clock";
      }},
+    {424, "results-open", "ResultsHud", "",
+     [](const StepView& s) {
+         // The results came on the answer, within the trivia's end delay: the trivia went with
+         // them, its answers are not drawn (where the results write nothing), and they stand on
+         // their panel.
+         EXPECT_GE(s.run.FrameOf("screen ResultsHud requested"), 420);
+         EXPECT_EQ(s.run.FrameOf("puzzle hud DockTrivia hidden"), s.run.FrameOf("screen ResultsHud requested"));
+         EXPECT_EQ(PaleIn(s.picture, 330, 348, 620, 388, 190), 0) << "the trivia's first answer over the results";
+         ExpectTheResultsPanel(s);
+     }},
     {kFrames, "answered", "ResultsHud", "",
      [](const StepView& s) {
          EXPECT_GE(s.run.FrameOf("lua: trivia done"), 420);
@@ -246,7 +310,101 @@ const std::vector<Step> kSteps = {
              EXPECT_GT(PaleIn(s.picture, figure, top, figure + 200, top + 40, 190), 20) << "no figure";
          }
          EXPECT_EQ(PaleIn(s.picture, 40, 200, 90, 240, 190), 0) << "the main HUD is drawn over the results";
+         ExpectTheResultsPanel(s);
          ExpectTheLevelHeldBehindTheResults(s);
+     }},
+};
+
+
+// Onward from the results, logged on: the same way into the Dock (logged on, the attract screen
+// takes its first Return a moment later, so one more comes before the difficulty's), then the
+// results accepted, the Dock's board, the experience it earned and its ten rewards; the upgrade
+// screen by keys, the region map, the Harbor's map and the Pier's essence attack.
+constexpr const char* kOnwardPresses =
+    "10 Key RETURN\n20 Key RETURN\n30 Key RETURN\n40 Key RETURN\n50 Key RETURN\n"
+    "# the Dock's intro movie skipped\n"
+    "52 Key RETURN\n"
+    "130 Key RETURN\n140 Key RETURN\n150 Key RETURN\n"
+    "170 Hold Key W 30\n"
+    "320 MouseMove -508 -100\n"
+    "330 Hold Key W 60\n"
+    "420 Key RETURN\n"
+    "470 Key RETURN\n"
+    "500 Key RETURN\n"
+    "540 Key RETURN\n"
+    "570 Key RETURN\n"
+    "575 Key RETURN\n580 Key RETURN\n585 Key RETURN\n590 Key RETURN\n595 Key RETURN\n"
+    "600 Key RETURN\n605 Key RETURN\n610 Key RETURN\n615 Key RETURN\n620 Key RETURN\n"
+    "# the upgrade screen: Right picks the weapons' tree, Return opens it; Right the bullets,\n"
+    "# Return buys their second level; Tab goes on to the region map\n"
+    "650 Key RIGHT\n660 Key RETURN\n690 Key RIGHT\n700 Key RETURN\n720 Key TAB\n"
+    "# the region map: Right onto a locked card and Left back; Return opens the Harbor's map,\n"
+    "# where the Pier is chosen; Down picks the essence attack, Return starts it\n"
+    "760 Key RIGHT\n790 Key LEFT\n810 Key RETURN\n850 Key RETURN\n880 Key DOWN\n890 Key RETURN\n"
+    "# on the Pier: a few steps forward, then a walk to the left through the orbs\n"
+    "980 Hold Key W 17\n1000 Hold Key A 34\n";
+constexpr int kOnwardFrames = 1100;
+
+const std::vector<Step> kOnwardSteps = {
+    {530, "board", "LeaderboardSP", "",
+     [](const StepView& s) {
+         EXPECT_GE(s.run.FrameOf("results accepted"), 500);
+         EXPECT_FALSE(s.run.LinesBefore(s.frame, "LeaderboardSP: 1 rows of 1").empty()) << "the run is not on the board";
+     }},
+    {640, "upgrade", "Upgrade_Screen", "",
+     [](const StepView& s) {
+         EXPECT_FALSE(s.run.LinesBefore(s.frame, "screen Reward_Screen").empty());
+         // Both trees in the overview (the character tree green on the left, the weapons tree
+         // rust-red on the right), and the keys that go on and back named at the top.
+         EXPECT_TRUE(Near(s.picture.Pixel(340, 360), 60, 150, 90)) << std::hex << s.picture.Pixel(340, 360);
+         EXPECT_TRUE(Near(s.picture.Pixel(940, 360), 170, 80, 50)) << std::hex << s.picture.Pixel(940, 360);
+         EXPECT_TRUE(TextIn(s.picture, 500, 90, 280, 30)) << "the keys are not named";
+     }},
+    {710, "bought", "Upgrade_Screen", "",
+     [](const StepView& s) {
+         // The bullets' second level bought by keys: the weapons' tree in the middle, the level
+         // shown owned.
+         const int bought = s.run.FrameOf("upgrade bought Bullet level 2");
+         EXPECT_GE(bought, 700) << s.run.Screens();
+         EXPECT_LT(bought, s.frame) << s.run.Screens();
+         EXPECT_TRUE(Near(s.picture.Pixel(640, 360), 170, 80, 50)) << std::hex << s.picture.Pixel(640, 360);
+         EXPECT_TRUE(TextIn(s.picture, 340, 520, 600, 40)) << "no level title";
+     }},
+    {750, "region-map", "Region_Map_Screen", "",
+     [](const StepView& s) {
+         // The Harbor's card selected: lifted 24 pixels over the others, which stand at 290..430.
+         EXPECT_TRUE(Near(s.picture.Pixel(250, 276), 40, 140, 200)) << std::hex << s.picture.Pixel(250, 276);
+         EXPECT_FALSE(Near(s.picture.Pixel(510, 276), 200, 140, 40)) << std::hex << s.picture.Pixel(510, 276);
+         EXPECT_TRUE(TextIn(s.picture, 340, 600, 600, 40)) << "no prompt to go on";
+     }},
+    {780, "locked-card", "Region_Map_Screen", "",
+     [](const StepView& s) {
+         // Right moved the selection onto the second card, a region the sample does not have:
+         // that card is lifted now, the Harbor's is not, and the screen says it is locked.
+         EXPECT_TRUE(Near(s.picture.Pixel(510, 276), 200, 140, 40)) << std::hex << s.picture.Pixel(510, 276);
+         EXPECT_FALSE(Near(s.picture.Pixel(250, 276), 40, 140, 200)) << std::hex << s.picture.Pixel(250, 276);
+         EXPECT_TRUE(TextIn(s.picture, 340, 560, 600, 40)) << "the locked card does not say so";
+         EXPECT_FALSE(TextIn(s.picture, 340, 600, 600, 40, 0)) << "a locked card offers to go on";
+     }},
+    {840, "areas-map", "Map_Screen", "",
+     [](const StepView& s) {
+         // Each icon's area is named under it.
+         EXPECT_TRUE(TextIn(s.picture, 417, 370, 110, 28)) << "the Dock is not named";
+         EXPECT_TRUE(TextIn(s.picture, 737, 370, 110, 28)) << "the Pier is not named";
+     }},
+    {885, "modes", "GameModeScreen", "",
+     [](const StepView& s) {
+         // The Pier's modes, Down having selected the essence attack: its tile (below left) lifted
+         // 12 pixels over its hotspot, the campaign's back down on its own.
+         EXPECT_TRUE(Near(s.picture.Pixel(530, 372), 60, 160, 80)) << std::hex << s.picture.Pixel(530, 372);
+         EXPECT_FALSE(Near(s.picture.Pixel(530, 232), 40, 140, 200)) << std::hex << s.picture.Pixel(530, 232);
+         EXPECT_TRUE(Near(s.picture.Pixel(530, 244), 40, 140, 200)) << std::hex << s.picture.Pixel(530, 244);
+     }},
+    {kOnwardFrames, "attack-results", "AttackResultsHud", "",
+     [](const StepView& s) {
+         EXPECT_GT(s.run.FrameOf("entered area Pier"), 890) << s.run.Screens();
+         EXPECT_FALSE(s.run.Lines("attack goal reached: 3 of 3").empty()) << "the orbs were not all taken";
+         EXPECT_TRUE(TextIn(s.picture, 340, 80, 600, 120, 100)) << "no area, mode or status line";
      }},
 };
 
@@ -280,5 +438,47 @@ TEST(SamplePlayThrough, FromTheAttractScreenIntoTheDockToWalkLookFireAndAnswer)
         previous = std::move(picture);
     }
 }
+
+class SamplePlayThroughOnward : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SamplePlayThroughOnward, FromTheResultsThroughTheScreensBetweenLevelsToAnAttackOnThePier)
+{
+    PlayRun run(kOnwardFrames, kOnwardPresses, GetParam());
+    // Logged on to the local store: the results upload the run and show the Dock's board.
+    run.environment.Unset("QDV_STEAM");
+    std::string frames;
+    for (const Step& step : kOnwardSteps)
+        if (step.frame != kOnwardFrames)
+            frames += (frames.empty() ? "" : ",") + std::to_string(step.frame);
+    run.environment.Set("QDV_PICTURE_FRAMES", frames);
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0) << run.TraceText();
+    ASSERT_GE(run.FrameOf("screen ResultsHud"), 400) << run.Screens();
+
+    WrittenPicture previous;
+    for (const Step& step : kOnwardSteps) {
+        SCOPED_TRACE(std::string(step.label) + " at frame " + std::to_string(step.frame));
+        WrittenPicture picture;
+        const std::string path = step.frame == kOnwardFrames
+            ? run.folder.Posix("play.tga")
+            : run.folder.Posix("play-" + std::to_string(step.frame) + ".tga");
+        ASSERT_TRUE(picture.Read(path)) << run.Screens();
+        picture.Keep(std::string("play-through-") + GetParam() + "-" + step.label + ".png");
+        EXPECT_EQ(run.LastBefore(step.frame, "screen "), step.screen) << run.Screens();
+        if (step.check)
+            step.check(StepView{run, picture, previous, step.frame});
+        previous = std::move(picture);
+    }
+    // The program ended by itself after its last frame, with no crash report anywhere in its
+    // folders and no group the data lacked.
+    EXPECT_FALSE(run.Lines("engine ended after").empty());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.folder.Posix("")))
+        EXPECT_EQ(entry.path().filename().string().rfind("kelsu-", 0), std::string::npos) << entry.path();
+    for (const std::string& line : run.trace)
+        EXPECT_EQ(line.find("is not in the archive"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, SamplePlayThroughOnward, ::testing::Values("loose", "archive"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

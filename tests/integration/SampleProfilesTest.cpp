@@ -60,3 +60,26 @@ TEST(SampleProfiles, TheEnginesStartListsTheProfilesFolder)
 }
 
 }  // namespace
+
+// A player without any profile names one at the first Start: "A" from the pad's grid (a
+// capital, as the text is empty), "nn" typed on the keyboard, then Start on the pad. The
+// profile's file is made, with the profiles folder and the folder above it that a fresh install
+// lacks, and the start menu follows the keyboard.
+TEST(SampleProfiles, APlayerWithoutAProfileNamesOneOnTheKeyboard)
+{
+    SampleRun run(50, "0.0333333");
+    run.environment.Unset("QDV_START_AREA");
+    run.LinkTree(nullptr);
+    std::filesystem::remove_all(run.folder.Posix("data/design"));
+    run.SetInputScript("10 Key RETURN\n"   // attract: start
+                       "20 DPad Down\n"    // the grid: from "1" down to "A"
+                       "22 A\n"
+                       "30 Type n\n"
+                       "31 Type n\n"
+                       "40 Start\n");      // done
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0) << run.TraceText();
+    EXPECT_EQ(run.FrameOf("screen Keyboard"), 10);
+    EXPECT_EQ(run.FrameOf("screen Start_Menu"), 40);
+    EXPECT_TRUE(std::filesystem::exists(run.folder.Posix("data/design/profiles/Ann.xsv")));
+}

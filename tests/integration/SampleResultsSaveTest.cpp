@@ -11,6 +11,7 @@
 #include "game/flow/ProgressOwnerDouble.h"
 #include "game/flow/Win32UserDataSystem.h"
 #include "game/flow/XProfileData.h"
+#include "support/ScopedTmpfs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,29 @@ constexpr const char* kWalkToTheEnd =
     "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n300 Key RETURN\n320 Key RETURN\n"
     "340 Key RETURN\n";
 
-TEST(SampleResultsSave, AcceptOnTheResultsSavesTheDocksResultInTheCampaignSlot)
+// The campaign slot of 'documents' read back as a second start would read it, into 'owner'.
+bool ReadCampaign(const std::string& documents, ProgressOwnerDouble& owner, XProfileData& block)
 {
-    SampleRun run(560, "0.0333333");
+    ScopedEnvironment environment;
+    environment.Set("XDG_DOCUMENTS_DIR", documents);
+    Win32UserDataSystem system;
+    system.AddStandardSlots();
+    block.SetUserDataSystem(&system);
+    block.SetOwner(&owner);
+    block.Initialize(true);
+    block.StartLoad(XProfileData::SLOT_CAMPAIGN);
+    int polls = 0;
+    while (!block.FinishLoad() && polls < 100)
+        ++polls;
+    block.SetUserDataSystem(nullptr);
+    return polls < 100 && block.GetRefusalMessage().IsEmpty();
+}
+
+// The Dock to its end, a Return every half second from before the results on.
+void RunDockToItsEnd(SampleRun& run)
+{
     run.environment.Set("QDV_SEED", "7");
     const std::string path = run.folder.Posix("input.txt");
-    // Returns every half second from before the results on: one skips the tally once it has
-    // started, the next accepts.
     std::ofstream script(path);
     script << kWalkToTheEnd;
     for (int frame = 380; frame < 540; frame += 15)
@@ -41,6 +58,14 @@ TEST(SampleResultsSave, AcceptOnTheResultsSavesTheDocksResultInTheCampaignSlot)
     script.close();
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
+}
+
+TEST(SampleResultsSave, AcceptOnTheResultsSavesTheDocksResultInTheCampaignSlot)
+{
+    SampleRun run(560, "0.0333333");
+    // Returns every half second from before the results on: one skips the tally once it has
+    // started, the next accepts.
+    RunDockToItsEnd(run);
     ASSERT_EQ(run.exitCode, 0);
 
     const size_t over = run.IndexOf("game state 2");
@@ -66,26 +91,89 @@ TEST(SampleResultsSave, AcceptOnTheResultsSavesTheDocksResultInTheCampaignSlot)
     ASSERT_TRUE(std::filesystem::exists(slot));
 
     // The saved slot read back as a second start would read it.
-    ScopedEnvironment environment;
-    environment.Set("XDG_DOCUMENTS_DIR", run.folder.Posix("documents"));
-    Win32UserDataSystem system;
-    system.AddStandardSlots();
     ProgressOwnerDouble owner;
     XProfileData block;
-    block.SetUserDataSystem(&system);
-    block.SetOwner(&owner);
-    block.Initialize(true);
-    block.StartLoad(XProfileData::SLOT_CAMPAIGN);
-    int polls = 0;
-    while (!block.FinishLoad() && polls < 100)
-        ++polls;
-    ASSERT_LT(polls, 100);
-    EXPECT_TRUE(block.GetRefusalMessage().IsEmpty());
+    ASSERT_TRUE(ReadCampaign(run.folder.Posix("documents"), owner, block));
     const XPlayerStats& dock = block.GetSinglePlayer().GetLevelRecord(0);
     EXPECT_EQ(dock.levelFlag, 1) << "the Dock's result was stored";
     EXPECT_TRUE(owner.completed[0]) << "the Dock is complete";
     EXPECT_GT(dock.levelTimeMs, 0u);
     EXPECT_EQ(block.GetSinglePlayer().GetExperience(), 5.0f) << "the Dock's experience was stored";
+}
+
+// A level started by the run option reads the stored campaign before it can save: the save at
+// its end keeps what an earlier game stored (another area done, its experience) beside the Dock.
+TEST(SampleResultsSave, AStartedAreaReadsTheStoredCampaignAndItsSaveKeepsIt)
+{
+    SampleRun run(560, "0.0333333");
+    const std::string documents = run.folder.Posix("documents");
+    {
+        ScopedEnvironment environment;
+        environment.Set("XDG_DOCUMENTS_DIR", documents);
+        std::filesystem::create_directories(documents + "/Kelsu");
+        Win32UserDataSystem system;
+        system.AddStandardSlots();
+        ProgressOwnerDouble earlier;
+        XProfileData block;
+        block.SetUserDataSystem(&system);
+        block.SetOwner(&earlier);
+        block.Initialize(true);
+        earlier.experience = 40.0f;
+        earlier.completed[5] = true;
+        ASSERT_TRUE(block.StartSave(XProfileData::SLOT_CAMPAIGN));
+        bool saved = false;
+        int polls = 0;
+        while (!block.FinishSave(&saved) && polls < 100)
+            ++polls;
+        ASSERT_TRUE(saved);
+    }
+    RunDockToItsEnd(run);
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_LT(run.IndexOf("profile read before the level"), run.IndexOf("results accepted")) << run.TraceText();
+
+    ProgressOwnerDouble owner;
+    XProfileData block;
+    ASSERT_TRUE(ReadCampaign(documents, owner, block));
+    EXPECT_TRUE(owner.completed[5]) << "the stored campaign was saved over";
+    EXPECT_TRUE(owner.completed[0]) << "the Dock is complete";
+    EXPECT_EQ(owner.experience, 45.0f) << "the Dock's experience is added to the stored experience";
+}
+
+// A campaign save that fails (its folder full to the last block, or read-only) names the file
+// and why, and the results show the storage error and wait for it before they leave; the old
+// slot stays as it was.
+TEST(SampleResultsSave, AFailedCampaignSaveSaysWhyAndTheResultsShowTheStorageError)
+{
+    for (const RefusingFolderCase& c : kRefusingFolderCases) {
+        SCOPED_TRACE(c.name);
+        SampleRun run(560, "0.0333333");
+        ScopedTmpfs folder(run.folder.Posix("documents/Kelsu"), 96);
+        if (!folder.IsMounted())
+            GTEST_SKIP() << folder.Why();
+        if (c.readOnly) {
+            if (!folder.MakeReadOnly())
+                GTEST_SKIP() << folder.Why();
+        } else {
+            folder.Fill();
+        }
+        RunDockToItsEnd(run);
+        ASSERT_EQ(run.exitCode, 0) << run.TraceText();
+        const size_t accepted = run.IndexOf("results accepted");
+        ASSERT_LT(accepted, run.trace.size()) << run.TraceText();
+        const std::vector<std::string> failed = run.Lines("the Campaign Progress could not be saved to");
+        ASSERT_EQ(failed.size(), 1u) << run.TraceText();
+        EXPECT_NE(failed[0].find("Campaign Progress.dat"), std::string::npos) << failed[0];
+        EXPECT_NE(failed[0].find(c.why), std::string::npos) << failed[0];
+        const size_t shown = run.IndexOf("the save failed: the storage error is shown");
+        EXPECT_LT(accepted, shown);
+        // The next screen after the results comes once the message is answered.
+        size_t next = accepted + 1;
+        while (next < run.trace.size() && run.trace[next].rfind("screen ", 0) != 0)
+            ++next;
+        ASSERT_LT(next, run.trace.size()) << "the results were never left\n" << run.TraceText();
+        EXPECT_LT(shown, next) << "the results left before the storage error was answered: " << run.trace[next];
+        EXPECT_FALSE(std::filesystem::exists(run.folder.Posix("documents/Kelsu/Campaign Progress.dat")));
+    }
 }
 
 }  // namespace
@@ -120,8 +208,11 @@ TEST(SampleResultsSave, TheDocksBoardDrawsTheUploadedRunsRow)
         int left, width;
     } kCells[] = {{"rank", 240, 60},  {"name", 340, 120}, {"score", 560, 100}, {"time", 700, 110},
                   {"scab", 820, 60},  {"combo", 900, 40}, {"stars", 960, 60}};
-    for (const auto& cell : kCells)
+    for (const auto& cell : kCells) {
         EXPECT_GT(WhitePixels(picture, cell.left, 180, cell.width, 30), 10) << "the row's " << cell.cell;
+        // Over each column its heading, in the board's pale blue.
+        EXPECT_GT(PaleIn(picture, cell.left, 154, cell.left + cell.width, 178, 190), 10) << "the heading of " << cell.cell;
+    }
     // Below the one row the board is empty.
     EXPECT_EQ(WhitePixels(picture, 240, 230, 800, 240), 0);
 

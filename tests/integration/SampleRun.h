@@ -3,6 +3,7 @@
 // tree (the data archive streamed on the loader and decompression threads).
 
 #include "integration/ProgramPicture.h"
+#include "integration/SampleTreeLinks.h"
 #include "support/HeadlessRun.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,15 @@ struct SampleRun : HeadlessRun {
         workingFolder = std::string(QDV_SAMPLE_DIR) + "/" + tree;
         // The world's tests start in the Dock; the front end's own runs clear this.
         environment.Set("QDV_START_AREA", "Dock");
+    }
+
+    // Runs on the run's own links to its tree, with the profile 'name' (or none): see
+    // LinkSampleTree.
+    void LinkTree(const char* name = "Player")
+    {
+        const std::string root = folder.Posix("data");
+        LinkSampleTree(workingFolder, root, name);
+        workingFolder = root;
     }
 
     // The presses of 'script', written as the run's input file, with Steam off, seed 7 and the

@@ -128,14 +128,17 @@ TEST(SampleScene, MeshesArriveWithTheirAreasAndTheFigureAnimates)
     // The interface's HUD meshes come with the global resources, before any area.
     const std::vector<std::string> hud = {"hud_health", "hud_energy", "hud_stance", "hud_ammo", "hud_region1", "hud_region2",
                                           "hud_region3", "hud_region4", "hud_mode1", "hud_mode2", "hud_mode3", "hud_mode4",
-                                          "hud_tree_character", "hud_tree_weapons"};
+                                          "hud_tree_character", "hud_tree_weapons", "hud_skill_bullet", "hud_skill_sniper",
+                                          "hud_skill_bombug", "hud_skill_health", "hud_skill_energy"};
     EXPECT_EQ(world.MeshNames(), hud);
 
     ASSERT_TRUE(world.Enter("Dock"));
     EXPECT_EQ(world.MeshNames(),
               std::vector<std::string>({"hud_health", "hud_energy", "hud_stance", "hud_ammo", "hud_region1", "hud_region2",
                                         "hud_region3", "hud_region4", "hud_mode1", "hud_mode2", "hud_mode3", "hud_mode4",
-                                        "hud_tree_character", "hud_tree_weapons", "ground", "crate", "pillar", "walker",
+                                        "hud_tree_character", "hud_tree_weapons", "hud_skill_bullet", "hud_skill_sniper",
+                                        "hud_skill_bombug", "hud_skill_health", "hud_skill_energy", "ground", "crate",
+                                        "pillar", "walker",
                                         "barrel", "seawall", "lantern", "gib", "water", "pane", "patch", "buoy", "decoy",
                                         "fighter", "gun", "bolt_barrel", "bullet_barrel", "rocket_barrel", "charger",
                                         "bolt_shot", "tracer", "rocket_shot", "cover_crate", "pickup_health",

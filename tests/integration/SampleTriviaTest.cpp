@@ -1,8 +1,9 @@
 // The trivia the Dock's gate opens, loaded from the sample scene and run with fixed steps over
 // the sample's questions drawn with seed 7: shown by name (as the gate's script shows it) it
-// draws its question, the right answer's control scores the clock's value, the reveal tells
-// each answer whether it was right, and the exit that hands over to the Dock's script is
-// posted (the puzzle HUD then moves on after its end delay).
+// draws its question, each answer's own entrance starts with the puzzle, the right answer's
+// control scores the clock's value, the reveal tells each answer whether it was right, and the
+// exit that hands over to the Dock's script is posted (the puzzle HUD then moves on after its
+// end delay).
 
 #include "SampleWorld.h"
 
@@ -10,6 +11,7 @@
 #include "game/flow/QuestionDatabase.h"
 #include "game/flow/XGameMgrWin32.h"
 #include "hud/XClockTextObjects.h"
+#include "hud/XHudLogic.h"
 #include "hud/XInterfaceMgr.h"
 #include "hud/XTextObject.h"
 #include "hud/XTriviaHud.h"
@@ -86,9 +88,10 @@ TEST(SampleTrivia, TheGatesTriviaAsksScoresRevealsAndExits)
 
     ASSERT_EQ(run.ui.ShowHudByName("DockTrivia", true), trivia);
     EXPECT_TRUE(trivia->IsActive());
-    // Seed 7 draws the question on effects artists, its four choices in this order.
+    // Seed 7 draws the question on effects artists, its four choices in this order, each led by
+    // the key of its control (this world's keyboard binds no action to X or Y).
     EXPECT_STREQ(trivia->GetQuestionId(), "TQ1_002");
-    const char* const order[4] = {"Rick Baker", "Ray Harryhausen", "Stan Winston", "Walt Disney"};
+    const char* const order[4] = {"RETURN: Rick Baker", "BKSP: Ray Harryhausen", "Stan Winston", "Walt Disney"};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Narrow(trivia->GetAnswerText(i)->GetText()), order[i]) << i;
     ASSERT_EQ(trivia->GetCorrectAnswer(), 2);
@@ -106,6 +109,21 @@ TEST(SampleTrivia, TheGatesTriviaAsksScoresRevealsAndExits)
         ++frames;
     }
     EXPECT_EQ(frames, 16);   // 0.5 s of 1/30 s steps
+    // The answers are numbered 1 to 4, and each one's entrance is the one of its own number:
+    // of the four it carries, only that one was started by "Puzzle Start".
+    for (int i = 0; i < 4; ++i) {
+        XHudLogicMgr* logics = trivia->GetAnswerText(i)->GetHudLogicMgr();
+        ASSERT_NE(logics, nullptr);
+        EXPECT_EQ(logics->GetOrder(), i + 1);
+        ASSERT_NE(logics->GetCurrentLogic(), nullptr);
+        for (const TAutoPtr<XHudBehavior>& behavior : logics->GetCurrentLogic()->GetBehaviors()) {
+            const std::string label = behavior->GetLabel();
+            if (label.rfind("Enter ", 0) == 0) {
+                EXPECT_EQ(behavior->GetDelayTimer().IsRunning(), label == "Enter " + std::to_string(i + 1))
+                    << i << ' ' << label;
+            }
+        }
+    }
     ASSERT_TRUE(trivia->IsInputAllowed());
     run.Frame();
     run.Frame();
@@ -119,11 +137,15 @@ TEST(SampleTrivia, TheGatesTriviaAsksScoresRevealsAndExits)
     const XPuzzlePlayerRecord& player = trivia->GetLocalPlayer();
     EXPECT_TRUE(player.answered);
     EXPECT_TRUE(player.answeredCorrectly);
-    EXPECT_GT(player.lastPoints, 0);
-    EXPECT_LE(player.lastPoints, expected);
-    EXPECT_EQ(player.totalPoints, player.lastPoints);
-    // The reveal turned the right answer green and the three others grey.
+    const XPlayerPuzzleScores& scores = trivia->GetPuzzleScores();
+    EXPECT_GT(scores.lastPoints, 0);
+    EXPECT_LE(scores.lastPoints, expected);
+    EXPECT_EQ(scores.firstTotal, scores.lastPoints);
+    // The reveal turned the right answer green and the three others grey; none is left marked
+    // (the right one, chosen, shows its green).
     EXPECT_TRUE(trivia->AreAnswersRevealed());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(trivia->GetAnswerText(i)->IsSelected()) << i;
     const uint32_t right = trivia->GetAnswerText(1)->GetColor();
     EXPECT_NE(right, before);
     for (int i : {0, 2, 3}) {
@@ -142,4 +164,18 @@ TEST(SampleTrivia, TheGatesTriviaAsksScoresRevealsAndExits)
     run.ui.ShowHudByName("DockTrivia", true);
     EXPECT_STRNE(trivia->GetQuestionId(), "");
     EXPECT_STRNE(trivia->GetQuestionId(), "TQ1_002");
+
+    // A wrong answer by key is marked as a click's is: it alone shows selected, the mouse
+    // hovering elsewhere does not move the mark, and it stays marked beside the revealed one.
+    for (int i = 0; i < 40 && !trivia->IsPuzzleActive(); ++i)
+        run.Frame();
+    ASSERT_TRUE(trivia->IsPuzzleActive());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(trivia->GetAnswerText(i)->IsSelected()) << "before the answer: " << i;
+    const int wrong = trivia->GetCorrectAnswer() % 4 + 1;
+    run.Frame(wrong);
+    for (int i = 0; i < 4; ++i) {
+        trivia->GetAnswerText(i)->IsMouseOver(false);   // where the hover would mark it
+        EXPECT_EQ(trivia->GetAnswerText(i)->IsSelected(), i + 1 == wrong) << i;
+    }
 }

@@ -16,19 +16,20 @@
 
 namespace {
 
-// The Dock played to its end, the results, the Dock's board and the experience it earned
-// accepted: the upgrade screen opens at about frame 450.
+// The Dock played to its end, the results, the Dock's board, the experience it earned and its
+// ten rewards accepted: the upgrade screen opens at about frame 500.
 constexpr const char* kToUpgrade = "100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n160 Hold Key W 110\n"
-                                   "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n";
+                                   "300 Key RETURN\n320 Key RETURN\n340 Key RETURN\n420 Key RETURN\n450 Key RETURN\n"
+                                   "455 Key RETURN\n460 Key RETURN\n465 Key RETURN\n470 Key RETURN\n475 Key RETURN\n480 Key RETURN\n485 Key RETURN\n490 Key RETURN\n495 Key RETURN\n500 Key RETURN\n";
 
 }  // namespace
 
 TEST(SampleUpgradeScreens, TheKeyboardGoesFromTheUpgradeScreenToTheRegionMap)
 {
-    SampleRun run(570, "0.0333333");
+    SampleRun run(630, "0.0333333");
     run.environment.Set("QDV_SEED", "7");
     const std::string path = run.folder.Posix("input.txt");
-    std::ofstream(path) << kToUpgrade << "480 Key ESC\n520 Key RETURN\n";
+    std::ofstream(path) << kToUpgrade << "540 Key ESC\n580 Key RETURN\n";
     run.environment.Set("QDV_INPUT_SCRIPT", path);
     run.Run();
     ASSERT_EQ(run.exitCode, 0);

@@ -9,7 +9,7 @@
 #include "app/XEngineBasicEffect.h"
 #include "app/XEngineEffectView.h"
 #include "app/XEngineSceneCamera.h"
-#include "camera/XCameraHost.h"
+#include "camera/XAbsentCameraHost.h"
 #include "core/XGlobalManagers.h"
 #include "scene/XSceneWin32.h"
 
@@ -38,7 +38,7 @@ struct PublishedEffectView {
 };
 
 // Broadcasts of the cameras' triggers go into the scene.
-struct SampleCameraHost : XCameraHost {
+struct SampleCameraHost : XAbsentCameraHost {
     XSceneObject* GetWorld() const override { return g_pScene; }
 };
 

@@ -1,7 +1,7 @@
 // The whole program walks its player by scripted input, headless with 1/30 s steps and a seed:
 // in the Dock, once the intro has handed over and the welcome dialog is read, W held walks the
 // player forward from its start (0, -20) through the gate across the pier's approach at
-// y = -10. The gate opens the harbour's trivia, and an answer given with Return ends the level.
+// y = -13. The gate opens the harbour's trivia, and an answer given with Return ends the level.
 
 #include "integration/SampleRun.h"
 

@@ -77,7 +77,7 @@ TEST(SampleYardRun, TheMonstersSeeThePlayerWhoWalksIntoTheYardAndFireAtIt)
     ASSERT_EQ(run.exitCode, 0);
     const std::vector<int> frames = FramesOfLines(run);
 
-    // The yard begins two units past the gate: no monster searches before the player is through.
+    // The yard begins five units past the gate: no monster searches before the player is in it.
     const int gate = FirstFrameOf(run, frames, "lua: gate crossed by Player");
     ASSERT_GT(gate, 0);
     for (const char* name : kMonsters) {
@@ -132,6 +132,35 @@ TEST(SampleYardRun, TheMonstersSeeThePlayerWhoWalksIntoTheYardAndFireAtIt)
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_LE(shown[i], shown[i - 1]) << "no heal in this walk";
     EXPECT_NEAR(shown.back(), health[1].now, 1.0f);
+}
+
+// The gate's question is read out of the monsters' fight: a player who walks on for a second
+// after the question opens (as one does who stops on seeing it) and then stands reading it for
+// ten seconds is neither searched for nor fired at, and keeps its whole health.
+TEST(SampleYardRun, APlayerReadingTheGatesQuestionIsNotFiredAt)
+{
+    SampleRun run(560, "0.0333333");
+    run.environment.Set("QDV_FRAME_HASH", "1");
+    constexpr int kWalkFrom = 160, kWalkFrames = 85;
+    run.UseInput("100 Key RETURN\n110 Key RETURN\n120 Key RETURN\n" + std::to_string(kWalkFrom) + " Hold Key W " +
+                 std::to_string(kWalkFrames) + "\n");
+    run.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<int> frames = FramesOfLines(run);
+    const int gate = FirstFrameOf(run, frames, "lua: gate crossed by Player");
+    ASSERT_GT(gate, 0);
+    EXPECT_GE(kWalkFrom + kWalkFrames - gate, 30) << "the walk went on a second past the question";
+    EXPECT_GE(560 - (kWalkFrom + kWalkFrames), 300) << "ten seconds of reading";
+    EXPECT_TRUE(run.Lines("lua: trivia done").empty()) << "the question is still open";
+    for (const char* name : kMonsters) {
+        const std::string monster = std::string("monster ") + name;
+        EXPECT_LT(FirstFrameOf(run, frames, monster + " state STATE_SEARCH"), 0) << name;
+        EXPECT_TRUE(run.Lines(monster + " fires at ").empty()) << name;
+    }
+    EXPECT_TRUE(run.Lines("main hud DockHud flashes damage").empty());
+    const std::vector<Health> health = HealthLines(run);
+    ASSERT_EQ(health.size(), 2u);
+    EXPECT_EQ(health.back().now, 100.0f);
 }
 
 }  // namespace

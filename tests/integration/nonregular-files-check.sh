@@ -64,6 +64,12 @@ expect "settings" any "Kelsu.ini\" are not read (not a regular file)" -- "$game"
 # as it was, not read whole and written back.
 run_folder; truncate -s 2G "$work/run/config/QDV/Kelsu.ini"
 expect "huge settings" any "Kelsu.ini\" are not read (the file is too large)" -- "$game" "$program"
+if ! grep -q -- "Kelsu.ini\" are not saved: they were not read (the file is too large)" "$work/out" \
+    || grep -q -- "Kelsu.ini\" cannot be saved" "$work/out"; then
+    echo "nonregular-files: huge settings: the exit gives a wrong reason:" >&2
+    cat "$work/out" >&2
+    failures=$((failures + 1))
+fi
 if [ "$(stat -c %s "$work/run/config/QDV/Kelsu.ini")" != 2147483648 ]; then
     echo "nonregular-files: huge settings: the file was rewritten" >&2
     failures=$((failures + 1))

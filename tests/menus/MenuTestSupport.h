@@ -10,6 +10,7 @@
 #include "menus/XMenuHost.h"
 #include "menus/XMenuList.h"
 #include "menus/XMenuTypes.h"
+#include "menus/XMessageScreen.h"
 #include "platform/input/InputSystemHeadless.h"
 
 #include <memory>
@@ -34,6 +35,7 @@ public:
         createdProfiles.push_back(name);
         return profileResult;
     }
+    bool HasProfiles() const override { return hasProfiles; }
     uint8_t* GetDisplayModeChoice() override { return &modeChoice; }
     uint8_t* GetFullScreenChoice() override { return &fullScreenChoice; }
     void CancelTimeEffect() override { ++timeEffectCancels; }
@@ -70,6 +72,7 @@ public:
     std::string startArea;
     bool optionsDisabled = false;
     bool profileLoaded = true;
+    bool hasProfiles = true;
     int profileLoads = 0;
     int profileSteps = 0;
     int levelsWithProgress = 0;
@@ -121,6 +124,17 @@ public:
         return text;
     }
 
+    // The interface's message box ("Messages") with its text and its three answers.
+    XMessageScreen* AddMessageBox()
+    {
+        auto* box = AddMenu(new XMessageScreen());
+        box->SetName("Messages");
+        for (const char* name : {"Message", "A_Text", "B_Text", "X_Text"})
+            AddText(*box, name);
+        ui.InitMessageScreen();
+        return box;
+    }
+
     static void Place(XMenuObject& element, int left, int top, int width, int height)
     {
         element.SetTraitText("Placement.Left", std::to_string(left).c_str());
@@ -144,6 +158,17 @@ public:
     {
         ui.Update();
         Advance(1.0f / 30.0f);
+    }
+    // One frame with the pointer at (x, y), just moved there or resting, with or without a click.
+    void MouseFrame(int x, int y, bool moved, bool click)
+    {
+        ui.m_nPrevMouseX = moved ? x + 1 : x;
+        ui.m_nPrevMouseY = y;
+        ui.m_nMouseX = x;
+        ui.m_nMouseY = y;
+        controls->m_bMouseClick[MOUSE_BUTTON_LEFT] = click;
+        Frame();
+        controls->m_bMouseClick[MOUSE_BUTTON_LEFT] = false;
     }
 
     TestMenuHost menuHost;

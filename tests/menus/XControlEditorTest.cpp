@@ -29,11 +29,7 @@ protected:
         world.uiHost.hudTexts["ctrl_edit_disable"] = u"off";
         world.uiHost.hudTexts["ch_jump"] = u"Jump";
         world.uiHost.hudTexts["ctrl_edit_msg"] = u"Press a control for %s";
-        box = world.AddMenu(new XMessageScreen());
-        box->SetName("Messages");
-        for (const char* name : {"Message", "A_Text", "B_Text", "X_Text"})
-            MenuWorld::AddText(*box, name);
-        world.ui.InitMessageScreen();
+        box = world.AddMessageBox();
         from = world.AddMenu(new XMenuScreen());
         from->SetName("Controller_help");
         editor = world.AddMenu(new XControlEditorScreen());
@@ -238,7 +234,7 @@ TEST_F(ControlEditorTest, KeyboardModeBindsTheFirstKeyDownUnderTheKeyRules)
 
 TEST_F(ControlEditorTest, GetGamepadControlStringGivesTheTagOrNothing)
 {
-    RegisterMenuScriptFunctions();
+    RegisterControlEditorScriptFunctions();
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
     RegisterScriptFunctions(lua);

@@ -21,11 +21,7 @@ class FrontEndMenusTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        box = world.AddMenu(new XMessageScreen());
-        box->SetName("Messages");
-        for (const char* name : {"Message", "A_Text", "B_Text", "X_Text"})
-            MenuWorld::AddText(*box, name);
-        world.ui.InitMessageScreen();
+        box = world.AddMessageBox();
     }
 
     template <class T>

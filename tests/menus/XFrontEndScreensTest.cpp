@@ -1,12 +1,19 @@
 #include "MenuTestSupport.h"
 
 #include "hud/XMenuObject.h"
+#include "hud/XMovieObject.h"
 #include "menus/XDifficultyScreens.h"
 #include "menus/XFrontEndScreens.h"
+#include "menus/XKeyboardScreen.h"
+#include "net/XNetworkManager.h"
 #include "scene/XArea.h"
 #include "scene/XRegion.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace hudtest;
 using namespace menutest;
@@ -145,11 +152,66 @@ TEST_F(DifficultyTest, ANewGameShowsTheMovieScreenOfTheStartAreaWhichStartsTheLe
     EXPECT_EQ(world.menuHost.levelStarts, 1);
 }
 
-TEST_F(DifficultyTest, ANewGameBackedOutLeavesTheDifficultyAsItWas)
+// An area with a movie before it: the movie is asked of the screen's clip and the level waits;
+// a skip (A or B) starts the level at once and stops the clip, and so does a clip whose movie
+// cannot play (here there is no movie player at all), rather than holding the screen for ever.
+TEST_F(DifficultyTest, TheStartAreasMovieBeforeTheLevelPlaysInTheClipUntilItIsSkippedOrCannotPlay)
 {
+    auto* clip = new XMovieObject();
+    clip->SetName("Clip");
+    movie->AddChild(clip);
+    auto* region = new XRegion;
+    region->SetName("Harbor");
+    auto* area = new XArea();
+    area->SetName("Dock");
+    ASSERT_TRUE(area->SetTraitText("Area.Movie.Before Level", "intro"));
+    region->AddChild(area);
+    world.scene.GetRegions().AddChild(region);
+    world.menuHost.startArea = "Dock";
+    enum class Ends { SkippedWithA, SkippedWithB, CannotPlay };
+    for (Ends ends : {Ends::SkippedWithA, Ends::SkippedWithB, Ends::CannotPlay}) {
+        SCOPED_TRACE(int(ends));
+        const int starts = world.menuHost.levelStarts;
+        Open(true);
+        difficulty->SelectItem(0);
+        world.Press(XGAMEPAD_CONTROL_A);
+        ASSERT_EQ(world.ui.GetCurrentScreen(), movie);
+        EXPECT_STREQ(clip->GetMovieName(), "intro");
+        EXPECT_EQ(world.menuHost.levelStarts, starts) << "the level waits for the movie";
+        switch (ends) {
+        case Ends::SkippedWithA:
+            world.Press(XGAMEPAD_CONTROL_A);
+            break;
+        case Ends::SkippedWithB:
+            world.Press(XGAMEPAD_CONTROL_B);
+            break;
+        case Ends::CannotPlay:
+            world.Frame();
+            break;
+        }
+        EXPECT_EQ(world.menuHost.levelStarts, starts + 1);
+        EXPECT_FALSE(clip->IsPlayRequested());
+        EXPECT_FALSE(clip->IsPlaying());
+        world.ui.SetCurrentScreen(from, true);
+    }
+}
+
+TEST_F(DifficultyTest, ANewGameBackedOutCancelsTheSessionAndLeavesTheDifficultyAsItWas)
+{
+    struct CountingNetwork : XNetworkManager {
+        bool CancelSession() override
+        {
+            ++cancels;
+            return XNetworkManager::CancelSession();
+        }
+        int cancels = 0;
+    } network;
+    g_pNetworkMgr = &network;
     Open(true);
     difficulty->SelectItem(0);
     world.Press(XGAMEPAD_CONTROL_B);
+    g_pNetworkMgr = nullptr;
+    EXPECT_EQ(network.cancels, 1);
     EXPECT_EQ(world.menuHost.difficulty, 1);
     EXPECT_EQ(world.ui.GetReturnToScreenKind(), 0);
     EXPECT_NE(world.ui.GetCurrentScreen(), difficulty);
@@ -169,6 +231,74 @@ TEST(AttractScreenTest, StartWithoutSteamOpensTheStartMenu)
     world.Press(XGAMEPAD_CONTROL_START);
     EXPECT_EQ(world.ui.GetCurrentScreen(), start);
     EXPECT_EQ(start->GetBackScreen(), attract);
+}
+
+// The tip is one of the area being loaded when it has tips of its own ("tip_<area>_000" ...),
+// else one of the general ones; a change of area draws from the new area's tips.
+TEST(LoadingScreenTest, TheTipIsOneOfTheAreaBeingLoaded)
+{
+    MenuWorld world;
+    auto* loading = world.AddMenu(new XLoadingScreen());
+    loading->SetName("Loading_Screen");
+    XTextObject* tip = MenuWorld::AddText(*loading, "Tips_text");
+    world.uiHost.hudTexts["tip_000"] = u"Anywhere at allxxx";
+    world.uiHost.hudTexts["tip_Dock_000"] = u"On the quayxxx";
+    world.uiHost.hudTexts["tip_Dock_001"] = u"By the gatexxx";
+    world.uiHost.hudTexts["tip_Pier_000"] = u"On the pierxxx";
+    auto* region = new XRegion;
+    region->SetName("Harbor");
+    for (const char* name : {"Dock", "Pier", "Yard"}) {
+        auto* area = new XArea();
+        area->SetName(name);
+        region->AddChild(area);
+    }
+    world.scene.GetRegions().AddChild(region);
+    const struct {
+        const char* area;
+        const char* prefix;
+        std::vector<std::u16string> texts;
+    } cases[] = {
+        {"Dock", "tip_Dock_", {u"On the quay", u"By the gate"}},
+        {"Pier", "tip_Pier_", {u"On the pier"}},
+        {"Yard", "tip_", {u"Anywhere at all"}},
+        {"Dock", "tip_Dock_", {u"On the quay", u"By the gate"}},
+    };
+    for (const auto& c : cases) {
+        world.menuHost.startArea = c.area;
+        world.ui.SetCurrentScreen(loading, true);
+        EXPECT_STREQ(loading->GetTipPrefix(), c.prefix) << c.area;
+        const std::u16string shown = tip->GetText() ? tip->GetText() : u"";
+        EXPECT_NE(std::find(c.texts.begin(), c.texts.end(), shown), c.texts.end()) << c.area;
+        world.ui.SetCurrentScreen(nullptr, true);
+    }
+}
+
+// A player without any profile names one on the keyboard first (its Submit opens the start
+// menu); without a keyboard screen Start goes on to the start menu.
+TEST(AttractScreenTest, StartWithoutAnyProfileOpensTheKeyboard)
+{
+    for (const bool withKeyboard : {true, false}) {
+        MenuWorld world;
+        world.menuHost.hasProfiles = false;
+        auto* attract = world.AddMenu(new XAttractScreen());
+        attract->SetName("Attract_Screen");
+        auto* start = world.AddMenu(new XMenuScreen());
+        start->SetName("Start_Menu");
+        XKeyboardScreen* keyboard = nullptr;
+        if (withKeyboard) {
+            keyboard = world.AddMenu(new XKeyboardScreen());
+            keyboard->SetName("Keyboard");
+        }
+        world.ui.SetCurrentScreen(attract, true);
+        world.Press(XGAMEPAD_CONTROL_START);
+        if (withKeyboard) {
+            EXPECT_EQ(world.ui.GetCurrentScreen(), keyboard);
+            EXPECT_EQ(keyboard->GetBackScreen(), attract);
+            EXPECT_EQ(keyboard->GetTypedText()[0], u'\0');
+        } else {
+            EXPECT_EQ(world.ui.GetCurrentScreen(), start);
+        }
+    }
 }
 
 // The friends' scores of the area being loaded: the third title names the score in the

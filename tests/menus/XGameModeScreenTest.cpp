@@ -54,15 +54,7 @@ TEST(GameModeScreenTest, TheMouseSelectsTheModeItMovesOntoAndAClickOnTheSelected
     screen->SetPurpose(XGameModeScreen::PLAY);
     world.ui.SetCurrentScreen(screen, true);
     world.controls->SetGamepadActive(false);
-    auto mouse = [&](int x, int y, bool moved, bool click) {
-        world.ui.m_nPrevMouseX = moved ? x + 1 : x;
-        world.ui.m_nPrevMouseY = y;
-        world.ui.m_nMouseX = x;
-        world.ui.m_nMouseY = y;
-        world.controls->m_bMouseClick[MOUSE_BUTTON_LEFT] = click;
-        world.Frame();
-        world.controls->m_bMouseClick[MOUSE_BUTTON_LEFT] = false;
-    };
+    auto mouse = [&](int x, int y, bool moved, bool click) { world.MouseFrame(x, y, moved, click); };
 
     mouse(750, 440, true, false);   // onto the brain attack, below right
     EXPECT_EQ(screen->GetSelectedMode(), 3);

@@ -191,7 +191,27 @@ TEST(KeyboardTextTest, ALongTextShowsOnlyItsEnd)
     EXPECT_EQ(XKeyboardScreenBase::VisibleTextStart(u"", 450.0f, measure), 0u);
 }
 
-TEST(ProfileKeyboardTest, ANameThatCouldLeaveTheProfilesFolderIsRefused)
+namespace {
+
+// The profile keyboard over the start menu, with the interface's message box.
+class ProfileKeyboardTest : public testing::Test {
+protected:
+    ProfileKeyboardTest()
+    {
+        start->SetName("Start_Menu");
+        keyboard->SetName("Keyboard");
+        world.uiHost.hudTexts["ex_default_profile"] = u"Player";
+        world.ui.SetCurrentScreen(start, true);
+    }
+    MenuWorld world;
+    XMessageScreen* box = world.AddMessageBox();
+    XMenuScreen* start = world.AddMenu(new XMenuScreen());
+    XKeyboardScreen* keyboard = world.AddMenu(new XKeyboardScreen());
+};
+
+}  // namespace
+
+TEST_F(ProfileKeyboardTest, ANameThatCouldLeaveTheProfilesFolderIsRefused)
 {
     struct Case {
         const char16_t* name;
@@ -205,16 +225,6 @@ TEST(ProfileKeyboardTest, ANameThatCouldLeaveTheProfilesFolderIsRefused)
     for (const Case& c : cases)
         EXPECT_EQ(XKeyboardScreen::IsPlainProfileName(c.name), c.plain) << std::string(c.name, c.name + std::u16string(c.name).size());
 
-    MenuWorld world;
-    auto* box = world.AddMenu(new XMessageScreen());
-    box->SetName("Messages");
-    world.ui.InitMessageScreen();
-    auto* start = world.AddMenu(new XMenuScreen());
-    start->SetName("Start_Menu");
-    auto* keyboard = world.AddMenu(new XKeyboardScreen());
-    keyboard->SetName("Keyboard");
-    world.uiHost.hudTexts["ex_default_profile"] = u"Player";
-    world.ui.SetCurrentScreen(start, true);
 
     keyboard->SetInput(u"../up", 0, 0, 16);
     keyboard->OpenOver(start, false);
@@ -238,4 +248,37 @@ TEST(ProfileKeyboardTest, ANameThatCouldLeaveTheProfilesFolderIsRefused)
     EXPECT_TRUE(keyboard->Submit());
     EXPECT_EQ(world.menuHost.createdProfiles.back(), u"Mira");
     EXPECT_EQ(world.ui.GetCurrentScreen(), start);
+}
+
+// The physical Return is the typed Enter and the pad's "A" in one frame. A refused name puts a
+// message box over the keyboard; the Return that closes it must not submit the name again (the
+// box would come back for ever), and nothing typed while it stands reaches the text.
+TEST_F(ProfileKeyboardTest, ReturnSubmitsOnceAndTheBoxItRaisesClosesForGood)
+{
+    keyboard->SetInput(u"Mira", 0, 0, 16);
+    keyboard->OpenOver(start, false);
+    world.menuHost.profileResult = XMenuHost::PROFILE_REFUSED;
+
+    const auto pressReturn = [&] {
+        world.controls->OnCharacter('\r');
+        world.Press(XGAMEPAD_CONTROL_A);
+    };
+    pressReturn();
+    EXPECT_EQ(std::u16string(keyboard->GetTypedText()), u"Mira") << "Return pressed the grid key as well";
+    ASSERT_TRUE(world.ui.IsMessageBoxShown());
+    EXPECT_EQ(box->GetTopKind(), XKeyboardScreen::kMessageReservedName);
+
+    world.controls->OnCharacter('w');
+    world.Frame();
+    EXPECT_EQ(std::u16string(keyboard->GetTypedText()), u"Mira");
+
+    pressReturn();
+    world.Frame();
+    world.Frame();
+    EXPECT_FALSE(world.ui.IsMessageBoxShown()) << "the Return that closed the box submitted again";
+    EXPECT_EQ(world.ui.GetCurrentScreen(), keyboard);
+
+    world.controls->OnCharacter('x');
+    world.Frame();
+    EXPECT_EQ(std::u16string(keyboard->GetTypedText()), u"Mirax");
 }

@@ -70,11 +70,7 @@ protected:
         g_pNetworkMgr = &network;
         world.gameMgr.SetGameMode(XGameMgr::MODE_MENU);
         world.uiHost.progress = &progress;
-        box = world.AddMenu(new XMessageScreen());
-        box->SetName("Messages");
-        for (const char* name : {"Message", "A_Text", "B_Text", "X_Text"})
-            MenuWorld::AddText(*box, name);
-        world.ui.InitMessageScreen();
+        box = world.AddMessageBox();
     }
     ~LeaderboardFlows() override
     {

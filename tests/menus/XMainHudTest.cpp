@@ -134,11 +134,10 @@ TEST(MainHudRules, TheChainAndItsBands)
     } bands[] = {{0, 0}, {4, 0}, {5, 1}, {9, 1}, {10, 2}, {24, 2}, {25, 3}, {400, 3}};
     for (const Case& c : bands)
         EXPECT_EQ(XMainHud::ScabBand(c.chain), c.band) << c.chain;
-    EXPECT_FLOAT_EQ(XMainHud::ScabChainFraction(true, 0.2f, 5.0f), 0.0f);     // 0.04
-    EXPECT_FLOAT_EQ(XMainHud::ScabChainFraction(true, 4.9f, 5.0f), 1.0f);     // 0.98
-    EXPECT_FLOAT_EQ(XMainHud::ScabChainFraction(true, 2.5f, 5.0f), 0.5f / 0.95f);
-    EXPECT_FLOAT_EQ(XMainHud::ScabChainFraction(false, 2.5f, 5.0f), 0.0f);
-    EXPECT_FLOAT_EQ(XMainHud::ScabChainFraction(true, 2.5f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(XMainHud::ScabChainFraction(0.04f), 0.0f);
+    EXPECT_FLOAT_EQ(XMainHud::ScabChainFraction(0.98f), 1.0f);
+    EXPECT_FLOAT_EQ(XMainHud::ScabChainFraction(0.5f), 0.5f / 0.95f);
+    EXPECT_FLOAT_EQ(XMainHud::ScabChainFraction(0.0f), 0.0f);
 }
 
 TEST(MainHudRules, AmmunitionCostMarker)

@@ -1,6 +1,8 @@
 #include "MenuTestSupport.h"
 
+#include "audio/RecordingGameSound.h"
 #include "game/flow/ProgressOwnerDouble.h"
+#include "game/flow/XAwardMgr.h"
 #include "game/flow/XProfileData.h"
 #include "hud/XImageObject.h"
 #include "hud/XMapImageObject.h"
@@ -13,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace hudtest;
 using namespace menutest;
@@ -110,4 +113,80 @@ TEST(MapScreenTest, TheHighlightedAreaShowsItsRegionBookInfoAndBestTimes)
     screen->ToggleBook();
     EXPECT_TRUE(texts["Area_Desc"]->IsVisible());
     EXPECT_TRUE(preview->IsVisible());
+    screen->ToggleBook();
+
+    // Y opens the book with the select sound and closes it with the back sound; B closes it too.
+    soundtest::RecordingGameSound sound;
+    struct Press {
+        int control;
+        bool open;
+        int cue;
+    } presses[] = {
+        {XGAMEPAD_CONTROL_Y, true, XGameSound::kMenuSelectCue},
+        {XGAMEPAD_CONTROL_Y, false, XGameSound::kMenuBackCue},
+        {XGAMEPAD_CONTROL_Y, true, XGameSound::kMenuSelectCue},
+        {XGAMEPAD_CONTROL_B, false, XGameSound::kMenuBackCue},
+    };
+    for (const Press& press : presses) {
+        world.Press(press.control);
+        EXPECT_EQ(texts["Area_Desc"]->IsVisible(), press.open) << press.control;
+        EXPECT_EQ(sound.TakeUi(), std::vector<int>{press.cue}) << press.control;
+        world.Frame();   // Y waits for the pad to be let go
+    }
+    EXPECT_EQ(world.ui.GetCurrentScreen(), screen);
+}
+
+// Each activation reports the areas won on hard with five stars to the champion's award, and
+// a best time in all three attack modes of every campaign area to the completionist's.
+TEST(MapScreenTest, ActivatingReportsTheChampionsAreasAndTheCompletionistsTimes)
+{
+    MenuWorld world;
+    ProgressOwnerDouble progress;
+    world.uiHost.progress = &progress;
+    XProfileData profile;
+    profile.SetOwner(&progress);
+    world.menuHost.profile = &profile;
+    struct Record {
+        int area;
+        bool completed;
+        int stars, difficulty;
+        bool earned;
+    } records[] = {
+        {0, true, 5, 2, true},
+        {1, true, 5, 1, false},    // medium
+        {2, true, 4, 2, false},    // a star short
+        {3, false, 5, 2, false},   // its record kept, the area not completed
+        {22, true, 5, 2, true},    // the last campaign area
+    };
+    for (const Record& r : records) {
+        progress.stats.Clear();
+        progress.stats.totalScore = 1000;
+        progress.stats.difficulty = r.difficulty;
+        for (int star = 0; star < r.stars; ++star)
+            progress.stats.stars[star] = 1;
+        profile.GetSinglePlayer().StoreLevelResult(r.area);
+        progress.completed[r.area] = r.completed;
+    }
+    for (int area = 0; area < XMapScreen::kCampaignAreas; ++area) {
+        for (int mode = 1; mode <= 3; ++mode) {
+            if (area == 22 && mode == 3)
+                continue;
+            ASSERT_TRUE(profile.GetAttackModes().StoreBestTime(area, mode, 60.0f));
+        }
+    }
+
+    auto* screen = world.AddMenu(new XMapScreen());
+    screen->SetName("Map_Screen");
+    world.ui.SetCurrentScreen(screen, true);
+    const XAward* champion = profile.GetAwards().FindAward(AWARD_ACHV_EPIC_CHAMPION);
+    const XAward* completionist = profile.GetAwards().FindAward(AWARD_ACHV_COMPLETIONIST);
+    ASSERT_NE(champion, nullptr);
+    ASSERT_NE(completionist, nullptr);
+    for (const Record& r : records)
+        EXPECT_EQ(champion->IsPartEarned(r.area), r.earned) << r.area;
+    EXPECT_FALSE(completionist->IsEarned()) << "one attack time is missing";
+
+    ASSERT_TRUE(profile.GetAttackModes().StoreBestTime(22, 3, 60.0f));
+    screen->Activate();
+    EXPECT_TRUE(completionist->IsEarned());
 }

@@ -28,11 +28,7 @@ protected:
     void SetUp() override
     {
         world.scene.SetHost(&loadingHost);
-        box = world.AddMenu(new XMessageScreen());
-        box->SetName("Messages");
-        for (const char* name : {"Message", "A_Text", "B_Text", "X_Text"})
-            MenuWorld::AddText(*box, name);
-        world.ui.InitMessageScreen();
+        box = world.AddMessageBox();
         caller = world.AddMenu(new AnsweredScreen());
         caller->SetName("Caller");
         world.ui.SetCurrentScreen(caller, true);

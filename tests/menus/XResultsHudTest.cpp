@@ -1,8 +1,14 @@
 #include "MenuTestSupport.h"
 
+#include "anim/XAnimSequence.h"
 #include "hud/XClockTextObjects.h"
+#include "hud/XHudObject.h"
 #include "hud/XImageObject.h"
 #include "menus/XResultsHud.h"
+#include "net/XNetworkLeaderboards.h"
+#include "net/XNetworkManagerWin32.h"
+#include "render/XMeshObject.h"
+#include "render/XMeshObjectShared.h"
 #include "scene/XArea.h"
 #include "scene/XRegion.h"
 
@@ -56,6 +62,56 @@ public:
         XResultsHud::HandleHudEvent(event, argument);
     }
     std::vector<int> custom;
+};
+
+// The stars' HUD object: its model's "4" animation takes 3 s at speed 1.5, and it notes what
+// it is asked to play or stop.
+class RecordingStars : public XHudObject {
+public:
+    RecordingStars()
+    {
+        auto* four = new XAnimSequence();
+        four->SetSequenceName("4");
+        four->SetDuration(3.0f);
+        four->SetSpeed(1.5f);
+        mesh.GetShared().AddAnimSequence(four);
+    }
+    XMeshObject* GetMeshObject() const override { return const_cast<XMeshObject*>(&mesh); }
+    bool PlayAnimation(const char* name) override
+    {
+        calls.push_back(std::string("play ") + name);
+        return true;
+    }
+    void StopAllAnimations() override { calls.push_back("stop"); }
+    std::vector<std::string> calls;
+    XMeshObject mesh;
+};
+
+// Boards that answer at once: no best score yet, and an upload that reaches its board or not.
+class InstantBoards : public XNetworkLeaderboards {
+public:
+    int GetPendingKind() const override { return PENDING_NONE; }
+    int GetPlayMode() const override { return 0; }
+    void UploadScore(int, int, int, const XPlayerStats&) override { calls.push_back("upload"); }
+    bool IsUploadCompleted() const override { return uploadCompleted; }
+    void RequestUserEntry(int, int) override { calls.push_back("user"); }
+    void RequestEntries(int, int, int, int) override { calls.push_back("entries"); }
+    bool CancelDownload() override { return true; }
+    bool ShareAttachment(int, const int32_t (&)[kAttachmentInts]) override
+    {
+        calls.push_back("attachment");
+        return true;
+    }
+    bool DownloadAttachment(const XLeaderboardRow&) override { return false; }
+    int GetEntryCount() const override { return 0; }
+    bool GetEntry(int, XLeaderboardRow&, bool) const override { return false; }
+    int GetBoardEntryCount() const override { return 0; }
+    int GetFriendsCount() const override { return 0; }
+    int64_t GetUserScore() const override { return 0; }
+    int64_t GetUserBoardScore(bool) const override { return 0; }
+
+    bool uploadCompleted = true;
+    std::vector<std::string> calls;
 };
 
 }  // namespace
@@ -237,6 +293,28 @@ TEST_F(ResultsTest, TheTallyPostsItsEventsInOrderAsTheCountersComplete)
     EXPECT_EQ(hud->GetOutcome().total, 258666);
 }
 
+// The stars' line starts its animation afresh and holds the tally for the animation's length
+// and a tenth of a second, not for the line delay.
+TEST_F(ResultsTest, TheStarsLineWaitsForItsAnimation)
+{
+    auto* stars = Add<RecordingStars>("Stars");
+    hud->Begin(Rules(true, 0), WonLevel());   // four stars
+    stars->calls.clear();                      // the stars at rest until their line
+    hud->HandleHudEvent(HUD_EVENT_COUNTER_COMPLETE, 1);
+    Run(9);
+    for (int counter : {2, 3, 4, 5}) {
+        hud->HandleHudEvent(HUD_EVENT_COUNTER_COMPLETE, counter);
+        for (int frame = 0; frame < 20 && hud->GetTallyStep() < 6; ++frame)
+            Run(1, 0.1f);
+    }
+    ASSERT_EQ(hud->GetTallyStep(), 6);
+    EXPECT_EQ(stars->calls, (std::vector<std::string>{"stop", "play 4"}));
+    Run(20, 0.1f);   // 2 s: the line delay (1 s) is long past
+    EXPECT_EQ(hud->GetTallyStep(), 6);
+    Run(2, 0.1f);
+    EXPECT_EQ(hud->GetTallyStep(), 7);
+}
+
 TEST_F(ResultsTest, OnEasyTheTallyFinishesWhenTheScoreCompletesInStepSeven)
 {
     hud->Begin(Rules(true, 0), WonLevel());
@@ -359,4 +437,74 @@ TEST(ResultsScreen, StaysHiddenAndIdleUntilALevelEndShowsIt)
     hud->Update();
     EXPECT_FALSE(hud->IsEvaluated());
     EXPECT_FALSE(hud->IsWaitingForSave());
+}
+
+// A lost level shows the time it was played for; an area without scab plants shows no scab
+// lines, in the tally (which goes on without their counters) or skipped.
+TEST_F(ResultsTest, ALostLevelShowsItsTimeAndAnAreaWithoutScabPlantsHidesItsScabLines)
+{
+    for (const char* name : {"ScabLabel", "ComboLabel", "AccuracyLabel"})
+        Add<XTextObject>(name);
+    XPlayerStats noScabs = WonLevel();
+    noScabs.trackedCount[TRACKING_GROUP_SCAB_PLANT] = 0;
+    noScabs.trackedTotal[TRACKING_GROUP_SCAB_PLANT] = 0;
+    XResultsRules lost = Rules(false, 0);
+    lost.gameTime = 31.4f;
+    hud->Begin(lost, noScabs);
+    EXPECT_EQ(Text("Time"), "0:31");
+    hud->HandleHudEvent(HUD_EVENT_COUNTER_COMPLETE, 1);
+    Run(9);
+    ASSERT_EQ(hud->GetTallyStep(), 2);
+    hud->HandleHudEvent(HUD_EVENT_COUNTER_COMPLETE, 2);   // the time bonus counted
+    Run(9);
+    EXPECT_EQ(hud->GetTallyStep(), 4);                     // the scab line passed at once
+    hud->HandleHudEvent(HUD_EVENT_COUNTER_COMPLETE, 4);   // the accuracy bonus counted
+    Run(9);
+    EXPECT_EQ(hud->GetTallyStep(), 7);                     // no chain to count either
+    for (const char* name : {"Scab", "ScabLabel", "ComboLabel"})
+        EXPECT_FALSE(Shown(name)) << name;
+    EXPECT_TRUE(Shown("AccuracyLabel"));
+    hud->Skip();
+    EXPECT_FALSE(Shown("Scab"));
+    EXPECT_TRUE(Shown("Time"));
+
+    // The same lines show for an area with scab plants.
+    hud->Begin(Rules(true, 0), WonLevel());
+    hud->Skip();
+    for (const char* name : {"Scab", "ScabLabel", "ComboLabel"})
+        EXPECT_TRUE(Shown(name)) << name;
+}
+
+// The leaderboards: a new best is uploaded; the clip is attached only to a score that reached
+// the board, and a failed upload ends the flow (the tally then starts).
+TEST_F(ResultsTest, AFailedUploadEndsTheLeaderboardFlowWithoutAttachingTheClip)
+{
+    for (bool reached : {true, false}) {
+        SCOPED_TRACE(reached ? "reached" : "failed");
+        InstantBoards boards;
+        boards.uploadCompleted = reached;
+        XNetworkManagerWin32 network;
+        network.SetLeaderboards(&boards);
+        XNetworkManager* saved = g_pNetworkMgr;
+        g_pNetworkMgr = &network;
+        hud->SetLoggedOn(true);
+        hud->Begin(Rules(true, 0), WonLevel());
+        for (int i = 0; i < 4 && hud->GetFlowStep() != XResultsHud::FLOW_FRIENDS_ROWS && hud->IsFlowBusy(); ++i) {
+            network.Update(0.25f);
+            Run(1);
+        }
+        g_pNetworkMgr = saved;
+        network.SetLeaderboards(nullptr);
+        ASSERT_GE(boards.calls.size(), 2u);
+        EXPECT_EQ(boards.calls[0], "user");
+        EXPECT_EQ(boards.calls[1], "upload");
+        const bool attached = std::find(boards.calls.begin(), boards.calls.end(), "attachment") != boards.calls.end();
+        EXPECT_EQ(attached, reached);
+        if (!reached) {
+            EXPECT_FALSE(hud->IsFlowBusy());
+            EXPECT_EQ(boards.calls.size(), 2u) << "the friends' scores were asked for after a failed upload";
+            EXPECT_EQ(hud->GetTallyStep(), 0);
+        }
+        hud->SetLoggedOn(false);
+    }
 }

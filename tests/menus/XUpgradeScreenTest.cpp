@@ -344,6 +344,17 @@ protected:
         screen->Zoom(2, -1);
         screen->StepMove(10.0f);
     }
+    // One frame of the screen with 'control' pressed, then one with nothing pressed.
+    void Key(int control)
+    {
+        XControllerState& state = world.controls->GetGlobalState();
+        state.SetControl(control, true);
+        state.controlEvent = control;
+        screen->Update();
+        state.SetControl(control, false);
+        state.controlEvent = 0;
+        screen->Update();
+    }
     // The mouse to (x, y), moved from elsewhere, with or without a click, for one frame.
     void Mouse(int x, int y, bool click)
     {
@@ -508,6 +519,54 @@ TEST_F(UpgradeScreenPlayer, APurchaseByMouseAsksFirstThenCommitsThePoints)
     Mouse(350, 450, true);
     EXPECT_TRUE(messageBox->messages.empty());
     EXPECT_EQ(world.menuHost.cues, std::vector<int>{XUpgradeScreen::kRefusalCue});
+}
+
+// By keys alone (the D-pad's Left and Right, as the keyboard's arrows give them): Left and
+// Right pick a tree as the stick does, A opens it, Left and Right walk its skills (skipping the
+// empty places, wrapping), A buys.
+TEST_F(UpgradeScreenPlayer, APurchaseByKeysPicksTheTreeTheSkillAndBuysIt)
+{
+    Key(XGAMEPAD_CONTROL_DPAD_LEFT);
+    EXPECT_EQ(screen->GetTree(), 0);
+    Key(XGAMEPAD_CONTROL_DPAD_RIGHT);
+    EXPECT_EQ(screen->GetTree(), 1);
+    Key(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(screen->GetZoomMode(), 2);
+    screen->StepMove(10.0f);
+    struct Case {
+        int key;
+        int skill;
+    } cases[] = {
+        {XGAMEPAD_CONTROL_DPAD_RIGHT, 0}, {XGAMEPAD_CONTROL_DPAD_RIGHT, 1}, {XGAMEPAD_CONTROL_DPAD_RIGHT, 2},
+        {XGAMEPAD_CONTROL_DPAD_RIGHT, 0}, {XGAMEPAD_CONTROL_DPAD_LEFT, 2}, {XGAMEPAD_CONTROL_DPAD_LEFT, 1},
+        {XGAMEPAD_CONTROL_DPAD_LEFT, 0},
+    };
+    for (const Case& c : cases) {
+        Key(c.key);
+        EXPECT_EQ(screen->GetTree(), 1);
+        EXPECT_EQ(screen->GetSkill(), c.skill);
+    }
+    Key(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(player->GetSkillLevel(SKILL_TYPE_BULLET), 1);
+    EXPECT_FLOAT_EQ(player->GetExperience(), 150.0f);
+    EXPECT_TRUE(screen->HasBought());
+}
+
+// A tree opened from the keyboard has no skill picked: Return picks the first one and buys
+// nothing; the next Return buys it.
+TEST_F(UpgradeScreenPlayer, TheFirstReturnInAnOpenedTreePicksItsFirstSkill)
+{
+    Key(XGAMEPAD_CONTROL_DPAD_RIGHT);
+    Key(XGAMEPAD_CONTROL_A);
+    screen->StepMove(10.0f);
+    ASSERT_EQ(screen->GetSkill(), -1);
+    Key(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(screen->GetTree(), 1);
+    EXPECT_EQ(screen->GetSkill(), 0);
+    EXPECT_FALSE(screen->HasBought());
+    Key(XGAMEPAD_CONTROL_A);
+    EXPECT_EQ(player->GetSkillLevel(SKILL_TYPE_BULLET), 1);
+    EXPECT_TRUE(screen->HasBought());
 }
 
 TEST_F(UpgradeScreenPlayer, TheFirstSecondaryWeaponShowsThePopupWithItsIconAndKey)

@@ -3,13 +3,14 @@
 // players appear on the others and follow their moves, a client's action reaches the other
 // client through the host, and a client that goes silent takes its player away.
 
-#include "support/DistributedObjectDoubles.h"
+#include "MessageBytes.h"
 #include "net/INetworkListener_Game.h"
 #include "net/XNetworkTiming.h"
 #include "net/XNetworkTransport.h"
 #include "support/InMemoryNetwork.h"
 #include "support/ManualNetworkClock.h"
 #include "support/RecordingNetworkLog.h"
+#include "support/SessionSide.h"
 
 #include <gtest/gtest.h>
 
@@ -23,60 +24,12 @@ namespace {
 
 constexpr float kFrame = 0.05f;
 
-// What the game manager does with the session's reports.
-struct SessionListener final : INetworkListener_Game {
-    explicit SessionListener(XDistributedObjectManager& o) : objects(o) {}
-    bool OnNetworkMessage(NetworkMessage* message, int sender) override
-    {
-        objects.HandleMessage(*message, sender);
-        return false;
-    }
-    bool OnNetworkEvent(int kind, void* data) override
-    {
-        const int handle = *static_cast<const int*>(data);
-        if (kind == EVENT_PEER_CONNECTED)
-            objects.AddPeer(handle);
-        else
-            objects.RemovePeer(handle);
-        return false;
-    }
-    XDistributedObjectManager& objects;
-};
-
-// A networked player standing for the object with that id elsewhere; null if none.
-TestPlayer* CopyIn(const TestObjectHost& host, const XDistributedObjectManager& objects, int objectId)
-{
-    return host.Created(objects.FindObject(objectId));
-}
-
-struct Side {
+// A side on the in-memory network, on the session port.
+struct Side : SessionSide {
     Side(InMemoryNetwork& network, ManualNetworkClock& clock, uint32_t address, const char* name)
-        : transport(network.CreateSocket(), clock, XMessageManager::GetInstance(),
-                    XNetworkTransport::Config{address, kNetworkPort}),
-          manager(&transport),
-          local(name),
-          listener(objects)
+        : SessionSide(network.CreateSocket(), clock, XNetworkTransport::Config{address, kNetworkPort}, name)
     {
-        objects.SetNetworkManager(&manager);
-        objects.SetHost(&host);
-        objects.SetClock(&clock);
-        objects.SeedRandom(11);
-        manager.SetDistributedObjectManager(&objects);
-        manager.SetListener(&listener);
-        manager.SetPlayerName(name);
-        host.local = &local;
     }
-    ~Side() { manager.Stop(); }
-
-    TestPlayer* CopyOf(int objectId) const { return CopyIn(host, objects, objectId); }
-
-    XNetworkTransport transport;
-    XNetworkManager manager;
-    XDistributedObjectManager objects;
-    TestObjectHost host;
-    TestPlayer local;
-    SessionListener listener;
-    bool silent = false;
 };
 
 class SessionPeers : public ::testing::Test {
@@ -200,6 +153,57 @@ TEST_F(SessionPeers, WithoutABrowseListTheBrowseIsBroadcastOnTheSessionPort)
     ASSERT_TRUE(RunUntil([&] { return a.manager.GetStatus() == XNetworkManager::STATUS_LOBBY; }));
     // The option is on only for that send: the sockets refuse broadcasts again.
     EXPECT_FALSE(network.AllowsBroadcast(net::SocketAddressIn::Make(net::MakeIPv4(127, 0, 0, 2), kNetworkPort)));
+}
+
+// The host's real answers, sent again from an address the joiner did not ask: with browse
+// addresses given they are refused; a broadcast browse takes a session from anyone.
+TEST_F(SessionPeers, ABrowseOfGivenAddressesTakesNoAnswerFromAnyOtherAddress)
+{
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    network.KeepSentLog(true);
+    TArray<net::SocketAddressIn> addresses;
+    addresses.Add(net::SocketAddressIn::Make(kHostAddress, kNetworkPort));
+    a.manager.SetBrowseAddresses(addresses);
+    ASSERT_TRUE(a.manager.BrowseSessions());
+    ASSERT_TRUE(RunUntil([&] { return a.manager.GetSessionCount() == 1; }, 1.0f));
+    std::vector<std::vector<uint8_t>> answers;
+    for (const std::vector<uint8_t>& d : network.SentLog())
+        if (d.size() > size_t(kPacketHeaderSize) &&
+            NetworkMessage::PeekType(d.data() + kPacketHeaderSize) == NETWORK_MSG_TYPE_BROWSE_RESPONSE)
+            answers.push_back(d);
+    ASSERT_FALSE(answers.empty());
+
+    const net::SocketAddressIn forger = net::SocketAddressIn::Make(net::MakeIPv4(127, 0, 0, 7), kNetworkPort);
+    for (Side* side : {&a, &b}) {
+        ASSERT_TRUE(side->manager.BrowseSessions());   // forgets what it found
+        for (const std::vector<uint8_t>& d : answers)
+            network.Inject(forger, net::SocketAddressIn::Make(side == &a ? net::MakeIPv4(127, 0, 0, 2)
+                                                                          : net::MakeIPv4(127, 0, 0, 3),
+                                                              kNetworkPort),
+                           d);
+        side->manager.Update(kFrame);
+    }
+    EXPECT_EQ(a.manager.GetSessionCount(), 0) << "an answer from an address not asked was taken";
+    ASSERT_EQ(b.manager.GetSessionCount(), 1) << "a broadcast browse hears every host";
+    net::SocketAddressIn from{};
+    ASSERT_TRUE(b.manager.GetSessionAddress(0, from));
+    EXPECT_EQ(from, forger);
+}
+
+// A start sent unreliably with the host's address, as a forged datagram comes, starts nothing:
+// the start is taken from the host's reliable stream only.
+TEST_F(SessionPeers, AStartForgedWithTheHostsAddressLeavesTheJoinerInTheLobby)
+{
+    ASSERT_TRUE(host.manager.HostSession(0, 0));
+    ASSERT_TRUE(a.manager.JoinSessionAt(kHostAddress, kNetworkPort));
+    ASSERT_TRUE(RunUntil([&] { return a.manager.GetStatus() == XNetworkManager::STATUS_LOBBY; }));
+    NetworkMessage_XBOXLIVE_START_GAME start;
+    network.Inject(net::SocketAddressIn::Make(kHostAddress, kNetworkPort),
+                   net::SocketAddressIn::Make(net::MakeIPv4(127, 0, 0, 2), kNetworkPort), Datagram({Encoded(start)}));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(a.manager.GetStatus(), XNetworkManager::STATUS_LOBBY);
+    EXPECT_FALSE(a.manager.IsMatchStarted());
 }
 
 TEST_F(SessionPeers, AListenerThatEndsTheSessionWhileHearingOfAPeerEndsItCleanly)
@@ -388,30 +392,11 @@ TEST(SessionOverUdp, BrowseJoinStartAndReplicateOnTheLoopback)
 {
     constexpr uint32_t kLoopback = net::MakeIPv4(127, 0, 0, 1);
     ManualNetworkClock clock;
-    struct UdpSide {
+    struct UdpSide : SessionSide {
         UdpSide(ManualNetworkClock& clock, const char* name)
-            : transport(net::CreateUdpSocket(), clock, XMessageManager::GetInstance(),
-                        XNetworkTransport::Config{kLoopback, 0}),
-              manager(&transport),
-              local(name),
-              listener(objects)
+            : SessionSide(net::CreateUdpSocket(), clock, XNetworkTransport::Config{kLoopback, 0}, name)
         {
-            objects.SetNetworkManager(&manager);
-            objects.SetHost(&host);
-            objects.SetClock(&clock);
-            manager.SetDistributedObjectManager(&objects);
-            manager.SetListener(&listener);
-            manager.SetPlayerName(name);
-            host.local = &local;
         }
-        ~UdpSide() { manager.Stop(); }
-        XNetworkTransport transport;
-        XNetworkManager manager;
-        XDistributedObjectManager objects;
-        TestObjectHost host;
-        TestPlayer local;
-        SessionListener listener;
-        TestPlayer* CopyOf(int objectId) const { return CopyIn(host, objects, objectId); }
     } host(clock, "UdpHost"), client(clock, "UdpClient");
 
     ASSERT_TRUE(host.manager.HostSession(0, 0));

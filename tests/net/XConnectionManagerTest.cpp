@@ -181,6 +181,48 @@ TEST_F(Session, AFloodOfJoinsHoldsAtTheBoundOfHandshakes)
     EXPECT_EQ(host.manager.PopLostConnection(), joined);
 }
 
+// Under 2,000 JOINs a second from made-up addresses a real joiner still gets in: the oldest
+// unanswered handshakes give way, not the newest.
+TEST_F(Session, ARealJoinerGetsInDuringAFloodOfJoins)
+{
+    NetworkMessage_JOIN join;
+    join.m_request = 1;
+    const Bytes datagram = Datagram({Encoded(join)});
+    const net::SocketAddressIn to = net::SocketAddressIn::Make(kHostAddress, kNetworkPort);
+    uint32_t next = 0x0A000000u;
+    auto flood = [&] {
+        for (int i = 0; i < 100; ++i)   // 100 a frame of 50 ms
+            network.Inject(net::SocketAddressIn::Make(next++, 4000), to, datagram);
+    };
+    for (int frame = 0; frame < 20; ++frame) {
+        flood();
+        Frame();
+    }
+    client.manager.Join(kHostAddress);
+    float waited = 0.0f;
+    while (!host.manager.HasConnected() && waited < 2.0f) {
+        flood();
+        Frame();
+        waited += kFrame;
+        EXPECT_LE(host.manager.GetConnectionCount(), XConnectionManager::kMaxHandshakes + 1);
+    }
+    EXPECT_TRUE(host.manager.HasConnected()) << "the real joiner was kept out";
+    EXPECT_NE(host.manager.PopNewConnection(), 0);
+}
+
+// A peer's name reaches the game without control characters, whatever its JOIN carried.
+TEST_F(Session, AJoinersNameLosesItsControlCharacters)
+{
+    NetworkMessage_JOIN join;
+    join.m_request = 1;
+    join.SetPlayerName("\x1b[2J\aEve\x7f\r");
+    network.Inject(net::SocketAddressIn::Make(kClientAddress, kNetworkPort),
+                   net::SocketAddressIn::Make(kHostAddress, kNetworkPort), Datagram({Encoded(join)}));
+    Frame();
+    ASSERT_NE(host.manager.GetConnection(1), nullptr);
+    EXPECT_STREQ(host.manager.GetConnection(1)->GetPlayerName(), "?[2J?Eve??");
+}
+
 TEST_F(Session, ARefusedOrUnansweredJoinRepeatsEverySecondThenCloses)
 {
     host.muted = true;
@@ -317,21 +359,43 @@ TEST(SessionOverLoopback, JoinAndExchangeOverRealSockets)
         host.manager.PopNewConnection();
         client.manager.PopNewConnection();
         if (!sent && client.manager.GetConnection(handle)->IsConnected() && host.manager.HasConnected()) {
-            for (int i = 0; i < 3; ++i) {
+            // Reliable, a placement that may travel unreliably, reliable; then a respawn sent
+            // unreliably, as a datagram forged with the client's address would come.
+            for (int i = 0; i < 4; ++i) {
+                if (i == 1) {
+                    auto* m = pool.Acquire<NetworkMessage_GAMEOBJECTSTATE>(NETWORK_MSG_TYPE_GAME_OBJECT_STATE);
+                    m->m_objectId = 11;
+                    client.manager.SendMessage(handle, m, 0);
+                    pool.ReleaseMessage(m);
+                    continue;
+                }
                 auto* m = pool.Acquire<NetworkMessage_GAME_RESPAWN>(NETWORK_MSG_TYPE_GAME_RESPAWN);
                 m->m_waypoint = 10 + i;
-                client.manager.SendMessage(handle, m, i == 1 ? 0 : kMessageFlagReliable);
+                client.manager.SendMessage(handle, m, i == 3 ? 0 : kMessageFlagReliable);
                 pool.ReleaseMessage(m);
             }
             sent = true;
         }
         int from = 0;
         while (NetworkMessage* m = host.manager.PopGameMessage(from)) {
-            received.push_back(static_cast<NetworkMessage_GAME_RESPAWN*>(m)->m_waypoint);
+            if (m->GetType() == NETWORK_MSG_TYPE_GAME_OBJECT_STATE)
+                received.push_back(static_cast<NetworkMessage_GAMEOBJECTSTATE*>(m)->m_objectId);
+            else
+                received.push_back(static_cast<NetworkMessage_GAME_RESPAWN*>(m)->m_waypoint);
             pool.ReleaseMessage(m);
         }
     }
-    EXPECT_EQ(received, (std::vector<int>{10, 11, 12}));
+    for (int frame = 0; frame < 20; ++frame) {   // time for anything more to arrive
+        host.Frame();
+        client.Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        int from = 0;
+        while (NetworkMessage* m = host.manager.PopGameMessage(from)) {
+            received.push_back(-m->GetType());
+            pool.ReleaseMessage(m);
+        }
+    }
+    EXPECT_EQ(received, (std::vector<int>{10, 11, 12})) << "an unreliable respawn is never taken";
 }
 
 } // namespace

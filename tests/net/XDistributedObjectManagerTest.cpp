@@ -219,6 +219,11 @@ TEST_F(HostSide, OutOfRangeActionsAreDroppedUnsentAndUndone)
     PoolMessage<NetworkMessage_GAME_SWITCHWEAPONS> weapons(NETWORK_MSG_TYPE_GAME_SWITCHWEAPONS);
     weapons->m_weapon = 5;
     EXPECT_FALSE(objects.HandleMessage(*weapons, kPeerA));
+    // A shot its gun could not fire yet (its refire time, its energy) is neither done nor relayed.
+    peerA->canFire = false;
+    fire->m_aim = Vec3{1.0f, 2.0f, 3.0f};
+    fire->m_barrel = 1;
+    EXPECT_FALSE(objects.HandleMessage(*fire, kPeerA));
     EXPECT_TRUE(peerA->actions.empty());
     EXPECT_TRUE(network.sent.empty());
 }
@@ -276,6 +281,51 @@ TEST_F(HostSide, APeersStateIsReadOnlyForItsOwnPlayerAndOnlyWhole)
     Frames(20);  // the interpolated kinds arrive within 0.1 s
     EXPECT_NEAR(peerA->placement.matrix.m[3][0], 12.0f, 0.01f);
     EXPECT_NEAR(peerA->health, 40.0f, 0.001f);
+}
+
+// A peer's placement farther than its player could have gone since the last one taken is
+// refused whole; the time that passes widens the reach, as walking there would take.
+TEST_F(HostSide, APeersPlacementBeyondItsPlayersReachIsRefusedUntilItCouldBeThere)
+{
+    peerA->reach = 10.0f;   // units a second, beside the snap distance
+    const float snap = XDistributedVariable::kSnapDistance;
+    auto stateAt = [&](float x, float health) {
+        TestPlayer remote;
+        remote.placement.matrix.m[3][0] = x;
+        remote.health = health;
+        auto* state = XMessageManager::GetInstance().Acquire<NetworkMessage_GAMEOBJECTSTATE>(NETWORK_MSG_TYPE_GAME_OBJECT_STATE);
+        state->m_typeId = kTypeIdPlayer;
+        state->m_objectId = PeerPlayer(kPeerA)->GetObjectId();
+        state->m_stateLength = uint32_t(remote.object.WriteState(state->m_state, int(kObjectStateCapacity)));
+        const bool taken = objects.HandleMessage(*state, kPeerA);
+        XMessageManager::GetInstance().ReleaseMessage(state);
+        Frames(20);   // 0.2 s: the glide ends
+        return taken;
+    };
+    const struct {
+        const char* name;
+        float x;
+        bool taken;
+    } kSteps[] = {
+        {"within the snap distance", snap - 1.0f, true},
+        {"a teleport", 5000.0f, false},
+        {"the same teleport once more", 5000.0f, false},
+        {"a step on from where it stands", snap + 2.0f, true},
+        {"a jump across the world", -3000.0f, false},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        const float before = peerA->placement.matrix.m[3][0];
+        EXPECT_EQ(stateAt(step.x, 50.0f), step.taken);
+        EXPECT_NEAR(peerA->placement.matrix.m[3][0], step.taken ? step.x : before, 0.01f);
+        EXPECT_EQ(objects.IsPeerPlacementRefused(kPeerA), !step.taken);
+    }
+    // After long enough a walk could have got it there.
+    Frames(500);   // 5 s at 10 units a second and 0.2 s a step above
+    EXPECT_FALSE(stateAt(5000.0f, 50.0f));
+    clock.Advance(600.0f);
+    EXPECT_TRUE(stateAt(5000.0f, 50.0f));
+    EXPECT_FALSE(objects.IsPeerPlacementRefused(kPeerA));
 }
 
 TEST_F(HostSide, ALoadedPeerIsPlacedAtARandomStartAndToldWhich)

@@ -46,6 +46,7 @@ struct RecordingLeaderboards final : XNetworkLeaderboards {
     int GetFriendsCount() const override { return 3; }
     int64_t GetUserScore() const override { return 1234; }
     int64_t GetUserBoardScore(bool) const override { return -5; }
+    bool IsUploadCompleted() const override { return true; }
 
     int pending = PENDING_NONE;
     bool downloadStarts = true;

@@ -411,6 +411,21 @@ TEST(XAnimatedCollidablePhysX, ShapesFollowTheirBones)
     ASSERT_EQ(animated.GetBoneList().GetCount(), 1);
     EXPECT_EQ(animated.GetBoneList()[0], 0);
     EXPECT_EQ(animated.GetBoundingRadius(), animated.GetRadius());
+
+    // Shapes added again keep the bones of the cooked meshes they are made from, in shape order,
+    // a cooked mesh of another set too.
+    animated.AddNamedMeshShapes("Arm");
+    const Vec3 large(3, 3, 3);
+    XPhysicsMesh* tail = data.AddBox("Tail", true, Vec3(0.1f, 0.1f, 0.1f), Vec3(), &large, 5);
+    data.ResolveCookedSubMeshes(0);
+    animated.AddMeshShape(tail);
+    animated.RemoveShape("Nothing");
+    ASSERT_EQ(animated.GetBoneList().GetCount(), 3);
+    EXPECT_EQ(animated.GetBoneList()[0], 0);
+    EXPECT_EQ(animated.GetBoneList()[1], 1);
+    EXPECT_EQ(animated.GetBoneList()[2], 5);
+    animated.ReleaseShapes();
+    EXPECT_EQ(animated.GetBoneList().GetCount(), 0);
 }
 
 namespace {

@@ -5,8 +5,11 @@
 #include "physics/XPhysXSystem.h"
 #include "platform/physics/PhysCooking.h"
 #include "platform/physics/PhysMesh.h"
+#include "support/PhysicsTestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 class XPhysicsMeshTest : public ::testing::Test {
 protected:
@@ -54,8 +57,14 @@ TEST_F(XPhysicsMeshTest, KindsAndNamesComeFromTheConstructor)
     ASSERT_NE(triangle.GetMesh(), nullptr);
     EXPECT_EQ(triangle.GetMesh()->GetTriangleCount(), 1u);
     EXPECT_EQ(triangle.GetSubMesh(), nullptr);
-    // Never bound: no bone.
+    // Never bound: no bone. Bound: the sub-mesh's first bone binding, none without bindings.
     EXPECT_EQ(triangle.GetBoneIndex(), -1);
+    const std::unique_ptr<XMesh> loose = MakeTestSubMesh("Floor", -1), boned = MakeTestSubMesh("Floor", 4);
+    boned->GetShared().boneBindings.Add(2);
+    EXPECT_EQ(triangle.SetSubMesh(loose.get()), loose.get());
+    EXPECT_EQ(triangle.GetBoneIndex(), -1);
+    triangle.SetSubMesh(boned.get());
+    EXPECT_EQ(triangle.GetBoneIndex(), 4);
     XPhysicsMesh base;
     EXPECT_EQ(base.GetKind(), XPhysicsMesh::KIND_NONE);
     EXPECT_FALSE(base.Create(triangleStream));

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -79,6 +81,72 @@ TEST(CrashReportDeathTest, AFatalSignalWritesAReportAndEndsWithTheSignal)
             return entry.path().filename().string();
         return std::string();
     }()).find("SIGFPE"), std::string::npos);
+}
+
+} // namespace
+
+// Faults in frames of their own, exported by name (the test program exports its symbols as the
+// game does), so the report can be checked for them.
+extern "C" __attribute__((noinline, no_sanitize("address", "undefined"))) void CrashReportTestWriteThroughNull(int* volatile* where)
+{
+    **where = 1;
+    asm volatile("" ::: "memory");
+}
+
+extern "C" __attribute__((noinline)) void CrashReportTestTrap()
+{
+    __builtin_trap();
+}
+
+namespace {
+
+std::string OnlyReport(const std::string& folder)
+{
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    return std::string();
+}
+
+// The backtrace begins at the frame that faulted, named, not in the handler that wrote it.
+TEST(CrashReportDeathTest, TheBacktraceStartsAtTheFaultingFrame)
+{
+    struct Fault {
+        int signal;
+        const char* function;
+        void (*crash)();
+    } const faults[] = {
+        {SIGSEGV, "CrashReportTestWriteThroughNull", [] {
+             int* volatile nowhere = nullptr;
+             CrashReportTestWriteThroughNull(&nowhere);
+         }},
+        {SIGILL, "CrashReportTestTrap", [] { CrashReportTestTrap(); }},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.function);
+        TempFolder folder;
+        g_reportFolder = folder.Posix("QA");
+        EXPECT_EXIT(
+            {
+                crash::InstallCrashHandlers(WriteToTestFolder);
+                fault.crash();
+            },
+            testing::KilledBySignal(fault.signal), "report written to");
+        const std::string report = OnlyReport(g_reportFolder);
+        const size_t backtrace = report.find("backtrace:\n");
+        ASSERT_NE(backtrace, std::string::npos) << report;
+        const size_t firstLine = backtrace + 11;
+        const std::string first = report.substr(firstLine, report.find('\n', firstLine) - firstLine);
+        EXPECT_NE(first.find(fault.function), std::string::npos) << report;
+        EXPECT_EQ(report.find("instruction: 0x0000000000000000"), std::string::npos) << report;
+        EXPECT_EQ(report.find("WriteCrashReport"), std::string::npos) << "the handler's own frames\n" << report;
+        // The frames that called it follow, down to the test framework's.
+        EXPECT_NE(report.find("testing4Test3Run", firstLine), std::string::npos) << report;
+    }
 }
 
 TEST(CrashReportDeathTest, AnUncaughtExceptionGoesThroughTerminate)

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -690,6 +692,56 @@ TEST_F(GfxDeviceGLTest, AProgramThatFailsToBuildIsReportedOnceWithTheDriversWord
     m_gl->SetProgram(nullptr);
     End("program");
     EXPECT_TRUE(Near(m_gl.Pixels()[0], 0xFFFF8000u));
+}
+
+// An unseen drawing in slices: once a slice's time is up (here at once), the first new program
+// of the slice is still made and drawn, every other one is put off with its draws, and the
+// slice says it was not whole; the next slice makes the next one, until a slice is whole.
+// Outside a slice nothing waits.
+TEST_F(GfxDeviceGLTest, ASliceWhoseTimeIsUpMakesOneNewProgramAndPutsTheOthersOff)
+{
+    const std::string vertex = "in vec4 gfx_Position;\nvoid main() { gl_Position = gfx_FromEngineClip(gfx_Position); }\n";
+    const char* const colours[] = {"vec4(1.0, 0.0, 0.0, 1.0)", "vec4(0.0, 1.0, 0.0, 1.0)", "vec4(0.0, 0.0, 1.0, 1.0)"};
+    struct Vertex {
+        float x, y, z;
+    };
+    const Vertex v[3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}};
+    std::vector<int> madePerSlice;
+    bool whole = false;
+    for (int slice = 0; slice < 6 && !whole; ++slice) {
+        Begin();
+        m_gl->BeginPreparationSlice(0.0);
+        int made = 0;
+        for (int i = 0; i < 3; ++i) {
+            const std::string fragment = std::string("out vec4 gfx_Colour;\nvoid main() { gfx_Colour = ") + colours[i] + "; }\n";
+            GfxGLProgram* program = nullptr;
+            const GfxResult result = m_gl->CreateProgram("slice " + std::to_string(i), vertex, fragment, &program);
+            m_gl->SetProgram(program);
+            if (result == GFX_E_NOTAVAILABLE) {
+                m_gl->PutOffPassDraws();
+            } else {
+                ASSERT_EQ(result, GFX_OK);
+            }
+            m_gl->SetFVF(GFX_FVF_XYZ);
+            const GfxResult drawn = m_gl->DrawPrimitiveUP(GFX_PT_TRIANGLELIST, 1, v, sizeof(Vertex));
+            EXPECT_EQ(drawn == GFX_OK, result == GFX_OK) << "slice " << slice << ", program " << i;
+            m_gl->SetProgram(nullptr);
+            made += result == GFX_OK ? 1 : 0;
+        }
+        whole = m_gl->EndPreparationSlice();
+        End("slices");
+        madePerSlice.push_back(made);
+    }
+    EXPECT_TRUE(whole);
+    // Each slice draws with the programs made so far and makes one more; the third, which puts
+    // nothing off, is whole.
+    EXPECT_EQ(madePerSlice, (std::vector<int>{1, 2, 3}));
+
+    // Outside a slice a new program is made at once, however long the drawing has run.
+    GfxGLProgram* program = nullptr;
+    EXPECT_EQ(m_gl->CreateProgram("after the slices", vertex, "out vec4 gfx_Colour;\nvoid main() { gfx_Colour = vec4(1.0); }\n",
+                                  &program),
+              GFX_OK);
 }
 
 TEST(GfxSystemGLTest, AWindowWithoutOpenGLFailsWithTheReason)

@@ -180,6 +180,7 @@ TEST(SettingsStore, AFileThatWasNotReadIsNeverWrittenOver)
         EXPECT_EQ(store.GetReadError(), c.error);
         EXPECT_EQ(store.GetInt("Settings", "MouseMult", 1), 1);
         EXPECT_FALSE(store.WriteInt("Settings", "MouseMult", 4));
+        EXPECT_EQ(os::GetLastError(), c.error) << "a failed write gives the reason the file was not read";
         if (c.error == os::ERROR_FILE_TOO_LARGE) {
             EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(os::SettingsStore::kMaxFileSize + 1));
             EXPECT_EQ(folder.ReadFile("s.ini").substr(0, 22), "[Settings]\nMouseMult=3");

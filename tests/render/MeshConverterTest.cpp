@@ -45,11 +45,12 @@ protected:
         RegisterAnimTypes();
         RegisterRenderTypes();
     }
-    // The mesh file of the source, read back through the mesh table.
-    std::unique_ptr<XMeshObject> ReadBack(const MeshSource& source)
+    // The mesh file of the source (with the materials of 'list', when given), read back
+    // through the mesh table.
+    std::unique_ptr<XMeshObject> ReadBack(const MeshSource& source, const MaterialList* list = nullptr)
     {
         std::string file, error;
-        EXPECT_TRUE(BuildMeshFile(source, file, error)) << error;
+        EXPECT_TRUE(BuildMeshFile(source, file, error, list)) << error;
         XMeshObject* mesh = nullptr;
         ReadFrom(file, [&](XFile& stream) { mesh = table.LoadMeshObject(stream); });
         table.RemoveMeshObject(mesh);
@@ -108,6 +109,35 @@ TEST_F(MeshConverterTest, BadShapeSourcesAreRefused)
     }
 }
 
+// A collidable shape's placement sizes and places it for every placed object of the mesh that
+// chooses none: a figure's capsule stands from its feet to over its head. A placement that does
+// not read as three groups of three numbers, sized above 0, is refused.
+TEST_F(MeshConverterTest, ACollidableShapeTakesItsPlacementFromTheSource)
+{
+    const std::string figure = "Name = copy\nShape = Figure\nRadius = 0.35\nHeight = 1.8\nCollidable = true\n"
+                               "Collidable Shape = Capsule\n";
+    MeshSource placed;
+    std::string error;
+    ASSERT_TRUE(ReadShapeSource(figure + "Collidable Placement = (0 0 0.9) (0 0 0) (0.35 0.35 1.1)\n", placed, error))
+        << error;
+    auto mesh = ReadBack(placed);
+    ASSERT_NE(mesh, nullptr);
+    const Mat4& matrix = mesh->GetShared().GetCollidablePlacement().matrix;
+    EXPECT_FLOAT_EQ(matrix.GetTranslation().z, 0.9f);
+    EXPECT_FLOAT_EQ(matrix.GetRow(2).Length(), 1.1f);
+    EXPECT_FLOAT_EQ(matrix.GetRow(0).Length(), 0.35f);
+
+    MeshSource unplaced;
+    ASSERT_TRUE(ReadShapeSource(figure, unplaced, error)) << error;
+    EXPECT_FLOAT_EQ(ReadBack(unplaced)->GetShared().GetCollidablePlacement().matrix.GetTranslation().z, 0.0f);
+
+    for (const char* bad : {"high", "(0 0 0.9) (0 0 0)", "(0 0 0.9) (0 0 0) (0.35 0 1.1)", "(0 0 nan) (0 0 0) (1 1 1)"}) {
+        MeshSource source;
+        EXPECT_FALSE(ReadShapeSource(figure + "Collidable Placement = " + bad + "\n", source, error)) << bad;
+        EXPECT_NE(error.find("Collidable Placement"), std::string::npos) << error;
+    }
+}
+
 TEST_F(MeshConverterTest, FigureWalksWithRootMotion)
 {
     MeshSource figure;
@@ -118,8 +148,10 @@ TEST_F(MeshConverterTest, FigureWalksWithRootMotion)
     const XMeshObjectShared& shared = mesh->GetShared();
     ASSERT_NE(shared.GetModelFile(), nullptr);
     EXPECT_FALSE(shared.IsCollidable());
-    // with the head's turning bone, "Head 3P", and the chest's, "Upper Control 3P"
-    EXPECT_EQ(mesh->GetSkeleton()->GetBoneCount(), 8);
+    // with the head's turning bone, "Head 3P", the chest's, "Upper Control 3P", and the
+    // first-person eye, "Head FP"
+    EXPECT_EQ(mesh->GetSkeleton()->GetBoneCount(), 9);
+    EXPECT_EQ(mesh->GetSkeleton()->FindBone("Head FP"), 8);
     EXPECT_EQ(mesh->GetSkeleton()->FindBone("leg_l"), 4);
     const int walk = shared.FindAnimationIndex("Walk");
     ASSERT_GE(walk, 0);
@@ -166,6 +198,11 @@ TEST_F(MeshConverterTest, FigureWalksWithRootMotion)
         EXPECT_NEAR(sequence->GetRootMotion().y, clip.motion.y, 1e-5f) << clip.name;
         EXPECT_EQ(sequence->GetLoopCount(), clip.loops) << clip.name;
         EXPECT_EQ((sequence->GetFlags() & XAnimSequence::kFlagEndMessage) != 0, clip.loops != 0) << clip.name;
+        // A one-off clip leaves once played, so its last pose does not stay in the blend; the
+        // death holds its own.
+        EXPECT_EQ((sequence->GetFlags() & XAnimSequence::kFlagRemoveWhenDone) != 0,
+                  clip.loops != 0 && clip.animClass != ANIM_CLASS_MOVE)
+            << clip.name;
     }
     EXPECT_EQ(shared.FindAnimSequence(XAnimId(ANIM_CLASS_CROUCH, ANIM_SEQ_WALKS)), nullptr) << "no slow crouch";
 
@@ -314,6 +351,46 @@ TEST_F(MeshConverterTest, TheFiguresPartsAreSkinnedToTheirBones)
     // A clone's parts follow the clone's own skeleton.
     std::unique_ptr<XMeshObject> clone(mesh->Clone());
     EXPECT_EQ(XCast<XMesh>(clone->GetSubMeshes()[0])->GetPose(), clone->GetSkeleton());
+}
+
+// The first-person eye, "Head FP", stands 1.6 up on a standing figure 1.8 tall and comes down
+// as it crouches, its hips on spread legs; the drop ends where the crouch holds and the raise
+// where standing begins.
+TEST_F(MeshConverterTest, TheFiguresEyeComesDownWithItsCrouch)
+{
+    MeshSource figure;
+    std::string error;
+    ASSERT_TRUE(ReadShapeSource("Name = walker\nShape = Figure\nRadius = 0.35\nHeight = 1.8\n", figure, error))
+        << error;
+    auto mesh = ReadBack(figure);
+    AnimModelInstance* instance = mesh->GetModelInstance();
+    XSkeleton& skeleton = *mesh->GetSkeleton();
+    const int eye = skeleton.FindBone("Head FP");
+    ASSERT_GE(eye, 0);
+    auto eyeHeight = [&](const char* clip, float at) {
+        const int index = mesh->GetShared().FindAnimationIndex(clip);
+        EXPECT_GE(index, 0) << clip;
+        if (index < 0)
+            return -1.0f;
+        AnimControl* control = instance->PlayControlledAnimation(0.0f, mesh->GetShared().GetModelFile()->animations[index]);
+        instance->SetModelClock(at);
+        skeleton.UpdateWorldPose(instance, Mat4::Identity());
+        const float z = skeleton.GetBonePosition(eye).z;
+        instance->FreeControl(control);
+        return z;
+    };
+    struct Case {
+        const char* clip;
+        float at;
+        float eye;
+    };
+    const Case cases[] = {
+        {"Idle", 0.5f, 1.6f},          {"Walk", 0.25f, 1.6f},        {"Crouch Idle", 0.5f, 1.24f},
+        {"Crouch Walk", 0.25f, 1.24f}, {"Drop", 0.29f, 1.25f},       {"Crouch Raise", 0.01f, 1.25f},
+        {"Crouch Raise", 0.29f, 1.59f}, {"Crouch Turn Left", 0.2f, 1.24f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(eyeHeight(c.clip, c.at), c.eye, 0.02f) << c.clip << " at " << c.at;
 }
 
 TEST_F(MeshConverterTest, BadBoneWeightsAreRefused)
@@ -761,7 +838,7 @@ TEST_F(MeshConverterTest, EachMaterialGetsASubMeshOfItsOwnTriangles)
 
 // A box with a further part: the first box keeps the mesh's name and material, the part is a
 // sub-mesh of its own name and material standing where it is placed (a gun's lamp); bad parts
-// are refused.
+// (a name taken twice, bad numbers) are refused.
 TEST_F(MeshConverterTest, ABoxPartIsANamedSubMeshOfItsOwnMaterialWhereItIsPlaced)
 {
     NullGraphics graphics;
@@ -790,7 +867,6 @@ TEST_F(MeshConverterTest, ABoxPartIsANamedSubMeshOfItsOwnMaterialWhereItIsPlaced
     for (const char* text : {"Name = a\nShape = Box\nPart = p m 0 0 0 1 1\n",
                              "Name = a\nShape = Box\nPart = p m 0 0 0 1 0 1\n",
                              "Name = a\nShape = Box\nPart = a m 0 0 0 1 1 1\n",
-                             "Name = a\nShape = Box\nMaterial = m\nPart = p m 0 0 0 1 1 1\n",
                              "Name = a\nShape = Box\nPart = p m 0 0 0 1 1 1\nPart = p n 0 0 0 1 1 1\n",
                              "Name = a\nShape = Grid\nPart = p m 0 0 0 1 1 1\n"}) {
         MeshSource bad;
@@ -894,7 +970,6 @@ TEST_F(MeshConverterTest, PanelsBecomeNamedHudPartsWithTheirOwnMaterials)
     for (const char* text : {"Name = a\nShape = Panels\n", "Name = a\nShape = Panels\nPanel = p m 0 0 0 10\n",
                              "Name = a\nShape = Panels\nPanel = p m 0 0 10 10 0 0\n",
                              "Name = a\nShape = Panels\nPanel = p m 0 0 1 1\nPanel = p n 0 0 1 1\n",
-                             "Name = a\nShape = Panels\nPanel = p m 0 0 1 1\nPanel = q m 0 0 1 1\n",
                              "Name = a\nShape = Panels\nPanel = p m x 0 1 1\n"}) {
         MeshSource bad;
         EXPECT_FALSE(ReadShapeSource(text, bad, error)) << text;
@@ -903,6 +978,95 @@ TEST_F(MeshConverterTest, PanelsBecomeNamedHudPartsWithTheirOwnMaterials)
     MeshSource typed;
     EXPECT_FALSE(ReadShapeSource("Name = a\nShape = Panels\nMesh Type = Round\nPanel = p m 0 0 1 1\n", typed, error));
     EXPECT_EQ(error, "Mesh Type: expected Normal, HUD or Terrain, not \"Round\"");
+}
+
+// The levels of a skill are parts of one mesh that all name the material "Num": each part still
+// holds a copy of its own, in the file and in a copy of the mesh a HUD object draws, so that one
+// level's texture offset (its owned, open or locked cell) leaves the others' alone. A box's
+// part may name the box's material too. A material that a given list lacks is an error that
+// names it; two parts of one name are refused.
+TEST_F(MeshConverterTest, PartsThatNameOneMaterialEachHoldACopyOfTheirOwn)
+{
+    NullGraphics graphics;
+    MaterialList list;
+    std::string error;
+    ASSERT_TRUE(ReadMaterialList("Material Num {\n  Texture = skill_cells\n  Lit = false\n"
+                                 "  Effect.AnimationUV.Type = OffsetU\n}\nMaterial stone {\n}\n",
+                                 list, error))
+        << error;
+    MeshSource source;
+    ASSERT_TRUE(ReadShapeSource("Name = skill\nShape = Panels\nMesh Type = HUD\nCollidable = false\n"
+                                "Panel = BulletShape1_0001 Num -30 -50 60 40 0 0 0.25 1\n"
+                                "Panel = BulletShape2_0001 Num -30 0 60 40 0 0 0.25 1\n"
+                                "Panel = BulletShape3_0001 Num -30 50 60 40 0 0 0.25 1\n",
+                                source, error))
+        << error;
+    std::unique_ptr<XMeshObject> mesh = ReadBack(source, &list);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetMaterials().GetCount(), 3);
+    std::unique_ptr<XMeshObject> copy(mesh->Clone());
+    for (XMeshObject* object : {mesh.get(), copy.get()}) {
+        SCOPED_TRACE(object == copy.get() ? "the copy" : "the mesh read");
+        XAnimationUV* levels[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            const std::string name = "BulletShape" + std::to_string(k + 1) + "_0001";
+            auto* part = XCast<XMesh>(object->FindSubMesh(name.c_str(), true));
+            ASSERT_NE(part, nullptr) << name;
+            ASSERT_EQ(part->GetMaterials().GetCount(), 1);
+            EXPECT_STREQ(part->GetMaterials()[0]->GetName(), "Num");
+            EXPECT_STREQ(part->GetMaterials()[0]->GetShared().GetTextureName(0), "skill_cells");
+            levels[k] = part->GetMaterials()[0]->GetEffect()->GetUVAnimation();
+            ASSERT_NE(levels[k], nullptr);
+            EXPECT_EQ(levels[k]->type, ANIMUV_OFFSETU);
+        }
+        levels[0]->offsetU = 0.25f;
+        levels[2]->offsetU = 0.5f;
+        EXPECT_EQ(levels[1]->offsetU, 0.0f) << "the second level took another's offset";
+        EXPECT_EQ(levels[0]->offsetU, 0.25f);
+        // A texture set by the material's name reaches every part that names it.
+        EXPECT_TRUE(object->SetMaterialTextureName("Num", "skill_cells_2", 0, 0));
+        for (XFileObjectTyped* material : object->GetMaterials())
+            EXPECT_STREQ(XCast<XMaterial>(material)->GetShared().GetTextureName(0), "skill_cells_2");
+    }
+    // The copy's parts hold the copy's materials, not the original's.
+    auto* original = XCast<XMesh>(mesh->FindSubMesh("BulletShape2_0001", true));
+    auto* copied = XCast<XMesh>(copy->FindSubMesh("BulletShape2_0001", true));
+    EXPECT_NE(original->GetMaterials()[0], copied->GetMaterials()[0]);
+
+    MeshSource box;
+    ASSERT_TRUE(ReadShapeSource("Name = post\nShape = Box\nMaterial = stone\nPart = cap stone 0 0 1 0.5 0.5 0.1\n",
+                                box, error))
+        << error;
+    std::string file;
+    ASSERT_TRUE(BuildMeshFile(box, file, error, &list)) << error;
+
+    MeshSource misspelt;
+    ASSERT_TRUE(ReadShapeSource("Name = skill\nShape = Panels\nPanel = a Num 0 0 1 1\nPanel = b Nmu 0 1 1 1\n",
+                                misspelt, error))
+        << error;
+    EXPECT_FALSE(BuildMeshFile(misspelt, file, error, &list));
+    EXPECT_NE(error.find("\"Nmu\" is not in the material list"), std::string::npos) << error;
+    // Without a list every material is the plain one, and a figure's unnamed one never missing.
+    EXPECT_TRUE(BuildMeshFile(misspelt, file, error)) << error;
+    MeshSource figure;
+    ASSERT_TRUE(ReadShapeSource("Name = walker\nShape = Figure\n", figure, error)) << error;
+    EXPECT_TRUE(BuildMeshFile(figure, file, error, &list)) << error;
+
+    MeshSource twice;
+    EXPECT_FALSE(ReadShapeSource("Name = a\nShape = Panels\nPanel = p Num 0 0 1 1\nPanel = p Num 0 1 1 1\n", twice,
+                                 error));
+    EXPECT_NE(error.find("a name of its own"), std::string::npos) << error;
+    // Two unnamed sub-meshes of one material would share a name: refused, not one lost.
+    MeshSource unnamed;
+    unnamed.name = "pair";
+    for (int v = 0; v < 6; ++v)
+        unnamed.AddVertex(float(v % 3 == 1) + float(v / 3) * 5, float(v % 3 == 2), 0, 0, 0, 1, 0, 0);
+    unnamed.AddTriangle(0, 1, 2);
+    unnamed.AddTriangle(3, 4, 5);
+    unnamed.materials = {"Num", "Num"};
+    unnamed.triangleMaterials = {0, 1};
+    EXPECT_FALSE(BuildMeshFile(unnamed, file, error, &list));
+    EXPECT_NE(error.find("two parts of that name"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -42,4 +42,20 @@ public:
         return true;
     }
     const Mat4& GetViewProjection() const override { return viewProjection; }
+    // Seen: reaching into the square 90-degree view, in front of the near plane 0.1 ahead.
+    bool IsSphereInFrustum(const Vec3& centre, float radius) const override
+    {
+        if (!hasFrustum)
+            return true;
+        const Vec3 to = centre - eye;
+        const float ahead = Dot(to, forward);
+        const float reach = radius * std::sqrt(2.0f);
+        return ahead >= 0.1f - radius && std::fabs(Dot(to, Right())) - ahead <= reach &&
+               std::fabs(Dot(to, Up())) - ahead <= reach;
+    }
+    bool IsBoxInFrustum(const XAABB& box) const override
+    {
+        const Vec3 centre = (box.min + box.max) * 0.5f;
+        return IsSphereInFrustum(centre, (box.max - centre).Length());
+    }
 };

@@ -8,6 +8,7 @@
 #include "scene/XRegion.h"
 #include "support/ExceptionKind.h"
 #include "support/RecordingMessageSink.h"
+#include "scene/RegionFileBytes.h"
 #include "scene/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,31 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-// A region file: version, the XRegion record (type id, name, its three members), the area
-// count and the area file names.
-std::string RegionFile(const std::string& name, const std::vector<std::string>& areas, int32_t version = 519,
-                       int32_t contentArchive = 0)
-{
-    Bytes bytes;
-    bytes.Int(version).Int(TypeId::XRegion).String(name).String("Region " + name).String("icon").Int(contentArchive);
-    bytes.Int(static_cast<int32_t>(areas.size()));
-    for (const std::string& area : areas)
-        bytes.String(area);
-    return bytes.Get();
-}
-
-// An area file: the version word, then the record of an area of that name as the engine
-// writes it.
-std::string AreaFile(const std::string& name, int32_t timeToComplete = 300, int32_t version = 519)
-{
-    XArea area;
-    area.SetName(name.c_str());
-    area.SetTraitText("Statistics.Time To Complete", std::to_string(timeToComplete).c_str());
-    XFileBuffer buffer;
-    area.Save(buffer);
-    return Bytes().Int(version).Raw(std::string(reinterpret_cast<const char*>(buffer.GetBuffer()), buffer.GetPosition())).Get();
-}
 
 // The region manager's record inside a scene file: type id, name, count, region folders.
 std::string RegionManagerRecord(const std::vector<std::string>& folders)
@@ -156,7 +132,9 @@ TEST_F(RegionFiles, ASingleRegionIsReadFromTheFolderOfTheAreaName)
     fixture.host.areaName = "Old";
     EXPECT_EQ(ExceptionKindOf([&] { fixture.scene.LoadSingleRegion(); }), QDV_EXCEPTION_WRONG_VERSION);
     EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(regions.GetChildCount(), 0);
+    // A file that cannot be read takes nothing away: the region read before stays.
+    EXPECT_EQ(regions.GetChildCount(), 1);
+    EXPECT_NE(fixture.scene.FindArea("Dock"), nullptr);
 }
 
 TEST_F(RegionFiles, TheSceneFileListsRegionsThatItDiscardsAndAMissingFileAnswersFalse)

@@ -97,6 +97,12 @@ struct TestPlayer final : XDistributedPlayer {
     int GetSelectedBarrel(bool) const override { return selected; }
     void SelectBarrel(bool, int barrel) override { selected = barrel; }
     void Fire(bool, const Vec3&) override { actions.push_back("fire " + std::to_string(selected)); }
+    bool CanFireNow(bool) const override { return canFire; }
+    // As far as 'reach' a second from where it stands, plus the snap distance.
+    bool CanReach(const Vec3& to, float seconds) const override
+    {
+        return (to - placement.GetPosition()).Length() <= reach * seconds + XDistributedVariable::kSnapDistance;
+    }
     int GetWeaponCount(bool) const override { return 2; }
     void SwitchWeapons(bool, bool, int weapon) override { actions.push_back("switch " + std::to_string(weapon)); }
     void SwitchHands() override { actions.push_back("hands"); }
@@ -116,6 +122,8 @@ struct TestPlayer final : XDistributedPlayer {
     float health = 100.0f;
     int barrels = 2;
     int selected = 0;
+    bool canFire = true;   // the gun's refire time and energy, as the host judges them
+    float reach = 1000.0f;
     std::vector<std::string> actions;
     XDistributedObject object;  // last: leaves the manager before the members it reads go
 };

@@ -40,6 +40,9 @@ struct NullActorHost : XActorHost {
     XPlacedObject* hudAimTarget = nullptr;
     bool hudCrosshair = false;
     bool hudClockPaused = false;
+    bool hudClockRunning = false;
+    std::vector<bool> hudDamage;   // the armour flag of each flash asked for
+    int hudStanceUpdates = 0;
     std::vector<std::pair<int, int>> soundCues;   // bank, cue
     std::vector<std::pair<int, int>> hudEvents;   // event, argument
     XPlacedObjectMesh* hologramPreview = nullptr;
@@ -94,6 +97,9 @@ struct NullActorHost : XActorHost {
     void SetHudAimTarget(XPlacedObject* target) override { hudAimTarget = target; }
     void SetHudCrosshair(bool over) override { hudCrosshair = over; }
     void SetHudClockPaused(bool pausedClock) override { hudClockPaused = pausedClock; }
+    bool IsHudClockRunning() const override { return hudClockRunning && !hudClockPaused; }
+    void ShowHudDamage(bool armor) override { hudDamage.push_back(armor); }
+    void UpdateHudStance() override { ++hudStanceUpdates; }
     void PlaySoundCue(int bank, int cue) override { soundCues.emplace_back(bank, cue); }
     XPlacedObjectMesh* CreateHologramPreview(XHumanoid&, int index) override
     {

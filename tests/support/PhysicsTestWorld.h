@@ -13,6 +13,7 @@
 #include "physics/XPhysicsMesh.h"
 #include "physics/XSceneGraphPhysX.h"
 #include "platform/physics/PhysCooking.h"
+#include "render/XMesh.h"
 
 #include <memory>
 #include <string>
@@ -52,12 +53,16 @@ private:
     alignas(16) char m_tag = 0;
 };
 
-// Sub-meshes stand in as named tags; their address is the shapes' user data.
-struct TestSubMesh {
-    std::string name;
-    int bone = -1;
-    float mass = 0.0f;
-};
+// A render sub-mesh as the mesh data binds one to a cooked mesh: its name, and the skeleton
+// bone of its one bone binding unless 'bone' is -1.
+inline std::unique_ptr<XMesh> MakeTestSubMesh(const char* name, int bone)
+{
+    auto subMesh = std::make_unique<XMesh>();
+    subMesh->SetName(name);
+    if (bone >= 0)
+        subMesh->GetShared().boneBindings.Add(bone);
+    return subMesh;
+}
 
 class TestMeshData : public XCollidableMeshData {
 public:
@@ -101,7 +106,7 @@ public:
             mesh = new XPhysicsTriangleMeshPhysX(stream, name);
         }
         m_owned.Add(mesh);
-        m_subMeshes.push_back(std::make_unique<TestSubMesh>(TestSubMesh{name, bone, 0.0f}));
+        m_subMeshes.push_back(MakeTestSubMesh(name, bone));
         if (scale) {
             m_sets.emplace_back();
             m_sets.back().scale = *scale;
@@ -136,19 +141,12 @@ public:
         const TArray<XPhysicsMesh*>* meshes = GetCookedMeshes(index);
         for (XPhysicsMesh* mesh : *meshes)
             for (auto& sub : m_subMeshes)
-                if (mesh->GetName() == sub->name.c_str())
-                    mesh->SetSubMesh(reinterpret_cast<XMesh*>(sub.get()));
+                if (mesh->GetName() == sub->GetName())
+                    mesh->SetSubMesh(sub.get());
         m_lastResolved = index;
     }
-    const char* GetSubMeshName(const XMesh* subMesh) const override
-    {
-        return subMesh ? reinterpret_cast<const TestSubMesh*>(subMesh)->name.c_str() : nullptr;
-    }
+    const char* GetSubMeshName(const XMesh* subMesh) const override { return subMesh ? subMesh->GetName() : nullptr; }
     bool IsSkinned() const override { return m_skinned; }
-    int GetFirstBoneIndex(const XMesh* subMesh) const override
-    {
-        return subMesh ? reinterpret_cast<const TestSubMesh*>(subMesh)->bone : -1;
-    }
 
     bool m_skinned = false;
     int m_lastResolved = -2;
@@ -157,7 +155,7 @@ public:
 
 private:
     TArray<XPhysicsMesh*> m_owned;
-    std::vector<std::unique_ptr<TestSubMesh>> m_subMeshes;
+    std::vector<std::unique_ptr<XMesh>> m_subMeshes;
 };
 
 // Actors in the physics scene of a scene graph.

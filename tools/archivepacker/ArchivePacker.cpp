@@ -87,14 +87,19 @@ bool ArchivePacker::AddEntry(const std::string& group, const std::string& name, 
         Fail(error, "entry " + name + ": kind " + std::to_string(kind) + " is not 0..7");
         return false;
     }
+    AddGroup(group);
     auto found = std::find_if(m_groups.begin(), m_groups.end(),
                               [&](const Group& g) { return NamesEqualNoCase(g.name.c_str(), group.c_str()); });
-    if (found == m_groups.end()) {
-        m_groups.push_back(Group{group, {}});
-        found = m_groups.end() - 1;
-    }
     found->entries.push_back(Entry{name, kind, std::move(bytes)});
     return true;
+}
+
+void ArchivePacker::AddGroup(const std::string& group)
+{
+    const bool there = std::any_of(m_groups.begin(), m_groups.end(),
+                                   [&](const Group& g) { return NamesEqualNoCase(g.name.c_str(), group.c_str()); });
+    if (!there)
+        m_groups.push_back(Group{group, {}});
 }
 
 bool ArchivePacker::Build(std::vector<uint8_t>& archive, std::string* error) const

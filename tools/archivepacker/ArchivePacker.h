@@ -29,6 +29,9 @@ class ArchivePacker {
 public:
     // Adds an entry to the group (created on first use). False, with a reason, for a kind
     // outside 0..7.
+    // The group, empty, when it is not there yet: a group the game asks for is in the archive
+    // even when the sample has nothing for it.
+    void AddGroup(const std::string& group);
     bool AddEntry(const std::string& group, const std::string& name, int kind, std::vector<uint8_t> bytes,
                   std::string* error = nullptr);
     void SetFlags(uint8_t flags) { m_flags = flags; }

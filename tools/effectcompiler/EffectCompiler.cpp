@@ -33,6 +33,13 @@ bool CompileEffectFile(const std::string& source, const std::string& output, std
         error = source + ": refused, it is not a regular file";
         return false;
     }
+    // Effect sources are tens of kilobytes: one far past that is refused, not read whole.
+    constexpr std::uintmax_t kMaxSourceSize = 4u << 20;
+    const std::uintmax_t size = std::filesystem::file_size(source, kind);
+    if (kind || size > kMaxSourceSize) {
+        error = source + ": refused, it is larger than " + std::to_string(kMaxSourceSize >> 20) + " MiB";
+        return false;
+    }
     std::ifstream in(source, std::ios::binary);
     if (!in) {
         error = source + ": cannot be read";

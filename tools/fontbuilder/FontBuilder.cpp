@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -66,6 +67,50 @@ bool Fail(std::string* error, const std::string& text)
 
 }  // namespace
 
+bool CopyGlyphCoverage(const GlyphBitmap& bitmap, std::vector<uint8_t>& coverage, std::string* why)
+{
+    int bits = 0;
+    switch (bitmap.pixelMode) {
+    case FT_PIXEL_MODE_MONO: bits = 1; break;
+    case FT_PIXEL_MODE_GRAY2: bits = 2; break;
+    case FT_PIXEL_MODE_GRAY4: bits = 4; break;
+    case FT_PIXEL_MODE_GRAY: bits = 8; break;
+    case FT_PIXEL_MODE_BGRA: bits = 32; break;
+    default: return Fail(why, "a glyph's pixel mode " + std::to_string(bitmap.pixelMode) + " is not grey or colour");
+    }
+    if (bitmap.width > 4096 || bitmap.rows > 4096)
+        return Fail(why, "a glyph is larger than 4096 pixels");
+    if (bits == 8 && (bitmap.grays < 2 || bitmap.grays > 256))
+        return Fail(why, "a grey glyph has " + std::to_string(bitmap.grays) + " levels");
+    const size_t rowBytes = (size_t(bitmap.width) * bits + 7) / 8;
+    const size_t stride = bitmap.pitch < 0 ? size_t(-int64_t(bitmap.pitch)) : size_t(bitmap.pitch);
+    if (bitmap.rows > 0 && rowBytes > stride)
+        return Fail(why, "a glyph's row is wider than its pitch");
+    if (bitmap.rows > 0 && (!bitmap.buffer || stride * (bitmap.rows - 1) + rowBytes > bitmap.bufferSize))
+        return Fail(why, "a glyph's rows run past its bitmap");
+    coverage.assign(size_t(bitmap.width) * bitmap.rows, 0);
+    const int maxLevel = bits == 8 ? bitmap.grays - 1 : (1 << std::min(bits, 8)) - 1;
+    for (unsigned r = 0; r < bitmap.rows; ++r) {
+        // Rows stored bottom-up start with the last row.
+        const size_t first = bitmap.pitch < 0 ? size_t(bitmap.rows - 1 - r) * stride : size_t(r) * stride;
+        const uint8_t* row = bitmap.buffer + first;
+        uint8_t* out = coverage.data() + size_t(r) * bitmap.width;
+        for (unsigned c = 0; c < bitmap.width; ++c) {
+            int level;
+            if (bits == 32) {
+                level = row[size_t(c) * 4 + 3];
+            } else if (bits == 8) {
+                level = std::min<int>(row[c], maxLevel);
+            } else {
+                const size_t bit = size_t(c) * bits;
+                level = (row[bit / 8] >> (8 - bits - int(bit % 8))) & maxLevel;
+            }
+            out[c] = bits == 32 || maxLevel == 255 ? uint8_t(level) : uint8_t((level * 255 + maxLevel / 2) / maxLevel);
+        }
+    }
+    return true;
+}
+
 bool BuildFont(const FontSpec& spec, BuiltFont& out, std::string* error)
 {
     if (spec.pixelSize < 4 || spec.pixelSize > 256 || spec.lastCode < spec.firstCode || spec.lastCode > 0xFFFF ||
@@ -86,6 +131,7 @@ bool BuildFont(const FontSpec& spec, BuiltFont& out, std::string* error)
     const int cellHeight = ascent + descent;
 
     std::vector<Glyph> glyphs;
+    std::string refusal;
     auto render = [&](uint32_t code) -> bool {
         FT_UInt index = FT_Get_Char_Index(ft.face, code);
         if (code == spec.starCode && code != 0) {
@@ -104,21 +150,29 @@ bool BuildFont(const FontSpec& spec, BuiltFont& out, std::string* error)
         g.width = static_cast<int>(slot->bitmap.width);
         g.rows = static_cast<int>(slot->bitmap.rows);
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
-        for (int r = 0; r < g.rows; ++r) {
-            const uint8_t* row = slot->bitmap.buffer + static_cast<ptrdiff_t>(r) * slot->bitmap.pitch;
-            std::memcpy(g.coverage.data() + static_cast<size_t>(r) * g.width, row, static_cast<size_t>(g.width));
-        }
+        GlyphBitmap bitmap;
+        bitmap.pixelMode = slot->bitmap.pixel_mode;
+        bitmap.width = slot->bitmap.width;
+        bitmap.rows = slot->bitmap.rows;
+        bitmap.pitch = slot->bitmap.pitch;
+        bitmap.grays = slot->bitmap.num_grays;
+        // FreeType's bitmap is rows x |pitch| bytes from its start, whichever way its rows run.
+        bitmap.buffer = slot->bitmap.buffer;
+        bitmap.bufferSize = size_t(slot->bitmap.rows) * size_t(std::abs(slot->bitmap.pitch));
+        if (!CopyGlyphCoverage(bitmap, g.coverage, &refusal))
+            return false;
         glyphs.push_back(std::move(g));
         return true;
     };
     // glyph 0: the fallback
     if (!render('?'))
-        return Fail(error, spec.facePath + ": no \"?\" to fall back on");
+        return Fail(error, spec.facePath + (refusal.empty() ? ": no \"?\" to fall back on" : ": " + refusal));
     std::vector<uint16_t> table(spec.lastCode + 1, 0);
     for (uint32_t code = spec.firstCode; code <= spec.lastCode; ++code) {
         if (render(code))
             table[code] = static_cast<uint16_t>(glyphs.size() - 1);
+        else if (!refusal.empty())
+            return Fail(error, spec.facePath + ": " + refusal);
     }
 
     // Rows of cells, one pixel apart so that filtering never reaches a neighbour.

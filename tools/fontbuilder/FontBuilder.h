@@ -32,4 +32,22 @@ struct BuiltFont {
 
 bool BuildFont(const FontSpec& spec, BuiltFont& out, std::string* error);
 
+// One rendered glyph as FreeType hands it over: its pixel mode (FT_Pixel_Mode), size, pitch
+// (negative for rows stored bottom-up) and the grey levels of a grey bitmap, over a buffer of
+// 'bufferSize' bytes.
+struct GlyphBitmap {
+    int pixelMode = 0;
+    unsigned width = 0;
+    unsigned rows = 0;
+    int pitch = 0;
+    int grays = 256;
+    const uint8_t* buffer = nullptr;
+    size_t bufferSize = 0;
+};
+
+// The glyph as one coverage byte a pixel (0..255), top row first, width x rows bytes. 1-, 2-,
+// 4- and 8-bit grey and 32-bit colour (its alpha) are converted; any other mode, a row that
+// its pitch cannot hold, or rows past the buffer are refused with the reason in 'why'.
+bool CopyGlyphCoverage(const GlyphBitmap& bitmap, std::vector<uint8_t>& coverage, std::string* why);
+
 }  // namespace fontbuild

@@ -245,13 +245,22 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// A material drawn with the basic effect, as the list describes the source's material.
-XMaterial* MakeMaterial(const std::string& name, const MaterialList* list)
+// The converter's own name for the material of a source that names none.
+constexpr const char* kDefaultMaterial = "default";
+
+// A material drawn with the basic effect, as the list describes the source's material; null,
+// with 'error' saying so, for a material a given list does not describe (a misspelt name
+// would otherwise draw white without a word).
+XMaterial* MakeMaterial(const std::string& name, const MaterialList* list, std::string& error)
 {
     MaterialSource description;
     if (list) {
         if (auto found = list->find(name); found != list->end())
             description = found->second;
+        else if (name != kDefaultMaterial) {
+            error = "the material \"" + name + "\" is not in the material list";
+            return nullptr;
+        }
     }
     auto* material = new XMaterial;
     material->SetName(name.c_str());
@@ -282,7 +291,7 @@ std::vector<std::string> MaterialNames(const MeshSource& source)
 {
     std::vector<std::string> names = source.materials;
     if (names.empty())
-        names.push_back("default");
+        names.push_back(kDefaultMaterial);
     return names;
 }
 
@@ -376,10 +385,15 @@ bool AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialL
     if (skinned && !VertexInfluences(source, influences, error))
         return false;
     const std::vector<std::string> names = MaterialNames(source);
+    // One material for each entry, also where parts name the same one: a part's material is
+    // its own to scroll or retexture.
     std::vector<XMaterial*> materials;
     for (const std::string& name : names) {
-        materials.push_back(MakeMaterial(name, list));
-        out.AddMaterial(materials.back());
+        XMaterial* material = MakeMaterial(name, list, error);
+        if (!material)
+            return false;
+        materials.push_back(material);
+        out.AddMaterial(material);
     }
     const size_t triangles = source.indices.size() / 3;
     for (size_t m = 0; m < materials.size(); ++m) {
@@ -408,6 +422,11 @@ bool AddRenderMeshes(const MeshSource& source, XMeshObject& out, const MaterialL
         if (indices.empty())
             continue;
         const std::string name = SubMeshName(source, names, m);
+        // Parts are found by name: a second of the same name could never be.
+        if (out.FindSubMesh(name.c_str(), true)) {
+            error = name + ": two parts of that name";
+            return false;
+        }
         if (palette.size() > kMaxPaletteBones) {
             error = name + ": more than " + std::to_string(kMaxPaletteBones) + " bones move its vertices";
             return false;
@@ -497,6 +516,14 @@ bool BuildMeshObject(const MeshSource& source, XMeshObject& out, std::string& er
         // Placed objects of the mesh collide with its triangles unless they choose a shape.
         if (!shared.SetTraitText("Collidable.Shape", source.collidableShape.c_str())) {
             error = source.name + ": no collidable shape \"" + source.collidableShape + "\"";
+            return false;
+        }
+        // A shape is sized and placed by its placement: without one a capsule is a unit one at
+        // the feet, which a figure's head stands above.
+        if (!source.collidablePlacement.empty() &&
+            !shared.SetTraitText("Collidable.Placement", source.collidablePlacement.c_str())) {
+            error = source.name + ": the collidable placement \"" + source.collidablePlacement +
+                    "\" is not a placement";
             return false;
         }
     }

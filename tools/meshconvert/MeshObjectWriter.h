@@ -5,9 +5,10 @@
 // sources "<name>.qanm", the model file on its own. Files are written whole to a temporary
 // name and then renamed over the old ones.
 //
-// Each material the source names becomes a material of the basic effect as the material list
-// describes it (MaterialList.h; a source without materials gets one named "default"), and
-// each material with triangles a render sub-mesh of positions, normals and texture
+// Each material entry of the source becomes a material of the basic effect as the material
+// list describes it (MaterialList.h; a source without materials gets one named "default"; a
+// name a given list lacks is an error), entries naming the same material each a copy of their
+// own, and each entry with triangles a render sub-mesh of positions, normals and texture
 // coordinates (32 bytes a vertex, 16-bit indices while they suffice, one triangle list) with
 // its own bounding sphere. The parts of a source with bone weights are skinned: their vertices
 // also carry blend weights (one fewer than the most bones a vertex of the part weighs) and four

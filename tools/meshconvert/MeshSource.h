@@ -33,6 +33,7 @@ struct MeshSource {
     static constexpr int kInfluences = 4;
     std::vector<uint32_t> boneIndices;
     std::vector<float> boneWeights;
+    // The material of each render sub-mesh; parts may name the same one.
     std::vector<std::string> materials;
     std::vector<uint32_t> triangleMaterials;  // an index into 'materials' per triangle, or empty (all 0)
     // The name of the render sub-mesh of each entry of 'materials', or empty: the mesh's name
@@ -44,8 +45,10 @@ struct MeshSource {
     AnimFile model;
     std::vector<SequenceSource> sequences;
     bool collidable = true;
-    // The shape placed objects of the mesh collide with unless they choose one.
+    // The shape placed objects of the mesh collide with unless they choose one, and its
+    // placement in the "Collidable.Placement" text form (empty: the identity).
     std::string collidableShape = "Triangle Mesh";
+    std::string collidablePlacement;
 
     size_t VertexCount() const { return positions.size() / 3; }
     // Appends a vertex; its index.

@@ -34,12 +34,22 @@ AnimTransform At(float x, float y, float z)
 }
 
 // Keys of a rotation about x swinging from +angle to -angle and back over the group's clip.
-void Swing(AnimTrackGroup& group, const char* bone, float angle, float seconds = 1.0f)
+// The clip's track of 'bone', made when it has none.
+int TrackOf(AnimTrackGroup& group, const char* bone)
 {
-    const int track = group.AddTrack(bone);
+    for (int i = 0; i < group.GetTrackCount(); ++i)
+        if (group.GetTrack(i).boneName == bone)
+            return i;
+    return group.AddTrack(bone);
+}
+
+// A turn about x of 'angle' either way of 'base' and back again over the clip.
+void Swing(AnimTrackGroup& group, const char* bone, float angle, float seconds = 1.0f, float base = 0.0f)
+{
+    const int track = TrackOf(group, bone);
     const float times[3] = {0.0f, seconds / 2, seconds};
     float values[12];
-    const float angles[3] = {angle, -angle, angle};
+    const float angles[3] = {base + angle, base - angle, base + angle};
     for (int k = 0; k < 3; ++k) {
         values[4 * k + 0] = std::sin(angles[k] / 2);
         values[4 * k + 1] = 0;
@@ -50,6 +60,28 @@ void Swing(AnimTrackGroup& group, const char* bone, float angle, float seconds =
 }
 
 
+// A turn about x from 'from' to 'to' over the clip (held when they are equal), unless the clip
+// moves the bone already.
+void Bend(AnimTrackGroup& group, const char* bone, float from, float to, float seconds)
+{
+    for (int i = 0; i < group.GetTrackCount(); ++i)
+        if (group.GetTrack(i).boneName == bone)
+            return;
+    const int track = group.AddTrack(bone);
+    const float times[2] = {0.0f, seconds};
+    const float values[8] = {std::sin(from / 2), 0, 0, std::cos(from / 2), std::sin(to / 2), 0, 0, std::cos(to / 2)};
+    group.SetCurve(track, ANIM_CURVE_ORIENTATION, times, values, 2);
+}
+
+// The pelvis carried from height 'from' to 'to' over its parent over the clip.
+void Lower(AnimTrackGroup& group, float from, float to, float seconds)
+{
+    const int track = TrackOf(group, "pelvis");
+    const float times[2] = {0.0f, seconds};
+    const float values[6] = {0, 0, from, 0, 0, to};
+    group.SetCurve(track, ANIM_CURVE_POSITION, times, values, 2);
+}
+
 // Ids of the animation layer's classes and kinds, as XTraitEnums.h numbers them.
 enum : int32_t { kMove = 1, kStand = 2, kCrouch = 3 };
 enum : int32_t {
@@ -57,11 +89,13 @@ enum : int32_t {
     kSnap = 18, kSwitch = 19, kDrop = 20, kRaise = 21, kSnapUp = 22, kJump = 23, kReJump = 24, kLand = 25,
     kHang = 26, kDeath = 29
 };
-constexpr uint32_t kEndMessage = 0x01;   // XAnimSequence's flag: the end posts a message
+constexpr uint32_t kEndMessage = 0x01;       // XAnimSequence's flags: the end posts a message,
+constexpr uint32_t kRemoveWhenDone = 0x20;   // and the control goes once the clip has played
 
 // One clip of the figure and its sequence: 'seconds' long, moving the root by 'motion' a loop.
+// A clip played a number of times posts its end, with 'ending' flags besides.
 AnimTrackGroup& AddClip(MeshSource& out, const std::string& name, float seconds, int32_t animClass, int32_t seq,
-                        uint32_t loops, const float motion[3] = nullptr)
+                        uint32_t loops, const float motion[3] = nullptr, uint32_t ending = 0)
 {
     AnimAnimation& clip = out.model.animations.emplace_back();
     clip.SetName(name);
@@ -69,16 +103,21 @@ AnimTrackGroup& AddClip(MeshSource& out, const std::string& name, float seconds,
     AnimTrackGroup& group = clip.AddTrackGroup(out.name);
     if (motion)
         group.SetLoopTranslation(motion[0], motion[1], motion[2]);
-    out.sequences.push_back({name, animClass, seq, loops, loops == 0 ? 0u : kEndMessage});
+    out.sequences.push_back({name, animClass, seq, loops, loops == 0 ? 0u : kEndMessage | ending});
     return group;
 }
 
 // The clips a humanoid asks for by class and kind. The figure faces -y (its right is -x): the
 // walks in four directions at three speeds for standing and two for crouching, with their root
 // motion; idles, turns in place, the snap, the jump and its landing, the drop, raise and hand
-// switch, and the death, which holds its last pose.
-void AddFigureClips(MeshSource& out, float stride)
+// switch, which leave once played, and the death, which holds its last pose. Crouching, the hips sink by a fifth of the
+// figure's height, its legs spread forward and back to carry them (the drop bends it down and
+// the raise up again), so that all it carries above the hips, its eye among them, comes down.
+void AddFigureClips(MeshSource& out, float stride, float height)
 {
+    const float hips = height * 0.5f;
+    const float crouchedHips = hips - height * 0.2f;
+    const float splay = 0.95f;   // each leg's turn, forward and back, that carries the lower hips
     // forward, left, right, back: the direction of each walk family's root motion
     const float directions[4][3] = {{0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}};
     const int32_t families[4] = {kWalks, kStrafeLs, kStrafeRs, kBacks};
@@ -86,30 +125,59 @@ void AddFigureClips(MeshSource& out, float stride)
     const float speeds[3] = {0.5f, 1.0f, 2.5f};   // slow, medium (the stride a second) and fast
     const char* speedNames[3] = {" Slow", "", " Run"};
     for (int32_t stance : {kStand, kCrouch}) {
-        const std::string prefix = stance == kCrouch ? "Crouch " : "";
-        const float scale = stance == kCrouch ? 0.5f : 1.0f;
+        const bool crouch = stance == kCrouch;
+        const std::string prefix = crouch ? "Crouch " : "";
+        const float scale = crouch ? 0.5f : 1.0f;
+        const float base = crouch ? splay : 0.0f;   // the left leg's rest; the right's is its opposite
+        const size_t first = out.model.animations.size();
         Swing(AddClip(out, prefix + "Idle", 1.0f, stance, kIdle, 0), "spine", 0.05f, 1.0f);   // breathing
         for (int d = 0; d < 4; ++d) {
-            for (int v = stance == kCrouch ? 1 : 0; v < 3; ++v) {
+            for (int v = crouch ? 1 : 0; v < 3; ++v) {
                 const float length = stride * speeds[v] * scale;
                 const float motion[3] = {directions[d][0] * length, directions[d][1] * length, directions[d][2] * length};
                 AnimTrackGroup& group =
                     AddClip(out, prefix + familyNames[d] + speedNames[v], 1.0f, stance, families[d] + v, 0, motion);
-                Swing(group, "leg_l", 0.5f * speeds[v]);
-                Swing(group, "leg_r", -0.5f * speeds[v]);
+                Swing(group, "leg_l", 0.5f * speeds[v] * scale, 1.0f, base);
+                Swing(group, "leg_r", -0.5f * speeds[v] * scale, 1.0f, -base);
             }
         }
-        Swing(AddClip(out, prefix + "Turn Left", 0.5f, stance, kShuffleL, 0), "leg_l", 0.3f, 0.5f);
-        Swing(AddClip(out, prefix + "Turn Right", 0.5f, stance, kShuffleR, 0), "leg_r", 0.3f, 0.5f);
-        Swing(AddClip(out, prefix + "Snap", 0.2f, stance, kSnap, 1), "spine", 0.2f, 0.2f);
-        Swing(AddClip(out, prefix + "Snap Up", 0.2f, stance, kSnapUp, 1), "spine", -0.2f, 0.2f);
-        Swing(AddClip(out, prefix + "Jump", 0.25f, stance, kJump, 1), "leg_l", 0.6f, 0.25f);
-        Swing(AddClip(out, prefix + "Re-Jump", 0.25f, stance, kReJump, 1), "leg_r", 0.6f, 0.25f);
-        Swing(AddClip(out, prefix + "Hang", 1.0f, stance, kHang, 0), "leg_l", 0.2f, 1.0f);
-        Swing(AddClip(out, prefix + "Land", 0.25f, stance, kLand, 1), "spine", 0.3f, 0.25f);
-        Swing(AddClip(out, prefix + "Drop", 0.3f, stance, kDrop, 1), "spine", 0.4f, 0.3f);
-        Swing(AddClip(out, prefix + "Raise", 0.3f, stance, kRaise, 1), "spine", -0.4f, 0.3f);
-        Swing(AddClip(out, prefix + "Switch", 0.4f, stance, kSwitch, 1), "head", 0.3f, 0.4f);
+        Swing(AddClip(out, prefix + "Turn Left", 0.5f, stance, kShuffleL, 0), "leg_l", 0.3f, 0.5f, base);
+        Swing(AddClip(out, prefix + "Turn Right", 0.5f, stance, kShuffleR, 0), "leg_r", 0.3f, 0.5f, -base);
+        Swing(AddClip(out, prefix + "Snap", 0.2f, stance, kSnap, 1, nullptr, kRemoveWhenDone), "spine", 0.2f, 0.2f);
+        Swing(AddClip(out, prefix + "Snap Up", 0.2f, stance, kSnapUp, 1, nullptr, kRemoveWhenDone), "spine", -0.2f, 0.2f);
+        Swing(AddClip(out, prefix + "Jump", 0.25f, stance, kJump, 1, nullptr, kRemoveWhenDone), "leg_l", 0.6f, 0.25f, base);
+        Swing(AddClip(out, prefix + "Re-Jump", 0.25f, stance, kReJump, 1, nullptr, kRemoveWhenDone), "leg_r", 0.6f, 0.25f, -base);
+        Swing(AddClip(out, prefix + "Hang", 1.0f, stance, kHang, 0), "leg_l", 0.2f, 1.0f, base);
+        Swing(AddClip(out, prefix + "Land", 0.25f, stance, kLand, 1, nullptr, kRemoveWhenDone), "spine", 0.3f, 0.25f);
+        AnimTrackGroup& drop = AddClip(out, prefix + "Drop", 0.3f, stance, kDrop, 1, nullptr, kRemoveWhenDone);
+        Swing(drop, "spine", 0.4f, 0.3f);
+        if (!crouch) {
+            // Down from standing into the crouch.
+            Lower(drop, hips, crouchedHips, 0.3f);
+            Bend(drop, "leg_l", 0.0f, splay, 0.3f);
+            Bend(drop, "leg_r", 0.0f, -splay, 0.3f);
+        }
+        AnimTrackGroup& raise = AddClip(out, prefix + "Raise", 0.3f, stance, kRaise, 1, nullptr, kRemoveWhenDone);
+        Swing(raise, "spine", -0.4f, 0.3f);
+        if (crouch) {
+            // Up from the crouch to standing.
+            Lower(raise, crouchedHips, hips, 0.3f);
+            Bend(raise, "leg_l", splay, 0.0f, 0.3f);
+            Bend(raise, "leg_r", -splay, 0.0f, 0.3f);
+        }
+        Swing(AddClip(out, prefix + "Switch", 0.4f, stance, kSwitch, 1, nullptr, kRemoveWhenDone), "head", 0.3f, 0.4f);
+        if (!crouch)
+            continue;
+        // Every other crouching clip holds the low hips on the spread legs.
+        for (size_t i = first; i < out.model.animations.size(); ++i) {
+            AnimAnimation& clip = out.model.animations[i];
+            AnimTrackGroup& group = clip.GetTrackGroup(0);
+            if (clip.GetName() == prefix + "Raise")
+                continue;
+            Lower(group, crouchedHips, crouchedHips, clip.GetDuration());
+            Bend(group, "leg_l", splay, splay, clip.GetDuration());
+            Bend(group, "leg_r", -splay, -splay, clip.GetDuration());
+        }
     }
     AnimTrackGroup& death = AddClip(out, "Death", 1.0f, kMove, kDeath, 1);
     const int track = death.AddTrack("pelvis");
@@ -283,7 +351,8 @@ void MakeJointedFigure(MeshSource& out, float radius, float height, float stride
     model.name = out.name;
     AnimSkeleton& skeleton = model.skeleton;
     skeleton.SetName(out.name);
-    skeleton.AddBone("root", -1, AnimTransform(), AnimMat4(), 0.1f);
+    // The root is "Root FP": a humanoid's whole-body clips are masked to what hangs from it.
+    skeleton.AddBone("Root FP", -1, AnimTransform(), AnimMat4(), 0.1f);
     skeleton.AddBone("pelvis", 0, At(0, 0, height * 0.5f), AnimMat4(), 0.05f);
     skeleton.AddBone("spine", 1, At(0, 0, height * 0.2f), AnimMat4(), 0.02f);
     skeleton.AddBone("head", 2, At(0, 0, height * 0.2f), AnimMat4(), 0.01f);
@@ -294,11 +363,48 @@ void MakeJointedFigure(MeshSource& out, float radius, float height, float stride
     skeleton.AddBone("Head 3P", 3, AnimTransform(), AnimMat4(), 0.01f);
     // the chest, where fighters aim at a figure they stand close to
     skeleton.AddBone("Upper Control 3P", 2, At(0, 0, height * 0.1f), AnimMat4(), 0.01f);
+    // the eye a first-person view looks from, a hand's breadth under the top of the head; it
+    // hangs from the hips, so that it goes down with a crouch but not with the head's turns
+    skeleton.AddBone("Head FP", 1, At(0, 0, height * 0.5f - 0.2f), AnimMat4(), 0.01f);
     skeleton.ComputeInverseWorldRest();
 
-    AddFigureClips(out, stride);
+    AddFigureClips(out, stride, height);
     if (creature)
         AddCreatureClips(out, stride);
+}
+
+namespace {
+
+// Keys of a position of the group's one bone, from 'from' to 'to' (in y) over 'seconds'.
+void Lift(AnimTrackGroup& group, float from, float to, float seconds)
+{
+    const int track = group.AddTrack("tile");
+    const float times[2] = {0.0f, seconds};
+    const float values[6] = {0, from, 0, 0, to, 0};
+    group.SetCurve(track, ANIM_CURVE_POSITION, times, values, 2);
+}
+
+}  // namespace
+
+void AddSelectionClips(MeshSource& out, float lift)
+{
+    enum : int32_t { kActivate = 30, kDeactivate = 31 };
+    if (out.VertexCount() == 0)
+        return;
+    const uint32_t bones[MeshSource::kInfluences] = {0, 0, 0, 0};
+    const float weights[MeshSource::kInfluences] = {1, 0, 0, 0};
+    // Binding the last vertex binds every one before it to bone 0 too.
+    out.BindVertex(static_cast<uint32_t>(out.VertexCount() - 1), bones, weights);
+    out.hasModel = true;
+    AnimModel& model = out.model.model;
+    model.name = out.name;
+    AnimSkeleton& skeleton = model.skeleton;
+    skeleton.SetName(out.name);
+    skeleton.AddBone("tile", -1, AnimTransform(), AnimMat4(), 0.1f);
+    skeleton.ComputeInverseWorldRest();
+    Lift(AddClip(out, "Move Idle", 1.0f, kMove, kIdle, 0), 0, 0, 1.0f);
+    Lift(AddClip(out, "Activate", 1.0f, kMove, kActivate, 0), lift, lift, 1.0f);
+    Lift(AddClip(out, "Deactivate", 0.15f, kMove, kDeactivate, 1), lift, 0, 0.15f);
 }
 
 void AddPanel(MeshSource& out, const PanelSource& panel)
@@ -338,13 +444,14 @@ void AddBoxPart(MeshSource& out, const BoxPartSource& part)
 
 namespace {
 
-// False, with 'error' saying so, when a part of the mesh already has that name or material.
-bool IsPartFree(const MeshSource& out, const char* key, const std::string& name, const std::string& material,
-                std::string& error)
+// False, with 'error' saying so, when a part of the mesh already has that name. Parts may name
+// one material: each still gets a copy of its own (MeshObjectWriter.h), whose texture
+// coordinates it scrolls alone.
+bool IsPartFree(const MeshSource& out, const char* key, const std::string& name, std::string& error)
 {
-    for (size_t i = 0; i < out.partNames.size(); ++i) {
-        if (out.partNames[i] == name || out.materials[i] == material) {
-            error = std::string(key) + " " + name + ": each part has its own name and material";
+    for (const std::string& taken : out.partNames) {
+        if (taken == name) {
+            error = std::string(key) + " " + name + ": each part has a name of its own";
             return false;
         }
     }
@@ -467,8 +574,8 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
             BoxPartSource part;
             if (!ReadBoxPart(value, part, error))
                 return false;
-            // Parts are found by name, and materials by name too.
-            if (!IsPartFree(out, "Part", part.name, part.material, error))
+            // Parts are found by name.
+            if (!IsPartFree(out, "Part", part.name, error))
                 return false;
             AddBoxPart(out, part);
         }
@@ -510,9 +617,16 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
             if (!ReadPanel(value, panel, error))
                 return false;
             // Parts are found by name and scroll their own material's texture coordinates.
-            if (!IsPartFree(out, "Panel", panel.name, panel.material, error))
+            if (!IsPartFree(out, "Panel", panel.name, error))
                 return false;
             AddPanel(out, panel);
+        }
+        if (auto found = values.find("Selection Lift"); found != values.end()) {
+            const float none = 0;
+            float lift = 0;
+            if (!numbers("Selection Lift", 1, &lift, &none))
+                return false;
+            AddSelectionClips(out, lift);
         }
     } else {
         error = "Shape: expected Box, Grid, Figure or Panels, not \"" + shape + "\"";
@@ -530,6 +644,30 @@ bool ReadShapeSource(const std::string& text, MeshSource& out, std::string& erro
     }
     if (auto found = values.find("Collidable Shape"); found != values.end())
         out.collidableShape = found->second;
+    if (auto found = values.find("Collidable Placement"); found != values.end()) {
+        // "(x y z) (yaw pitch roll) (sx sy sz)", the placement's text form, sized above 0.
+        std::string numbers = found->second;
+        int groups = 0;
+        for (char& c : numbers) {
+            if (c == '(' || c == ')') {
+                groups += c == '(';
+                c = ' ';
+            }
+        }
+        std::istringstream in(numbers);
+        in.imbue(std::locale::classic());
+        float v[9];
+        bool good = groups == 3;
+        for (int i = 0; good && i < 9; ++i)
+            good = static_cast<bool>(in >> v[i]) && std::isfinite(v[i]) && (i < 6 || v[i] > 0);
+        std::string rest;
+        good = good && !(in >> rest);
+        if (!good) {
+            error = "Collidable Placement: expected (x y z) (yaw pitch roll) (sx sy sz), the sizes above 0";
+            return false;
+        }
+        out.collidablePlacement = found->second;
+    }
     // Parts carried by a figure (its gun, barrels) stay out of the physics scene: the shots
     // fired from them would hit them.
     if (auto found = values.find("Collidable"); found != values.end()) {

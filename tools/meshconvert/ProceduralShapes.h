@@ -21,6 +21,9 @@
 //   Creature Clips = true   Figure: also the "Move" class clips creatures play (idle, walks,
 //                           turns, recoils, activation, spawn) and the named "Fire", "flip"
 //                           and "backflip"
+//   Selection Lift = 20     Panels: the panels skinned to one bone, and the "Move" class clips a
+//                           menu's selectable tile plays: its idle at rest, its activation (held
+//                           this far up while selected) and its deactivation (back down)
 //
 // Lines are "Key = value"; '#' starts a comment. The figure is jointed: two legs, a torso and a
 // head over a skeleton (root, pelvis, spine, head and two legs), each part skinned to its bones
@@ -35,8 +38,12 @@
 void MakeBox(MeshSource& out, float sx, float sy, float sz);
 void MakeGroundGrid(MeshSource& out, float sx, float sy, int cellsX, int cellsY);
 void MakeJointedFigure(MeshSource& out, float radius, float height, float stride, bool creature = false);
+// A Panels mesh made a selectable tile: one bone under every panel, "Move Idle" at rest,
+// "Activate" looping at 'lift' units up, "Deactivate" from there back down.
+void AddSelectionClips(MeshSource& out, float lift);
 
-// One flat part of a Panels shape: its own render sub-mesh, named, with its own material.
+// One flat part of a Panels shape: its own render sub-mesh, named, with its own material (a
+// copy of its own where parts name the same one).
 struct PanelSource {
     std::string name;
     std::string material;
@@ -45,7 +52,8 @@ struct PanelSource {
 };
 void AddPanel(MeshSource& out, const PanelSource& panel);
 
-// A further box of a Box shape: its own render sub-mesh, named, with its own material.
+// A further box of a Box shape: its own render sub-mesh, named, with its own material (a copy
+// of its own where parts name the same one).
 struct BoxPartSource {
     std::string name;
     std::string material;

@@ -927,7 +927,11 @@ bool ReadParticles(const std::string& path, std::map<std::string, std::vector<ui
     return true;
 }
 
-bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, const XResourceList& list,
+// A list's pictures go into 'group', its binaries (meshes, particles) into 'bins', as the game
+// asks for them: "Global_Tex" then "Global", an area's group then the same with "_bins",
+// "interface_tex" then "interface_bins". Both groups are made, empty or not.
+bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, const std::string& bins,
+                      const XResourceList& list,
                       const std::map<std::string, TextureSource>& textures,
                       const std::map<std::string, std::vector<uint8_t>>& meshes,
                       const std::map<std::string, std::vector<uint8_t>>& particles, std::map<std::string, bool>& used,
@@ -940,13 +944,22 @@ bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, c
         {RESOURCE_LIST_SKYBOX_TEXTURES, RESOURCE_SKYBOX_TEXTURE},
         {RESOURCE_LIST_CUBE_TEXTURES, RESOURCE_CUBE_TEXTURE},
         {RESOURCE_LIST_TEXTURES, RESOURCE_TEXTURE},
+        {RESOURCE_LIST_INTERFACE_TEXTURES, RESOURCE_INTERFACE_TEXTURE},
     };
+    packer.AddGroup(group);
+    packer.AddGroup(bins);
     for (const auto& kind : kKinds) {
         for (const XString& name : list.GetList(kind.list)) {
             const auto found = textures.find(name.GetText());
             if (found == textures.end())
                 return context.Fail(std::string("resources.txt names the texture \"") + name.GetText()
                                     + "\", which textures.txt does not describe");
+            // An interface picture is a file of the interface folder, a texture one of the
+            // textures folder: the list names each where the game looks for it.
+            if (found->second.interface != (kind.kind == RESOURCE_INTERFACE_TEXTURE))
+                return context.Fail(std::string("resources.txt lists \"") + name.GetText() + "\" under "
+                                    + (found->second.interface ? "textures, but it is an interface image"
+                                                               : "InterfaceTextures, but it is no interface image"));
             used[found->first] = true;
             std::string reason;
             if (!packer.AddEntry(group, name.GetText(), kind.kind,
@@ -961,7 +974,10 @@ bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, c
                                 + "\", which no source in meshes/ makes");
         usedMeshes[found->first] = true;
         std::string reason;
-        if (!packer.AddEntry(group, name.GetText(), RESOURCE_MESH, found->second, &reason))
+        // Under its file's name, as the particles are: a texture, an effect or a mesh may share
+        // a bare name, and the game finds a mesh by the name inside it.
+        if (!packer.AddEntry(bins, std::string("rtgbin\\") + name.GetText() + ".bin", RESOURCE_MESH, found->second,
+                             &reason))
             return context.Fail(reason);
     }
     for (const XString& name : list.GetList(RESOURCE_LIST_PARTICLES)) {
@@ -970,15 +986,12 @@ bool AddListToArchive(packer::ArchivePacker& packer, const std::string& group, c
             return context.Fail(std::string("resources.txt names the particle \"") + name.GetText()
                                 + "\", which particles.txt does not describe");
         std::string reason;
-        if (!packer.AddEntry(group, std::string("particles\\") + name.GetText() + ".bin", RESOURCE_PARTICLE,
+        if (!packer.AddEntry(bins, std::string("particles\\") + name.GetText() + ".bin", RESOURCE_PARTICLE,
                              found->second, &reason))
             return context.Fail(reason);
     }
-    for (int other : {RESOURCE_LIST_INTERFACE_TEXTURES,
-                      RESOURCE_LIST_LOCALIZED_INTERFACE_TEXTURES}) {
-        if (list.GetList(other).GetCount() > 0)
-            return context.Fail("resources.txt: the sample builder makes only textures and meshes so far");
-    }
+    if (list.GetList(RESOURCE_LIST_LOCALIZED_INTERFACE_TEXTURES).GetCount() > 0)
+        return context.Fail("resources.txt: the sample builder makes no localized interface images");
     return true;
 }
 
@@ -1382,19 +1395,34 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     packer::ArchivePacker packer;
     std::map<std::string, bool> used;
     std::map<std::string, bool> usedMeshes;
-    if (!AddListToArchive(packer, "Global_Tex", lists.GetGlobal(), textures, meshes, particles, used, usedMeshes, context))
+    auto add = [&](const std::string& group, const std::string& bins, const XResourceList& list) {
+        return AddListToArchive(packer, group, bins, list, textures, meshes, particles, used, usedMeshes, context);
+    };
+    if (!add("Global_Tex", "Global", lists.GetGlobal()))
         return false;
     for (int i = 0; i < lists.GetRegionCount(); ++i) {
         const XResourceRegion& region = lists.GetRegion(i);
         const std::string regionName = region.name.GetText();
-        if (!AddListToArchive(packer, regionName + "_common", region.common, textures, meshes, particles, used, usedMeshes, context))
+        const std::string common = regionName + "_common";
+        if (!add(common, common, region.common))
             return false;
         for (const TAutoPtr<XResourceList>& area : region.areas) {
-            if (!AddListToArchive(packer, AreaGroup(regionName, area->name.GetText()), *area, textures, meshes, particles,
-                                  used, usedMeshes, context))
+            // A record already named "<area>_bins" is that area's binaries group as it stands.
+            const std::string group = AreaGroup(regionName, area->name.GetText());
+            const bool binsRecord = group.size() > 5 && group.compare(group.size() - 5, 5, "_bins") == 0;
+            if (!add(group, binsRecord ? group : group + "_bins", *area))
                 return false;
         }
     }
+    // The interface's lists: every HUD's and then every menu's, in one pair of groups.
+    for (int i = 0; i < lists.GetHudCount(); ++i)
+        if (!add("interface_tex", "interface_bins", lists.GetHud(i)))
+            return false;
+    for (int i = 0; i < lists.GetMenuCount(); ++i)
+        if (!add("interface_tex", "interface_bins", lists.GetMenu(i)))
+            return false;
+    packer.AddGroup("interface_tex");
+    packer.AddGroup("interface_bins");
     for (const auto& [name, texture] : textures) {
         if (!texture.interface)
             continue;
@@ -1427,6 +1455,17 @@ bool BuildSample(const std::string& sourceFolder, const std::string& outputFolde
     std::string puzzleError;
     if (!packer.AddEntry("Startup", "MarquilPuzzles", RESOURCE_RAW, Bytes(puzzleScript), &puzzleError))
         return context.Fail(puzzleError);
+    // The game keeps every group's resources in one table by name hash: a name packed as two
+    // kinds would give the second load nothing.
+    std::map<uint32_t, std::pair<int, std::string>> kinds;
+    for (const packer::Group& group : packer.GetGroups()) {
+        for (const packer::Entry& entry : group.entries) {
+            const auto [known, added] = kinds.emplace(packer::ArchivePacker::EntryHash(entry), std::make_pair(entry.kind, entry.name));
+            if (!added && known->second.first != entry.kind)
+                return context.Fail("data.qdv: \"" + entry.name + "\" of group " + group.name + " has the name hash of \""
+                                    + known->second.second + "\", a resource of another kind");
+        }
+    }
     std::vector<uint8_t> packed;
     std::string reason;
     if (!packer.Build(packed, &reason))

@@ -70,6 +70,11 @@ public:
     virtual void SetHudAimTarget(XPlacedObject* target) = 0;
     virtual void SetHudCrosshair(bool overSomething) = 0;
     virtual void SetHudClockPaused(bool paused) = 0;
+    // Whether the main HUD's count-down runs (a bonus level's, in the campaign).
+    virtual bool IsHudClockRunning() const = 0;
+    // The damage flash; 'armor' when the hit took armour.
+    virtual void ShowHudDamage(bool armor) = 0;
+    virtual void UpdateHudStance() = 0;
     // A cue of a sound bank by number, unpositioned.
     virtual void PlaySoundCue(int bank, int cue) = 0;
 

@@ -7,6 +7,7 @@
 #include "core/XRandom.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XCombatant.h"
+#include "game/actors/XParty.h"
 #include "objects/TArrayTraitAttributes.h"
 #include "objects/TStructTraitAttributes.h"
 #include "objects/TTraitTable.h"
@@ -53,7 +54,11 @@ XActorObject::XActorObject()
     m_distributed.SetSceneObject(this);
 }
 
-XActorObject::~XActorObject() = default;
+XActorObject::~XActorObject()
+{
+    if (g_pParty)
+        g_pParty->Forget(this);
+}
 
 const XTraitAttributeLink& XActorObject::ClassTraits()
 {

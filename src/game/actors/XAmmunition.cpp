@@ -532,6 +532,8 @@ void XProjectileAmmo::Launch(XCombatant* shooter, const Vec3& origin, const Vec3
         m_projectile->SetPlacementOrDefault(&placement);
         m_projectile->SetMeshName(meshName);
         m_projectile->SetName(m_definition.GetName());
+        // A mesh that moves: its bodies are kinematic and follow it, and it takes no lightmap.
+        m_projectile->SetMoveable(true);
         m_projectile->Activate();
         m_projectile->SetVisible(false, true);
         LightShotMesh(*m_projectile);

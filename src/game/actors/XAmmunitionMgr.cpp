@@ -1,5 +1,6 @@
 #include "game/actors/XAmmunitionMgr.h"
 
+#include "anim/XSkeleton.h"
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
@@ -11,6 +12,7 @@
 #include "physics/XCollidable.h"
 #include "render/XDecalMgr.h"
 #include "render/XEffect.h"
+#include "render/XMeshObject.h"
 #include "scene/XAreaBase.h"
 #include "scene/XScene.h"
 
@@ -224,6 +226,21 @@ XTextureBase* XAmmunitionMgr::FindDecalTexture(int material, const XAmmunition& 
     return texture;
 }
 
+bool XAmmunitionMgr::GetDecalFrame(const XRayHit& hit, Mat4& frame)
+{
+    const XPlacedObject* object = hit.m_object;
+    if (!object)
+        return false;
+    // A skinned object's mapped bone carries the decal (the decal manager draws it in that
+    // bone's frame); anything else, the object itself.
+    const XMeshObject* mesh = object->GetMeshObject();
+    const XSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+    if (skeleton && hit.m_bone != -1)
+        return skeleton->GetBoneWorldMatrix(hit.m_bone, frame);
+    frame = object->GetWorldMatrix();
+    return true;
+}
+
 void XAmmunitionMgr::PlaceHitDecal(const XRayHit& hit, const XAmmunition& shot)
 {
     float size = 0.7f + 0.3f * FastRandom::Random01();
@@ -243,11 +260,12 @@ void XAmmunitionMgr::PlaceHitDecal(const XRayHit& hit, const XAmmunition& shot)
     XPlacedObject* object = hit.m_object;
     Vec3 point = hit.m_point;
     Vec3 normal = hit.m_normal;
-    // Decals on an object stick to it: its own space.
-    Mat4 toObject;
-    if (object && Mat4::Inverse(toObject, object->GetWorldMatrix())) {
-        point = Vec3TransformCoord(point, toObject);
-        normal = Vec3TransformNormal(normal, toObject).Normalized();
+    // Decals on an object stick to it: they are kept in the space they are drawn in.
+    Mat4 frame;
+    Mat4 toFrame;
+    if (GetDecalFrame(hit, frame) && Mat4::Inverse(toFrame, frame)) {
+        point = Vec3TransformCoord(point, toFrame);
+        normal = Vec3TransformNormal(normal, toFrame).Normalized();
     }
     if (plain)
         g_pDecalMgr->AddDecal(point, normal, plain, false, size, false, object, hit.m_mesh, hit.m_bone);

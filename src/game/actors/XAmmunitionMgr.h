@@ -6,6 +6,7 @@
 // Game thread only; reached through g_pAmmunitionMgr.
 
 #include "core/TArray.h"
+#include "core/XMatrix.h"
 #include "game/actors/XShotPool.h"
 
 class XAmmunition;
@@ -44,6 +45,10 @@ public:
     XAmmunition* GetShot(int index) const;
     // A decal for the hit of the shot, its textures loaded once per material and definition.
     void PlaceHitDecal(const XRayHit& hit, const XAmmunition& shot);
+    // The world matrix of the frame a decal of the hit is kept and drawn in: the hit bone's of
+    // a skinned object, else the object's; false without an object (the world's own space) or
+    // for a bone the skeleton does not have.
+    static bool GetDecalFrame(const XRayHit& hit, Mat4& frame);
     // Every shot's kind, state, damage and position, in list order.
     static void AddFrameState(XFrameHasher& hasher, const void* context);
     // Cached textures of one material (tests read the cache size).

@@ -22,7 +22,11 @@ XCombatant::XCombatant()
     SetTraitDefaults();
 }
 
-XCombatant::~XCombatant() = default;
+XCombatant::~XCombatant()
+{
+    if (g_pParty)
+        g_pParty->Forget(this);
+}
 
 const XTraitAttributeLink& XCombatant::ClassTraits()
 {

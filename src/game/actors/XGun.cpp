@@ -794,7 +794,8 @@ void XGunComplex::SendFire(float x, float y, float z, int hand)
         return;
     const int32_t objectId = int32_t(m_owner->GetDistributed().GetObjectId());
     const uint32_t barrel = uint32_t(GetSelectedBarrelIndex(Index(hand)));
-    SendPooled<NetworkMessage_GAME_FIRE>(NETWORK_MSG_TYPE_GAME_FIRE, false, [&](NetworkMessage_GAME_FIRE& m) {
+    // Reliably, so that the receiver takes it from this connection's stream only.
+    SendPooled<NetworkMessage_GAME_FIRE>(NETWORK_MSG_TYPE_GAME_FIRE, true, [&](NetworkMessage_GAME_FIRE& m) {
         m.m_aim = Vec3{x, y, z};
         m.m_hand = hand != 0;
         m.m_barrel = barrel;

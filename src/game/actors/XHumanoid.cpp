@@ -28,7 +28,11 @@ XHumanoid::XHumanoid()
     m_idleId.Set(ANIM_CLASS(m_stance), ANIM_SEQ_IDLE, m_leftHand, nullptr);
 }
 
-XHumanoid::~XHumanoid() = default;
+XHumanoid::~XHumanoid()
+{
+    if (g_pParty)
+        g_pParty->Forget(this);
+}
 
 const XTraitAttributeLink& XHumanoid::ClassTraits()
 {

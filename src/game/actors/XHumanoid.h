@@ -113,6 +113,15 @@ public:
     float GetGroundSpeed(int entry) const { return (entry >= 0 && entry < kMoveEntries) ? m_groundSpeeds[entry] : 0.0f; }
     const XAnimId& GetMoveId(int entry) const { return m_moveIds[entry]; }
     float GetCurrentGroundSpeed() const { return m_groundSpeed; }
+    // The fastest of its ground moves, and the push of a jump from standing.
+    float GetFastestGroundSpeed() const
+    {
+        float fastest = 0.0f;
+        for (float speed : m_groundSpeeds)
+            fastest = speed > fastest ? speed : fastest;
+        return fastest;
+    }
+    float GetJumpStationarySpeed() const { return m_jumpStationarySpeed.Get(); }
     // Ground speed of a throttle over the slow, medium and fast speeds of a direction.
     static float ThrottleSpeed(float throttle, float slow, float medium, float fast);
     // The move request for speed 'v' in direction class 'c'; false when nothing new plays.

@@ -14,6 +14,8 @@ public:
     int GetSelectedBarrel(bool hand) const override;
     void SelectBarrel(bool hand, int barrel) override;
     void Fire(bool hand, const Vec3& aim) override;
+    bool CanFireNow(bool hand) const override;
+    bool CanReach(const Vec3& to, float seconds) const override;
     int GetWeaponCount(bool hand) const override { return GetBarrelCount(hand); }
     void SwitchWeapons(bool hand, bool second, int weapon) override;
     void SwitchHands() override { m_humanoid.SwitchHands(); }
@@ -27,6 +29,7 @@ public:
     void SetScores(int first, int second) override;
 
 private:
+    static constexpr float kMinimumReachSpeed = 10.0f;   // units a second
     XHumanoid& m_humanoid;
 };
 

@@ -4,6 +4,7 @@
 #include "camera/XCombatZone.h"
 #include "core/XEngineClocks.h"
 #include "core/XGlobalManagers.h"
+#include "core/XTrace.h"
 #include "game/actors/XActorHost.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XNonCombatant.h"
@@ -15,12 +16,17 @@
 
 namespace {
 
+// Every entry equal to 'value' leaves; whether there was one.
 template <class T>
-void RemoveValue(TArray<T>& array, const T& value)
+bool RemoveValue(TArray<T>& array, const T& value)
 {
+    bool found = false;
     int index;
-    while (array.Find(value, &index))
+    while (array.Find(value, &index)) {
         array.RemoveAt(index);
+        found = true;
+    }
+    return found;
 }
 
 struct Collected {
@@ -58,6 +64,10 @@ XParty::XParty()
 
 XParty::~XParty()
 {
+    // The players are deleted with the party's children, after its lists are gone: they must
+    // not come back to those lists.
+    if (g_pParty == this)
+        g_pParty = nullptr;
     // The area's members may be gone already; the players are the party's own and still here.
     for (int i = 0; i < m_players.GetCount(); ++i)
         m_players[i]->ClearTeams();
@@ -156,6 +166,32 @@ void XParty::RemovePassive(XActorObject* actor, bool destroy)
         parent->DestroyChild(actor);
     else
         delete actor;
+}
+
+void XParty::Forget(XHumanoid* humanoid)
+{
+    if (RemoveValue(m_players, humanoid))
+        NoteTreeChanged();  // the party's walk visits its players
+    RemoveValue(m_humanoids, humanoid);
+    const bool engaged = RemoveValue(m_aiHumanoids, humanoid);
+    if (RemoveValue(m_aiSlice, humanoid) || engaged)
+        m_cursor = 0;
+}
+
+void XParty::Forget(XCombatant* combatant)
+{
+    if (RemoveValue(m_members, combatant))
+        TraceMessage("party member %s freed", combatant->GetName());
+    RemoveValue(m_sortedEnemies, combatant);
+    // Its own team link may name a team an earlier area start deleted: every team of the
+    // party is asked instead.
+    for (int i = 0; i < m_teams.GetCount(); ++i)
+        m_teams[i]->RemoveMember(combatant);
+}
+
+void XParty::Forget(XActorObject* passive)
+{
+    RemoveValue(m_passives, passive);
 }
 
 XTeam* XParty::FindTeam(int id) const

@@ -49,6 +49,12 @@ public:
     // deactivated and deleted. The round-robin starts again.
     void RemoveCombatant(XCombatant* combatant, bool destroy);
     void RemovePassive(XActorObject* actor, bool destroy);
+    // An object being freed leaves every list and team that names it, whoever frees it (a
+    // spawn container cleared with the area, an area unloaded). Each class's destructor calls
+    // the form of its own type, so no list is searched through a half-destroyed object.
+    void Forget(XHumanoid* humanoid);
+    void Forget(XCombatant* combatant);
+    void Forget(XActorObject* passive);
     // A player joins the party as its child (the party owns it) and as a member.
     void AddPlayer(XHumanoid* player);
     XTeam* FindTeam(int id) const;

@@ -147,6 +147,7 @@ bool XPlayerUser::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float 
 
     const int layersBefore = CountBarkSkinLayers();
     const float healthBefore = GetHealth();
+    const float armorBefore = GetArmor();
     const bool dealt = XHumanoid::TakeDamage(source, hit, amount);
     if (dealt) {
         ++m_stats.timesDamaged;
@@ -155,6 +156,10 @@ bool XPlayerUser::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float 
     }
     const int layersAfter = CountBarkSkinLayers();
     if (host) {
+        // Armour that took the whole hit deals no damage, yet the hit is shown as absorbed.
+        const bool armorHit = GetArmor() < armorBefore;
+        if (dealt || armorHit)
+            host->ShowHudDamage(armorHit);
         if (layersAfter < layersBefore)
             host->PostHudEvent(kHudEventCustom, layersBefore + kBarkSkinHudBase);
         host->ShowHudBarkSkin(GetArmor() > 0.0f);

@@ -2,6 +2,7 @@
 
 #include "anim/XAnimArgs.h"
 #include "anim/XAnimController.h"
+#include "anim/XRayHit.h"
 #include "core/XGlobalManagers.h"
 #include "core/XTrace.h"
 #include "game/actors/XActorHost.h"
@@ -12,11 +13,13 @@
 #include "game/items/XItemBarrel.h"
 #include "net/NetworkMessages.h"
 #include "net/XDistributedObjectManager.h"
+#include "net/XDistributedVariable.h"
 #include "scene/XPlacedItem.h"
 #include "scene/XScene.h"
 #include "scene/XSceneCollidable.h"
 #include "scene/XSceneHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -56,6 +59,30 @@ void XHumanoidNetActions::SelectBarrel(bool hand, int barrel)
 {
     if (XGunComplex* gun = ComplexGun(m_humanoid))
         gun->SelectBarrel(hand ? 1 : 0, barrel);
+}
+
+bool XHumanoidNetActions::CanFireNow(bool hand) const
+{
+    const XGun* gun = m_humanoid.GetGun();
+    if (!gun)
+        return false;
+    XUpgradeValue modifier;
+    const bool fastFire =
+        PowerupUpgradeValue(XGunPlayer::kPowerupFireRate, m_humanoid.GetPowerupLevel(XGunPlayer::kPowerupFireRate), modifier);
+    // The plain gun's test: the complex gun's own would play this copy's no-energy cue.
+    return gun->XGun::CanFire(hand ? 1 : 0, fastFire ? &modifier : nullptr);
+}
+
+bool XHumanoidNetActions::CanReach(const Vec3& to, float seconds) const
+{
+    // Across the ground: twice the fastest of its moves (a jump's push, a glide) and never
+    // less than a brisk run, so that nothing it can do is refused; up and down the ground and
+    // its falls decide, which a copy's own collision keeps to.
+    float fastest = std::max({m_humanoid.GetFastestGroundSpeed(), m_humanoid.GetJumpStationarySpeed(), kMinimumReachSpeed});
+    fastest *= 2.0f;
+    const Vec3 at = m_humanoid.GetPosition();
+    const float across = Vec2{to.x - at.x, to.y - at.y}.Length();
+    return across <= fastest * std::max(seconds, 0.0f) + XDistributedVariable::kSnapDistance;
 }
 
 void XHumanoidNetActions::Fire(bool hand, const Vec3& aim)
@@ -209,6 +236,9 @@ bool XPlayerNet::TakeDamage(XAmmunitionBase* source, const XRayHit* hit, float a
     const Vec3 at = GetPosition();
     TraceMessage("network player %s health %.3f to %.3f sent, hit standing at %.3f %.3f %.3f", GetName(), double(before),
                  double(health), double(at.x), double(at.y), double(at.z));
+    // Where the shot met the copy, by height above its feet: a head shot strikes over 1.55.
+    if (hit)
+        TraceMessage("network player %s struck %.3f above its feet", GetName(), double(hit->m_point.z - at.z));
     SendPooledToPeer<NetworkMessage_GAME_PLAYER_STATS>(owner, 0, NETWORK_MSG_TYPE_GAME_PLAYER_STATS, true,
                                                        [&](NetworkMessage_GAME_PLAYER_STATS& m) {
                                                            m.m_unused = kTypeIdPlayer;

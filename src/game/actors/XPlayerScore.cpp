@@ -164,7 +164,7 @@ void XPlayerUser::OnKill(XActorObject* victim, XAmmunitionBase* source)
                 host->PostHudEvent(kHudEventCustom, 29);
             PostAward(4);
         }
-        if (m_volleyB == 1 && std::strcmp(shot->GetDefinition().GetName(), "Instant Multi-Hit Bullet") == 0)
+        if (m_volleyB == 1 && shot->GetDefinition().GetAmmoType() == AMMO_TYPE_INSTANT_MULTI_HIT_BULLET)
             PostAward(32);
     }
     if (!humanoid) {
@@ -338,7 +338,8 @@ void XPlayerUser::EndCombo()
 
 float XPlayerUser::GetComboFraction() const
 {
-    return m_comboTimeLimit > 0.0f ? m_comboTimer.GetElapsed() / m_comboTimeLimit : 0.0f;
+    const bool started = m_comboTimer.IsRunning() || m_comboTimer.IsPaused();
+    return started && m_comboTimeLimit > 0.0f ? m_comboTimer.GetElapsed() / m_comboTimeLimit : 0.0f;
 }
 
 // ---- the aerial pickup chain -----------------------------------------------------------------

@@ -302,7 +302,3 @@ XFile& XPlayerStats::Read(XFile& stream)
     return stream;
 }
 
-void XScoreDetails::Clear()
-{
-    std::memset(this, 0, sizeof(*this));
-}

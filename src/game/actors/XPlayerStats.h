@@ -3,8 +3,7 @@
 // group destroyed or collected out of those the level holds, shots and hits per weapon kind,
 // power-ups collected, the score split into score categories, the level time and the five
 // stars. The player code counts into it while the level runs; ComputeStars evaluates it once
-// when the level ends, writing the bonus scores and the star flags. XScoreDetails is the block
-// of score values and skill levels that a leaderboard entry carries.
+// when the level ends, writing the bonus scores and the star flags.
 //
 // The stored form is 410 bytes, little-endian, without padding (Write / Read): the 32-bit
 // fields through the stream's 32-bit writer and reader, the flag and star bytes as bools (a
@@ -110,11 +109,3 @@ struct XPlayerStats {
     XFile& Read(XFile& stream);
 };
 
-struct XScoreDetails {
-    static constexpr int kSkillTypes = 12;   // SKILL_TYPE
-
-    int32_t scores[XPlayerStats::kScoreCategories];
-    int32_t skillLevels[kSkillTypes];
-
-    void Clear();
-};

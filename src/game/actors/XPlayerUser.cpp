@@ -402,14 +402,19 @@ void XPlayerUser::UpdatePause()
     if (IsControlDisabled() && !m_pausedByControl) {
         m_pausedByControl = true;
         host->PauseGameTimer(true);
-        host->SetHudClockPaused(true);
+        // Only a count-down that runs is held, so that only it is resumed with the control.
+        m_hudClockPausedByControl = host->IsHudClockRunning();
+        if (m_hudClockPausedByControl)
+            host->SetHudClockPaused(true);
         m_comboTimer.Pause();
         PausePowerUps(true);
     } else if (!IsControlDisabled() && m_pausedByControl) {
         m_pausedByControl = false;
         if (!host->IsGamePauseTimerRunning())
             host->PauseGameTimer(false);
-        host->SetHudClockPaused(false);
+        if (m_hudClockPausedByControl)
+            host->SetHudClockPaused(false);
+        m_hudClockPausedByControl = false;
         m_comboTimer.Resume();
         PausePowerUps(false);
     }
@@ -547,6 +552,9 @@ void XPlayerUser::Reset(bool keepVisibility)
 
 void XPlayerUser::ResetForSpawn()
 {
+    // The player's own script, the current area's "<name>.lua": it hears the intro skip, the
+    // cinema callbacks and the view changes from here on. An area without one leaves none open.
+    InitScript(true);
     XHumanoid::ResetForSpawn();
     if (m_camera)
         m_camera->SetPlayer(this);
@@ -555,6 +563,8 @@ void XPlayerUser::ResetForSpawn()
     // A battery found in the last life stays found; the new life has granted none yet.
     m_grantedHologram = 0;
     m_spawnExperience = m_experience;
+    // The ten 25-combos of its award are one life's.
+    m_combos25 = 0;
     SetHealth(GetMaxHealth());
     SetEnergy(GetMaxEnergy());
     RefillBarkSkin();
@@ -610,17 +620,8 @@ bool XPlayerUser::OnDeathEnter(XSceneEvent& event)
     // later the farther it stands.
     for (int i = 0; g_pParty && i < g_pParty->GetTeamCount(); ++i) {
         XTeam* team = g_pParty->GetTeam(i);
-        if (!team || team == GetTeam() || !team->GetZone())
-            continue;
-        for (XCombatant* member : team->GetMembers()) {
-            auto* humanoid = XCast<XHumanoid>(member);
-            if (!humanoid || !humanoid->IsMonster())
-                continue;
-            Vec3 d = member->GetPosition() - GetPosition();
-            d.z = 0.0f;
-            member->PostDelayedEvent(MESSAGE_ALL_OPPONENTS_DEAD, nullptr, nullptr, false, nullptr,
-                                     0.033f * d.Length() + 0.5f);
-        }
+        if (team && team != GetTeam() && team->GetZone())
+            team->AlertMonsters(*this);
     }
     return XHumanoid::OnDeathNotify(event);
 }
@@ -722,6 +723,13 @@ void XPlayerUser::OnWeaponChanged(int hand)
 {
     if (ActorHost())
         ActorHost()->UpdateHudWeaponDisplay(hand != 0);
+}
+
+void XPlayerUser::SetStance(int stance)
+{
+    XHumanoid::SetStance(stance);
+    if (ActorHost())
+        ActorHost()->UpdateHudStance();
 }
 
 void XPlayerUser::SetupPrimitives()
@@ -920,7 +928,7 @@ bool XPlayerUser::StepProfiles(bool save)
     const int count = g_pParty ? g_pParty->GetPlayers().GetCount() : 0;
     while (s_profilePlayer < count) {
         auto* player = dynamic_cast<XPlayerUser*>(g_pParty->GetPlayers()[s_profilePlayer]);
-        XPlayerProfile* profile = player ? player->GetProfile() : nullptr;
+        XPlayerProfile* profile = player && player->m_profileState.hasProfile ? player->GetProfile() : nullptr;
         if (!profile || s_profileStep >= XPlayerProfile::kStepCount) {
             ++s_profilePlayer;
             s_profileStep = 0;

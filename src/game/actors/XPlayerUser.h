@@ -17,6 +17,7 @@
 #include "game/actors/XHologramEmitter.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XHumanoidNetActions.h"
+#include "game/actors/XPlayerRecords.h"
 #include "game/actors/XPlayerStats.h"
 #include "game/actors/XProgressOwner.h"
 #include "input/XControllerRumble.h"
@@ -120,6 +121,8 @@ public:
     void UpdateGunVisibility() override;
     // The hand's barrel or ammunition changed: the main HUD shows it.
     void OnWeaponChanged(int hand) override;
+    // A drop or a raise reached its stance: the main HUD's stance icon follows.
+    void SetStance(int stance) override;
     void UpdateAirControl() override;
     void Land(bool onHologram) override;
     const char* GetDisplayName() const override;
@@ -135,6 +138,10 @@ public:
     XCameraGlobal* GetPlayerCamera() const { return m_camera; }
     void SetProfile(XPlayerProfile* profile);
     XPlayerProfile* GetProfile() const { return m_profile; }
+    // While its flag is set the player counts as having a profile for the profile saves and loads.
+    XPlayerProfileState& GetProfileState() { return m_profileState; }
+    // The points of the puzzles this player answered, and its ranks in the party under them.
+    XPlayerPuzzleScores& GetPuzzleScores() { return m_puzzleScores; }
     // The profile's hand preference and control set.
     void ApplyProfile();
     // The profile's control set into the controller state, its stored assignment over it.
@@ -495,6 +502,7 @@ private:
     bool m_hologramBlocked = false;
     bool m_lookChanged = false;
     bool m_pausedByControl = false;
+    bool m_hudClockPausedByControl = false;   // the HUD's count-down was running when control went
     int m_indicatorState = 0;
     int m_lastFidget = -1;
     XString m_cinemaCallback;
@@ -508,6 +516,8 @@ private:
     int m_stancePair[2] = {};
     XControllerRumble m_rumble{0};
     XPlayerProfile* m_profile = nullptr;          // not owned
+    XPlayerProfileState m_profileState;
+    XPlayerPuzzleScores m_puzzleScores;
     XCameraGlobal* m_camera = nullptr;            // the camera manager's
     XControllerState* m_controllerState = nullptr;   // not owned
     int64_t m_ownBoardValue = 0;

@@ -6,6 +6,7 @@
 #include "core/XFrameHash.h"
 #include "core/XGlobalManagers.h"
 #include "core/XRandom.h"
+#include "core/XTrace.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
 #include "game/enemies/XAI.h"
@@ -565,6 +566,7 @@ XSceneObject* XSpawnerObject::SpawnOne()
     if (!spawned)
         return nullptr;
     m_instances[entry].Add(XObjectHandle::Of(spawned));
+    TraceMessage("spawner %s spawned %s", GetName(), spawned->GetName());
     spawned->Activate();
     if (spawned->IsDeletePending()) {
         if (auto* combatant = XCast<XCombatant>(spawned); combatant && g_pParty)

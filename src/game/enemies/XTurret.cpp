@@ -109,6 +109,12 @@ void XTurret::AddFrameState(XFrameHasher& hasher) const
     hasher.AddU32(m_target.GetId());
 }
 
+bool XTurret::HasFireAnimation() const
+{
+    const XMeshObject* mesh = GetMeshObject();
+    return mesh && mesh->FindAnimSequence(XAnimId("Fire"));
+}
+
 void XTurret::FindPivotBones()
 {
     XMeshObject* mesh = GetMeshObject();
@@ -417,7 +423,7 @@ bool XTurret::OnAttack(XSceneEvent& event)
         if (CanFire() && (!m_intermittentFire || m_fireWindow)) {
             FireAt(GetAimPoint());
             ++m_shotsFired;
-            if (!m_animatedTurn && HasAnimations()) {
+            if (!m_animatedTurn && HasFireAnimation()) {
                 StopAllAnimations();
                 XAnimArgs fire("Fire");
                 fire.SetBlend(0.1f, true);

@@ -78,6 +78,8 @@ private:
     bool OnSearch(XSceneEvent& event);
     bool OnAttack(XSceneEvent& event);
     void FindPivotBones();
+    // Its mesh has the "Fire" animation that a shot plays.
+    bool HasFireAnimation() const;
     float AmmoVelocity() const;
 
     XTraitbool m_allowYaw;

@@ -60,6 +60,15 @@ int Win32UserDataSystem::Poll()
     return result;
 }
 
+bool Win32UserDataSystem::GetFailure(XString& path, XString& why) const
+{
+    if (!m_pTask || !m_pTask->GetFailure())
+        return false;
+    path = m_pTask->GetFailedPath();
+    why = m_pTask->GetFailure();
+    return true;
+}
+
 void Win32UserDataSystem::HoldSlot(int slotId)
 {
     if (!IsSlotHeld(slotId))

@@ -41,6 +41,9 @@ public:
     // the slot fails and leaves it as it is. A load that reads the slot releases it.
     void HoldSlot(int slotId);
     bool IsSlotHeld(int slotId) const;
+    // After a poll that answered POLL_FAILED: the file (empty when there was none) and why.
+    // False when no task failed.
+    bool GetFailure(XString& path, XString& why) const;
 
 protected:
     bool HasTask() const override { return static_cast<bool>(m_pTask); }

@@ -6,6 +6,8 @@
 #include "core/XTextConvert.h"
 #include "game/flow/XSteamWorksMgr.h"
 #include "platform/os/File.h"
+#include "platform/os/LastError.h"
+#include "platform/os/PathResolver.h"
 
 #include <cstring>
 
@@ -56,6 +58,13 @@ int Win32UserDataTask::Run()
         if (placed)
             os::RemoveStaleTemporaries(path.GetText());
         m_State = placed && Perform(path.GetText()) ? SUCCEEDED : FAILED;
+        if (m_State == FAILED) {
+            m_strFailedPath = placed ? os::ToPosixPath(path.GetText()).c_str() : "";
+            if (!m_pFailure)
+                m_pFailure = !m_bHasSlot ? "the slot is unknown, or its file is kept unread"
+                             : !placed  ? "there is no user folder, or the slot's name would leave it"
+                                        : os::ErrorText(os::GetLastError());
+        }
         return UserDataSystem::POLL_BUSY;
     }
     case SUCCEEDED:
@@ -78,8 +87,10 @@ Win32UserDataSave::Win32UserDataSave(const char16_t* displayName, const UserData
 
 bool Win32UserDataSave::Perform(const char* path)
 {
-    if (m_Bytes.GetCount() != Slot().m_nSize || Slot().m_nSize <= 0)
+    if (m_Bytes.GetCount() != Slot().m_nSize || Slot().m_nSize <= 0) {
+        SetFailure("the record does not fill the slot");
         return false;
+    }
     XFile file;
     if (!file.Open(path, false))
         return false;

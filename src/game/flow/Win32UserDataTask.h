@@ -29,11 +29,16 @@ public:
     int Run();
     virtual bool Complete() const { return true; }
     bool IsDone() const { return m_bDone; }
+    // After a failure: the file it was for (empty when it had none) and why, in a few words.
+    const XString& GetFailedPath() const { return m_strFailedPath; }
+    const char* GetFailure() const { return m_pFailure; }
 
 protected:
-    // The file work; true when it succeeded.
+    // The file work; true when it succeeded. A failure may say why with SetFailure; otherwise
+    // the thread's last file error says it.
     virtual bool Perform(const char* path) = 0;
     const UserDataItem& Slot() const { return m_Slot; }
+    void SetFailure(const char* why) { m_pFailure = why; }
 
 private:
     enum State { NOT_STARTED, SUCCEEDED, FAILED };
@@ -41,6 +46,8 @@ private:
     bool m_bDone = false;
     State m_State = NOT_STARTED;
     bool m_bHasSlot = false;
+    XString m_strFailedPath;
+    const char* m_pFailure = nullptr;   // a static text
     XWString m_strDisplayName;
     UserDataItem m_Slot;
 };

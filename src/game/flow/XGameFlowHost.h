@@ -33,6 +33,9 @@ public:
     virtual void EndPlayerEffects() = 0;
     virtual void RemovePlayerHologram() = 0;
     virtual void AwardExperience(float points) = 0;
+    // The current area's experience reward ("Area.Experience Points") through the player's own
+    // grant (XPlayerUser::AddAreaXP).
+    virtual void AwardAreaExperience() = 0;
     virtual void SetPlayerChainCount(int count) = 0;
     // Null without a player.
     virtual XPlayerStats* GetPlayerStats() = 0;
@@ -62,13 +65,7 @@ public:
     virtual bool IsObjectDestroyed(const XPlacedObjectMesh& object) const = 0;
     // How many of the objects are not destroyed: one call for the whole list, which a host can
     // answer without a call an object.
-    virtual int CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const
-    {
-        int standing = 0;
-        for (const XPlacedObjectMesh* object : objects)
-            standing += !IsObjectDestroyed(*object);
-        return standing;
-    }
+    virtual int CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const = 0;
 
     // the network session: none until a network manager answers
     virtual bool IsNetworkHost() const = 0;

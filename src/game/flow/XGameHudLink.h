@@ -13,6 +13,9 @@ public:
     virtual void GotoScreen(const char* name) = 0;
     virtual void PostHudEvent(int event, int argument) = 0;
     virtual void ResetHudObjects() = 0;
+    // Every puzzle HUD (a trivia and the like) put away: the results of a level that ended on
+    // a puzzle's answer stand alone.
+    virtual void HidePuzzleHuds() = 0;
     virtual void OpenPauseMenu() = 0;
     // the main HUD
     virtual void ClearFadeTexts() = 0;

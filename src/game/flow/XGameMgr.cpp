@@ -553,6 +553,7 @@ void XGameMgr::BeginLevelState()
     m_freezeTimer.Reset();
     m_fFreezeDuration = 0.0f;
     m_fBonusTime = 0.0f;
+    m_bAreaExperienceGranted = false;
     if (m_rules)
         m_rules->Start();
 }
@@ -571,6 +572,9 @@ void XGameMgr::QuitLevel()
         m_host->StopSoundCategory(kSoundCategorySfx);
         m_host->StopSoundCategory(kSoundCategoryVo);
     }
+    // The level's cinematic timers end with it.
+    if (g_pScene)
+        g_pScene->RemoveAllIGCTimers();
     if (m_hud)
         m_hud->ResetHudObjects();
     m_bLevelOver = true;

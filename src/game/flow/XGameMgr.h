@@ -111,6 +111,10 @@ public:
     bool IsCampaignMode() const { return (m_nGameMode == MODE_SINGLE || m_nGameMode == MODE_MENU) && m_nPlayMode == 0; }
     bool IsLevelOver() const { return m_bLevelOver; }
     void SetLevelOver(bool over) { m_bLevelOver = over; }
+    // This level's experience reward is granted once: by the rules' success, or else by the
+    // script's EndLevel. A level start clears it.
+    bool IsAreaExperienceGranted() const { return m_bAreaExperienceGranted; }
+    void SetAreaExperienceGranted(bool granted) { m_bAreaExperienceGranted = granted; }
     bool IsLevelClockStarted() const { return m_bLevelClockStarted; }
     void SetLevelClockStarted(bool started) { m_bLevelClockStarted = started; }
 
@@ -217,6 +221,7 @@ protected:
     float m_fTimeCorrection = 0.0f;
     TArray<XGameReward> m_rewards;
     bool m_bLevelOver = false;
+    bool m_bAreaExperienceGranted = false;
     bool m_bLevelClockStarted = false;
     bool m_bClientLoadedPending = false;
     XTimer m_areaChangeTimer;

@@ -1,6 +1,8 @@
 #include "game/flow/XGameMgrWin32.h"
 
 #include "core/XGlobalManagers.h"
+#include "core/XMemory.h"
+#include "core/XTrace.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/flow/XGameFlowHost.h"
 #include "game/flow/XSteamWorksMgr.h"
@@ -19,8 +21,16 @@ void XGameMgrWin32::StartLevel(bool restart)
                              || g_pScene->FindArea(m_host->GetPendingAreaName()) != g_pScene->GetCurrentArea());
     if (loading)
         m_host->ShowLoadingScreen(true);
-    // The areas of every region are known once the scene is loaded; an area that is not there
-    // is reported by the base and the previous state stays.
+    // An area of no loaded region comes with its region's file; a file that cannot be read
+    // leaves the regions as they were, and the base reports the area missing.
+    const char* pending = m_host ? m_host->GetPendingAreaName() : nullptr;
+    if (pending && *pending && g_pScene && !g_pScene->FindArea(pending)) {
+        try {
+            g_pScene->LoadSingleRegion();
+        } catch (QDV_EXCEPTION_TYPE kind) {
+            TraceMessage("the region file of area %s could not be read (%d)", pending, static_cast<int>(kind));
+        }
+    }
     XGameMgr::StartLevel(restart);
     if (loading)
         m_host->ShowLoadingScreen(false);

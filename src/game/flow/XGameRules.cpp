@@ -70,6 +70,7 @@ void XGameRules::RunEndSequence(const char* screen)
     m_mgr.SetGameState(XGameMgr::STATE_LEVEL_OVER);
     if (XGameHudLink* hud = m_mgr.GetHudLink()) {
         hud->ResetHudObjects();
+        hud->HidePuzzleHuds();
         hud->GotoScreen(screen);
         hud->SetResultsFlag(true);
     }
@@ -156,8 +157,9 @@ void XSingleplayerRules::Update(float)
             host->RemovePlayerHologram();
         EndCombat();
         if (success && !loss) {
-            if (host)
+            if (host && !m_mgr.IsAreaExperienceGranted())
                 host->AwardExperience(area->GetExperiencePoints());
+            m_mgr.SetAreaExperienceGranted(true);
             m_mgr.CallAreaHandler(*area, "handleLevelComplete");
         } else {
             m_mgr.SetLevelOver(true);
@@ -285,9 +287,7 @@ void XDeathmatchRules::Update(float)
             }
         }
     } else if (m_mgr.GetGameState() == XGameMgr::STATE_LEVEL_OVER && m_roundTimer.IsExpired(kRoundResetDelay)) {
-        for (XCombatant* member : g_pParty->GetMembers())
-            member->GetCombatantScore().Reset();
-        m_mgr.SendScores();
+        g_pParty->ResetScores();
         g_pParty->SendAllStates();
         m_roundTimer.Reset();
         m_mgr.SetGameState(XGameMgr::STATE_PLAYING);

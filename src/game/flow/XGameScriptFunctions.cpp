@@ -54,6 +54,13 @@ struct EndLevel {
     {
         if (!g_pGameMgr || g_pGameMgr->GetGameMode() != XGameMgr::MODE_SINGLE)
             return 0;
+        // The area's reward, unless the rules' success granted it already; before the
+        // results read it.
+        XGameFlowHost* flow = g_pGameMgr->GetFlowHost();
+        if (flow && !g_pGameMgr->IsAreaExperienceGranted()) {
+            flow->AwardAreaExperience();
+            g_pGameMgr->SetAreaExperienceGranted(true);
+        }
         if (XGameRules* rules = g_pGameMgr->GetRules())
             rules->EndLevel();
         if (XGameFlowHost* host = g_pGameMgr->GetFlowHost())

@@ -409,11 +409,15 @@ bool XProfileData::FillSlot(int slot, TArray<uint8_t>& bytes)
 bool XProfileData::StartSave(int slot)
 {
     Win32UserDataSystem* system = UserData();
+    // A block without user data (a tool's, a test's) keeps nothing: no save is asked of it.
     if (!system || slot < 0 || slot >= SLOT_COUNT)
         return false;
+    m_nSavingSlot = slot;
     TArray<uint8_t> bytes;
-    if (!FillSlot(slot, bytes))
+    if (!FillSlot(slot, bytes)) {
+        ReportSaveFailure(slot, "", "the record is larger than its slot");
         return false;
+    }
     system->SetSlotSize(slot, kSlotSizes[slot]);
     system->Save(m_SlotNames[slot].GetText(), slot, bytes.GetData());
     return true;
@@ -425,9 +429,33 @@ bool XProfileData::FinishSave(bool* succeeded)
     const int result = system ? system->Poll() : UserDataSystem::POLL_FAILED;
     if (result == UserDataSystem::POLL_BUSY)
         return false;
+    const bool saved = result == UserDataSystem::POLL_SUCCEEDED;
+    if (!saved) {
+        XString path, why;
+        if (!system || !system->GetFailure(path, why))
+            why = "it did not complete";
+        ReportSaveFailure(m_nSavingSlot, path.GetText(), why.GetText());
+    }
     if (succeeded)
-        *succeeded = result == UserDataSystem::POLL_SUCCEEDED;
+        *succeeded = saved;
     return true;
+}
+
+void XProfileData::ReportSaveFailure(int slot, const char* path, const char* why)
+{
+    m_bSaveFailed = true;
+    const char* name = slot >= 0 && slot < SLOT_COUNT ? kSlotFiles[slot] : "profile";
+    if (path && *path)
+        TraceError("the %s could not be saved to \"%s\": %s", name, path, why);
+    else
+        TraceError("the %s could not be saved: %s", name, why);
+}
+
+bool XProfileData::TakeSaveFailure()
+{
+    const bool failed = m_bSaveFailed;
+    m_bSaveFailed = false;
+    return failed;
 }
 
 bool XProfileData::StartLoad(int slot)
@@ -566,6 +594,12 @@ bool XProfileData::SavePlayerSettings()
     system->SetSlotSize(SLOT_SETTINGS, kSettingsSlotSize);
     const bool saved = system->SaveAndWait(m_SlotNames[SLOT_SETTINGS].GetText(), SLOT_SETTINGS, bytes.GetData());
     m_bSaveDone = true;
+    if (!saved) {
+        XString path, why;
+        if (!system->GetFailure(path, why))
+            why = "it did not complete";
+        ReportSaveFailure(SLOT_SETTINGS, path.GetText(), why.GetText());
+    }
     return saved;
 }
 

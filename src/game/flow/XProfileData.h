@@ -110,8 +110,12 @@ public:
     // slots: start a save or load, then finish it from the update until it answers true; a
     // start that finds no user-data system, an unknown slot or a record too large answers false
     bool StartSave(int slot);
-    // True once the save is over; 'succeeded' says how it went.
+    // True once the save is over; 'succeeded' says how it went. A save that failed names its
+    // file and why on stderr and in the trace, and is kept for TakeSaveFailure.
     bool FinishSave(bool* succeeded = nullptr);
+    // Whether a save failed (or could not start) since the last call; clears it. The screen
+    // that asked for the save tells the player.
+    bool TakeSaveFailure();
     bool StartLoad(int slot);
     // True once the load is over and its part is read, or at its defaults.
     bool FinishLoad();
@@ -168,6 +172,7 @@ private:
     bool ReadPart(int slot, const uint8_t* bytes, size_t length, const char** why);
     void ResetPart(int slot);
     void Refuse(int slot, const char* why);
+    void ReportSaveFailure(int slot, const char* path, const char* why);
 
     XProfileSettings m_Settings;
     XSinglePlayerDataMgr m_SinglePlayer;
@@ -184,6 +189,8 @@ private:
     XWString m_strRefusal;
     XString m_strName;
     int m_nStepKind = 0;   // 0 none, 1 a save, 2 a load
+    int m_nSavingSlot = -1;
+    bool m_bSaveFailed = false;
     XProgressOwner* m_pOwner = nullptr;
     Win32UserDataSystem* m_pUserData = nullptr;
     XControlMgrWin32* m_pControls = nullptr;

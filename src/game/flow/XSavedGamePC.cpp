@@ -107,7 +107,8 @@ bool XSavedGamePC::CreateEx(int /*kind*/, const char16_t* name, int /*value*/)
     XPath path;
     if (!GetPathFor(name, path))
         return false;
-    os::CreateDirectory(m_strProfilesFolder.GetText());
+    // A first profile on a fresh install finds neither the profiles folder nor the one above it.
+    os::CreateDirectoryPath(m_strProfilesFolder.GetText());
     XFile file;
     if (!file.Open(path.GetText(), false, false))
         return false;

@@ -269,6 +269,8 @@ bool XSteamLeaderboards::UploadToBoard(int board, int subBoard, int score, const
 void XSteamLeaderboards::OnScoreUploaded(const steam::LeaderboardScoreUploaded& result, bool ioFailure)
 {
     m_nPendingKind = PENDING_NONE;
+    if (!m_bTotalRequest)
+        m_bUploadCompleted = !ioFailure && result.success;
     if (ioFailure || !result.success || m_bTotalRequest || m_nCurrentSubBoard != 0)
         return;
     m_bTotalRequest = true;
@@ -283,6 +285,7 @@ void XSteamLeaderboards::UploadScore(int board, int subBoard, int value, const X
     m_nPendingKind = PENDING_UPLOAD;
     m_nTotalBoardValue = value;
     m_bTotalRequest = false;
+    m_bUploadCompleted = false;
     m_nCurrentSlot = SlotOf(board, subBoard);
     m_nCurrentSubBoard = subBoard;
     if (subBoard == 0) {

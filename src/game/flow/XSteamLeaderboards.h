@@ -79,6 +79,8 @@ public:
 
     // requests
     void UploadScore(int board, int subBoard, int value, const XLeaderboardUploadDetails& details);
+    // The score of the last UploadScore reached its board (its total-board follow-up aside).
+    bool IsUploadCompleted() const { return m_bUploadCompleted; }
     void RequestUserEntry(int board, int subBoard);
     void RequestEntries(int board, int subBoard, int mode, int rangeStart);
     bool ShareAttachment(int board, const int32_t (&record)[35]);
@@ -142,6 +144,7 @@ private:
     bool m_bBoardsReady = true;
     bool m_bFindForRequest = false;
     bool m_bTotalRequest = false;
+    bool m_bUploadCompleted = false;
     bool m_bFriendsRequest = false;
     int m_nRowCount = 0;
     int m_nTotalBoardValue = 0;

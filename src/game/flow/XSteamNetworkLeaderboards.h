@@ -17,6 +17,7 @@ public:
     int GetPendingKind() const override { return m_leaderboards.GetPendingKind(); }
     int GetPlayMode() const override;
     void UploadScore(int board, int subBoard, int value, const XPlayerStats& statistics) override;
+    bool IsUploadCompleted() const override { return m_leaderboards.IsUploadCompleted(); }
     void RequestUserEntry(int board, int subBoard) override { m_leaderboards.RequestUserEntry(board, subBoard); }
     void RequestEntries(int board, int subBoard, int mode, int rangeStart) override
     {

@@ -131,7 +131,7 @@ TArray<XHologram*> XHologramMgr::GetHolograms() const
     return live;
 }
 
-XHologram* XHologramMgr::CreateHologram(int kind, const XSceneObject* nearObject)
+XHologram* XHologramMgr::CreateHologram(int kind, const XSceneObject* nearObject, const XPlacement* placement)
 {
     XItemHardHologram* definition = GetDefinition(kind);
     if (!definition)
@@ -155,6 +155,10 @@ XHologram* XHologramMgr::CreateHologram(int kind, const XSceneObject* nearObject
         // A template of another kind makes no hologram.
         delete created;
         return nullptr;
+    }
+    if (placement) {
+        hologram->Reset(false);
+        hologram->ResetToPlacement(*placement);
     }
     hologram->SetName(definition->GetName());
     const auto* templMesh = XCast<XPlacedObjectMesh>(templ);
@@ -228,8 +232,10 @@ void XHologramMgr::Activate(XHologram* hologram, const XItemHardHologram& defini
 
 void XHologramMgr::PublishDeploy(XHologram* hologram, int kind)
 {
-    if (!m_host || !m_host->IsNetworkGame())
+    if (!m_host || !m_host->IsNetworkGame()) {
+        TraceHologram(*hologram, "deployed");
         return;
+    }
     XDistributedObjectManager* objects = GetObjectManager();
     XNetworkManager* network = objects ? objects->GetNetworkManager() : nullptr;
     if (!network)
@@ -365,11 +371,9 @@ bool XHologramMgr::HandleMessage(NetworkMessage& message, int sender)
 
 XHologram* XHologramMgr::CreatePeerHologram(int kind, const XPlacement& placement, XSceneObject* owner)
 {
-    XHologram* hologram = CreateHologram(kind, nullptr);
+    XHologram* hologram = CreateHologram(kind, nullptr, &placement);
     if (!hologram)
         return nullptr;
-    hologram->Reset(false);
-    hologram->ResetToPlacement(placement);
     // Only a humanoid owns a hologram.
     hologram->SetOwner(owner && DynamicCast(owner, TypeId::XHumanoid) ? owner : nullptr);
     AddToScene(hologram);
@@ -445,6 +449,10 @@ bool XHologramMgr::HandleDeployRequest(NetworkMessage& message, int sender)
     XDistributedObject* player = objects->GetPeerPlayer(sender);
     if (!player || !player->GetSceneObject())
         return true;
+    if (objects->IsPeerPlacementRefused(sender)) {
+        TraceMessage("hologram request refused: the peer's player went further than it can");
+        return true;
+    }
     const auto& request = static_cast<const NetworkMessage_GAME_DEPLOY_HOLOGRAM&>(message);
     if (!IsFinitePlacement(request.m_placement.placement))
         return true;

@@ -79,8 +79,10 @@ public:
 
     // A new hologram of the kind, not deployed, in no scene and not listed; null without the
     // definition, when 'nearObject' stands more than the maximum height above (or below) the
-    // ground, or when the template names no object of the scene.
-    XHologram* CreateHologram(int kind, const XSceneObject* nearObject);
+    // ground, or when the template names no object of the scene. With 'placement' the new
+    // hologram is reset to it before the template's traits are copied (placing restores every
+    // default, so it cannot come after).
+    XHologram* CreateHologram(int kind, const XSceneObject* nearObject, const XPlacement* placement = nullptr);
     // Into the scene's world spawn manager, which owns it from then on.
     void AddToScene(XHologram* hologram);
     // Nothing without an owner or a definition, or for a hologram deployed already. Expires one

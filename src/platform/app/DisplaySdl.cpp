@@ -429,6 +429,10 @@ private:
             out.key = VirtualKeyOf(event.key.keysym.sym);
             if (out.key == 0)
                 return;
+            if (event.key.keysym.mod & KMOD_SHIFT)
+                out.modifiers |= MK_SHIFT;
+            if (event.key.keysym.mod & KMOD_CTRL)
+                out.modifiers |= MK_CONTROL;
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
             if (event.type == SDL_KEYDOWN)
                 m_keysDown.insert(out.key);

@@ -468,8 +468,8 @@ void PumpDisplayEvents()
         case NativeEvent::Moved: PostMessage(top, WM_MOVE, 0, MakePointParam(topClient.left, topClient.top)); break;
         case NativeEvent::FocusGained: PostMessage(top, WM_ACTIVATE, WA_ACTIVE, 0); break;
         case NativeEvent::FocusLost: PostMessage(top, WM_ACTIVATE, WA_INACTIVE, 0); break;
-        case NativeEvent::KeyDown: PostMessage(target, WM_KEYDOWN, event.key, 0); break;
-        case NativeEvent::KeyUp: PostMessage(target, WM_KEYUP, event.key, 0); break;
+        case NativeEvent::KeyDown: PostMessage(target, WM_KEYDOWN, event.key, event.modifiers); break;
+        case NativeEvent::KeyUp: PostMessage(target, WM_KEYUP, event.key, event.modifiers); break;
         case NativeEvent::MouseMove: PostMessage(target, WM_MOUSEMOVE, event.modifiers, MakePointParam(x, y)); break;
         case NativeEvent::ButtonDown: PostMessage(target, kDown[button], event.modifiers, MakePointParam(x, y)); break;
         case NativeEvent::ButtonUp: PostMessage(target, kUp[button], event.modifiers, MakePointParam(x, y)); break;

@@ -43,7 +43,8 @@ constexpr uint32_t WA_ACTIVE = 1;
 constexpr uint32_t SIZE_RESTORED = 0;
 constexpr uint32_t SIZE_MINIMIZED = 1;
 
-// Mouse messages: the buttons and keys held, in wParam.
+// Mouse messages: the buttons and keys held, in wParam. Key messages carry the keys held when
+// the key went down or up (MK_SHIFT, MK_CONTROL) in lParam: read later, the key may be let go.
 constexpr uint32_t MK_LBUTTON = 0x01;
 constexpr uint32_t MK_RBUTTON = 0x02;
 constexpr uint32_t MK_SHIFT = 0x04;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace crash {
@@ -17,11 +18,13 @@ namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+constexpr int kMaxFrames = 64;
 
 // How long a crashed thread waits for the installing thread to take the notice, and then for
-// the user to read it.
+// the user to close the box that tells of it: a box that nobody closes (no one at the machine,
+// no display) must not keep a dead process alive.
 constexpr int kPickUpWaitMs = 2000;
-constexpr int kAcknowledgeWaitMs = 10 * 60 * 1000;
+constexpr int kAcknowledgeWaitMs = 5000;
 
 struct sigaction g_previous[kSignalCount];
 std::terminate_handler g_previousTerminate = nullptr;
@@ -154,7 +157,23 @@ void EndWithDefault(int signal)
     _exit(128 + signal);
 }
 
-extern "C" void OnFatalSignal(int signal, siginfo_t* details, void*)
+// The instruction the thread was stopped at, as the kernel saved it for the handler.
+const void* InterruptedInstruction(const void* context)
+{
+    if (!context)
+        return nullptr;
+    const auto* machine = &static_cast<const ucontext_t*>(context)->uc_mcontext;
+#if defined(__x86_64__)
+    return reinterpret_cast<const void*>(machine->gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return reinterpret_cast<const void*>(machine->pc);
+#else
+    (void)machine;
+    return nullptr;
+#endif
+}
+
+extern "C" void OnFatalSignal(int signal, siginfo_t* details, void* context)
 {
     if (g_handling.exchange(true))
         EndWithDefault(signal);
@@ -162,6 +181,7 @@ extern "C" void OnFatalSignal(int signal, siginfo_t* details, void*)
     info.signal = signal;
     info.code = details ? details->si_code : 0;
     info.address = details && signal != SIGABRT ? details->si_addr : nullptr;
+    info.instruction = InterruptedInstruction(context);
     info.time = time(nullptr);
     info.threadId = CurrentThreadId();
     HandleCrash(info);
@@ -244,11 +264,25 @@ bool WriteCrashReport(const char* folder, const char* prefix, const char* build,
     text.AddNumber(info.threadId);
     text.Add("\nbuild: ");
     text.Add(build && *build ? build : "(none)");
+    text.Add("\ninstruction: ");
+    text.AddHex(reinterpret_cast<uintptr_t>(info.instruction));
     text.Add("\nbacktrace:\n");
     bool ok = WriteAll(descriptor, header, text.used);
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    backtrace_symbols_fd(frames, count, descriptor);
+    void* frames[kMaxFrames];
+    const int count = backtrace(frames, kMaxFrames);
+    // The unwinder follows the stack through the signal's frame: the interrupted instruction
+    // is one of its frames, and the ones before it are this handler's.
+    int first = 0;
+    if (info.instruction) {
+        while (first < count && frames[first] != info.instruction)
+            ++first;
+        if (first == count) {
+            void* faulted = const_cast<void*>(info.instruction);
+            backtrace_symbols_fd(&faulted, 1, descriptor);
+            first = 0;
+        }
+    }
+    backtrace_symbols_fd(frames + first, count - first, descriptor);
     ok = ok && fsync(descriptor) == 0;
     ok = close(descriptor) == 0 && ok;
     if (!ok) {

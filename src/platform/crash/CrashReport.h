@@ -4,8 +4,8 @@
 // The handler writes a crash report with calls that are safe inside a signal handler, and
 // never shows anything: when the crash is on another thread than the one that installed the
 // handlers, that thread takes a notice (TakeCrashNotice) in its loop, tells the user, and
-// acknowledges; the crashed thread waits for that (a bounded time), then the process ends with
-// the signal as it would have without the handler. A crash on the installing thread itself is
+// acknowledges; the crashed thread waits for that a few seconds at most (nobody may be there to
+// close a box), then the process ends with the signal as it would have without the handler. A crash on the installing thread itself is
 // only written to standard error. A second crash while one is handled ends the process at once.
 
 #include <cstdint>
@@ -20,6 +20,7 @@ struct CrashInfo {
     int signal = kTerminateSignal;
     int code = 0;          // si_code
     const void* address = nullptr;  // the faulting address, where the signal has one
+    const void* instruction = nullptr;  // where the crashed thread stood, from the signal's context
     std::time_t time = 0;
     long threadId = 0;
 };
@@ -47,7 +48,10 @@ void AcknowledgeCrash();
 // The report writer itself, async-signal-safe: "<prefix><seconds>.dmp" in 'folder' (created
 // when missing, one level), or "<prefix><seconds>-<n>.dmp" when a report of that second exists
 // already, so none is overwritten. It holds the signal, its name, the time, the thread, the
-// build text and a backtrace. False (and nothing kept) when no file could be made or written.
+// build text and a backtrace with the symbols the program exports. With the crash's instruction
+// known, the backtrace starts at the frame that faulted (the handler's own frames are left
+// out), and names that instruction first when the stack could not be followed to it. False (and
+// nothing kept) when no file could be made or written.
 bool WriteCrashReport(const char* folder, const char* prefix, const char* build, const CrashInfo& info,
                       char (&path)[kMaxReportPath]);
 

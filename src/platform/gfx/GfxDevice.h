@@ -223,6 +223,14 @@ public:
     // GFX_OK while the device works; GFX_E_DEVICELOST once the driver lost it, after which
     // every call that would reach the driver fails with the same code.
     virtual GfxResult TestCooperativeLevel() = 0;
+
+    // An unseen drawing done a slice at a time, so that a screen can be shown between the
+    // slices: within a slice, once 'budgetSeconds' have gone by and something new was made,
+    // whatever else would first be made now (a program, a program's first draw) is put off,
+    // and the draws that need it are skipped. EndPreparationSlice answers whether the slice's
+    // drawing was whole (nothing was put off).
+    virtual void BeginPreparationSlice(double budgetSeconds) = 0;
+    virtual bool EndPreparationSlice() = 0;
 };
 
 enum class GfxBackend {

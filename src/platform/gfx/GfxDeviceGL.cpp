@@ -902,10 +902,13 @@ GfxGLProgram* GfxDeviceGL::ChooseProgram()
 
     auto found = m_fixedPrograms.find(key);
     if (found == m_fixedPrograms.end()) {
+        if (PutsOffInSlice())
+            return nullptr;
         FixedProgram fixed;
         auto program = std::make_unique<GfxGLProgram>();
         std::string error;
         if (program->Build(GfxGLFixedVertexSource(key), GfxGLFixedFragmentSource(key), error)) {
+            program->MarkDrawn();
             fixed.program = std::move(program);
             const GLuint name = fixed.program->Name();
             glUseProgram(name);
@@ -994,9 +997,16 @@ bool GfxDeviceGL::PrepareDraw(const StreamOverride* stream0)
     ApplyTextures();
     if (!ApplyVertexInput(stream0))
         return false;  // nothing feeds the position
+    if (m_passPutOff)
+        return false;
     GfxGLProgram* program = ChooseProgram();
     if (!program)
         return false;
+    if (!program->WasDrawn()) {
+        if (PutsOffInSlice())
+            return false;
+        program->MarkDrawn();
+    }
     if (m_boundProgram != program->Name()) {
         glUseProgram(program->Name());
         m_boundProgram = program->Name();
@@ -1200,6 +1210,8 @@ GfxResult GfxDeviceGL::CreateProgram(const std::string& name, const std::string&
         return GFX_E_DEVICELOST;
     auto found = m_namedPrograms.find(name);
     if (found == m_namedPrograms.end()) {
+        if (PutsOffInSlice())
+            return GFX_E_NOTAVAILABLE;
         auto program = std::make_unique<GfxGLProgram>();
         std::string error;
         if (!program->Build(vertexBody, fragmentBody, error)) {
@@ -1207,6 +1219,9 @@ GfxResult GfxDeviceGL::CreateProgram(const std::string& name, const std::string&
             os::GetMessageSink().Show(text.c_str(), os::MB_OK | os::MB_ICONEXCLAMATION);
             program.reset();
         }
+        // Its first draw, where the driver finishes it, belongs to its making.
+        if (program)
+            program->MarkDrawn();
         found = m_namedPrograms.emplace(name, std::move(program)).first;
         // Building made the new program current on the GL side only if it linked.
         m_boundProgram = 0;
@@ -1218,6 +1233,7 @@ GfxResult GfxDeviceGL::CreateProgram(const std::string& name, const std::string&
 void GfxDeviceGL::SetProgram(GfxGLProgram* program)
 {
     m_program = program;
+    m_passPutOff = false;
     // Current at once, so the caller can set its uniforms before drawing.
     if (program && !m_lost && m_boundProgram != program->Name()) {
         glUseProgram(program->Name());
@@ -1377,4 +1393,35 @@ GfxSystem* CreateGfxSystemGL(const GfxGLOptions& options, std::string& error)
         return nullptr;
     }
     return system;
+}
+
+// ---- preparation slices -----------------------------------------------------------------------
+
+void GfxDeviceGL::BeginPreparationSlice(double budgetSeconds)
+{
+    m_slice = true;
+    m_sliceEnd = std::chrono::steady_clock::now()
+                 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(budgetSeconds));
+    m_sliceMadeSomething = false;
+    m_slicePutOff = false;
+}
+
+bool GfxDeviceGL::EndPreparationSlice()
+{
+    m_slice = false;
+    m_passPutOff = false;
+    return !m_slicePutOff;
+}
+
+bool GfxDeviceGL::PutsOffInSlice()
+{
+    if (!m_slice)
+        return false;
+    // The first new thing of a slice is always made, so every slice moves the drawing on.
+    if (m_sliceMadeSomething && std::chrono::steady_clock::now() >= m_sliceEnd) {
+        m_slicePutOff = true;
+        return true;
+    }
+    m_sliceMadeSomething = true;
+    return false;
 }

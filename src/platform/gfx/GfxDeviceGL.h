@@ -23,6 +23,7 @@
 #include "platform/gfx/GfxGLResources.h"
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,17 +89,24 @@ public:
     GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
                           const GfxRect* targetRect, uint32_t filter) override;
     GfxResult TestCooperativeLevel() override;
+    void BeginPreparationSlice(double budgetSeconds) override;
+    bool EndPreparationSlice() override;
 
     // programs of effect passes
     // Builds a program once per name: later calls answer the same one. A program that fails to
     // build is reported once through the message sink, naming it with the driver's log, and
-    // every later call answers GFX_E_INVALIDCALL without building or reporting again.
+    // every later call answers GFX_E_INVALIDCALL without building or reporting again. Inside
+    // a preparation slice whose time is up, a program not built yet is put off: nothing is
+    // built and the answer is GFX_E_NOTAVAILABLE.
     GfxResult CreateProgram(const std::string& name, const std::string& vertexBody, const std::string& fragmentBody,
                             GfxGLProgram** out);
     // The program the next draws run, current at once so its uniforms can be set; null
     // returns to the built-in programs. The device does not own it beyond what CreateProgram
     // keeps.
     void SetProgram(GfxGLProgram* program);
+    // The current pass's program was put off by a preparation slice: its draws are skipped
+    // until the next SetProgram.
+    void PutOffPassDraws() { m_passPutOff = true; }
     GfxGLProgram* GetProgram() const { return m_program; }
 
     // what tests and tools read
@@ -206,4 +214,14 @@ private:
     std::unordered_map<GfxGLFixedKey, FixedProgram, GfxGLFixedKeyHash> m_fixedPrograms;
     FixedProgram* m_fixed = nullptr;  // the built-in program of the draw being prepared
     std::map<std::string, std::unique_ptr<GfxGLProgram>> m_namedPrograms;  // null: failed once
+
+    // the preparation slice
+    // Whether something new about to be made waits for the next slice (then noted as put off);
+    // outside a slice, and for the first new thing of a slice, never.
+    bool PutsOffInSlice();
+    bool m_slice = false;
+    std::chrono::steady_clock::time_point m_sliceEnd;
+    bool m_sliceMadeSomething = false;
+    bool m_slicePutOff = false;
+    bool m_passPutOff = false;
 };

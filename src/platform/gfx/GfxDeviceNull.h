@@ -119,6 +119,9 @@ public:
     GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
                           const GfxRect* targetRect, uint32_t filter) override;
     GfxResult TestCooperativeLevel() override { return GFX_OK; }
+    // Nothing here takes long to make: every slice is whole.
+    void BeginPreparationSlice(double) override {}
+    bool EndPreparationSlice() override { return true; }
 
     // what tests read
     uint32_t CallCount(GfxNullCall call) const { return m_calls[static_cast<size_t>(call)]; }

@@ -42,15 +42,22 @@ void GfxEffectGL::OnBeginPass(int technique, int pass)
     const GfxEffectProgram* vertex = FindStage(p, "vertex");
     const GfxEffectProgram* fragment = FindStage(p, "fragment");
     m_program = nullptr;
+    bool putOff = false;
     if (vertex && fragment) {
         // Named by its place and its source, so another effect's pass of the same names never
         // answers with a program of other code.
         const size_t hash = std::hash<std::string>{}(vertex->source + '\0' + fragment->source);
         const std::string name = GetDesc().name + "/" + t.name + "/" + p.name + "/" + std::to_string(hash);
-        if (GfxFailed(m_device->CreateProgram(name, vertex->source, fragment->source, &m_program)))
+        const GfxResult made = m_device->CreateProgram(name, vertex->source, fragment->source, &m_program);
+        putOff = made == GFX_E_NOTAVAILABLE;
+        if (GfxFailed(made))
             m_program = nullptr;
     }
     m_device->SetProgram(m_program);
+    // A program a preparation slice put off: the pass draws nothing rather than with the
+    // built-in programs.
+    if (putOff)
+        m_device->PutOffPassDraws();
     Upload();
 }
 

@@ -37,6 +37,9 @@ public:
 
     GLuint Name() const { return m_program; }
     GLint Uniform(const char* name) const { return m_program ? glGetUniformLocation(m_program, name) : -1; }
+    // Whether a draw ran it yet: a program's first draw is where the driver finishes it.
+    bool WasDrawn() const { return m_drawn; }
+    void MarkDrawn() { m_drawn = true; }
     // Sets gfx_ClipFix when it changed since this program last had it.
     void SetClipFix(const float value[4]);
     // Sets a mat4 uniform from one of the engine's matrices (16 floats, row by row). The
@@ -48,4 +51,5 @@ private:
     GLint m_clipFix = -1;
     float m_clipFixValue[4] = {0, 0, 0, 0};
     bool m_clipFixSet = false;
+    bool m_drawn = false;
 };

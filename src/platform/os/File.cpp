@@ -432,4 +432,18 @@ bool CreateDirectory(const char* path)
     return true;
 }
 
+bool CreateDirectoryPath(const char* path)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    const std::string posix = ToPosixPath(path);
+    for (size_t end = 1; end <= posix.size(); ++end)
+        if (end == posix.size() || posix[end] == '/')
+            CreateDirectory(posix.substr(0, end).c_str());
+    struct stat status {};
+    return stat(posix.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 } // namespace os

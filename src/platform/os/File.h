@@ -77,5 +77,7 @@ namespace os {
 
 // Creates one folder level; false when it exists already or its parent is missing.
 bool CreateDirectory(const char* path);
+// Creates a folder and every missing folder above it; true when the folder is there after.
+bool CreateDirectoryPath(const char* path);
 
 } // namespace os

@@ -224,8 +224,11 @@ bool SettingsStore::WriteHeld()
 bool SettingsStore::Save() const
 {
     // A file that is there but was not read is never replaced by what little the store holds.
-    if (m_path.empty() || m_readError != 0)
+    if (m_path.empty() || m_readError != 0) {
+        // The reason a caller reports is why the file was not read, not an older failure.
+        SetLastError(m_readError != 0 ? m_readError : ERROR_INVALID_PARAMETER);
         return false;
+    }
     std::string text;
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         const Block& block = m_blocks[b];

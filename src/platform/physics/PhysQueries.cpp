@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -119,8 +120,10 @@ struct ClosestConvexCallback : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+// Over the caller's own callable: a ray's visit then needs no function object on the heap.
+template <class Visit>
 struct RayVisitor : btBroadphaseRayCallback {
-    const std::function<bool(PhysActor&)>* visit = nullptr;
+    Visit* visit = nullptr;
     bool process(const btBroadphaseProxy* proxy) override
     {
         PhysActor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -144,10 +147,10 @@ struct BoxVisitor : btBroadphaseAabbCallback {
     }
 };
 
-void ForEachActorOnRay(const PhysScene& scene, const btVector3& from, const btVector3& to,
-                       const std::function<bool(PhysActor&)>& visit)
+template <class Visit>
+void ForEachActorOnRay(const PhysScene& scene, const btVector3& from, const btVector3& to, Visit&& visit)
 {
-    RayVisitor visitor;
+    RayVisitor<std::remove_reference_t<Visit>> visitor;
     visitor.visit = &visit;
     const btVector3 delta = to - from;
     const btVector3 dir = delta.normalized();

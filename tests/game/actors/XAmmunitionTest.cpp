@@ -4,6 +4,7 @@
 #include "support/EmitterSpawningHost.h"
 #include "scene/PlacedMeshWorld.h"
 #include "scene/SceneTestSupport.h"
+#include "anim/XSkeleton.h"
 #include "game/actors/XCombatant.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
@@ -127,6 +128,47 @@ TEST_F(AmmunitionTest, DecalTexturesAreLookedUpOncePerMaterialAndDefinition)
     for (int material = 1; material < XAmmunitionMgr::kMaterialCount; ++material)
         EXPECT_EQ(mgr->GetDecalCacheCount(material), 0);
     EXPECT_EQ(mgr->GetDecalCacheCount(13), 0);
+}
+
+// A decal is kept in the frame the decal manager draws it in: the hit bone's on a skinned
+// object, the object's otherwise, the world's without an object.
+TEST_F(AmmunitionTest, ADecalIsKeptInTheFrameItIsDrawnIn)
+{
+    PlacedMeshWorld world;
+    auto* walker = new XPlacedObjectMesh;
+    walker->SetName("Walker");
+    ASSERT_TRUE(walker->SetTraitText("Model.Name", "walker"));
+    ASSERT_TRUE(walker->SetTraitText("Position.Placement", "(3 4 0) (0 0 90) (1 1 1)"));
+    world.fixture.scene.GetWorldSpawnMgr().AddChild(walker);
+    XSceneObject::ActivateObject(walker);
+    const XSkeleton* skeleton = walker->GetMeshObject() ? walker->GetMeshObject()->GetSkeleton() : nullptr;
+    ASSERT_NE(skeleton, nullptr);
+    const int head = skeleton->FindBone("head");
+    Mat4 headWorld;
+    ASSERT_TRUE(skeleton->GetBoneWorldMatrix(head, headWorld));
+    ASSERT_FALSE(headWorld == walker->GetWorldMatrix());
+    struct Case {
+        const char* what;
+        XPlacedObject* object;
+        int bone;
+        bool framed;
+        Mat4 frame;
+    } const cases[] = {
+        {"nothing hit", nullptr, -1, false, Mat4()},
+        {"the walker's body", walker, -1, true, walker->GetWorldMatrix()},
+        {"the walker's head", walker, head, true, headWorld},
+        {"a bone it does not have", walker, 99, false, Mat4()},
+    };
+    for (const Case& c : cases) {
+        XRayHit hit;
+        hit.m_object = c.object;
+        hit.m_bone = c.bone;
+        Mat4 frame;
+        ASSERT_EQ(XAmmunitionMgr::GetDecalFrame(hit, frame), c.framed) << c.what;
+        if (c.framed) {
+            EXPECT_TRUE(frame == c.frame) << c.what;
+        }
+    }
 }
 
 TEST_F(AmmunitionTest, ATracerMeshWithoutExtentGivesNoScale)
@@ -414,6 +456,10 @@ TEST_F(AmmunitionTest, ABouncingShotLosesSpeedByItsRestitutionAndFrictionFactors
         EXPECT_TRUE(body && body->GetMeshObject()) << "it flies with its mesh";
         if (!body)
             return path;
+        EXPECT_TRUE(body->IsMoveable());
+        if (const XCollidable* flying = body->GetCollidable()) {
+            EXPECT_EQ(flying->GetBodyKind(), XCollidable::BODY_KINEMATIC) << "a body that follows its mesh";
+        }
         body->SetTraitText("Collidable.Shape", "Box");
         body->SetTraitText("Collidable.Placement", "(0 0 0) (0 0 0) (0.25 0.25 0.25)");
         XRayHit hit;

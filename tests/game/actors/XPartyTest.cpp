@@ -8,6 +8,7 @@
 #include "objects/XObjectModelTypes.h"
 #include "scene/XSceneTypes.h"
 #include "game/actors/XHumanoid.h"
+#include "game/actors/XNonCombatant.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XTeam.h"
 
@@ -246,6 +247,90 @@ TEST_F(PartyTest, RemovingACombatantTakesItOutOfEveryList)
     EXPECT_EQ(party.GetAiHumanoids().GetCount(), 0);
     EXPECT_EQ(party.FindTeam(1)->GetMemberCount(), 0);
     EXPECT_EQ(area.GetChildCount(), 1);
+}
+
+// Whoever frees a listed object (the spawn container cleared with the area, a child destroyed,
+// an earlier area unloaded after the next one started), it leaves the party's lists and teams at
+// once: the party's own walks and the lists' readers never meet it again.
+TEST_F(PartyTest, AFreedObjectLeavesEveryListAndTeamWhoeverFreesIt)
+{
+    enum class Freed { ContainerCleared, ChildDestroyed, AfterTheNextAreaStarted };
+    for (Freed freed : {Freed::ContainerCleared, Freed::ChildDestroyed, Freed::AfterTheNextAreaStarted}) {
+        SCOPED_TRACE(int(freed));
+        XObjectMgr place;
+        XObjectMgr spawned;
+        auto* zone = new XCombatZone();
+        place.AddChild(zone);
+        auto* standing = new TestMonster();
+        place.AddChild(standing);
+        auto* passive = new XNonCombatant();
+        place.AddChild(passive);
+        party.Populate(&place);
+        ASSERT_EQ(party.GetPassives().GetCount(), 1);
+        // A spawned monster joins as the spawner makes it: a member of the zone's team.
+        auto* monster = new TestMonster();
+        spawned.AddChild(monster);
+        party.AddMember(monster);
+        party.FindTeam(1)->AddMember(monster);
+        ASSERT_EQ(party.GetMembers().GetCount(), 2);
+        ASSERT_EQ(party.FindTeam(1)->GetMemberCount(), 2);
+        party.Update();
+        ASSERT_EQ(party.GetAiHumanoids().GetCount(), 1);   // the spawned one is not an AI humanoid yet
+
+        switch (freed) {
+        case Freed::ContainerCleared:
+            spawned.ClearChildren();
+            break;
+        case Freed::ChildDestroyed:
+            spawned.DestroyChild(monster);
+            place.DestroyChild(standing);
+            place.DestroyChild(passive);
+            break;
+        case Freed::AfterTheNextAreaStarted: {
+            // The next area's start deletes the teams the place's members still name.
+            XObjectMgr next;
+            party.Populate(&next);
+            place.ClearChildren();
+            spawned.ClearChildren();
+            break;
+        }
+        }
+        for (const XCombatant* member : party.GetMembers())
+            EXPECT_NE(member, monster);
+        for (const XHumanoid* humanoid : party.GetHumanoids())
+            EXPECT_NE(humanoid, monster);
+        if (freed != Freed::ContainerCleared) {
+            EXPECT_EQ(party.GetMembers().GetCount(), 0);
+            EXPECT_EQ(party.GetAiHumanoids().GetCount(), 0);
+            EXPECT_EQ(party.GetPassives().GetCount(), 0);
+        } else {
+            EXPECT_EQ(party.GetMembers().GetCount(), 1);
+            EXPECT_EQ(party.FindTeam(1)->GetMemberCount(), 1);
+            EXPECT_EQ(party.FindTeam(1)->GetMember(0), standing);
+        }
+        // The walks over the lists that follow read only the living.
+        party.Update();
+        party.PostUpdate();
+        char icons[64];
+        party.BuildAliveIconString(icons, sizeof icons, false);
+        party.CountLivingCriticalCombatants();
+        party.ResetLists(true);
+    }
+}
+
+// A player the party owns goes with the party: its deletion does not come back to the party's
+// lists, which are gone by then.
+TEST(PartyLifetimeTest, ThePartysOwnPlayersGoWithItAndItIsNoLongerPublished)
+{
+    XParty* const saved = g_pParty;
+    {
+        XParty party;
+        g_pParty = &party;
+        party.AddPlayer(new TestPlayer());
+        party.AddPlayer(new TestPlayer());
+    }
+    EXPECT_EQ(g_pParty, nullptr);
+    g_pParty = saved;
 }
 
 // The scene file's party record, read into the engine's party as the scene loads: the player it

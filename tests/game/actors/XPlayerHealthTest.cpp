@@ -5,6 +5,7 @@
 #include "../items/ItemTestSupport.h"
 #include "scene/SceneTestSupport.h"
 
+#include "game/actors/XNonCombatant.h"
 #include "game/actors/XParty.h"
 #include "game/actors/XPlayerUser.h"
 #include "game/items/XInventory.h"
@@ -539,6 +540,31 @@ TEST_F(PlayerHealthTest, TheSecondKillOfOneVolleyPostsItsEventAndTheThirdNothing
     EXPECT_EQ(std::count(host.hudEvents.begin(), host.hudEvents.end(), std::pair{17, 41}), 3);
 }
 
+// Award 32 goes by the kind of ammunition, whatever the definition is called.
+TEST_F(PlayerHealthTest, TwoNonCombatantsFelledByOneMultiHitShotEarnItsAward)
+{
+    struct Case {
+        const char* type;
+        const char* name;
+        int awards;
+    } const cases[] = {
+        {"Instant Multi-Hit Bullet", "Harbour Rail", 1},
+        {"Instant Hit Bullet", "Instant Multi-Hit Bullet", 0},
+        {"Bullet", "Rail", 0},
+    };
+    for (const Case& c : cases) {
+        auto ammo = MakeAmmo({{"Ammo.Type", c.type}});
+        ammo->SetName(c.name);
+        auto shot = LaunchShot(*ammo, Vec3{}, Vec3{0.0f, 10.0f, 0.0f});
+        const int before = host.AwardCount(32);
+        XNonCombatant felled[2];
+        for (XNonCombatant& victim : felled)
+            player.OnKill(&victim, shot.get());
+        EXPECT_EQ(host.AwardCount(32) - before, c.awards) << c.type << " named " << c.name;
+        Advance(10.0f);   // the next shot is another volley
+    }
+}
+
 TEST_F(PlayerHealthTest, AirborneKillsCountInARow)
 {
     player.SetWingsOpen(true);
@@ -577,11 +603,32 @@ TEST_F(PlayerHealthTest, TheComboPlaysItsCuesAndPostsItsLevelsByCount)
     EXPECT_EQ(player.GetStats().trackedCount[TRACKING_GROUP_SCAB_PLANT], 50u);
 }
 
+// Award 37 wants ten combos of 25 in one life: a respawn starts the count again.
+TEST_F(PlayerHealthTest, TenCombosOfTwentyFiveCountWithinOneLife)
+{
+    player.GetMutableStats().trackedTotal[TRACKING_GROUP_SCAB_PLANT] = 1000;
+    const auto combosOf25 = [&](int combos) {
+        for (int combo = 0; combo < combos; ++combo) {
+            for (int n = 0; n < 25; ++n)
+                player.OnTrackDestructible(TRACKING_GROUP_SCAB_PLANT, nullptr);
+            player.EndCombo();
+        }
+    };
+    combosOf25(9);
+    player.ResetForSpawn();
+    combosOf25(1);
+    EXPECT_EQ(host.AwardCount(37), 0) << "nine before the respawn and one after";
+    combosOf25(9);
+    EXPECT_EQ(host.AwardCount(37), 1) << "ten in the new life";
+}
+
 TEST_F(PlayerHealthTest, TheComboWarnsAndEndsAtItsLimit)
 {
+    EXPECT_FLOAT_EQ(player.GetComboFraction(), 0.0f);   // no combo yet
     player.OnTrackDestructible(TRACKING_GROUP_SCAB_PLANT, nullptr);
     host.interfaceCues.clear();
     Advance(4.3f);   // 0.8 s before the 5 s limit
+    EXPECT_NEAR(player.GetComboFraction(), 4.3f / 5.0f, 1e-4f);
     player.UpdateCombo();
     Advance(0.1f);
     player.UpdateCombo();
@@ -591,6 +638,7 @@ TEST_F(PlayerHealthTest, TheComboWarnsAndEndsAtItsLimit)
     EXPECT_EQ(player.GetComboCount(), 0);
     EXPECT_EQ(host.interfaceCues.back(), 23);
     EXPECT_FALSE(host.hudCombo);
+    EXPECT_FLOAT_EQ(player.GetComboFraction(), 0.0f);   // the ended combo's timer is stopped
 }
 
 TEST_F(PlayerHealthTest, TrackingGroupsAdvanceTheirAwards)

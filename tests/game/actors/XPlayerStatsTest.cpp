@@ -1,6 +1,5 @@
 // Level statistics: the end-of-level evaluation at and around each threshold, the small
-// queries, the 410-byte stored form and the progress block's reset.
-#include "game/actors/XPlayerProgress.h"
+// queries and the 410-byte stored form.
 #include "game/actors/XPlayerStats.h"
 #include "core/XFileBuffer.h"
 
@@ -253,35 +252,6 @@ TEST(XPlayerStatsStoredForm, ReadsBackFieldByFieldWithFlagBytesAsOne)
 
     EXPECT_EQ(ExceptionKindOf([&] { ReadFrom(bytes.str().substr(0, 409), [&](XFile& in) { stats.Read(in); }); }),
               QDV_EXCEPTION_FILE_ERROR);
-}
-
-TEST(XPlayerProgress, ResetStartsANewGameAndKeepsTheStatistics)
-{
-    XPlayerProgress progress;
-    std::memset(&progress, 0x5A, sizeof(progress));
-    progress.Reset();
-    for (int skill = 0; skill < XPlayerProgress::kSkillTypes; ++skill) {
-        const bool starter = skill == SKILL_TYPE_BULLET || skill == SKILL_TYPE_HEALTH || skill == SKILL_TYPE_ENERGY_WELL;
-        EXPECT_EQ(progress.skillLevels[skill], starter ? 1 : 0) << skill;
-    }
-    EXPECT_EQ(progress.hologramLevel, 0);
-    for (int32_t level : progress.powerupLevels)
-        EXPECT_EQ(level, 0);
-    for (uint8_t byte : progress.playerState)
-        EXPECT_EQ(byte, 0);
-    EXPECT_EQ(progress.firstFlag, 0);
-    EXPECT_EQ(progress.flags[0], 1);
-    for (int i = 1; i < 6; ++i)
-        EXPECT_EQ(progress.flags[i], 0);
-    EXPECT_EQ(progress.rewardCounter, 3);
-    EXPECT_EQ(progress.stats.totalScore, 0x5A5A5A5A);
-
-    XScoreDetails details;
-    details.Clear();
-    progress.stats.scores[4] = 44;
-    progress.GetScoreDetails(details);
-    EXPECT_EQ(details.scores[4], 44);
-    EXPECT_EQ(details.skillLevels[SKILL_TYPE_HEALTH], 1);
 }
 
 }  // namespace

@@ -717,11 +717,12 @@ TEST_F(ScopeFixture, FireAndSwitchMessagesGoOnlyInNetworkGames)
     gun->SendSwitchWeapons(kSecondary, false);
     ASSERT_EQ(host.sentMessages.size(), 2u);
 
+    // A shot goes reliably, so that the receiver takes it from this peer's stream only.
     const auto& [fireBytes, fireReliable] = host.sentMessages[0];
-    EXPECT_FALSE(fireReliable);
+    EXPECT_TRUE(fireReliable);
     ASSERT_GE(fireBytes.size(), 8u);
     EXPECT_EQ(fireBytes[0], NETWORK_MSG_TYPE_GAME_FIRE);
-    EXPECT_EQ(fireBytes[3], 0);   // unreliable
+    EXPECT_EQ(fireBytes[3], kMessageFlagReliable);
     EXPECT_EQ(NetworkMessage::PeekLength(fireBytes.data()), fireBytes.size());
     {
         // The header, the aim's 12 bytes, the hand and barrel bits, then the two 4-byte blobs,
@@ -729,6 +730,7 @@ TEST_F(ScopeFixture, FireAndSwitchMessagesGoOnlyInNetworkGames)
         std::vector<uint8_t> expected(32, 0);
         expected[0] = NETWORK_MSG_TYPE_GAME_FIRE;
         expected[1] = 32;
+        expected[3] = kMessageFlagReliable;
         const float aim[3] = {1.0f, 2.0f, 3.0f};
         std::memcpy(&expected[8], aim, sizeof(aim));
         expected[8 + 12] = 0x01;   // hand = primary, barrel 0

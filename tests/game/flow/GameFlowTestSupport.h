@@ -49,6 +49,7 @@ struct RecordingFlowHost : XGameFlowHost {
     void EndPlayerEffects() override { calls.push_back("end effects"); }
     void RemovePlayerHologram() override { calls.push_back("remove hologram"); }
     void AwardExperience(float) override { calls.push_back("experience"); }
+    void AwardAreaExperience() override { calls.push_back("area experience"); }
     void SetPlayerChainCount(int) override {}
     XPlayerStats* GetPlayerStats() override { return &stats; }
     int GetPlayerDifficulty() const override { return difficulty; }
@@ -67,6 +68,13 @@ struct RecordingFlowHost : XGameFlowHost {
     void ForgetCombatZone() override {}
     void ResetAI() override { calls.push_back("reset AI"); }
     bool IsObjectDestroyed(const XPlacedObjectMesh& object) const override { return destroyed.count(&object) > 0; }
+    int CountStandingObjects(const TArray<XPlacedObjectMesh*>& objects) const override
+    {
+        int standing = 0;
+        for (const XPlacedObjectMesh* object : objects)
+            standing += !IsObjectDestroyed(*object);
+        return standing;
+    }
     bool IsNetworkHost() const override { return host; }
     int GetHostConnection() const override { return hostConnection; }
     bool SendToAll(NetworkMessage& message) override
@@ -96,6 +104,7 @@ struct RecordingHudLink : XGameHudLink {
     void GotoScreen(const char* name) override { calls.push_back(std::string("screen ") + name); }
     void PostHudEvent(int event, int argument) override { events.emplace_back(event, argument); }
     void ResetHudObjects() override { calls.push_back("reset hud"); }
+    void HidePuzzleHuds() override { calls.push_back("hide puzzle huds"); }
     void OpenPauseMenu() override {}
     void ClearFadeTexts() override { calls.push_back("clear fade texts"); }
     void SetResultsFlag(bool shown) override { results = shown; }

@@ -2,6 +2,7 @@
 #include "game/flow/Win32UserDataSystem.h"
 
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedTmpfs.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,33 @@ TEST_F(UserDataSystemTest, ASaverKilledAtAnyMomentLeavesAWholeFile)
         ++saved;
     }
     EXPECT_GT(saved, 0);  // the kills did fall among saves
+}
+
+// A save into a folder full to its last block, or one that is read-only for everyone, fails
+// and says which file and why; the file that was there stays whole.
+TEST_F(UserDataSystemTest, ASaveThatCannotBeWrittenFailsNamingItsFileAndWhy)
+{
+    for (const RefusingFolderCase& c : kRefusingFolderCases) {
+        SCOPED_TRACE(c.name);
+        ScopedTmpfs folder(m_folder.Posix("Kelsu"), 96);
+        if (!folder.IsMounted())
+            GTEST_SKIP() << folder.Why();
+        Write("Attack Modes", std::string(2048, 'o'));
+        if (c.readOnly ? !folder.MakeReadOnly() : (folder.Fill(), false))
+            GTEST_SKIP() << folder.Why();
+        const std::vector<uint8_t> record(2048, 7);
+        EXPECT_FALSE(m_system.SaveAndWait(u"Attack Modes", 2, record.data()));
+        XString path, why;
+        ASSERT_TRUE(m_system.GetFailure(path, why));
+        EXPECT_EQ(std::string(path.GetText()).substr(std::string(path.GetText()).size() - 16), "Attack Modes.dat");
+        EXPECT_STREQ(why.GetText(), c.why);
+        EXPECT_EQ(Read("Attack Modes"), std::string(2048, 'o'));
+    }
+    // A save that succeeds leaves no failure to report.
+    const std::vector<uint8_t> record(2048, 7);
+    EXPECT_TRUE(m_system.SaveAndWait(u"Attack Modes", 2, record.data()));
+    XString path, why;
+    EXPECT_FALSE(m_system.GetFailure(path, why));
 }
 
 } // namespace

@@ -59,6 +59,7 @@ public:
     int GetFriendsCount() const override { return GetEntryCount(); }
     int64_t GetUserScore() const override { return userScore; }
     int64_t GetUserBoardScore(bool) const override { return 0; }
+    bool IsUploadCompleted() const override { return true; }
 
     void Answer(std::vector<int64_t> scores)
     {

@@ -1,7 +1,10 @@
 #include "GameFlowTestSupport.h"
 #include "game/items/ItemTestSupport.h"
+#include "scene/RegionFileBytes.h"
+#include "support/NullActorHost.h"
 
 #include "camera/XCameraFixed.h"
+#include "camera/XCameraTypes.h"
 #include "camera/XCombatZone.h"
 #include "game/actors/XHumanoid.h"
 #include "game/actors/XParty.h"
@@ -11,11 +14,13 @@
 #include "net/XMessageManager.h"
 #include "objects/XObjectRegistry.h"
 #include "objects/XSceneStates.h"
+#include "objects/XTimerCallback.h"
 #include "scene/XPlacedItem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <typeinfo>
 #include <utility>
 
@@ -375,6 +380,14 @@ TEST_F(PartyGameTest, NineMembersMakeNineScoreEntriesAndNineLines)
 
 TEST_F(PartyGameTest, ADeathmatchRoundEndsAtTheFragLimitAndResetsTenSecondsLater)
 {
+    // The party sends the reset scores through the engine's actor host, which hands them to the
+    // game manager.
+    struct ScoresToManager : NullActorHost {
+        void SendScores() override { manager->SendScores(); }
+        XGameMgr* manager = nullptr;
+    } actors;
+    actors.networkGame = actors.networkHost = true;
+    actors.manager = &mgr;
     AddMembers(2);
     mgr.SetGameMode(XGameMgr::MODE_LAN);
     host.host = true;
@@ -572,7 +585,10 @@ TEST_F(LevelTest, TheBonusLevelCountdownPlaysOneCuePerFrame)
     Frame();
     EXPECT_EQ(mgr.GetGameState(), XGameMgr::STATE_LEVEL_OVER);
     EXPECT_TRUE(hud.results);
-    EXPECT_EQ(hud.calls.back(), "screen ResultsHud");
+    // The results come alone: the puzzle HUDs go first.
+    ASSERT_GE(hud.calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(hud.calls.end() - 3, hud.calls.end()),
+              (std::vector<std::string>{"reset hud", "hide puzzle huds", "screen ResultsHud"}));
 }
 
 TEST_F(LevelTest, ANormalLevelWarnsOnceAtTwiceItsParTime)
@@ -681,8 +697,22 @@ TEST_F(LevelTest, AnAttackGoalMetAliveWinsTheRunAndADeathLosesIt)
     g_pParty = saved;
 }
 
+// A timed callback of the test's kind.
+struct Cue : XTimerCallback {
+    explicit Cue(bool cinematic) : XTimerCallback(100.0f), cinematic(cinematic) {}
+    void Fire(XSceneObject*) override {}
+    bool IsIGC() const override { return cinematic; }
+    bool cinematic;
+};
+
 TEST_F(LevelTest, QuittingLeavesTheLevelOverWithNoState)
 {
+    SceneFixture world;
+    auto* actor = new XSceneObject();
+    actor->SetName("Actor");
+    world.scene.GetParty().AddChild(actor);
+    actor->AddTimedCallback(new Cue(true));
+    actor->AddTimedCallback(new Cue(false));
     mgr.CreateRules();
     mgr.BeginLevelState();
     mgr.QuitLevel();
@@ -690,6 +720,7 @@ TEST_F(LevelTest, QuittingLeavesTheLevelOverWithNoState)
     EXPECT_TRUE(mgr.IsLevelOver());
     EXPECT_EQ(host.calls.back(), "stop category 5");
     EXPECT_EQ(hud.calls.back(), "clear fade texts");
+    EXPECT_EQ(actor->GetTimedCallbackCount(), 1) << "the cinematic timer is gone, the other stays";
 }
 
 }  // namespace
@@ -744,6 +775,37 @@ TEST(GameMgrStart, AnAreaThatIsNotThereLeavesThePreviousLevelAsItWas)
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(hud.calls.empty());
     g_pEngineClocks = saved;
+}
+
+// The level's area by name; the scene host's area name is the folder of its region's file.
+struct PendingAreaHost : RecordingFlowHost {
+    std::string pending;
+    const char* GetPendingAreaName() const override { return pending.c_str(); }
+};
+
+TEST(GameMgrStart, AnAreaOfNoLoadedRegionComesWithItsRegionsFile)
+{
+    XObjectRegistry::Scope registry;
+    RegisterCameraTypes();   // an area holds its start positions
+    SceneFixture fixture;
+    fixture.WriteSceneFile("Harbor/Region.bin", RegionFile("Harbor", {"Dock\\"}));
+    fixture.WriteSceneFile("Harbor/Dock/Area.bin", AreaFile("Dock"));
+    TestGameMgr mgr;
+    PendingAreaHost host;
+    RecordingHudLink hud;
+    mgr.SetFlowHost(&host);
+    mgr.SetHudLink(&hud);
+    host.pending = "Dock";
+    fixture.host.areaName = "Harbor";
+    ASSERT_EQ(fixture.scene.FindArea("Dock"), nullptr);
+    mgr.StartLevel(false);
+    EXPECT_NE(fixture.scene.FindArea("Dock"), nullptr) << "read with the Harbor's region file";
+    // A region file that cannot be read takes nothing away.
+    host.pending = "Quay";
+    fixture.host.areaName = "Nowhere";
+    mgr.StartLevel(false);
+    EXPECT_EQ(fixture.scene.GetRegions().GetChildCount(), 1);
+    EXPECT_NE(fixture.scene.FindArea("Dock"), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "input/ControlMgrFixture.h"
 #include "support/KilledAtSyscall.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/WithoutFileOverride.h"
 
@@ -355,6 +356,34 @@ TEST_F(PlayerProfileSaveTest, APendingSaveIsWrittenThenTheControlsAreLoadedAgain
     EXPECT_LT(Flush(), 100);
     EXPECT_EQ(state.actions[2], 11);
     EXPECT_EQ(state.actions[12], 1);
+}
+
+// A settings save onto a read-only folder ends as a save does, but the block keeps that it
+// failed (once), for the screen that asked; a good save afterwards keeps nothing.
+TEST_F(PlayerProfileSaveTest, AFailedWriteEndsTheRequestAndIsKeptForTheScreen)
+{
+    ScopedTmpfs folder(m_folder.Posix("Kelsu"), 96);
+    if (!folder.IsMounted())
+        GTEST_SKIP() << folder.Why();
+    if (!folder.MakeReadOnly())
+        GTEST_SKIP() << folder.Why();
+    player->SetProfile(&profile);
+    XPlayerUser::RequestProfileSave();
+    EXPECT_LT(Flush(), 100);
+    EXPECT_FALSE(XPlayerUser::IsProfileSavePending());
+    EXPECT_TRUE(profile.TakeSaveFailure());
+    EXPECT_FALSE(profile.TakeSaveFailure());
+    // The progress steps report theirs the same way.
+    ASSERT_TRUE(profile.StartStep(true, 0));
+    int polls = 0;
+    while (!profile.IsStepComplete() && polls < 100)
+        ++polls;
+    EXPECT_TRUE(profile.TakeSaveFailure());
+
+    umount2(m_folder.Posix("Kelsu").c_str(), MNT_DETACH);
+    XPlayerUser::RequestProfileSave();
+    EXPECT_LT(Flush(), 100);
+    EXPECT_FALSE(profile.TakeSaveFailure());
 }
 
 TEST_F(PlayerProfileSaveTest, ARequestWithNothingToWriteIsDropped)

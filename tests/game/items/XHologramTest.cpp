@@ -723,6 +723,7 @@ TEST_F(NetHolograms, ObjectAddsOnAClient)
         EXPECT_EQ(hologram->GetOwner(), c.ownerId == 0x10000 ? peerHumanoid : localHumanoid) << c.what;
         EXPECT_EQ(hologram->GetPosition().x, 4.0f) << c.what;
         EXPECT_STREQ(hologram->GetName(), c.kind == 1 ? "Wall" : "Decoy") << c.what;
+        EXPECT_TRUE(hologram->HasBehavior()) << c.what << ": the template's traits, past the placement";
         EXPECT_TRUE(hologram->IsDeployed()) << c.what;
         EXPECT_FALSE(hologram->GetLifetimeTimer().IsRunning()) << c.what << ": no lifetime on a peer";
     }

@@ -7,6 +7,8 @@ function handleStartArea(area)
     SetVar("sample/area", GetName(area))
     CreateTimer(area, "handleBell", 2.0, false)
     dockBrokenCrates = {}
+    -- The area's title plate stands whole until the welcome is read.
+    PostHudEvent(95)
     -- A network match here is no visit of the campaign: no intro, no welcome, and the player's
     -- own view from the start.
     if not IsCampaignMode() then
@@ -36,12 +38,12 @@ function handleDockTalk(area)
     PlayDialogWait("Player", "DockLine3", true)
     TraceOutput("dock dialog read")
     SetMainCamera()
+    PostHudEvent(96)
 end
 
 -- The Dock has no critical combatants, so the rules never decide its win: both of its ends
--- grant the area's experience here before closing the level.
+-- close the level here, and EndLevel grants the area's experience.
 function finishDock()
-    AddExperiencePoints(5)
     EndLevel()
 end
 

@@ -7,6 +7,17 @@ function handleStartArea(area)
     PauseMusic(true)
     -- No intro here: the view is the player's own, in first person, from the start.
     SetMainCamera()
+    -- The area's title plate stands a few seconds, then fades.
+    PostHudEvent(95)
+    CreateTimer(area, "handlePlateRead", 5.0, false)
+    -- An attack run counts time, not score: the HUD's label says so.
+    if not IsCampaignMode() then
+        PostHudEvent(97)
+    end
+end
+
+function handlePlateRead(area)
+    PostHudEvent(96)
 end
 
 -- An attack mode's goal met (its scab plants shot down, or its orbs of essence taken): the
