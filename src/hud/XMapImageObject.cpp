@@ -220,5 +220,5 @@ void XMapImageObject::RenderHudObj()
             height += static_cast<float>(offset.height);
         }
     }
-    g_pGraphics->DrawTexturedQuad(x, y, width, height, m_colour, image.texture->GetD3DTexture(0), image.alphaBlend);
+    g_pGraphics->DrawMapQuad(x, y, width, height, m_colour, image.texture->GetD3DTexture(0), image.alphaBlend, m_selected);
 }

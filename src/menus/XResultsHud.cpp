@@ -34,6 +34,8 @@
 #include "objects/TTraitTable.h"
 #include "platform/os/Process.h"
 #include "scene/XArea.h"
+#include "scene/XDestructible.h"
+#include "scene/XPlacedObjectMesh.h"
 #include "scene/XSceneWin32.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/XScriptArgs.h"
@@ -44,6 +46,23 @@
 #include <cstring>
 
 namespace {
+
+// Whether one of the area's own meshes is a scab plant. The level's totals count the plants of
+// every area the scene holds, so an area without any can still have a total.
+bool HoldsScabPlants(XSceneObject* area)
+{
+    struct Find {
+        static bool Visit(XSceneObject* object, void*)
+        {
+            for (const TAutoPtr<XDestructible>& destructible : static_cast<XPlacedObjectMesh*>(object)->GetDestructibles())
+                for (const TAutoPtr<XDestructibleRule>& rule : destructible->GetRules())
+                    if (rule->GetTrackingGroup() == TRACKING_GROUP_SCAB_PLANT)
+                        return true;
+            return false;
+        }
+    };
+    return area->ForEachObject(&Find::Visit, nullptr, WALK_SUB_MANAGERS, TypeId::XPlacedObjectMesh);
+}
 
 XShareSettings& ShareSettings()
 {
@@ -253,6 +272,14 @@ void XResultsHud::Activate()
     XHudObjectMgr::Activate();
 }
 
+bool XResultsHud::HasScabLines(const XPlayerStats& record, int area)
+{
+    if (record.trackedTotal[TRACKING_GROUP_SCAB_PLANT] == 0)
+        return false;
+    XArea* shown = g_pScene ? g_pScene->GetAreaByIndex(area) : nullptr;
+    return !shown || HoldsScabPlants(shown);
+}
+
 bool XResultsHud::IsScabLine(const char* name)
 {
     for (const char* line : {"Scab", "ScabLabel", "ScabBonus", "ScabBonusLabel", "Combo", "ComboLabel"})
@@ -383,7 +410,7 @@ void XResultsHud::Begin(const XResultsRules& rules, const XPlayerStats& stats)
     m_browsePosition = int(std::find(m_browse.begin(), m_browse.end(), m_areaIndex) - m_browse.begin());
     m_experienceAtStart = rules.experienceAtStart;
     m_playedMs = uint32_t(std::max<int32_t>(0, RoundHalfAway(double(rules.gameTime) * 1000.0)));
-    m_scabLines = m_stats.trackedTotal[TRACKING_GROUP_SCAB_PLANT] > 0;
+    m_scabLines = HasScabLines(m_stats, m_areaIndex);
     m_outcome = Evaluate(m_stats, rules);
     TraceMessage("results of area %d: %s, total %d", m_areaIndex, m_success ? "won" : "lost", m_outcome.total);
     if (player) {
@@ -715,7 +742,7 @@ void XResultsHud::ShowAreaResults(int area, bool silent)
     if (XTextObject* text = Text("Time"))
         text->SetText(Ascii(FormatLevelTime(lost ? m_playedMs : record.levelTimeMs).c_str()).c_str(), kTextColorUnset);
     // Browsing after the tally: each area shows the scab lines only when it has scab plants.
-    const bool scabLines = record.trackedTotal[TRACKING_GROUP_SCAB_PLANT] > 0;
+    const bool scabLines = HasScabLines(record, area);
     if (!silent && scabLines != m_scabLines && m_evaluated) {
         m_scabLines = scabLines;
         for (const char* line : kTallyLines)

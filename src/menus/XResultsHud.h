@@ -151,6 +151,8 @@ private:
     // The scab lines (the plants destroyed, their bonus and the best chain) of an area that
     // has no scab plants stay hidden: it cannot earn them.
     static bool IsScabLine(const char* name);
+    // Whether the area's record counts scab plants and the area holds some itself.
+    static bool HasScabLines(const XPlayerStats& record, int area);
     void ShowTallyLine(const char* name, bool shown) const;
     // The seconds the "Stars" object's animation of that name lasts; the line delay without one.
     float StarsAnimationLength(const char* name) const;

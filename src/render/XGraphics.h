@@ -212,6 +212,11 @@ public:
     // shape about its centre; 'texture' null draws plain colour. A device failure draws nothing.
     void DrawTexturedQuad(float x, float y, float width, float height, uint32_t colour, GfxBaseTexture* texture,
                           bool alphaBlend, float depth = 0.0f, float rotation = 0.0f, int mirror = 0);
+    // A map icon: the textured quad, and when 'selected' a light frame of kMapSelectionFrame
+    // pixels around it, so the icon the map screen highlights stands out from the others.
+    static constexpr float kMapSelectionFrame = 6.0f;
+    void DrawMapQuad(float x, float y, float width, float height, uint32_t colour, GfxBaseTexture* texture,
+                     bool alphaBlend, bool selected);
     // Cell (column, row) of a texture divided into columns x rows equal cells.
     void DrawSpriteCell(float x, float y, float width, float height, uint32_t colour, GfxBaseTexture* texture,
                         bool alphaBlend, int columns, int rows, int column, int row, float depth = 0.0f,

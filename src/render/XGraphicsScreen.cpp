@@ -114,6 +114,18 @@ void XGraphics::DrawTexturedQuad(float x, float y, float width, float height, ui
                    alphaBlend, depth, rotation);
 }
 
+void XGraphics::DrawMapQuad(float x, float y, float width, float height, uint32_t colour, GfxBaseTexture* texture,
+                            bool alphaBlend, bool selected)
+{
+    if (selected) {
+        // The frame takes the icon's alpha, so it fades with it.
+        const uint32_t frame = (colour & 0xFF000000u) | 0x00F2EEDCu;
+        const float border = kMapSelectionFrame;
+        DrawTexturedQuad(x - border, y - border, width + 2.0f * border, height + 2.0f * border, frame, nullptr, true);
+    }
+    DrawTexturedQuad(x, y, width, height, colour, texture, alphaBlend);
+}
+
 void XGraphics::DrawSpriteCell(float x, float y, float width, float height, uint32_t colour,
                                GfxBaseTexture* texture, bool alphaBlend, int columns, int rows, int column, int row,
                                float depth, float rotation, int mirror)

@@ -296,13 +296,16 @@ const std::vector<Step> kSteps = {
      [](const StepView& s) {
          EXPECT_GE(s.run.FrameOf("lua: trivia done"), 420);
          EXPECT_GE(s.run.FrameOf("screen ResultsHud requested"), 420);
-         // Every line shows once the tally is skipped: each label from the string table in its
-         // column (100..460 and 640..910), each figure in its own (500.. and 930..), and 30 pixels
-         // of clear space before each figure on every row.
+         // Every line the Dock can earn shows once the tally is skipped: each label from the
+         // string table in its column (100..460 and 640..910), each figure in its own (500.. and
+         // 930..), and 30 pixels of clear space before each figure on every row. The scab
+         // plants' rows (destroyed, their bonus, the best chain) stay empty: the Dock has none,
+         // though the Pier's count in the level's totals.
          EXPECT_GT(PaleIn(s.picture, 100, 80, 460, 160, 190), 150) << "no results labels";
-         for (const auto& [top, left] : {std::pair{220, 100}, std::pair{260, 100}, std::pair{300, 100},
-                                         std::pair{170, 640}, std::pair{220, 640}, std::pair{260, 640},
-                                         std::pair{300, 640}, std::pair{340, 640}}) {
+         for (const auto& [top, left] : {std::pair{260, 100}, std::pair{260, 640}, std::pair{340, 640}})
+             EXPECT_EQ(PaleIn(s.picture, left, top, left + 420, top + 40, 190), 0) << "a scab line at " << left << ", " << top;
+         for (const auto& [top, left] : {std::pair{220, 100}, std::pair{300, 100}, std::pair{170, 640},
+                                         std::pair{220, 640}, std::pair{300, 640}, std::pair{380, 640}}) {
              SCOPED_TRACE("the line at " + std::to_string(left) + ", " + std::to_string(top));
              const int figure = left == 100 ? 500 : 930;
              EXPECT_GT(PaleIn(s.picture, left, top, figure - 30, top + 40, 190), 60) << "no label";
@@ -388,9 +391,12 @@ const std::vector<Step> kOnwardSteps = {
      }},
     {840, "areas-map", "Map_Screen", "",
      [](const StepView& s) {
-         // Each icon's area is named under it.
+         // Each icon's area is named under it; the highlighted one, the Pier (the first area
+         // open and not done), stands in a light frame, the Dock in none.
          EXPECT_TRUE(TextIn(s.picture, 417, 370, 110, 28)) << "the Dock is not named";
          EXPECT_TRUE(TextIn(s.picture, 737, 370, 110, 28)) << "the Pier is not named";
+         EXPECT_TRUE(Near(s.picture.Pixel(757, 332), 242, 238, 220)) << std::hex << s.picture.Pixel(757, 332);
+         EXPECT_FALSE(Near(s.picture.Pixel(437, 332), 242, 238, 220)) << std::hex << s.picture.Pixel(437, 332);
      }},
     {885, "modes", "GameModeScreen", "",
      [](const StepView& s) {
