@@ -32,10 +32,16 @@ bool DialogTakesClicks()
     return hud && hud->IsDialogMode();
 }
 
-// An open puzzle HUD is answered by clicking its answers, so a world click goes to it as well.
-bool PuzzleTakesClicks()
+// An open puzzle HUD is answered by clicking its answers, and a HUD screen standing in front of
+// the level (its results) by clicking its keys' lines, so a world click goes to them as well.
+bool HudTakesClicks()
 {
-    const XObjectMgr* huds = g_pInterfaceMgr ? g_pInterfaceMgr->GetHudContainer() : nullptr;
+    if (!g_pInterfaceMgr)
+        return false;
+    const XSceneObject* screen = g_pInterfaceMgr->GetCurrentScreen();
+    if (screen && screen != g_pMainHud && dynamic_cast<const XHudObjectMgr*>(screen))
+        return true;
+    const XObjectMgr* huds = g_pInterfaceMgr->GetHudContainer();
     if (!huds)
         return false;
     for (const TAutoPtr<XSceneObject>& child : huds->GetChildren()) {
@@ -161,7 +167,7 @@ bool RenderWindowInputHook(app::WindowHandle window, uint32_t message, uintptr_t
         const int gameMode = g_pGameMgr ? g_pGameMgr->GetGameMode() : 0;
         // The local player's interaction counter gates world clicks; with no player it is 0.
         const int interactions = 0;
-        if (world && gameMode != 2 && interactions <= 0 && !DialogTakesClicks() && !PuzzleTakesClicks())
+        if (world && gameMode != 2 && interactions <= 0 && !DialogTakesClicks() && !HudTakesClicks())
             return true;
         RaiseClick(MOUSE_BUTTON_LEFT);
         return true;

@@ -1,7 +1,8 @@
 // Presses reaching what is on screen in the whole program, headless with fixed steps, a seed and
 // a script of presses: a click advances one screen and no more, the mouse picks menu entries
-// and trivia answers, a tap quicker than a frame still counts, and the gate's trivia is drawn
-// and answered from the keyboard (X and Y included) and by click.
+// and trivia answers, a tap quicker than a frame still counts, the gate's trivia is drawn and
+// answered from the keyboard (X and Y included) and by click, and the level's end screens go on
+// by click.
 
 #include "integration/ProgramPicture.h"
 #include "integration/SampleRun.h"
@@ -159,6 +160,31 @@ TEST(SampleInputRouting, TheGatesTriviaIsAnsweredByKeyAndByClickOnAnyOfItsFourAn
             "answer " + std::to_string(c.picked) + (c.picked == right ? ", right" : ", wrong");
         EXPECT_EQ(run.Lines("puzzle DockTrivia: "), std::vector<std::string>{traced}) << c.answer;
         EXPECT_FALSE(run.Lines("lua: trivia done").empty()) << c.answer;
+    }
+}
+
+// The level's end goes on by the mouse as by the keys: a click on the results' key line skips
+// the tally and the next accepts them (logged off, the reward screen follows at once). A click
+// beside the key line does nothing.
+TEST(SampleInputRouting, TheResultsAndTheBoardGoOnByClicksOnTheirKeyLines)
+{
+    const std::string answered = ToTheGate() + At(265, "Key RETURN");
+    struct Case {
+        std::string clicks;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {ClickAt(300, "MousePoint 640 620") + ClickAt(330, "MousePoint 640 620"), {"ResultsHud", "Reward_Screen"}},
+        {ClickAt(300, "MousePoint 1100 300") + ClickAt(330, "MousePoint 1100 300"), {"ResultsHud"}},
+    };
+    for (const Case& c : cases) {
+        RoutedRun run(360, answered + c.clicks, true);
+        run.Run();
+        ASSERT_EQ(run.exitCode, 0) << c.clicks;
+        std::vector<std::string> screens = run.Screens();
+        const auto results = std::find(screens.begin(), screens.end(), "ResultsHud");
+        ASSERT_NE(results, screens.end()) << c.clicks;
+        EXPECT_EQ(std::vector<std::string>(results, screens.end()), c.after) << c.clicks;
     }
 }
 
