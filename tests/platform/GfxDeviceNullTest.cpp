@@ -263,6 +263,81 @@ TEST_F(GfxDeviceNullTest, CopiesOfOneSizeAndFormatKeepTheirBytes)
     target->Release();
 }
 
+TEST_F(GfxDeviceNullTest, AWholeCopyKeepsItsBytesWhicheverSurfaceIsWrittenNext)
+{
+    // Whole copies share their bytes until one side is written: every write, by a clear or a
+    // lock, must reach only the surface written, however the copies were chained.
+    GfxSurface* surfaces[3] = {};  // a source and two copies of it
+    for (GfxSurface*& s : surfaces)
+        ASSERT_EQ(m_device->CreateRenderTarget(5, 3, GFX_FMT_A8R8G8B8, &s), GFX_OK);
+    GfxSurface* const source = surfaces[0];
+    const auto pixels = [](GfxSurface* s) {
+        // every pixel's value when all are one, else 0
+        GfxLockedRect r;
+        uint32_t first = 0;
+        if (s->LockRect(r, nullptr, GFX_LOCK_READONLY) != GFX_OK)
+            return 0u;
+        std::memcpy(&first, r.bits, 4);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                uint32_t v;
+                std::memcpy(&v, static_cast<const uint8_t*>(r.bits) + y * r.pitch + x * 4, 4);
+                first = v == first ? first : 0;
+            }
+        s->UnlockRect();
+        return first;
+    };
+    const auto clear = [&](GfxSurface* s, uint32_t value) {
+        GfxSurface* back = nullptr;
+        m_device->GetRenderTarget(0, &back);
+        m_device->SetRenderTarget(0, s);
+        m_device->Clear(GFX_CLEAR_TARGET, value, 1.0f, 0);
+        m_device->SetRenderTarget(0, back);
+        back->Release();
+    };
+    const auto poke = [](GfxSurface* s, uint32_t value) {
+        // writes every pixel through a lock
+        GfxLockedRect r;
+        ASSERT_EQ(s->LockRect(r, nullptr, 0), GFX_OK);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                std::memcpy(static_cast<uint8_t*>(r.bits) + y * r.pitch + x * 4, &value, 4);
+        s->UnlockRect();
+    };
+    const auto copy = [&](GfxSurface* from, GfxSurface* to) {
+        ASSERT_EQ(m_device->StretchRect(from, nullptr, to, nullptr, GFX_TEXF_POINT), GFX_OK);
+    };
+
+    clear(source, 0x11111111u);
+    copy(source, surfaces[1]);
+    clear(source, 0x22222222u);
+    EXPECT_EQ(pixels(surfaces[1]), 0x11111111u) << "a clear of the source after the copy";
+    EXPECT_EQ(pixels(source), 0x22222222u);
+
+    // each frame's pattern: the source copied into both, then cleared (into the bytes a copy let go)
+    for (uint32_t frame = 3; frame < 6; ++frame) {
+        copy(source, surfaces[1]);
+        copy(source, surfaces[2]);
+        const uint32_t copied = pixels(source);
+        clear(source, frame * 0x11111111u);
+        EXPECT_EQ(pixels(surfaces[1]), copied) << frame;
+        EXPECT_EQ(pixels(surfaces[2]), copied) << frame;
+        EXPECT_EQ(pixels(source), frame * 0x11111111u) << frame;
+    }
+
+    copy(source, surfaces[1]);
+    copy(surfaces[1], surfaces[2]);
+    poke(surfaces[1], 0x77777777u);
+    EXPECT_EQ(pixels(source), 0x55555555u) << "a locked write into a copy";
+    EXPECT_EQ(pixels(surfaces[2]), 0x55555555u) << "a locked write into a copy of a copy";
+    poke(source, 0x88888888u);
+    EXPECT_EQ(pixels(surfaces[2]), 0x55555555u) << "a locked write into the source";
+    EXPECT_EQ(pixels(surfaces[1]), 0x77777777u);
+
+    for (GfxSurface* s : surfaces)
+        s->Release();
+}
+
 TEST_F(GfxDeviceNullTest, TheScissorRectangleIsKeptLoggedAndResetWithTheTarget)
 {
     GfxRect rect;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -22,18 +23,24 @@ void NullCaps(const GfxNullSettings& settings, GfxCaps& out)
     out.maxTextureWidth = out.maxTextureHeight = kNullMaxTextureSize;
 }
 
+// A surface's bytes. A copy of a whole surface into one of the same size, format and pitch
+// shares them, as its target's bytes are then the same; whichever of the two is written next
+// takes bytes of its own first (copy on write), so neither sees the other's later writes. A
+// device copies the back buffer into a texture every frame for a refraction: shared, that copy
+// moves no bytes, and a clear that overwrites every byte of shared bytes takes the spare the
+// copy's target let go of instead of copying what it will overwrite.
 class NullSurface final : public GfxSurface {
 public:
     NullSurface(const GfxSurfaceDesc& desc, uint32_t padding)
         : m_desc(desc)
     {
         m_pitch = GfxRowBytes(desc.format, desc.width) + (GfxIsCompressed(desc.format) ? 0 : padding);
-        m_bytes.assign(m_pitch * GfxRowCount(desc.format, desc.height), 0);
+        m_bytes = std::make_shared<Bytes>(m_pitch * GfxRowCount(desc.format, desc.height), 0);
     }
 
     GfxSurfaceDesc GetDesc() const override { return m_desc; }
 
-    GfxResult LockRect(GfxLockedRect& out, const GfxRect* rect, uint32_t) override
+    GfxResult LockRect(GfxLockedRect& out, const GfxRect* rect, uint32_t flags) override
     {
         out = {};
         if (m_locked)
@@ -43,7 +50,7 @@ public:
             return GFX_E_INVALIDCALL;
         m_locked = true;
         out.pitch = static_cast<int32_t>(m_pitch);
-        out.bits = m_bytes.data() + offset;
+        out.bits = (flags & GFX_LOCK_READONLY ? m_bytes->data() : Own(true)) + offset;
         return GFX_OK;
     }
 
@@ -61,25 +68,61 @@ public:
         const uint32_t unit = GfxFormatUnitBytes(m_desc.format);
         if (unit > 4) {
             // Only the first four bytes of each unit take the value; the rest stay.
+            uint8_t* bytes = Own(true);
             for (uint32_t y = 0; y < m_desc.height; ++y)
                 for (uint32_t x = 0; x < m_desc.width; ++x)
-                    std::memcpy(m_bytes.data() + y * m_pitch + x * unit, &value, 4);
+                    std::memcpy(bytes + y * m_pitch + x * unit, &value, 4);
             return;
         }
         if (m_desc.width == 0 || m_desc.height == 0)
             return;
-        // One row unit by unit, then that row into the others: a whole target per frame.
-        uint8_t* first = m_bytes.data();
+        // One row unit by unit, then that row into the others: a whole target per frame. Rows
+        // without padding leave none of the old bytes.
+        const size_t rowBytes = static_cast<size_t>(m_desc.width) * unit;
+        uint8_t* first = Own(rowBytes != m_pitch);
         for (uint32_t x = 0; x < m_desc.width; ++x)
             std::memcpy(first + x * unit, &value, unit);
         for (uint32_t y = 1; y < m_desc.height; ++y)
-            std::memcpy(first + y * m_pitch, first, static_cast<size_t>(m_desc.width) * unit);
+            std::memcpy(first + y * m_pitch, first, rowBytes);
+    }
+
+    // Makes this surface a copy of the whole of 'source' by sharing its bytes; false when the two
+    // differ in size, format or pitch or either is locked (the caller then copies the bytes).
+    bool ShareBytesOf(NullSurface& source)
+    {
+        if (&source == this || m_locked || source.m_locked || source.m_desc.format != m_desc.format ||
+            source.m_desc.width != m_desc.width || source.m_desc.height != m_desc.height || source.m_pitch != m_pitch)
+            return false;
+        if (m_bytes == source.m_bytes)
+            return true;
+        if (m_bytes.use_count() == 1 && !source.m_spare)
+            source.m_spare = std::move(m_bytes);
+        m_bytes = source.m_bytes;
+        return true;
     }
 
 private:
+    using Bytes = std::vector<uint8_t>;
+
+    // This surface's bytes to write, its own: shared ones are first replaced by the spare or new
+    // bytes, holding a copy of them when 'keep'.
+    uint8_t* Own(bool keep)
+    {
+        if (m_bytes.use_count() > 1) {
+            std::shared_ptr<Bytes> own = std::move(m_spare);
+            if (!own || own->size() != m_bytes->size())
+                own = std::make_shared<Bytes>(m_bytes->size());
+            if (keep)
+                std::memcpy(own->data(), m_bytes->data(), m_bytes->size());
+            m_bytes = std::move(own);
+        }
+        return m_bytes->data();
+    }
+
     GfxSurfaceDesc m_desc;
     size_t m_pitch = 0;
-    std::vector<uint8_t> m_bytes;
+    std::shared_ptr<Bytes> m_bytes;
+    std::shared_ptr<Bytes> m_spare;  // a copy's target's former bytes, for the next write
     bool m_locked = false;
 };
 
@@ -665,7 +708,8 @@ void GfxDeviceNull::KeepUserDraw(const void* vertices, uint32_t vertexCount, uin
 namespace {
 
 // A copy between rectangles of one size and format moves the bytes as they are, as a device's
-// copy does; false when the sizes differ or a rectangle does not fit (the scaling path decides).
+// copy does (a whole surface onto a whole surface shares them); false when the sizes differ or a
+// rectangle does not fit (the scaling path decides).
 bool CopySameSize(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target, const GfxRect* targetRect)
 {
     const GfxSurfaceDesc from = source->GetDesc(), to = target->GetDesc();
@@ -680,6 +724,14 @@ bool CopySameSize(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* tar
     if (!fits(in, from) || !fits(out, to) || in.right - in.left != out.right - out.left ||
         in.bottom - in.top != out.bottom - out.top)
         return false;
+    const auto covers = [](const GfxRect& r, const GfxSurfaceDesc& d) {
+        return r.left == 0 && r.top == 0 && r.right == static_cast<int32_t>(d.width) &&
+               r.bottom == static_cast<int32_t>(d.height);
+    };
+    auto* const nullSource = dynamic_cast<NullSurface*>(source);
+    auto* const nullTarget = dynamic_cast<NullSurface*>(target);
+    if (nullSource && nullTarget && covers(in, from) && covers(out, to) && nullTarget->ShareBytesOf(*nullSource))
+        return true;
     GfxLockedRect read, write;
     if (GfxFailed(source->LockRect(read, sourceRect ? &in : nullptr, GFX_LOCK_READONLY)))
         return false;
