@@ -506,13 +506,29 @@ void XInterfaceMgr::Update()
 {
     if (XSceneObject* underlay = GetUnderlayScreen())
         underlay->Update();
-    if (IsMessageBoxShown())
+    const bool boxShown = IsMessageBoxShown();
+    if (boxShown)
         GetMessageScreen()->Update();
     if (XSceneObject* current = GetCurrentScreen())
-        current->Update();
+        UpdateUnderMessageBox(*current, boxShown);
     m_runtimeContainer.DoUpdate();
     m_nPrevMouseX = m_nMouseX;
     m_nPrevMouseY = m_nMouseY;
+}
+
+void XInterfaceMgr::UpdateUnderMessageBox(XSceneObject& screen, bool boxShown)
+{
+    if (!boxShown || !g_pControlMgr) {
+        screen.Update();
+        return;
+    }
+    // The box is modal: the screen under it runs on (its motions, its pending saves) but the
+    // frame's presses were the box's, and an arrow must not move a selection the box asks about.
+    XControllerState& state = g_pControlMgr->GetGlobalState();
+    const XControllerState pressed = state;
+    state.Clear();
+    screen.Update();
+    state = pressed;
 }
 
 void XInterfaceMgr::PostUpdate()

@@ -135,6 +135,8 @@ public:
     bool m_bSoundPauseRecord[3] = {};
 
 private:
+    // The current screen's frame; with a message box up it sees none of the frame's presses.
+    void UpdateUnderMessageBox(XSceneObject& screen, bool boxShown);
     XScene* Scene() const;
     // Event 0 with argument 0 to the current screen (menu mode) or every active HUD manager.
     void PostScreenLoad();

@@ -16,11 +16,18 @@ public:
     bool loading = false;
 };
 
-// A caller screen that notes the answers it gets.
+// A caller screen that notes the answers it gets and the presses its frames see.
 class AnsweredScreen : public XMenuScreen {
 public:
     void OnMessageBoxResult(int kind, int button) override { answers.emplace_back(kind, button); }
+    void Update() override
+    {
+        XMenuScreen::Update();
+        if (const int pressed = g_pControlMgr->GetPressedControl(g_pControlMgr->GetGlobalState()))
+            presses.push_back(pressed);
+    }
     std::vector<std::pair<int, int>> answers;
+    std::vector<int> presses;
 };
 
 class MessageScreenTest : public testing::Test {
@@ -111,6 +118,23 @@ TEST_F(MessageScreenTest, TheAnswerGoesToTheCallerAndTheScreensUnderTheBoxDoNotS
     world.ui.ShowMessage(2, caller);
     world.Press(XGAMEPAD_CONTROL_A);
     EXPECT_EQ(box->GetTopKind(), 2);
+}
+
+// The screen under a box runs its frames but sees none of the box's presses, the arrows
+// included, which would move a selection the box asks about; with the box gone it sees them.
+TEST_F(MessageScreenTest, TheScreenUnderABoxSeesNoneOfItsPressesUntilItCloses)
+{
+    world.ui.ShowMessage(15, caller);
+    for (int control : {XGAMEPAD_CONTROL_DPAD_RIGHT, XGAMEPAD_CONTROL_X, XGAMEPAD_CONTROL_B})
+        world.Press(control);
+    EXPECT_FALSE(box->HasPendingMessages());
+    EXPECT_EQ(caller->answers, (std::vector<std::pair<int, int>>{{15, 2}}));
+    EXPECT_TRUE(caller->presses.empty());
+    EXPECT_EQ(world.controls->GetPressedControl(world.controls->GetGlobalState()), 0);
+
+    world.Advance(1.0f);   // past the answer's lockout
+    world.Press(XGAMEPAD_CONTROL_DPAD_RIGHT);
+    EXPECT_EQ(caller->presses, std::vector<int>{XGAMEPAD_CONTROL_DPAD_RIGHT});
 }
 
 TEST_F(MessageScreenTest, DeactivationEmptiesTheStack)
