@@ -387,14 +387,20 @@ int XWaypoints::HeapPop()
         return top;
     const HeapEntry last = heap[size];
     // The hole at the top sinks to a leaf, always into the cheaper child (the right one on a
-    // tie); the former last element then fills it and rises as on insertion.
+    // tie); the former last element then fills it and rises as on insertion. The child is taken
+    // in two arms, not by a select: the choice is well predicted, and a select would hold each
+    // level's loads until the comparison above them.
     int hole = 0;
     for (int child = 1; child < size; child = 2 * hole + 1) {
-        if (child + 1 < size && heap[child + 1].key <= heap[child].key)
-            ++child;
-        heap[hole] = heap[child];
-        heapSlot[heap[hole].node] = hole;
-        hole = child;
+        if (child + 1 < size && heap[child + 1].key <= heap[child].key) {
+            heap[hole] = heap[child + 1];
+            heapSlot[heap[hole].node] = hole;
+            hole = child + 1;
+        } else {
+            heap[hole] = heap[child];
+            heapSlot[heap[hole].node] = hole;
+            hole = child;
+        }
     }
     heap[hole] = last;
     HeapSiftUp(hole);
