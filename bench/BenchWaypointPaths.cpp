@@ -4,9 +4,9 @@
 // also links its start, against the goal waypoint) against a plain A* over the same adjacency
 // written with standard containers (vectors and a priority queue with lazy deletion), the same
 // horizontal-distance costs and heuristic. No physics scene: clearance tests answer clear.
-// Both expand about the same waypoints; the graph's search also resets every waypoint and links
-// its start point against every one of them, which the plain search, starting on a waypoint,
-// does not need.
+// Both expand about the same waypoints; the graph's search also reads every waypoint's position
+// and tests its start point's reach against every one of them, which the plain search, starting
+// on a waypoint, does not need.
 
 #include "camera/XPathMover.h"
 #include "camera/XWaypoints.h"

@@ -13,6 +13,7 @@
 #include "scene/XWaypointQueries.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +38,67 @@ float HorizontalSq(const Vec3& a, const Vec3& b)
 {
     const float dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
+}
+
+// Not beyond the squared limit (FLT_MAX for none). A distance that is not a number is not beyond
+// it: what positions from data bring is left to the clearance test.
+bool InReach(const Vec3& a, const Vec3& b, float limitSq)
+{
+    return limitSq == FLT_MAX || !(HorizontalSq(a, b) > limitSq);
+}
+
+Vec3 Transform(const Mat4& m, const Vec3& local)
+{
+    return m.GetRow(0) * local.x + m.GetRow(1) * local.y + m.GetRow(2) * local.z + m.GetRow(3);
+}
+
+// Transform at the identity, where the graph's update holds its matrix: for a finite position
+// the product is the position itself with any -0 made +0, given here without the
+// multiplications; a position that is not finite takes the product.
+Vec3 TransformAtIdentity(const Vec3& local)
+{
+    // 0 when every coordinate is finite, else NaN.
+    const float finite = (local.x - local.x) + (local.y - local.y) + (local.z - local.z);
+    if (finite == 0.0f)
+        return Vec3(local.x + 0.0f, local.y + 0.0f, local.z + 0.0f);
+    return Transform(Mat4(), local);
+}
+
+// Reads the waypoints' world positions into 'world' through 'toWorld' and notes in 'reachable'
+// the indices of those in the start's reach; answers how many it noted.
+template <class ToWorld>
+int ReadWaypoints(const XWaypoint* waypoints, int count, const ToWorld& toWorld, const Vec3& start, float limitSq,
+                  Vec3* world, int* reachable)
+{
+    int noted = 0;
+    for (int i = 0; i < count; ++i) {
+        world[i] = toWorld(waypoints[i].position.GetPosition());
+        reachable[noted] = i;
+        noted += InReach(start, world[i], limitSq) ? 1 : 0;
+    }
+    return noted;
+}
+
+// ReadWaypoints at the identity: the walk takes every position as finite and checks that as one
+// sum at its end, walking again with the full test per position when one was not.
+int ReadWaypointsAtIdentity(const XWaypoint* waypoints, int count, const Vec3& start, float limitSq, Vec3* world,
+                            int* reachable)
+{
+    float finite = 0.0f;   // stays 0 while every coordinate is finite, else NaN
+    const auto assumingFinite = [&finite](const Vec3& local) {
+        finite += (local.x - local.x) + (local.y - local.y) + (local.z - local.z);
+        return Vec3(local.x + 0.0f, local.y + 0.0f, local.z + 0.0f);
+    };
+    const int noted = ReadWaypoints(waypoints, count, assumingFinite, start, limitSq, world, reachable);
+    if (finite == 0.0f)
+        return noted;
+    return ReadWaypoints(waypoints, count, TransformAtIdentity, start, limitSq, world, reachable);
+}
+
+bool IsIdentity(const Mat4& m)
+{
+    static constexpr Mat4 kIdentity{};
+    return std::memcmp(&m, &kIdentity, sizeof(Mat4)) == 0;
 }
 
 // Collidables of these shapes never join the list of what blocked a new waypoint's links.
@@ -165,8 +227,7 @@ void XWaypoints::Update()
 
 Vec3 XWaypoints::WorldOf(const Vec3& local) const
 {
-    const Mat4& m = GetWorldMatrix();
-    return m.GetRow(0) * local.x + m.GetRow(1) * local.y + m.GetRow(2) * local.z + m.GetRow(3);
+    return Transform(GetWorldMatrix(), local);
 }
 
 float XWaypoints::HorizontalDistance(int a, int b) const
@@ -283,87 +344,127 @@ int XWaypoints::TestClearance(const Vec3& from, const Vec3& to, const TArray<XCo
 
 // ---- the path search --------------------------------------------------------------------------
 
-void XWaypoints::LinkStart(const Vec3& start, int acceptedCode, float limitSq)
+void XWaypoints::LinkStart(const Vec3& start, int acceptedCode, float limitSq, int candidates)
 {
-    for (int i = 0; i < GetCount(); ++i) {
-        // What the clearance test would answer as beyond range, without its sight lines.
-        if (limitSq != FLT_MAX && HorizontalSq(start, m_nodes[i].world) > limitSq)
-            continue;
-        if (TestClearance(start, m_nodes[i].world, nullptr, nullptr, limitSq, nullptr) <= acceptedCode)
+    for (int c = 0; c < candidates; ++c) {
+        const int i = m_reachable[c];
+        if (TestClearance(start, m_world[i], nullptr, nullptr, limitSq, nullptr) <= acceptedCode)
             m_startLinks.Add(i);
     }
 }
 
 void XWaypoints::HeapSiftUp(int slot)
 {
-    const HeapEntry entry = m_heap[slot];
+    HeapEntry* heap = m_heap.GetData();
+    int* heapSlot = m_heapSlot.GetData();
+    const HeapEntry entry = heap[slot];
     while (slot > 0) {
         const int parent = (slot - 1) / 2;
-        if (!(m_heap[parent].key > entry.key))
+        if (!(heap[parent].key > entry.key))
             break;
-        m_heap[slot] = m_heap[parent];
-        m_nodes[m_heap[slot].node].heapSlot = slot;
+        heap[slot] = heap[parent];
+        heapSlot[heap[slot].node] = slot;
         slot = parent;
     }
-    m_heap[slot] = entry;
-    m_nodes[entry.node].heapSlot = slot;
+    heap[slot] = entry;
+    heapSlot[entry.node] = slot;
 }
 
 void XWaypoints::HeapPush(int node)
 {
-    m_heap.Add(HeapEntry{m_nodes[node].costEstimate, node});
-    HeapSiftUp(m_heap.GetCount() - 1);
+    m_heap[m_heapCount] = HeapEntry{m_nodes[node].costEstimate, node};
+    HeapSiftUp(m_heapCount++);
 }
 
 int XWaypoints::HeapPop()
 {
-    const int top = m_heap[0].node;
-    m_nodes[top].heapSlot = -1;
-    const HeapEntry last = m_heap[m_heap.GetCount() - 1];
-    m_heap.RemoveAt(m_heap.GetCount() - 1);
-    const int size = m_heap.GetCount();
+    HeapEntry* heap = m_heap.GetData();
+    int* heapSlot = m_heapSlot.GetData();
+    const int top = heap[0].node;
+    heapSlot[top] = -1;
+    const int size = --m_heapCount;
     if (size == 0)
         return top;
+    const HeapEntry last = heap[size];
     // The hole at the top sinks to a leaf, always into the cheaper child (the right one on a
-    // tie); the former last element then fills it and rises as on insertion.
+    // tie); the former last element then fills it and rises as on insertion. The child is taken
+    // in two arms, not by a select: the choice is well predicted, and a select would hold each
+    // level's loads until the comparison above them.
     int hole = 0;
     for (int child = 1; child < size; child = 2 * hole + 1) {
-        if (child + 1 < size && m_heap[child + 1].key <= m_heap[child].key)
-            ++child;
-        m_heap[hole] = m_heap[child];
-        m_nodes[m_heap[hole].node].heapSlot = hole;
-        hole = child;
+        if (child + 1 < size && heap[child + 1].key <= heap[child].key) {
+            heap[hole] = heap[child + 1];
+            heapSlot[heap[hole].node] = hole;
+            hole = child + 1;
+        } else {
+            heap[hole] = heap[child];
+            heapSlot[heap[hole].node] = hole;
+            hole = child;
+        }
     }
-    m_heap[hole] = last;
+    heap[hole] = last;
     HeapSiftUp(hole);
     return top;
 }
 
-void XWaypoints::Relax(int from, int to, float extra, int goal)
+void XWaypoints::Reach(int node, const Vec3& goal)
 {
-    Node& a = m_nodes[from];
-    Node& k = m_nodes[to];
-    const float newCost = a.costSoFar + Horizontal(a.world, k.world) + extra;
-    const float newEstimate = newCost + Horizontal(k.world, m_nodes[goal].world);
+    Node& n = m_nodes[node];
+    if (n.mark >= m_markBase)
+        return;
+    n = Node{FLT_MAX, FLT_MAX, -1, m_markBase};
+    m_toGoal[node] = Horizontal(m_world[node], goal);
+    m_heapSlot[node] = -1;
+}
+
+inline void XWaypoints::Relax(int from, int to, float extra, const Vec3& goal)
+{
+    const Node& k = m_nodes[to];
+    const float toGoal = k.mark >= m_markBase ? m_toGoal[to] : Horizontal(m_world[to], goal);
+    const float newCost = m_nodes[from].costSoFar + Horizontal(m_world[from], m_world[to]) + extra;
+    const float newEstimate = newCost + toGoal;
+    // Open or closed, and no better.
+    if (k.mark > m_markBase && k.costEstimate <= newEstimate)
+        return;
     // Positions from data can be NaN or huge: a cost that is not a number would win every
     // comparison and let two waypoints take each other as parent.
     if (!std::isfinite(newEstimate))
         return;
-    if ((k.open && k.costEstimate <= newEstimate) || (k.closed && k.costEstimate <= newEstimate))
-        return;
-    k.costSoFar = newCost;
-    k.closed = false;
+    Improve(from, to, newCost, newEstimate, toGoal);
+}
+
+void XWaypoints::Improve(int from, int to, float cost, float estimate, float toGoal)
+{
+    Node& k = m_nodes[to];
+    if (k.mark < m_markBase) {
+        k.mark = m_markBase;
+        m_toGoal[to] = toGoal;
+    }
+    const bool open = (k.mark & kOpen) != 0;
+    k.costSoFar = cost;
+    k.costEstimate = estimate;
     k.parent = from;
-    k.costEstimate = newEstimate;
-    if (k.open) {
-        // A waypoint that has left the heap is not put back.
-        if (k.heapSlot >= 0) {
-            m_heap[k.heapSlot].key = newEstimate;
-            HeapSiftUp(k.heapSlot);
-        }
-    } else {
-        k.open = true;
+    k.mark = m_markBase | kOpen;   // no longer closed
+    if (!open) {
         HeapPush(to);
+    } else if (m_heapSlot[to] >= 0) {
+        // A waypoint that has left the heap is not put back.
+        m_heap[m_heapSlot[to]].key = estimate;
+        HeapSiftUp(m_heapSlot[to]);
+    }
+}
+
+template <class Link>
+void XWaypoints::RelaxLinks(int at, const Link* links, int linkCount, const Vec3& goal)
+{
+    const int parent = m_nodes[at].parent;
+    const int waypoints = m_nodes.GetCount() - 2;
+    for (int l = 0; l < linkCount; ++l) {
+        const int k = links[l];
+        // Links come from data: one that names no waypoint is skipped.
+        if (k < 0 || k >= waypoints || k == at || k == parent)
+            continue;
+        Relax(at, k, 0.0f, goal);
     }
 }
 
@@ -374,68 +475,92 @@ float XWaypoints::FindPath(XPathMover& mover, const Vec3& goal, int goalWaypoint
         return -1.0f;
     m_searching = true;
     const int start = count, tempGoal = count + 1;
-    m_nodes.SetSize(count + 2);
-    for (int i = 0; i < count; ++i)
-        m_nodes[i] = Node{GetWaypointPosition(i), -1, -1, FLT_MAX, FLT_MAX, false, false};
+    if (m_nodes.GetCount() != count + 2 || m_markBase > UINT32_MAX - 2 * kMarkStep) {
+        // New nodes, or the marks have run out: none may look reached.
+        m_nodes.SetSize(count + 2);
+        for (Node& node : m_nodes)
+            node.mark = 0;
+        m_markBase = 0;
+        m_world.SetSize(count + 2);
+        m_toGoal.SetSize(count + 2);
+        m_heapSlot.SetSize(count + 2);
+        m_heap.SetSize(count + 2);
+        m_reachable.SetSize(count + 2);
+    }
+    m_markBase += kMarkStep;
+
+    // The positions are read afresh: the waypoints and the graph's matrix may have changed.
+    const Mat4 matrix = GetWorldMatrix();
+    const bool identity = IsIdentity(matrix);
+    const auto product = [&](const Vec3& local) { return Transform(matrix, local); };
+    const auto toWorld = [&](const Vec3& local) { return identity ? TransformAtIdentity(local) : product(local); };
+    Vec3* world = m_world.GetData();
     const Vec3 origin = GetPosition();
     const Vec3 startPoint = mover.GetMoverPosition() + Vec3(0.0f, 0.0f, 0.1f);
-    m_nodes[start] = Node{WorldOf(startPoint - origin), -1, -1, FLT_MAX, FLT_MAX, false, false};
-    m_nodes[tempGoal] = Node{WorldOf(goal - origin), -1, -1, FLT_MAX, FLT_MAX, false, false};
+    world[start] = toWorld(startPoint - origin);
+    world[tempGoal] = toWorld(goal - origin);
+    const Vec3 startWorld = world[start], goalWorld = world[tempGoal];
 
+    // One walk reads the waypoints' positions and notes those in the start's reach (what the
+    // clearance test would answer as beyond range is turned down without its sight lines); the
+    // start is then linked to the noted ones in clear reach, in index order. The looser passes
+    // follow only when that finds none.
     const float limitSq = DistanceLimitSq();
+    const XWaypoint* waypoints = m_waypoints.Get().GetData();
+    const int inReach = identity
+        ? ReadWaypointsAtIdentity(waypoints, count, startWorld, limitSq, world, m_reachable.GetData())
+        : ReadWaypoints(waypoints, count, product, startWorld, limitSq, world, m_reachable.GetData());
     m_startLinks.Clear();
-    LinkStart(m_nodes[start].world, CLEAR, limitSq);
+    LinkStart(startWorld, CLEAR, limitSq, inReach);
     if (m_startLinks.IsEmpty())
-        LinkStart(m_nodes[start].world, ONE_SIDE_BLOCKED, limitSq);
-    if (m_startLinks.IsEmpty())
-        LinkStart(m_nodes[start].world, ONE_SIDE_BLOCKED, FLT_MAX);
+        LinkStart(startWorld, ONE_SIDE_BLOCKED, limitSq, inReach);
+    if (m_startLinks.IsEmpty()) {
+        for (int i = 0; i < count; ++i)
+            m_reachable[i] = i;
+        LinkStart(startWorld, ONE_SIDE_BLOCKED, FLT_MAX, count);
+    }
 
     const int target = goalWaypoint >= 0 ? goalWaypoint : tempGoal;
+    Reach(tempGoal, goalWorld);
+    Reach(target, goalWorld);
     m_nodes[target].costSoFar = m_nodes[target].costEstimate = 0.0f;
-    m_nodes[target].open = m_nodes[target].closed = false;
-    m_nodes[target].parent = -1;
 
+    Reach(start, goalWorld);
     Node& first = m_nodes[start];
     first.costSoFar = 0.0f;
-    first.costEstimate = Horizontal(first.world, m_nodes[tempGoal].world);
-    first.open = true;
-    m_heap.Clear();
+    first.costEstimate = m_toGoal[start];
+    first.mark = m_markBase | kOpen;
+    m_heapCount = 0;
     HeapPush(start);
 
     float result = -1.0f;
-    while (!m_heap.IsEmpty()) {
+    while (m_heapCount > 0) {
         const int at = HeapPop();
         if (at == target) {
             WritePath(mover, target);
             result = m_nodes[target].costEstimate;
             break;
         }
-        const int parent = m_nodes[at].parent;
         if (goalWaypoint < 0 && at != tempGoal) {
-            int code = TestClearance(m_nodes[at].world, goal, nullptr, nullptr, limitSq, nullptr);
+            int code = TestClearance(world[at], goal, nullptr, nullptr, limitSq, nullptr);
             float extra = 0.0f;
             if (code == BEYOND_RANGE) {
-                code = TestClearance(m_nodes[at].world, goal, nullptr, nullptr, FLT_MAX, nullptr);
+                code = TestClearance(world[at], goal, nullptr, nullptr, FLT_MAX, nullptr);
                 extra += kBeyondRangePenalty;
             }
-            if (code <= ONE_SIDE_BLOCKED && tempGoal != parent) {
+            if (code <= ONE_SIDE_BLOCKED && tempGoal != m_nodes[at].parent) {
                 if (code == ONE_SIDE_BLOCKED)
                     extra += kOneSidePenalty;
-                Relax(at, tempGoal, extra, tempGoal);
+                Relax(at, tempGoal, extra, goalWorld);
             }
         }
-        const TArray<uint16_t>* links = at < count ? &GetWaypoint(at).connections : nullptr;
-        const int linkCount = at == start ? m_startLinks.GetCount() : (links ? links->GetCount() : 0);
-        for (int l = 0; l < linkCount; ++l) {
-            const int k = at == start ? m_startLinks[l] : (*links)[l];
-            // Links come from data: one that names no waypoint is skipped.
-            if (!IsLink(k) || k == at || k == parent)
-                continue;
-            Relax(at, k, 0.0f, tempGoal);
-        }
-        m_nodes[at].closed = true;
+        if (at == start)
+            RelaxLinks(at, m_startLinks.GetData(), m_startLinks.GetCount(), goalWorld);
+        else if (at < GetCount())
+            RelaxLinks(at, GetWaypoint(at).connections.GetData(), GetWaypoint(at).connections.GetCount(), goalWorld);
+        m_nodes[at].mark |= kClosed;
     }
-    m_heap.Clear();
+    m_heapCount = 0;
     m_startLinks.Clear();
     m_searching = false;
     return result;
@@ -461,7 +586,7 @@ void XWaypoints::WritePath(XPathMover& mover, int target) const
     for (int at = m_nodes[target].parent; m_nodes[at].parent >= 0; at = m_nodes[at].parent) {
         if (skip-- > 0)
             continue;
-        store.points[store.count++] = m_nodes[at].world;
+        store.points[store.count++] = m_world[at];
     }
 }
 

@@ -120,15 +120,18 @@ public:
     uint32_t GetSegmentQueryCount() const { return m_segmentQueryCount; }
 
 private:
+    // One search's state of a node (the waypoints, then the temporary start and goal). Each
+    // search takes a new mark base, a multiple of four, and a node's mark is the base of the last
+    // search that reached it plus its open and closed flags: below the running base the node is
+    // unreached (no parent, no costs, neither open nor closed) whatever its other fields hold, so
+    // a search costs the nodes it reaches, not a reset of every one.
     struct Node {
-        Vec3 world;
-        int parent;
-        int heapSlot;   // its place in the open heap; -1 outside it
         float costSoFar;
         float costEstimate;
-        bool open;
-        bool closed;
+        int parent;
+        uint32_t mark;
     };
+    static constexpr uint32_t kOpen = 1, kClosed = 2, kMarkStep = 4;
 
     // An open-heap entry: the node's costEstimate beside the node, so that the heap's moves
     // compare without reaching into the nodes.
@@ -142,8 +145,18 @@ private:
     // Sight line from 'a' to 'b': clear or not; counts the query and reports the blocker.
     bool SightLine(const Vec3& a, const Vec3& b, const TArray<XCollidable*>* ignoreA,
                    const TArray<XCollidable*>* ignoreB, XCollidable** blocker);
-    void LinkStart(const Vec3& start, int acceptedCode, float limitSq);
-    void Relax(int from, int to, float extra, int goal);
+    // The start's links: of the first 'candidates' waypoints in m_reachable, those whose
+    // clearance code from the start is at most the one accepted.
+    void LinkStart(const Vec3& start, int acceptedCode, float limitSq, int candidates);
+    // A node the running search has not reached yet takes the search's mark, unreached: no
+    // costs, no parent, outside the heap.
+    void Reach(int node, const Vec3& goal);
+    // Relax turns down what does not improve on the node (most links); Improve takes the rest.
+    void Relax(int from, int to, float extra, const Vec3& goal);
+    void Improve(int from, int to, float cost, float estimate, float toGoal);
+    // Relaxes the links of the node just taken from the heap, but for its parent.
+    template <class Link>
+    void RelaxLinks(int at, const Link* links, int linkCount, const Vec3& goal);
     void HeapPush(int node);
     int HeapPop();
     void HeapSiftUp(int slot);
@@ -161,8 +174,16 @@ private:
     uint32_t m_segmentQueryCount = 0;
     bool m_activeConnected = true;
     bool m_searching = false;
-    // search state: the waypoints, then the temporary start and goal
+    // search state, one slot a node: the waypoints, then the temporary start and goal
     TArray<Node> m_nodes;
-    TArray<HeapEntry> m_heap;
+    TArray<Vec3> m_world;          // world positions, every node's, taken afresh by each search
+    // for the nodes the running search has reached: the horizontal distance to the temporary
+    // goal (the heuristic) and the place in the open heap (-1 outside it)
+    TArray<float> m_toGoal;
+    TArray<int> m_heapSlot;
+    TArray<HeapEntry> m_heap;      // room for every node: none enters the heap twice
+    TArray<int> m_reachable;       // the waypoints the start's linking tests
+    int m_heapCount = 0;
+    uint32_t m_markBase = 0;       // the running (or last) search's
     TArray<int> m_startLinks;
 };

@@ -13,6 +13,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -420,6 +421,53 @@ TEST_F(WaypointGraphs, ASearchStartedInsideAnotherOnTheSameGraphIsRefused)
     EXPECT_EQ(reentering->inner, -1.0f);
     // Afterwards searches run again.
     EXPECT_FLOAT_EQ(graph.FindPath(mover, graph.GetWaypointPosition(1), 1), kFar);
+}
+
+TEST_F(WaypointGraphs, EachSearchOnAGraphFindsWhatItWouldOnAFreshCopy)
+{
+    // A 3 x 3 grid linked to its eight neighbours, searched again and again while it is edited
+    // between searches; each search must match the same one on a graph that has run none.
+    std::vector<Vec3> points;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            points.push_back(Vec3(c * kFar, r * kFar, 0));
+    std::vector<std::pair<int, int>> links;
+    for (int a = 0; a < 9; ++a)
+        for (int b = a + 1; b < 9; ++b)
+            if (std::abs(a % 3 - b % 3) <= 1 && std::abs(a / 3 - b / 3) <= 1)
+                links.push_back({a, b});
+    Build(points, links);
+    struct Step {
+        const char* what;
+        void (*edit)(XWaypoints&);
+        int start, goal;   // waypoints; a goal of -1 is the point beyond waypoint 8
+    };
+    const Step steps[] = {
+        {"corner to corner", nullptr, 0, 8},
+        {"back again", nullptr, 8, 0},
+        {"to a point past the graph", nullptr, 0, -1},
+        {"the centre moved away", [](XWaypoints& g) { g.GetWaypoints()[4].position = XPlacement(Vec3(9 * kFar, 0, 0)); }, 0, 8},
+        {"a waypoint added", [](XWaypoints& g) { g.AddWaypoint(XPlacement(Vec3(kFar, kFar, 0)), -1, nullptr, true); }, 0, 8},
+        {"a waypoint removed", [](XWaypoints& g) { g.RemoveWaypoint(1); }, 0, 7},
+        {"the graph moved", [](XWaypoints& g) { Mat4 m; m.SetTranslation(Vec3(30, -20, 0)); g.SetTransform(m, false); }, 2, 6},
+    };
+    for (const Step& step : steps) {
+        if (step.edit)
+            step.edit(graph);
+        const Vec3 goal = step.goal >= 0 ? graph.GetWaypointPosition(step.goal)
+                                         : graph.GetWaypointPosition(graph.GetCount() - 1) + Vec3(kFar / 2, 0, 0);
+        XWaypoints fresh;
+        fresh.GetWaypoints() = graph.GetWaypoints();
+        fresh.SetTransform(graph.GetWorldMatrix(), false);
+        TestMover again;
+        mover.position = again.position = graph.GetWaypointPosition(step.start);
+        const float cost = graph.FindPath(mover, goal, step.goal);
+        ASSERT_GT(cost, 0.0f) << step.what;
+        EXPECT_EQ(cost, fresh.FindPath(again, goal, step.goal)) << step.what;
+        ASSERT_EQ(mover.store.count, again.store.count) << step.what;
+        for (int i = 0; i < mover.store.count; ++i)
+            EXPECT_EQ(mover.store.points[i], again.store.points[i]) << step.what << " point " << i;
+    }
 }
 
 }  // namespace
