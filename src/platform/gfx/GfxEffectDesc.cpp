@@ -70,6 +70,13 @@ const char* GfxEffectTypeName(GfxEffectType type)
     return index < kGfxEffectTypeCount ? kTypeNames[index] : nullptr;
 }
 
+bool GfxEffectTypeIsTexture(GfxEffectType type)
+{
+    return type == GfxEffectType::Texture || type == GfxEffectType::TextureCube;
+}
+
+bool GfxEffectTypeIsInteger(GfxEffectType type) { return type == GfxEffectType::Bool || type == GfxEffectType::Int; }
+
 uint32_t GfxEffectValueWords(const GfxEffectDesc& desc, const GfxEffectParameterDesc& parameter)
 {
     uint32_t element = GfxEffectTypeWords(parameter.type);

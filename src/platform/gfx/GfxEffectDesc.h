@@ -32,15 +32,8 @@ constexpr int kGfxEffectTypeCount = 10;
 uint32_t GfxEffectTypeWords(GfxEffectType type);
 // The type's name in the text form ("float4x4"), or null.
 const char* GfxEffectTypeName(GfxEffectType type);
-// Inline: every parameter set of every draw asks them.
-inline bool GfxEffectTypeIsTexture(GfxEffectType type)
-{
-    return type == GfxEffectType::Texture || type == GfxEffectType::TextureCube;
-}
-inline bool GfxEffectTypeIsInteger(GfxEffectType type)  // bool and int
-{
-    return type == GfxEffectType::Bool || type == GfxEffectType::Int;
-}
+bool GfxEffectTypeIsTexture(GfxEffectType type);
+bool GfxEffectTypeIsInteger(GfxEffectType type);  // bool and int
 
 struct GfxEffectAnnotation {
     std::string name;
