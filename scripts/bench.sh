@@ -96,8 +96,8 @@ done | awk -v goalsFile="$root/bench/goals.txt" '
         if (key in goal) {
             g = goal[key]; runs = 0; below = 0
             for (j = i + 8; j <= NF; ++j) { ++runs; if ($j + 0 <= g + 0) ++below }
-            # A pair's two runs are adjacent, but a slow stretch of the machine can still fall on
-            # one side of one pair: one run in five may stand above the goal, never more.
+            # The two runs of a pair are adjacent, but a slow stretch of the machine can still
+            # fall on one side of one pair: one run in five may stand above the goal, never more.
             met = (runs > 0 && below >= runs - int(runs / 5)) ? "yes" : "NO"
             met = met " (" below "/" runs ")"
             seen[key] = 1
