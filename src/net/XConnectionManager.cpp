@@ -2,6 +2,7 @@
 
 #include "net/NetworkLog.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -145,15 +146,9 @@ void XConnectionManager::DeleteSlot(int index)
 int XConnectionManager::FindSlot(int handle) const
 {
     // Handles grow with each slot made, and dropping slots keeps the order.
-    int low = 0, high = m_connections.GetCount();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (m_connections[middle].handle < handle)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low < m_connections.GetCount() && m_connections[low].handle == handle ? low : -1;
+    const auto* slot = std::lower_bound(m_connections.begin(), m_connections.end(), handle,
+                                        [](const auto& entry, int key) { return entry.handle < key; });
+    return slot != m_connections.end() && slot->handle == handle ? int(slot - m_connections.begin()) : -1;
 }
 
 bool XConnectionManager::Update(float dt)

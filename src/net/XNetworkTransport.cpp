@@ -6,6 +6,7 @@
 #include "net/XMessageManager.h"
 #include "net/XNetworkTiming.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -143,15 +144,9 @@ bool XNetworkTransport::Update()
 int XNetworkTransport::LowerAddressIndex(int addressId) const
 {
     // In id order: found in a time that grows with the log of the table.
-    int low = 0, high = m_addresses.GetCount();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (m_addresses[middle].id < addressId)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    const auto* lower = std::lower_bound(m_addresses.begin(), m_addresses.end(), addressId,
+                                         [](const auto& entry, int key) { return entry.id < key; });
+    return int(lower - m_addresses.begin());
 }
 
 XNetworkTransport::AddressEntry* XNetworkTransport::FindAddress(int addressId)
