@@ -3,12 +3,13 @@
 # bench_hashmap bench_physics ...) pinned to a core with five repetitions, and prints one table:
 # each engine/baseline ratio, the median engine and baseline times, the engine's median CPU time
 # (its own thread's), the median ratio and its range over the runs, the goal from bench/goals.txt
-# and whether it is met (all runs but at most one in five at or below it), then the benchmarks
-# that have no baseline with their times. Not part of scripts/test.sh.
+# and whether it is met (every run at or below it), then the benchmarks that have no baseline
+# with their times. Not part of scripts/test.sh.
 #
-# A repetition of a ratio is two adjacent runs, the engine's and its baseline's, the engine first
-# in every other repetition (bench/support/BaselineRatio.h does the pairing): a slow stretch of
-# the machine then slows both sides of the pair it falls on.
+# A repetition of a ratio is four adjacent runs, two of the engine and two of its baseline, in
+# the order engine baseline baseline engine (the baseline first in every other repetition), and
+# its ratio is of each side's faster run (bench/support/BaselineRatio.h does the pairing): a slow
+# stretch of the machine counts only when it covers both runs of a side.
 #
 # QDV_BENCH_CORES  the cores to pin to, one benchmark at a time on each (default: the highest
 #                  one, which the build and test jobs of others are least likely to be on). With
@@ -96,9 +97,7 @@ done | awk -v goalsFile="$root/bench/goals.txt" '
         if (key in goal) {
             g = goal[key]; runs = 0; below = 0
             for (j = i + 8; j <= NF; ++j) { ++runs; if ($j + 0 <= g + 0) ++below }
-            # The two runs of a pair are adjacent, but a slow stretch of the machine can still
-            # fall on one side of one pair: one run in five may stand above the goal, never more.
-            met = (runs > 0 && below >= runs - int(runs / 5)) ? "yes" : "NO"
+            met = (runs > 0 && below == runs) ? "yes" : "NO"
             met = met " (" below "/" runs ")"
             seen[key] = 1
         }

@@ -4,17 +4,19 @@
 // "<concern>/baseline"; a concern with several baselines names them "<concern>/baseline_<label>"
 // and gets one pair, and one ratio, a label. A ratio below 1 means the engine's form is faster.
 //
-// With --benchmark_repetitions=N the program runs N rounds. In each round every pair runs as two
-// adjacent runs, the engine first in even rounds and the baseline first in odd ones, so that a
-// slow stretch of the machine slows both sides of a pair and neither side always runs warm
-// after the other; the ratio of a round is of those two runs. Before the first round each
-// benchmark runs once unmeasured, so what it builds on first use (archives, files, the sample)
-// is not timed. A run's time is the CPU time of the benchmark's thread, which the machine's other
-// work does not lengthen, unless the benchmark measures real time (UseRealTime: its work spans
-// threads, as the streaming's and the GL frames' do); a pair is compared on one clock. The ratio
-// line gives the median ratio of the rounds, their range, the median engine and baseline times,
-// the engine's median CPU time and each round's ratio; scripts/bench.sh reads it. Benchmarks
-// without a partner run once a round on their own.
+// With --benchmark_repetitions=N the program runs N rounds. In each round every pair runs four
+// adjacent runs, two a side, as engine baseline baseline engine (baseline first in odd rounds),
+// and the round's ratio is of each side's faster run. A slow stretch of the machine (on this kind
+// of host it comes and goes within seconds, and slows some code more than other) then has to
+// cover both runs of a side to count, and the order gives neither side the warm seat. Before the
+// first round each benchmark runs once unmeasured, so what it builds on first use (archives,
+// files, the sample) is not timed. A run's time is the CPU time of the benchmark's thread, which
+// the machine's other work does not lengthen, unless the benchmark measures real time
+// (UseRealTime: its work spans threads, as the streaming's and the GL frames' do); a pair is
+// compared on one clock. The ratio line gives the median ratio of the rounds, their range, the
+// median engine and baseline times (of the faster runs), the engine's median CPU time and each
+// round's ratio; scripts/bench.sh reads it. Benchmarks without a partner run once a round on
+// their own.
 
 #include <benchmark/benchmark.h>
 
@@ -82,6 +84,13 @@ public:
         std::sort(times.begin(), times.end());
         const size_t n = times.size();
         return n == 0 ? NAN : n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+    // The faster of two runs of one benchmark, on the clock it measures; a failed run loses.
+    static Times Faster(const Times& a, const Times& b)
+    {
+        const double ta = a.wallClock ? a.real : a.cpu, tb = b.wallClock ? b.real : b.cpu;
+        return !(ta >= 0) || tb < ta ? b : a;
     }
 
     static std::string Time(double seconds)
@@ -258,19 +267,20 @@ inline int RunWithBaselineRatios(int argc, char** argv)
     reporter.SetOutputStream(&shown);
     reporter.SetQuiet(false);
     std::vector<std::string> measured = fixed;
-    measured.push_back("--benchmark_min_time=0.5");
+    // A quarter of a second a run: each side still has half a second a round.
+    measured.push_back("--benchmark_min_time=0.25");
     detail::Configure(argv[0], measured, options);
 
     std::map<std::string, std::vector<BaselineRatioReporter::Times>> aloneTimes;
     for (int round = 0; round < rounds; ++round) {
         for (detail::Pair& pair : pairs) {
-            if (round % 2 == 0) {
-                pair.engineTimes.push_back(run(pair.engine));
-                pair.baselineTimes.push_back(run(pair.baseline));
-            } else {
-                pair.baselineTimes.push_back(run(pair.baseline));
-                pair.engineTimes.push_back(run(pair.engine));
-            }
+            const std::string& first = round % 2 == 0 ? pair.engine : pair.baseline;
+            const std::string& second = round % 2 == 0 ? pair.baseline : pair.engine;
+            using Times = BaselineRatioReporter::Times;
+            const Times a1 = run(first), b1 = run(second), b2 = run(second), a2 = run(first);
+            const Times a = BaselineRatioReporter::Faster(a1, a2), b = BaselineRatioReporter::Faster(b1, b2);
+            pair.engineTimes.push_back(round % 2 == 0 ? a : b);
+            pair.baselineTimes.push_back(round % 2 == 0 ? b : a);
         }
         for (const std::string& name : alone)
             aloneTimes[name].push_back(run(name));
