@@ -117,6 +117,84 @@ TEST(SettingsStore, RewriteKeepsCommentsUnknownLinesAndTheirOrder)
     EXPECT_FALSE(again.Has("Broken", "Orphan"));
 }
 
+// Values are read in place from the file's text: each ends where its line does, the last
+// one where the file does.
+TEST(SettingsStore, ValuesEndWithTheirLines)
+{
+    TempFolder folder;
+    folder.WriteFile("s.ini", "[S]\nA=12\nB=-7 \t\r\nC=\nD=5\n6\nE=99999999999\nF=  two words \nG=3");
+    os::SettingsStore store;
+    store.OpenFile(folder.Posix("s.ini"));
+    const struct {
+        const char* entry;
+        int number;
+        const char* text;
+    } cases[] = {
+        {"A", 12, "12"}, {"b", -7, "-7"}, {"C", -1, ""}, {"D", 5, "5"},
+        {"E", -1, "99999999999"}, {"F", -1, "two words"}, {"G", 3, "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(store.GetInt("s", c.entry, -1), c.number);
+        EXPECT_EQ(store.GetString("S", c.entry, "missing"), c.text);
+    }
+}
+
+// A rewrite after reading gives back every line it did not change byte for byte, line ends
+// and spacing included; a value written twice keeps its place and its entry's spelling.
+TEST(SettingsStore, RewriteAfterReadingKeepsEveryUntouchedByte)
+{
+    TempFolder folder;
+    folder.WriteFile("s.ini", "; comment\r\n"
+                              "\r\n"
+                              "[Video]\r\n"
+                              "  Width = 640 \r\n"
+                              "Height=480\r\n"
+                              "height=600\r\n"   // the later of two counts
+                              "\t\r\n"
+                              "[Broken\r\n"
+                              "Width=1\r\n"
+                              "[video]\r\n"      // the section again: new values go here
+                              "Depth=16");       // no line break at the end
+    os::SettingsStore store;
+    store.OpenFile(folder.Posix("s.ini"));
+    EXPECT_EQ(store.GetInt("VIDEO", "HEIGHT", 0), 600);
+    EXPECT_EQ(store.GetInt("Video", "Width", 0), 640);
+    EXPECT_EQ(store.GetInt("Video", "Depth", 0), 16);
+
+    ASSERT_TRUE(store.WriteInt("Video", "Height", 768));
+    ASSERT_TRUE(store.WriteInt("Video", "Height", 1024));
+    ASSERT_TRUE(store.WriteInt("Video", "Width", 640));   // as it is
+    ASSERT_TRUE(store.WriteInt("Video", "Bits", 32));
+    ASSERT_TRUE(store.WriteInt("New", "X", 1));
+    ASSERT_TRUE(store.WriteInt("new", "x", 2));
+    const std::string expected = "; comment\r\n"
+                                 "\r\n"
+                                 "[Video]\r\n"
+                                 "  Width = 640 \r\n"
+                                 "Height=480\r\n"
+                                 "height=1024\n"
+                                 "\t\r\n"
+                                 "[Broken\r\n"
+                                 "Width=1\r\n"
+                                 "[video]\r\n"
+                                 "Depth=16\n"
+                                 "Bits=32\n"
+                                 "[New]\n"
+                                 "X=2\n";
+    EXPECT_EQ(folder.ReadFile("s.ini"), expected);
+    EXPECT_EQ(store.GetInt("Video", "Height", 0), 1024);
+    EXPECT_EQ(store.GetInt("New", "X", 0), 2);
+
+    // Read back, written again unchanged, and once more changed.
+    os::SettingsStore again;
+    again.OpenFile(folder.Posix("s.ini"));
+    EXPECT_EQ(again.GetInt("Video", "Height", 0), 1024);
+    EXPECT_EQ(again.GetInt("Video", "Bits", 0), 32);
+    ASSERT_TRUE(again.WriteInt("New", "X", 3));
+    EXPECT_EQ(folder.ReadFile("s.ini"), expected.substr(0, expected.size() - 4) + "X=3\n");
+}
+
 TEST(SettingsStore, WritesThroughALinkAndRemovesTemporariesOfAKilledSave)
 {
     TempFolder folder;

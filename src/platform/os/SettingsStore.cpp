@@ -5,6 +5,7 @@
 #include "platform/os/PathResolver.h"
 #include "platform/os/UserFolders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -26,7 +27,7 @@ bool HasLineBreak(const char* text)
     return std::strpbrk(text, "\r\n") != nullptr;
 }
 
-std::string Trimmed(const std::string& text)
+std::string_view Trimmed(std::string_view text)
 {
     size_t begin = 0, end = text.size();
     while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
@@ -49,9 +50,35 @@ bool ReplaceWholeFile(const std::string& path, const std::string& text)
     return CloseFile(file, written) && written;
 }
 
-std::string ValueKey(const std::string& section, const char* entry)
+// An entry is named up to a NUL, as the C string a lookup passes.
+std::string ValueKey(std::string_view foldedSection, std::string_view entry)
 {
-    return FoldedName(section) + '\n' + FoldedName(entry ? entry : "");
+    entry = entry.substr(0, entry.find('\0'));
+    std::string key;
+    key.reserve(foldedSection.size() + 1 + entry.size());
+    key += foldedSection;
+    key += '\n';
+    for (const char c : entry)
+        key += FoldAsciiUpper(c);
+    return key;
+}
+
+// FNV-1a over the folded bytes, so a stored key and the names it was made of hash alike.
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+uint64_t HashFolded(uint64_t hash, std::string_view text)
+{
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(FoldAsciiUpper(c))) * 1099511628211ull;
+    return hash;
+}
+
+bool EqualsFolded(std::string_view folded, std::string_view name)
+{
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (folded[i] != FoldAsciiUpper(name[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -64,9 +91,27 @@ bool SettingsStore::Open(const char* company, const char* application)
     return true;
 }
 
+size_t SettingsStore::ValueKeyHash::operator()(std::string_view key) const
+{
+    return HashFolded(kHashStart, key);
+}
+
+size_t SettingsStore::ValueKeyHash::operator()(const ValueName& name) const
+{
+    return HashFolded(HashFolded(HashFolded(kHashStart, name.section), "\n"), name.entry);
+}
+
+bool SettingsStore::ValueKeyEqual::operator()(std::string_view key, const ValueName& name) const
+{
+    return key.size() == name.section.size() + 1 + name.entry.size() && EqualsFolded(key, name.section)
+        && key[name.section.size()] == '\n' && EqualsFolded(key.substr(name.section.size() + 1), name.entry);
+}
+
 void SettingsStore::OpenFile(const std::string& posixPath)
 {
     m_path = posixPath;
+    m_text.clear();
+    m_written.clear();
     m_blocks.clear();
     m_sectionBlocks.clear();
     m_values.clear();
@@ -79,53 +124,78 @@ void SettingsStore::OpenFile(const std::string& posixPath)
         m_readError = ERROR_FILE_TOO_LARGE;
         return;
     }
-    std::string text;
-    if (ReadWholeFile(m_path.c_str(), text)) {
-        Parse(text);
-    } else if (const uint32_t error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-        m_readError = error;
+    if (!ReadWholeFile(m_path.c_str(), m_text)) {
+        m_text.clear();  // what a failed read may have left
+        if (const uint32_t error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            m_readError = error;
+        return;
     }
+    // Again, for a file that grew since: the lines keep 32-bit places in it.
+    if (m_text.size() > static_cast<size_t>(kMaxFileSize)) {
+        m_text.clear();
+        m_readError = ERROR_FILE_TOO_LARGE;
+        return;
+    }
+    Parse();
 }
 
-void SettingsStore::Parse(const std::string& text)
+void SettingsStore::Parse()
 {
+    const std::string_view text = m_text;
+    // At most one value a line: the map never grows while the file is read.
+    m_values.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::string folded;  // the current section's name, folded once for all its values
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = text.size();
-        Line line;
-        line.raw = text.substr(start, end - start);
+        const std::string_view raw = text.substr(start, end - start);
+        const std::string_view trimmed = Trimmed(raw);
         start = end + 1;
-        const std::string trimmed = Trimmed(line.raw);
+        Line line;
+        line.raw = SpanOf(raw);
         Block& current = m_blocks.back();
         if (!trimmed.empty() && trimmed[0] == '[') {
             Block block;
-            block.header = line.raw;
+            block.header = raw;
             const size_t close = trimmed.find(']');
-            if (close != std::string::npos) {
+            if (close != std::string_view::npos) {
                 block.name = Trimmed(trimmed.substr(1, close - 1));
                 block.valid = true;
-                m_sectionBlocks[FoldedName(block.name)] = m_blocks.size();
+                folded = FoldedName(block.name);
+                m_sectionBlocks[folded] = m_blocks.size();
             }
             m_blocks.push_back(std::move(block));
             continue;
         }
         const size_t equals = trimmed.find('=');
-        if (current.valid && !trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '#' && equals != std::string::npos
-            && equals != 0) {
+        if (current.valid && !trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '#'
+            && equals != std::string_view::npos && equals != 0) {
+            const std::string_view entry = Trimmed(trimmed.substr(0, equals));
+            const std::string_view value = Trimmed(trimmed.substr(equals + 1));
             line.isValue = true;
-            line.entry = Trimmed(trimmed.substr(0, equals));
-            line.text = Trimmed(trimmed.substr(equals + 1));
-            m_values[ValueKey(current.name, line.entry.c_str())] = Place{m_blocks.size() - 1, current.lines.size()};
+            line.entry = SpanOf(entry);
+            line.text = SpanOf(value);
+            m_values[ValueKey(folded, entry)] = Place{m_blocks.size() - 1, current.lines.size()};
         }
         current.lines.push_back(std::move(line));
     }
 }
 
+SettingsStore::Span SettingsStore::SpanOf(std::string_view part) const
+{
+    return Span{static_cast<uint32_t>(part.data() - m_text.data()), static_cast<uint32_t>(part.size())};
+}
+
+std::string_view SettingsStore::TextOf(const Line& line) const
+{
+    return line.written == kNotWritten ? View(line.text) : std::string_view(m_written[line.written].text);
+}
+
 const SettingsStore::Line* SettingsStore::Find(const char* section, const char* entry) const
 {
-    const auto it = m_values.find(ValueKey(section ? section : "", entry));
+    const auto it = m_values.find(ValueName{section ? section : "", entry ? entry : ""});
     return it == m_values.end() ? nullptr : &m_blocks[it->second.first].lines[it->second.second];
 }
 
@@ -137,11 +207,13 @@ bool SettingsStore::Has(const char* section, const char* entry) const
 int SettingsStore::GetInt(const char* section, const char* entry, int fallback) const
 {
     const Line* value = Find(section, entry);
-    if (!value || value->text.empty())
+    if (!value || TextOf(*value).empty())
         return fallback;
+    // strtol wants the text to end where the value does.
+    const std::string text(TextOf(*value));
     errno = 0;
     char* end = nullptr;
-    const long number = std::strtol(value->text.c_str(), &end, 10);
+    const long number = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || number < INT_MIN || number > INT_MAX)
         return fallback;
     return static_cast<int>(number);
@@ -150,7 +222,7 @@ int SettingsStore::GetInt(const char* section, const char* entry, int fallback) 
 std::string SettingsStore::GetString(const char* section, const char* entry, const char* fallback) const
 {
     const Line* value = Find(section, entry);
-    return value ? value->text : std::string(fallback ? fallback : "");
+    return value ? std::string(TextOf(*value)) : std::string(fallback ? fallback : "");
 }
 
 bool SettingsStore::WriteInt(const char* section, const char* entry, int value)
@@ -163,13 +235,16 @@ bool SettingsStore::WriteString(const char* section, const char* entry, const ch
     if (!section || !entry || !value || !*section || !*entry || HasLineBreak(section) || HasLineBreak(entry)
         || HasLineBreak(value) || std::strpbrk(entry, "=[") || std::strchr(section, ']'))
         return false;
-    const std::string key = ValueKey(section, entry);
-    if (const auto it = m_values.find(key); it != m_values.end()) {
+    if (const auto it = m_values.find(ValueName{section, entry}); it != m_values.end()) {
         Line& line = m_blocks[it->second.first].lines[it->second.second];
-        if (line.text == value)
+        if (TextOf(line) == value)
             return true;   // nothing to write
-        line.text = value;
-        line.changed = true;
+        if (line.written == kNotWritten) {
+            line.written = static_cast<uint32_t>(m_written.size());
+            m_written.push_back(WrittenValue{std::string(View(line.entry)), value});
+        } else {
+            m_written[line.written].text = value;
+        }
         return SaveOrHold();
     }
     const std::string folded = FoldedName(section);
@@ -186,18 +261,15 @@ bool SettingsStore::WriteString(const char* section, const char* entry, const ch
     // After the section's last value, so the blank lines and comments before the next
     // header stay where they are.
     size_t at = lines.size();
-    while (at > 0 && !lines[at - 1].isValue && Trimmed(lines[at - 1].raw).empty())
+    while (at > 0 && !lines[at - 1].isValue && Trimmed(View(lines[at - 1].raw)).empty())
         --at;
     Line line;
     line.isValue = true;
-    line.changed = true;
-    line.entry = entry;
-    line.text = value;
+    line.written = static_cast<uint32_t>(m_written.size());
+    m_written.push_back(WrittenValue{entry, value});
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-    for (size_t i = at; i < lines.size(); ++i) {
-        if (lines[i].isValue)
-            m_values[ValueKey(m_blocks[block->second].name, lines[i].entry.c_str())] = Place{block->second, i};
-    }
+    // Only blank lines follow it, so no other value moves.
+    m_values.emplace(ValueKey(folded, entry), Place{block->second, at});
     return SaveOrHold();
 }
 
@@ -230,12 +302,21 @@ bool SettingsStore::Save() const
         return false;
     }
     std::string text;
+    text.reserve(m_text.size());
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         const Block& block = m_blocks[b];
         if (b > 0)
             text += block.header + "\n";
-        for (const Line& line : block.lines)
-            text += (line.changed ? line.entry + "=" + line.text : line.raw) + "\n";
+        for (const Line& line : block.lines) {
+            if (line.written != kNotWritten) {
+                text += m_written[line.written].entry;
+                text += '=';
+                text += m_written[line.written].text;
+            } else {
+                text += View(line.raw);
+            }
+            text += '\n';
+        }
     }
     return ReplaceWholeFile(m_path, text);
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,12 +53,23 @@ public:
     uint32_t GetReadError() const { return m_readError; }
 
 private:
-    // One line of the file. Lines that are not values keep their text; a value keeps its
-    // line as read until it is written.
+    // A stretch of m_text, the file as read (no larger than kMaxFileSize).
+    struct Span {
+        uint32_t begin = 0;
+        uint32_t size = 0;
+    };
+    static constexpr uint32_t kNotWritten = UINT32_MAX;
+    // One line of the file, kept small: there is one for each line. A line as read refers to
+    // its text in m_text; a value keeps its line as read until it is written, and from then
+    // on is "entry=text" from m_written.
     struct Line {
-        std::string raw;
+        Span raw;
+        Span entry;  // a value's name and text as read
+        Span text;
         bool isValue = false;
-        bool changed = false;
+        uint32_t written = kNotWritten;  // a written value's place in m_written
+    };
+    struct WrittenValue {
         std::string entry;
         std::string text;
     };
@@ -71,9 +83,31 @@ private:
         std::vector<Line> lines;
     };
     using Place = std::pair<size_t, size_t>;  // block, line
+    // A value's key is its section's folded name, "\n" and its entry's folded name. Lookups
+    // pass the caller's two names and fold them as they hash and compare, allocating nothing.
+    struct ValueName {
+        std::string_view section;
+        std::string_view entry;
+    };
+    // Not noexcept, so that the map keeps each key's hash rather than hashing again as it
+    // walks a bucket.
+    struct ValueKeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const;
+        size_t operator()(const ValueName& name) const;
+    };
+    struct ValueKeyEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+        bool operator()(std::string_view key, const ValueName& name) const;
+        bool operator()(const ValueName& name, std::string_view key) const { return (*this)(key, name); }
+    };
 
+    std::string_view View(Span span) const { return std::string_view(m_text).substr(span.begin, span.size); }
+    Span SpanOf(std::string_view part) const;
+    std::string_view TextOf(const Line& line) const;
     const Line* Find(const char* section, const char* entry) const;
-    void Parse(const std::string& text);
+    void Parse();
     bool Save() const;
     bool SaveOrHold();
 
@@ -81,9 +115,12 @@ private:
     uint32_t m_readError = 0;
     bool m_holding = false;
     bool m_unsaved = false;
+    std::string m_text;
+    std::vector<WrittenValue> m_written;
     std::vector<Block> m_blocks;
     std::unordered_map<std::string, size_t> m_sectionBlocks;  // folded name: its last block
-    std::unordered_map<std::string, Place> m_values;          // folded section and entry: the last line
+    // Folded section and entry: the last line.
+    std::unordered_map<std::string, Place, ValueKeyHash, ValueKeyEqual> m_values;
 };
 
 } // namespace os
