@@ -2,6 +2,8 @@
 // random bytes behind each type, fed through the fuzz target's entry step in the normal build.
 
 #include "HologramFuzzEntries.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,11 @@ std::vector<Input> WellFormed()
 
 TEST(HologramFuzzInputs, StoredWellFormedAndRandomInputsRunClean)
 {
+    // The entry step keeps its world for the whole process, and with it its scene's temporary
+    // folder: made inside this test's own folder, it goes when the test ends.
+    TempFolder folder;
+    ScopedEnvironment environment;
+    environment.Set("TMPDIR", folder.Path());
     std::vector<Input> inputs = WellFormed();
     const std::filesystem::path stored = std::filesystem::path(QDV_FUZZ_CORPUS_DIR) / "hologram_message";
     for (const auto& entry : std::filesystem::directory_iterator(stored)) {
