@@ -349,8 +349,10 @@ TEST(LanSession, ThePeersShotsAreFiredByTheHostsCopyAndTheHostsShotsOnTheCopyLow
 // A shot at the head of the peer's player as the host draws it strikes there: the copy's
 // capsule reaches from its feet to over its head (its model's "Collidable Placement"). The
 // host stands at the start and looks straight ahead, its eye 1.65 units up; the peer's player
-// walks ahead of it along that line. Every shot of the host that strikes the copy strikes it
-// over 1.55 units above its feet, where the copy's head is drawn.
+// walks ahead of it along that line. Every shot of the host that strikes the copy once it stands
+// two units ahead strikes it over 1.55 units above its feet, where the copy's head is drawn.
+// (Nearer, the shot from the muzzle below the eye meets the copy lower: on a loaded machine the
+// host may fire before the peer's walk has taken the copy off its start.)
 TEST(LanSession, TheHostsShotsAtTheHeadOfThePeersCopyStrikeIt)
 {
     LanSessionRun run;
@@ -361,8 +363,23 @@ TEST(LanSession, TheHostsShotsAtTheHeadOfThePeersCopyStrikeIt)
     const std::vector<std::string> names = run.peer.Lines("net session: playing as ");
     ASSERT_EQ(names.size(), 1u);
     const std::string name = names[0].substr(1, names[0].size() - 2);
-    const std::string struck = "network player " + name + " struck ";
-    const bool hit = WaitUntil(std::chrono::seconds(120), [&] { return run.host.Lines(struck).size() >= 3; });
+    // Each strike's height above the copy's feet, of the strikes on the copy two units ahead or
+    // more: the host traces where the copy stood when hit, then the strike's height.
+    const auto strikesAhead = [&] {
+        std::vector<std::pair<std::string, float>> heights;
+        Standing standing;
+        for (const std::string& line : run.host.Lines("network player " + name + " ")) {
+            float height = 0.0f;
+            if (line.rfind("health ", 0) == 0) {
+                if (!ReadStanding(line, standing))
+                    standing = Standing{};
+            } else if (std::sscanf(line.c_str(), "struck %f above its feet", &height) == 1 && standing.y >= 2.0f) {
+                heights.emplace_back(line, height);
+            }
+        }
+        return heights;
+    };
+    const bool hit = WaitUntil(std::chrono::seconds(120), [&] { return strikesAhead().size() >= 3; });
     for (ProgramProcess* side : {&run.peer, &run.host}) {
         side->Kill(SIGTERM);
         EXPECT_EQ(side->Wait(std::chrono::seconds(60)), std::optional<int>(0));
@@ -376,12 +393,10 @@ TEST(LanSession, TheHostsShotsAtTheHeadOfThePeersCopyStrikeIt)
     ASSERT_EQ(std::sscanf(fired.back().c_str(), "%f %f %f toward %f %f %f", &eyeX, &eyeY, &eyeZ, &atX, &atY, &atZ), 6);
     EXPECT_GT(eyeZ, 1.6f);
     EXPECT_NEAR(atZ, eyeZ, 0.01f) << "the host looks straight ahead";
-    for (const std::string& line : run.host.Lines(struck)) {
-        float height = 0.0f;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%f above its feet", &height), 1) << line;
+    for (const auto& [line, height] : strikesAhead()) {
         EXPECT_GT(height, 1.55f) << line;
         EXPECT_LT(height, 2.05f) << line;
-        RecordProperty("struck " + line, std::to_string(height));
+        RecordProperty(line, std::to_string(height));
     }
 }
 
