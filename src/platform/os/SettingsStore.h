@@ -9,8 +9,8 @@
 // target. Lines the store does not understand (comments, blank lines, lines outside a
 // section) are skipped on reading and written back as they were, in their place; a rewrite
 // changes only the lines of values that changed and adds new values at the end of their
-// section. Reading and looking up take time in proportion to the file's size. One thread at
-// a time.
+// section. Reading takes time in proportion to the file's size; a lookup hashes its two names
+// and allocates nothing. One thread at a time.
 
 #include <cstdint>
 #include <string>
