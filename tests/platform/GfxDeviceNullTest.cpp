@@ -27,6 +27,52 @@ protected:
         delete m_system;
     }
 
+    // Every pixel's value of a 32-bit surface when all are one, else 0.
+    static uint32_t Pixels(GfxSurface* s)
+    {
+        const GfxSurfaceDesc desc = s->GetDesc();
+        GfxLockedRect r;
+        uint32_t first = 0;
+        if (s->LockRect(r, nullptr, GFX_LOCK_READONLY) != GFX_OK)
+            return 0u;
+        std::memcpy(&first, r.bits, 4);
+        for (uint32_t y = 0; y < desc.height; ++y)
+            for (uint32_t x = 0; x < desc.width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, static_cast<const uint8_t*>(r.bits) + y * r.pitch + x * 4, 4);
+                first = v == first ? first : 0;
+            }
+        s->UnlockRect();
+        return first;
+    }
+    // The 4-byte texel at (x, y) of 's', 'missing' when it cannot be locked.
+    template <class T>
+    static T Texel(GfxSurface* s, int x, int y, T missing = T{})
+    {
+        static_assert(sizeof(T) == 4);
+        GfxLockedRect r;
+        T v = missing;
+        if (s->LockRect(r, nullptr, GFX_LOCK_READONLY) == GFX_OK) {
+            std::memcpy(&v, static_cast<const uint8_t*>(r.bits) + y * r.pitch + x * 4, 4);
+            s->UnlockRect();
+        }
+        return v;
+    }
+    // Clears 's' (a target) to 'value' with the back buffer bound again after.
+    void ClearTarget(GfxSurface* s, uint32_t value)
+    {
+        GfxSurface* back = nullptr;
+        m_device->GetRenderTarget(0, &back);
+        m_device->SetRenderTarget(0, s);
+        m_device->Clear(GFX_CLEAR_TARGET, value, 1.0f, 0);
+        m_device->SetRenderTarget(0, back);
+        back->Release();
+    }
+    void Copy(GfxSurface* from, GfxSurface* to, const GfxRect* rect = nullptr)
+    {
+        ASSERT_EQ(m_device->StretchRect(from, rect, to, rect, GFX_TEXF_POINT), GFX_OK);
+    }
+
     GfxSystemNull* m_system = nullptr;
     GfxDeviceNull* m_device = nullptr;
 };
@@ -230,15 +276,7 @@ TEST_F(GfxDeviceNullTest, CopiesOfOneSizeAndFormatKeepTheirBytes)
     GfxSurface* target = nullptr;
     ASSERT_EQ(m_device->CreateRenderTarget(6, 4, GFX_FMT_R32F, &source), GFX_OK);
     ASSERT_EQ(m_device->CreateRenderTarget(6, 4, GFX_FMT_R32F, &target), GFX_OK);
-    const auto texel = [](GfxSurface* s, int x, int y) {
-        GfxLockedRect r;
-        float v = -1.0f;
-        if (s->LockRect(r, nullptr, GFX_LOCK_READONLY) == GFX_OK) {
-            std::memcpy(&v, static_cast<const uint8_t*>(r.bits) + y * r.pitch + x * 4, 4);
-            s->UnlockRect();
-        }
-        return v;
-    };
+    const auto texel = [](GfxSurface* s, int x, int y) { return Texel<float>(s, x, y, -1.0f); };
     GfxLockedRect rect;
     ASSERT_EQ(source->LockRect(rect, nullptr, 0), GFX_OK);
     for (int y = 0; y < 4; ++y)
@@ -271,30 +309,8 @@ TEST_F(GfxDeviceNullTest, AWholeCopyKeepsItsBytesWhicheverSurfaceIsWrittenNext)
     for (GfxSurface*& s : surfaces)
         ASSERT_EQ(m_device->CreateRenderTarget(5, 3, GFX_FMT_A8R8G8B8, &s), GFX_OK);
     GfxSurface* const source = surfaces[0];
-    const auto pixels = [](GfxSurface* s) {
-        // every pixel's value when all are one, else 0
-        GfxLockedRect r;
-        uint32_t first = 0;
-        if (s->LockRect(r, nullptr, GFX_LOCK_READONLY) != GFX_OK)
-            return 0u;
-        std::memcpy(&first, r.bits, 4);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x) {
-                uint32_t v;
-                std::memcpy(&v, static_cast<const uint8_t*>(r.bits) + y * r.pitch + x * 4, 4);
-                first = v == first ? first : 0;
-            }
-        s->UnlockRect();
-        return first;
-    };
-    const auto clear = [&](GfxSurface* s, uint32_t value) {
-        GfxSurface* back = nullptr;
-        m_device->GetRenderTarget(0, &back);
-        m_device->SetRenderTarget(0, s);
-        m_device->Clear(GFX_CLEAR_TARGET, value, 1.0f, 0);
-        m_device->SetRenderTarget(0, back);
-        back->Release();
-    };
+    const auto pixels = [](GfxSurface* s) { return Pixels(s); };
+    const auto clear = [&](GfxSurface* s, uint32_t value) { ClearTarget(s, value); };
     const auto poke = [](GfxSurface* s, uint32_t value) {
         // writes every pixel through a lock
         GfxLockedRect r;
@@ -304,9 +320,7 @@ TEST_F(GfxDeviceNullTest, AWholeCopyKeepsItsBytesWhicheverSurfaceIsWrittenNext)
                 std::memcpy(static_cast<uint8_t*>(r.bits) + y * r.pitch + x * 4, &value, 4);
         s->UnlockRect();
     };
-    const auto copy = [&](GfxSurface* from, GfxSurface* to) {
-        ASSERT_EQ(m_device->StretchRect(from, nullptr, to, nullptr, GFX_TEXF_POINT), GFX_OK);
-    };
+    const auto copy = [&](GfxSurface* from, GfxSurface* to) { Copy(from, to); };
 
     clear(source, 0x11111111u);
     copy(source, surfaces[1]);
@@ -336,6 +350,90 @@ TEST_F(GfxDeviceNullTest, AWholeCopyKeepsItsBytesWhicheverSurfaceIsWrittenNext)
 
     for (GfxSurface* s : surfaces)
         s->Release();
+}
+
+TEST_F(GfxDeviceNullTest, AClearNotYetReadIsWhatEveryLaterReadAndCopySees)
+{
+    // A clear reaches the bytes only when they are next read or written: clears, whole copies
+    // (which share the bytes) and copies back onto shared bytes in between must leave each
+    // surface as if every clear had been written at once.
+    GfxSurface* a = nullptr;
+    GfxSurface* b = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(5, 3, GFX_FMT_A8R8G8B8, &a), GFX_OK);
+    ASSERT_EQ(m_device->CreateRenderTarget(5, 3, GFX_FMT_A8R8G8B8, &b), GFX_OK);
+    const auto texel = [](GfxSurface* s, int x, int y) { return Texel<uint32_t>(s, x, y); };
+
+    ClearTarget(a, 0x11111111u);
+    ClearTarget(a, 0x22222222u);
+    Copy(a, b);
+    ClearTarget(a, 0x33333333u);
+    EXPECT_EQ(Pixels(b), 0x22222222u) << "a copy of a clear not yet written";
+    EXPECT_EQ(Pixels(a), 0x33333333u) << "the later of two clears";
+
+    Copy(a, b);
+    ClearTarget(b, 0x44444444u);
+    Copy(a, b);
+    EXPECT_EQ(Pixels(b), 0x33333333u) << "a copy onto the bytes the target shares wins over its clear";
+    ClearTarget(b, 0x55555555u);
+    EXPECT_EQ(Pixels(a), 0x33333333u) << "a clear of the copy";
+    EXPECT_EQ(Pixels(b), 0x55555555u);
+
+    ClearTarget(a, 0x66666666u);
+    const GfxRect part{1, 1, 3, 2};
+    Copy(a, b, &part);
+    EXPECT_EQ(texel(b, 1, 1), 0x66666666u) << "a part of a cleared surface";
+    EXPECT_EQ(texel(b, 2, 1), 0x66666666u);
+    EXPECT_EQ(texel(b, 0, 0), 0x55555555u);
+    EXPECT_EQ(texel(b, 3, 1), 0x55555555u);
+    a->Release();
+    b->Release();
+
+    // Depth surfaces the same way: a cleared depth copied whole before anything read it.
+    GfxSurface* depth = nullptr;
+    GfxSurface* depthCopy = nullptr;
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(4, 2, GFX_FMT_D24S8, &depth), GFX_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(4, 2, GFX_FMT_D24S8, &depthCopy), GFX_OK);
+    GfxSurface* backDepth = nullptr;
+    m_device->GetDepthStencilSurface(&backDepth);
+    m_device->SetDepthStencilSurface(depth);
+    m_device->Clear(GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0, 1.0f, 0x12);
+    Copy(depth, depthCopy);
+    m_device->Clear(GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0, 0.0f, 0x34);
+    m_device->SetDepthStencilSurface(backDepth);
+    EXPECT_EQ(Pixels(depthCopy), 0xFFFFFF12u);
+    EXPECT_EQ(Pixels(depth), 0x34u);
+    backDepth->Release();
+    depth->Release();
+    depthCopy->Release();
+}
+
+TEST_F(GfxDeviceNullTest, AClearLeavesTheRowPaddingOfItsTarget)
+{
+    // Padded rows (a driver's pitch) keep their padding bytes through clears, written or not.
+    m_device->Settings().rowPadding = 8;
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(5, 3, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT, &texture),
+              GFX_OK);
+    GfxSurface* target = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &target), GFX_OK);
+    GfxLockedRect rect;
+    ASSERT_EQ(target->LockRect(rect, nullptr, 0), GFX_OK);
+    ASSERT_EQ(rect.pitch, 5 * 4 + 8);
+    for (int y = 0; y < 3; ++y)
+        std::memset(static_cast<uint8_t*>(rect.bits) + y * rect.pitch + 5 * 4, 0xAB, 8);
+    target->UnlockRect();
+    ClearTarget(target, 0x01020304u);
+    ClearTarget(target, 0x0A0B0C0Du);
+    EXPECT_EQ(Pixels(target), 0x0A0B0C0Du);
+    ASSERT_EQ(target->LockRect(rect, nullptr, GFX_LOCK_READONLY), GFX_OK);
+    int padding = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int i = 0; i < 8; ++i)
+            padding += static_cast<const uint8_t*>(rect.bits)[y * rect.pitch + 5 * 4 + i] == 0xAB;
+    EXPECT_EQ(padding, 3 * 8);
+    target->UnlockRect();
+    target->Release();
+    texture->Release();
 }
 
 TEST_F(GfxDeviceNullTest, TheScissorRectangleIsKeptLoggedAndResetWithTheTarget)

@@ -48,6 +48,7 @@ public:
         size_t offset = 0;
         if (!GfxLockOffset(m_desc, m_pitch, rect, offset))
             return GFX_E_INVALIDCALL;
+        WritePendingFill();
         m_locked = true;
         out.pitch = static_cast<int32_t>(m_pitch);
         out.bits = (flags & GFX_LOCK_READONLY ? m_bytes->data() : Own(true)) + offset;
@@ -62,9 +63,44 @@ public:
         return GFX_OK;
     }
 
-    // Fills every pixel with one value, as a clear does.
+    // Fills every pixel with one value, as a clear does. The bytes take it when they are next
+    // locked (a copy of part of the surface locks it; a whole copy carries the fill along): a
+    // target cleared every frame that nothing reads back costs nothing, and a fill not yet
+    // written gives way to the next one, which writes the same bytes.
     void Fill(uint32_t value)
     {
+        m_pendingFill = value;
+        m_fillPending = true;
+    }
+
+    // Makes this surface a copy of the whole of 'source' by sharing its bytes; false when the two
+    // differ in size, format or pitch or either is locked (the caller then copies the bytes).
+    bool ShareBytesOf(NullSurface& source)
+    {
+        if (&source == this || m_locked || source.m_locked || source.m_desc.format != m_desc.format ||
+            source.m_desc.width != m_desc.width || source.m_desc.height != m_desc.height || source.m_pitch != m_pitch)
+            return false;
+        // The copy's bytes are the source's as they stand, with the fill it has yet to write.
+        m_fillPending = source.m_fillPending;
+        m_pendingFill = source.m_pendingFill;
+        if (m_bytes == source.m_bytes)
+            return true;
+        if (m_bytes.use_count() == 1 && !source.m_spare)
+            source.m_spare = std::move(m_bytes);
+        m_bytes = source.m_bytes;
+        return true;
+    }
+
+private:
+    using Bytes = std::vector<uint8_t>;
+
+    // The fill Fill put off, into the bytes.
+    void WritePendingFill()
+    {
+        if (!m_fillPending)
+            return;
+        m_fillPending = false;
+        const uint32_t value = m_pendingFill;
         const uint32_t unit = GfxFormatUnitBytes(m_desc.format);
         if (unit > 4) {
             // Only the first four bytes of each unit take the value; the rest stay.
@@ -86,24 +122,6 @@ public:
             std::memcpy(first + y * m_pitch, first, rowBytes);
     }
 
-    // Makes this surface a copy of the whole of 'source' by sharing its bytes; false when the two
-    // differ in size, format or pitch or either is locked (the caller then copies the bytes).
-    bool ShareBytesOf(NullSurface& source)
-    {
-        if (&source == this || m_locked || source.m_locked || source.m_desc.format != m_desc.format ||
-            source.m_desc.width != m_desc.width || source.m_desc.height != m_desc.height || source.m_pitch != m_pitch)
-            return false;
-        if (m_bytes == source.m_bytes)
-            return true;
-        if (m_bytes.use_count() == 1 && !source.m_spare)
-            source.m_spare = std::move(m_bytes);
-        m_bytes = source.m_bytes;
-        return true;
-    }
-
-private:
-    using Bytes = std::vector<uint8_t>;
-
     // This surface's bytes to write, its own: shared ones are first replaced by the spare or new
     // bytes, holding a copy of them when 'keep'.
     uint8_t* Own(bool keep)
@@ -123,6 +141,8 @@ private:
     size_t m_pitch = 0;
     std::shared_ptr<Bytes> m_bytes;
     std::shared_ptr<Bytes> m_spare;  // a copy's target's former bytes, for the next write
+    uint32_t m_pendingFill = 0;
+    bool m_fillPending = false;  // m_pendingFill still to be written over the bytes
     bool m_locked = false;
 };
 
