@@ -309,8 +309,6 @@ TEST_F(GfxDeviceNullTest, AWholeCopyKeepsItsBytesWhicheverSurfaceIsWrittenNext)
     for (GfxSurface*& s : surfaces)
         ASSERT_EQ(m_device->CreateRenderTarget(5, 3, GFX_FMT_A8R8G8B8, &s), GFX_OK);
     GfxSurface* const source = surfaces[0];
-    const auto pixels = [](GfxSurface* s) { return Pixels(s); };
-    const auto clear = [&](GfxSurface* s, uint32_t value) { ClearTarget(s, value); };
     const auto poke = [](GfxSurface* s, uint32_t value) {
         // writes every pixel through a lock
         GfxLockedRect r;
@@ -320,33 +318,32 @@ TEST_F(GfxDeviceNullTest, AWholeCopyKeepsItsBytesWhicheverSurfaceIsWrittenNext)
                 std::memcpy(static_cast<uint8_t*>(r.bits) + y * r.pitch + x * 4, &value, 4);
         s->UnlockRect();
     };
-    const auto copy = [&](GfxSurface* from, GfxSurface* to) { Copy(from, to); };
 
-    clear(source, 0x11111111u);
-    copy(source, surfaces[1]);
-    clear(source, 0x22222222u);
-    EXPECT_EQ(pixels(surfaces[1]), 0x11111111u) << "a clear of the source after the copy";
-    EXPECT_EQ(pixels(source), 0x22222222u);
+    ClearTarget(source, 0x11111111u);
+    Copy(source, surfaces[1]);
+    ClearTarget(source, 0x22222222u);
+    EXPECT_EQ(Pixels(surfaces[1]), 0x11111111u) << "a clear of the source after the copy";
+    EXPECT_EQ(Pixels(source), 0x22222222u);
 
     // each frame's pattern: the source copied into both, then cleared (into the bytes a copy let go)
     for (uint32_t frame = 3; frame < 6; ++frame) {
-        copy(source, surfaces[1]);
-        copy(source, surfaces[2]);
-        const uint32_t copied = pixels(source);
-        clear(source, frame * 0x11111111u);
-        EXPECT_EQ(pixels(surfaces[1]), copied) << frame;
-        EXPECT_EQ(pixels(surfaces[2]), copied) << frame;
-        EXPECT_EQ(pixels(source), frame * 0x11111111u) << frame;
+        Copy(source, surfaces[1]);
+        Copy(source, surfaces[2]);
+        const uint32_t copied = Pixels(source);
+        ClearTarget(source, frame * 0x11111111u);
+        EXPECT_EQ(Pixels(surfaces[1]), copied) << frame;
+        EXPECT_EQ(Pixels(surfaces[2]), copied) << frame;
+        EXPECT_EQ(Pixels(source), frame * 0x11111111u) << frame;
     }
 
-    copy(source, surfaces[1]);
-    copy(surfaces[1], surfaces[2]);
+    Copy(source, surfaces[1]);
+    Copy(surfaces[1], surfaces[2]);
     poke(surfaces[1], 0x77777777u);
-    EXPECT_EQ(pixels(source), 0x55555555u) << "a locked write into a copy";
-    EXPECT_EQ(pixels(surfaces[2]), 0x55555555u) << "a locked write into a copy of a copy";
+    EXPECT_EQ(Pixels(source), 0x55555555u) << "a locked write into a copy";
+    EXPECT_EQ(Pixels(surfaces[2]), 0x55555555u) << "a locked write into a copy of a copy";
     poke(source, 0x88888888u);
-    EXPECT_EQ(pixels(surfaces[2]), 0x55555555u) << "a locked write into the source";
-    EXPECT_EQ(pixels(surfaces[1]), 0x77777777u);
+    EXPECT_EQ(Pixels(surfaces[2]), 0x55555555u) << "a locked write into the source";
+    EXPECT_EQ(Pixels(surfaces[1]), 0x77777777u);
 
     for (GfxSurface* s : surfaces)
         s->Release();
@@ -405,6 +402,22 @@ TEST_F(GfxDeviceNullTest, AClearNotYetReadIsWhatEveryLaterReadAndCopySees)
     backDepth->Release();
     depth->Release();
     depthCopy->Release();
+}
+
+TEST_F(GfxDeviceNullTest, AClearUnderALockReachesTheBytesAtOnce)
+{
+    // Writes made through a lock after a clear of the locked target stay.
+    GfxSurface* target = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(4, 2, GFX_FMT_A8R8G8B8, &target), GFX_OK);
+    GfxLockedRect rect;
+    ASSERT_EQ(target->LockRect(rect, nullptr, 0), GFX_OK);
+    ClearTarget(target, 0x01010101u);
+    const uint32_t poked = 0x7F7F7F7Fu;
+    std::memcpy(static_cast<uint8_t*>(rect.bits) + rect.pitch + 2 * 4, &poked, 4);
+    target->UnlockRect();
+    EXPECT_EQ(Texel<uint32_t>(target, 2, 1), poked);
+    EXPECT_EQ(Texel<uint32_t>(target, 0, 0), 0x01010101u);
+    target->Release();
 }
 
 TEST_F(GfxDeviceNullTest, AClearLeavesTheRowPaddingOfItsTarget)

@@ -71,6 +71,10 @@ public:
     {
         m_pendingFill = value;
         m_fillPending = true;
+        // A lock hands out the bytes as they stand: a clear under it reaches them at once, as
+        // it always did, and writes made through the lock after it stay.
+        if (m_locked)
+            WritePendingFill();
     }
 
     // Makes this surface a copy of the whole of 'source' by sharing its bytes; false when the two
