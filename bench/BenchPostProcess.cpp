@@ -42,6 +42,9 @@ template <class Graphics>
 struct DockFrames {
     XObjectRegistry::Scope registry;
     PublishedCameras cameras;
+    // The engine's view of the frame, as the game publishes it: the effects take their fog,
+    // shadow maps and glow range from it, and a glowing surface asks through it for the glow.
+    PublishedEffectView view;
     TSampleWorld<PassHost, Graphics> world;
     XPostProcessMgr passes;
 

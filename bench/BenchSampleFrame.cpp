@@ -39,6 +39,9 @@ template <class Graphics>
 struct DockFrames {
     XObjectRegistry::Scope registry;
     PublishedCameras cameras;
+    // The engine's view of the frame, as the game publishes it: the effects take their fog,
+    // shadow maps and glow range from it, and a glowing surface asks through it for the glow.
+    PublishedEffectView view;
     TSampleWorld<SampleViewHost, Graphics> world;
 
     DockFrames()
