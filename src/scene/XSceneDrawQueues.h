@@ -42,6 +42,8 @@ struct XSceneDrawQueues {
     XRenderItem& Add(const XRenderItem& item);
 
     void BuildSortedLists();
+    // Whether the sorted opaque or blended list holds a record: the lists a pass draws.
+    bool HasSortedItems() const { return sortedOpaque.GetCount() > 0 || sortedBlended.GetCount() > 0; }
     static void SortOpaque(TArray<XRenderItem>& records, TArray<XRenderItem*>& out);
     static void SortBlended(TArray<XRenderItem>& records, TArray<XRenderItem*>& out);
     static void SortSmall(TArray<XRenderItem>& records, TArray<XRenderItem*>& out);

@@ -185,7 +185,9 @@ void XScene::RunSecondaryPass()
     m_queues.BuildSortedLists();
     RenderList(3, 0);
     XSceneHost& host = GetHost();
-    if (m_glowThisFrame && host.GetCameraFlag(kGlowEnable)) {
+    // With nothing listed the glow target would stay black and the combine would hand the
+    // picture back unchanged: two full-screen copies and the bloom chain for nothing.
+    if (m_glowThisFrame && m_queues.HasSortedItems() && host.GetCameraFlag(kGlowEnable)) {
         host.RunRenderPass(XSceneHost::PASS_GLOW_PRE);
         host.RunRenderPass(XSceneHost::PASS_GLOW_POST);
     }

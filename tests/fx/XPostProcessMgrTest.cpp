@@ -1,5 +1,6 @@
 // The passes in the world render's order, as a table of the conditions that switch them: the
-// glow video setting, the camera's flags and whether anything glowed.
+// glow video setting, the camera's flags, whether anything glowed and whether the
+// deferred-object phase drew anything to glow again.
 
 #include "scene/SceneTestSupport.h"
 #include "support/NullGraphics.h"
@@ -11,6 +12,17 @@
 
 namespace {
 
+// An object of the deferred-object phase: set up there, it queues one blended record.
+class DeferredObject : public XSceneObject {
+public:
+    void SetupPrimitives() override
+    {
+        XRenderItem item;
+        item.owner = this;
+        g_pScene->GetQueues().Add(item);
+    }
+};
+
 // Answers the camera's flags and the player's options from tables; something glows when
 // 'glows' (the effects' request comes while the world is drawn).
 class PassHost : public RecordingHost {
@@ -19,6 +31,8 @@ public:
     bool glowOption = true;
     bool refractionOption = false;
     bool glows = false;
+    bool deferredObject = false;
+    DeferredObject object;
 
     bool GetCameraFlag(const char* key) const override
     {
@@ -33,6 +47,8 @@ public:
     {
         if (glows && g_pScene)
             g_pScene->RequestGlow();
+        if (deferredObject && g_pScene)
+            g_pScene->GetQueues().secondary.Add(&object);
     }
     std::string Passes() const
     {
@@ -53,18 +69,20 @@ struct PassCase {
     bool depthOfField;
     bool hdr;
     bool refraction;
+    bool deferredObject;
     const char* passes;  // RenderPass numbers in order
 };
 
 // 0 AO depth, 3 glow pre, 4 glow post, 5-7 refraction, 8 AO composite, 9 DoF, 10 HDR.
 const PassCase kCases[] = {
-    {"nothing", true, true, false, false, false, false, false, ""},
-    {"glow", true, true, true, false, false, false, false, "3 4 3 4"},
-    {"glow setting off", false, true, true, false, false, false, false, "3 4"},
-    {"camera glow off", true, false, true, false, false, false, false, ""},
-    {"ambient occlusion", true, true, false, true, false, false, false, "0 8"},
-    {"depth of field and HDR", true, true, false, false, true, true, false, "9 10"},
-    {"glow around refraction", true, true, true, false, false, false, true, "3 5 6 7 4 3 4"},
+    {"nothing", true, true, false, false, false, false, false, true, ""},
+    {"glow", true, true, true, false, false, false, false, true, "3 4 3 4"},
+    {"glow, nothing in the deferred phase", true, true, true, false, false, false, false, false, "3 4"},
+    {"glow setting off", false, true, true, false, false, false, false, true, "3 4"},
+    {"camera glow off", true, false, true, false, false, false, false, true, ""},
+    {"ambient occlusion", true, true, false, true, false, false, false, false, "0 8"},
+    {"depth of field and HDR", true, true, false, false, true, true, false, false, "9 10"},
+    {"glow around refraction", true, true, true, false, false, false, true, true, "3 5 6 7 4 3 4"},
 };
 
 class WorldRenderPasses : public ::testing::TestWithParam<PassCase> {};
@@ -82,12 +100,14 @@ TEST_P(WorldRenderPasses, RunInTheirOrderUnderTheirConditions)
     host.glowOption = c.glowOption;
     host.refractionOption = c.refraction;
     host.glows = c.glows;
+    host.deferredObject = c.deferredObject;
     host.cameraFlags["Cam.Glow.Enable"] = c.cameraGlow;
     host.cameraFlags["Cam.Screen Space Ambient Occlusion.Enable"] = c.ambientOcclusion;
     host.cameraFlags["Cam.Depth of Field.Enable"] = c.depthOfField;
     host.cameraFlags["Cam.HDR.Enable"] = c.hdr;
     fixture.scene.RenderWorld();
-    // The second glow of the deferred-object phase does not look at the glow setting.
+    // The second glow of the deferred-object phase does not look at the glow setting, and
+    // sits out a phase that listed nothing.
     EXPECT_EQ(host.Passes(), c.passes) << c.name;
     fixture.scene.SetHost(&fixture.host);
 }
