@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace fuzzing {
@@ -104,7 +105,17 @@ struct HologramWorld {
 // pile up. Gives the number of holograms the message left standing.
 inline int RunHologramMessage(const uint8_t* data, size_t size)
 {
+    // The world lives to the end, past the message pool it hands messages back to; only its
+    // scene folder goes at exit, so a run leaves nothing in the temporary folder.
     static HologramWorld* world = new HologramWorld();
+    static const struct FolderRemoval {
+        std::string path;
+        ~FolderRemoval()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removal{world->fixture.root.Path()};
     if (size < 2)
         return 0;
     const int type = data[1];
