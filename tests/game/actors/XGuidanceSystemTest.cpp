@@ -48,6 +48,34 @@ TEST_F(GuidanceTest, AParabolicShotFallsUnderGravity)
     EXPECT_NEAR(shot->GetGuidance()->GetDirection().Length(), 1.0f, 1e-4f);
 }
 
+// What a hit pushes with: the velocity each kind reports is the one it moves by, along its
+// path (a spiral's and a volley's along the centre they turn about).
+TEST_F(GuidanceTest, EachKindReportsTheVelocityItMovesBy)
+{
+    const struct {
+        const char* kind;
+        float tolerance;  // an arc's step covers the mean of its velocities over the frame
+    } cases[] = {{"Linear", 1e-3f}, {"Parabolic", 0.6f}, {"Radial", 1e-3f}, {"Converging", 1e-3f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto ammo = MakeAmmo({{"Ammo.Velocity", "10"}, {"Trajectory.Type", c.kind}});
+        auto shot = LaunchShot(*ammo, Vec3(), Vec3(0, 10, 5));
+        XGuidanceSystem& guidance = *shot->GetGuidance();
+        EXPECT_NEAR((guidance.GetVelocity() - guidance.GetDirection() * 10.0f).Length(), 0.0f, 1e-4f) << "at the launch";
+        const bool radial = guidance.GetTrajectoryType() >= XGuidanceSystem::RADIAL;
+        Vec3 from;
+        for (int i = 0; i < 20; ++i) {
+            from = radial ? guidance.GetStartPoint() + guidance.GetDirection() * guidance.DistanceFromStart()
+                          : guidance.GetCurrentPosition();
+            Advance(kStep);
+            guidance.Update();
+        }
+        const Vec3 to = radial ? guidance.GetStartPoint() + guidance.GetDirection() * guidance.DistanceFromStart()
+                               : guidance.GetCurrentPosition();
+        EXPECT_NEAR((guidance.GetVelocity() - (to - from) * (1.0f / kStep)).Length(), 0.0f, c.tolerance);
+    }
+}
+
 TEST_F(GuidanceTest, ARadialShotWidensOverItsDivergenceTimeAndWrapsItsAngle)
 {
     auto spiral = MakeAmmo({{"Ammo.Velocity", "10"},
@@ -221,6 +249,11 @@ TEST_F(HeatSeekTest, AMemberAheadWithinAcquisitionRangeIsTargetedAndItsDeletionE
     const float before = DistanceSquared(seeker->GetCurrentPosition(), ahead.GetTargetPoint());
     Fly(*shot, 0.2f);
     EXPECT_LT(DistanceSquared(seeker->GetCurrentPosition(), ahead.GetTargetPoint()), before);
+    // Steered: its velocity is its own now, the pull added frame by frame beyond its speed of
+    // 10, and its direction follows it.
+    const Vec3 velocity = seeker->GetVelocity();
+    EXPECT_GT(velocity.Length(), 20.0f);
+    EXPECT_NEAR(Dot(velocity * (1.0f / velocity.Length()), seeker->GetDirection()), 1.0f, 1e-4f);
 
     team->RemoveMember(&ahead);
     party.RemoveCombatant(&ahead, false);
