@@ -15,10 +15,10 @@
 #include "scene/SceneTestSupport.h"
 #include "support/DistributedObjectDoubles.h"
 #include "support/ManualNetworkClock.h"
+#include "support/TempFolder.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace fuzzing {
@@ -110,11 +110,7 @@ inline int RunHologramMessage(const uint8_t* data, size_t size)
     static HologramWorld* world = new HologramWorld();
     static const struct FolderRemoval {
         std::string path;
-        ~FolderRemoval()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
+        ~FolderRemoval() { TempFolder::RemoveTree(path); }
     } removal{world->fixture.root.Path()};
     if (size < 2)
         return 0;

@@ -18,15 +18,18 @@ public:
             std::abort();
         m_path = pattern;
     }
-    ~TempFolder()
+    ~TempFolder() { RemoveTree(m_path); }
+    // The folder at 'path' with everything in it, read-only entries included; for a holder
+    // whose folder must go although the holder itself is never destroyed.
+    static void RemoveTree(const std::string& path)
     {
         std::error_code ignored;
         // Read-only entries must be writable again before the tree can go.
-        for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
+        for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
             std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(m_path, ignored);
+        std::filesystem::remove_all(path, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
