@@ -63,15 +63,19 @@ TEST_F(GuidanceTest, EachKindReportsTheVelocityItMovesBy)
         XGuidanceSystem& guidance = *shot->GetGuidance();
         EXPECT_NEAR((guidance.GetVelocity() - guidance.GetDirection() * 10.0f).Length(), 0.0f, 1e-4f) << "at the launch";
         const bool radial = guidance.GetTrajectoryType() >= XGuidanceSystem::RADIAL;
-        Vec3 from;
-        for (int i = 0; i < 20; ++i) {
-            from = radial ? guidance.GetStartPoint() + guidance.GetDirection() * guidance.DistanceFromStart()
+        const auto alongPath = [&] {
+            return radial ? guidance.GetStartPoint() + guidance.GetDirection() * guidance.DistanceFromStart()
                           : guidance.GetCurrentPosition();
+        };
+        const auto step = [&] {
             Advance(kStep);
             guidance.Update();
-        }
-        const Vec3 to = radial ? guidance.GetStartPoint() + guidance.GetDirection() * guidance.DistanceFromStart()
-                               : guidance.GetCurrentPosition();
+        };
+        for (int i = 0; i < 19; ++i)
+            step();
+        const Vec3 from = alongPath();
+        step();
+        const Vec3 to = alongPath();
         EXPECT_NEAR((guidance.GetVelocity() - (to - from) * (1.0f / kStep)).Length(), 0.0f, c.tolerance);
     }
 }
